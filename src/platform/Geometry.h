@@ -1,0 +1,82 @@
+#pragma once
+// The plain value types of drawing coordinates: points, sizes and rectangles
+// in doubles, with the exact predicates the drawing code relies on.
+// y grows upwards in model coordinates; a rectangle's origin is the corner
+// with the smaller coordinates.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect {
+  Point origin;
+  Size size;
+
+  Rect() = default;
+  Rect(double x, double y, double w, double h) : origin{x, y}, size{w, h} {}
+  Rect(Point o, Size s) : origin(o), size(s) {}
+
+  double minX() const { return origin.x; }
+  double minY() const { return origin.y; }
+  double maxX() const { return origin.x + size.width; }
+  double maxY() const { return origin.y + size.height; }
+  double midX() const { return origin.x + size.width / 2; }
+  double midY() const { return origin.y + size.height / 2; }
+  double width() const { return size.width; }
+  double height() const { return size.height; }
+
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// True when the width or the height is zero or negative.
+bool isEmptyRect(const Rect& r);
+
+// Union following the platform rule: an empty rectangle contributes nothing,
+// and the union of two empty rectangles is the zero rectangle.
+Rect unionRect(const Rect& a, const Rect& b);
+
+// Intersection; the zero rectangle when they do not overlap.
+Rect intersectionRect(const Rect& a, const Rect& b);
+
+// True when both are non-empty and overlap with a positive area.
+bool intersectsRect(const Rect& a, const Rect& b);
+
+// Half-open: the minimum edges are inside, the maximum edges are not.
+bool pointInRect(const Point& p, const Rect& r);
+
+// The hit test for views whose y axis grows upwards: inside when
+// minX <= x < maxX and minY < y <= maxY.
+bool mouseInRect(const Point& p, const Rect& r);
+
+// True when `inner` lies entirely within `outer` (both non-empty).
+bool containsRect(const Rect& outer, const Rect& inner);
+
+Rect offsetRect(const Rect& r, double dx, double dy);
+Rect insetRect(const Rect& r, double dx, double dy);
+// The smallest rectangle of whole numbers containing r.
+Rect integralRect(const Rect& r);
+
+// "{x, y}", "{w, h}" and "{{x, y}, {w, h}}" with round-trip precision in the
+// C locale; readers accept any spacing and missing trailing numbers read 0.
+std::string stringFromPoint(const Point& p);
+std::string stringFromSize(const Size& s);
+std::string stringFromRect(const Rect& r);
+Point pointFromString(std::string_view text);
+Size sizeFromString(std::string_view text);
+Rect rectFromString(std::string_view text);
+
+}  // namespace platform
