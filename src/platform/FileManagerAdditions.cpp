@@ -89,7 +89,8 @@ std::optional<std::string> userApplicationSupportFolder()
     return *root + "/data/";
   }
   QString location = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (location.isEmpty())
+  // A relative answer would put the folders wherever the program was started.
+  if (location.isEmpty() || !location.startsWith('/'))
     return std::nullopt;
   std::string path = location.toStdString();
   if (path.back() != '/')
