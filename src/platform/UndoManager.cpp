@@ -51,7 +51,10 @@ void UndoManager::beginUndoGrouping()
 
 void UndoManager::endUndoGrouping()
 {
-  if (groupingLevel_ > 0)
+  // During a replay the bottom level is the mirror step, which only the
+  // replay itself closes.
+  int floor = replaying_ ? 1 : 0;
+  if (groupingLevel_ > floor)
     closeGroup();
 }
 

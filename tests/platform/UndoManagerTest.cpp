@@ -56,6 +56,19 @@ TEST_F(UndoManagerTest, NestedGroupsFoldIntoOneStepReplayedNewestFirst)
   EXPECT_EQ(undo.redoStepCount(), 0u);
 }
 
+TEST_F(UndoManagerTest, AnUnbalancedEndDuringAReplayKeepsTheMirrorStepWhole)
+{
+  undo.beginUndoGrouping();
+  change(&graphic, "a");
+  undo.registerUndo(&graphic, [&] { undo.endUndoGrouping(); });
+  change(&graphic, "b");
+  undo.endUndoGrouping();
+  undo.undo();
+  EXPECT_EQ(undo.redoStepCount(), 1u);
+  undo.redo();
+  EXPECT_EQ(takeRan(), (std::vector<std::string>{"undo b", "undo a", "redo a", "redo b"}));
+}
+
 TEST_F(UndoManagerTest, LooseRegistrationsOfOneEventFormOneStep)
 {
   {
