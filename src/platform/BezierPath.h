@@ -36,9 +36,13 @@ public:
   static BezierPath withOvalInRect(const Rect& r);
 
   // --- Construction --------------------------------------------------------
+  // A line or curve with no open subpath (on an empty path, or right after a
+  // close) first starts one with a move to the current point, so every
+  // subpath begins with a move.
   void moveTo(const Point& p);
   void lineTo(const Point& p);
   void curveTo(const Point& end, const Point& control1, const Point& control2);
+  // Ignored when no subpath is open.
   void closePath();
   void removeAllPoints();
 
@@ -59,15 +63,22 @@ public:
   // --- Elements ------------------------------------------------------------
   int elementCount() const { return static_cast<int>(elements_.size()); }
   bool isEmpty() const { return elements_.empty(); }
-  // Kind of element i; fills `points` (room for three) when given.
-  // Precondition: 0 <= i < elementCount().
+  // Number of points an element of this kind carries (1, 1, 3, 0).
+  static int pointCount(PathElement kind);
+  // Kind of element i; fills `points` (room for three) with the points the
+  // element carries when given. An index out of range answers ClosePath and
+  // writes nothing.
   PathElement elementAtIndex(int i, Point* points = nullptr) const;
-  const Element& element(int i) const { return elements_[static_cast<std::size_t>(i)]; }
+  // Element i; a point-less close element when i is out of range.
+  const Element& element(int i) const;
   const std::vector<Element>& elements() const { return elements_; }
-  // Replaces the points of element i (as many as its kind carries).
+  // Replaces the points of element i (as many as its kind carries); nothing
+  // happens when i is out of range.
   void setAssociatedPoints(const Point* points, int i);
-  // Removes element i; the caller keeps the path well formed.
+  // Removes element i (ignored out of range); the caller keeps the path well
+  // formed.
   void removeElementAtIndex(int i);
+  // Inserts before element i; 0 <= i <= elementCount(), else ignored.
   void insertElement(int i, const Element& e);
 
   // The end of the last element; after a close, the start of that subpath.
