@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class BezierPath;
+
 struct TransformStruct {
   double m11 = 1, m12 = 0, m21 = 0, m22 = 1, tX = 0, tY = 0;
   friend bool operator==(const TransformStruct&, const TransformStruct&) = default;
@@ -43,6 +45,8 @@ public:
   Point transformPoint(const Point& p) const;
   // Sizes are vectors: the translation does not apply.
   Size transformSize(const Size& s) const;
+  // A copy of the path with every point mapped; line attributes are kept.
+  BezierPath transformBezierPath(const BezierPath& path) const;
 
   bool isIdentity() const { return m_ == TransformStruct{}; }
   friend bool operator==(const AffineTransform&, const AffineTransform&) = default;

@@ -36,38 +36,53 @@ public:
   static BezierPath withOvalInRect(const Rect& r);
 
   // --- Construction --------------------------------------------------------
+  // A line or curve with no open subpath (on an empty path, or right after a
+  // close) first starts one with a move to the current point, so every
+  // subpath begins with a move.
   void moveTo(const Point& p);
   void lineTo(const Point& p);
   void curveTo(const Point& end, const Point& control1, const Point& control2);
+  // Ignored when no subpath is open.
   void closePath();
   void removeAllPoints();
 
   // Counter-clockwise rectangle starting at its origin, closed.
   void appendRect(const Rect& r);
-  // Ellipse inscribed in r, four curves, closed.
+  // Ellipse inscribed in r: four curves counter-clockwise from the rightmost
+  // point, closed.
   void appendOvalInRect(const Rect& r);
   // Arc about `center` from `startDegrees` to `endDegrees`, counter-clockwise
-  // unless `clockwise`. Joined to the current point by a line (or started
-  // with a move on an empty path). At most 90° per curve element.
+  // unless `clockwise`. Joined to the current point by a line, also one of
+  // zero length (or started with a move on an empty path). At most 90° per
+  // curve element: a quarter arc is one curve, a full circle four.
   void appendArc(const Point& center, double radius, double startDegrees, double endDegrees,
                  bool clockwise = false);
   // Move to the first point, lines to the others; not closed.
   void appendPolygon(const std::vector<Point>& points);
   // Appends every element of `other` as it is.
   void appendPath(const BezierPath& other);
+  // Appends one element as it is, without starting a subpath for it.
+  void appendElement(const Element& e) { elements_.push_back(e); }
 
   // --- Elements ------------------------------------------------------------
   int elementCount() const { return static_cast<int>(elements_.size()); }
   bool isEmpty() const { return elements_.empty(); }
-  // Kind of element i; fills `points` (room for three) when given.
-  // Precondition: 0 <= i < elementCount().
+  // Number of points an element of this kind carries (1, 1, 3, 0).
+  static int pointCount(PathElement kind);
+  // Kind of element i; fills `points` (room for three) with the points the
+  // element carries when given. An index out of range answers ClosePath and
+  // writes nothing.
   PathElement elementAtIndex(int i, Point* points = nullptr) const;
-  const Element& element(int i) const { return elements_[static_cast<std::size_t>(i)]; }
+  // Element i; a point-less close element when i is out of range.
+  const Element& element(int i) const;
   const std::vector<Element>& elements() const { return elements_; }
-  // Replaces the points of element i (as many as its kind carries).
+  // Replaces the points of element i (as many as its kind carries); nothing
+  // happens when i is out of range.
   void setAssociatedPoints(const Point* points, int i);
-  // Removes element i; the caller keeps the path well formed.
+  // Removes element i (ignored out of range); the caller keeps the path well
+  // formed.
   void removeElementAtIndex(int i);
+  // Inserts before element i; 0 <= i <= elementCount(), else ignored.
   void insertElement(int i, const Element& e);
 
   // The end of the last element; after a close, the start of that subpath.
@@ -75,8 +90,8 @@ public:
   Point currentPoint() const;
 
   // --- Geometry ------------------------------------------------------------
-  // Tight bounds of the drawn curve (curve extrema, not control points).
-  // The zero rectangle for an empty path.
+  // Tight bounds of the drawn curve (curve extrema, not control points);
+  // move points count too. The zero rectangle for an empty path.
   Rect bounds() const;
   // Bounds of every point the elements carry, control points included.
   Rect controlPointBounds() const;
@@ -85,7 +100,8 @@ public:
   // The same path with every curve replaced by lines, each within the
   // path's flatness of the curve.
   BezierPath flattened() const;
-  // The same outline drawn in the opposite direction.
+  // The same outline drawn in the opposite direction, subpath by subpath;
+  // a closed subpath stays closed and starts at its old last point.
   BezierPath reversed() const;
   void transformUsing(const AffineTransform& t);
   BezierPath transformed(const AffineTransform& t) const;
