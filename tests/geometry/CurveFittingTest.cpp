@@ -2,6 +2,7 @@
 
 #include "geometry/PathHitTesting.h"
 
+#include "PathFixtures.h"
 #include "PointExpectations.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,17 @@ using platform::Point;
 
 namespace {
 
-BezierPath polyline(const std::vector<Point>& points)
+bool nearPath(const BezierPath& path, const Point& p, double tolerance)
 {
-  BezierPath path;
-  path.appendPolygon(points);
-  return path;
+  int segment = 0;
+  Point nearest;
+  double t = 0;
+  return nearestPointOnPathTo(path, p, tolerance, false, 0, segment, nearest, t);
 }
 
 BezierPath fit(const std::vector<Point>& points, double error = 0.25, bool closed = false)
 {
-  auto result = smoothedCurveFromLineSegmentsWithMaxSquaredError(polyline(points), error, closed);
+  auto result = smoothedCurveFromLineSegmentsWithMaxSquaredError(polylinePath(points), error, closed);
   EXPECT_TRUE(result);
   return result ? *result : BezierPath();
 }
@@ -159,12 +161,8 @@ TEST(CurveFitting, ZeroEndTangentStillGivesAConnectedFit)
   expectMoveThenCurves(path);
   ASSERT_TRUE(allFinite(path));
   expectNear(path.currentPoint(), outAndBack.back());
-  for (const Point& p : outAndBack) {
-    int segment = 0;
-    Point nearest;
-    double t = 0;
-    EXPECT_TRUE(nearestPointOnPathTo(path, p, 0.5, false, 0, segment, nearest, t)) << p.x << ", " << p.y;
-  }
+  for (const Point& p : outAndBack)
+    EXPECT_TRUE(nearPath(path, p, 0.5)) << p.x << ", " << p.y;
 }
 
 // Random strokes: every input point stays near the fitted path, and nothing
@@ -185,11 +183,7 @@ TEST(CurveFitting, RandomStrokesStayCloseToTheirPoints)
     expectMoveThenCurves(path);
     ASSERT_TRUE(allFinite(path));
     expectNear(path.currentPoint(), points.back());
-    for (const Point& p : points) {
-      int segment = 0;
-      Point nearest;
-      double t = 0;
-      ASSERT_TRUE(nearestPointOnPathTo(path, p, 4, false, 0, segment, nearest, t)) << "stroke " << stroke;
-    }
+    for (const Point& p : points)
+      ASSERT_TRUE(nearPath(path, p, 1.5)) << "stroke " << stroke;
   }
 }

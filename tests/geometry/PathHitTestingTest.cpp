@@ -2,6 +2,7 @@
 
 #include "geometry/PVBezierUtilities.h"
 
+#include "PathFixtures.h"
 #include "PointExpectations.h"
 
 #include <gtest/gtest.h>
@@ -25,15 +26,6 @@ Hit nearest(const BezierPath& path, Point p, double e, bool snap = false, double
   Hit h;
   h.found = nearestPointOnPathTo(path, p, e, snap, snapEpsilon, h.segment, h.point, h.t);
   return h;
-}
-
-BezierPath polyline(std::initializer_list<Point> points, bool close = false)
-{
-  BezierPath path;
-  path.appendPolygon(points);
-  if (close)
-    path.closePath();
-  return path;
 }
 
 // Two curves from (0, 0) through (10, 0) to (20, 0), handles above and below.
@@ -74,14 +66,14 @@ TEST(NearestPointOnPath, LinesAndCurves)
     double t;
   };
   const Case cases[] = {
-      {"inside a line", polyline({{0, 0}, {10, 0}}), {4, 0.5}, 1, true, 1, {4, 0}, 0.4},
-      {"a little beyond a line's end", polyline({{0, 0}, {10, 0}}), {10.5, 0.2}, 1, true, 1, {10, 0}, 1},
-      {"in the box but farther than e", polyline({{0, 0}, {10, 10}}), {0.9, 9}, 1, false, 1, {4.95, 4.95}, 0.495},
-      {"closing segment", polyline({{0, 0}, {10, 0}, {10, 10}}, true), {4, 5}, 1, true, 3, {4.5, 4.5}, 0.55},
+      {"inside a line", polylinePath({{0, 0}, {10, 0}}), {4, 0.5}, 1, true, 1, {4, 0}, 0.4},
+      {"a little beyond a line's end", polylinePath({{0, 0}, {10, 0}}), {10.5, 0.2}, 1, true, 1, {10, 0}, 1},
+      {"in the box but farther than e", polylinePath({{0, 0}, {10, 10}}), {0.9, 9}, 1, false, 1, {4.95, 4.95}, 0.495},
+      {"closing segment", polylinePath({{0, 0}, {10, 0}, {10, 10}}, true), {4, 5}, 1, true, 3, {4.5, 4.5}, 0.55},
       {"curve apex", twoCurves(), {5, 1}, 1, true, 1, {5, 0.75}, 0.5},
       {"equal segments keep the earlier", [] {
-         BezierPath p = polyline({{0, 0}, {10, 0}});
-         p.appendPath(polyline({{0, 0}, {10, 0}}));
+         BezierPath p = polylinePath({{0, 0}, {10, 0}});
+         p.appendPath(polylinePath({{0, 0}, {10, 0}}));
          return p;
        }(), {5, 1}, 2, true, 1, {5, 0}, 0.5},
   };
@@ -97,7 +89,7 @@ TEST(NearestPointOnPath, LinesAndCurves)
 
 TEST(NearestPointOnPath, OutsideEverySegmentBoxWritesNothing)
 {
-  for (const BezierPath& path : {polyline({{0, 0}, {10, 0}}), twoCurves(), BezierPath()}) {
+  for (const BezierPath& path : {polylinePath({{0, 0}, {10, 0}}), twoCurves(), BezierPath()}) {
     Hit h = nearest(path, {5, 30}, 2);
     EXPECT_FALSE(h.found);
     EXPECT_EQ(h.segment, -7);
@@ -108,9 +100,9 @@ TEST(NearestPointOnPath, OutsideEverySegmentBoxWritesNothing)
 
 TEST(NearestPointOnPath, SnapsToASegmentEndBeforeLookingFurther)
 {
-  BezierPath path = polyline({{0, 0}, {10, 0}});
-  path.appendPath(polyline({{20, 0}, {30, 0}}));
-  path.appendPath(polyline({{20.4, -5}, {20.4, 5}}));  // passes right through p
+  BezierPath path = polylinePath({{0, 0}, {10, 0}});
+  path.appendPath(polylinePath({{20, 0}, {30, 0}}));
+  path.appendPath(polylinePath({{20.4, -5}, {20.4, 5}}));  // passes right through p
 
   Hit h = nearest(path, {20.4, 0.3}, 1, true, 0.6);
   EXPECT_TRUE(h.found);
@@ -126,7 +118,7 @@ TEST(NearestPointOnPath, ClosingSegmentOfAnAlreadyClosedSubpathIsSkipped)
 {
   // The last line stops 2e-6 short of the start; its close would be the
   // nearest segment to p if it were measured.
-  BezierPath path = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}}, true);
+  BezierPath path = polylinePath({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 2e-6}}, true);
   Hit h = nearest(path, {-1, 1.5e-6}, 2);
   EXPECT_TRUE(h.found);
   EXPECT_NE(h.segment, 5);
@@ -134,7 +126,7 @@ TEST(NearestPointOnPath, ClosingSegmentOfAnAlreadyClosedSubpathIsSkipped)
 
 TEST(NearestPointOnPath, ZeroLengthSegmentsGiveTheirPoint)
 {
-  Hit h = nearest(polyline({{5, 5}, {5, 5}}), {6, 5}, 2);
+  Hit h = nearest(polylinePath({{5, 5}, {5, 5}}), {6, 5}, 2);
   EXPECT_TRUE(h.found);
   EXPECT_EQ(h.segment, 1);
   EXPECT_EQ(h.t, 0);
@@ -194,15 +186,15 @@ TEST(VertexInfo, OpenAndLineClosedSubpaths)
   EXPECT_EQ(info.afterIndex, 0);
 
   // The close draws a segment of its own back to the start.
-  BezierPath triangle = polyline({{0, 0}, {10, 0}, {10, 10}}, true);
+  BezierPath triangle = polylinePath({{0, 0}, {10, 0}, {10, 10}}, true);
   triangle.moveTo({50, 50});
   vertexInfo(triangle, info, 0);
   EXPECT_EQ(info.beforeSegment, kBezierSegmentClose);
   EXPECT_EQ(info.beforeIndex, 3);
 
   // An element followed by a move has nothing after it.
-  BezierPath twoLines = polyline({{0, 0}, {10, 0}});
-  twoLines.appendPath(polyline({{20, 0}, {30, 0}}));
+  BezierPath twoLines = polylinePath({{0, 0}, {10, 0}});
+  twoLines.appendPath(polylinePath({{20, 0}, {30, 0}}));
   vertexInfo(twoLines, info, 1);
   EXPECT_EQ(info.afterSegment, kBezierSegmentNone);
   EXPECT_EQ(info.afterIndex, 1);
@@ -307,7 +299,7 @@ TEST(HitInteriorCP, MissesLeaveTheRecordAlone)
   _BezierInteriorCPInfo info;
   info.cpIndex = 42;
   EXPECT_FALSE(hitInteriorCPWithin(twoCurves(), 0.5, {5, 5}, info));
-  EXPECT_FALSE(hitInteriorCPWithin(polyline({{0, 0}, {1, 1}}), 5, {0, 0}, info));
+  EXPECT_FALSE(hitInteriorCPWithin(polylinePath({{0, 0}, {1, 1}}), 5, {0, 0}, info));
   BezierPath lone;
   lone.moveTo({1, 1});
   EXPECT_FALSE(hitInteriorCPWithin(lone, 5, {1, 1}, info));

@@ -1,5 +1,6 @@
 #include "geometry/PathOffsetting.h"
 
+#include "PathFixtures.h"
 #include "PointExpectations.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,10 @@ using platform::Rect;
 
 namespace {
 
-BezierPath polygon(std::vector<Point> points, bool close = true)
+// Closed unless asked otherwise.
+BezierPath polygon(const std::vector<Point>& points, bool closed = true)
 {
-  BezierPath path;
-  path.appendPolygon(points);
-  if (close)
-    path.closePath();
-  return path;
+  return polylinePath(points, closed);
 }
 
 const std::vector<Point> kSquareCCW{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
