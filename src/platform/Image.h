@@ -1,0 +1,62 @@
+#pragma once
+// An image: a size in points and an ordered list of representations, the
+// first of a kind being the one used. A representation is a bitmap or the
+// encoded data of a PDF, EPS or PICT picture, kept as opaque bytes for the
+// code that draws or converts those formats.
+
+#include "platform/Bitmap.h"
+#include "platform/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// Numbered as the placed-image kinds stored in documents.
+enum class ImageRepKind : int { Bitmap = 0, PDF = 1, PICT = 2, EPS = 3 };
+
+// The encoded bytes of a PDF, EPS or PICT picture and its size in points.
+struct DataImageRep {
+  enum class Kind { PDF = 1, PICT = 2, EPS = 3 };
+  Kind kind = Kind::PDF;
+  std::vector<std::uint8_t> data;
+  Size size;
+};
+
+using ImageRep = std::variant<Bitmap, DataImageRep>;
+
+ImageRepKind imageRepKind(const ImageRep& rep);
+
+class Image {
+public:
+  Image() = default;
+  explicit Image(Size size) : size_(size) {}
+  // An image of one bitmap, sized as the bitmap.
+  static Image withBitmap(Bitmap bitmap);
+
+  Size size() const { return size_; }
+  void setSize(Size size) { size_ = size; }
+
+  const std::vector<ImageRep>& representations() const { return reps_; }
+  void addRepresentation(ImageRep rep) { reps_.push_back(std::move(rep)); }
+  // Out-of-range indexes are ignored.
+  void removeRepresentation(std::size_t index);
+
+  const Bitmap* firstBitmap() const;
+  Bitmap* firstBitmap();
+  const DataImageRep* firstDataRep(DataImageRep::Kind kind) const;
+
+  // A new image of one bitmap: the first bitmap converted into `space` at the
+  // intent, keeping pixel size, alpha and resolution, with the image's size.
+  // Nothing when the image has no bitmap or the space is not grey, RGB or CMYK.
+  std::optional<Image> matchToColorSpace(const ColorSpacePtr& space, RenderingIntent intent) const;
+
+private:
+  Size size_;
+  std::vector<ImageRep> reps_;
+};
+
+}  // namespace platform
