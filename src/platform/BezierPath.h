@@ -59,6 +59,8 @@ public:
   void appendPolygon(const std::vector<Point>& points);
   // Appends every element of `other` as it is.
   void appendPath(const BezierPath& other);
+  // Appends one element as it is, without starting a subpath for it.
+  void appendElement(const Element& e) { elements_.push_back(e); }
 
   // --- Elements ------------------------------------------------------------
   int elementCount() const { return static_cast<int>(elements_.size()); }
