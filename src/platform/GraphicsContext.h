@@ -175,7 +175,9 @@ public:
   // The fill colour through the mask, its first row at the top of `into`.
   // An invalid mask draws nothing.
   virtual void fillImageMask(const ImageMask& mask, const Rect& into) = 0;
-  // A recording drawn with `t` applied before the current transform.
+  // A recording drawn with `t` applied before the current transform. It is
+  // composited as one image, like a transparency layer: blend modes inside
+  // it mix with the recorded drawing only.
   virtual void drawRecording(const Recording& recording, const AffineTransform& t) = 0;
 
   // --- Transparency layers -----------------------------------------------------

@@ -38,22 +38,22 @@ int blurSpread(double sigma)
 
 namespace {
 
-// One box pass over `count` samples `step` apart, from `in` into `out`
-// (separate buffers), rounding the window mean.
-void boxPass(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t step, int radius)
+// One box pass over `count` contiguous samples of `in` into samples of
+// `out` `outStep` apart, rounding the window mean.
+void boxPass(const std::uint8_t* in, std::uint8_t* out, int count, std::ptrdiff_t outStep, int radius)
 {
   const auto window = static_cast<std::uint32_t>(2 * radius + 1);
   std::uint32_t sum = 0;
   for (int i = 0; i < std::min(radius, count); ++i)
-    sum += in[i * step];
+    sum += in[i];
   for (int i = 0; i < count; ++i) {
     const int enter = i + radius;
     const int leave = i - radius - 1;
     if (enter < count)
-      sum += in[enter * step];
+      sum += in[enter];
     if (leave >= 0)
-      sum -= in[leave * step];
-    out[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
+      sum -= in[leave];
+    out[i * outStep] = static_cast<std::uint8_t>((sum + window / 2) / window);
   }
 }
 
