@@ -255,12 +255,13 @@ BENCHMARK(BM_AlphaBlendLayers_Cairo)->Unit(benchmark::kMillisecond);
 void BM_Shadows_Context(benchmark::State& state)
 {
   const auto& objects = objects10k();
+  const Shadow shadow = benchShadow();
   auto page = makePage();
   for (auto _ : state) {
     clear(*page);
     for (const Object& o : objects) {
       page->saveGraphicsState();
-      page->setShadow(benchShadow());
+      page->setShadow(shadow);
       page->beginTransparencyLayer(o.box);
       contextFillAndStroke(*page, o);
       page->endTransparencyLayer();
