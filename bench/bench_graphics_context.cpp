@@ -208,7 +208,9 @@ BENCHMARK(BM_Paths_Cairo)->Unit(benchmark::kMillisecond);
 
 // --- Alpha and blend mode in a layer per object ------------------------------------------
 
-void BM_AlphaBlendLayers_Context(benchmark::State& state)
+// Every object in a layer of its own, after `setUp` set what the layer takes.
+template <class SetUp>
+void drawInLayers(benchmark::State& state, SetUp&& setUp)
 {
   const auto& objects = objects10k();
   auto page = makePage();
@@ -216,8 +218,7 @@ void BM_AlphaBlendLayers_Context(benchmark::State& state)
     clear(*page);
     for (const Object& o : objects) {
       page->saveGraphicsState();
-      page->setAlpha(0.5);
-      page->setBlendMode(static_cast<int>(BlendMode::Multiply));
+      setUp(*page);
       page->beginTransparencyLayer(o.box);
       contextFillAndStroke(*page, o);
       page->endTransparencyLayer();
@@ -225,6 +226,14 @@ void BM_AlphaBlendLayers_Context(benchmark::State& state)
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
+}
+
+void BM_AlphaBlendLayers_Context(benchmark::State& state)
+{
+  drawInLayers(state, [](GraphicsContext& gc) {
+    gc.setAlpha(0.5);
+    gc.setBlendMode(static_cast<int>(BlendMode::Multiply));
+  });
 }
 BENCHMARK(BM_AlphaBlendLayers_Context)->Unit(benchmark::kMillisecond);
 
@@ -254,21 +263,8 @@ BENCHMARK(BM_AlphaBlendLayers_Cairo)->Unit(benchmark::kMillisecond);
 
 void BM_Shadows_Context(benchmark::State& state)
 {
-  const auto& objects = objects10k();
   const Shadow shadow = benchShadow();
-  auto page = makePage();
-  for (auto _ : state) {
-    clear(*page);
-    for (const Object& o : objects) {
-      page->saveGraphicsState();
-      page->setShadow(shadow);
-      page->beginTransparencyLayer(o.box);
-      contextFillAndStroke(*page, o);
-      page->endTransparencyLayer();
-      page->restoreGraphicsState();
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
+  drawInLayers(state, [&](GraphicsContext& gc) { gc.setShadow(shadow); });
 }
 BENCHMARK(BM_Shadows_Context)->Unit(benchmark::kMillisecond);
 
