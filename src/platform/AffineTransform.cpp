@@ -1,9 +1,9 @@
 #include "platform/AffineTransform.h"
 
+#include "platform/Angles.h"
 #include "platform/BezierPath.h"
 
 #include <cmath>
-#include <numbers>
 
 namespace platform {
 namespace {
@@ -19,26 +19,6 @@ TransformStruct multiply(const TransformStruct& a, const TransformStruct& b)
   r.tX = a.tX * b.m11 + a.tY * b.m21 + b.tX;
   r.tY = a.tX * b.m12 + a.tY * b.m22 + b.tY;
   return r;
-}
-
-// Quarter turns give exact zeros and ones, so rotating by 90° keeps
-// coordinates whole instead of leaving 6e-17 residues in stored files.
-void sinCosDegrees(double degrees, double& s, double& c)
-{
-  double quarters = degrees / 90.0;
-  if (std::isfinite(quarters) && quarters == std::floor(quarters)) {
-    long long q = static_cast<long long>(std::fmod(quarters, 4.0));
-    if (q < 0)
-      q += 4;
-    static const double sines[4] = {0, 1, 0, -1};
-    static const double cosines[4] = {1, 0, -1, 0};
-    s = sines[q];
-    c = cosines[q];
-    return;
-  }
-  double radians = degrees * std::numbers::pi / 180.0;
-  s = std::sin(radians);
-  c = std::cos(radians);
 }
 
 TransformStruct rotationStruct(double s, double c)

@@ -1,5 +1,7 @@
 #include "platform/BezierPath.h"
 
+#include "platform/Angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,26 +55,6 @@ double squaredDistanceToSegment(const Point& p, const Point& a, const Point& b)
     t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
   double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
   return ex * ex + ey * ey;
-}
-
-// Exact sine and cosine at quarter turns so that arcs and ovals land on
-// whole coordinates.
-void sinCosDegrees(double degrees, double& s, double& c)
-{
-  double quarters = degrees / 90.0;
-  if (std::isfinite(quarters) && quarters == std::floor(quarters)) {
-    long long q = static_cast<long long>(std::fmod(quarters, 4.0));
-    if (q < 0)
-      q += 4;
-    static const double sines[4] = {0, 1, 0, -1};
-    static const double cosines[4] = {1, 0, -1, 0};
-    s = sines[q];
-    c = cosines[q];
-    return;
-  }
-  double radians = degrees * std::numbers::pi / 180.0;
-  s = std::sin(radians);
-  c = std::cos(radians);
 }
 
 // The parameters in (0, 1) where one coordinate of a cubic has a turning

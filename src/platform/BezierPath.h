@@ -48,11 +48,13 @@ public:
 
   // Counter-clockwise rectangle starting at its origin, closed.
   void appendRect(const Rect& r);
-  // Ellipse inscribed in r, four curves, closed.
+  // Ellipse inscribed in r: four curves counter-clockwise from the rightmost
+  // point, closed.
   void appendOvalInRect(const Rect& r);
   // Arc about `center` from `startDegrees` to `endDegrees`, counter-clockwise
-  // unless `clockwise`. Joined to the current point by a line (or started
-  // with a move on an empty path). At most 90° per curve element.
+  // unless `clockwise`. Joined to the current point by a line, also one of
+  // zero length (or started with a move on an empty path). At most 90° per
+  // curve element: a quarter arc is one curve, a full circle four.
   void appendArc(const Point& center, double radius, double startDegrees, double endDegrees,
                  bool clockwise = false);
   // Move to the first point, lines to the others; not closed.
@@ -88,8 +90,8 @@ public:
   Point currentPoint() const;
 
   // --- Geometry ------------------------------------------------------------
-  // Tight bounds of the drawn curve (curve extrema, not control points).
-  // The zero rectangle for an empty path.
+  // Tight bounds of the drawn curve (curve extrema, not control points);
+  // move points count too. The zero rectangle for an empty path.
   Rect bounds() const;
   // Bounds of every point the elements carry, control points included.
   Rect controlPointBounds() const;
@@ -98,7 +100,8 @@ public:
   // The same path with every curve replaced by lines, each within the
   // path's flatness of the curve.
   BezierPath flattened() const;
-  // The same outline drawn in the opposite direction.
+  // The same outline drawn in the opposite direction, subpath by subpath;
+  // a closed subpath stays closed and starts at its old last point.
   BezierPath reversed() const;
   void transformUsing(const AffineTransform& t);
   BezierPath transformed(const AffineTransform& t) const;

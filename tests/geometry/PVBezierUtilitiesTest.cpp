@@ -1,5 +1,7 @@
 #include "geometry/PVBezierUtilities.h"
 
+#include "PointExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,12 +56,6 @@ BezierPath lineAndCurve()  // M(0,0) L(10,0) C(10,0)(20,10)->(20,20)
   path.lineTo({10, 0});
   path.curveTo({20, 20}, {20, 0}, {20, 10});
   return path;
-}
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "geometry/PVPointsAlongBezierPathCalculator.h"
 
+#include "PointExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +11,6 @@ using platform::BezierPath;
 using platform::Point;
 
 namespace {
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-9)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
 
 BezierPath polyline(std::vector<Point> points, bool closed = false)
 {

@@ -1,5 +1,7 @@
 #include "geometry/VectorFunctions.h"
 
+#include "PointExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,16 +9,6 @@
 
 using platform::Point;
 using platform::Rect;
-
-namespace {
-
-void expectNear(const Point& actual, const Point& expected, double tolerance = 1e-12)
-{
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-}
-
-}  // namespace
 
 TEST(VectorFunctions, RectangleConstruction)
 {

@@ -1,6 +1,8 @@
 #include "platform/AffineTransform.h"
 #include "platform/BezierPath.h"
 
+#include "PointExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,16 +10,6 @@
 using platform::AffineTransform;
 using platform::Point;
 using platform::TransformStruct;
-
-namespace {
-
-void expectNear(const Point& actual, const Point& expected)
-{
-  EXPECT_NEAR(actual.x, expected.x, 1e-12);
-  EXPECT_NEAR(actual.y, expected.y, 1e-12);
-}
-
-}  // namespace
 
 TEST(AffineTransform, ArrowheadPlacementAppliesScaleFirst)
 {
