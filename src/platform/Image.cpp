@@ -18,6 +18,13 @@ Image Image::withBitmap(Bitmap bitmap)
   return image;
 }
 
+Image Image::withDataRep(DataImageRep rep)
+{
+  Image image(rep.size);
+  image.reps_.emplace_back(std::in_place_type<DataImageRep>, std::move(rep));
+  return image;
+}
+
 void Image::removeRepresentation(std::size_t index)
 {
   if (index < reps_.size())

@@ -36,6 +36,8 @@ public:
   explicit Image(Size size) : size_(size) {}
   // An image of one bitmap, sized as the bitmap.
   static Image withBitmap(Bitmap bitmap);
+  // An image of one PDF, EPS or PICT representation, sized as it.
+  static Image withDataRep(DataImageRep rep);
 
   Size size() const { return size_; }
   void setSize(Size size) { size_ = size; }
