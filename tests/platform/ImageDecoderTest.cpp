@@ -36,14 +36,14 @@ std::vector<int> samplesAt(const Bitmap& b, int x, int y)
   return out;
 }
 
-const Bitmap& decodedBitmap(const ImageDecodeResult& result)
+// The decoded bitmap, or nothing (and a failure naming the reason).
+const Bitmap* decodedBitmap(const ImageDecodeResult& result)
 {
-  static const Bitmap* none = nullptr;
   if (!result.image || !result.image->firstBitmap()) {
     ADD_FAILURE() << "no image: " << result.error;
-    return *none;
+    return nullptr;
   }
-  return *result.image->firstBitmap();
+  return result.image->firstBitmap();
 }
 
 ::testing::AssertionResult near(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance)
@@ -109,9 +109,10 @@ TEST(ImageDecoder, PNGLayoutsDecodeToTheirSamples)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writePNG(c.spec));
-    const Bitmap& b = decodedBitmap(result);
-    if (!result)
+    const Bitmap* decoded = decodedBitmap(result);
+    if (!decoded)
       continue;
+    const Bitmap& b = *decoded;
     EXPECT_EQ(b.pixelsWide(), c.spec.width);
     EXPECT_EQ(b.pixelsHigh(), c.spec.height);
     EXPECT_EQ(b.samplesPerPixel(), c.samplesPerPixel);
@@ -129,8 +130,8 @@ TEST(ImageDecoder, PNGKeepsProfileAndResolution)
   spec.iccProfile = ColorProfile::builtInSRGBData();
   spec.pixelsPerMetre = 11811;  // 300 dpi
   const auto result = decodeImageData(writePNG(spec));
-  const Bitmap& b = decodedBitmap(result);
-  ASSERT_TRUE(result);
+  ASSERT_TRUE(result) << result.error;
+  const Bitmap& b = *result.image->firstBitmap();
   EXPECT_EQ(bytesOf(std::vector<std::uint8_t>(b.profileData().begin(), b.profileData().end())), spec.iccProfile);
   EXPECT_EQ(b.colorSpace()->kind(), ColorSpace::Kind::ICCBased);
   EXPECT_DOUBLE_EQ(result.image->size().width, 4 * 72 / 300.0);
@@ -163,9 +164,10 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writeJPEG(c.spec));
-    const Bitmap& b = decodedBitmap(result);
-    if (!result)
+    const Bitmap* decoded = decodedBitmap(result);
+    if (!decoded)
       continue;
+    const Bitmap& b = *decoded;
     EXPECT_EQ(b.pixelsWide(), 16);
     EXPECT_EQ(b.pixelsHigh(), 8);
     EXPECT_EQ(b.colorSpaceModel(), c.model);
@@ -181,8 +183,8 @@ TEST(ImageDecoder, JPEGKeepsProfileAndResolution)
   spec.iccProfile = ColorProfile::builtInGrayData();
   spec.dotsPerInch = 144;
   const auto result = decodeImageData(writeJPEG(spec));
-  const Bitmap& b = decodedBitmap(result);
-  ASSERT_TRUE(result);
+  ASSERT_TRUE(result) << result.error;
+  const Bitmap& b = *result.image->firstBitmap();
   EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), spec.iccProfile);
   EXPECT_EQ(result.image->size(), (Size{4, 4}));
 
@@ -234,9 +236,10 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writeTIFF(c.spec));
-    const Bitmap& b = decodedBitmap(result);
-    if (!result)
+    const Bitmap* decoded = decodedBitmap(result);
+    if (!decoded)
       continue;
+    const Bitmap& b = *decoded;
     EXPECT_EQ(b.pixelsWide(), c.spec.width);
     EXPECT_EQ(b.pixelsHigh(), c.spec.height);
     EXPECT_EQ(b.colorSpaceModel(), c.model);
@@ -263,8 +266,8 @@ TEST(ImageDecoder, GIFGivesTheFirstFrameOnItsScreen)
 {
   GIFSpec spec{4, 3, 1, 1, 2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, {1, 2, 3, 0}, 0, false, 2};
   const auto result = decodeImageData(writeGIF(spec));
-  const Bitmap& b = decodedBitmap(result);
-  ASSERT_TRUE(result);
+  ASSERT_TRUE(result) << result.error;
+  const Bitmap& b = *result.image->firstBitmap();
   EXPECT_EQ(b.pixelsWide(), 4);
   EXPECT_EQ(b.pixelsHigh(), 3);
   ASSERT_TRUE(b.hasAlpha());
@@ -280,8 +283,8 @@ TEST(ImageDecoder, GIFGivesTheFirstFrameOnItsScreen)
   for (int y = 0; y < 10; ++y)
     interlaced.indexes.insert(interlaced.indexes.end(), {std::uint8_t(y % 2), std::uint8_t(1 - y % 2)});
   const auto second = decodeImageData(writeGIF(interlaced));
-  const Bitmap& i = decodedBitmap(second);
-  ASSERT_TRUE(second);
+  ASSERT_TRUE(second) << second.error;
+  const Bitmap& i = *second.image->firstBitmap();
   EXPECT_FALSE(i.hasAlpha());
   EXPECT_EQ(samplesAt(i, 0, 3), (std::vector<int>{40, 50, 60}));
   EXPECT_EQ(samplesAt(i, 1, 3), (std::vector<int>{10, 20, 30}));
@@ -292,8 +295,8 @@ TEST(ImageDecoder, BMPDecodesThroughQt)
 {
   const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
   const auto result = decodeImageData(writeBMP(3, 2, rgb, 3780));  // 96 dpi
-  const Bitmap& b = decodedBitmap(result);
-  ASSERT_TRUE(result);
+  ASSERT_TRUE(result) << result.error;
+  const Bitmap& b = *result.image->firstBitmap();
   EXPECT_EQ(b.pixelsWide(), 3);
   EXPECT_EQ(b.pixelsHigh(), 2);
   EXPECT_EQ(b.colorSpaceModel(), ColorSpaceModel::RGB);
@@ -373,7 +376,7 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
   Bytes bmp = writeBMP(2, 2, Bytes(12, 0), 0);
   bmp[18] = bmp[19] = bmp[20] = 0xff;
   bmp[21] = 0x0f;  // 268 million pixels wide
-  EXPECT_FALSE(decodeImageData(bmp));
+  EXPECT_FALSE(decodeImageData(bmp)) << "refused by the length check or by the size";
 
   TIFFSpec spec{1, 1, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, {0}};
   Bytes tiff = writeTIFF(spec);
@@ -393,7 +396,7 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
     if (tag > 257)
       break;
   }
-  EXPECT_FALSE(decodeImageData(tiff));
+  EXPECT_NE(decodeImageData(tiff).error.find("too large"), std::string::npos) << decodeImageData(tiff).error;
 }
 
 TEST(ImageDecoder, RefusesGarbageBehindEverySignature)
