@@ -144,7 +144,7 @@ std::string stringFromSize(const Size& s)
 
 std::string stringFromRect(const Rect& r)
 {
-  return "{" + pair(r.origin.x, r.origin.y) + ", " + pair(r.size.width, r.size.height) + "}";
+  return formatC("{{%.17g, %.17g}, {%.17g, %.17g}}", r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
 Point pointFromString(std::string_view text)

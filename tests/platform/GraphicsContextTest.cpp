@@ -355,3 +355,31 @@ TEST(GraphicsContext, ReadsBackIntoBitmapsOfOtherColourSpaces)
   EXPECT_EQ(cmyk->samplesPerPixel(), 4);
   EXPECT_GT(cmyk->row(0)[4 + 3], 200);  // black has ink in K
 }
+
+TEST(GraphicsContext, BadGeometryLeavesTheContextUsable)
+{
+  auto context = makeContext(10, 10);
+  BezierPath bad;
+  bad.moveTo({NAN, 1});
+  bad.lineTo({1e300, -1e300});
+  bad.curveTo({INFINITY, 2}, {3, NAN}, {4, 4});
+  bad.closePath();
+  bad.setLineWidth(INFINITY);
+  bad.setMiterLimit(NAN);
+  context->fillPath(bad);
+  context->strokePath(bad);
+  context->saveGraphicsState();
+  context->clipToPath(bad);
+  context->restoreGraphicsState();
+  Shadow wild;
+  wild.offset = {NAN, 1e300};
+  wild.blurRadius = 1e12;
+  context->setShadow(wild);
+  context->beginTransparencyLayer(Rect(NAN, 0, 1, 1));
+  context->endTransparencyLayer();
+  context->fillRect(Rect(2, 2, 2, 2));
+  context->setShadow(std::nullopt);
+  context->fillRect(Rect(6, 6, 2, 2));
+  const Pixels p = Pixels::of(*context);
+  EXPECT_EQ(p.atModel(7, 7)[3], 255);
+}
