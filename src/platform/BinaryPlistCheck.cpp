@@ -55,7 +55,8 @@ private:
     return value;
   }
 
-  static bool isIntSize(unsigned size) { return size == 1 || size == 2 || size == 4 || size == 8; }
+  // libplist writes 3-byte offsets into files between 64 KiB and 16 MiB.
+  static bool isIntSize(unsigned size) { return size >= 1 && size <= 8; }
 
   bool readTrailer()
   {

@@ -1,6 +1,7 @@
 #include "platform/PlistSerialization.h"
 
 #include "platform/BinaryPlistCheck.h"
+#include "platform/BinaryPlistWriter.h"
 #include "platform/CNumbers.h"
 #include "platform/FileBytes.h"
 #include "platform/Utf8.h"
@@ -193,32 +194,28 @@ plist_t makeNode(const PlistValue& value)
   return nullptr;
 }
 
-enum class Format { Binary, Xml };
+// Refuses what cannot be written, before any writing starts.
+std::string checkWritable(const PlistValue& value, const PlistLimits& limits)
+{
+  Budget budget(limits);
+  checkWritable(value, 0, budget);
+  return budget.error();
+}
 
-PlistWriteResult encode(const PlistValue& value, const PlistLimits& limits, Format format)
+PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits)
 {
   PlistWriteResult result;
-  Budget budget(limits);
-  if (!checkWritable(value, 0, budget)) {
-    result.error = budget.error();
-    return result;
-  }
-  Node root(makeNode(value));
-  char* raw = nullptr;
-  std::uint32_t length = 0;
-  if (format == Format::Binary) {
-    plist_to_bin(root.get(), &raw, &length);
-  } else {
-    ScopedCLocale cLocale;
-    plist_to_xml(root.get(), &raw, &length);
-  }
-  std::unique_ptr<char, MallocDeleter> bytes(raw);
-  if (!bytes)
-    result.error = "libplist could not write the property list";
-  else if (length > limits.maxBytes)
+  if (bytes.size() > limits.maxBytes)
     result.error = "property list would be too large to read back";
   else
-    result.bytes.assign(raw, raw + length);
+    result.bytes = std::move(bytes);
+  return result;
+}
+
+PlistWriteResult refusedWrite(std::string error)
+{
+  PlistWriteResult result;
+  result.error = std::move(error);
   return result;
 }
 
@@ -351,12 +348,26 @@ bool fitsLibplist(std::span<const std::uint8_t> bytes)
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits)
 {
-  return encode(value, limits, Format::Binary);
+  if (std::string error = checkWritable(value, limits); !error.empty())
+    return refusedWrite(std::move(error));
+  return finish(encodeBinaryPlist(value), limits);
 }
 
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
 {
-  return encode(value, limits, Format::Xml);
+  if (std::string error = checkWritable(value, limits); !error.empty())
+    return refusedWrite(std::move(error));
+  Node root(makeNode(value));
+  char* raw = nullptr;
+  std::uint32_t length = 0;
+  {
+    ScopedCLocale cLocale;
+    plist_to_xml(root.get(), &raw, &length);
+  }
+  std::unique_ptr<char, MallocDeleter> text(raw);
+  if (!text)
+    return refusedWrite("libplist could not write the property list");
+  return finish(std::vector<std::uint8_t>(raw, raw + length), limits);
 }
 
 PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimits& limits)

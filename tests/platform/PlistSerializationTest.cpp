@@ -80,6 +80,19 @@ PlistValue everyKind(double date = 12345.5)
   };
 }
 
+// Big enough for every wider form of the binary format: lengths in extra
+// bytes, two- and four-byte references, four-byte offsets.
+PlistValue large()
+{
+  PlistArray counting;
+  for (int i = 0; i < 70000; ++i)
+    counting.push_back(i);
+  std::string accents;
+  for (int i = 0; i < 20; ++i)
+    accents += "\xc3\xa9";
+  return PlistArray{std::move(counting), std::string(300, 'x'), accents, PlistData(70000, 7)};
+}
+
 // ---------------------------------------------------------------------------
 // Round trips
 
@@ -128,6 +141,7 @@ std::vector<RoundTrip> roundTrips()
       {"nested containers", PlistArray{PlistArray{PlistArray{1}}, PlistDictionary{{"a", PlistArray{}}}}, {}},
       {"unicode keys", PlistDictionary{{"\xc3\xa9", 1}, {"\xf0\x9f\x98\x80", 2}, {"", 3}}, {}},
       {"every kind", everyKind(), everyKind(12345)},
+      {"large", large(), {}},
   };
 }
 
@@ -172,6 +186,13 @@ TEST(PlistSerialization, SameContentGivesSameBytes)
   EXPECT_EQ(encodeBinary(platform::fromBinary(first).value), first);
   Bytes firstXml = encodeXml(everyKind());
   EXPECT_EQ(encodeXml(platform::fromXml(firstXml).value), firstXml);
+}
+
+TEST(PlistSerialization, EqualScalarsAreStoredOnce)
+{
+  // A document repeats its keys and class names in every graphic.
+  PlistArray repeated(1000, PlistDictionary{{"k012", std::string(40, 'P')}, {"k018", 18}});
+  EXPECT_LT(encodeBinary(repeated).size(), 20000u);  // some 70,000 bytes when each is kept
 }
 
 TEST(PlistSerialization, XmlNumbersIgnoreADecimalCommaLocale)
@@ -369,6 +390,10 @@ TEST(PlistSerialization, HandMadeBinaryReadsAsExpected)
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.value, PlistValue(PlistArray{-5, 5}));
 
+  // Three-byte offsets and references, as libplist writes them.
+  BinaryBuilder odd{.objects = {arrayOf({1}, 3), smallInteger(4)}, .offsetSize = 3, .refSize = 3};
+  EXPECT_EQ(platform::fromBinary(odd.build()).value, PlistValue(PlistArray{4}));
+
   // An object shared by two references is read twice.
   BinaryBuilder shared{.objects = {arrayOf({1, 1}), asciiString("same")}};
   EXPECT_EQ(platform::fromBinary(shared.build()).value, PlistValue(PlistArray{"same", "same"}));
@@ -407,7 +432,8 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
       {"top object beyond the table", BinaryBuilder{.objects = {smallInteger(1)}, .top = 1}.build(), "object count"},
       {"offset table beyond the file",
        BinaryBuilder{.objects = {smallInteger(1)}, .tableOffset = 1ULL << 62}.build(), "offset table"},
-      {"odd offset size", BinaryBuilder{.objects = {smallInteger(1)}, .offsetSize = 3}.build(), "integer sizes"},
+      {"zero offset size", BinaryBuilder{.objects = {smallInteger(1)}, .offsetSize = 0}.build(), "integer sizes"},
+      {"nine-byte references", BinaryBuilder{.objects = {smallInteger(1)}, .refSize = 9}.build(), "integer sizes"},
       {"object offset into the trailer", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 30}.build(),
        "outside"},
       {"object offset into the header", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 2}.build(),
@@ -703,12 +729,17 @@ TEST(PlistPython, PlistlibReadsWhatWeWrite)
   TemporaryFolder folder;
   writeBytes(folder.file("ours.bplist"), encodeBinary(everyKind()));
   writeBytes(folder.file("ours.xml"), encodeXml(everyKind()));
-  std::optional<std::string> output = runPython(folder,
-                                                "import plistlib, sys\n"
-                                                "for path in sys.argv[1:]:\n"
-                                                "    with open(path, 'rb') as f:\n"
-                                                "        print(repr(plistlib.load(f)))\n",
-                                                {folder.file("ours.bplist"), folder.file("ours.xml")});
+  writeBytes(folder.file("large.bplist"), encodeBinary(large()));
+  std::optional<std::string> output =
+      runPython(folder,
+                "import plistlib, sys\n"
+                "for path in sys.argv[1:3]:\n"
+                "    with open(path, 'rb') as f:\n"
+                "        print(repr(plistlib.load(f)))\n"
+                "with open(sys.argv[3], 'rb') as f:\n"
+                "    v = plistlib.load(f)\n"
+                "print(v == [list(range(70000)), 'x' * 300, '\\u00e9' * 20, b'\\x07' * 70000])\n",
+                {folder.file("ours.bplist"), folder.file("ours.xml"), folder.file("large.bplist")});
   ASSERT_TRUE(output);
   auto expected = [](const char* microseconds) {
     return std::string("{'array': [1, 'two', 3.5, [], {}], 'data': b'\\x00\\x01\\xff', "
@@ -718,7 +749,7 @@ TEST(PlistPython, PlistlibReadsWhatWeWrite)
            "'minus_one': -1, 'minus_two': -2, 'nested': {'deeper': {'k018': 18}}, 'one': 1, 'real': 0.1, "
            "'true': True, 'unicode': 'h\xc3\xa9llo \xf0\x9f\x98\x80'}\n";
   };
-  EXPECT_EQ(*output, expected(", 500000") + expected(""));
+  EXPECT_EQ(*output, expected(", 500000") + expected("") + "True\n");
 }
 
 TEST(PlistPython, WeReadWhatPlistlibWrites)
