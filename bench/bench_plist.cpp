@@ -18,6 +18,7 @@ platform::PlistValue manySmallDictionaries(int count)
                                                {"k018", i},
                                                {"k019", i * 0.25},
                                                {"k020", i % 2 == 0},
+                                               {"k022", platform::PlistDate{7.5e8 + i}},
                                                {"k021", platform::PlistData{1, 2, 3, static_cast<std::uint8_t>(i)}}});
   }
   return all;

@@ -1,6 +1,7 @@
 #include "platform/BinaryPlistWriter.h"
 
 #include "platform/PlistValue.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,8 +29,7 @@ std::uint8_t sizeCode(unsigned bytes)
   return static_cast<std::uint8_t>(std::countr_zero(bytes));
 }
 
-template <typename Bytes>
-void appendBigEndian(Bytes& out, std::uint64_t value, unsigned size)
+template <typename Bytes> void appendBigEndian(Bytes& out, std::uint64_t value, unsigned size)
 {
   for (unsigned i = size; i-- > 0;)
     out.push_back(static_cast<char>(value >> (8 * i)));
@@ -37,8 +37,7 @@ void appendBigEndian(Bytes& out, std::uint64_t value, unsigned size)
 
 // A kind nibble with a length: in the low nibble when it fits, otherwise in
 // an integer object that follows.
-template <typename Bytes>
-void appendMarker(Bytes& out, std::uint8_t kind, std::uint64_t length)
+template <typename Bytes> void appendMarker(Bytes& out, std::uint8_t kind, std::uint64_t length)
 {
   if (length < 15) {
     out.push_back(static_cast<char>(kind | length));
@@ -63,22 +62,7 @@ std::string encodeString(std::string_view text)
     out.append(text);
     return out;
   }
-  std::u16string units;
-  for (std::size_t i = 0; i < text.size();) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t k = 1; k < length; ++k)
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += length;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      units.push_back(static_cast<char16_t>(code));
-    }
-  }
+  std::u16string units = utf8ToUtf16(text);
   appendMarker(out, 0x60, units.size());
   for (char16_t unit : units)
     appendBigEndian(out, unit, 2);
@@ -163,8 +147,8 @@ private:
   static constexpr std::uint8_t kDictionary = 0xD0;
 
   struct Object {
-    std::string encoded;     // scalars
-    std::uint8_t kind = 0;   // containers
+    std::string encoded;    // scalars
+    std::uint8_t kind = 0;  // containers
     std::size_t firstRef = 0;
     std::size_t count = 0;
   };
