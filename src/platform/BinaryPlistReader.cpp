@@ -62,6 +62,16 @@ private:
     return value;
   }
 
+  std::uint64_t offsetOf(std::uint64_t ref) const
+  {
+    return readUnsigned(tableOffset_ + ref * offsetSize_, offsetSize_);
+  }
+
+  std::uint64_t refAt(std::uint64_t pos, std::uint64_t index) const
+  {
+    return readUnsigned(pos + index * refSize_, refSize_);
+  }
+
   // libplist writes 3-byte offsets into files between 64 KiB and 16 MiB.
   static bool isIntSize(unsigned size) { return size >= 1 && size <= 8; }
 
@@ -228,7 +238,7 @@ private:
     if (depth + 1 > limits_.maxDepth)
       return fail("property list is nested too deeply");
     for (std::uint64_t i = 0; i < count * refsPerEntry; ++i) {
-      std::uint64_t ref = readUnsigned(pos + i * refSize_, refSize_);
+      std::uint64_t ref = refAt(pos, i);
       if (ref >= objectCount_)
         return fail("binary property list refers to an object that does not exist");
       if (isDictionary && i < count && !isStringObject(ref))
@@ -277,16 +287,6 @@ private:
   }
 
   // Building values: only reached for objects the check accepted.
-
-  std::uint64_t offsetOf(std::uint64_t ref) const
-  {
-    return readUnsigned(tableOffset_ + ref * offsetSize_, offsetSize_);
-  }
-
-  std::uint64_t refAt(std::uint64_t pos, std::uint64_t index) const
-  {
-    return readUnsigned(pos + index * refSize_, refSize_);
-  }
 
   PlistValue decode(std::uint64_t ref)
   {
