@@ -50,7 +50,8 @@ Image swatchImage(const std::vector<Color>& colors)
     for (int x = 0; x < kSide * count; ++x, pixel += 4) {
       const int inSquare = x % kSide;
       const bool frame = y == 0 || y == kSide - 1 || inSquare == 0 || inSquare == kSide - 1;
-      const platform::RGBA fill = frame ? platform::RGBA{0, 0, 0, 1} : colors[static_cast<std::size_t>(x / kSide)].toRGBA();
+      const platform::RGBA fill =
+          frame ? platform::RGBA{0, 0, 0, 1} : colors[static_cast<std::size_t>(x / kSide)].toRGBA();
       pixel[0] = sample(fill.red);
       pixel[1] = sample(fill.green);
       pixel[2] = sample(fill.blue);

@@ -351,7 +351,9 @@ TEST(PVColorwayManager, DamagedTablesAreRepairedOrRefusedNeverMisread)
       {"colour entry of damaged archives",
        [&](PlistDictionary& d) { colorList(d, 1) = PlistArray{garbage, garbage, garbage}; }, nullptr},
       {"a path archive where a colour belongs",
-       [](PlistDictionary& d) { colorList(d, 0) = PlistArray{archivePath(platform::BezierPath::withRect({0, 0, 1, 1}))}; },
+       [](PlistDictionary& d) {
+         colorList(d, 0) = PlistArray{archivePath(platform::BezierPath::withRect({0, 0, 1, 1}))};
+       },
        nullptr},
       {"more colorways than colours and names",
        [](PlistDictionary& d) { d["k004"] = 4; },
