@@ -112,8 +112,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   return true;
 }
 
-bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                   std::string* error)
+bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, std::string* error)
 {
   bytes.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -13,8 +13,7 @@ namespace platform {
 // renames it over `path`, so readers see the old or the new file, never a
 // part. A file already at `path` keeps its permissions. On failure the old
 // file is untouched, no temporary file is left and `error` says why.
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr);
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 // Reads the whole file, refusing files larger than `maxBytes`.
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,

@@ -1,6 +1,7 @@
 #include "platform/PlistSerialization.h"
 
-#include "platform/BinaryPlistCheck.h"
+#include "platform/BinaryPlistReader.h"
+#include "platform/BinaryPlistWriter.h"
 #include "platform/CNumbers.h"
 #include "platform/FileBytes.h"
 #include "platform/Utf8.h"
@@ -27,13 +28,17 @@ struct MallocDeleter {
   void operator()(void* memory) const { std::free(memory); }
 };
 
-// libplist turns dates into time_t when it writes XML; beyond this (some
-// 30,000 years) that conversion is undefined.
-constexpr double kFarthestDate = 1e12;
+// XML goes through libplist; the binary format is read and written by our
+// own code (BinaryPlistReader, BinaryPlistWriter).
+enum class Format { Binary, Xml };
 
-bool isStorableDate(double seconds)
+// libplist turns dates into time_t when it writes XML; beyond this (some
+// 30,000 years) or for NaN that conversion is undefined.
+constexpr double kFarthestXmlDate = 1e12;
+
+bool isXmlDate(double seconds)
 {
-  return std::isfinite(seconds) && std::fabs(seconds) <= kFarthestDate;
+  return std::isfinite(seconds) && std::fabs(seconds) <= kFarthestXmlDate;
 }
 
 // libplist 2.2 keeps a date as a double but hands it in and out only as whole
@@ -120,8 +125,8 @@ private:
   std::string error_;
 };
 
-// Everything libplist cannot write faithfully is refused before it is asked.
-bool checkWritable(const PlistValue& value, std::size_t depth, Budget& budget)
+// What a format cannot hold faithfully is refused before writing starts.
+bool checkWritable(const PlistValue& value, Format format, std::size_t depth, Budget& budget)
 {
   if (!budget.addElement())
     return false;
@@ -133,19 +138,20 @@ bool checkWritable(const PlistValue& value, std::size_t depth, Budget& budget)
   case PlistKind::Data:
     return budget.addPayload(value.asData()->size());
   case PlistKind::Date:
-    return isStorableDate(value.asDate()->seconds) || budget.fail("property list date is out of range");
+    return format == Format::Binary || isXmlDate(value.asDate()->seconds) ||
+           budget.fail("property list date is out of range for XML");
   case PlistKind::Array:
     if (!budget.enterContainer(depth))
       return false;
     for (const PlistValue& item : *value.asArray())
-      if (!checkWritable(item, depth + 1, budget))
+      if (!checkWritable(item, format, depth + 1, budget))
         return false;
     return true;
   case PlistKind::Dictionary:
     if (!budget.enterContainer(depth))
       return false;
     for (const auto& [key, item] : *value.asDictionary())
-      if (!budget.addElement() || !budget.addText(key) || !checkWritable(item, depth + 1, budget))
+      if (!budget.addElement() || !budget.addText(key) || !checkWritable(item, format, depth + 1, budget))
         return false;
     return true;
   case PlistKind::Boolean:
@@ -162,8 +168,7 @@ plist_t makeNode(const PlistValue& value)
   case PlistKind::Boolean:
     return plist_new_bool(*value.asBool() ? 1 : 0);
   case PlistKind::Integer:
-    // libplist keeps the two's complement bits and writes eight bytes for
-    // anything above 2^32, which the format reads as signed.
+    // libplist keeps the two's complement bits and writes them as a signed number.
     return plist_new_uint(static_cast<std::uint64_t>(*value.asInteger()));
   case PlistKind::Real:
     return plist_new_real(*value.asReal());
@@ -193,32 +198,28 @@ plist_t makeNode(const PlistValue& value)
   return nullptr;
 }
 
-enum class Format { Binary, Xml };
+// Refuses what cannot be written, before any writing starts.
+std::string checkWritable(const PlistValue& value, Format format, const PlistLimits& limits)
+{
+  Budget budget(limits);
+  checkWritable(value, format, 0, budget);
+  return budget.error();
+}
 
-PlistWriteResult encode(const PlistValue& value, const PlistLimits& limits, Format format)
+PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits)
 {
   PlistWriteResult result;
-  Budget budget(limits);
-  if (!checkWritable(value, 0, budget)) {
-    result.error = budget.error();
-    return result;
-  }
-  Node root(makeNode(value));
-  char* raw = nullptr;
-  std::uint32_t length = 0;
-  if (format == Format::Binary) {
-    plist_to_bin(root.get(), &raw, &length);
-  } else {
-    ScopedCLocale cLocale;
-    plist_to_xml(root.get(), &raw, &length);
-  }
-  std::unique_ptr<char, MallocDeleter> bytes(raw);
-  if (!bytes)
-    result.error = "libplist could not write the property list";
-  else if (length > limits.maxBytes)
+  if (bytes.size() > limits.maxBytes)
     result.error = "property list would be too large to read back";
   else
-    result.bytes.assign(raw, raw + length);
+    result.bytes = std::move(bytes);
+  return result;
+}
+
+PlistWriteResult refusedWrite(std::string error)
+{
+  PlistWriteResult result;
+  result.error = std::move(error);
   return result;
 }
 
@@ -267,7 +268,7 @@ bool readNode(plist_t node, std::size_t depth, Budget& budget, PlistValue& out)
   }
   case PLIST_DATE: {
     std::optional<double> seconds = readDateNode(node);
-    if (!seconds || !isStorableDate(*seconds))
+    if (!seconds || !isXmlDate(*seconds))
       return budget.fail("property list date is out of range");
     out = PlistValue(PlistDate{*seconds});
     return true;
@@ -351,23 +352,31 @@ bool fitsLibplist(std::span<const std::uint8_t> bytes)
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits)
 {
-  return encode(value, limits, Format::Binary);
+  if (std::string error = checkWritable(value, Format::Binary, limits); !error.empty())
+    return refusedWrite(std::move(error));
+  return finish(encodeBinaryPlist(value), limits);
 }
 
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
 {
-  return encode(value, limits, Format::Xml);
+  if (std::string error = checkWritable(value, Format::Xml, limits); !error.empty())
+    return refusedWrite(std::move(error));
+  Node root(makeNode(value));
+  char* raw = nullptr;
+  std::uint32_t length = 0;
+  {
+    ScopedCLocale cLocale;
+    plist_to_xml(root.get(), &raw, &length);
+  }
+  std::unique_ptr<char, MallocDeleter> text(raw);
+  if (!text)
+    return refusedWrite("libplist could not write the property list");
+  return finish(std::vector<std::uint8_t>(raw, raw + length), limits);
 }
 
 PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
 {
-  if (!fitsLibplist(bytes))
-    return refused("property list is too large");
-  if (std::string error = checkBinaryPlist(bytes, limits); !error.empty())
-    return refused(std::move(error));
-  plist_t root = nullptr;
-  plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()), &root);
-  return decode(Node(root), limits);
+  return readBinaryPlist(bytes, limits);
 }
 
 PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
@@ -390,7 +399,8 @@ PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& 
 PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
 {
   constexpr std::string_view binaryMark = "bplist";
-  bool binary = bytes.size() >= binaryMark.size() && std::memcmp(bytes.data(), binaryMark.data(), binaryMark.size()) == 0;
+  bool binary =
+      bytes.size() >= binaryMark.size() && std::memcmp(bytes.data(), binaryMark.data(), binaryMark.size()) == 0;
   return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 

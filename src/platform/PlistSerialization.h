@@ -7,7 +7,7 @@
 // What the formats keep:
 // - binary: every value bit for bit, dates included;
 // - XML: reals lose the sign of zero and NaN payloads, dates keep whole
-//   seconds only.
+//   seconds only and must be finite and within some 30,000 years of 2001.
 // A null value exists in memory only; a value holding one cannot be written.
 // Strings must be UTF-8 without NUL characters. Integers beyond the signed
 // 64-bit range and object kinds the value type lacks (UIDs, null objects)

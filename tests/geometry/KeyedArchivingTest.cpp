@@ -323,10 +323,12 @@ TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
       {"transform of five values", transform, [](PlistDictionary& d) { d["matrix"].asArray()->pop_back(); }},
       {"NaN in a transform", transform,
        [](PlistDictionary& d) { (*d["matrix"].asArray())[4] = std::numeric_limits<double>::quiet_NaN(); }},
-      {"unknown element kind", path, [](PlistDictionary& d) { editData(d["elements"], [](PlistData& e) { e.front() = 4; }); }},
+      {"unknown element kind", path,
+       [](PlistDictionary& d) { editData(d["elements"], [](PlistData& e) { e.front() = 4; }); }},
       {"an element more than there are points", path,
        [](PlistDictionary& d) { editData(d["elements"], [](PlistData& e) { e.push_back(1); }); }},
-      {"points not whole doubles", path, [](PlistDictionary& d) { editData(d["points"], [](PlistData& p) { p.pop_back(); }); }},
+      {"points not whole doubles", path,
+       [](PlistDictionary& d) { editData(d["points"], [](PlistData& p) { p.pop_back(); }); }},
       {"NaN point", path,
        [](PlistDictionary& d) {
          editData(d["points"], [](PlistData& p) { std::fill(p.begin(), p.begin() + 8, 0xff); });
@@ -345,7 +347,8 @@ TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
          bitmapRep(d)["pixelsHigh"] = 4;  // the same 48 bytes in four rows of 12
          bitmapRep(d)["bytesPerRow"] = 12;
        }},
-      {"damaged pixel stream", image, [&](PlistDictionary& d) { editData(bitmapRep(d)["pixels"], [](PlistData& p) { p.at(2) ^= 0xff; }); }},
+      {"damaged pixel stream", image,
+       [&](PlistDictionary& d) { editData(bitmapRep(d)["pixels"], [](PlistData& p) { p.at(2) ^= 0xff; }); }},
       {"12-bit samples", image, [&](PlistDictionary& d) { bitmapRep(d)["bitsPerSample"] = 12; }},
       {"unknown representation type", image, [&](PlistDictionary& d) { bitmapRep(d)["type"] = "TIFF"; }},
   };

@@ -80,6 +80,19 @@ PlistValue everyKind(double date = 12345.5)
   };
 }
 
+// Big enough for every wider form of the binary format: lengths in extra
+// bytes, two- and four-byte references, four-byte offsets.
+PlistValue large()
+{
+  PlistArray counting;
+  for (int i = 0; i < 70000; ++i)
+    counting.push_back(i);
+  std::string accents;
+  for (int i = 0; i < 20; ++i)
+    accents += "\xc3\xa9";
+  return PlistArray{std::move(counting), std::string(300, 'x'), accents, PlistData(70000, 7)};
+}
+
 // ---------------------------------------------------------------------------
 // Round trips
 
@@ -128,6 +141,7 @@ std::vector<RoundTrip> roundTrips()
       {"nested containers", PlistArray{PlistArray{PlistArray{1}}, PlistDictionary{{"a", PlistArray{}}}}, {}},
       {"unicode keys", PlistDictionary{{"\xc3\xa9", 1}, {"\xf0\x9f\x98\x80", 2}, {"", 3}}, {}},
       {"every kind", everyKind(), everyKind(12345)},
+      {"large", large(), {}},
   };
 }
 
@@ -174,6 +188,13 @@ TEST(PlistSerialization, SameContentGivesSameBytes)
   EXPECT_EQ(encodeXml(platform::fromXml(firstXml).value), firstXml);
 }
 
+TEST(PlistSerialization, EqualScalarsAreStoredOnce)
+{
+  // A document repeats its keys and class names in every graphic.
+  PlistArray repeated(1000, PlistDictionary{{"k012", std::string(40, 'P')}, {"k018", 18}});
+  EXPECT_LT(encodeBinary(repeated).size(), 20000u);  // some 70,000 bytes when each is kept
+}
+
 TEST(PlistSerialization, XmlNumbersIgnoreADecimalCommaLocale)
 {
   std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -206,8 +227,6 @@ TEST(PlistSerialization, WritersRefuseWhatTheFormatsCannotHold)
       {"string with NUL", std::string("a\0b", 3), "NUL"},
       {"invalid UTF-8", "\xff\xfe", "UTF-8"},
       {"key with invalid UTF-8", PlistDictionary{{"\xc0\x80", 1}}, "UTF-8"},
-      {"NaN date", PlistDate{std::numeric_limits<double>::quiet_NaN()}, "date"},
-      {"far date", PlistDate{1e300}, "date"},
       {"too deep", tooDeep, "nested too deeply"},
   };
   for (const Case& c : cases) {
@@ -217,6 +236,14 @@ TEST(PlistSerialization, WritersRefuseWhatTheFormatsCannotHold)
       EXPECT_TRUE(written.bytes.empty()) << c.name;
       EXPECT_NE(written.error.find(c.error), std::string::npos) << c.name << ": " << written.error;
     }
+  }
+  // XML dates go through time_t; the binary format keeps any date.
+  for (double seconds : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300}) {
+    PlistValue date = PlistDate{seconds};
+    platform::PlistWriteResult xml = platform::toXml(date);
+    EXPECT_FALSE(xml.ok()) << seconds;
+    EXPECT_NE(xml.error.find("date"), std::string::npos) << xml.error;
+    EXPECT_EQ(platform::fromBinary(encodeBinary(date)).value, date) << seconds;
   }
 }
 
@@ -369,6 +396,15 @@ TEST(PlistSerialization, HandMadeBinaryReadsAsExpected)
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.value, PlistValue(PlistArray{-5, 5}));
 
+  // Short integers are unsigned; four-byte reals are widened.
+  BinaryBuilder narrow{.objects = {arrayOf({1, 2, 3}), Bytes{0x12, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x11, 0xFF, 0xFE},
+                                   Bytes{0x22, 0x3F, 0x00, 0x00, 0x00}}};
+  EXPECT_EQ(platform::fromBinary(narrow.build()).value, PlistValue(PlistArray{4294967295LL, 65534, 0.5}));
+
+  // Three-byte offsets and references, as libplist writes them.
+  BinaryBuilder odd{.objects = {arrayOf({1}, 3), smallInteger(4)}, .offsetSize = 3, .refSize = 3};
+  EXPECT_EQ(platform::fromBinary(odd.build()).value, PlistValue(PlistArray{4}));
+
   // An object shared by two references is read twice.
   BinaryBuilder shared{.objects = {arrayOf({1, 1}), asciiString("same")}};
   EXPECT_EQ(platform::fromBinary(shared.build()).value, PlistValue(PlistArray{"same", "same"}));
@@ -405,9 +441,10 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
       {"other version", withMagic("bplist15"), "not a binary property list"},
       {"huge object count", BinaryBuilder{.objects = {smallInteger(1)}, .objectCount = ~0ULL}.build(), "objects"},
       {"top object beyond the table", BinaryBuilder{.objects = {smallInteger(1)}, .top = 1}.build(), "object count"},
-      {"offset table beyond the file",
-       BinaryBuilder{.objects = {smallInteger(1)}, .tableOffset = 1ULL << 62}.build(), "offset table"},
-      {"odd offset size", BinaryBuilder{.objects = {smallInteger(1)}, .offsetSize = 3}.build(), "integer sizes"},
+      {"offset table beyond the file", BinaryBuilder{.objects = {smallInteger(1)}, .tableOffset = 1ULL << 62}.build(),
+       "offset table"},
+      {"zero offset size", BinaryBuilder{.objects = {smallInteger(1)}, .offsetSize = 0}.build(), "integer sizes"},
+      {"nine-byte references", BinaryBuilder{.objects = {smallInteger(1)}, .refSize = 9}.build(), "integer sizes"},
       {"object offset into the trailer", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 30}.build(),
        "outside"},
       {"object offset into the header", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 2}.build(),
@@ -416,16 +453,16 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
       {"array holding itself", BinaryBuilder{.objects = {arrayOf({0})}}.build(), "contains itself"},
       {"two arrays holding each other", BinaryBuilder{.objects = {arrayOf({1}), arrayOf({0})}}.build(),
        "contains itself"},
-      {"dictionary holding itself",
-       BinaryBuilder{.objects = {dictionaryOf({1, 0}), asciiString("k")}}.build(), "contains itself"},
-      {"array of 2^60 values",
-       BinaryBuilder{.objects = {join({Bytes{0xAF, 0x13}, bigEndian(1ULL << 60, 8)})}}.build(), "cut short"},
-      {"data longer than the file",
-       BinaryBuilder{.objects = {join({Bytes{0x4F, 0x13}, bigEndian(~0ULL, 8)})}}.build(), "cut short"},
+      {"dictionary holding itself", BinaryBuilder{.objects = {dictionaryOf({1, 0}), asciiString("k")}}.build(),
+       "contains itself"},
+      {"array of 2^60 values", BinaryBuilder{.objects = {join({Bytes{0xAF, 0x13}, bigEndian(1ULL << 60, 8)})}}.build(),
+       "cut short"},
+      {"data longer than the file", BinaryBuilder{.objects = {join({Bytes{0x4F, 0x13}, bigEndian(~0ULL, 8)})}}.build(),
+       "cut short"},
       {"string cut short", BinaryBuilder{.objects = {Bytes{0x55, 'a'}}}.build(), "cut short"},
       {"bad length marker", BinaryBuilder{.objects = {Bytes{0x4F, 0x23, 1, 2, 3, 4}}}.build(), "bad length"},
-      {"dictionary key not a string",
-       BinaryBuilder{.objects = {dictionaryOf({1, 1}), smallInteger(1)}}.build(), "key is not a string"},
+      {"dictionary key not a string", BinaryBuilder{.objects = {dictionaryOf({1, 1}), smallInteger(1)}}.build(),
+       "key is not a string"},
       {"null object", BinaryBuilder{.objects = {Bytes{0x00}}}.build(), "null"},
       {"fill byte", BinaryBuilder{.objects = {Bytes{0x0F}}}.build(), "null"},
       {"UID", BinaryBuilder{.objects = {Bytes{0x80, 0x01}}}.build(), "UID"},
@@ -558,9 +595,9 @@ TEST(PlistSerialization, DamagedOrHostileXmlIsRefused)
     EXPECT_NE(read.error.find(c.error), std::string::npos) << c.name << ": " << read.error;
   }
   // What the checks let through still reads correctly.
-  platform::PlistReadResult read = platform::fromXml(bytesOf(
-      plist("<!-- a comment --><array><integer> -9223372036854775808 </integer><integer>+7</integer>"
-            "<integer>0</integer><string><![CDATA[<x>]]></string><real>-infinity</real></array>")));
+  platform::PlistReadResult read = platform::fromXml(
+      bytesOf(plist("<!-- a comment --><array><integer> -9223372036854775808 </integer><integer>+7</integer>"
+                    "<integer>0</integer><string><![CDATA[<x>]]></string><real>-infinity</real></array>")));
   ASSERT_TRUE(read.ok()) << read.error;
   EXPECT_EQ(read.value, PlistValue(PlistArray{kInt64Min, 7, 0, "<x>", -std::numeric_limits<double>::infinity()}));
 }
@@ -692,8 +729,8 @@ std::optional<std::string> runPython(const TemporaryFolder& folder, const std::s
 
 void writeBytes(const std::string& path, const Bytes& bytes)
 {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(PlistPython, PlistlibReadsWhatWeWrite)
@@ -703,12 +740,17 @@ TEST(PlistPython, PlistlibReadsWhatWeWrite)
   TemporaryFolder folder;
   writeBytes(folder.file("ours.bplist"), encodeBinary(everyKind()));
   writeBytes(folder.file("ours.xml"), encodeXml(everyKind()));
-  std::optional<std::string> output = runPython(folder,
-                                                "import plistlib, sys\n"
-                                                "for path in sys.argv[1:]:\n"
-                                                "    with open(path, 'rb') as f:\n"
-                                                "        print(repr(plistlib.load(f)))\n",
-                                                {folder.file("ours.bplist"), folder.file("ours.xml")});
+  writeBytes(folder.file("large.bplist"), encodeBinary(large()));
+  std::optional<std::string> output =
+      runPython(folder,
+                "import plistlib, sys\n"
+                "for path in sys.argv[1:3]:\n"
+                "    with open(path, 'rb') as f:\n"
+                "        print(repr(plistlib.load(f)))\n"
+                "with open(sys.argv[3], 'rb') as f:\n"
+                "    v = plistlib.load(f)\n"
+                "print(v == [list(range(70000)), 'x' * 300, '\\u00e9' * 20, b'\\x07' * 70000])\n",
+                {folder.file("ours.bplist"), folder.file("ours.xml"), folder.file("large.bplist")});
   ASSERT_TRUE(output);
   auto expected = [](const char* microseconds) {
     return std::string("{'array': [1, 'two', 3.5, [], {}], 'data': b'\\x00\\x01\\xff', "
@@ -718,7 +760,7 @@ TEST(PlistPython, PlistlibReadsWhatWeWrite)
            "'minus_one': -1, 'minus_two': -2, 'nested': {'deeper': {'k018': 18}}, 'one': 1, 'real': 0.1, "
            "'true': True, 'unicode': 'h\xc3\xa9llo \xf0\x9f\x98\x80'}\n";
   };
-  EXPECT_EQ(*output, expected(", 500000") + expected(""));
+  EXPECT_EQ(*output, expected(", 500000") + expected("") + "True\n");
 }
 
 TEST(PlistPython, WeReadWhatPlistlibWrites)
@@ -738,8 +780,7 @@ TEST(PlistPython, WeReadWhatPlistlibWrites)
       "with open(sys.argv[2], 'wb') as f: plistlib.dump(value, f, fmt=plistlib.FMT_XML)\n"
       "with open(sys.argv[3], 'wb') as f: plistlib.dump([2**63], f, fmt=plistlib.FMT_BINARY)\n"
       "with open(sys.argv[4], 'wb') as f: plistlib.dump([2**64 - 1], f, fmt=plistlib.FMT_XML)\n",
-      {folder.file("theirs.bplist"), folder.file("theirs.xml"), folder.file("wide.bplist"),
-       folder.file("wide.xml")});
+      {folder.file("theirs.bplist"), folder.file("theirs.xml"), folder.file("wide.bplist"), folder.file("wide.xml")});
   ASSERT_TRUE(output);
 
   platform::PlistReadResult binary = platform::readPlistFile(folder.file("theirs.bplist"));

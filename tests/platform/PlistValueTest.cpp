@@ -42,9 +42,15 @@ TEST(PlistValue, ConstructorsPickTheIntendedKind)
 
 TEST(PlistValue, AccessorsAnswerAbsentForAnyOtherKind)
 {
-  const PlistValue values[] = {PlistValue(),         PlistValue(true),           PlistValue(-2),
-                               PlistValue(2.5),      PlistValue("s"),            PlistValue(PlistData{9}),
-                               PlistValue(PlistDate{3}), PlistValue(PlistArray{}), PlistValue(PlistDictionary{})};
+  const PlistValue values[] = {PlistValue(),
+                               PlistValue(true),
+                               PlistValue(-2),
+                               PlistValue(2.5),
+                               PlistValue("s"),
+                               PlistValue(PlistData{9}),
+                               PlistValue(PlistDate{3}),
+                               PlistValue(PlistArray{}),
+                               PlistValue(PlistDictionary{})};
   for (const PlistValue& v : values) {
     const PlistKind kind = v.kind();
     SCOPED_TRACE(static_cast<int>(kind));
@@ -60,8 +66,7 @@ TEST(PlistValue, AccessorsAnswerAbsentForAnyOtherKind)
     EXPECT_EQ(v.asDictionary() != nullptr, kind == PlistKind::Dictionary);
   }
   EXPECT_EQ(PlistValue(-2).asNumber(), -2.0);
-  EXPECT_EQ(PlistValue(std::numeric_limits<std::int64_t>::min()).asInteger(),
-            std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(PlistValue(std::numeric_limits<std::int64_t>::min()).asInteger(), std::numeric_limits<std::int64_t>::min());
 }
 
 TEST(PlistValue, EqualityKeepsKindsApartAndComparesRealsBitForBit)
@@ -74,7 +79,8 @@ TEST(PlistValue, EqualityKeepsKindsApartAndComparesRealsBitForBit)
   EXPECT_NE(PlistValue(PlistDate{0.0}), PlistValue(PlistDate{-0.0}));
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(PlistValue(nan), PlistValue(nan));
-  EXPECT_EQ(PlistValue(PlistArray{nan, PlistDictionary{{"a", nan}}}), PlistValue(PlistArray{nan, PlistDictionary{{"a", nan}}}));
+  EXPECT_EQ(PlistValue(PlistArray{nan, PlistDictionary{{"a", nan}}}),
+            PlistValue(PlistArray{nan, PlistDictionary{{"a", nan}}}));
   EXPECT_NE(PlistValue(PlistDictionary{{"a", 1}}), PlistValue(PlistDictionary{{"a", 2}}));
   EXPECT_NE(PlistValue(PlistDictionary{{"a", 1}}), PlistValue(PlistDictionary{{"b", 1}}));
 }
@@ -91,9 +97,9 @@ TEST(PlistValue, CopiesAreDeep)
 
 TEST(PlistDictionary, TypedLookUpByKey)
 {
-  const PlistDictionary dict{{"k018", 18},      {"k019", 0.25}, {"flag", false}, {"name", "Layer 1"},
-                             {"bits", PlistData{1}}, {"when", PlistDate{5}}, {"list", PlistArray{}},
-                             {"sub", PlistDictionary{{"x", 1}}}};
+  const PlistDictionary dict{
+      {"k018", 18},           {"k019", 0.25},         {"flag", false},        {"name", "Layer 1"},
+      {"bits", PlistData{1}}, {"when", PlistDate{5}}, {"list", PlistArray{}}, {"sub", PlistDictionary{{"x", 1}}}};
   EXPECT_EQ(dict.integer("k018"), 18);
   EXPECT_EQ(dict.integer("k019"), std::nullopt);  // a real is not an integer
   EXPECT_EQ(dict.integer("missing"), std::nullopt);

@@ -1,8 +1,9 @@
-#include "platform/BinaryPlistCheck.h"
+#include "platform/BinaryPlistReader.h"
 
-#include "platform/PlistSerialization.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -19,18 +20,24 @@ struct Expansion {
   std::uint64_t payload = 0;   // string and data bytes
 };
 
-class Checker {
+class Reader {
 public:
-  Checker(std::span<const std::uint8_t> bytes, const PlistLimits& limits) : bytes_(bytes), limits_(limits) {}
+  Reader(std::span<const std::uint8_t> bytes, const PlistLimits& limits) : bytes_(bytes), limits_(limits) {}
 
-  std::string run()
+  PlistReadResult read()
   {
+    PlistReadResult result;
+    Expansion top;
     if (readTrailer()) {
       objects_.resize(objectCount_);
-      Expansion top;
-      visit(topObject_, 0, top);
+      if (visit(topObject_, 0, top)) {
+        objects_ = {};
+        result.value = decode(topObject_);
+        return result;
+      }
     }
-    return error_;
+    result.error = error_;
+    return result;
   }
 
 private:
@@ -55,7 +62,18 @@ private:
     return value;
   }
 
-  static bool isIntSize(unsigned size) { return size == 1 || size == 2 || size == 4 || size == 8; }
+  std::uint64_t offsetOf(std::uint64_t ref) const
+  {
+    return readUnsigned(tableOffset_ + ref * offsetSize_, offsetSize_);
+  }
+
+  std::uint64_t refAt(std::uint64_t pos, std::uint64_t index) const
+  {
+    return readUnsigned(pos + index * refSize_, refSize_);
+  }
+
+  // libplist writes 3-byte offsets into files between 64 KiB and 16 MiB.
+  static bool isIntSize(unsigned size) { return size >= 1 && size <= 8; }
 
   bool readTrailer()
   {
@@ -76,8 +94,7 @@ private:
       return fail("binary property list trailer has a bad object count");
     if (objectCount_ > limits_.maxElements)
       return fail("binary property list has too many objects");
-    if (tableOffset_ <= kHeaderSize || tableOffset_ > trailer ||
-        objectCount_ > (trailer - tableOffset_) / offsetSize_)
+    if (tableOffset_ <= kHeaderSize || tableOffset_ > trailer || objectCount_ > (trailer - tableOffset_) / offsetSize_)
       return fail("binary property list offset table lies outside the file");
     return true;
   }
@@ -90,7 +107,7 @@ private:
 
   bool objectOffset(std::uint64_t ref, std::uint64_t& offset)
   {
-    offset = readUnsigned(tableOffset_ + ref * offsetSize_, offsetSize_);
+    offset = offsetOf(ref);
     if (offset < kHeaderSize || offset >= tableOffset_)
       return fail("binary property list object lies outside the object area");
     return true;
@@ -221,7 +238,7 @@ private:
     if (depth + 1 > limits_.maxDepth)
       return fail("property list is nested too deeply");
     for (std::uint64_t i = 0; i < count * refsPerEntry; ++i) {
-      std::uint64_t ref = readUnsigned(pos + i * refSize_, refSize_);
+      std::uint64_t ref = refAt(pos, i);
       if (ref >= objectCount_)
         return fail("binary property list refers to an object that does not exist");
       if (isDictionary && i < count && !isStringObject(ref))
@@ -249,7 +266,7 @@ private:
       std::uint8_t marker = bytes_[offset];
       std::uint8_t kind = marker >> 4;
       bool ok = (kind == 0xA || kind == 0xD) ? checkContainer(marker, offset + 1, depth, expansion)
-                                              : checkScalar(marker, offset + 1, expansion);
+                                             : checkScalar(marker, offset + 1, expansion);
       if (!ok)
         return false;
       expansion.elements += 1;
@@ -269,6 +286,72 @@ private:
     return true;
   }
 
+  // Building values: only reached for objects the check accepted.
+
+  PlistValue decode(std::uint64_t ref)
+  {
+    std::uint64_t pos = offsetOf(ref);
+    const std::uint8_t marker = bytes_[pos++];
+    const std::uint8_t nibble = marker & 0xF;
+    std::uint64_t length = 0;
+    switch (marker >> 4) {
+    case 0x0:
+      return PlistValue(nibble == 0x9);
+    case 0x1:
+      // One to four bytes are unsigned, eight are signed; of sixteen only the
+      // lower half carries anything once the check has passed them.
+      return PlistValue(
+          static_cast<std::int64_t>(nibble == 4 ? readUnsigned(pos + 8, 8) : readUnsigned(pos, 1u << nibble)));
+    case 0x2:
+      if (nibble == 2)
+        return PlistValue(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(readUnsigned(pos, 4)))));
+      return PlistValue(std::bit_cast<double>(readUnsigned(pos, 8)));
+    case 0x3:
+      return PlistValue(PlistDate{std::bit_cast<double>(readUnsigned(pos, 8))});
+    case 0x4: {
+      readLength(pos, nibble, length);
+      const std::uint8_t* begin = bytes_.data() + pos;
+      return PlistValue(PlistData(begin, begin + length));
+    }
+    case 0x5:
+    case 0x6:
+      return PlistValue(decodeString(ref));
+    case 0xA: {
+      readLength(pos, nibble, length);
+      PlistArray items;
+      items.reserve(length);
+      for (std::uint64_t i = 0; i < length; ++i)
+        items.push_back(decode(refAt(pos, i)));
+      return PlistValue(std::move(items));
+    }
+    case 0xD: {
+      readLength(pos, nibble, length);
+      PlistDictionary entries;
+      // Keys come sorted from this program's files, so the end is the right
+      // place to insert; of a key stored twice the first is kept.
+      for (std::uint64_t i = 0; i < length; ++i)
+        entries.emplace_hint(entries.end(), decodeString(refAt(pos, i)), decode(refAt(pos, length + i)));
+      return PlistValue(std::move(entries));
+    }
+    default:
+      return PlistValue();
+    }
+  }
+
+  std::string decodeString(std::uint64_t ref)
+  {
+    std::uint64_t pos = offsetOf(ref);
+    const std::uint8_t marker = bytes_[pos++];
+    std::uint64_t length = 0;
+    readLength(pos, marker & 0xF, length);
+    if ((marker >> 4) == 0x5)
+      return std::string(reinterpret_cast<const char*>(bytes_.data() + pos), length);
+    std::u16string units(length, u'\0');
+    for (std::uint64_t i = 0; i < length; ++i)
+      units[i] = static_cast<char16_t>(readUnsigned(pos + 2 * i, 2));
+    return utf16ToUtf8(units);
+  }
+
   std::span<const std::uint8_t> bytes_;
   const PlistLimits& limits_;
   unsigned offsetSize_ = 0;
@@ -282,11 +365,14 @@ private:
 
 }  // namespace
 
-std::string checkBinaryPlist(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
+PlistReadResult readBinaryPlist(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
 {
-  if (bytes.size() > limits.maxBytes)
-    return "property list is too large";
-  return Checker(bytes, limits).run();
+  if (bytes.size() > limits.maxBytes) {
+    PlistReadResult result;
+    result.error = "property list is too large";
+    return result;
+  }
+  return Reader(bytes, limits).read();
 }
 
 }  // namespace platform
