@@ -1,27 +1,12 @@
 #include "platform/CNumbers.h"
 
+#include "DecimalCommaLocale.h"
+
 #include <clocale>
 #include <gtest/gtest.h>
 #include <locale>
 
 namespace {
-
-// Switches the whole process to a decimal-comma locale for one test, the way
-// a German desktop session would start the program.
-class DecimalCommaLocale {
-public:
-  DecimalCommaLocale()
-  {
-    saved_ = std::setlocale(LC_ALL, nullptr);
-    active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  }
-  ~DecimalCommaLocale() { std::setlocale(LC_ALL, saved_.c_str()); }
-  bool active() const { return active_; }
-
-private:
-  std::string saved_;
-  bool active_ = false;
-};
 
 TEST(CNumbers, FormattingIgnoresADecimalCommaLocale)
 {

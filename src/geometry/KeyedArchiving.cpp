@@ -1,0 +1,504 @@
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/Compression.h"
+#include "platform/PlistSerialization.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+using platform::AffineTransform;
+using platform::BezierPath;
+using platform::Bitmap;
+using platform::Color;
+using platform::ColorSpace;
+using platform::ColorSpacePtr;
+using platform::DataImageRep;
+using platform::Image;
+using platform::ImageRep;
+using platform::PlistArray;
+using platform::PlistData;
+using platform::PlistDictionary;
+using platform::PlistLimits;
+using platform::PlistValue;
+using platform::Size;
+
+namespace {
+
+// Readers refuse archives of a later format; a change of layout raises it.
+constexpr std::int64_t kFormatVersion = 1;
+constexpr char kKindKey[] = "$archive";
+constexpr char kVersionKey[] = "$version";
+
+constexpr char kColorKind[] = "Color";
+constexpr char kColorSpaceKind[] = "ColorSpace";
+constexpr char kPathKind[] = "BezierPath";
+constexpr char kImageKind[] = "Image";
+constexpr char kTransformKind[] = "AffineTransform";
+
+// Each kind's archive has a fixed, small shape; the bulk of paths and images
+// is held in data values. Tight limits make a hostile archive cheap to refuse.
+constexpr PlistLimits smallArchiveLimits(std::size_t maxBytes)
+{
+  return {.maxBytes = maxBytes, .maxDepth = 8, .maxElements = 256};
+}
+// Colours embed the ICC profile of their space; large LUT profiles run to a
+// few megabytes.
+constexpr PlistLimits kColorLimits = smallArchiveLimits(std::size_t(64) << 20);
+constexpr PlistLimits kTransformLimits = smallArchiveLimits(4096);
+constexpr PlistLimits kPathLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 8, .maxElements = 256};
+constexpr PlistLimits kImageLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 8, .maxElements = 1 << 16};
+
+// --- Envelope -----------------------------------------------------------------
+
+PlistDictionary envelope(std::string_view kind)
+{
+  return {{kKindKey, std::string(kind)}, {kVersionKey, kFormatVersion}};
+}
+
+PlistData serialize(PlistDictionary archive, const PlistLimits& limits)
+{
+  platform::PlistWriteResult written = platform::toBinary(PlistValue(std::move(archive)), limits);
+  return written.ok() ? std::move(written.bytes) : PlistData{};
+}
+
+// The archive's dictionary when `data` is an archive of `kind` in a format
+// this program reads.
+std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
+                                           const PlistLimits& limits)
+{
+  if (data.empty())
+    return std::nullopt;
+  platform::PlistReadResult read = platform::fromBinary(data, limits);
+  PlistDictionary* archive = read.ok() ? read.value.asDictionary() : nullptr;
+  if (!archive)
+    return std::nullopt;
+  const std::string* tag = archive->string(kKindKey);
+  if (!tag || *tag != kind || archive->integer(kVersionKey) != kFormatVersion)
+    return std::nullopt;
+  return std::move(*archive);
+}
+
+// --- Numbers --------------------------------------------------------------------
+
+// Doubles as little-endian IEEE bytes: exact, and compact for long lists.
+PlistData doublesToData(std::span<const double> values)
+{
+  PlistData data;
+  data.reserve(values.size() * 8);
+  for (double v : values) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int shift = 0; shift < 64; shift += 8)
+      data.push_back(static_cast<std::uint8_t>(bits >> shift));
+  }
+  return data;
+}
+
+// Nothing unless the data is a whole number of doubles, all finite.
+std::optional<std::vector<double>> finiteDoublesFromData(const PlistData* data)
+{
+  if (!data || data->size() % 8 != 0)
+    return std::nullopt;
+  std::vector<double> values(data->size() / 8);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::uint64_t bits = 0;
+    for (int b = 7; b >= 0; --b)
+      bits = (bits << 8) | (*data)[i * 8 + static_cast<std::size_t>(b)];
+    values[i] = std::bit_cast<double>(bits);
+    if (!std::isfinite(values[i]))
+      return std::nullopt;
+  }
+  return values;
+}
+
+PlistArray realsArray(std::span<const double> values)
+{
+  PlistArray array;
+  for (double v : values)
+    array.emplace_back(v);
+  return array;
+}
+
+// Nothing unless every entry is a finite real and there are at most `maxCount`.
+std::optional<std::vector<double>> finiteReals(const PlistArray* array, std::size_t maxCount)
+{
+  if (!array || array->size() > maxCount)
+    return std::nullopt;
+  std::vector<double> values;
+  for (const PlistValue& entry : *array) {
+    std::optional<double> v = entry.asReal();
+    if (!v || !std::isfinite(*v))
+      return std::nullopt;
+    values.push_back(*v);
+  }
+  return values;
+}
+
+std::optional<double> finiteReal(const PlistDictionary& dict, std::string_view key)
+{
+  std::optional<double> v = dict.real(key);
+  return v && std::isfinite(*v) ? v : std::nullopt;
+}
+
+// An integer of the dictionary within [low, high].
+std::optional<std::int64_t> integerIn(const PlistDictionary& dict, std::string_view key, std::int64_t low,
+                                      std::int64_t high)
+{
+  std::optional<std::int64_t> v = dict.integer(key);
+  return v && *v >= low && *v <= high ? v : std::nullopt;
+}
+
+PlistArray sizeArray(Size size)
+{
+  const double values[] = {size.width, size.height};
+  return realsArray(values);
+}
+
+std::optional<Size> sizeFrom(const PlistArray* array)
+{
+  std::optional<std::vector<double>> values = finiteReals(array, 2);
+  if (!values || values->size() != 2)
+    return std::nullopt;
+  return Size{(*values)[0], (*values)[1]};
+}
+
+// --- Colour spaces ----------------------------------------------------------------
+
+struct SpaceKindName {
+  ColorSpace::Kind kind;
+  std::string_view name;
+};
+
+// Stored by name, so that a reordering of the kinds cannot change stored files.
+constexpr SpaceKindName kSpaceKinds[] = {
+    {ColorSpace::Kind::DeviceRGB, "DeviceRGB"},     {ColorSpace::Kind::CalibratedRGB, "CalibratedRGB"},
+    {ColorSpace::Kind::DeviceGray, "DeviceGray"},   {ColorSpace::Kind::CalibratedWhite, "CalibratedWhite"},
+    {ColorSpace::Kind::DeviceCMYK, "DeviceCMYK"},   {ColorSpace::Kind::GenericRGB, "GenericRGB"},
+    {ColorSpace::Kind::GenericGray, "GenericGray"}, {ColorSpace::Kind::GenericCMYK, "GenericCMYK"},
+    {ColorSpace::Kind::ICCBased, "ICCBased"},
+};
+
+PlistDictionary spaceDictionary(const ColorSpace& space)
+{
+  PlistDictionary dict{{"model", static_cast<std::int64_t>(space.model())}};
+  for (const SpaceKindName& entry : kSpaceKinds) {
+    if (entry.kind == space.kind())
+      dict["kind"] = std::string(entry.name);
+  }
+  if (space.kind() == ColorSpace::Kind::ICCBased)
+    dict["icc"] = PlistData(space.iccProfileData());
+  return dict;
+}
+
+ColorSpacePtr spaceFromDictionary(const PlistDictionary* dict)
+{
+  const std::string* name = dict ? dict->string("kind") : nullptr;
+  if (!name)
+    return nullptr;
+  ColorSpacePtr space;
+  for (const SpaceKindName& entry : kSpaceKinds) {
+    if (entry.name != *name)
+      continue;
+    if (entry.kind != ColorSpace::Kind::ICCBased)
+      space = ColorSpace::withKind(entry.kind);
+    else if (const PlistData* icc = dict->data("icc"))
+      space = ColorSpace::fromICCProfileData(*icc);
+  }
+  // The stored model guards against a profile that no longer means what it did.
+  if (!space || dict->integer("model") != static_cast<std::int64_t>(space->model()))
+    return nullptr;
+  return space;
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+bool isLineCap(std::int64_t v) { return v >= 0 && v <= static_cast<std::int64_t>(platform::LineCap::Square); }
+bool isLineJoin(std::int64_t v) { return v >= 0 && v <= static_cast<std::int64_t>(platform::LineJoin::Bevel); }
+bool isWindingRule(std::int64_t v)
+{
+  return v >= 0 && v <= static_cast<std::int64_t>(platform::WindingRule::EvenOdd);
+}
+
+// Appends the stored elements to `path`; false when kinds and points disagree.
+bool readElements(const PlistData& kinds, const std::vector<double>& coordinates, BezierPath& path)
+{
+  std::size_t next = 0;
+  for (std::uint8_t code : kinds) {
+    if (code > static_cast<std::uint8_t>(platform::PathElement::ClosePath))
+      return false;
+    BezierPath::Element element;
+    element.kind = static_cast<platform::PathElement>(code);
+    const auto count = static_cast<std::size_t>(BezierPath::pointCount(element.kind));
+    if (coordinates.size() - next < count * 2)
+      return false;
+    for (std::size_t i = 0; i < count; ++i, next += 2)
+      element.points[i] = {coordinates[next], coordinates[next + 1]};
+    path.appendElement(element);
+  }
+  return next == coordinates.size();
+}
+
+// --- Images -----------------------------------------------------------------------
+
+struct DataKindName {
+  DataImageRep::Kind kind;
+  std::string_view name;
+};
+
+constexpr DataKindName kDataKinds[] = {
+    {DataImageRep::Kind::PDF, "PDF"},
+    {DataImageRep::Kind::PICT, "PICT"},
+    {DataImageRep::Kind::EPS, "EPS"},
+};
+constexpr char kBitmapType[] = "Bitmap";
+
+// 16-bit samples are stored as the bitmap holds them: little-endian, the
+// only byte order the platform layer runs on.
+std::optional<PlistDictionary> bitmapDictionary(const Bitmap& bitmap)
+{
+  std::optional<PlistData> pixels = platform::compressData(bitmap.data());
+  if (!pixels)
+    return std::nullopt;
+  return PlistDictionary{
+      {"type", kBitmapType},
+      {"pixelsWide", bitmap.pixelsWide()},
+      {"pixelsHigh", bitmap.pixelsHigh()},
+      {"bitsPerSample", bitmap.bitsPerSample()},
+      {"hasAlpha", bitmap.hasAlpha()},
+      {"bytesPerRow", static_cast<std::int64_t>(bitmap.bytesPerRow())},
+      {"size", sizeArray(bitmap.size())},
+      {"space", spaceDictionary(*bitmap.colorSpace())},
+      {"pixels", std::move(*pixels)},
+  };
+}
+
+std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
+{
+  constexpr std::int64_t kMaxInt = std::numeric_limits<int>::max();
+  const auto wide = integerIn(dict, "pixelsWide", 1, kMaxInt);
+  const auto high = integerIn(dict, "pixelsHigh", 1, kMaxInt);
+  const auto bits = integerIn(dict, "bitsPerSample", 8, 16);
+  const auto bytesPerRow = integerIn(dict, "bytesPerRow", 1, std::numeric_limits<std::uint32_t>::max());
+  const auto hasAlpha = dict.boolean("hasAlpha");
+  const auto size = sizeFrom(dict.array("size"));
+  const PlistData* compressed = dict.data("pixels");
+  ColorSpacePtr space = spaceFromDictionary(dict.dictionary("space"));
+  if (!wide || !high || !bits || !bytesPerRow || !hasAlpha || !size || !compressed || !space)
+    return std::nullopt;
+  if (*bytesPerRow > static_cast<std::int64_t>(platform::kDefaultMaxUncompressedLength) / *high)
+    return std::nullopt;
+  // Checks the stream against the length the sizes imply before any bitmap is made.
+  const auto length = static_cast<std::size_t>(*bytesPerRow * *high);
+  std::optional<PlistData> pixels = platform::uncompressData(*compressed, length);
+  if (!pixels)
+    return std::nullopt;
+  std::optional<Bitmap> bitmap = Bitmap::create(static_cast<int>(*wide), static_cast<int>(*high), std::move(space),
+                                                *hasAlpha, static_cast<int>(*bits),
+                                                static_cast<std::size_t>(*bytesPerRow));
+  if (!bitmap || bitmap->data().size() != pixels->size())
+    return std::nullopt;
+  std::copy(pixels->begin(), pixels->end(), bitmap->mutableData().begin());
+  bitmap->setSize(*size);
+  return ImageRep(std::in_place_type<Bitmap>, std::move(*bitmap));
+}
+
+PlistDictionary dataRepDictionary(const DataImageRep& rep)
+{
+  PlistDictionary dict{{"data", rep.data}, {"size", sizeArray(rep.size)}};
+  for (const DataKindName& entry : kDataKinds) {
+    if (entry.kind == rep.kind)
+      dict["type"] = std::string(entry.name);
+  }
+  return dict;
+}
+
+std::optional<ImageRep> dataRepFrom(const PlistDictionary& dict, std::string_view type)
+{
+  const PlistData* data = dict.data("data");
+  std::optional<Size> size = sizeFrom(dict.array("size"));
+  if (!data || !size)
+    return std::nullopt;
+  for (const DataKindName& entry : kDataKinds) {
+    if (entry.name == type)
+      return ImageRep(std::in_place_type<DataImageRep>, DataImageRep{entry.kind, *data, *size});
+  }
+  return std::nullopt;
+}
+
+// The stored representation, or nothing when it is not one.
+std::optional<ImageRep> representationFrom(const PlistValue& value)
+{
+  const PlistDictionary* dict = value.asDictionary();
+  const std::string* type = dict ? dict->string("type") : nullptr;
+  if (!type)
+    return std::nullopt;
+  if (*type == kBitmapType)
+    return bitmapFrom(*dict);
+  return dataRepFrom(*dict, *type);
+}
+
+}  // namespace
+
+// --- Colours ----------------------------------------------------------------------
+
+PlistData archiveColor(const Color& color)
+{
+  PlistDictionary archive = envelope(kColorKind);
+  archive["space"] = spaceDictionary(*color.colorSpace());
+  archive["components"] = realsArray(color.components());
+  return serialize(std::move(archive), kColorLimits);
+}
+
+std::optional<Color> unarchiveColor(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kColorKind, kColorLimits);
+  if (!archive)
+    return std::nullopt;
+  ColorSpacePtr space = spaceFromDictionary(archive->dictionary("space"));
+  std::optional<std::vector<double>> components = finiteReals(archive->array("components"), Color::kMaxComponents);
+  if (!space || !components)
+    return std::nullopt;
+  return Color::fromComponents(space, *components);
+}
+
+// --- Colour spaces ----------------------------------------------------------------
+
+PlistData archiveColorSpace(const ColorSpacePtr& space)
+{
+  if (!space)
+    return {};
+  PlistDictionary archive = envelope(kColorSpaceKind);
+  archive["space"] = spaceDictionary(*space);
+  return serialize(std::move(archive), kColorLimits);
+}
+
+ColorSpacePtr unarchiveColorSpace(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kColorSpaceKind, kColorLimits);
+  return archive ? spaceFromDictionary(archive->dictionary("space")) : nullptr;
+}
+
+// --- Transforms -------------------------------------------------------------------
+
+PlistData archiveTransform(const AffineTransform& transform)
+{
+  const platform::TransformStruct& m = transform.transformStruct();
+  const double values[] = {m.m11, m.m12, m.m21, m.m22, m.tX, m.tY};
+  PlistDictionary archive = envelope(kTransformKind);
+  archive["matrix"] = realsArray(values);
+  return serialize(std::move(archive), kTransformLimits);
+}
+
+std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kTransformKind, kTransformLimits);
+  if (!archive)
+    return std::nullopt;
+  std::optional<std::vector<double>> v = finiteReals(archive->array("matrix"), 6);
+  if (!v || v->size() != 6)
+    return std::nullopt;
+  return AffineTransform(platform::TransformStruct{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]});
+}
+
+// --- Paths ------------------------------------------------------------------------
+
+PlistData archivePath(const BezierPath& path)
+{
+  PlistData kinds;
+  std::vector<double> coordinates;
+  for (const BezierPath::Element& element : path.elements()) {
+    kinds.push_back(static_cast<std::uint8_t>(element.kind));
+    for (int i = 0; i < BezierPath::pointCount(element.kind); ++i) {
+      coordinates.push_back(element.points[static_cast<std::size_t>(i)].x);
+      coordinates.push_back(element.points[static_cast<std::size_t>(i)].y);
+    }
+  }
+  PlistDictionary archive = envelope(kPathKind);
+  archive["elements"] = std::move(kinds);
+  archive["points"] = doublesToData(coordinates);
+  archive["lineWidth"] = path.lineWidth();
+  archive["lineCap"] = static_cast<std::int64_t>(path.lineCapStyle());
+  archive["lineJoin"] = static_cast<std::int64_t>(path.lineJoinStyle());
+  archive["miterLimit"] = path.miterLimit();
+  archive["flatness"] = path.flatness();
+  archive["windingRule"] = static_cast<std::int64_t>(path.windingRule());
+  archive["dash"] = doublesToData(path.dashPattern());
+  archive["dashPhase"] = path.dashPhase();
+  return serialize(std::move(archive), kPathLimits);
+}
+
+std::optional<BezierPath> unarchivePath(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kPathKind, kPathLimits);
+  if (!archive)
+    return std::nullopt;
+  const PlistData* kinds = archive->data("elements");
+  const auto coordinates = finiteDoublesFromData(archive->data("points"));
+  const auto dash = finiteDoublesFromData(archive->data("dash"));
+  const auto lineWidth = finiteReal(*archive, "lineWidth");
+  const auto miterLimit = finiteReal(*archive, "miterLimit");
+  const auto flatness = finiteReal(*archive, "flatness");
+  const auto dashPhase = finiteReal(*archive, "dashPhase");
+  const auto cap = archive->integer("lineCap");
+  const auto join = archive->integer("lineJoin");
+  const auto winding = archive->integer("windingRule");
+  if (!kinds || !coordinates || !dash || !lineWidth || !miterLimit || !flatness || !dashPhase || !cap ||
+      !isLineCap(*cap) || !join || !isLineJoin(*join) || !winding || !isWindingRule(*winding))
+    return std::nullopt;
+
+  BezierPath path;
+  if (!readElements(*kinds, *coordinates, path))
+    return std::nullopt;
+  path.setLineWidth(*lineWidth);
+  path.setLineCapStyle(static_cast<platform::LineCap>(*cap));
+  path.setLineJoinStyle(static_cast<platform::LineJoin>(*join));
+  path.setMiterLimit(*miterLimit);
+  path.setFlatness(*flatness);
+  path.setWindingRule(static_cast<platform::WindingRule>(*winding));
+  path.setLineDash(*dash, *dashPhase);
+  return path;
+}
+
+// --- Images -----------------------------------------------------------------------
+
+PlistData archiveImage(const Image& image)
+{
+  PlistArray reps;
+  for (const ImageRep& rep : image.representations()) {
+    if (const auto* bitmap = std::get_if<Bitmap>(&rep)) {
+      std::optional<PlistDictionary> dict = bitmapDictionary(*bitmap);
+      if (!dict)
+        return {};
+      reps.emplace_back(std::move(*dict));
+    } else {
+      reps.emplace_back(dataRepDictionary(std::get<DataImageRep>(rep)));
+    }
+  }
+  PlistDictionary archive = envelope(kImageKind);
+  archive["size"] = sizeArray(image.size());
+  archive["representations"] = std::move(reps);
+  return serialize(std::move(archive), kImageLimits);
+}
+
+std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kImageKind, kImageLimits);
+  if (!archive)
+    return std::nullopt;
+  std::optional<Size> size = sizeFrom(archive->array("size"));
+  const PlistArray* reps = archive->array("representations");
+  if (!size || !reps)
+    return std::nullopt;
+  Image image(*size);
+  for (const PlistValue& value : *reps) {
+    std::optional<ImageRep> rep = representationFrom(value);
+    if (!rep)
+      return std::nullopt;
+    image.addRepresentation(std::move(*rep));
+  }
+  return image;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// Archives of colours, Bézier paths, images, affine transforms and colour
+// spaces, stored as data values inside the program's property lists
+// (graphic dictionaries, documents, brush files, colour tables, settings).
+// Every writer and reader of such values goes through these functions, so
+// each kind's encoding is decided here only.
+//
+// An archive is a small binary property list: a dictionary tagged with its
+// kind and a format version, holding exactly what the object needs to come
+// back equal (colour components bit for bit, every path element and line
+// attribute, every image representation with its profile and size).
+//
+// Archives come from files and pasteboards, so each reader accepts only an
+// archive of its own kind and version whose every value has the expected
+// type and range; anything else (another kind, damaged or truncated bytes,
+// absurd sizes) answers nothing.
+
+#include "platform/AffineTransform.h"
+#include "platform/BezierPath.h"
+#include "platform/Color.h"
+#include "platform/ColorSpace.h"
+#include "platform/Image.h"
+#include "platform/PlistValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Writers answer the archive's bytes; empty data only when the object cannot
+// be stored at all (a null colour space, an image beyond the size limits).
+platform::PlistData archiveColor(const platform::Color& color);
+std::optional<platform::Color> unarchiveColor(std::span<const std::uint8_t> data);
+
+platform::PlistData archivePath(const platform::BezierPath& path);
+std::optional<platform::BezierPath> unarchivePath(std::span<const std::uint8_t> data);
+
+platform::PlistData archiveImage(const platform::Image& image);
+std::optional<platform::Image> unarchiveImage(std::span<const std::uint8_t> data);
+
+platform::PlistData archiveTransform(const platform::AffineTransform& transform);
+std::optional<platform::AffineTransform> unarchiveTransform(std::span<const std::uint8_t> data);
+
+platform::PlistData archiveColorSpace(const platform::ColorSpacePtr& space);
+// A null pointer when the data is not a colour-space archive.
+platform::ColorSpacePtr unarchiveColorSpace(std::span<const std::uint8_t> data);

@@ -1,0 +1,66 @@
+#include "geometry/PVPSStream.h"
+
+#include "platform/CNumbers.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+PVPSStream::PVPSStream() = default;
+
+PVPSStream::PVPSStream(std::FILE* file) : file_(file), toFile_(true) {}
+
+std::unique_ptr<PVPSStream> PVPSStream::openFile(const std::string& path, std::string* error)
+{
+  // "e": the descriptor is not inherited by helper processes (Ghostscript).
+  std::FILE* file = std::fopen(path.c_str(), "we");
+  if (!file) {
+    if (error)
+      *error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<PVPSStream>(new PVPSStream(file));
+}
+
+PVPSStream::~PVPSStream()
+{
+  if (file_)
+    std::fclose(file_);
+}
+
+void PVPSStream::write(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  std::string text = platform::vformatC(format, args);
+  va_end(args);
+  writeText(text);
+}
+
+void PVPSStream::writeText(std::string_view text)
+{
+  if (!toFile_) {
+    text_.append(text);
+    return;
+  }
+  if (!file_ || std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    good_ = false;
+}
+
+bool PVPSStream::close(std::string* error)
+{
+  if (file_) {
+    bool flushed = std::fflush(file_) == 0;
+    int savedErrno = errno;
+    bool closed = std::fclose(file_) == 0;
+    if (!closed)
+      savedErrno = errno;
+    file_ = nullptr;
+    if (!flushed || !closed) {
+      good_ = false;
+      if (error)
+        *error = std::strerror(savedErrno);
+    }
+  }
+  return good_;
+}

@@ -1,0 +1,24 @@
+#include "geometry/PathPostScript.h"
+
+void pathToPS(const platform::BezierPath& path, PVPSStream& stream)
+{
+  using platform::PathElement;
+  stream.writeText("np\n");
+  for (const platform::BezierPath::Element& e : path.elements()) {
+    const auto& p = e.points;
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      stream.write("%.3f %.3f M\n", p[0].x, p[0].y);
+      break;
+    case PathElement::LineTo:
+      stream.write("%.3f %.3f L\n", p[0].x, p[0].y);
+      break;
+    case PathElement::CurveTo:
+      stream.write("%.3f %.3f %.3f %.3f %.3f %.3f C\n", p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+      break;
+    case PathElement::ClosePath:
+      stream.writeText("z\n");
+      break;
+    }
+  }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What graphics need of the document's undoer: a way to record one change
+// as a symmetric undo/redo pair. The model's undoer implements it over the
+// document's undo manager; tests use a fake.
+
+#include <functional>
+
+class PVUndoRecorder {
+public:
+  virtual ~PVUndoRecorder() = default;
+
+  // Records one entry on `target` (an identity, for removal by target; never
+  // dereferenced). Undoing the step runs `undo`, redoing it runs `redo`; the
+  // entry moves between the histories by itself. Recording runs neither: the
+  // caller makes the change itself.
+  virtual void registerUndoRedo(const void* target, std::function<void()> undo, std::function<void()> redo) = 0;
+};

@@ -1,0 +1,364 @@
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/ColorProfile.h"
+#include "platform/PlistSerialization.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Small profiles: archives stay under 64 KiB.
+ColorSpacePtr iccRGB() { return ColorSpace::fromICCProfileData(ColorProfile::builtInSRGBData()); }
+ColorSpacePtr iccGray() { return ColorSpace::fromICCProfileData(ColorProfile::builtInGrayData()); }
+
+// Same kind, same profile: what "the same colour space" means to the table.
+void expectSameSpace(const ColorSpacePtr& a, const ColorSpacePtr& b)
+{
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->kind(), b->kind());
+  EXPECT_TRUE(sameColorSpace(a, b));
+  EXPECT_EQ(a->iccProfileData(), b->iccProfileData());
+}
+
+void expectBitwiseEqual(std::span<const double> a, std::span<const double> b)
+{
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i])) << "component " << i;
+}
+
+// Reads an archive back as a property list, lets `edit` change it and
+// writes it again: an archive of the right kind with one fault.
+PlistData tampered(const PlistData& archive, const std::function<void(PlistDictionary&)>& edit)
+{
+  PlistReadResult read = fromBinary(archive);
+  EXPECT_TRUE(read.ok());
+  edit(*read.value.asDictionary());
+  return toBinary(read.value).bytes;
+}
+
+// Replaces a data value by an edited copy.
+void editData(PlistValue& value, const std::function<void(PlistData&)>& edit)
+{
+  PlistData data = *value.asData();
+  edit(data);
+  value = std::move(data);
+}
+
+BezierPath pathWithEveryAttribute()
+{
+  BezierPath path;
+  path.moveTo({0.1, -0.0});
+  path.lineTo({1e300, 2.5});
+  path.curveTo({3, 4}, {1.0 / 3, 5e-324}, {-7, 8});
+  path.closePath();
+  path.moveTo({10, 10});
+  path.lineTo({20, 10});
+  path.setLineWidth(2.75);
+  path.setLineCapStyle(LineCap::Square);
+  path.setLineJoinStyle(LineJoin::Bevel);
+  path.setMiterLimit(4.5);
+  path.setFlatness(0.25);
+  path.setWindingRule(WindingRule::EvenOdd);
+  path.setLineDash({2, 12, 0.5}, 3.25);
+  return path;
+}
+
+Bitmap patterned(int wide, int high, const ColorSpacePtr& space, bool alpha, int bits, std::size_t bytesPerRow)
+{
+  std::optional<Bitmap> bitmap = Bitmap::create(wide, high, space, alpha, bits, bytesPerRow);
+  EXPECT_TRUE(bitmap);
+  std::span<std::uint8_t> data = bitmap->mutableData();
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  return *bitmap;
+}
+
+Image imageWithEveryRepresentation()
+{
+  Image image(Size{40.5, 30});
+  Bitmap rgba = patterned(7, 5, ColorSpace::genericRGB(), true, 8, 0);
+  rgba.setSize({14, 10});
+  image.addRepresentation(rgba);
+  image.addRepresentation(DataImageRep{DataImageRep::Kind::PDF, {'%', 'P', 'D', 'F', 0, 255}, {40.5, 30}});
+  image.addRepresentation(patterned(3, 4, iccGray(), false, 16, 16));  // padded rows
+  image.addRepresentation(patterned(2, 2, ColorSpace::deviceCMYK(), true, 8, 0));
+  image.addRepresentation(DataImageRep{DataImageRep::Kind::EPS, {'%', '!'}, {1, 2}});
+  image.addRepresentation(DataImageRep{DataImageRep::Kind::PICT, {}, {0, 0}});
+  return image;
+}
+
+void expectSameBitmap(const Bitmap& a, const Bitmap& b)
+{
+  EXPECT_EQ(a.pixelsWide(), b.pixelsWide());
+  EXPECT_EQ(a.pixelsHigh(), b.pixelsHigh());
+  EXPECT_EQ(a.bitsPerSample(), b.bitsPerSample());
+  EXPECT_EQ(a.hasAlpha(), b.hasAlpha());
+  EXPECT_EQ(a.bytesPerRow(), b.bytesPerRow());
+  EXPECT_EQ(a.size(), b.size());
+  expectSameSpace(a.colorSpace(), b.colorSpace());
+  EXPECT_TRUE(std::ranges::equal(a.data(), b.data()));
+}
+
+// One archive of each kind, for the "wrong kind" checks.
+struct Sample {
+  std::string kind;
+  PlistData archive;
+};
+
+std::vector<Sample> oneArchiveOfEachKind()
+{
+  return {
+      {"color", archiveColor(Color::deviceRGB(0.1, 0.2, 0.3))},
+      {"path", archivePath(pathWithEveryAttribute())},
+      {"image", archiveImage(imageWithEveryRepresentation())},
+      {"transform", archiveTransform(AffineTransform::rotationByDegrees(30))},
+      {"space", archiveColorSpace(ColorSpace::genericCMYK())},
+  };
+}
+
+// Whether each decoder accepts the data.
+struct Decoded {
+  bool color, path, image, transform, space;
+};
+
+Decoded decodeAll(std::span<const std::uint8_t> data)
+{
+  return {unarchiveColor(data).has_value(), unarchivePath(data).has_value(), unarchiveImage(data).has_value(),
+          unarchiveTransform(data).has_value(), unarchiveColorSpace(data) != nullptr};
+}
+
+bool acceptedAs(const Decoded& d, const std::string& kind)
+{
+  return kind == "color" ? d.color : kind == "path" ? d.path : kind == "image" ? d.image
+                                     : kind == "transform" ? d.transform : d.space;
+}
+
+}  // namespace
+
+TEST(KeyedArchiving, ColorsRoundTripBitForBitInEverySpace)
+{
+  struct Case {
+    const char* name;
+    ColorSpacePtr space;
+    std::vector<double> components;
+  };
+  const std::vector<Case> cases = {
+      {"device RGB", ColorSpace::deviceRGB(), {0.1, 1.0 / 3, -0.0, 0.5}},
+      {"calibrated RGB", ColorSpace::calibratedRGB(), {1, 0, 5e-324, 1}},
+      {"device grey", ColorSpace::deviceGray(), {0.7, 0.25}},
+      {"calibrated white", ColorSpace::calibratedWhite(), {0.5, 1}},
+      {"device CMYK", ColorSpace::deviceCMYK(), {0.1, 0.2, 0.3, 0.4, 0.9}},
+      {"generic RGB", ColorSpace::genericRGB(), {2.0 / 3, 0.2, 0.8, 1}},
+      {"generic grey", ColorSpace::genericGray(), {0.123456789012345, 1}},
+      {"generic CMYK", ColorSpace::genericCMYK(), {0, 0, 0, 1, 0}},
+      {"ICC RGB", iccRGB(), {0.01, 0.02, 0.03, 1}},
+      {"ICC grey", iccGray(), {0.3, 0.6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Color> color = Color::fromComponents(c.space, c.components);
+    ASSERT_TRUE(color);
+    std::optional<Color> back = unarchiveColor(archiveColor(*color));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, *color);
+    expectSameSpace(back->colorSpace(), color->colorSpace());
+    expectBitwiseEqual(back->components(), color->components());
+  }
+}
+
+TEST(KeyedArchiving, ColorSpacesRoundTripWithKindAndProfile)
+{
+  const std::vector<ColorSpacePtr> spaces = {
+      ColorSpace::deviceRGB(),  ColorSpace::calibratedRGB(), ColorSpace::deviceGray(),
+      ColorSpace::calibratedWhite(), ColorSpace::deviceCMYK(), ColorSpace::genericRGB(),
+      ColorSpace::genericGray(), ColorSpace::genericCMYK(),   iccRGB(), iccGray(),
+  };
+  for (const ColorSpacePtr& space : spaces) {
+    SCOPED_TRACE(space->localizedName());
+    expectSameSpace(unarchiveColorSpace(archiveColorSpace(space)), space);
+  }
+  EXPECT_TRUE(archiveColorSpace(nullptr).empty());
+}
+
+TEST(KeyedArchiving, PathsKeepEveryElementAndLineAttribute)
+{
+  BezierPath withDefaults;
+  withDefaults.appendOvalInRect({1, 2, 3, 4});
+  BezierPath startingWithLine;  // as element edits can leave a path
+  startingWithLine.appendElement({PathElement::LineTo, {Point{1, 1}}});
+  startingWithLine.appendElement({PathElement::ClosePath, {}});
+
+  for (const BezierPath& path : {pathWithEveryAttribute(), withDefaults, startingWithLine, BezierPath()}) {
+    std::optional<BezierPath> back = unarchivePath(archivePath(path));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, path);
+  }
+  // The sign of a zero survives too.
+  Point start;
+  unarchivePath(archivePath(pathWithEveryAttribute()))->elementAtIndex(0, &start);
+  EXPECT_TRUE(std::signbit(start.y));
+}
+
+TEST(KeyedArchiving, TransformsKeepTheirSixValues)
+{
+  const std::vector<TransformStruct> cases = {
+      {},
+      {0.5, -0.0, 1.0 / 3, 2, -100.25, 1e-300},
+      {-1, 0.1, 0.2, -1, 1e308, -1e308},
+  };
+  for (const TransformStruct& m : cases) {
+    std::optional<AffineTransform> back = unarchiveTransform(archiveTransform(AffineTransform(m)));
+    ASSERT_TRUE(back);
+    const TransformStruct& r = back->transformStruct();
+    expectBitwiseEqual(std::vector{r.m11, r.m12, r.m21, r.m22, r.tX, r.tY},
+                       std::vector{m.m11, m.m12, m.m21, m.m22, m.tX, m.tY});
+  }
+}
+
+TEST(KeyedArchiving, ImagesKeepEveryRepresentationWithProfileAndSize)
+{
+  const Image image = imageWithEveryRepresentation();
+  std::optional<Image> back = unarchiveImage(archiveImage(image));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->size(), image.size());
+  ASSERT_EQ(back->representations().size(), image.representations().size());
+  for (std::size_t i = 0; i < image.representations().size(); ++i) {
+    SCOPED_TRACE(i);
+    const ImageRep& want = image.representations()[i];
+    const ImageRep& got = back->representations()[i];
+    ASSERT_EQ(imageRepKind(got), imageRepKind(want));
+    if (const auto* bitmap = std::get_if<Bitmap>(&want)) {
+      expectSameBitmap(std::get<Bitmap>(got), *bitmap);
+    } else {
+      const auto& w = std::get<DataImageRep>(want);
+      const auto& g = std::get<DataImageRep>(got);
+      EXPECT_EQ(g.data, w.data);
+      EXPECT_EQ(g.size, w.size);
+    }
+  }
+  EXPECT_FALSE(std::get<Bitmap>(back->representations()[2]).profileData().empty());
+
+  const std::optional<Image> empty = unarchiveImage(archiveImage(Image(Size{3, 4})));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size(), (Size{3, 4}));
+  EXPECT_TRUE(empty->representations().empty());
+}
+
+TEST(KeyedArchiving, EachDecoderAcceptsOnlyItsOwnKind)
+{
+  for (const Sample& sample : oneArchiveOfEachKind()) {
+    SCOPED_TRACE(sample.kind);
+    ASSERT_FALSE(sample.archive.empty());
+    const Decoded d = decodeAll(sample.archive);
+    for (const char* kind : {"color", "path", "image", "transform", "space"})
+      EXPECT_EQ(acceptedAs(d, kind), sample.kind == kind) << "decoded as " << kind;
+  }
+}
+
+TEST(KeyedArchiving, RandomTruncatedOrForeignBytesDecodeAsNothing)
+{
+  std::vector<PlistData> inputs = {{}, {'b', 'p', 'l', 'i', 's', 't', '0', '0'}};
+  std::mt19937 random(7);
+  for (int n : {1, 16, 300, 5000}) {
+    PlistData bytes(static_cast<std::size_t>(n));
+    for (auto& b : bytes)
+      b = static_cast<std::uint8_t>(random());
+    inputs.push_back(bytes);
+  }
+  // A property list that is no archive at all, and one in XML.
+  inputs.push_back(toBinary(PlistValue(PlistDictionary{{"components", PlistArray{0.5, 1.0}}})).bytes);
+  inputs.push_back(toXml(PlistValue(PlistDictionary{})).bytes);
+  for (const Sample& sample : oneArchiveOfEachKind()) {
+    for (std::size_t cut : {std::size_t{1}, sample.archive.size() / 2, sample.archive.size() - 1})
+      inputs.emplace_back(sample.archive.begin(), sample.archive.begin() + static_cast<std::ptrdiff_t>(cut));
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const Decoded d = decodeAll(inputs[i]);
+    EXPECT_FALSE(d.color || d.path || d.image || d.transform || d.space) << "input " << i;
+  }
+}
+
+TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
+{
+  const PlistData color = archiveColor(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4));
+  const PlistData space = archiveColorSpace(iccRGB());
+  const PlistData path = archivePath(pathWithEveryAttribute());
+  const PlistData transform = archiveTransform(AffineTransform::scaling(2, 3));
+  Image oneBitmap;
+  oneBitmap.addRepresentation(patterned(4, 3, ColorSpace::genericRGB(), true, 8, 0));
+  const PlistData image = archiveImage(oneBitmap);
+
+  auto bitmapRep = [](PlistDictionary& d) -> PlistDictionary& {
+    return *(*d["representations"].asArray())[0].asDictionary();
+  };
+  auto spaceOfColor = [](PlistDictionary& d) -> PlistDictionary& { return *d["space"].asDictionary(); };
+
+  struct Case {
+    const char* fault;
+    const PlistData& archive;
+    std::function<void(PlistDictionary&)> edit;
+  };
+  const std::vector<Case> cases = {
+      {"later format version", color, [](PlistDictionary& d) { d["$version"] = 2; }},
+      {"kind tag missing", transform, [](PlistDictionary& d) { d.erase("$archive"); }},
+      {"one component short", color, [](PlistDictionary& d) { d["components"].asArray()->pop_back(); }},
+      {"component not a real", color, [](PlistDictionary& d) { (*d["components"].asArray())[0] = "0.5"; }},
+      {"infinite component", color,
+       [](PlistDictionary& d) { (*d["components"].asArray())[0] = std::numeric_limits<double>::infinity(); }},
+      {"unknown space kind", color, [&](PlistDictionary& d) { spaceOfColor(d)["kind"] = "Lab"; }},
+      {"model disagrees with the space", color, [&](PlistDictionary& d) { spaceOfColor(d)["model"] = 1; }},
+      {"ICC bytes that are no profile", space,
+       [&](PlistDictionary& d) { spaceOfColor(d)["icc"] = PlistData{1, 2, 3}; }},
+      {"transform of five values", transform, [](PlistDictionary& d) { d["matrix"].asArray()->pop_back(); }},
+      {"NaN in a transform", transform,
+       [](PlistDictionary& d) { (*d["matrix"].asArray())[4] = std::numeric_limits<double>::quiet_NaN(); }},
+      {"unknown element kind", path,
+       [](PlistDictionary& d) { editData(d["elements"], [](PlistData& e) { e.front() = 4; }); }},
+      {"an element more than there are points", path,
+       [](PlistDictionary& d) { editData(d["elements"], [](PlistData& e) { e.push_back(1); }); }},
+      {"points not whole doubles", path,
+       [](PlistDictionary& d) { editData(d["points"], [](PlistData& p) { p.pop_back(); }); }},
+      {"NaN point", path,
+       [](PlistDictionary& d) {
+         editData(d["points"], [](PlistData& p) { std::fill(p.begin(), p.begin() + 8, 0xff); });
+       }},
+      {"line cap out of range", path, [](PlistDictionary& d) { d["lineCap"] = 3; }},
+      {"winding rule missing", path, [](PlistDictionary& d) { d.erase("windingRule"); }},
+      {"pixels shorter than the bitmap", image,
+       [&](PlistDictionary& d) { bitmapRep(d)["pixelsHigh"] = 4; }},
+      {"absurd bitmap size", image,
+       [&](PlistDictionary& d) {
+         bitmapRep(d)["pixelsWide"] = 1 << 30;
+         bitmapRep(d)["bytesPerRow"] = std::int64_t{1} << 32;
+       }},
+      {"rows shorter than their pixels", image,
+       [&](PlistDictionary& d) {
+         bitmapRep(d)["pixelsHigh"] = 4;  // the same 48 bytes in four rows of 12
+         bitmapRep(d)["bytesPerRow"] = 12;
+       }},
+      {"damaged pixel stream", image,
+       [&](PlistDictionary& d) { editData(bitmapRep(d)["pixels"], [](PlistData& p) { p.at(2) ^= 0xff; }); }},
+      {"12-bit samples", image, [&](PlistDictionary& d) { bitmapRep(d)["bitsPerSample"] = 12; }},
+      {"unknown representation type", image, [&](PlistDictionary& d) { bitmapRep(d)["type"] = "TIFF"; }},
+  };
+  for (const PlistData* untouched : {&color, &space, &path, &transform, &image}) {
+    const Decoded d = decodeAll(tampered(*untouched, [](PlistDictionary&) {}));
+    EXPECT_TRUE(d.color || d.path || d.image || d.transform || d.space);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const Decoded d = decodeAll(tampered(c.archive, c.edit));
+    EXPECT_FALSE(d.color || d.path || d.image || d.transform || d.space);
+  }
+}
