@@ -1,15 +1,12 @@
 #include "platform/ImageDecoder.h"
 
+#include "platform/FileBytes.h"
 #include "platform/ImageDecoding.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace platform {
@@ -106,31 +103,10 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
 
 ImageDecodeResult decodeImageFile(const std::string& path)
 {
-  using imagedecoding::failure;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0)
-    return failure("cannot open the file: " + std::string(std::strerror(errno)));
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return failure("not a regular file");
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxImageFileBytes) {
-    ::close(fd);
-    return failure("the file is too large");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readFileBytes(path, kMaxImageFileBytes, bytes, &error))
+    return imagedecoding::failure(error);
   return decodeImageData(bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/PostScriptConverter.h"
 
+#include "platform/FileBytes.h"
 #include "platform/PDFDocument.h"
 #include "platform/TemporaryFolder.h"
 
@@ -16,7 +17,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,6 +29,7 @@ namespace {
 
 // Of Ghostscript's messages only the start is kept for the error.
 constexpr std::size_t kMaxMessageBytes = 2000;
+constexpr std::size_t kMaxPDFBytes = std::size_t{1} << 30;
 
 // A file in the private folder, removed when it goes out of scope.
 class ScratchFile {
@@ -284,9 +285,10 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
     return failure("Ghostscript could not convert the PostScript" +
                    (end.messages.empty() ? std::string() : ": " + firstLine(end.messages)));
 
-  std::ifstream in(output.path(), std::ios::binary);
-  std::vector<std::uint8_t> pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> pdf;
   std::string reason;
+  if (!readFileBytes(output.path(), kMaxPDFBytes, pdf, &reason))
+    return failure("cannot read the converted PDF: " + reason);
   if (!PDFDocument::fromData(pdf, &reason))
     return failure("the PostScript conversion gave no usable PDF: " + reason);
   return {std::move(pdf), {}};
