@@ -36,14 +36,18 @@ std::vector<int> samplesAt(const Bitmap& b, int x, int y)
   return out;
 }
 
-// The decoded bitmap, or nothing (and a failure naming the reason).
-const Bitmap* decodedBitmap(const ImageDecodeResult& result)
+// The decoded bitmap, checked for its pixel size, or nothing (and a failure
+// naming the reason).
+const Bitmap* decodedBitmap(const ImageDecodeResult& result, int width, int height)
 {
   if (!result.image || !result.image->firstBitmap()) {
     ADD_FAILURE() << "no image: " << result.error;
     return nullptr;
   }
-  return result.image->firstBitmap();
+  const Bitmap* b = result.image->firstBitmap();
+  EXPECT_EQ(b->pixelsWide(), width);
+  EXPECT_EQ(b->pixelsHigh(), height);
+  return b;
 }
 
 ::testing::AssertionResult near(const std::vector<int>& actual, const std::vector<int>& expected, int tolerance)
@@ -109,12 +113,10 @@ TEST(ImageDecoder, PNGLayoutsDecodeToTheirSamples)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writePNG(c.spec));
-    const Bitmap* decoded = decodedBitmap(result);
+    const Bitmap* decoded = decodedBitmap(result, c.spec.width, c.spec.height);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
-    EXPECT_EQ(b.pixelsWide(), c.spec.width);
-    EXPECT_EQ(b.pixelsHigh(), c.spec.height);
     EXPECT_EQ(b.samplesPerPixel(), c.samplesPerPixel);
     EXPECT_EQ(b.bitsPerSample(), c.bits);
     EXPECT_EQ(samplesAt(b, 0, 0), c.firstPixel);
@@ -164,12 +166,10 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writeJPEG(c.spec));
-    const Bitmap* decoded = decodedBitmap(result);
+    const Bitmap* decoded = decodedBitmap(result, 16, 8);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
-    EXPECT_EQ(b.pixelsWide(), 16);
-    EXPECT_EQ(b.pixelsHigh(), 8);
     EXPECT_EQ(b.colorSpaceModel(), c.model);
     EXPECT_FALSE(b.hasAlpha());
     const std::vector<int> expected(c.spec.samples.begin(), c.spec.samples.begin() + c.spec.components);
@@ -236,12 +236,10 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = decodeImageData(writeTIFF(c.spec));
-    const Bitmap* decoded = decodedBitmap(result);
+    const Bitmap* decoded = decodedBitmap(result, c.spec.width, c.spec.height);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
-    EXPECT_EQ(b.pixelsWide(), c.spec.width);
-    EXPECT_EQ(b.pixelsHigh(), c.spec.height);
     EXPECT_EQ(b.colorSpaceModel(), c.model);
     EXPECT_EQ(b.bitsPerSample(), c.spec.bitsPerSample == 16 ? 16 : 8);
     EXPECT_EQ(samplesAt(b, c.spec.width - 1, c.spec.height - 1), c.lastPixel);
