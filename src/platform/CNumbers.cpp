@@ -17,17 +17,6 @@ locale_t cLocale()
   return locale;
 }
 
-class ScopedCLocale {
-public:
-  ScopedCLocale() : previous_(uselocale(cLocale())) {}
-  ~ScopedCLocale() { uselocale(previous_); }
-  ScopedCLocale(const ScopedCLocale&) = delete;
-  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
-
-private:
-  locale_t previous_;
-};
-
 std::size_t skipSpace(std::string_view text)
 {
   std::size_t i = 0;
@@ -37,6 +26,13 @@ std::size_t skipSpace(std::string_view text)
 }
 
 }  // namespace
+
+ScopedCLocale::ScopedCLocale() : previous_(uselocale(cLocale())) {}
+
+ScopedCLocale::~ScopedCLocale()
+{
+  uselocale(previous_);
+}
 
 std::string vformatC(const char* format, va_list args)
 {

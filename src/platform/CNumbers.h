@@ -4,6 +4,7 @@
 // German desktop must never turn 0.5 into "0,5" inside a PostScript file.
 
 #include <cstdarg>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,5 +23,19 @@ std::optional<double> parseDouble(std::string_view text, std::size_t* consumed =
 
 // The same for a whole signed integer.
 std::optional<long long> parseInteger(std::string_view text, std::size_t* consumed = nullptr);
+
+// Switches the calling thread to the C locale while it lives, around calls
+// into C libraries that format or parse numbers with the current locale.
+// Other threads keep their locale.
+class ScopedCLocale {
+public:
+  ScopedCLocale();
+  ~ScopedCLocale();
+  ScopedCLocale(const ScopedCLocale&) = delete;
+  ScopedCLocale& operator=(const ScopedCLocale&) = delete;
+
+private:
+  locale_t previous_;
+};
 
 }  // namespace platform
