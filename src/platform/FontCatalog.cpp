@@ -220,8 +220,12 @@ void FontCatalog::Impl::add(const FontRecordPtr& record)
 
 void FontCatalog::Impl::ensureBuilt()
 {
-  if (built)
-    return;
+  if (built) {
+    // Without fonts only while a non-GUI application object is in the way.
+    if (usable || QCoreApplication::instance())
+      return;
+    forget();
+  }
   built = true;
   usable = ensureGuiApplication();
   if (!usable)
