@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace platform {
 
@@ -103,8 +104,10 @@ std::string postScriptNameFromTable(const QByteArray& table)
 std::string synthesizedPostScriptName(const std::string& family, const std::string& face)
 {
   std::string name = withoutSpaces(family);
-  if (!isRegularFaceName(face))
-    name += "-" + withoutSpaces(face);
+  if (!isRegularFaceName(face)) {
+    name += '-';
+    name += withoutSpaces(face);
+  }
   return name;
 }
 
@@ -123,7 +126,10 @@ FontRecordPtr recordFromRawFont(const QRawFont& raw)
 
 QRawFont rawFontOf(std::string_view family, std::string_view face)
 {
-  return QRawFont::fromFont(QFontDatabase::font(toQt(family), toQt(face), 12));
+  QFont font = QFontDatabase::font(toQt(family), toQt(face), 12);
+  // Outlines as designed: hinting would only distort them (and cost time).
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return QRawFont::fromFont(font);
 }
 
 // Qt marks closed contours by a line back to their start; the program's paths
@@ -194,28 +200,62 @@ struct FontCatalog::Impl {
   QGuiApplication* application = nullptr;
   std::vector<FontRecordPtr> records;
   std::map<std::string, FontRecordPtr, std::less<>> byPostScriptName;
+  std::map<std::string, FontRecordPtr, std::less<>> byDisplayName;
+  // Qt's matching of missing names, by name.
+  std::map<std::string, FontRecordPtr, std::less<>> substitutes;
+  std::set<std::string, std::less<>> unknownNames;
   // Raw fonts at a pixel size of one em in font units, so outlines and
   // advances come out exact and unhinted and only need scaling.
   std::map<std::string, QRawFont, std::less<>> rawFonts;
+  // Outlines in font units by face and glyph: Qt hints every outline it
+  // loads, which costs far more than scaling a kept one, and text repeats
+  // its letters. Emptied when it grows past kMaxOutlines.
+  static constexpr std::size_t kMaxOutlines = 20000;
+  std::map<std::pair<std::string, std::uint32_t>, BezierPath> outlines;
 
   void ensureBuilt();
   void add(const FontRecordPtr& record);
   void forget();
   QRawFont& rawFont(const FontRecord& face);
+  const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph);
 };
+
+const BezierPath& FontCatalog::Impl::unitOutline(const FontRecord& face, std::uint32_t glyph)
+{
+  auto key = std::make_pair(face.family + '\n' + face.face, glyph);
+  auto found = outlines.find(key);
+  if (found != outlines.end())
+    return found->second;
+  if (outlines.size() >= kMaxOutlines)
+    outlines.clear();
+  QRawFont& raw = rawFont(face);
+  BezierPath outline;
+  outline.setWindingRule(WindingRule::NonZero);
+  // Glyph numbers of the font formats Qt reads are 16 bits.
+  if (raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
+    outline = pathFromQt(raw.pathForGlyph(glyph), 1);
+  return outlines.emplace(std::move(key), std::move(outline)).first->second;
+}
 
 void FontCatalog::Impl::forget()
 {
   built = false;
   records.clear();
   byPostScriptName.clear();
+  byDisplayName.clear();
+  substitutes.clear();
+  unknownNames.clear();
   rawFonts.clear();
+  outlines.clear();
 }
 
 void FontCatalog::Impl::add(const FontRecordPtr& record)
 {
   records.push_back(record);
   byPostScriptName.emplace(record->postScriptName, record);
+  byDisplayName.emplace(record->displayName(), record);
+  unknownNames.erase(record->postScriptName);
+  unknownNames.erase(record->displayName());
 }
 
 void FontCatalog::Impl::ensureBuilt()
@@ -324,14 +364,16 @@ FontRecordPtr FontCatalog::withName(std::string_view name)
 {
   if (FontRecordPtr exact = withPostScriptName(name))
     return exact;
-  for (const FontRecordPtr& record : records()) {
-    if (record->displayName() == name)
-      return record;
-  }
+  auto display = impl_->byDisplayName.find(name);
+  if (display != impl_->byDisplayName.end())
+    return display->second;
+  if (impl_->unknownNames.count(name))
+    return nullptr;
   for (const FontRecordPtr& record : records()) {
     if (equalsIgnoringCase(record->postScriptName, name) || equalsIgnoringCase(record->displayName(), name))
       return record;
   }
+  impl_->unknownNames.emplace(name);
   return nullptr;
 }
 
@@ -374,6 +416,16 @@ FontRecordPtr FontCatalog::resolvedFace(std::string_view family, std::string_vie
 FontRecordPtr FontCatalog::substituteFor(std::string_view name)
 {
   impl_->ensureBuilt();
+  auto known = impl_->substitutes.find(name);
+  if (known != impl_->substitutes.end())
+    return known->second;
+  FontRecordPtr chosen = chooseSubstitute(name);
+  impl_->substitutes.emplace(std::string(name), chosen);
+  return chosen;
+}
+
+FontRecordPtr FontCatalog::chooseSubstitute(std::string_view name)
+{
   if (impl_->usable && !name.empty()) {
     std::string_view family = name;
     std::string_view face;
@@ -430,14 +482,12 @@ std::uint32_t FontCatalog::glyphForCharacter(const FontRecord& face, char32_t ch
 BezierPath FontCatalog::glyphOutline(const FontRecord& face, std::uint32_t glyph, double size)
 {
   impl_->ensureBuilt();
+  const BezierPath& outline = impl_->unitOutline(face, glyph);
   QRawFont& raw = impl_->rawFont(face);
-  // Glyph numbers of the font formats Qt reads are 16 bits.
-  if (!raw.isValid() || glyph == 0 || glyph > 0xFFFF) {
-    BezierPath empty;
-    empty.setWindingRule(WindingRule::NonZero);
-    return empty;
-  }
-  return pathFromQt(raw.pathForGlyph(glyph), size / raw.unitsPerEm());
+  if (outline.isEmpty() || !raw.isValid())
+    return outline;
+  const double scale = size / raw.unitsPerEm();
+  return outline.transformed(AffineTransform::scaling(scale, scale));
 }
 
 Point FontCatalog::glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size)

@@ -78,6 +78,7 @@ public:
 
 private:
   FontCatalog();
+  FontRecordPtr chooseSubstitute(std::string_view name);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -73,10 +73,10 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
   return Qt::AlignLeft;  // leading: right for right-to-left text
 }
 
-QTextCharFormat charFormat(const TextAttributes& attributes, double sizeFactor)
+QTextCharFormat charFormat(const TextAttributes& attributes, const Font& defaultFont, double sizeFactor)
 {
   QTextCharFormat format;
-  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont(), sizeFactor));
+  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor));
   if (attributes.kern && std::isfinite(*attributes.kern)) {
     format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     format.setFontLetterSpacing(*attributes.kern);
@@ -136,8 +136,8 @@ std::vector<Paragraph> paragraphsOf(const std::u16string& text)
 class ParagraphBuilder {
 public:
   ParagraphBuilder(std::vector<LineFragment>& lines, std::vector<LaidOutGlyph>& glyphs,
-                   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces)
-      : lines_(lines), glyphs_(glyphs), faces_(faces)
+                   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces, const Font& defaultFont)
+      : lines_(lines), glyphs_(glyphs), faces_(faces), defaultFont_(defaultFont)
   {
   }
 
@@ -210,7 +210,7 @@ private:
   std::vector<LaidOutGlyph>& glyphs_;
   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces_;
   std::set<std::tuple<QString, QString, quint32, qreal, qreal>> seen_;
-  Font defaultFont_ = defaultFont();
+  const Font& defaultFont_;
 };
 
 }  // namespace
@@ -267,6 +267,8 @@ void LayoutManager::ensureLayout() const
   const double width = std::max(0.0, container.containerSize().width);
   const double lineWidth = std::max(0.0, width - 2 * padding);
   const double sizeFactor = qtPointSizeFactor();
+  // Text without a font attribute is set in the text system's default font.
+  const Font fallbackFont = defaultFont();
   std::map<std::tuple<QString, QString>, FontRecordPtr> faces;
   ParagraphBuilder* builder = nullptr;
   double y = 0;
@@ -284,7 +286,7 @@ void LayoutManager::ensureLayout() const
       if (isInvisibleControl(c.unicode()))
         c = QChar(0x200B);
     }
-    QTextLayout qlayout(paragraphText, charFormat(paragraphAttributes, sizeFactor).font());
+    QTextLayout qlayout(paragraphText, charFormat(paragraphAttributes, fallbackFont, sizeFactor).font());
     QTextOption option(qtAlignment(style.alignment));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(kTabInterval);
@@ -293,7 +295,7 @@ void LayoutManager::ensureLayout() const
     string.enumerateRuns({paragraph.start, paragraph.end - paragraph.start},
                          [&](const TextAttributes& attributes, TextRange range) {
                            formats.append({int(range.location - paragraph.start), int(range.length),
-                                           charFormat(attributes, sizeFactor)});
+                                           charFormat(attributes, fallbackFont, sizeFactor)});
                          });
     qlayout.setFormats(formats);
 
@@ -308,7 +310,7 @@ void LayoutManager::ensureLayout() const
     }
     qlayout.endLayout();
 
-    ParagraphBuilder paragraphBuilder(result.lines, result.glyphs, faces);
+    ParagraphBuilder paragraphBuilder(result.lines, result.glyphs, faces, fallbackFont);
     builder = &paragraphBuilder;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, paragraphText);
     for (const QTextLine& line : lines) {

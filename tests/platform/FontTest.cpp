@@ -219,3 +219,25 @@ TEST_F(FontTest, AppendedGlyphsSitSideBySide)
 }
 
 }  // namespace
+
+namespace {
+
+// A process of its own, as a command-line reader would be: no display, no
+// platform chosen, no application object.
+TEST(GuiApplication, ProcessWithoutDisplayGetsOffscreenFonts)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("QT_QPA_PLATFORM");
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        const Font font = Font::systemFont(20);
+        const bool drawn = !font.glyphOutline(font.glyphForCharacter(U'x')).isEmpty();
+        const char* chosen = std::getenv("QT_QPA_PLATFORM");
+        std::exit(drawn && chosen && std::string(chosen) == "offscreen" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
