@@ -29,18 +29,23 @@ AttributedString sampleText(std::size_t characters)
   return string;
 }
 
+// A text stack laying out `text` afresh at every pass of the benchmark.
+struct Stack {
+  TextStorage storage;
+  LayoutManager& layout = storage.addLayoutManager(std::make_unique<LayoutManager>());
+  Stack() { layout.addTextContainer(std::make_unique<TextContainer>()); }
+};
+
 }  // namespace
 
 static void BM_LayOutAndBuildOutlines(benchmark::State& state)
 {
   const AttributedString text = sampleText(static_cast<std::size_t>(state.range(0)));
-  TextStorage storage;
-  LayoutManager& layout = storage.addLayoutManager(std::make_unique<LayoutManager>());
-  layout.addTextContainer(std::make_unique<TextContainer>());
+  Stack stack;
   for (auto _ : state) {
-    storage.setAttributedString(text);
-    for (std::size_t g = 0; g < layout.numberOfGlyphs(); ++g)
-      benchmark::DoNotOptimize(layout.glyphOutlineAtIndex(g));
+    stack.storage.setAttributedString(text);
+    for (std::size_t g = 0; g < stack.layout.numberOfGlyphs(); ++g)
+      benchmark::DoNotOptimize(stack.layout.glyphOutlineAtIndex(g));
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -49,12 +54,10 @@ BENCHMARK(BM_LayOutAndBuildOutlines)->Arg(20)->Arg(200)->Arg(2000);
 static void BM_LayOut(benchmark::State& state)
 {
   const AttributedString text = sampleText(static_cast<std::size_t>(state.range(0)));
-  TextStorage storage;
-  LayoutManager& layout = storage.addLayoutManager(std::make_unique<LayoutManager>());
-  layout.addTextContainer(std::make_unique<TextContainer>());
+  Stack stack;
   for (auto _ : state) {
-    storage.setAttributedString(text);
-    benchmark::DoNotOptimize(layout.numberOfGlyphs());
+    stack.storage.setAttributedString(text);
+    benchmark::DoNotOptimize(stack.layout.numberOfGlyphs());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

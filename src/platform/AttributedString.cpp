@@ -47,57 +47,48 @@ std::string utf8FromUtf16(std::u16string_view utf16)
   return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size())).toUtf8().toStdString();
 }
 
-bool sameAttribute(const TextAttributes& a, const TextAttributes& b, TextAttribute attribute)
+constexpr TextAttribute kAllAttributes[] = {
+    TextAttribute::Font,       TextAttribute::ForegroundColor, TextAttribute::StrokeColor,
+    TextAttribute::StrokeWidth, TextAttribute::Shadow,         TextAttribute::ParagraphStyle,
+    TextAttribute::Kern,       TextAttribute::UnsubstitutedFontName,
+};
+
+// Calls `body` with the member pointer of one attribute.
+template <typename Body>
+bool onAttribute(TextAttribute attribute, Body&& body)
 {
   switch (attribute) {
   case TextAttribute::Font:
-    return a.font == b.font;
+    return body(&TextAttributes::font);
   case TextAttribute::ForegroundColor:
-    return a.foregroundColor == b.foregroundColor;
+    return body(&TextAttributes::foregroundColor);
   case TextAttribute::StrokeColor:
-    return a.strokeColor == b.strokeColor;
+    return body(&TextAttributes::strokeColor);
   case TextAttribute::StrokeWidth:
-    return a.strokeWidth == b.strokeWidth;
+    return body(&TextAttributes::strokeWidth);
   case TextAttribute::Shadow:
-    return a.shadow == b.shadow;
+    return body(&TextAttributes::shadow);
   case TextAttribute::ParagraphStyle:
-    return a.paragraphStyle == b.paragraphStyle;
+    return body(&TextAttributes::paragraphStyle);
   case TextAttribute::Kern:
-    return a.kern == b.kern;
+    return body(&TextAttributes::kern);
   case TextAttribute::UnsubstitutedFontName:
-    return a.unsubstitutedFontName == b.unsubstitutedFontName;
+    return body(&TextAttributes::unsubstitutedFontName);
   }
-  return true;
+  return false;
+}
+
+bool sameAttribute(const TextAttributes& a, const TextAttributes& b, TextAttribute attribute)
+{
+  return onAttribute(attribute, [&](auto member) { return a.*member == b.*member; });
 }
 
 void clearAttribute(TextAttributes& attributes, TextAttribute attribute)
 {
-  switch (attribute) {
-  case TextAttribute::Font:
-    attributes.font.reset();
-    break;
-  case TextAttribute::ForegroundColor:
-    attributes.foregroundColor.reset();
-    break;
-  case TextAttribute::StrokeColor:
-    attributes.strokeColor.reset();
-    break;
-  case TextAttribute::StrokeWidth:
-    attributes.strokeWidth.reset();
-    break;
-  case TextAttribute::Shadow:
-    attributes.shadow.reset();
-    break;
-  case TextAttribute::ParagraphStyle:
-    attributes.paragraphStyle.reset();
-    break;
-  case TextAttribute::Kern:
-    attributes.kern.reset();
-    break;
-  case TextAttribute::UnsubstitutedFontName:
-    attributes.unsubstitutedFontName.reset();
-    break;
-  }
+  onAttribute(attribute, [&](auto member) {
+    (attributes.*member).reset();
+    return true;
+  });
 }
 
 const TextAttributes& noAttributes()
@@ -110,22 +101,13 @@ const TextAttributes& noAttributes()
 
 void TextAttributes::add(const TextAttributes& other)
 {
-  if (other.font)
-    font = other.font;
-  if (other.foregroundColor)
-    foregroundColor = other.foregroundColor;
-  if (other.strokeColor)
-    strokeColor = other.strokeColor;
-  if (other.strokeWidth)
-    strokeWidth = other.strokeWidth;
-  if (other.shadow)
-    shadow = other.shadow;
-  if (other.paragraphStyle)
-    paragraphStyle = other.paragraphStyle;
-  if (other.kern)
-    kern = other.kern;
-  if (other.unsubstitutedFontName)
-    unsubstitutedFontName = other.unsubstitutedFontName;
+  for (TextAttribute attribute : kAllAttributes) {
+    onAttribute(attribute, [&](auto member) {
+      if (other.*member)
+        this->*member = other.*member;
+      return true;
+    });
+  }
 }
 
 AttributedString::AttributedString(std::string_view utf8, const TextAttributes& attributes)

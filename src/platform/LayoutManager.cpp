@@ -381,12 +381,21 @@ std::optional<Font> LayoutManager::fontForGlyphAtIndex(std::size_t glyphIndex) c
   return Font::fromRecord(g->face, g->size);
 }
 
+namespace {
+
+// The part of `range` below `count`, as first and end index.
+std::pair<std::size_t, std::size_t> clippedRange(TextRange range, std::size_t count)
+{
+  return {std::min(range.location, count), std::min(range.end(), count)};
+}
+
+}  // namespace
+
 TextRange LayoutManager::characterRangeForGlyphRange(TextRange glyphRange) const
 {
   const Layout& laidOut = layout();
   const std::size_t count = laidOut.glyphs.size();
-  const std::size_t first = std::min(glyphRange.location, count);
-  const std::size_t last = std::min(glyphRange.end(), count);
+  const auto [first, last] = clippedRange(glyphRange, count);
   if (first >= last) {
     const std::size_t at = first < count ? laidOut.glyphs[first].characters.location
                                          : (storage_ ? storage_->attributedString().length() : 0);
@@ -405,8 +414,7 @@ TextRange LayoutManager::glyphRangeForCharacterRange(TextRange characterRange) c
 {
   const Layout& laidOut = layout();
   const std::size_t length = laidOut.glyphsOfCharacter.size();
-  const std::size_t first = std::min(characterRange.location, length);
-  const std::size_t last = std::min(characterRange.end(), length);
+  const auto [first, last] = clippedRange(characterRange, length);
   if (first >= last) {
     const std::size_t at = first < length ? laidOut.glyphsOfCharacter[first].location : laidOut.glyphs.size();
     return {at, 0};
@@ -418,42 +426,39 @@ TextRange LayoutManager::glyphRangeForCharacterRange(TextRange characterRange) c
 
 Point LayoutManager::locationForGlyphAtIndex(std::size_t glyphIndex) const
 {
-  const LaidOutGlyph* g = glyph(glyphIndex);
-  if (!g || g->line >= layout().lines.size())
+  const LineFragment* line = lineOfGlyph(glyphIndex, nullptr);
+  if (!line)
     return {};
-  const Rect& fragment = layout().lines[g->line].rect;
-  return {g->position.x - fragment.origin.x, g->position.y - fragment.origin.y};
+  const Point position = glyph(glyphIndex)->position;
+  return {position.x - line->rect.origin.x, position.y - line->rect.origin.y};
+}
+
+const LineFragment* LayoutManager::lineOfGlyph(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const
+{
+  const LaidOutGlyph* g = glyph(glyphIndex);
+  const LineFragment* line = g && g->line < layout().lines.size() ? &layout().lines[g->line] : nullptr;
+  if (effectiveGlyphRange)
+    *effectiveGlyphRange = line ? line->glyphRange : TextRange{numberOfGlyphs(), 0};
+  return line;
 }
 
 Rect LayoutManager::lineFragmentRectForGlyphAtIndex(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const
 {
-  const LaidOutGlyph* g = glyph(glyphIndex);
-  if (!g || g->line >= layout().lines.size()) {
-    if (effectiveGlyphRange)
-      *effectiveGlyphRange = {numberOfGlyphs(), 0};
-    return {};
-  }
-  const LineFragment& line = layout().lines[g->line];
-  if (effectiveGlyphRange)
-    *effectiveGlyphRange = line.glyphRange;
-  return line.rect;
+  const LineFragment* line = lineOfGlyph(glyphIndex, effectiveGlyphRange);
+  return line ? line->rect : Rect{};
 }
 
 Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex(std::size_t glyphIndex,
                                                         TextRange* effectiveGlyphRange) const
 {
-  const LaidOutGlyph* g = glyph(glyphIndex);
-  if (!lineFragmentRectForGlyphAtIndex(glyphIndex, effectiveGlyphRange).size.width && !g)
-    return {};
-  return g && g->line < layout().lines.size() ? layout().lines[g->line].usedRect : Rect{};
+  const LineFragment* line = lineOfGlyph(glyphIndex, effectiveGlyphRange);
+  return line ? line->usedRect : Rect{};
 }
 
 TextContainer* LayoutManager::textContainerForGlyphAtIndex(std::size_t glyphIndex) const
 {
-  const LaidOutGlyph* g = glyph(glyphIndex);
-  if (!g || g->line >= layout().lines.size() || !layout().lines[g->line].inContainer)
-    return nullptr;
-  return textContainer();
+  const LineFragment* line = lineOfGlyph(glyphIndex, nullptr);
+  return line && line->inContainer ? textContainer() : nullptr;
 }
 
 const std::vector<LineFragment>& LayoutManager::lineFragments() const { return layout().lines; }

@@ -88,6 +88,7 @@ private:
   struct Layout;
   const Layout& layout() const;
   const LaidOutGlyph* glyph(std::size_t glyphIndex) const;
+  const LineFragment* lineOfGlyph(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const;
 
   TextStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<TextContainer>> containers_;
