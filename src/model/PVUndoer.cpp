@@ -10,22 +10,20 @@ PVUndoer::PVUndoer(const PVDesign* design, std::shared_ptr<platform::UndoManager
 
 // --- Entries -------------------------------------------------------------------
 
-void PVUndoer::recordUndo(const void* target, Operation undo, Operation redo)
+void PVUndoer::recordUndo(Operation undo, Operation redo)
 {
-  registerEntry(undoManager_.get(), target,
-                std::make_shared<const std::pair<Operation, Operation>>(std::move(undo), std::move(redo)));
+  registerEntry(replay(), std::make_shared<const std::pair<Operation, Operation>>(std::move(undo), std::move(redo)));
 }
 
-void PVUndoer::registerEntry(platform::UndoManager* manager, const void* target,
-                             std::shared_ptr<const std::pair<Operation, Operation>> pair)
+void PVUndoer::registerEntry(const Replay& replay, std::shared_ptr<const std::pair<Operation, Operation>> pair)
 {
-  manager->registerUndo(target, [manager, target, pair] {
+  replay.manager->registerUndo(replay.identity, [replay, pair] {
     // Registered again first, so that the entry lands in the other history.
-    registerEntry(manager, target, pair);
-    if (manager->isUndoing()) {
+    registerEntry(replay, pair);
+    if (replay.manager->isUndoing()) {
       if (pair->first)
         pair->first();
-    } else if (manager->isRedoing()) {
+    } else if (replay.manager->isRedoing()) {
       if (pair->second)
         pair->second();
     }

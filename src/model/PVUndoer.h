@@ -6,7 +6,7 @@
 //   undoer.beginUndoGroupingWithUndoDamageArea(area);
 //   undoer.setActionName(localized("Delete"));
 //   area->addDamageRect(graphic->totalBbox());          // before the change
-//   undoer.recordUndo(graphic.get(), PVUndoer::operation(graphic, &PVGraphic::undeleteMe),
+//   undoer.recordUndo(PVUndoer::operation(graphic, &PVGraphic::undeleteMe),
 //                     PVUndoer::operation(graphic, &PVGraphic::deleteMe));
 //   graphic->deleteMe();                                   // the caller makes the change
 //   undoer.endUndoGroupingWithRedoDamageArea(area);
@@ -23,8 +23,8 @@
 // the opening; the closing entry, which runs last on redo, posts it with the
 // area given at the closing. The area is shared, so rectangles added after
 // the group opened are redrawn too. Recording posts nothing; the editor
-// posts its own notification after closing the group. While a replay runs,
-// the colour palettes are frozen and rebuild once at the end.
+// posts its own notification after closing the group. While a damage-area
+// group replays, the colour palettes are frozen and rebuild once at the end.
 //
 // How registrations become steps:
 // - A group opened here with no group open is a step of its own, also when
@@ -32,9 +32,13 @@
 // - Registrations made with no group open (loose ones) during one event form
 //   one step; a group opened while they are waiting joins that step.
 //
-// Entries keep what their operations hold (graphics, arrays...) for as long
-// as they stay in a history. They never refer to the undoer, so a tool's own
-// undoer may go while its steps stay in the document's history.
+// Every entry, the redraw entries too, is filed on the undo manager under
+// this undoer's identity: removeAllActionsWithTarget(&undoer) takes back
+// everything recorded through it and nothing else (a tool with an undoer of
+// its own drops its building steps that way). Entries keep what their
+// operations hold (graphics, arrays...) for as long as they stay in a
+// history. They never call the undoer, so a tool's own undoer may go while
+// its steps stay in the document's history.
 
 #include "graphics/PVUndoRecorder.h"
 #include "model/PVDamageArea.h"
@@ -61,13 +65,13 @@ public:
            platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter());
 
   // --- Entries -------------------------------------------------------------
-  // One symmetric entry on `target` (an identity, for removal by target).
-  // Either half may be empty: the entry then does nothing that way but
-  // stays in the histories. Recording runs neither half.
-  void recordUndo(const void* target, Operation undo, Operation redo);
-  void registerUndoRedo(const void* target, Operation undo, Operation redo) override
+  // One symmetric entry. Either half may be empty: the entry then does
+  // nothing that way but stays in the histories. Recording runs neither half.
+  void recordUndo(Operation undo, Operation redo);
+  // The same; the entry is filed under this undoer, not under `target`.
+  void registerUndoRedo(const void* /*target*/, Operation undo, Operation redo) override
   {
-    recordUndo(target, std::move(undo), std::move(redo));
+    recordUndo(std::move(undo), std::move(redo));
   }
 
   // An operation with up to two arguments on a shared object; the object and
@@ -104,14 +108,13 @@ private:
     const PVDesign* design;
     platform::UndoManager* manager;  // owns the entries, so it outlives them
     platform::NotificationCenter* center;
-    const void* identity;
+    const void* identity;            // the undoer, under which entries are filed
   };
   enum class Side { Undo, Redo };
 
   void openGroup();
   Replay replay() const { return {owningDesign_, undoManager_.get(), &center_, this}; }
-  static void registerEntry(platform::UndoManager* manager, const void* target,
-                            std::shared_ptr<const std::pair<Operation, Operation>> pair);
+  static void registerEntry(const Replay& replay, std::shared_ptr<const std::pair<Operation, Operation>> pair);
   static void registerFullRedraw(const Replay& replay, Side side);
   static void registerRedraw(const Replay& replay, Side side, std::shared_ptr<PVDamageArea> area);
 

@@ -39,19 +39,18 @@ std::string describe(const platform::Notification& n)
   return text;
 }
 
-int graphicA, graphicB, selection;
-
 class PVUndoerTest : public ::testing::Test {
 protected:
   PVUndoerTest() { PVSettingsHub::install(&hub); }
   ~PVUndoerTest() override { PVSettingsHub::install(nullptr); }
 
   // Logs which way an entry ran.
-  void record(const void* target, const std::string& label)
+  void record(PVUndoer& through, const std::string& label)
   {
-    undoer.recordUndo(
-        target, [this, label] { log.push_back("undo " + label); }, [this, label] { log.push_back("redo " + label); });
+    through.recordUndo([this, label] { log.push_back("undo " + label); },
+                       [this, label] { log.push_back("redo " + label); });
   }
+  void record(const std::string& label) { record(undoer, label); }
 
   Log take() { return std::exchange(log, {}); }
 
@@ -75,8 +74,8 @@ TEST_F(PVUndoerTest, UndoAndRedoRunTheEntriesThenPostTheirAreaOnce)
   undoArea->addDamageRect({0, 0, 10, 10});
   undoer.beginUndoGroupingWithUndoDamageArea(undoArea);
   undoer.setActionName("Move");
-  record(&graphicA, "a");
-  record(&graphicB, "b");
+  record("a");
+  record("b");
   // Added after the group opened: still part of what undo redraws.
   undoArea->addDamageRect({50, 50, 10, 10});
   redoArea->addDamageRect({5, 5, 1, 1});
@@ -95,7 +94,7 @@ TEST_F(PVUndoerTest, UndoAndRedoRunTheEntriesThenPostTheirAreaOnce)
 TEST_F(PVUndoerTest, FullRedrawGroupsPostWithoutAnAreaAndLeaveThePalettesAlone)
 {
   undoer.beginUndoGroupingWithFullRedraw();
-  record(&graphicA, "recolour");
+  record("recolour");
   undoer.endUndoGroupingWithFullRedraw();
   EXPECT_EQ(take(), Log{});
   manager->undo();
@@ -107,7 +106,7 @@ TEST_F(PVUndoerTest, FullRedrawGroupsPostWithoutAnAreaAndLeaveThePalettesAlone)
 TEST_F(PVUndoerTest, AOneWayEntryStaysInTheHistories)
 {
   undoer.beginUndoGroupingWithFullRedraw();
-  undoer.recordUndo(&graphicA, [this] { log.push_back("decrement"); }, nullptr);
+  undoer.recordUndo([this] { log.push_back("decrement"); }, nullptr);
   undoer.endUndoGroupingWithFullRedraw();
   manager->undo();
   manager->redo();
@@ -128,8 +127,8 @@ TEST_F(PVUndoerTest, OperationsCarryUpToTwoArgumentsAndKeepTheirObjectAlive)
   auto tally = std::make_shared<Tally>();
   std::weak_ptr<Tally> watch = tally;
   undoer.beginUndoGroupingWithFullRedraw();
-  undoer.recordUndo(tally.get(), PVUndoer::operation(tally, &Tally::none), PVUndoer::operation(tally, &Tally::one, 7));
-  undoer.recordUndo(tally.get(), PVUndoer::operation(tally, &Tally::two, 1, std::string("abc")), nullptr);
+  undoer.recordUndo(PVUndoer::operation(tally, &Tally::none), PVUndoer::operation(tally, &Tally::one, 7));
+  undoer.recordUndo(PVUndoer::operation(tally, &Tally::two, 1, std::string("abc")), nullptr);
   undoer.endUndoGroupingWithFullRedraw();
   Tally* seen = tally.get();
   tally.reset();
@@ -139,7 +138,7 @@ TEST_F(PVUndoerTest, OperationsCarryUpToTwoArgumentsAndKeepTheirObjectAlive)
   manager->redo();
   EXPECT_EQ(seen->calls, (std::vector<int>{4, 0, 7}));
 
-  manager->removeAllActionsWithTarget(seen);
+  manager->removeAllActions();
   EXPECT_TRUE(watch.expired()) << "removing the entries lets their object go";
 }
 
@@ -152,14 +151,14 @@ TEST_F(PVUndoerTest, TopLevelGroupsStaySeparateStepsWhileLooseRegistrationsOfOne
   };
   auto group = [this](const char* label) {
     undoer.beginUndoGroupingWithUndoDamageArea(PVDamageArea::damageArea());
-    record(&graphicA, label);
+    record(label);
     undoer.endUndoGroupingWithRedoDamageArea(nullptr);
   };
   const Case cases[] = {
       {"two groups", [&] { group("first"), group("second"); }, 2},
-      {"loose registrations", [&] { record(&graphicA, "move"), record(&selection, "select"); }, 1},
-      {"group, then loose", [&] { group("create"), record(&selection, "select"); }, 2},
-      {"loose, then group", [&] { record(&selection, "select"), group("create"); }, 1},
+      {"loose registrations", [&] { record("move"), record("select"); }, 1},
+      {"group, then loose", [&] { group("create"), record("select"); }, 2},
+      {"loose, then group", [&] { record("select"), group("create"); }, 1},
       {"nested groups", [&] {
          undoer.beginUndoGroupingWithFullRedraw();
          group("inner");
@@ -182,19 +181,40 @@ TEST_F(PVUndoerTest, TheLockKeepsBothHistoriesUntilItIsLifted)
 {
   for (const char* label : {"one", "two"}) {
     undoer.beginUndoGroupingWithFullRedraw();
-    record(&graphicA, label);
+    record(label);
     undoer.endUndoGroupingWithFullRedraw();
   }
   manager->undo();
   manager->setLocked(true);
   manager->removeAllActions();
-  manager->removeAllActionsWithTarget(&graphicA);
+  manager->removeAllActionsWithTarget(&undoer);
   EXPECT_EQ(manager->undoStepCount(), 1u);
   EXPECT_EQ(manager->redoStepCount(), 1u);
   manager->setLocked(false);
   manager->removeAllActions();
   EXPECT_FALSE(manager->canUndo());
   EXPECT_FALSE(manager->canRedo());
+}
+
+TEST_F(PVUndoerTest, RemovalByAnUndoerTakesBackEverythingRecordedThroughItAndNothingElse)
+{
+  PVUndoer penToolUndoer(design, manager, center);
+  undoer.beginUndoGroupingWithFullRedraw();
+  record("recolour");
+  undoer.endUndoGroupingWithFullRedraw();
+  auto area = PVDamageArea::damageArea();
+  for (const char* point : {"first point", "second point"}) {
+    penToolUndoer.beginUndoGroupingWithUndoDamageArea(area);
+    record(penToolUndoer, point);
+    penToolUndoer.endUndoGroupingWithRedoDamageArea(area);
+  }
+  // Loose entries go too.
+  record(penToolUndoer, "loose");
+  manager->removeAllActionsWithTarget(&penToolUndoer);
+  EXPECT_EQ(manager->undoStepCount(), 1u);
+  manager->undo();
+  EXPECT_EQ(take(), (Log{"undo recolour", "post type 2 everything"}));
+  EXPECT_FALSE(manager->canUndo());
 }
 
 TEST_F(PVUndoerTest, StepsOfAnUndoerThatIsGoneStillReplay)
@@ -204,7 +224,7 @@ TEST_F(PVUndoerTest, StepsOfAnUndoerThatIsGoneStillReplay)
     auto area = PVDamageArea::damageArea();
     area->addDamageRect({1, 2, 3, 4});
     penToolUndoer.beginUndoGroupingWithUndoDamageArea(area);
-    penToolUndoer.recordUndo(&graphicA, [this] { log.push_back("undo point"); }, nullptr);
+    penToolUndoer.recordUndo([this] { log.push_back("undo point"); }, nullptr);
     penToolUndoer.endUndoGroupingWithRedoDamageArea(area);
   }
   manager->undo();
