@@ -40,6 +40,7 @@ public:
   void drawBitmap(const platform::Bitmap&, const Rect&, double) override {}
   void fillImageMask(const platform::ImageMask&, const Rect&) override {}
   void drawRecording(const platform::Recording&, const platform::AffineTransform&) override {}
+  void drawPDFPage(const platform::PDFDocument&, int, const Rect&) override {}
 
   std::size_t verticalCount() const
   {
