@@ -1,5 +1,6 @@
 #include "graphics/PVSettingsHub.h"
 
+#include "geometry/KeyedArchiving.h"
 #include "platform/Geometry.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/UserDefaults.h"
@@ -57,6 +58,10 @@ std::optional<platform::Color> PVSettingsHub::Snapshot::color(const std::string&
 void PVSettingsHub::registerDefaults(platform::UserDefaults& userDefaults)
 {
   using Value = platform::UserDefaults::Value;
+  std::map<std::string, Value> colors;
+  for (const auto& d : kColorDefaults)
+    colors.emplace(d.key, Value{archiveColor(d.make())});
+  userDefaults.registerDefaults(colors);
   userDefaults.registerDefaults({
       {"View Undo Levels", Value{std::int64_t{10}}},
       {"Draw Undo Levels", Value{std::int64_t{10}}},
@@ -116,6 +121,11 @@ void PVSettingsHub::install(PVSettingsHub* hub)
 
 platform::Color PVSettingsHub::colorPreference(const std::string& key) const
 {
+  if (auto data = userDefaults_.dataForKey(key)) {
+    if (auto color = unarchiveColor(*data))
+      return *color;
+  }
+  // Only damaged stored data gets here; the default keeps the views drawable.
   return defaultColor(key);
 }
 

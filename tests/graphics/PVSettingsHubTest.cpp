@@ -1,6 +1,7 @@
 #include "graphics/PVSettingsHub.h"
 
 #include "HubFixtures.h"
+#include "geometry/KeyedArchiving.h"
 #include "graphics/PVObjectSerialNumRegistry.h"
 #include "platform/UserDefaults.h"
 
@@ -191,15 +192,41 @@ TEST(PVSettingsHub, WorkingSpaceFollowsTheColorModel)
     EXPECT_TRUE(platform::sameColorSpace(PVSettingsHub::defaultWorkingSpaceForColorModel(model), space)) << model;
 }
 
-TEST(PVSettingsHub, SnapshotHoldsTheSevenColorPreferences)
+TEST(PVSettingsHub, ColorPreferencesAreReadAnewOrAtLaunchAsTheyShould)
 {
+  const auto blue = platform::Color::calibratedRGB(0, 0, 1);
   platform::UserDefaults defaults("");
   PVSettingsHub hub(defaults);
+  EXPECT_EQ(hub.guidelineColor(), platform::Color::calibratedHSB(0.5, 1, 0.7));
+  EXPECT_EQ(hub.tmpGraphicsColor(), platform::Color::calibratedHSB(0.62, 0.47, 1));
+  EXPECT_EQ(hub.attentionColor(), platform::Color::calibratedHSB(0, 1, 1));
+  EXPECT_EQ(*hub.defaults().color("Stroke Color"), platform::Color::calibratedHSB(0, 0, 0));
+  EXPECT_EQ(*hub.defaults().color("Fill Color"), platform::Color::calibratedRGB(0.698, 0.059, 0.388));
+
+  for (const char* key : {"Guideline Color", "Temp Graphics Color", "Attention Color", "Stroke Color",
+                          "Fill Color", "Text Hilite Color", "Background Color"})
+    defaults.setData(key, archiveColor(blue));
+  EXPECT_EQ(hub.guidelineColor(), blue);
+  EXPECT_EQ(hub.tmpGraphicsColor(), blue);
+  EXPECT_EQ(hub.attentionColor(), blue);
+  for (const char* key : {"Stroke Color", "Fill Color", "Text Hilite Color", "Background Color"})
+    EXPECT_NE(*hub.defaults().color(key), blue) << key;
+
+  PVSettingsHub next(defaults);
   for (const char* key : {"Background Color", "Temp Graphics Color", "Attention Color", "Guideline Color",
                           "Text Hilite Color", "Stroke Color", "Fill Color"})
-    EXPECT_TRUE(hub.defaults().color(key)) << key;
-  EXPECT_FALSE(hub.defaults().color("Max LineWidth"));
-  EXPECT_EQ(*hub.defaults().color("Stroke Color"), platform::Color::calibratedHSB(0, 0, 0));
+    EXPECT_EQ(next.defaults().color(key), blue) << key;
+  EXPECT_FALSE(next.defaults().color("Max LineWidth"));
+}
+
+TEST(PVSettingsHub, DamagedColorPreferenceReadsAsItsDefault)
+{
+  platform::UserDefaults defaults("");
+  defaults.setData("Guideline Color", {1, 2, 3});
+  defaults.setData("Attention Color", archivePath(platform::BezierPath{}));
+  PVSettingsHub hub(defaults);
+  EXPECT_EQ(hub.guidelineColor(), platform::Color::calibratedHSB(0.5, 1, 0.7));
+  EXPECT_EQ(hub.attentionColor(), platform::Color::calibratedHSB(0, 1, 1));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "graphics/PVShadow.h"
 
+#include "ColorTableFixtures.h"
 #include "HubFixtures.h"
+#include "graphics/PVColorwayManager.h"
 #include "graphics/PVDrawingContext.h"
 #include "graphics/PVSoftEdgeInfo.h"
 #include "platform/ImageContext.h"
@@ -78,6 +80,113 @@ TEST(PVShadow, EqualityAndHashFollowTheValues)
     EXPECT_FALSE(base == d);
   // Swapped offsets must not collide by construction of the hash.
   EXPECT_NE(PVShadow({1, 2}, 0, kGrey, true).hash(), PVShadow({2, 1}, 0, kGrey, true).hash());
+}
+
+// A colour table current in the installed hub, as while a document is active.
+class ColorwayShadow : public ::testing::Test {
+protected:
+  void SetUp() override { hub_.hub().setCurrentColorwayManager(table_); }
+
+  std::shared_ptr<PVColor> tableColor(const platform::Color& color) { return table_->pvColorForNSColor(color); }
+
+  InstalledHub hub_{100};
+  std::shared_ptr<PVColorwayManager> table_ = std::make_shared<PVColorwayManager>();
+  const platform::Color red_ = platform::Color::calibratedRGB(1, 0, 0);
+  const platform::Color blue_ = platform::Color::calibratedRGB(0, 0, 1);
+};
+
+TEST_F(ColorwayShadow, FollowsAColorwaySwitch)
+{
+  PVShadow shadow(platform::Shadow{{2, -2}, 3, red_}, false);
+  auto color = shadow.pvShadowColor().pvColor();
+  ASSERT_TRUE(color);
+  EXPECT_EQ(color, tableColor(red_));
+  color->changeNSColor(blue_, 1);
+  color->setColorway(0);
+
+  EXPECT_EQ(shadow.scaledShadow().color, red_);
+  table_->setCurrentColorway(1);
+  EXPECT_EQ(shadow.shadowColor(), blue_);
+  EXPECT_EQ(shadow.scaledShadow().color, blue_);
+  EXPECT_EQ(shadow.unscaledShadow().color, blue_);
+}
+
+TEST_F(ColorwayShadow, CountsOnItsColorWhileItHoldsIt)
+{
+  PVShadow shadow(platform::Shadow{{1, 1}, 1, red_}, false);
+  auto red = shadow.pvShadowColor().pvColor();
+  EXPECT_EQ(red->numRefs(), 1);
+  {
+    PVShadow copy(shadow);
+    EXPECT_EQ(red->numRefs(), 2);
+    copy = PVShadow(platform::Shadow{{1, 1}, 1, blue_}, false);
+    EXPECT_EQ(red->numRefs(), 1);
+  }
+  EXPECT_EQ(table_->numColorsInColorway(), 1);  // blue left with the copy
+
+  // Deleting the graphic lets the colour leave the table; undoing it puts
+  // the colour back.
+  shadow.releaseResources();
+  shadow.releaseResources();
+  EXPECT_EQ(red->numRefs(), 0);
+  EXPECT_EQ(table_->indexForPVColor(*red), PVColorwayManager::kNotFound);
+  shadow.reacquireResources();
+  shadow.reacquireResources();
+  EXPECT_EQ(red->numRefs(), 1);
+  EXPECT_EQ(table_->indexForPVColor(*red), 0);
+
+  // Setting the colour it already holds never lets the colour leave.
+  TableNotifications notifications(table_.get());
+  shadow.setShadowColor(red_);
+  EXPECT_EQ(red->numRefs(), 1);
+  EXPECT_EQ(notifications.resized, 0);
+
+  shadow.setShadowColor(blue_);
+  EXPECT_EQ(red->numRefs(), 0);
+  EXPECT_EQ(shadow.pvShadowColor().pvColor()->numRefs(), 1);
+}
+
+TEST_F(ColorwayShadow, ConvertsBetweenColorwayAndPlain)
+{
+  PVShadow shadow(platform::Shadow{{1, 1}, 1, red_}, false);
+  auto red = shadow.pvShadowColor().pvColor();
+  shadow.convertToNonColorway();
+  EXPECT_TRUE(shadow.isNonColorway());
+  EXPECT_FALSE(shadow.pvShadowColor().isColorway());
+  EXPECT_EQ(shadow.shadowColor(), red_);
+  EXPECT_EQ(red->numRefs(), 0);
+  shadow.releaseResources();  // plain: nothing to release
+  EXPECT_FALSE(shadow.resourcesReleased());
+
+  PVColorwayManager other;
+  shadow.convertToColorwayWithColorwayManager(other);
+  EXPECT_FALSE(shadow.isNonColorway());
+  ASSERT_TRUE(shadow.pvShadowColor().isColorway());
+  EXPECT_EQ(shadow.pvShadowColor().pvColor()->owner(), &other);
+  EXPECT_EQ(shadow.pvShadowColor().pvColor()->numRefs(), 1);
+  shadow.convertToNonColorway();  // before `other` goes
+}
+
+TEST_F(ColorwayShadow, EqualOnlyWithTheSameTableColor)
+{
+  PVShadow here(platform::Shadow{{2, -2}, 3, red_}, false);
+  PVShadow sameColor(platform::Shadow{{2, -2}, 3, red_}, false);
+  EXPECT_EQ(here, sameColor);
+  EXPECT_EQ(here.hash(), sameColor.hash());
+
+  PVColorwayManager otherTable;
+  PVShadow elsewhere({2, -2}, 3, PVColorValue(*otherTable.pvColorForNSColor(red_)), false);
+  EXPECT_FALSE(here == elsewhere);
+  EXPECT_TRUE(here.hasSameValuesAs(elsewhere.unscaledShadow()));
+  EXPECT_FALSE(here == PVShadow(here, true));  // the plain colour of it
+}
+
+TEST(PVShadow, ColorwayShadowWithoutATableHoldsThePlainColor)
+{
+  InstalledHub hub(100);
+  PVShadow shadow(platform::Shadow{{1, 1}, 1, kGrey}, false);
+  EXPECT_FALSE(shadow.pvShadowColor().isColorway());
+  EXPECT_EQ(shadow.shadowColor(), kGrey);
 }
 
 TEST(PVSoftEdgeInfo, ShadesGrowWiderAndMoreOpaque)
