@@ -9,7 +9,7 @@
 #include "geometry/VectorFunctions.h"
 
 #include "platform/BezierPath.h"
-#include "platform/ImageContext.h"
+#include "platform/Image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,17 +232,12 @@ void PVGradientFill::drawMeAsImageInRect(const Rect& rect, double scale)
   if (pixels > kMaxImagePixels)
     scale *= std::sqrt(kMaxImagePixels / pixels);
 
-  std::unique_ptr<platform::ImageContext> image =
-      platform::ImageContext::create(platform::Size{rect.width() * scale, rect.height() * scale});
-  std::optional<platform::Bitmap> bitmap;
-  if (image) {
-    {
-      GraphicsContext::CurrentScope drawing(*image);
-      drawMeInRect(rect, scale);
-    }
-    const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
-    bitmap = image->bitmap(nsColorSpace_, intent.value_or(platform::RenderingIntent::Default), hasTransparency());
-  }
+  const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
+  const std::optional<platform::Image> image = platform::Image::withPixelSize(
+      platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
+      intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
+      [&](GraphicsContext&) { drawMeInRect(rect, scale); });
+  const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
   // A rect too large for any image still gets its fill, as a shading.
   if (!bitmap) {
     drawMe();
