@@ -48,6 +48,21 @@ inline std::shared_ptr<PVGradientFill> gradientWithStops(const std::vector<StopS
   return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
 }
 
+// Two table colours red in the shown colorway, green (`held`) or red
+// (`lookalike`) in the others: only identity tells them apart.
+struct LookalikeColors {
+  explicit LookalikeColors(PVColorwayManager& table)
+      : lookalike(table.pvColorForNSColor(rgb(1, 0, 0))), held(table.pvColorForNSColor(rgb(0, 1, 0)))
+  {
+    lookalike->incrementRef();
+    held->incrementRef();
+    held->changeNSColor(rgb(1, 0, 0), 0);
+  }
+
+  std::shared_ptr<PVColor> lookalike;
+  std::shared_ptr<PVColor> held;
+};
+
 // A hub whose current colour table is a fresh table, for one test.
 class CurrentTable {
 public:

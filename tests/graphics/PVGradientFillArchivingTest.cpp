@@ -245,12 +245,8 @@ TEST(PVGradientFillPropertyList, PlainStopsStoreTheirColour)
 TEST(PVGradientFillPropertyList, StopsBindToTheIndexedTableColour)
 {
   CurrentTable current;
-  // Two table colours that look alike in the shown colorway only.
-  auto lookalike = current.table->pvColorForNSColor(red);
-  lookalike->incrementRef();
-  auto named = current.table->pvColorForNSColor(green);
-  named->incrementRef();
-  named->changeNSColor(red, 0);
+  const LookalikeColors colors(*current.table);
+  const std::shared_ptr<PVColor> named = colors.held;
 
   PlistDictionary stop{{"k107", 0.0}, {"k108", 0.5}, {"k106", false}, {"k109", 1}};
   PVContextInfo context{ColorSpace::genericRGB(), {}};

@@ -315,12 +315,8 @@ TEST(PVGradientFillColorways, EditedTableColoursAndColorwaySwitchesRecolourTheNe
 TEST(PVGradientFillColorways, CopiesShareTableColoursOnlyWithinTheirTable)
 {
   CurrentTable current;
-  // Two table colours that agree in the shown colorway only.
-  auto lookalike = current.table->pvColorForNSColor(red);
-  lookalike->incrementRef();
-  auto held = current.table->pvColorForNSColor(green);
-  held->incrementRef();
-  held->changeNSColor(red, 0);
+  const LookalikeColors colors(*current.table);
+  const std::shared_ptr<PVColor> held = colors.held;
 
   PVGradientFill fill(black, white, {0, 0}, {0, 72}, PVGradientFill::kAxial, ColorSpace::genericRGB(), false);
   fill.setColorWithNoReset(green, *fill.gradientColors()[0]);
