@@ -139,7 +139,7 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
 
   const int width = image->pixelsWide();
   const int height = image->pixelsHigh();
-  const std::optional<PixelEdges> edges = findDrawnEdges(image->rgbaRows(), width, height);
+  const std::optional<PixelEdges> edges = findDrawnEdges(image->alphaRows(), width, height);
   if (!edges)
     return platform::Rect(maximumBbox.origin, {});
   // The inverse of the mapping above, from pixels (rows counted down from

@@ -6,7 +6,8 @@ namespace {
 
 class AlphaImage {
 public:
-  AlphaImage(std::span<const std::uint8_t> rgba, int width, int height) : rgba_(rgba), width_(width), height_(height)
+  AlphaImage(std::span<const std::uint8_t> alpha, int width, int height)
+      : alpha_(alpha), width_(width), height_(height)
   {
   }
 
@@ -15,13 +16,11 @@ public:
   bool contains(int row, int column) const { return row >= 0 && row < height_ && column >= 0 && column < width_; }
   double at(int row, int column) const
   {
-    return rgba_[(static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)) *
-                     4 +
-                 3];
+    return alpha_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(column)];
   }
 
 private:
-  std::span<const std::uint8_t> rgba_;
+  std::span<const std::uint8_t> alpha_;
   int width_;
   int height_;
 };
@@ -88,12 +87,11 @@ double trailingEdge(const EdgeHit& hit)
 
 }  // namespace
 
-std::optional<PixelEdges> findDrawnEdges(std::span<const std::uint8_t> rgba, int width, int height)
+std::optional<PixelEdges> findDrawnEdges(std::span<const std::uint8_t> alpha, int width, int height)
 {
-  if (width <= 0 || height <= 0 ||
-      rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+  if (width <= 0 || height <= 0 || alpha.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return std::nullopt;
-  const AlphaImage image(rgba, width, height);
+  const AlphaImage image(alpha, width, height);
   const std::optional<EdgeHit> top = scanRows(image, 0, 1);
   if (!top)
     return std::nullopt;

@@ -18,7 +18,6 @@ struct PixelEdges {
   double right = 0;
 };
 
-// `rgba`: straight 8-bit RGBA rows, 4 × `width` bytes each, the top row
-// first. Nothing when every pixel is clear (or the sizes do not fit the
-// data).
-std::optional<PixelEdges> findDrawnEdges(std::span<const std::uint8_t> rgba, int width, int height);
+// `alpha`: one byte per pixel, `width` bytes per row, the top row first.
+// Nothing when every pixel is clear (or the sizes do not fit the data).
+std::optional<PixelEdges> findDrawnEdges(std::span<const std::uint8_t> alpha, int width, int height);
