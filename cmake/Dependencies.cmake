@@ -6,3 +6,18 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+
+# Image files, placed PDF pages and PostScript conversion.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
+pkg_check_modules(POPPLER_GLIB REQUIRED IMPORTED_TARGET poppler-glib)
+pkg_check_modules(QPDF REQUIRED IMPORTED_TARGET libqpdf)
+# Ghostscript's library ships no pkg-config file.
+find_path(GHOSTSCRIPT_INCLUDE_DIR ghostscript/iapi.h REQUIRED)
+find_library(GHOSTSCRIPT_LIBRARY NAMES gs REQUIRED)
+add_library(Ghostscript::gs UNKNOWN IMPORTED)
+set_target_properties(Ghostscript::gs PROPERTIES
+  IMPORTED_LOCATION "${GHOSTSCRIPT_LIBRARY}"
+  INTERFACE_INCLUDE_DIRECTORIES "${GHOSTSCRIPT_INCLUDE_DIR}")

@@ -1,13 +1,13 @@
 #pragma once
 // The context handed unchanged down every reader and writer of graphics
-// below a document, a paste or a brush: the progress panel to advance, the
-// document being read, its colour space and the file's generation. The
+// below a document, a paste or a drop: the document being read, its colour
+// space, the file's generation and the progress panel to advance. The
 // document reader fills all of them, the document writer only the panel,
 // paste only the colour space; everything else stays empty.
 //
 // Readers of files meet damaged and foreign data. What they skip or repair
-// they describe in `problems`, so the caller can tell the user once at the
-// end instead of failing the whole read.
+// they describe in `problems`, so the user sees one report at the end
+// instead of an alert per object.
 
 #include "graphics/PVProgress.h"
 
@@ -20,13 +20,16 @@
 class PVGraphicsDocument;
 
 struct PVContextInfo {
-  PVProgress* progressPanel = nullptr;        // not owned; none: no steps
-  PVGraphicsDocument* document = nullptr;     // not owned
-  platform::ColorSpacePtr documentColorSpace; // for gradient fills
+  // "DocumentColorSpace": the colour space of the document being read; none
+  // when the reader does not know it (gradients then take their own).
+  platform::ColorSpacePtr documentColorSpace;
+  // Damaged or dangling values that were replaced or skipped while reading.
+  std::vector<std::string> problems;
+  PVProgress* progressPanel = nullptr;     // not owned; none: no steps
+  PVGraphicsDocument* document = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
   std::optional<double> fileGeneration;
-  std::vector<std::string> problems;
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()

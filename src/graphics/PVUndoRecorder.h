@@ -9,9 +9,11 @@ class PVUndoRecorder {
 public:
   virtual ~PVUndoRecorder() = default;
 
-  // Records one entry on `target` (an identity, for removal by target; never
+  // Records one entry that changes `target` (an identity, never
   // dereferenced). Undoing the step runs `undo`, redoing it runs `redo`; the
   // entry moves between the histories by itself. Recording runs neither: the
-  // caller makes the change itself.
+  // caller makes the change itself. The document's undoer files every entry
+  // under its own identity rather than `target`, so that a tool can take
+  // back at once everything recorded through its undoer.
   virtual void registerUndoRedo(const void* target, std::function<void()> undo, std::function<void()> redo) = 0;
 };

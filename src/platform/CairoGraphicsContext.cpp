@@ -1,5 +1,6 @@
 #include "platform/CairoGraphicsContext.h"
 
+#include "platform/PDFDocument.h"
 #include "platform/Recording.h"
 #include "platform/ShadingSampler.h"
 #include "platform/ShadowBlur.h"
@@ -681,6 +682,37 @@ void CairoGraphicsContext::drawRecording(const Recording& recording, const Affin
     cairo_set_source_surface(target.cr, surface, 0, 0);
     cairo_paint_with_alpha(target.cr, st.alpha);
     cairo_restore(target.cr);
+  });
+}
+
+void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into)
+{
+  const std::optional<Size> page = document.pageSize(pageIndex);
+  if (!page || !isDrawableRect(into))
+    return;
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
+    cairo_save(t.cr);
+    cairo_new_path(t.cr);
+    cairo_rectangle(t.cr, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(t.cr);
+    // The page is drawn from its top-left corner with y down.
+    cairo_translate(t.cr, into.minX(), into.maxY());
+    cairo_scale(t.cr, into.width() / page->width, -into.height() / page->height);
+    // The page's own drawing uses its own operators; the alpha and the
+    // operator in force apply to the page as a whole.
+    const bool asGroup = st.alpha < 1 || t.op != CAIRO_OPERATOR_OVER;
+    if (asGroup)
+      cairo_push_group(t.cr);
+    cairo_set_operator(t.cr, CAIRO_OPERATOR_OVER);
+    document.renderPage(t.cr, pageIndex);
+    if (asGroup) {
+      cairo_pop_group_to_source(t.cr);
+      cairo_set_operator(t.cr, t.op);
+      cairo_paint_with_alpha(t.cr, st.alpha);
+    }
+    cairo_restore(t.cr);
   });
 }
 

@@ -30,6 +30,7 @@ public:
   void drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction = 1) override;
   void fillImageMask(const ImageMask& mask, const Rect& into) override;
   void drawRecording(const Recording& recording, const AffineTransform& t) override;
+  void drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into) override;
 
   // Device pixels per base unit (the backing scale of an image).
   double deviceScale() const;

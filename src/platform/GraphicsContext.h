@@ -30,6 +30,7 @@
 
 namespace platform {
 
+class PDFDocument;
 class Recording;
 
 // Numbered as graphics and layers store them. Values outside 0 to 15 draw
@@ -179,6 +180,11 @@ public:
   // composited as one image, like a transparency layer: blend modes inside
   // it mix with the recorded drawing only.
   virtual void drawRecording(const Recording& recording, const AffineTransform& t) = 0;
+  // A page of a PDF document (0 the first), its shown area (the crop box,
+  // turned as the page asks) scaled into `into` and clipped to it. Composited
+  // as one image, like a recording. A vector backend keeps its vectors. An
+  // index out of range draws nothing.
+  virtual void drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into) = 0;
 
   // --- Transparency layers -----------------------------------------------------
   // Everything up to the matching end is composited as one image, with the

@@ -1,5 +1,9 @@
 #include "platform/Image.h"
 
+#include "platform/ImageContext.h"
+
+#include <cmath>
+
 #include <utility>
 
 namespace platform {
@@ -15,6 +19,44 @@ Image Image::withBitmap(Bitmap bitmap)
 {
   Image image(bitmap.size());
   image.addRepresentation(std::move(bitmap));
+  return image;
+}
+
+std::optional<Image> Image::withPixelSize(Size pixelSize, const ColorSpacePtr& space, RenderingIntent intent,
+                                          bool needsAlpha, const std::function<void(GraphicsContext&)>& draw)
+{
+  if (!space || (space->model() != ColorSpaceModel::Gray && space->model() != ColorSpaceModel::RGB &&
+                 space->model() != ColorSpaceModel::CMYK))
+    return std::nullopt;
+  const Size pixels{std::ceil(pixelSize.width), std::ceil(pixelSize.height)};
+  std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+  if (!context)
+    return std::nullopt;
+  context->setRenderingIntent(intent);
+  if (!needsAlpha) {
+    std::vector<double> zeroSamples(static_cast<std::size_t>(space->numberOfColorComponents()) + 1, 0.0);
+    zeroSamples.back() = 1;  // opaque
+    if (const std::optional<Color> ground = Color::fromComponents(space, zeroSamples)) {
+      context->setFillColor(*ground);
+      context->fillRect(Rect({0, 0}, pixels));
+    }
+  }
+  if (draw) {
+    GraphicsContext::CurrentScope current(*context);
+    context->saveGraphicsState();
+    draw(*context);
+    context->restoreGraphicsState();
+  }
+  std::optional<Bitmap> bitmap = context->bitmap(space, intent, needsAlpha);
+  if (!bitmap)
+    return std::nullopt;
+  return withBitmap(std::move(*bitmap));
+}
+
+Image Image::withDataRep(DataImageRep rep)
+{
+  Image image(rep.size);
+  image.reps_.emplace_back(std::in_place_type<DataImageRep>, std::move(rep));
   return image;
 }
 

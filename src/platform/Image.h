@@ -9,11 +9,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace platform {
+
+class GraphicsContext;
 
 // Numbered as the placed-image kinds stored in documents.
 enum class ImageRepKind : int { Bitmap = 0, PDF = 1, PICT = 2, EPS = 3 };
@@ -36,6 +39,18 @@ public:
   explicit Image(Size size) : size_(size) {}
   // An image of one bitmap, sized as the bitmap.
   static Image withBitmap(Bitmap bitmap);
+  // An image of one bitmap of the pixel size (each side rounded up to a
+  // whole pixel) in `space` (grey, RGB or CMYK; 8 bits a sample, with alpha
+  // when asked; the space's profile attached), sized in points as in
+  // pixels, drawn by `draw` with the bitmap's context current: y up, the
+  // origin at the bottom-left corner, one unit a pixel, the rendering intent
+  // set. Without alpha the drawing lands on samples of 0, as in a cleared
+  // bitmap (black, or no ink). Nothing for another model, an empty or
+  // oversized size, or when memory runs out.
+  static std::optional<Image> withPixelSize(Size pixelSize, const ColorSpacePtr& space, RenderingIntent intent,
+                                            bool needsAlpha, const std::function<void(GraphicsContext&)>& draw);
+  // An image of one PDF, EPS or PICT representation, sized as it.
+  static Image withDataRep(DataImageRep rep);
 
   Size size() const { return size_; }
   void setSize(Size size) { size_ = size; }

@@ -1,4 +1,5 @@
 #include "platform/Bitmap.h"
+#include "platform/GraphicsContext.h"
 #include "platform/Image.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,51 @@ TEST(Image, MatchesItsFirstBitmapAndKeepsOtherRepresentationsOpaque)
   mixed.removeRepresentation(0);
   mixed.removeRepresentation(5);
   EXPECT_EQ(imageRepKind(mixed.representations()[0]), ImageRepKind::Bitmap);
+}
+
+TEST(Image, WithPixelSizeDrawsIntoABitmapOfTheSpace)
+{
+  const struct {
+    ColorSpacePtr space;
+    bool alpha;
+  } cases[] = {{ColorSpace::genericRGB(), true}, {ColorSpace::genericGray(), false}, {ColorSpace::genericCMYK(), false},
+               {ColorSpace::genericCMYK(), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.space->localizedName() + (c.alpha ? " with alpha" : ""));
+    GraphicsContext* current = nullptr;
+    const auto image = Image::withPixelSize({3.2, 2}, c.space, RenderingIntent::Perceptual, c.alpha,
+                                            [&](GraphicsContext& context) {
+                                              current = GraphicsContext::current();
+                                              context.setFillColor(Color::black());
+                                              context.fillRect(Rect(0, 0, 2, 1));  // the bottom-left corner
+                                            });
+    ASSERT_TRUE(image);
+    EXPECT_NE(current, nullptr) << "the bitmap's context is current while drawing";
+    EXPECT_EQ(image->size(), (Size{4, 2}));
+    const Bitmap* b = image->firstBitmap();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->pixelsWide(), 4);
+    EXPECT_EQ(b->bitsPerSample(), 8);
+    EXPECT_EQ(b->hasAlpha(), c.alpha);
+    EXPECT_EQ(b->colorSpace(), c.space) << "the space's profile travels with the bitmap";
+    const int colours = b->numberOfColorSamples();
+    const std::uint8_t* drawn = b->row(1);                          // bottom row, first pixel
+    const std::uint8_t* untouched = b->row(0) + 3 * b->samplesPerPixel();  // top row, last pixel
+    if (c.alpha) {
+      EXPECT_EQ(drawn[colours], 255);
+      EXPECT_EQ(untouched[colours], 0);
+    }
+    // Nothing drawn leaves samples of 0; black is 0 in grey and RGB and
+    // much ink in CMYK.
+    for (int s = 0; s < colours; ++s)
+      EXPECT_LE(untouched[s], 2) << "sample " << s;
+    if (c.space->model() == ColorSpaceModel::CMYK)
+      EXPECT_GT(drawn[3], 128);
+    else
+      EXPECT_LE(drawn[0], 2);
+  }
+  EXPECT_EQ(GraphicsContext::current(), nullptr);
+  EXPECT_FALSE(Image::withPixelSize({0, 5}, ColorSpace::genericRGB(), RenderingIntent::Default, true, {}));
+  EXPECT_FALSE(Image::withPixelSize({5, 5}, nullptr, RenderingIntent::Default, true, {}));
+  EXPECT_FALSE(Image::withPixelSize({1e6, 1e6}, ColorSpace::genericRGB(), RenderingIntent::Default, true, {}));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,10 @@ TEST(RunLoopQt, DeferredWorkRunsOnQtsEventLoop)
   int argc = 1;
   char name[] = "test_platform";
   char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
+  // Text tests in the same process may have made the application object already.
+  std::optional<QCoreApplication> app;
+  if (!QCoreApplication::instance())
+    app.emplace(argc, argv);
 
   RunLoop loop(RunLoop::Driver::QtWhenAvailable);
   NotificationCenter center;

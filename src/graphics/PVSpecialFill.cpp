@@ -1,0 +1,11 @@
+#include "graphics/PVSpecialFill.h"
+
+#include "graphics/PVGradientFill.h"
+
+std::shared_ptr<PVSpecialFill> PVSpecialFill::loadFromPropertyListRepresentation(
+    std::string_view className, const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  if (className == PVGradientFill::kClassName)
+    return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
+  return nullptr;
+}

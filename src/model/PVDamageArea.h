@@ -1,0 +1,55 @@
+#pragma once
+// The parts of a design that one edit uncovered or covered, so that the
+// canvas redraws only those. An edit fills one area, hands it to the undoer
+// for its undo and redo, and posts it with the change notification.
+//
+// The area keeps at most ten rectangles. A new rectangle is merged into the
+// kept one where that saves the most area; otherwise it is kept on its own.
+// Once ten are kept, the area turns into their single union and only grows
+// it from then on: a repair never redraws more than ten rectangles.
+// Rectangles are never removed.
+
+#include "platform/Geometry.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class PVDamageArea {
+public:
+  static constexpr std::int64_t maxNumRects = 10;
+
+  // An empty area, shared by the undo entries and notifications that carry it.
+  static std::shared_ptr<PVDamageArea> damageArea();
+
+  void addDamageRect(const platform::Rect& r);
+
+  // The rectangles kept so far, in the order they were added (they stay
+  // stored after the switch to the union, but are no longer used).
+  std::span<const platform::Rect> damageRects() const
+  {
+    return {damageRects_.data(), static_cast<std::size_t>(numRects_)};
+  }
+  std::int64_t numRects() const { return numRects_; }
+  bool useTotalDamageRect() const { return useTotalDamageRect_; }
+  // The zero rectangle until the list fills up.
+  const platform::Rect& totalDamageRect() const { return totalDamageRect_; }
+
+  // What a repair redraws: the union once the list filled up, otherwise the
+  // kept rectangles; each grown by `safetyMargin` on every side. The canvas
+  // aligns them to its pixels and draws them.
+  std::vector<platform::Rect> rectsToRepair(double safetyMargin = 0) const;
+
+private:
+  // Index of the kept rectangle that absorbs r with the largest positive
+  // saving of area (the earliest on a tie); -1 for none, -2 when a kept
+  // rectangle already covers r.
+  std::int64_t mergeCandidate(const platform::Rect& r) const;
+
+  std::int64_t numRects_ = 0;
+  std::array<platform::Rect, maxNumRects> damageRects_{};
+  platform::Rect totalDamageRect_;
+  bool useTotalDamageRect_ = false;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Turns PostScript and EPS into PDF with Ghostscript's library, for placed
+// EPS pictures and imported PostScript files. An EPS page takes the size of
+// its bounding box; of a PostScript file only the first page is kept.
+//
+// Each conversion runs Ghostscript in a child process, always in its safe
+// mode (no file access beyond its input and output, no running of
+// commands), under a time limit after which the child is killed and a limit
+// on the memory it may take. The files it works with live in the process's
+// private temporary folder under unique names. A conversion that fails, is
+// killed or leaves no readable PDF reports the failure; it never hands back
+// a partial result.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct PostScriptConversion {
+  std::vector<std::uint8_t> pdfData;  // empty on failure
+  std::string error;                  // why it failed (English)
+
+  explicit operator bool() const { return !pdfData.empty(); }
+};
+
+class PostScriptConverter {
+public:
+  struct Limits {
+    double seconds = 60;
+    // Memory the interpreter may take beyond what the process held when it
+    // started.
+    std::uint64_t memoryBytes = std::uint64_t{2} << 30;
+  };
+
+  PostScriptConverter() = default;
+  explicit PostScriptConverter(Limits limits) : limits_(limits) {}
+
+  PostScriptConversion convertFile(const std::string& path) const;
+  PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
+
+private:
+  PostScriptConversion run(const std::string& inputPath, const std::string& folder) const;
+
+  Limits limits_;
+};
+
+}  // namespace platform

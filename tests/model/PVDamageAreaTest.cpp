@@ -1,0 +1,93 @@
+#include "model/PVDamageArea.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace platform {
+// Readable rectangles in failure messages.
+inline void PrintTo(const Rect& r, std::ostream* out)
+{
+  *out << stringFromRect(r);
+}
+}  // namespace platform
+
+namespace {
+
+using platform::Rect;
+using Rects = std::vector<Rect>;
+
+Rects tenDisjoint()
+{
+  Rects rects;
+  for (int i = 0; i < 10; ++i)
+    rects.push_back({i * 20.0, 0, 10, 10});
+  return rects;
+}
+
+Rects with(Rects rects, const Rect& more)
+{
+  rects.push_back(more);
+  return rects;
+}
+
+TEST(PVDamageArea, MergesWhereItSavesAreaAndTurnsIntoOneUnionAtTen)
+{
+  struct Case {
+    const char* name;
+    Rects added;
+    Rects repaired;
+    bool union_;
+  };
+  Rects nineAndAZeroWidth = tenDisjoint();
+  nineAndAZeroWidth.back() = {500, 0, 0, 10};
+  const Case cases[] = {
+      {"overlap saves 50", {{0, 0, 10, 10}, {5, 0, 10, 10}}, {{0, 0, 15, 10}}, false},
+      {"far apart", {{0, 0, 10, 10}, {100, 100, 10, 10}}, {{0, 0, 10, 10}, {100, 100, 10, 10}}, false},
+      {"touching saves nothing", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}, false},
+      {"equal", {{0, 0, 10, 10}, {0, 0, 10, 10}}, {{0, 0, 10, 10}}, false},
+      {"inside", {{0, 0, 10, 10}, {2, 2, 3, 3}}, {{0, 0, 10, 10}}, false},
+      {"a tie goes to the first kept",
+       {{0, 0, 10, 10}, {20, 0, 10, 10}, {8, 0, 14, 10}},
+       {{0, 0, 22, 10}, {20, 0, 10, 10}},
+       false},
+      {"the larger saving wins",
+       {{0, 0, 10, 10}, {20, 0, 10, 10}, {9, 0, 13, 10}},
+       {{0, 0, 10, 10}, {9, 0, 21, 10}},
+       false},
+      {"a grown rectangle is not merged again",
+       {{0, 0, 10, 10}, {12, 0, 10, 10}, {8, 0, 5, 10}},
+       {{0, 0, 13, 10}, {12, 0, 10, 10}},
+       false},
+      {"zero width is kept on its own", {{0, 0, 10, 10}, {5, 0, 0, 5}}, {{0, 0, 10, 10}, {5, 0, 0, 5}}, false},
+      {"an equal zero width is ignored", {{5, 0, 0, 5}, {5, 0, 0, 5}}, {{5, 0, 0, 5}}, false},
+      {"ten disjoint", tenDisjoint(), {{0, 0, 190, 10}}, true},
+      {"an eleventh grows the union", with(tenDisjoint(), {500, 500, 1, 1}), {{0, 0, 501, 501}}, true},
+      {"an eleventh inside stays in the union", with(tenDisjoint(), {1, 1, 1, 1}), {{0, 0, 190, 10}}, true},
+      {"zero width counts toward ten", nineAndAZeroWidth, {{0, 0, 170, 10}}, true},
+  };
+  for (const Case& c : cases) {
+    PVDamageArea area;
+    for (const Rect& r : c.added)
+      area.addDamageRect(r);
+    EXPECT_EQ(area.rectsToRepair(), c.repaired) << c.name;
+    EXPECT_EQ(area.useTotalDamageRect(), c.union_) << c.name;
+  }
+}
+
+TEST(PVDamageArea, RepairGrowsEachRectangleByTheMargin)
+{
+  auto area = PVDamageArea::damageArea();
+  EXPECT_TRUE(area->rectsToRepair(5).empty());
+  EXPECT_EQ(area->totalDamageRect(), Rect{});
+  area->addDamageRect({0, 0, 10, 10});
+  area->addDamageRect({100, 0, 10, 10});
+  EXPECT_EQ(area->rectsToRepair(5), (Rects{{-5, -5, 20, 20}, {95, -5, 20, 20}}));
+  for (const Rect& r : tenDisjoint())
+    area->addDamageRect(r);
+  EXPECT_EQ(area->rectsToRepair(1), (Rects{{-1, -1, 192, 12}}));
+  EXPECT_EQ(area->numRects(), 10);
+}
+
+}  // namespace
