@@ -335,30 +335,30 @@ void PVGraphic::removeLastClip()
 
 // --- Owners ----------------------------------------------------------------------------
 
-PVDesignLayer* PVGraphic::layer() const
+PVGraphicOwner* PVGraphic::layerOwner() const
 {
   PVGraphicOwner* owner = owner_;
   while (owner) {
-    if (PVGraphic* group = owner->ownerAsGraphic())
-      owner = group->owner();
-    else
-      return owner->designLayer();
+    PVGraphic* group = owner->ownerAsGraphic();
+    if (!group)
+      return owner;
+    owner = group->owner();
   }
   return nullptr;
+}
+
+PVDesignLayer* PVGraphic::layer() const
+{
+  PVGraphicOwner* owner = layerOwner();
+  return owner ? owner->designLayer() : nullptr;
 }
 
 bool PVGraphic::lockedOrLayerIsLocked() const
 {
   if (isLocked())
     return true;
-  PVGraphicOwner* owner = owner_;
-  while (owner) {
-    if (PVGraphic* group = owner->ownerAsGraphic())
-      owner = group->owner();
-    else
-      return owner->designLayerIsLocked();
-  }
-  return false;
+  PVGraphicOwner* owner = layerOwner();
+  return owner && owner->designLayerIsLocked();
 }
 
 PVGraphic* PVGraphic::highestLevelInstancingOwner()
