@@ -41,8 +41,9 @@ std::vector<AttributeRun> colorwayChanges(const AttributedString& string, std::i
       added.strokeColor = colorInColorway(*table, *old.strokeColor, from, to);
     if (old.shadow && old.shadow->color) {
       if (std::optional<Color> color = colorInColorway(*table, *old.shadow->color, from, to)) {
-        added.shadow = old.shadow;
-        added.shadow->color = std::move(color);
+        platform::TextShadow shadow = *old.shadow;
+        shadow.color = *color;
+        added.shadow.emplace(std::move(shadow));
       }
     }
     if (!added.empty())
