@@ -9,6 +9,7 @@
 // array for its members and restores name and counter afterwards.
 
 #include "geometry/PVPSStream.h"
+#include "graphics/PVProgress.h"
 #include "platform/ColorSpace.h"
 #include "platform/Geometry.h"
 
@@ -17,14 +18,6 @@
 
 class PVGraphicView;
 
-// What graphics need of the export's progress panel (the panel belongs to
-// the canvas layer, which installs it).
-class PVPSProgressPanel {
-public:
-  virtual ~PVPSProgressPanel() = default;
-  virtual void incrementProgressPanel() = 0;
-};
-
 struct _PVPSContext {
   platform::Rect psRect;                    // the output area
   PVPSStream* fp = nullptr;                 // the output text, not owned
@@ -32,7 +25,7 @@ struct _PVPSContext {
   PVGraphicView* owningView = nullptr;      // the canvas written, not owned
   platform::ColorSpacePtr documentColorSpace;  // renders images that are not bitmaps
   std::int32_t renderingIntent = 0;
-  PVPSProgressPanel* progressPanel = nullptr;  // not owned; none: no steps
+  PVProgress* progressPanel = nullptr;      // not owned; none: no steps
   bool selectionOnly = false;               // display lists write only selected graphics
   std::string currentObjectArray = "displayArray";
   std::int64_t currentObjectCounter = 0;    // next slot of currentObjectArray

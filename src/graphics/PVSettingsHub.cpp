@@ -92,6 +92,7 @@ PVSettingsHub::PVSettingsHub(platform::UserDefaults& userDefaults, double backin
     : userDefaults_(userDefaults)
 {
   registerDefaults(userDefaults_);
+  backingScaleFactor_ = std::isfinite(backingScaleFactor) && backingScaleFactor > 0 ? backingScaleFactor : 1;
 
   const double dpi = userDefaults_.doubleForKey("Screen DPI");
   // Lengths on screen are divided by the resolution: zero or a negative

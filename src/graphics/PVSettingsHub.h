@@ -82,6 +82,9 @@ public:
   // Half the pick square in device pixels: "Half Pick Trap" times the
   // screen's backing scale factor, truncated.
   virtual std::int64_t pickHalfTrap() const { return pickHalfTrap_; }
+  // Pixels per point of the main screen (2 on a double-density screen);
+  // off-screen images that stand for the screen are drawn at this scale.
+  double backingScaleFactor() const { return backingScaleFactor_; }
   std::int64_t viewingUndoLevels() const { return viewingUndoLevels_; }
   std::int64_t drawingUndoLevels() const { return drawingUndoLevels_; }
   const Snapshot& defaults() const { return defaults_; }
@@ -169,6 +172,7 @@ private:
 
   platform::UserDefaults& userDefaults_;
   double screenDPI_ = 100;
+  double backingScaleFactor_ = 1;
   std::int64_t pickHalfTrap_ = 5;
   std::int64_t viewingUndoLevels_ = 10;
   std::int64_t drawingUndoLevels_ = 10;

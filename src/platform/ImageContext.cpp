@@ -71,6 +71,23 @@ std::vector<std::uint8_t> ImageContext::rgbaRows()
   return rows;
 }
 
+std::vector<std::uint8_t> ImageContext::alphaRows()
+{
+  flush();
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  const auto w = static_cast<std::size_t>(width_);
+  std::vector<std::uint8_t> rows(w * static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+    std::uint8_t* out = rows.data() + w * static_cast<std::size_t>(y);
+    for (std::size_t x = 0; x < w; ++x)
+      out[x] = static_cast<std::uint8_t>(in[x] >> 24);
+  }
+  return rows;
+}
+
 std::optional<Bitmap> ImageContext::bitmap(const ColorSpacePtr& space, RenderingIntent intent, bool keepAlpha)
 {
   const std::vector<std::uint8_t> rows = rgbaRows();

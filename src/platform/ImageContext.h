@@ -30,6 +30,10 @@ public:
   // Straight (not premultiplied) 8-bit RGBA, 4 × pixelsWide() bytes per
   // row, the top row first. Open transparency layers are not included.
   std::vector<std::uint8_t> rgbaRows();
+  // Only the alpha of each pixel, pixelsWide() bytes per row, the top row
+  // first: all that finding where something was drawn needs, at a fraction
+  // of the cost of whole pixels.
+  std::vector<std::uint8_t> alphaRows();
 
   // The drawing converted into `space` (grey, RGB or CMYK) at the intent,
   // sized as this context in points; with alpha when `keepAlpha`.

@@ -43,6 +43,19 @@ TEST(GraphicsContext, ModelOriginIsTheBottomLeftPixel)
   EXPECT_EQ(p.at(0, 0)[3], 0);
 }
 
+TEST(GraphicsContext, AlphaRowsAreTheAlphaOfTheRGBARows)
+{
+  auto context = makeContext(5, 3);
+  context->setFillColor(Color::deviceRGB(0, 0.5, 1, 0.4));
+  context->fillRect(Rect(0.5, 0, 3, 2));
+  const std::vector<std::uint8_t> rgba = context->rgbaRows();
+  const std::vector<std::uint8_t> alpha = context->alphaRows();
+  ASSERT_EQ(alpha.size(), 15u);
+  for (std::size_t i = 0; i < alpha.size(); ++i)
+    EXPECT_EQ(alpha[i], rgba[4 * i + 3]) << i;
+  EXPECT_GT(alpha[5 * 2 + 1], 0);  // model (1, 0) is in the bottom row
+}
+
 TEST(GraphicsContext, ImageSizeRoundsUpAtTheBackingScale)
 {
   auto context = ImageContext::create({10.2, 5}, 2);

@@ -1,0 +1,34 @@
+#pragma once
+// What a graphic needs of whatever holds it: a group or a layer's display
+// list. A graphic keeps a plain pointer to its owner (the owner holds the
+// graphic, not the other way round); an owner that lets a graphic go clears
+// that pointer.
+
+#include <cstdint>
+#include <memory>
+
+class PVGraphic;
+class PVDesignLayer;
+
+class PVGraphicOwner {
+public:
+  // Answered by positionOfGraphic() for a graphic the owner does not hold.
+  static constexpr std::int64_t kNotFound = -1;
+
+  virtual ~PVGraphicOwner() = default;
+
+  virtual std::int64_t positionOfGraphic(const PVGraphic& graphic) const = 0;
+  // Takes the graphic out and sets its owner to none.
+  virtual void removeGraphic(PVGraphic& graphic) = 0;
+  // Puts the graphic in at `position` and becomes its owner.
+  virtual void insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position) = 0;
+  // The owner's cached box no longer covers its graphics; owners pass it up.
+  virtual void setBboxDirty() = 0;
+
+  // The owner as a graphic (a group), or none (a display list).
+  virtual PVGraphic* ownerAsGraphic() { return nullptr; }
+  // The design layer of a layer's display list, or none.
+  virtual PVDesignLayer* designLayer() { return nullptr; }
+  // Whether that design layer is locked; false for other owners.
+  virtual bool designLayerIsLocked() const { return false; }
+};
