@@ -29,7 +29,7 @@ struct PVContextInfo {
   PVGraphicsDocument* document = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
-  std::optional<double> fileGeneration;
+  std::optional<double> fileGeneration = std::nullopt;
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()
