@@ -327,6 +327,8 @@ private:
   void post(const char* name, platform::UserInfo userInfo = {});
   // After a font conversion: stores the font and takes its family and size.
   void takeConvertedFont(const std::optional<platform::Font>& font);
+  // Shadow, blend mode and alpha into the current graphics state.
+  void setPreviewEffects() const;
   // Posts PVFontTraitChanged with the trait (a FontTraitMask bit) and `add`.
   void toggleFontTrait(unsigned trait, bool add);
 

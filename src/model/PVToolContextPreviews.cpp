@@ -89,6 +89,14 @@ std::vector<BezierPath> arrowheadPaths(const std::optional<std::string>& startNa
 
 }  // namespace
 
+void PVToolContext::setPreviewEffects() const
+{
+  if (hasShadow_)
+    shadow_.set();
+  PVGraphicsContextAdditions::setBlendMode(blendMode_);
+  PVGraphicsContextAdditions::setAlpha(alpha_);
+}
+
 void PVToolContext::drawClosedPathWithCurrentState(BezierPath& path, double overrideLineWidth)
 {
   path.setLineWidth(overrideLineWidth > 0 ? overrideLineWidth : maxLineWidth_);
@@ -101,10 +109,7 @@ void PVToolContext::drawClosedPathWithCurrentState(BezierPath& path, double over
     return;
 
   context->saveGraphicsState();
-  if (hasShadow_)
-    shadow_.set();
-  PVGraphicsContextAdditions::setBlendMode(blendMode_);
-  PVGraphicsContextAdditions::setAlpha(alpha_);
+  setPreviewEffects();
   // Shadow, blend mode and alpha act on fill and stroke as one.
   context->beginTransparencyLayer(drawnBounds(path, {}));
   if (isFilled_ && fillType_ == kGradientFill) {
@@ -139,10 +144,7 @@ void PVToolContext::drawOpenPathWithCurrentState(BezierPath& path, double overri
     return;
 
   context->saveGraphicsState();
-  if (hasShadow_)
-    shadow_.set();
-  PVGraphicsContextAdditions::setBlendMode(blendMode_);
-  PVGraphicsContextAdditions::setAlpha(alpha_);
+  setPreviewEffects();
   // An open path previews its line whatever isStroked says: it is all the
   // shape there is to see.
   context->setColor(strokeColor_);
