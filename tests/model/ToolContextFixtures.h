@@ -68,8 +68,10 @@ protected:
     std::vector<std::string> names;
     for (const platform::Notification& n : posted) {
       std::string name = n.name;
-      if (n.name == PVToolContextChanged)
-        name += " " + std::to_string(toolContextChangeType(n));
+      if (n.name == PVToolContextChanged) {
+        name += ' ';
+        name += std::to_string(toolContextChangeType(n));
+      }
       names.push_back(name);
     }
     posted.clear();
