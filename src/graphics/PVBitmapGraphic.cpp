@@ -82,6 +82,24 @@ void PVBitmapGraphic::resetBoundsToRenderedImage()
   setBbox(approximateBboxByRenderingUsingMaximumBbox(maximum));
 }
 
+void PVBitmapGraphic::drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect,
+                                       const PVMaskBytes& mask, const platform::Rect& into) const
+{
+  if (!isVisible() || !meetsRect(bbox(), rect))
+    return;
+  context.saveGraphicsState();
+  if (clipPaths_) {
+    for (const platform::BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  context.concatTransform(xform_);
+  context.setFillColor(fillObjectIDColor());
+  context.setImageInterpolation(platform::ImageInterpolation::None);
+  context.setShouldAntialias(false);
+  context.fillImageMask(mask.imageMask(), into);
+  context.restoreGraphicsState();
+}
+
 void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
 {
   const platform::Rect box = bbox();

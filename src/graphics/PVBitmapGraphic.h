@@ -5,6 +5,7 @@
 // of their PostScript procedure (image data, clips, placement), and the
 // compressed data of their property lists.
 
+#include "graphics/BitmapMasks.h"
 #include "graphics/PVGraphic.h"
 #include "graphics/PVPSContext.h"
 
@@ -41,6 +42,10 @@ protected:
   virtual platform::Size imageSpaceSize() const = 0;
   // The box of what the graphic paints inside its transformed rectangle.
   void resetBoundsToRenderedImage();
+  // The fill's picking colour through `mask` over `into` (image space),
+  // inside the clips, sharp: every pixel holds one graphic's colour.
+  void drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect, const PVMaskBytes& mask,
+                        const platform::Rect& into) const;
 
   // Clip flag, transform, bounds, clips, shadow, blend mode and alpha of
   // this graphic given to `copy`, in that order.

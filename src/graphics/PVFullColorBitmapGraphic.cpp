@@ -31,11 +31,6 @@ constexpr std::uint64_t kMaxObjectIDCapturePixels = std::uint64_t{1} << 24;
 constexpr std::int64_t kMaxArchiveLength = std::int64_t{1} << 30;
 constexpr std::size_t kMaxProfileNameLength = 200;
 
-bool meetsRect(const platform::Rect& a, const platform::Rect& b)
-{
-  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
-}
-
 bool isUsableImageSize(platform::Size size)
 {
   const auto usable = [](double side) {
@@ -363,20 +358,8 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
 
 void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
 {
-  if (!isVisible() || !meetsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const platform::BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
-  context.concatTransform(xform_);
-  context.setFillColor(fillObjectIDColor());
-  context.setImageInterpolation(platform::ImageInterpolation::None);
-  context.setShouldAntialias(false);
   // Over the whole image, as it is drawn, not over its truncated size.
-  context.fillImageMask(idMask_.imageMask(), platform::Rect(platform::Point{}, image_.size()));
-  context.restoreGraphicsState();
+  drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));
 }
 
 void PVFullColorBitmapGraphic::psDrawMe(_PVPSContext& context) const

@@ -17,11 +17,6 @@ using platform::ColorSpaceModel;
 
 namespace {
 
-bool meetsRect(const platform::Rect& a, const platform::Rect& b)
-{
-  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
-}
-
 bool isRGBOrCMYK(const platform::ColorSpacePtr& space)
 {
   return space && (space->model() == ColorSpaceModel::RGB || space->model() == ColorSpaceModel::CMYK);
@@ -190,20 +185,7 @@ void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const p
 
 void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
 {
-  if (!isVisible() || !meetsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const platform::BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
-  context.concatTransform(xform_);
-  context.setFillColor(fillObjectIDColor());
-  context.setImageInterpolation(platform::ImageInterpolation::None);
-  context.setShouldAntialias(false);
-  context.fillImageMask(idMask_.imageMask(),
-                        platform::Rect(0, 0, static_cast<double>(mask_.width), static_cast<double>(mask_.height)));
-  context.restoreGraphicsState();
+  drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
 }
 
 void PVOneColorBitmapGraphic::psDrawMe(_PVPSContext& context) const

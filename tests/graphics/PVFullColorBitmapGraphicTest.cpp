@@ -2,6 +2,7 @@
 
 #include "BitmapGraphicFixtures.h"
 #include "platform/ImageFixtures.h"
+#include "platform/PDFFixtures.h"
 
 #include "geometry/KeyedArchiving.h"
 
@@ -12,10 +13,8 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <poppler.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -23,6 +22,8 @@ using platform::ColorSpace;
 using platform::DataImageRep;
 using platform::Image;
 using platform::ImageRepKind;
+using pdffixtures::appendBytes;
+using pdffixtures::popplerRendering;
 using pixeltest::Pixels;
 
 namespace {
@@ -30,13 +31,6 @@ namespace {
 Bytes textBytes(const std::string& text)
 {
   return {text.begin(), text.end()};
-}
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-  auto* out = static_cast<Bytes*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 // A page of 100 × 50 points with a red rectangle and a blue disc; the page
@@ -58,45 +52,10 @@ Bytes makePDF()
   return out;
 }
 
-// Poppler's own drawing of the page into a width × height image, the page's
-// top-left corner at (left, top) of the image (y down).
-Pixels popplerRendering(const Bytes& pdf, int width, int height, double left, double top)
-{
-  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
-  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
-  PopplerPage* page = poppler_document_get_page(document, 0);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, left, top);
-  poppler_page_render(page, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-
-  Pixels pixels{width, height, {}};
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t p;
-      std::memcpy(&p, data + y * stride + x * 4, 4);
-      const std::uint32_t a = p >> 24;
-      for (int shift : {16, 8, 0})
-        pixels.rgba.push_back(a ? static_cast<std::uint8_t>((((p >> shift) & 0xff) * 255 + a / 2) / a) : 0);
-      pixels.rgba.push_back(static_cast<std::uint8_t>(a));
-    }
-  }
-  cairo_surface_destroy(surface);
-  g_object_unref(page);
-  g_object_unref(document);
-  g_bytes_unref(bytes);
-  return pixels;
-}
-
 const std::string kEPS =
     "%!PS-Adobe-3.0 EPSF-3.0\n"
-    "%%BoundingBox: 10 20 110 70\n"
-    "%%EndComments\n"
-    "1 0 0 setrgbcolor 10 20 100 50 rectfill\n"
+    "%%BoundingBox: 0 0 100 50\n"
+    "1 0 0 setrgbcolor 0 0 100 50 rectfill\n"
     "showpage\n";
 
 // The image stored under "k049".
