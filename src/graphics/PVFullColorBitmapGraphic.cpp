@@ -223,7 +223,7 @@ void PVFullColorBitmapGraphic::registerWithClassLoader()
 
 std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)
 {
-  if (!isUsableImageSize(image.size()))
+  if (!isUsableImageSize(image.size()) || image.representations().empty())
     return nullptr;
   auto graphic = create<PVFullColorBitmapGraphic>();
   graphic->takeImage(std::move(image));

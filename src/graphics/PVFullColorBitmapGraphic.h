@@ -45,8 +45,8 @@ public:
   static void registerWithClassLoader();
 
   // A graphic placing `image` at the origin, numbered in the current
-  // registry. Nothing for an image whose size is not a positive finite
-  // number of points within kMaxImagePoints.
+  // registry. Nothing for an image without representations or whose size
+  // is not a positive finite number of points within kMaxImagePoints.
   static std::shared_ptr<PVFullColorBitmapGraphic> withImage(platform::Image image);
   // The graphic stored in `dict`; nothing, with the reason in `context`,
   // when its sizes, data or placement are damaged or disagree.
