@@ -77,8 +77,6 @@ void PVBitmapGraphic::resetBoundsToRenderedImage()
 {
   const platform::Rect imageRect(platform::Point{}, imageSpaceSize());
   const platform::Rect maximum = boundsOfTransformedRect(xform_, imageRect);
-  // Drawing skips a graphic whose old box misses the area drawn.
-  setBbox(maximum);
   setBbox(approximateBboxByRenderingUsingMaximumBbox(maximum));
 }
 
