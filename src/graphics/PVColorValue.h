@@ -41,6 +41,8 @@ public:
   // equals a table colour.
   friend bool operator==(const PVColorValue& a, const PVColorValue& b) { return a.held_ == b.held_; }
 
+  void swap(PVColorValue& other) noexcept { held_.swap(other.held_); }
+
 private:
   std::variant<platform::Color, std::shared_ptr<PVColor>> held_;
 };

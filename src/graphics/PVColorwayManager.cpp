@@ -22,7 +22,11 @@ constexpr int kSide = PVColorwayManager::kMenuSwatchSide;
 
 std::string defaultColorwayName(std::int64_t number)
 {
-  return " " + platform::localized("Colorway") + " " + std::to_string(number);
+  std::string name = " ";
+  name += platform::localized("Colorway");
+  name += ' ';
+  name += std::to_string(number);
+  return name;
 }
 
 Image blankSwatchImage(std::int64_t numColors)

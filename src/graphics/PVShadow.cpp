@@ -49,7 +49,7 @@ PVShadow& PVShadow::operator=(const PVShadow& other)
   PVShadow copy(other);
   std::swap(unscaledOffset_, copy.unscaledOffset_);
   std::swap(unscaledBlurRadius_, copy.unscaledBlurRadius_);
-  std::swap(color_, copy.color_);
+  color_.swap(copy.color_);
   std::swap(isNonColorway_, copy.isNonColorway_);
   std::swap(resourcesReleased_, copy.resourcesReleased_);
   return *this;  // `copy` lets the old colour go

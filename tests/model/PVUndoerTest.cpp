@@ -30,12 +30,15 @@ private:
 
 std::string describe(const platform::Notification& n)
 {
-  std::string text = "post type " + std::to_string(designChangeType(n));
+  std::string text = "post type ";
+  text += std::to_string(designChangeType(n));
   auto area = designChangeDamageArea(n);
   if (!area)
     return text + " everything";
-  for (const platform::Rect& r : area->rectsToRepair())
-    text += " " + platform::stringFromRect(r);
+  for (const platform::Rect& r : area->rectsToRepair()) {
+    text += ' ';
+    text += platform::stringFromRect(r);
+  }
   return text;
 }
 

@@ -85,12 +85,18 @@ PlistValue everyKind(double date = 12345.5)
 PlistValue large()
 {
   PlistArray counting;
+  counting.reserve(70000);
   for (int i = 0; i < 70000; ++i)
-    counting.push_back(i);
+    counting.emplace_back(i);
   std::string accents;
   for (int i = 0; i < 20; ++i)
     accents += "\xc3\xa9";
-  return PlistArray{std::move(counting), std::string(300, 'x'), accents, PlistData(70000, 7)};
+  PlistArray all;
+  all.emplace_back(std::move(counting));
+  all.emplace_back(std::string(300, 'x'));
+  all.emplace_back(accents);
+  all.emplace_back(PlistData(70000, 7));
+  return all;
 }
 
 // ---------------------------------------------------------------------------
