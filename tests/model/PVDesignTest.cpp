@@ -6,6 +6,10 @@
 #include "graphics/HubFixtures.h"
 #include "graphics/PVColor.h"
 #include "graphics/PVColorwayManager.h"
+#include "graphics/PVFullColorBitmapGraphic.h"
+#include "graphics/PVGroupGraphic.h"
+#include "graphics/PVOneColorBitmapGraphic.h"
+#include "graphics/PVPathGraphic.h"
 #include "graphics/PVGraphicClassLoader.h"
 #include "graphics/PVSettingsHub.h"
 
@@ -138,10 +142,37 @@ TEST(PVDesignTest, BackgroundColourCountsItsUseOfTheTableColour)
 
 class PVDesignFileTest : public testing::Test {
 protected:
-  PVDesignFileTest() { PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load); }
+  PVDesignFileTest()
+  {
+    PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
+    PVPathGraphic::registerWithClassLoader();
+    PVGroupGraphic::registerWithClassLoader();
+    PVFullColorBitmapGraphic::registerWithClassLoader();
+    PVOneColorBitmapGraphic::registerWithClassLoader();
+  }
 
-  // Three layers of graphics in the design's colours, a background, and
-  // repeat settings that differ from a new one's.
+  static std::shared_ptr<PVPathGraphic> path(const Rect& oval, const Color& fill)
+  {
+    PVPathGraphic::Attributes attributes;
+    attributes.path = platform::BezierPath::withOvalInRect(oval);
+    attributes.fillColor = fill;
+    attributes.strokeColor = Color::deviceRGB(0.2, 0.2, 0.2);
+    attributes.isClosed = true;
+    attributes.lineWidth = 2;
+    return PVPathGraphic::make(attributes);
+  }
+
+  static platform::Image image()
+  {
+    return *platform::Image::withPixelSize({4, 3}, platform::ColorSpace::deviceRGB(),
+                                           platform::RenderingIntent::Default, true, [](platform::GraphicsContext& c) {
+                                             c.setFillColor(Color::deviceRGB(0, 0.5, 1));
+                                             c.fillRect(Rect(0, 0, 2, 3));
+                                           });
+  }
+
+  // Three layers of every kind of graphic so far in the design's colours, a
+  // background, and repeat settings that differ from a new one's.
   static std::unique_ptr<PVDesign> makeDesign()
   {
     auto design = std::make_unique<PVDesign>(nullptr);
@@ -156,6 +187,13 @@ protected:
         design->graphicsLayer(i)->addGraphic(graphic);
       }
     }
+    design->graphicsLayer(0)->addGraphic(path(Rect(0, 0, 30, 20), Color::deviceRGB(1, 0, 0)));
+    auto group = PVGroupGraphic::make();
+    group->addGraphic(path(Rect(40, 0, 10, 10), Color::deviceRGB(0, 1, 0)));
+    group->addGraphic(path(Rect(60, 0, 10, 10), Color::deviceRGB(0, 0, 1)));
+    design->graphicsLayer(1)->addGraphic(group);
+    design->graphicsLayer(2)->addGraphic(PVFullColorBitmapGraphic::withImage(image()));
+    design->graphicsLayer(2)->addGraphic(PVOneColorBitmapGraphic::withImage(image(), Color::deviceRGB(0.5, 0, 0.5), false));
     design->setLayerAtIndexVisible(0, false);
     design->setLayerAtIndexLocked(2, true);
     design->setLayerAtIndexLayerAlpha(1, 0.5);
