@@ -228,42 +228,43 @@ std::int64_t PVDesign::primitiveCount() const
   return total;
 }
 
-platform::Rect PVDesign::bbox() const
+platform::Rect PVDesign::unionOverVisibleLayers(platform::Rect (PVDisplayList::*box)() const) const
 {
-  platform::Rect box;
+  platform::Rect united;
   for (const LayerPtr& layer : graphicsLayers_) {
     if (layer->visible())
-      box = platform::unionRect(box, layer->bbox());
+      united = platform::unionRect(united, ((*layer).*box)());
   }
-  return box;
+  return united;
+}
+
+platform::Rect PVDesign::bbox() const
+{
+  return unionOverVisibleLayers(&PVDisplayList::bbox);
 }
 
 platform::Rect PVDesign::totalBbox() const
 {
-  platform::Rect box;
-  for (const LayerPtr& layer : graphicsLayers_) {
-    if (layer->visible())
-      box = platform::unionRect(box, layer->totalBbox());
-  }
-  return box;
+  return unionOverVisibleLayers(&PVDisplayList::totalBbox);
+}
+
+std::vector<PVDesign::GraphicPtr> PVDesign::flatListPassing(GraphicPtr (PVGraphicEnumerator::*filter)()) const
+{
+  PVGraphicEnumerator walk(flatListOfAllLayers());
+  std::vector<GraphicPtr> found;
+  while (GraphicPtr graphic = (walk.*filter)())
+    found.push_back(std::move(graphic));
+  return found;
 }
 
 std::vector<PVDesign::GraphicPtr> PVDesign::flatListOfFullColorBitmapGraphics() const
 {
-  PVGraphicEnumerator walk(flatListOfAllLayers());
-  std::vector<GraphicPtr> found;
-  while (GraphicPtr graphic = walk.nextFullColorBitmapGraphic())
-    found.push_back(std::move(graphic));
-  return found;
+  return flatListPassing(&PVGraphicEnumerator::nextFullColorBitmapGraphic);
 }
 
 std::vector<PVDesign::GraphicPtr> PVDesign::flatListOfGraphicsWithGradientFills() const
 {
-  PVGraphicEnumerator walk(flatListOfAllLayers());
-  std::vector<GraphicPtr> found;
-  while (GraphicPtr graphic = walk.nextGraphicWithGradientFill())
-    found.push_back(std::move(graphic));
-  return found;
+  return flatListPassing(&PVGraphicEnumerator::nextGraphicWithGradientFill);
 }
 
 PVDesign::GraphicPtr PVDesign::doTextPickAtPoint(platform::Point point) const

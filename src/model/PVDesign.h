@@ -144,6 +144,9 @@ private:
   void readRepeats(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readBackgroundColor(const platform::PlistDictionary& dict, PVContextInfo& context);
   std::vector<GraphicPtr> flatListOfAllLayers() const;
+  // The graphics of every layer's flat list that `filter` passes.
+  std::vector<GraphicPtr> flatListPassing(GraphicPtr (PVGraphicEnumerator::*filter)()) const;
+  platform::Rect unionOverVisibleLayers(platform::Rect (PVDisplayList::*box)() const) const;
 
   // Declared first so that it goes last: graphics stop counting on its
   // colours while it still holds them.
