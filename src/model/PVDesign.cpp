@@ -39,7 +39,7 @@ std::size_t storedEntryCount(const platform::PlistDictionary& dict, std::string_
 
 PVDesign::PVDesign() : colorwayManager_(std::make_shared<PVColorwayManager>()) {}
 
-PVDesign::PVDesign(PVDesignDocument* document) : PVDesign()
+PVDesign::PVDesign(PVDocumentColorInfo* document) : PVDesign()
 {
   owningDocument_ = document;
   auto layer = std::make_shared<PVDesignLayer>(nextLayerName());
@@ -388,7 +388,7 @@ void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, 
 
 std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                              PVContextInfo& context,
-                                                                             PVDesignDocument* document)
+                                                                             PVDocumentColorInfo* document)
 {
   auto design = std::make_unique<PVDesign>();
   design->owningDocument_ = document;

@@ -9,6 +9,7 @@
 // the design, no user information). An index that names no layer changes
 // nothing.
 
+#include "model/PVDocumentColorInfo.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVSimpleRepeat.h"
 
@@ -37,15 +38,6 @@ inline constexpr char PVLayerNameChanged[] = "PVLayerNameChanged";
 // After setBackgroundColor().
 inline constexpr char PVBackgroundColorChanged[] = "PVBackgroundColorChanged";
 
-// What the design needs of its document.
-class PVDesignDocument {
-public:
-  virtual ~PVDesignDocument() = default;
-  // The colour space colours given to the design are converted into; none
-  // keeps them as given.
-  virtual platform::ColorSpacePtr documentColorSpace() const = 0;
-};
-
 class PVDesign {
 public:
   using LayerPtr = std::shared_ptr<PVDesignLayer>;
@@ -55,13 +47,13 @@ public:
   PVDesign();
   // A new document's design: one layer "Layer 1", which is the creation
   // layer, and one set of repeat settings.
-  explicit PVDesign(PVDesignDocument* document);
+  explicit PVDesign(PVDocumentColorInfo* document);
   // The background colour goes with the table, without counting its use down.
   ~PVDesign();
   PVDesign(const PVDesign&) = delete;
   PVDesign& operator=(const PVDesign&) = delete;
 
-  PVDesignDocument* owningDocument() const { return owningDocument_; }
+  PVDocumentColorInfo* owningDocument() const { return owningDocument_; }
 
   // --- Layers ------------------------------------------------------------------
   const std::vector<LayerPtr>& graphicsLayers() const { return graphicsLayers_; }
@@ -131,7 +123,7 @@ public:
   // that names no table colour gives the "Background Color" preference.
   static std::unique_ptr<PVDesign> loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                             PVContextInfo& context,
-                                                                            PVDesignDocument* document = nullptr);
+                                                                            PVDocumentColorInfo* document = nullptr);
 
 private:
   std::string nextLayerName();
@@ -155,6 +147,6 @@ private:
   std::vector<LayerPtr> graphicsLayers_;
   std::vector<std::shared_ptr<PVSimpleRepeat>> repeats_;
   LayerPtr creationLayer_;
-  PVDesignDocument* owningDocument_ = nullptr;
+  PVDocumentColorInfo* owningDocument_ = nullptr;
   std::int64_t newLayerCounter_ = 1;
 };

@@ -15,7 +15,8 @@ public:
 
   virtual ~PVDocumentColorInfo() = default;
 
-  // The space new colours, gradients and shadows are converted into.
+  // The space new colours, gradients and shadows are converted into; none
+  // keeps colours as they are given.
   virtual platform::ColorSpacePtr documentColorSpace() const = 0;
   // 0 RGB, 1 CMYK.
   virtual std::int64_t documentColorModel() const = 0;

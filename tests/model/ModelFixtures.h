@@ -13,9 +13,14 @@
 #include <functional>
 #include <string>
 
-class FakeDocument : public PVDesignDocument {
+// A document whose colour space the test sets; none keeps colours as given.
+class FakeDesignDocument : public PVDocumentColorInfo {
 public:
   platform::ColorSpacePtr documentColorSpace() const override { return space; }
+  std::int64_t documentColorModel() const override
+  {
+    return space && space->model() == platform::ColorSpaceModel::CMYK ? kCMYK : kRGB;
+  }
   platform::ColorSpacePtr space;
 };
 
