@@ -13,9 +13,9 @@
 #include "platform/PlistSerialization.h"
 #include "platform/ResourceLocator.h"
 
-#include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 using platform::Color;
@@ -624,67 +624,51 @@ std::shared_ptr<PVBrush> PVBrush::brushFromPropertyList(const PlistDictionary& d
 
 namespace {
 
-Color launchFillColor()
+// The values every default brush shares, then the type's own ones, then the
+// type and the launch-time "Fill Color".
+std::shared_ptr<PVBrush> defaultBrush(std::int64_t type, const std::function<void(PVBrush&)>& ownValues)
 {
-  return PVSettingsHub::shared().defaults().color("Fill Color").value_or(Color::white());
+  auto brush = std::make_shared<PVBrush>();
+  brush->setWidthJitter(0);
+  brush->setPositionJitter(0);
+  brush->setMaxBrushWidth(25);
+  brush->setMinBrushWidth(0);
+  ownValues(*brush);
+  brush->setBrushType(type);
+  brush->setBrushColor(PVSettingsHub::shared().defaults().color("Fill Color").value_or(Color::white()));
+  return brush;
 }
 
 }  // namespace
 
 std::shared_ptr<PVBrush> PVBrush::defaultSmoothBrush()
 {
-  auto brush = std::make_shared<PVBrush>();
-  brush->setWidthJitter(0);
-  brush->setPositionJitter(0);
-  brush->setMaxBrushWidth(25);
-  brush->setMinBrushWidth(0);
-  brush->setBrushSmoothnessPercent(12);
-  brush->setBrushType(kSmooth);
-  brush->setBrushColor(launchFillColor());
-  return brush;
+  return defaultBrush(kSmooth, [](PVBrush& brush) { brush.setBrushSmoothnessPercent(12); });
 }
 
 std::shared_ptr<PVBrush> PVBrush::defaultShadedBrush()
 {
-  auto brush = std::make_shared<PVBrush>();
-  brush->setNumShades(4);
-  brush->setWidthJitter(0);
-  brush->setPositionJitter(0);
-  brush->setMaxBrushWidth(25);
-  brush->setMinBrushWidth(0);
-  brush->setBrushSmoothnessPercent(12);
-  brush->setBrushType(kShaded);
-  brush->setBrushColor(launchFillColor());
-  return brush;
+  return defaultBrush(kShaded, [](PVBrush& brush) {
+    brush.setNumShades(4);
+    brush.setBrushSmoothnessPercent(12);
+  });
 }
 
 std::shared_ptr<PVBrush> PVBrush::defaultMultiHairBrush()
 {
-  auto brush = std::make_shared<PVBrush>();
-  brush->setNumHairs(8);
-  brush->setWidthJitter(0);
-  brush->setPositionJitter(0);
-  brush->setHairWidth(0.7);
-  brush->setMaxBrushWidth(25);
-  brush->setMinBrushWidth(0);
-  brush->setBrushSmoothnessPercent(12);
-  brush->setBrushType(kMultiHair);
-  brush->setBrushColor(launchFillColor());
-  return brush;
+  return defaultBrush(kMultiHair, [](PVBrush& brush) {
+    brush.setNumHairs(8);
+    brush.setHairWidth(0.7);
+    brush.setBrushSmoothnessPercent(12);
+  });
 }
 
 std::shared_ptr<PVBrush> PVBrush::defaultObjectBrush()
 {
-  auto brush = std::make_shared<PVBrush>();
-  brush->setWidthJitter(0);
-  brush->setPositionJitter(0);
-  brush->setAngleJitter(0);
-  brush->setAlignToPath(true);
-  brush->setMaxBrushWidth(25);
-  brush->setMinBrushWidth(0);
-  brush->setMotifSpacing(0.5);
-  brush->setBrushType(kObject);
-  brush->setGraphicsList(std::make_shared<PVDisplayList>());
-  brush->setBrushColor(launchFillColor());
-  return brush;
+  return defaultBrush(kObject, [](PVBrush& brush) {
+    brush.setAngleJitter(0);
+    brush.setAlignToPath(true);
+    brush.setMotifSpacing(0.5);
+    brush.setGraphicsList(std::make_shared<PVDisplayList>());
+  });
 }
