@@ -3,6 +3,7 @@
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVToolContextChanged.h"
 
+#include "graphics/PVBrush.h"
 #include "graphics/PVGradientFill.h"
 #include "graphics/PVSettingsHub.h"
 
@@ -55,6 +56,11 @@ PVToolContext::PVToolContext(PVDocumentColorInfo& document, const Font& initialF
   fontFamily_ = initialFont.familyName();
   fontSize_ = initialFont.pointSize();
   unsubstitutedFontName_ = initialFont.fontName();
+  lastSmoothBrush_ = PVBrush::defaultSmoothBrush();
+  lastObjectBrush_ = PVBrush::defaultObjectBrush();
+  lastMultiHairBrush_ = PVBrush::defaultMultiHairBrush();
+  lastShadedBrush_ = PVBrush::defaultShadedBrush();
+  currentBrush_ = lastSmoothBrush_;
 }
 
 PVToolContext::~PVToolContext() = default;
@@ -258,6 +264,70 @@ void PVToolContext::setAlpha(double alpha)
 }
 
 // --- Brushes ---------------------------------------------------------------
+
+std::shared_ptr<PVBrush>* PVToolContext::lastBrushSlot(std::int64_t type)
+{
+  switch (type) {
+  case PVBrush::kSmooth:
+    return &lastSmoothBrush_;
+  case PVBrush::kObject:
+    return &lastObjectBrush_;
+  case PVBrush::kMultiHair:
+    return &lastMultiHairBrush_;
+  case PVBrush::kShaded:
+    return &lastShadedBrush_;
+  default:
+    return nullptr;
+  }
+}
+
+void PVToolContext::setCurrentBrush(std::shared_ptr<PVBrush> brush)
+{
+  if (brush == currentBrush_)
+    return;
+  if (brush)
+    if (std::shared_ptr<PVBrush>* slot = lastBrushSlot(brush->brushType()))
+      *slot = brush;
+  currentBrush_ = std::move(brush);
+  announce(PVToolContextChangeCurrentBrush);
+}
+
+void PVToolContext::setCurrentBrushType(std::uint64_t type)
+{
+  if (type <= PVBrush::kShaded)
+    if (std::shared_ptr<PVBrush>* slot = lastBrushSlot(static_cast<std::int64_t>(type)))
+      currentBrush_ = *slot;
+  if (currentBrush_)
+    currentBrush_->setBrushColor(fillColor_);
+}
+
+double PVToolContext::maxBrushWidth() const
+{
+  const double width = currentBrush_ ? currentBrush_->maxBrushWidth() : 0;
+  // A brush that was never given a width still paints a usable stroke.
+  return width > 0 ? width : 25;
+}
+
+void PVToolContext::setMaxBrushWidth(double width)
+{
+  if (!currentBrush_ || currentBrush_->maxBrushWidth() == width)
+    return;
+  currentBrush_->setMaxBrushWidth(width);
+  announce(PVToolContextChangeMaxBrushWidth);
+}
+
+double PVToolContext::minBrushWidth() const
+{
+  return currentBrush_ ? currentBrush_->minBrushWidth() : 0;
+}
+
+void PVToolContext::setMinBrushWidth(double width)
+{
+  if (!currentBrush_ || currentBrush_->minBrushWidth() == width)
+    return;
+  currentBrush_->setMinBrushWidth(width);
+  announce(PVToolContextChangeMinBrushWidth);
+}
 
 bool PVToolContext::pushCurrentBrush(std::shared_ptr<PVBrush> brush)
 {

@@ -176,6 +176,23 @@ public:
 
   // --- Brushes -------------------------------------------------------------------
   const std::shared_ptr<PVBrush>& currentBrush() const { return currentBrush_; }
+  // 18 when `brush` is not already current. A brush of type 1 to 4 also
+  // becomes the last brush of its type.
+  void setCurrentBrush(std::shared_ptr<PVBrush> brush);
+  // The last brush of `type` (1 to 4; other values keep the current brush)
+  // becomes current and takes the fill colour. Announces nothing.
+  void setCurrentBrushType(std::uint64_t type);
+  const std::shared_ptr<PVBrush>& lastSmoothBrush() const { return lastSmoothBrush_; }
+  const std::shared_ptr<PVBrush>& lastObjectBrush() const { return lastObjectBrush_; }
+  const std::shared_ptr<PVBrush>& lastMultiHairBrush() const { return lastMultiHairBrush_; }
+  const std::shared_ptr<PVBrush>& lastShadedBrush() const { return lastShadedBrush_; }
+  // The current brush's maximum width, or 25 when it is not above 0.
+  double maxBrushWidth() const;
+  // Compared with and written to the current brush's own width: 5.
+  void setMaxBrushWidth(double width);
+  double minBrushWidth() const;
+  // 6, as setMaxBrushWidth.
+  void setMinBrushWidth(double width);
   const std::shared_ptr<PVBrush>& pushedCurrentBrush() const { return pushedCurrentBrush_; }
   // Brush strokes work with their own brush while they rebuild: false, and
   // nothing changes, while a brush is pushed; else the current brush is
@@ -323,6 +340,8 @@ private:
   template <typename T>
   void change(T& stored, const T& value, std::int64_t code);
   void announce(std::int64_t code);
+  // The last-brush slot of a brush type; none for other types.
+  std::shared_ptr<PVBrush>* lastBrushSlot(std::int64_t type);
   // Posts a notification of the context's own, when posting is on.
   void post(const char* name, platform::UserInfo userInfo = {});
   // After a font conversion: stores the font and takes its family and size.
@@ -360,6 +379,10 @@ private:
   double requestedGradientAngle_;
 
   std::shared_ptr<PVBrush> currentBrush_;
+  std::shared_ptr<PVBrush> lastSmoothBrush_;
+  std::shared_ptr<PVBrush> lastObjectBrush_;
+  std::shared_ptr<PVBrush> lastMultiHairBrush_;
+  std::shared_ptr<PVBrush> lastShadedBrush_;
   std::shared_ptr<PVBrush> pushedCurrentBrush_;
   bool brushInspectorHasOnlyPaths_ = false;
   bool applyBrushToPathMode_ = false;

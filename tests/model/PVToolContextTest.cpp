@@ -3,6 +3,7 @@
 #include "model/PVUndoManager.h"
 #include "model/PVUndoer.h"
 
+#include "graphics/PVBrush.h"
 #include "graphics/PVGradientFill.h"
 
 #include "platform/RunLoop.h"
@@ -45,6 +46,8 @@ std::vector<SetterCase> setterCases()
       twice("fillColor", 2, [red](PVToolContext& c) { c.setFillColor(red); }, true),
       twice("strokeColor", 3, [red](PVToolContext& c) { c.setStrokeColor(red); }, true),
       twice("maxLineWidth", 4, [](PVToolContext& c) { c.setMaxLineWidth(5); }),
+      twice("maxBrushWidth", 5, [](PVToolContext& c) { c.setMaxBrushWidth(30); }),
+      twice("minBrushWidth", 6, [](PVToolContext& c) { c.setMinBrushWidth(2); }),
       twice("hasShadow", 7, [](PVToolContext& c) { c.setHasShadow(true); }),
       twice("shadow", 8, [shadow](PVToolContext& c) { c.setShadow(shadow); }, true),
       twice("shadowColor", 8, [red](PVToolContext& c) { c.setShadowColor(red); }, true),
@@ -57,6 +60,7 @@ std::vector<SetterCase> setterCases()
       twice("lineCapStyle", 14, [](PVToolContext& c) { c.setLineCapStyle(1); }),
       twice("lineJoinStyle", 15, [](PVToolContext& c) { c.setLineJoinStyle(2); }),
       twice("softEdges", 17, [](PVToolContext& c) { c.setSoftEdges(true); }),
+      twice("currentBrush", 18, [](PVToolContext& c) { c.setCurrentBrush(c.lastShadedBrush()); }),
       twice("roundRect", 19, [](PVToolContext& c) { c.setRoundRect(true); }),
       twice("roundRectCornerRadius", 20, [](PVToolContext& c) { c.setRoundRectCornerRadius(5); }),
       twice("smoothingPercent", 21, [](PVToolContext& c) { c.setSmoothingPercent(10); }),
@@ -349,4 +353,73 @@ TEST_F(ToolContextTest, AssigningASpaceKeepsComponentsOfTheSameModelOnly)
   EXPECT_TRUE(platform::sameColorSpace(context->gradientFill()->colorSpace(), rgbSpace));
   EXPECT_EQ(context->shadow().shadowColor(), shadow);
   EXPECT_EQ(take(), Names{});
+}
+
+TEST_F(ToolContextTest, BrushesStartFromTheDefaultsAndEachTypeRemembersItsLastBrush)
+{
+  auto context = makeContext();
+  EXPECT_EQ(context->lastSmoothBrush()->brushType(), PVBrush::kSmooth);
+  EXPECT_EQ(context->lastObjectBrush()->brushType(), PVBrush::kObject);
+  EXPECT_EQ(context->lastMultiHairBrush()->brushType(), PVBrush::kMultiHair);
+  EXPECT_EQ(context->lastShadedBrush()->brushType(), PVBrush::kShaded);
+  EXPECT_EQ(context->currentBrush(), context->lastSmoothBrush());
+
+  auto hairs = PVBrush::defaultMultiHairBrush();
+  context->setCurrentBrush(hairs);
+  EXPECT_EQ(context->lastMultiHairBrush(), hairs);
+  auto odd = std::make_shared<PVBrush>();
+  odd->setBrushType(6);
+  context->setCurrentBrush(odd);
+  EXPECT_EQ(context->currentBrush(), odd);
+  EXPECT_EQ(context->lastMultiHairBrush(), hairs) << "a brush of another type fills no slot";
+  take();
+
+  const Color red = Color::calibratedRGB(1, 0, 0);
+  context->setFillColor(red);
+  take();
+  context->setCurrentBrushType(PVBrush::kMultiHair);
+  EXPECT_EQ(context->currentBrush(), hairs);
+  EXPECT_EQ(hairs->brushColor(), red);
+  for (std::uint64_t type : {0u, 5u}) {
+    hairs->setBrushColor(std::nullopt);
+    context->setCurrentBrushType(type);
+    EXPECT_EQ(context->currentBrush(), hairs);
+    EXPECT_EQ(hairs->brushColor(), red) << "the current brush still takes the fill colour";
+  }
+  EXPECT_EQ(take(), Names{}) << "choosing a brush type announces nothing";
+}
+
+TEST_F(ToolContextTest, BrushWidthsReadAndWriteTheCurrentBrush)
+{
+  auto context = makeContext();
+  auto thin = std::make_shared<PVBrush>();
+  thin->setBrushType(PVBrush::kSmooth);
+  context->setCurrentBrush(thin);
+  take();
+  EXPECT_EQ(context->maxBrushWidth(), 25) << "a brush without a width paints 25 wide";
+  context->setMaxBrushWidth(25);
+  EXPECT_EQ(thin->maxBrushWidth(), 25);
+  EXPECT_EQ(take(), Names{std::string(PVToolContextChanged) + " 5"});
+  thin->setMinBrushWidth(-1);
+  EXPECT_EQ(context->minBrushWidth(), -1) << "the minimum is passed on unchanged";
+}
+
+TEST_F(ToolContextTest, OneBrushCanBePushedAtATime)
+{
+  auto context = makeContext();
+  const auto current = context->currentBrush();
+  auto own = PVBrush::defaultShadedBrush();
+  auto other = PVBrush::defaultObjectBrush();
+  context->popCurrentBrush();
+  EXPECT_EQ(context->currentBrush(), current) << "a pop without a push changes nothing";
+
+  EXPECT_TRUE(context->pushCurrentBrush(own));
+  EXPECT_EQ(context->currentBrush(), own);
+  EXPECT_NE(context->lastShadedBrush(), own) << "a pushed brush fills no slot";
+  EXPECT_FALSE(context->pushCurrentBrush(other));
+  EXPECT_EQ(context->currentBrush(), own);
+  context->popCurrentBrush();
+  EXPECT_EQ(context->currentBrush(), current);
+  EXPECT_EQ(context->pushedCurrentBrush(), nullptr);
+  EXPECT_EQ(take(), Names{}) << "pushing and popping announce nothing";
 }

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-class FakeDocument : public PVDocumentColorInfo {
+class FakeColorDocument : public PVDocumentColorInfo {
 public:
-  explicit FakeDocument(std::int64_t model = kRGB) : model_(model) {}
+  explicit FakeColorDocument(std::int64_t model = kRGB) : model_(model) {}
   platform::ColorSpacePtr documentColorSpace() const override
   {
     return model_ == kCMYK ? platform::ColorSpace::genericCMYK() : platform::ColorSpace::genericRGB();
@@ -56,7 +56,7 @@ protected:
 
   std::shared_ptr<PVToolContext> makeContext(std::int64_t model = PVDocumentColorInfo::kRGB)
   {
-    document = std::make_unique<FakeDocument>(model);
+    document = std::make_unique<FakeColorDocument>(model);
     auto context = PVToolContext::create(*document, testFont(), center);
     observer = center.addObserver("", context.get(), [this](const platform::Notification& n) { posted.push_back(n); });
     return context;
@@ -81,7 +81,7 @@ protected:
   platform::UserDefaults defaults{""};
   PVSettingsHub hub{defaults};
   platform::NotificationCenter center;
-  std::unique_ptr<FakeDocument> document;
+  std::unique_ptr<FakeColorDocument> document;
   std::vector<platform::Notification> posted;
   platform::ObserverToken observer;
 };
