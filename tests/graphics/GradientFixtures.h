@@ -32,6 +32,14 @@ inline platform::PlistDictionary plainStopDict(const StopSpec& stop)
                                    {"k110", archiveColor(stop.color)}};
 }
 
+// A reading context for a document in `space`.
+inline PVContextInfo readingContextIn(platform::ColorSpacePtr space)
+{
+  PVContextInfo context;
+  context.documentColorSpace = std::move(space);
+  return context;
+}
+
 // A non-colorway axial gradient in generic RGB from (0, 0) to (100, 0).
 inline std::shared_ptr<PVGradientFill> gradientWithStops(const std::vector<StopSpec>& stops,
                                                          std::uint64_t type = PVGradientFill::kAxial)
@@ -44,7 +52,7 @@ inline std::shared_ptr<PVGradientFill> gradientWithStops(const std::vector<StopS
                                  {"k101", "{0, 0}"},
                                  {"k102", "{100, 0}"},
                                  {"k104", std::move(dicts)}};
-  PVContextInfo context{platform::ColorSpace::genericRGB(), {}};
+  PVContextInfo context = readingContextIn(platform::ColorSpace::genericRGB());
   return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
 }
 

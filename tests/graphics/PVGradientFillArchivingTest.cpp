@@ -210,7 +210,7 @@ TEST(PVGradientFillPropertyList, ColorwayFillRoundTripsOntoTheSameTableColours)
   EXPECT_EQ(inner.integer("k109"), 2);
   EXPECT_EQ(inner.value("k110"), nullptr);
 
-  PVContextInfo context{ColorSpace::genericRGB(), {}};
+  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
   auto read = PVGradientFill::loadFromPropertyListRepresentation(dict, context);
   EXPECT_TRUE(context.problems.empty());
   EXPECT_TRUE(read->hasSameValuesAs(fill));
@@ -235,7 +235,7 @@ TEST(PVGradientFillPropertyList, PlainStopsStoreTheirColour)
   EXPECT_EQ(first.value("k109"), nullptr);
   EXPECT_EQ(unarchiveColor(*first.data("k110")), translucent);
 
-  PVContextInfo context{ColorSpace::genericRGB(), {}};
+  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
   auto read = PVGradientFill::loadFromPropertyListRepresentation(dict, context);
   EXPECT_TRUE(read->isNonColorway());
   EXPECT_EQ(read->startColor(), translucent);
@@ -249,7 +249,7 @@ TEST(PVGradientFillPropertyList, StopsBindToTheIndexedTableColour)
   const std::shared_ptr<PVColor> named = colors.held;
 
   PlistDictionary stop{{"k107", 0.0}, {"k108", 0.5}, {"k106", false}, {"k109", 1}};
-  PVContextInfo context{ColorSpace::genericRGB(), {}};
+  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
   auto read = PVGradientColor::loadFromPropertyListRepresentation(stop, context);
   EXPECT_EQ(read->color().pvColor(), named);
   EXPECT_EQ(named->numRefs(), 2);
@@ -273,7 +273,7 @@ TEST(PVGradientFillPropertyList, DamagedStopsBecomeOpaqueBlackInTheDocumentModel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PVContextInfo context{cmyk, {}};
+    PVContextInfo context = readingContextIn(cmyk);
     auto read = PVGradientColor::loadFromPropertyListRepresentation(c.stop, context);
     EXPECT_EQ(read->nsColor(), cmykBlack);
     EXPECT_EQ(context.problems.size(), 1u);
@@ -300,7 +300,7 @@ TEST(PVGradientFillPropertyList, ReadingFillsInWhatTheDictionaryLacks)
 TEST(PVSpecialFillLoader, AcceptsOnlyOurOwnFillClasses)
 {
   PVGradientFill fill(black, white, {0, 0}, {0, 72}, PVGradientFill::kAxial, ColorSpace::genericRGB(), true);
-  PVContextInfo context{ColorSpace::genericRGB(), {}};
+  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
   const PlistDictionary dict = fill.propertyListRepresentation();
   auto loaded = PVSpecialFill::loadFromPropertyListRepresentation("PVGradientFill", dict, context);
   ASSERT_NE(loaded, nullptr);

@@ -1,0 +1,107 @@
+#include "geometry/PathDrawingAids.h"
+
+using platform::BezierPath;
+using platform::PathElement;
+using platform::Point;
+
+namespace {
+
+Point midpoint(const Point& a, const Point& b)
+{
+  return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+platform::Rect squareAbout(const Point& p, double size)
+{
+  return platform::Rect(p.x - size / 2, p.y - size / 2, size, size);
+}
+
+void strokeLine(platform::GraphicsContext& context, const Point& from, const Point& to)
+{
+  BezierPath line;  // takes the default line width
+  line.moveTo(from);
+  line.lineTo(to);
+  context.strokePath(line);
+}
+
+}  // namespace
+
+void strokePathAsHilite(BezierPath& path, platform::GraphicsContext& context, double pixelWidth, double dashLength)
+{
+  path.setLineWidth(1.5 * pixelWidth);
+  path.setLineDash({}, 0);
+  context.setStrokeColor(platform::Color::white());
+  context.strokePath(path);
+  context.setStrokeColor(platform::Color::black());
+  path.setLineDash({dashLength, dashLength}, 0);
+  context.strokePath(path);
+  path.setLineDash({}, 0);
+}
+
+void drawControlPointsSize(const BezierPath& path, platform::GraphicsContext& context, double size)
+{
+  BezierPath::setDefaultLineWidth(0);
+  const int count = path.elementCount();
+  Point current;
+  Point subpathStart;
+  for (int i = 0; i < count; ++i) {
+    const BezierPath::Element& e = path.element(i);
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      // A trailing move is where the next subpath would start, not a vertex;
+      // a path that is only a move still shows it.
+      if (i + 1 < count || count == 1)
+        context.fillRect(squareAbout(e.points[0], size));
+      current = subpathStart = e.points[0];
+      break;
+    case PathElement::LineTo:
+      context.fillRect(squareAbout(e.points[0], size));
+      current = e.points[0];
+      break;
+    case PathElement::CurveTo:
+      context.fillPath(BezierPath::withOvalInRect(squareAbout(e.points[0], size)));
+      context.fillPath(BezierPath::withOvalInRect(squareAbout(e.points[1], size)));
+      strokeLine(context, current, e.points[0]);
+      strokeLine(context, e.points[1], e.points[2]);
+      context.fillRect(squareAbout(e.points[2], size));
+      current = e.points[2];
+      break;
+    case PathElement::ClosePath:
+      current = subpathStart;
+      break;
+    }
+  }
+}
+
+void setInterestingPoints(const BezierPath& path, std::vector<std::shared_ptr<PVInterestingPoint>>& points,
+                          platform::Size size)
+{
+  if (path.isEmpty())
+    return;
+  const auto add = [&](const Point& p) { points.push_back(std::make_shared<PVInterestingPoint>(p, size)); };
+  Point current;
+  Point subpathStart;
+  for (const BezierPath::Element& e : path.elements()) {
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      add(e.points[0]);
+      current = subpathStart = e.points[0];
+      break;
+    case PathElement::LineTo:
+      add(e.points[0]);
+      add(midpoint(current, e.points[0]));
+      current = e.points[0];
+      break;
+    case PathElement::CurveTo:
+      add(e.points[2]);
+      current = e.points[2];
+      break;
+    case PathElement::ClosePath:
+      add(midpoint(current, subpathStart));
+      current = subpathStart;
+      break;
+    }
+  }
+  const platform::Rect bounds = path.bounds();
+  add({bounds.midX(), bounds.midY()});
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Drawing a path as the editing tools and the selection show it, and the
+// snap points a path offers: the selection highlight, the handles of the
+// path-editing tools and the interesting points of point snapping.
+
+#include "geometry/PVInterestingPoint.h"
+
+#include "platform/BezierPath.h"
+#include "platform/GraphicsContext.h"
+
+#include <memory>
+#include <vector>
+
+// The selection highlight: the path stroked 1.5 pixels wide in solid white,
+// then in black dashes whose dash and gap are both `dashLength`, so it shows
+// on any background. `pixelWidth` is one screen pixel in drawing units. The
+// path's dash is cleared afterwards; its line width stays at the highlight's.
+void strokePathAsHilite(platform::BezierPath& path, platform::GraphicsContext& context, double pixelWidth,
+                        double dashLength);
+
+// The handles of the path-editing tools in the context's current colours:
+// a `size` square on every move (but a trailing one) and line end, and for a
+// curve a `size` circle on each control point, thinnest lines from the
+// on-curve points to their control points and a square on its end. Sets the
+// default line width of new paths to 0 (the thinnest line) and leaves it so.
+void drawControlPointsSize(const platform::BezierPath& path, platform::GraphicsContext& context, double size);
+
+// Appends the path's snap points, each with a square of `size`: every move,
+// every line's end and then its middle, every curve's end, the middle of
+// every closing segment, and last the centre of the path's bounds. Nothing
+// for an empty path.
+void setInterestingPoints(const platform::BezierPath& path, std::vector<std::shared_ptr<PVInterestingPoint>>& points,
+                          platform::Size size);
