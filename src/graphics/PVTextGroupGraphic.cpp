@@ -280,34 +280,29 @@ bool PVTextGroupGraphic::hasOutline(const PVGraphic& member) const
   return path && !path->isEmpty();
 }
 
-Rect PVTextGroupGraphic::bbox() const
+Rect PVTextGroupGraphic::unionOfOutlinedMembers(Rect (PVGraphic::*box)() const) const
 {
-  Rect box;
+  Rect united;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
     if (hasOutline(*member))
-      box = platform::unionRect(box, member->bbox());
+      united = platform::unionRect(united, ((*member).*box)());
   }
-  return box;
+  return united;
+}
+
+Rect PVTextGroupGraphic::bbox() const
+{
+  return unionOfOutlinedMembers(&PVGraphic::bbox);
 }
 
 Rect PVTextGroupGraphic::totalBbox() const
 {
-  Rect box;
-  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
-    if (hasOutline(*member))
-      box = platform::unionRect(box, member->totalBbox());
-  }
-  return box;
+  return unionOfOutlinedMembers(&PVGraphic::totalBbox);
 }
 
 Rect PVTextGroupGraphic::pathBbox() const
 {
-  Rect box;
-  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
-    if (hasOutline(*member))
-      box = platform::unionRect(box, member->pathBbox());
-  }
-  return box;
+  return unionOfOutlinedMembers(&PVGraphic::pathBbox);
 }
 
 // --- Drawing and picking ---------------------------------------------------------------------------------

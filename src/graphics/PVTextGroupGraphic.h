@@ -145,6 +145,8 @@ private:
   void rebuildOutlines();
   void addMemberForExtraGlyph(const platform::BezierPath& outline);
   bool hasOutline(const PVGraphic& member) const;
+  // The union of one box of every member that has an outline.
+  platform::Rect unionOfOutlinedMembers(platform::Rect (PVGraphic::*box)() const) const;
 
   // Written back when the document is saved: the chosen font names join it.
   mutable platform::AttributedString string_;
