@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "PlainCairo.h"
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -204,45 +206,17 @@ BENCHMARK(BM_PathGraphics_Graphics)->Unit(benchmark::kMillisecond);
 
 // --- Plain cairo ---------------------------------------------------------------------------
 
-void cairoPath(cairo_t* cr, const BezierPath& path)
-{
-  cairo_new_path(cr);
-  for (const BezierPath::Element& e : path.elements()) {
-    switch (e.kind) {
-    case PathElement::MoveTo:
-      cairo_move_to(cr, e.points[0].x, e.points[0].y);
-      break;
-    case PathElement::LineTo:
-      cairo_line_to(cr, e.points[0].x, e.points[0].y);
-      break;
-    case PathElement::CurveTo:
-      cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                     e.points[2].y);
-      break;
-    case PathElement::ClosePath:
-      cairo_close_path(cr);
-      break;
-    }
-  }
-}
-
-void source(cairo_t* cr, const Color& c)
-{
-  const RGBA& v = c.toRGBA();
-  cairo_set_source_rgba(cr, v.red, v.green, v.blue, v.alpha);
-}
-
 void fill(cairo_t* cr, const BezierPath& path, const Color& c)
 {
   cairoPath(cr, path);
-  source(cr, c);
+  cairoSource(cr, c);
   cairo_fill(cr);
 }
 
 void stroke(cairo_t* cr, const BezierPath& path, const Color& c, double dash = 0)
 {
   cairoPath(cr, path);
-  source(cr, c);
+  cairoSource(cr, c);
   cairo_set_line_width(cr, 1);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -316,21 +290,13 @@ void drawWithCairo(cairo_t* cr, const Object& o)
 void BM_PathGraphics_Cairo(benchmark::State& state)
 {
   const auto& list = objects();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(kPageWidth * kScale)),
-                                                        int(std::ceil(kPageHeight * kScale)));
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, std::ceil(kPageHeight * kScale));
-  cairo_scale(cr, kScale, -kScale);
+  CairoPage page(kPageWidth, kPageHeight, kScale);
+  cairo_t* cr = page.cr;
   for (auto _ : state) {
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    page.clear();
     for (const Object& o : list)
       drawWithCairo(cr, o);
   }
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 BENCHMARK(BM_PathGraphics_Cairo)->Unit(benchmark::kMillisecond);
