@@ -1,6 +1,7 @@
 #include "graphics/AttributeRecord.h"
 
 #include "graphics/ColorAdditions.h"
+#include "graphics/PVGradientFill.h"
 #include "graphics/PVShadow.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ bool sameGradient(const PVGradientFill* a, const PVGradientFill* b)
 {
   if (!a || !b)
     return a == b;
-  return a == b;
+  return a == b || a->hasSameValuesAs(*b);
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ struct PVContextInfo {
   PVGraphicsDocument* document = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
-  std::optional<double> fileGeneration;
+  std::optional<double> fileGeneration = std::nullopt;
   // Writing: the names of the arrowheads the graphics written so far use;
   // the document file stores the user arrowheads among them.
-  std::set<std::string, std::less<>> arrowNamesSet;
+  std::set<std::string, std::less<>> arrowNamesSet = {};
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()

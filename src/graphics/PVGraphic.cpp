@@ -4,6 +4,7 @@
 #include "graphics/PVDrawingContext.h"
 #include "graphics/PVObjectSerialNumRegistry.h"
 #include "graphics/PVSettingsHub.h"
+#include "graphics/PVSpecialFill.h"
 #include "graphics/RenderedBounds.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -229,7 +230,11 @@ void PVGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool /*a
     if (std::optional<platform::Color> matched = strokeColor_->nsColor().colorUsingColorSpace(space))
       setStrokeColor(matched);
   }
-  if (fillColor_) {
+  const std::shared_ptr<PVSpecialFill> special = hasSpecialFill() ? specialFill() : nullptr;
+  if (special) {
+    if (std::shared_ptr<PVSpecialFill> matched = special->copyMeWithColorSpace(space))
+      setFill(matched);
+  } else if (fillColor_) {
     if (std::optional<platform::Color> matched = fillColor_->nsColor().colorUsingColorSpace(space))
       setFill(matched);
   }
@@ -244,6 +249,8 @@ void PVGraphic::convertToNonColorway()
   holdColor(fillColor_, fillColor_ ? std::optional<PVColorValue>(fillColor_->nsColor()) : std::nullopt);
   if (shadow_)
     shadow_->convertToNonColorway();
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->convertToNonColorway();
 }
 
 void PVGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
@@ -260,6 +267,8 @@ void PVGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
   holdColor(fillColor_, tableColor(fillColor_));
   if (shadow_)
     shadow_->convertToColorwayWithColorwayManager(table);
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->convertToColorwayWithColorwayManager(table);
 }
 
 // --- Effects -----------------------------------------------------------------------
@@ -326,30 +335,30 @@ void PVGraphic::removeLastClip()
 
 // --- Owners ----------------------------------------------------------------------------
 
-PVDesignLayer* PVGraphic::layer() const
+PVGraphicOwner* PVGraphic::layerOwner() const
 {
   PVGraphicOwner* owner = owner_;
   while (owner) {
-    if (PVGraphic* group = owner->ownerAsGraphic())
-      owner = group->owner();
-    else
-      return owner->designLayer();
+    PVGraphic* group = owner->ownerAsGraphic();
+    if (!group)
+      return owner;
+    owner = group->owner();
   }
   return nullptr;
+}
+
+PVDesignLayer* PVGraphic::layer() const
+{
+  PVGraphicOwner* owner = layerOwner();
+  return owner ? owner->designLayer() : nullptr;
 }
 
 bool PVGraphic::lockedOrLayerIsLocked() const
 {
   if (isLocked())
     return true;
-  PVGraphicOwner* owner = owner_;
-  while (owner) {
-    if (PVGraphic* group = owner->ownerAsGraphic())
-      owner = group->owner();
-    else
-      return owner->designLayerIsLocked();
-  }
-  return false;
+  PVGraphicOwner* owner = layerOwner();
+  return owner && owner->designLayerIsLocked();
 }
 
 PVGraphic* PVGraphic::highestLevelInstancingOwner()
@@ -404,6 +413,8 @@ void PVGraphic::releaseResources()
     fillColor_->decrementRef();
   if (shadow_)
     shadow_->releaseResources();
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->releaseResources();
 }
 
 void PVGraphic::reacquireResources()
@@ -411,6 +422,8 @@ void PVGraphic::reacquireResources()
   if (!resourcesReleased_)
     return;
   resourcesReleased_ = false;
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->reacquireResources();
   if (shadow_)
     shadow_->reacquireResources();
   if (fillColor_)

@@ -416,6 +416,8 @@ protected:
 
 private:
   void takeSerialNumbers();
+  // The first owner up the chain of owning groups that is not a group.
+  PVGraphicOwner* layerOwner() const;
   void readColors(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readShadow(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readClips(const platform::PlistDictionary& dict, PVContextInfo& context);

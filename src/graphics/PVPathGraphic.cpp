@@ -319,15 +319,6 @@ void PVPathGraphic::setStrokeColor(const std::optional<Color>& color)
   PVGraphic::setStrokeColor(color);
 }
 
-void PVPathGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool ask)
-{
-  PVGraphic::matchToColorSpace(space, ask);
-  if (specialFill_) {
-    if (std::shared_ptr<PVSpecialFill> matched = specialFill_->copyMeWithColorSpace(space))
-      setFill(matched);
-  }
-}
-
 void PVPathGraphic::setOwnerIsTextGroup(bool on)
 {
   flags_.put(flagStruct::kOwnerIsTextGroup, on);
@@ -408,38 +399,6 @@ void PVPathGraphic::reportOtherAttributes(_AttributeRecord& record) const
   record.allowsStroke = true;
   record.allowsSoftEdges = true;
   record.mergeSoftEdges(softEdges());
-}
-
-void PVPathGraphic::convertToNonColorway()
-{
-  if (isNonColorway())
-    return;
-  PVGraphic::convertToNonColorway();
-  if (specialFill_)
-    specialFill_->convertToNonColorway();
-}
-
-void PVPathGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
-{
-  if (!isNonColorway())
-    return;
-  PVGraphic::convertToColorwayWithColorwayManager(table);
-  if (specialFill_)
-    specialFill_->convertToColorwayWithColorwayManager(table);
-}
-
-void PVPathGraphic::releaseResources()
-{
-  if (!resourcesReleased() && specialFill_)
-    specialFill_->releaseResources();
-  PVGraphic::releaseResources();
-}
-
-void PVPathGraphic::reacquireResources()
-{
-  if (resourcesReleased() && specialFill_)
-    specialFill_->reacquireResources();
-  PVGraphic::reacquireResources();
 }
 
 // --- Drawing -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "graphics/PVGraphic.h"
 #include "graphics/PVGraphicOwner.h"
 #include "graphics/PVProgress.h"
+#include "graphics/PVSpecialFill.h"
 
 #include "geometry/VectorFunctions.h"
 
@@ -78,6 +79,15 @@ public:
     updateBboxAfterXform(transform, type);
   }
 
+  // Holds the fill as given, as a path graphic holds its gradient.
+  using PVGraphic::setFill;
+  void setFill(const std::shared_ptr<PVSpecialFill>& fill) override
+  {
+    specialFill_ = fill;
+    flags_.put(flagStruct::kHasSpecialFill, fill != nullptr);
+  }
+  std::shared_ptr<PVSpecialFill> specialFill() const override { return specialFill_; }
+
   const platform::Rect& rect() const { return rect_; }
   void setBboxForTest(const platform::Rect& box) { setBbox(box); }
 
@@ -87,6 +97,7 @@ protected:
 
 private:
   platform::Rect rect_;
+  std::shared_ptr<PVSpecialFill> specialFill_;
 };
 
 class TestOwner : public PVGraphicOwner {

@@ -1,6 +1,7 @@
 #include "graphics/AttributeRecord.h"
 #include "graphics/PVGraphic.h"
 
+#include "GradientFixtures.h"
 #include "GraphicFixtures.h"
 #include "HubFixtures.h"
 #include "graphics/PVColorwayManager.h"
@@ -98,6 +99,60 @@ TEST_F(GraphicAttributes, MatchingToAColourSpaceConvertsBothColours)
   graphic->matchToColorSpace(grey, false);
   EXPECT_EQ(graphic->strokeColor()->colorSpace(), grey);
   EXPECT_EQ(graphic->fillColor()->colorSpace(), grey);
+}
+
+TEST_F(GraphicAttributes, TheSpecialFillFollowsResourcesConversionsAndColourSpaces)
+{
+  auto graphic = TestRectGraphic::make({0, 0, 10, 10});
+  auto gradient = std::make_shared<PVGradientFill>(kRed, kBlue, platform::Point{0, 0}, platform::Point{10, 0},
+                                                   PVGradientFill::kAxial, platform::ColorSpace::genericRGB(), false);
+  graphic->setFill(gradient);
+  const std::shared_ptr<PVColor> red = table_->pvColorForIndex(0);
+  ASSERT_TRUE(red);
+  ASSERT_EQ(red->numRefs(), 1);
+
+  std::shared_ptr<PVGraphic> kept = graphic;
+  TestOwner owner;
+  owner.addGraphic(graphic);
+  graphic->deleteMe();
+  EXPECT_EQ(red->numRefs(), 0);
+  graphic->undeleteMe();
+  EXPECT_EQ(red->numRefs(), 1);
+
+  graphic->convertToNonColorway();
+  EXPECT_TRUE(gradient->isNonColorway());
+  EXPECT_EQ(red->numRefs(), 0);
+  graphic->convertToColorwayWithColorwayManager(*table_);
+  EXPECT_FALSE(gradient->isNonColorway());
+
+  const platform::ColorSpacePtr grey = platform::ColorSpace::genericGray();
+  graphic->matchToColorSpace(grey, false);
+  auto matched = std::dynamic_pointer_cast<PVGradientFill>(graphic->specialFill());
+  ASSERT_TRUE(matched);
+  EXPECT_NE(matched, gradient);
+  EXPECT_EQ(matched->colorSpace(), grey);
+}
+
+TEST(AttributeRecord, GradientFillsCompareByValue)
+{
+  InstalledHub hub;
+  auto gradient = gradientWithStops({{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 0, 1)}});
+  auto sameValues = std::dynamic_pointer_cast<PVGradientFill>(gradient->copyMe());
+  auto other = gradientWithStops({{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 1, 0)}});
+  ASSERT_TRUE(gradient && sameValues && other);
+
+  _AttributeRecord record{};
+  record.mergeFill(2, std::nullopt, gradient.get());
+  record.mergeFill(2, std::nullopt, sameValues.get());
+  EXPECT_FALSE(record.mixedAttributes);
+  EXPECT_EQ(record.gradientFill, gradient.get());
+  record.mergeFill(2, std::nullopt, other.get());
+  EXPECT_TRUE(record.mixedAttributes);
+
+  _AttributeRecord colourThenGradient{};
+  colourThenGradient.mergeFill(1, kRed, nullptr);
+  colourThenGradient.mergeFill(2, std::nullopt, gradient.get());
+  EXPECT_TRUE(colourThenGradient.mixedAttributes);
 }
 
 TEST_F(GraphicAttributes, ReportingOneGraphicNeverMixes)

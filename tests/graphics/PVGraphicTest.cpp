@@ -314,6 +314,43 @@ TEST_F(DeletingGraphics, LockedOrLayerIsLockedFollowsTheOwner)
   EXPECT_EQ(graphic.highestLevelInstancingOwner(), &graphic);
 }
 
+// A group that holds members as its own owner list.
+class TestGroup : public PVGraphic, public TestOwner {
+public:
+  std::string_view className() const override { return "PVTestGroup"; }
+  void drawMe(platform::GraphicsContext&, const platform::Rect&) override {}
+  PVGraphic* ownerAsGraphic() override { return this; }
+  bool isInstancingGraphic() const override { return instancing; }
+  bool isGroupGraphic() const override { return true; }
+
+  bool instancing = false;
+
+protected:
+  friend class PVGraphic;
+  TestGroup() = default;
+};
+
+TEST_F(DeletingGraphics, OwnerQueriesWalkUpThroughGroups)
+{
+  auto outer = PVGraphic::create<TestGroup>();
+  auto inner = PVGraphic::create<TestGroup>();
+  auto member = TestRectGraphic::make({});
+  inner->addGraphic(member);
+  outer->addGraphic(inner);
+  owner_.addGraphic(outer);
+
+  EXPECT_EQ(member->highestLevelInstancingOwner(), member.get());
+  inner->instancing = true;
+  EXPECT_EQ(member->highestLevelInstancingOwner(), inner.get());
+  outer->instancing = true;
+  EXPECT_EQ(member->highestLevelInstancingOwner(), outer.get());
+
+  EXPECT_FALSE(member->lockedOrLayerIsLocked());
+  owner_.layerLocked = true;
+  EXPECT_TRUE(member->lockedOrLayerIsLocked());
+  EXPECT_EQ(member->layer(), nullptr);  // the test owner is no design layer
+}
+
 TEST_F(DeletingGraphics, SetMaxLineWidthRecomputesTheBoxAndTellsTheOwner)
 {
   PVGraphic& graphic = *owner_.graphics[0];
