@@ -34,7 +34,7 @@ struct PVContextInfo {
   std::optional<double> fileGeneration = std::nullopt;
   // Writing: the names of the arrowheads the graphics written so far use;
   // the document file stores the user arrowheads among them.
-  std::set<std::string, std::less<>> arrowNamesSet = {};
+  std::set<std::string, std::less<>> arrowNamesSet{};
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()

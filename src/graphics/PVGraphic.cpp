@@ -132,7 +132,13 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     const bool wasVisible = flags_.visible();
     flags_.put(flagStruct::kSelected, false);
     flags_.put(flagStruct::kVisible, true);
+    // drawMe() skips a graphic whose cached box misses the area, and the
+    // cached box is what is being worked out: a freshly read or transformed
+    // graphic may still hold an empty or stale one.
+    const platform::Rect cachedBbox = bbox_;
+    bbox_ = maximumBbox;
     drawMe(*image, maximumBbox);
+    bbox_ = cachedBbox;
     flags_.put(flagStruct::kSelected, wasSelected);
     flags_.put(flagStruct::kVisible, wasVisible);
     image->restoreGraphicsState();

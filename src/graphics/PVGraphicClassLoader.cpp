@@ -1,5 +1,8 @@
 #include "graphics/PVGraphicClassLoader.h"
 
+#include "graphics/PVFullColorBitmapGraphic.h"
+#include "graphics/PVOneColorBitmapGraphic.h"
+
 #include <map>
 
 namespace {
@@ -15,6 +18,8 @@ std::map<std::string, PVGraphicClassLoader::Factory, std::less<>>& factories()
 void PVGraphicClassLoader::registerGraphicClasses()
 {
   // Each kind of graphic adds its registration here as it joins the program.
+  PVFullColorBitmapGraphic::registerWithClassLoader();
+  PVOneColorBitmapGraphic::registerWithClassLoader();
 }
 
 void PVGraphicClassLoader::registerClass(std::string className, Factory factory)

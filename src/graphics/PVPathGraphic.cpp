@@ -238,18 +238,15 @@ void PVPathGraphic::resetBounds()
 
 Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)
 {
-  // Drawing culls by the box being computed, and what is found must be the
-  // painted shape whatever the graphic's opacity, without its shadow.
-  const Rect savedBox = bbox_;
+  // What is found must be the painted shape whatever the graphic's
+  // opacity, without its shadow.
   const double savedAlpha = alpha_;
   const bool shadowsWereSuppressed = PVDrawingContext::suppressShadows();
-  bbox_ = maximumBbox;
   alpha_ = 1;
   PVDrawingContext::setSuppressShadows(true);
   const Rect rendered = approximateBboxByRenderingUsingMaximumBbox(maximumBbox);
   PVDrawingContext::setSuppressShadows(shadowsWereSuppressed);
   alpha_ = savedAlpha;
-  bbox_ = savedBox;
   return rendered;
 }
 

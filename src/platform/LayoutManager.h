@@ -56,6 +56,11 @@ public:
   // Call after changing the container's size or padding.
   void invalidateLayout() { valid_ = false; }
 
+  // Whether a view drawing the text marks spaces, tabs and line ends. The
+  // layout itself never depends on it.
+  virtual bool showsInvisibleCharacters() const { return showsInvisibleCharacters_; }
+  void setShowsInvisibleCharacters(bool shows) { showsInvisibleCharacters_ = shows; }
+
   // --- Glyphs ----------------------------------------------------------------
   std::size_t numberOfGlyphs() const;
   // kNullGlyph for a null glyph and for an index past the end.
@@ -95,6 +100,7 @@ private:
   mutable std::unique_ptr<Layout> layout_;
   mutable bool valid_ = false;
   mutable std::uint64_t laidOutChange_ = 0;
+  bool showsInvisibleCharacters_ = false;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Placed PDF pages: reading a document's pages and boxes, and drawing a page
 // through the graphics context.
 
+#include "PDFFixtures.h"
 #include "PixelTestSupport.h"
 
 #include "platform/ImageContext.h"
@@ -10,27 +11,20 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <poppler.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 using namespace platform;
+using pdffixtures::appendBytes;
+using pdffixtures::popplerRendering;
 using pixeltest::Pixels;
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-  auto* out = static_cast<Bytes*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 // A page of 200 × 100 points: a red rectangle from (20, 10) to (80, 50)
 // measured from the top-left corner, and a blue disc; the page itself is
@@ -83,38 +77,6 @@ Bytes makeTurnedPDF()
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return Bytes(pdf.begin(), pdf.end());
-}
-
-// poppler's own drawing of the page at one pixel per point.
-Pixels popplerRendering(const Bytes& pdf, int width, int height)
-{
-  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
-  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
-  PopplerPage* page = poppler_document_get_page(document, 0);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  poppler_page_render(page, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-
-  Pixels pixels{width, height, {}};
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t p;
-      std::memcpy(&p, data + y * stride + x * 4, 4);
-      const std::uint32_t a = p >> 24;
-      for (int shift : {16, 8, 0})
-        pixels.rgba.push_back(a ? static_cast<std::uint8_t>((((p >> shift) & 0xff) * 255 + a / 2) / a) : 0);
-      pixels.rgba.push_back(static_cast<std::uint8_t>(a));
-    }
-  }
-  cairo_surface_destroy(surface);
-  g_object_unref(page);
-  g_object_unref(document);
-  g_bytes_unref(bytes);
-  return pixels;
 }
 
 }  // namespace

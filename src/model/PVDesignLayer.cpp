@@ -1,0 +1,61 @@
+#include "model/PVDesignLayer.h"
+
+#include "graphics/PVGraphic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name)) {}
+
+void PVDesignLayer::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  if (layerAlpha_ >= 1 && layerBlendMode_ == 0) {
+    PVDisplayList::drawMe(context, rect);
+    return;
+  }
+  // The layer composites once over what lies below. Its group is limited to
+  // the area being drawn: outside it nothing is being redrawn.
+  context.saveGraphicsState();
+  context.setAlpha(layerAlpha_);
+  context.setBlendMode(layerBlendMode_);
+  context.beginTransparencyLayer(rect);
+  PVDisplayList::drawMe(context, rect);
+  context.endTransparencyLayer();
+  context.restoreGraphicsState();
+}
+
+std::vector<PVDisplayList::GraphicPtr> PVDesignLayer::allSelectedGraphicsOnLayer() const
+{
+  std::vector<GraphicPtr> selected;
+  std::ranges::copy_if(graphicsList_, std::back_inserter(selected),
+                       [](const GraphicPtr& g) { return g->isSelected(); });
+  return selected;
+}
+
+platform::PlistDictionary PVDesignLayer::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistDictionary dict = PVDisplayList::propertyListRepresentation(context);
+  dict["k124"] = layerName_;
+  dict["k122"] = locked_;
+  dict["k123"] = visible_;
+  dict["k127"] = layerAlpha_;
+  dict["k128"] = layerBlendMode_;
+  return dict;
+}
+
+std::shared_ptr<PVDesignLayer> PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  const std::string* name = dict.string("k124");
+  auto layer = std::make_shared<PVDesignLayer>(name ? *name : std::string());
+  layer->readGraphicsFromPropertyListRepresentation(dict, context);
+  layer->locked_ = dict.boolean("k122").value_or(false);
+  layer->visible_ = dict.boolean("k123").value_or(false);
+  const double alpha = dict.number("k127").value_or(1);
+  layer->layerAlpha_ = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0);
+  const std::int64_t mode = dict.integer("k128").value_or(0);
+  const bool fits = mode >= std::numeric_limits<std::int32_t>::min() && mode <= std::numeric_limits<std::int32_t>::max();
+  layer->layerBlendMode_ = fits ? static_cast<std::int32_t>(mode) : 0;
+  return layer;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// One layer of a design: a display list with a name, a visible and a locked
+// flag, an opacity and a blend mode. The layer is composited as a whole
+// with its opacity and blend mode, so its graphics mix among themselves
+// normally. Only a writeable layer (visible and not locked) takes new
+// graphics or edits.
+//
+// The setters post nothing: the design's indexed setters tell the rest of
+// the program about the changes that matter.
+
+#include "graphics/PVDisplayList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PVDesignLayer : public PVDisplayList {
+public:
+  explicit PVDesignLayer(std::string name);
+
+  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+
+  bool visible() const { return visible_; }
+  void setVisible(bool on) { visible_ = on; }
+  bool locked() const { return locked_; }
+  void setLocked(bool on) { locked_ = on; }
+  double layerAlpha() const { return layerAlpha_; }
+  void setLayerAlpha(double alpha) { layerAlpha_ = alpha; }
+  std::int32_t layerBlendMode() const { return layerBlendMode_; }
+  void setLayerBlendMode(std::int32_t mode) { layerBlendMode_ = mode; }
+  bool writeable() const { return visible_ && !locked_; }
+  const std::string& layerName() const { return layerName_; }
+  void setLayerName(std::string name) { layerName_ = std::move(name); }
+
+  // The selected top-level graphics, bottom first.
+  std::vector<GraphicPtr> allSelectedGraphicsOnLayer() const;
+
+  // PVGraphicOwner: graphics find their layer and its lock through the list.
+  PVDesignLayer* designLayer() override { return this; }
+  bool designLayerIsLocked() const override { return locked_; }
+
+  // The list's keys and "k124" name, "k122" locked, "k123" visible, "k127"
+  // opacity, "k128" blend mode.
+  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
+  // A stored value of the wrong kind reads as absent: no name, unlocked,
+  // hidden, opaque, normal. An opacity outside 0 to 1 is brought into it.
+  static std::shared_ptr<PVDesignLayer> loadDesignLayerFromPropertyListRepresentation(
+      const platform::PlistDictionary& dict, PVContextInfo& context);
+
+private:
+  bool visible_ = true;
+  bool locked_ = false;
+  std::string layerName_;
+  double layerAlpha_ = 1;
+  std::int32_t layerBlendMode_ = 0;
+};

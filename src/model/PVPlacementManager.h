@@ -1,0 +1,58 @@
+#pragma once
+// Lays the design of a canvas out for drawing, for picking and for
+// PostScript output. The canvas holds one: a simple placement manager
+// normally, which draws the visible layers once, and a repeat placement
+// manager in repeat mode. The base draws and writes nothing; it only passes
+// the element count on to the visible layers.
+
+#include "graphics/PVPSContext.h"
+
+#include "platform/Geometry.h"
+#include "platform/GraphicsContext.h"
+#include "platform/PlistValue.h"
+
+class PVDesign;
+class PVPSStream;
+class PVSelectionList;
+
+// What a placement manager needs of its canvas.
+class PVPlacementView {
+public:
+  virtual ~PVPlacementView() = default;
+  // The design shown; none draws nothing.
+  virtual PVDesign* currentDesign() const = 0;
+  virtual PVSelectionList* selectionList() const = 0;
+};
+
+// What writing the pages needs of the PostScript writer.
+class PVPSPageWriter {
+public:
+  virtual ~PVPSPageWriter() = default;
+  // The open output.
+  virtual PVPSStream& filePointer() = 0;
+  // The export options: "IncludeBackground", "OriginX", "OriginY", "Width",
+  // "Height", "Overlap", "TilePrint", "TileWidth", "TileHeight".
+  virtual const platform::PlistDictionary& arguments() const = 0;
+  // Writes the form "designForm" holding the whole design; answers its box.
+  virtual platform::Rect designToPS() = 0;
+};
+
+class PVPlacementManager {
+public:
+  // The view is not owned; it owns the manager.
+  explicit PVPlacementManager(PVPlacementView* view) : owningView_(view) {}
+  virtual ~PVPlacementManager() = default;
+  PVPlacementManager(const PVPlacementManager&) = delete;
+  PVPlacementManager& operator=(const PVPlacementManager&) = delete;
+
+  PVPlacementView* owningView() const { return owningView_; }
+
+  virtual void drawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  // The visible layers of the canvas's design, bottom first, add their counts.
+  void countElements(_ElementCount& count) const;
+  virtual void psDrawMe(PVPSPageWriter&) {}
+
+protected:
+  PVPlacementView* owningView_;
+};

@@ -1,0 +1,189 @@
+#include "model/PVSelectionList.h"
+
+#include "graphics/PVGraphic.h"
+#include "model/PVDamageArea.h"
+#include "model/PVDesign.h"
+
+#include "geometry/VectorFunctions.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <algorithm>
+
+namespace {
+
+std::vector<PVSelectionList::GraphicPtr> sortedByDate(std::vector<PVSelectionList::GraphicPtr> graphics)
+{
+  std::ranges::stable_sort(graphics, [](const auto& a, const auto& b) { return a->compareDates(*b) < 0; });
+  return graphics;
+}
+
+}  // namespace
+
+void PVSelectionList::postChanged() const
+{
+  if (postsNotifications_)
+    platform::NotificationCenter::defaultCenter().post(PVSelectionChanged, this);
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+void PVSelectionList::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  if (!boxesMeet(rect, totalBbox()))
+    return;
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->drawMe(context, rect);
+}
+
+void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  if (!boxesMeet(rect, totalBbox()))
+    return;
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->selectedDrawMe(context, rect);
+}
+
+void PVSelectionList::xformMe(const platform::AffineTransform& transform, int type)
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (graphic->lockedOrLayerIsLocked())
+      continue;
+    graphic->xformMe(transform, type);
+    // The layer's cached boxes no longer cover the moved graphic.
+    if (PVGraphicOwner* owner = graphic->owner())
+      owner->setBboxDirty();
+  }
+  setBboxDirty();
+}
+
+// --- Selecting -----------------------------------------------------------------------------
+
+void PVSelectionList::addGraphic(GraphicPtr graphic)
+{
+  if (!graphic)
+    return;
+  graphic->setDate();
+  graphic->setSelected(true);
+  rebuildList();
+}
+
+void PVSelectionList::addAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
+{
+  for (const GraphicPtr& graphic : graphics) {
+    graphic->setDate();
+    graphic->setSelected(true);
+  }
+  rebuildList();
+}
+
+void PVSelectionList::swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr& oldGraphic)
+{
+  if (!newGraphic || !oldGraphic)
+    return;
+  const std::int64_t position = positionOfGraphic(*oldGraphic);
+  if (position != kNotFound)
+    graphicsList_[static_cast<std::size_t>(position)] = newGraphic;
+  oldGraphic->setSelected(false);
+  newGraphic->setSelected(true);
+  newGraphic->setDateToDate(oldGraphic->date());
+  rebuildList();
+}
+
+void PVSelectionList::removeGraphic(PVGraphic& graphic)
+{
+  graphic.setSelected(false);
+  rebuildList();
+}
+
+void PVSelectionList::removeAllGuidelineGraphics()
+{
+  const std::vector<GraphicPtr> listed = graphicsList_;
+  for (const GraphicPtr& graphic : listed) {
+    if (graphic->isGuideline())
+      graphic->setSelected(false);
+  }
+  rebuildList();
+}
+
+void PVSelectionList::removeAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
+{
+  for (const GraphicPtr& graphic : graphics)
+    graphic->setSelected(false);
+  rebuildList();
+}
+
+void PVSelectionList::clearWithoutPosting()
+{
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->setSelected(false);
+  graphicsList_.clear();
+  resetBbox();
+  layersInSelection_.clear();
+}
+
+void PVSelectionList::clearList()
+{
+  clearWithoutPosting();
+  postChanged();
+}
+
+void PVSelectionList::clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
+{
+  setPostsNotifications(false);
+  clearWithoutPosting();
+  addAllGraphicsInArray(graphics);
+  restorePostsNotificationsAndPostImmediate();
+}
+
+void PVSelectionList::rebuildList()
+{
+  graphicsList_.clear();
+  layersInSelection_.clear();
+  resetBbox();
+  if (owningDesign_) {
+    for (const auto& layer : owningDesign_->graphicsLayers()) {
+      if (!layer->visible())
+        continue;
+      for (const GraphicPtr& graphic : layer->graphics()) {
+        if (!graphic->isSelected())
+          continue;
+        layersInSelection_.insert(layer.get());
+        graphicsList_.push_back(graphic);
+        unionBoxesWith(*graphic);
+      }
+    }
+  }
+  postChanged();
+}
+
+// --- Questions -----------------------------------------------------------------------------
+
+void PVSelectionList::addTopLevelGroupsToDamageArea(PVDamageArea& area) const
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (graphic->className() == "PVGroupGraphic")
+      area.addDamageRect(graphic->totalBbox());
+  }
+}
+
+platform::Point PVSelectionList::centerOfSelectedObjects() const
+{
+  return rectCenter(bbox());
+}
+
+PVGraphicEnumerator PVSelectionList::dateOrderedEnumerator() const
+{
+  return PVGraphicEnumerator(sortedByDate(graphicsList_));
+}
+
+PVGraphicEnumerator PVSelectionList::dateOrderedFlatListEnumerator() const
+{
+  return PVGraphicEnumerator(sortedByDate(flatList(true)));
+}
+
+void PVSelectionList::restorePostsNotificationsAndPostImmediate()
+{
+  setPostsNotifications(true);
+  postChanged();
+}

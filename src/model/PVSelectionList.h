@@ -1,0 +1,89 @@
+#pragma once
+// The selection of one document. Being selected is a flag of the graphics
+// themselves; the selection list mirrors it: it holds the selected
+// top-level graphics of the visible layers, bottom layer first and in
+// painting order within a layer, with their cached boxes and the set of
+// layers that hold them. Every operation that selects or deselects sets the
+// flags and rebuilds the list from the design, then posts
+// PVSelectionChanged (object: the list, no user information).
+//
+// Selected graphics stay owned by their layers: the list only refers to
+// them. A command that selects and deselects several times switches
+// posting off, works, and ends with restorePostsNotificationsAndPostImmediate()
+// so that observers hear one notification.
+
+#include "graphics/PVDisplayList.h"
+
+#include "platform/AffineTransform.h"
+
+#include <set>
+#include <vector>
+
+class PVDamageArea;
+class PVDesign;
+class PVDesignLayer;
+
+// After the list was rebuilt or cleared: the selected graphics may differ.
+inline constexpr char PVSelectionChanged[] = "PVSelectionChanged";
+// Posted by tools and commands, never by the list, after selected graphics
+// moved, were reshaped or changed what they cover.
+inline constexpr char PVSelectionListBboxChanged[] = "PVSelectionListBboxChanged";
+
+class PVSelectionList : public PVDisplayList {
+public:
+  PVSelectionList() = default;
+
+  // Not owned; it must outlive its use here.
+  void setOwningDesign(PVDesign* design) { owningDesign_ = design; }
+  PVDesign* owningDesign() const { return owningDesign_; }
+
+  // --- Drawing -----------------------------------------------------------------
+  // Nothing unless `rect` meets the selection's total box.
+  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  // The selected look (handles and outlines) of every listed graphic.
+  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  // Transforms the listed graphics that are neither locked nor on a locked layer.
+  void xformMe(const platform::AffineTransform& transform, int type);
+
+  // --- Selecting ---------------------------------------------------------------
+  // Stamps the selection date, selects, rebuilds.
+  void addGraphic(GraphicPtr graphic) override;
+  void addAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // The new graphic takes the old one's place and selection date.
+  void swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr& oldGraphic);
+  // Deselects, rebuilds.
+  void removeGraphic(PVGraphic& graphic) override;
+  void removeAllGuidelineGraphics();
+  void removeAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // Deselects every listed graphic and empties the list.
+  void clearList() override;
+  // One notification whatever posting was; posting is on afterwards.
+  void clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // The selected top-level graphics of the visible layers, bottom first.
+  void rebuildList();
+
+  // --- Questions ---------------------------------------------------------------
+  // Adds the total box of every listed graphic that is exactly a group.
+  void addTopLevelGroupsToDamageArea(PVDamageArea& area) const;
+  // The centre of the listed graphics' box; the zero point for none.
+  platform::Point centerOfSelectedObjects() const;
+  const std::set<PVDesignLayer*>& layersInSelection() const { return layersInSelection_; }
+  // In the order the user selected them, earliest first.
+  PVGraphicEnumerator dateOrderedEnumerator() const;
+  PVGraphicEnumerator dateOrderedFlatListEnumerator() const;
+
+  // --- Notifications -----------------------------------------------------------
+  bool postsNotifications() const { return postsNotifications_; }
+  void setPostsNotifications(bool on) { postsNotifications_ = on; }
+  // The same, as the undo history replays it.
+  void setPostsNotificationsAsNumber(bool on) { setPostsNotifications(on); }
+  void restorePostsNotificationsAndPostImmediate();
+
+private:
+  void postChanged() const;
+  void clearWithoutPosting();
+
+  std::set<PVDesignLayer*> layersInSelection_;
+  bool postsNotifications_ = true;
+  PVDesign* owningDesign_ = nullptr;
+};

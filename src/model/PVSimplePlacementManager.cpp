@@ -1,0 +1,105 @@
+#include "model/PVSimplePlacementManager.h"
+
+#include "model/PVDesign.h"
+#include "model/PVSelectionList.h"
+
+#include "graphics/PVColor.h"
+#include "graphics/PVDrawingContext.h"
+
+#include "geometry/PVPSStream.h"
+#include "geometry/PVRectangleTiler.h"
+
+namespace {
+
+double option(const platform::PlistDictionary& options, std::string_view key)
+{
+  return options.number(key).value_or(0);
+}
+
+bool flag(const platform::PlistDictionary& options, std::string_view key)
+{
+  return options.boolean(key).value_or(false);
+}
+
+// Fills the page's clip with the background colour, in the document's
+// colour space "Cs0" that the prolog defined.
+void writeBackground(PVPSStream& out, const PVDesign* design)
+{
+  out.writeText("\n/Cs0 SC\n");
+  if (!design || !design->backgroundColor())
+    return;
+  const platform::Color& color = design->backgroundColor()->nsColor();
+  if (color.numberOfComponents() == 5) {
+    out.write("%.3f %.3f %.3f %.3f  sc\nclippath f\n", color.component(0), color.component(1), color.component(2),
+              color.component(3));
+  } else if (color.numberOfComponents() == 4) {
+    out.write("%.3f %.3f %.3f sc\nclippath f\n", color.component(0), color.component(1), color.component(2));
+  }
+}
+
+void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackground, const PVDesign* design)
+{
+  const double x = tile.minX();
+  const double y = tile.minY();
+  const double w = tile.width();
+  const double h = tile.height();
+  out.write("%.3f  %.3f translate\n", -x, -y);
+  out.write("np\n%.3f %.3f M\n%.3f %.3f L\n%.3f %.3f L\n%.3f %.3f L\nz\n", x, y, x + w, y, x + w, y + h, x, y + h);
+  out.writeText("gsave\nclip\n");
+  if (includeBackground)
+    writeBackground(out, design);
+  out.writeText("formDict begin\nimageDict begin\nshadingDict begin\narrayDict begin\n");
+  out.writeText("clipDict begin\npathDict begin\nobjDict begin\n");
+  out.writeText("\n/Cs0 SC\n");
+  out.writeText("designForm execform\n");
+  out.writeText("end end end end end end end\n");
+  out.writeText("grestore\n");
+  out.writeText("showpage\n");
+}
+
+}  // namespace
+
+void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
+  if (!design)
+    return;
+  for (const auto& layer : design->graphicsLayers()) {
+    if (layer->visible())
+      layer->drawMe(context, rect);
+  }
+  // Handles go above every layer.
+  if (!PVDrawingContext::suppressHilite()) {
+    if (PVSelectionList* selection = owningView_->selectionList())
+      selection->selectedDrawMe(context, rect);
+  }
+}
+
+void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
+  if (!design)
+    return;
+  for (const auto& layer : design->graphicsLayers()) {
+    if (layer->visible())
+      layer->objectIDDrawMe(context, rect);
+  }
+}
+
+void PVSimplePlacementManager::psDrawMe(PVPSPageWriter& writer)
+{
+  PVPSStream& out = writer.filePointer();
+  const platform::PlistDictionary& options = writer.arguments();
+  const bool includeBackground = flag(options, "IncludeBackground");
+  writer.designToPS();
+
+  const platform::Rect area(option(options, "OriginX"), option(options, "OriginY"), option(options, "Width"),
+                            option(options, "Height"));
+  const platform::Size tileSize = flag(options, "TilePrint")
+                                      ? platform::Size{option(options, "TileWidth"), option(options, "TileHeight")}
+                                      : area.size;
+  PVRectangleTiler tiler(area, tileSize, option(options, "Overlap"));
+  const PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
+  for (platform::Rect tile = tiler.nextTile(); tile != platform::Rect(); tile = tiler.nextTile())
+    writePage(out, tile, includeBackground, design);
+}

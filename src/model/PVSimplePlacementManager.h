@@ -1,0 +1,16 @@
+#pragma once
+// The placement of a canvas outside repeat mode: the visible layers drawn
+// once, bottom first, with the selection's handles above every layer; and
+// for PostScript, the design written once as a form and placed on one page
+// per tile of the export area.
+
+#include "model/PVPlacementManager.h"
+
+class PVSimplePlacementManager : public PVPlacementManager {
+public:
+  using PVPlacementManager::PVPlacementManager;
+
+  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void psDrawMe(PVPSPageWriter& writer) override;
+};

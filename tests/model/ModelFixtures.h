@@ -1,0 +1,60 @@
+#pragma once
+// Stand-ins for what the design model needs of the document, the canvas and
+// the PostScript writer, and a counter of the model's notifications.
+
+#include "model/PVDesign.h"
+#include "model/PVPlacementManager.h"
+#include "model/PVSelectionList.h"
+
+#include "geometry/PVPSStream.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <functional>
+#include <string>
+
+class FakeDocument : public PVDesignDocument {
+public:
+  platform::ColorSpacePtr documentColorSpace() const override { return space; }
+  platform::ColorSpacePtr space;
+};
+
+class FakePlacementView : public PVPlacementView {
+public:
+  PVDesign* currentDesign() const override { return design; }
+  PVSelectionList* selectionList() const override { return selection; }
+  PVDesign* design = nullptr;
+  PVSelectionList* selection = nullptr;
+};
+
+// Writes a marker where the real writer writes the design's form.
+class FakePSWriter : public PVPSPageWriter {
+public:
+  PVPSStream& filePointer() override { return out; }
+  const platform::PlistDictionary& arguments() const override { return options; }
+  platform::Rect designToPS() override
+  {
+    out.writeText("<designForm>\n");
+    return {};
+  }
+  PVPSStream out;
+  platform::PlistDictionary options;
+};
+
+// Counts a notification from one sender; `onPost` runs as it arrives.
+class NotificationCounter {
+public:
+  NotificationCounter(const char* name, const void* sender, std::function<void()> onPost = {})
+      : token_(platform::NotificationCenter::defaultCenter().addObserver(
+            name, sender, [this, onPost](const platform::Notification&) {
+              ++count;
+              if (onPost)
+                onPost();
+            }))
+  {
+  }
+  int count = 0;
+
+private:
+  platform::ObserverToken token_;
+};

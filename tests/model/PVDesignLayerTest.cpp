@@ -1,0 +1,113 @@
+#include "model/PVDesignLayer.h"
+
+#include "graphics/ListFixtures.h"
+
+#include "platform/ImageContext.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+using platform::Color;
+using platform::Rect;
+
+// The colour of the pixel at (x, y) from the top, after a white page and
+// the layer's red and blue overlapping squares were drawn.
+std::array<int, 3> overlapPixel(double layerAlpha)
+{
+  PVDesignLayer layer("Layer 1");
+  layer.setLayerAlpha(layerAlpha);
+  for (auto [rect, color] : {std::pair{Rect(0, 0, 6, 10), Color::deviceRGB(1, 0, 0)},
+                             std::pair{Rect(4, 0, 6, 10), Color::deviceRGB(0, 0, 1)}}) {
+    auto square = CountingGraphic::make(rect);
+    square->setVisible(true);
+    square->setFill(color);
+    layer.addGraphic(square);
+  }
+  auto context = platform::ImageContext::create({10, 10});
+  context->setFillColor(Color::deviceRGB(1, 1, 1));
+  context->fillRect(Rect(0, 0, 10, 10));
+  layer.drawMe(*context, Rect(0, 0, 10, 10));
+  std::vector<std::uint8_t> rows = context->rgbaRows();
+  const std::size_t at = (5 * 10 + 5) * 4;  // inside both squares
+  return {rows[at], rows[at + 1], rows[at + 2]};
+}
+
+TEST(PVDesignLayerTest, ATranslucentLayerCompositesAsAWhole)
+{
+  EXPECT_EQ(overlapPixel(1), (std::array<int, 3>{0, 0, 255}));
+  // Half of the top square over white: the square below does not show through.
+  const std::array<int, 3> half = overlapPixel(0.5);
+  EXPECT_NEAR(half[0], 128, 2);
+  EXPECT_NEAR(half[1], 128, 2);
+  EXPECT_EQ(half[2], 255);
+}
+
+TEST(PVDesignLayerTest, WriteableOnlyWhenVisibleAndUnlocked)
+{
+  struct Case {
+    bool visible;
+    bool locked;
+    bool writeable;
+  };
+  for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false},
+                       Case{false, true, false}}) {
+    PVDesignLayer layer("L");
+    layer.setVisible(c.visible);
+    layer.setLocked(c.locked);
+    EXPECT_EQ(layer.writeable(), c.writeable) << c.visible << c.locked;
+  }
+}
+
+TEST(PVDesignLayerTest, GraphicsSeeTheLayerAndItsLock)
+{
+  PVDesignLayer layer("L");
+  auto graphic = CountingGraphic::make(Rect(0, 0, 1, 1));
+  layer.addGraphic(graphic);
+  EXPECT_EQ(graphic->layer(), &layer);
+  EXPECT_FALSE(graphic->lockedOrLayerIsLocked());
+  layer.setLocked(true);
+  EXPECT_TRUE(graphic->lockedOrLayerIsLocked());
+
+  graphic->setSelected(true);
+  layer.addGraphic(CountingGraphic::make(Rect(0, 0, 1, 1)));
+  EXPECT_EQ(layer.allSelectedGraphicsOnLayer(), std::vector<PVDisplayList::GraphicPtr>{graphic});
+}
+
+TEST(PVDesignLayerTest, StoredAttributesRoundTripAndDamagedOnesReadAsDefaults)
+{
+  PVDesignLayer layer("Ink");
+  layer.setLocked(true);
+  layer.setLayerAlpha(0.25);
+  layer.setLayerBlendMode(3);
+  PVContextInfo context;
+  const platform::PlistDictionary dict = layer.propertyListRepresentation(context);
+  auto read = PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(dict, context);
+  EXPECT_EQ(read->layerName(), "Ink");
+  EXPECT_TRUE(read->locked());
+  EXPECT_TRUE(read->visible());
+  EXPECT_EQ(read->layerAlpha(), 0.25);
+  EXPECT_EQ(read->layerBlendMode(), 3);
+  EXPECT_EQ(read->propertyListRepresentation(context), dict);
+
+  // Absent: hidden, unlocked, opaque, normal, no name.
+  read = PVDesignLayer::loadDesignLayerFromPropertyListRepresentation({}, context);
+  EXPECT_FALSE(read->visible());
+  EXPECT_FALSE(read->locked());
+  EXPECT_EQ(read->layerAlpha(), 1);
+  EXPECT_EQ(read->layerName(), "");
+
+  // The wrong kinds read as absent; an opacity outside 0 to 1 is brought into it.
+  platform::PlistDictionary damaged{{"k124", 12}, {"k122", "yes"}, {"k123", 1}, {"k127", 7.5},
+                                    {"k128", std::int64_t{1} << 40}};
+  read = PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(damaged, context);
+  EXPECT_EQ(read->layerName(), "");
+  EXPECT_FALSE(read->locked());
+  EXPECT_FALSE(read->visible());
+  EXPECT_EQ(read->layerAlpha(), 1);
+  EXPECT_EQ(read->layerBlendMode(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "model/PVSelectionList.h"
+
+#include "model/ModelFixtures.h"
+#include "model/PVDamageArea.h"
+
+#include "graphics/ListFixtures.h"
+
+#include "platform/ImageContext.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using platform::Rect;
+using GraphicPtr = PVDisplayList::GraphicPtr;
+
+// A design of three layers holding two graphics each, and its selection.
+class PVSelectionListTest : public testing::Test {
+protected:
+  PVSelectionListTest()
+  {
+    design_.addLayer();
+    design_.addLayer();
+    for (std::int64_t layer = 0; layer < 3; ++layer) {
+      for (int i = 0; i < 2; ++i) {
+        auto graphic = CountingGraphic::make(Rect(10.0 * i, 20.0 * layer, 10, 10));
+        graphics_[layer][i] = graphic;
+        design_.graphicsLayer(layer)->addGraphic(graphic);
+      }
+    }
+    selection_.setOwningDesign(&design_);
+  }
+
+  std::vector<GraphicPtr> listed() const { return selection_.getGraphics(); }
+  static std::vector<GraphicPtr> walk(PVGraphicEnumerator walk) { return walk.allObjects(); }
+
+  PVDesign design_{nullptr};
+  PVSelectionList selection_;
+  std::shared_ptr<CountingGraphic> graphics_[3][2];
+};
+
+TEST_F(PVSelectionListTest, ListIsInLayerOrderWhileDatesKeepTheOrderOfSelecting)
+{
+  for (std::int64_t layer : {2, 0, 1}) {
+    selection_.addGraphic(graphics_[layer][1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(5));
+  }
+  EXPECT_EQ(listed(), (std::vector<GraphicPtr>{graphics_[0][1], graphics_[1][1], graphics_[2][1]}));
+  EXPECT_EQ(walk(selection_.dateOrderedEnumerator()),
+            (std::vector<GraphicPtr>{graphics_[2][1], graphics_[0][1], graphics_[1][1]}));
+  EXPECT_EQ(selection_.layersInSelection().size(), 3u);
+  EXPECT_EQ(selection_.bbox(), Rect(10, 0, 10, 50));
+  // Selected graphics stay owned by their layers.
+  EXPECT_EQ(graphics_[0][1]->owner(), design_.graphicsLayer(0).get());
+}
+
+TEST_F(PVSelectionListTest, HiddenLayersKeepTheFlagButStayOutOfTheList)
+{
+  design_.setLayerAtIndexVisible(1, false);
+  selection_.addGraphic(graphics_[1][0]);
+  EXPECT_TRUE(graphics_[1][0]->isSelected());
+  EXPECT_TRUE(listed().empty());
+  design_.setLayerAtIndexVisible(1, true);
+  selection_.rebuildList();
+  EXPECT_EQ(listed(), std::vector<GraphicPtr>{graphics_[1][0]});
+
+  selection_.removeGraphic(*graphics_[1][0]);
+  EXPECT_FALSE(graphics_[1][0]->isSelected());
+  EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(PVSelectionListTest, BatchesPostOnce)
+{
+  NotificationCounter changed(PVSelectionChanged, &selection_);
+  selection_.setPostsNotifications(false);
+  selection_.addGraphic(graphics_[0][0]);
+  selection_.addAllGraphicsInArray({graphics_[1][0], graphics_[2][0]});
+  selection_.removeAllGraphicsInArray({graphics_[1][0]});
+  EXPECT_EQ(changed.count, 0);
+  selection_.restorePostsNotificationsAndPostImmediate();
+  EXPECT_EQ(changed.count, 1);
+
+  selection_.setPostsNotifications(false);
+  selection_.clearListAndAddAllGraphicsInArray({});
+  EXPECT_EQ(changed.count, 2);
+  EXPECT_TRUE(listed().empty());
+  EXPECT_FALSE(graphics_[0][0]->isSelected());
+  EXPECT_TRUE(selection_.postsNotifications());
+  EXPECT_EQ(selection_.bbox(), Rect());
+
+  selection_.clearListAndAddAllGraphicsInArray({graphics_[2][1], graphics_[0][0]});
+  EXPECT_EQ(changed.count, 3);
+  EXPECT_EQ(listed(), (std::vector<GraphicPtr>{graphics_[0][0], graphics_[2][1]}));
+}
+
+TEST_F(PVSelectionListTest, SwapPassesThePlaceAndDateOn)
+{
+  selection_.addGraphic(graphics_[0][0]);
+  const auto date = graphics_[0][0]->date();
+  selection_.swapGraphic(graphics_[0][1], graphics_[0][0]);
+  EXPECT_FALSE(graphics_[0][0]->isSelected());
+  EXPECT_EQ(listed(), std::vector<GraphicPtr>{graphics_[0][1]});
+  EXPECT_EQ(graphics_[0][1]->date(), date);
+
+  graphics_[0][1]->setIsGuideline(true);
+  selection_.removeAllGuidelineGraphics();
+  EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(PVSelectionListTest, DrawingTransformsAndCentre)
+{
+  selection_.addAllGraphicsInArray({graphics_[0][0], graphics_[0][1]});
+  EXPECT_EQ(selection_.centerOfSelectedObjects(), (platform::Point{10, 5}));
+
+  auto context = platform::ImageContext::create({10, 10});
+  selection_.selectedDrawMe(*context, Rect(500, 500, 10, 10));
+  EXPECT_EQ(graphics_[0][0]->selectedDraws, 0);
+  selection_.selectedDrawMe(*context, Rect(0, 0, 5, 5));
+  EXPECT_EQ(graphics_[0][0]->selectedDraws, 1);
+  EXPECT_EQ(graphics_[0][1]->selectedDraws, 1);
+
+  design_.setLayerAtIndexLocked(2, true);
+  selection_.addGraphic(graphics_[2][0]);
+  selection_.xformMe(platform::AffineTransform::translation(100, 0), kXformMove);
+  EXPECT_EQ(graphics_[0][0]->bbox(), Rect(100, 0, 10, 10));
+  EXPECT_EQ(graphics_[2][0]->bbox(), Rect(0, 40, 10, 10));  // on a locked layer
+  EXPECT_EQ(selection_.bbox(), Rect(0, 0, 120, 50));
+  EXPECT_EQ(design_.graphicsLayer(0)->bbox(), Rect(100, 0, 20, 10));
+
+  PVDamageArea area;
+  selection_.addTopLevelGroupsToDamageArea(area);
+  EXPECT_EQ(area.numRects(), 0);
+
+  selection_.clearList();
+  EXPECT_EQ(selection_.centerOfSelectedObjects(), (platform::Point{0, 0}));
+}
+
+TEST_F(PVSelectionListTest, TopLevelGroupsGoIntoTheDamageArea)
+{
+  auto group = CountingGraphic::make(Rect(0, 100, 30, 30), "PVGroupGraphic");
+  design_.graphicsLayer(1)->addGraphic(group);
+  selection_.addAllGraphicsInArray({group, graphics_[0][0]});
+  PVDamageArea area;
+  selection_.addTopLevelGroupsToDamageArea(area);
+  ASSERT_EQ(area.numRects(), 1);
+  EXPECT_EQ(area.damageRects()[0], Rect(0, 100, 30, 30));
+}
+
+}  // namespace
