@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-class FakeDocument : public PVDesignDocument {
+class FakeDesignDocument : public PVDesignDocument {
 public:
   platform::ColorSpacePtr documentColorSpace() const override { return space; }
   platform::ColorSpacePtr space;

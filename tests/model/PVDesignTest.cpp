@@ -35,7 +35,7 @@ std::vector<std::string> layerNames(const PVDesign& design)
 
 TEST(PVDesignTest, NewDesignHasOneCreationLayerAndAddedLayersGoOnTop)
 {
-  FakeDocument document;
+  FakeDesignDocument document;
   PVDesign design(&document);
   ASSERT_EQ(design.numGraphicsLayers(), 1);
   EXPECT_EQ(design.graphicsLayer(0)->layerName(), "Layer 1");
@@ -133,7 +133,7 @@ TEST(PVDesignTest, BackgroundColourCountsItsUseOfTheTableColour)
   EXPECT_EQ(changed.count, 2);
 
   // The document's colour space decides the stored colour.
-  FakeDocument cmykDocument;
+  FakeDesignDocument cmykDocument;
   cmykDocument.space = platform::ColorSpace::genericCMYK();
   PVDesign cmyk(&cmykDocument);
   cmyk.setBackgroundColor(Color::deviceRGB(1, 0, 0));
