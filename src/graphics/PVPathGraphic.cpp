@@ -34,7 +34,6 @@ constexpr double kMinimumSide = 0.001;
 // Gradients drawn into PDF become images at 300 dpi.
 constexpr double kPDFGradientScale = 300.0 / 72;
 
-[[maybe_unused]] const bool kRegistered = (PVPathGraphic::registerWithClassLoader(), true);
 
 // Each side at least kMinimumSide, widened about its centre.
 Rect withMinimumSides(Rect box)
