@@ -1,5 +1,6 @@
 #include "geometry/KeyedArchiving.h"
 
+#include "platform/ColorArchive.h"
 #include "platform/Compression.h"
 #include "platform/PlistSerialization.h"
 
@@ -15,7 +16,6 @@ using platform::AffineTransform;
 using platform::BezierPath;
 using platform::Bitmap;
 using platform::Color;
-using platform::ColorSpace;
 using platform::ColorSpacePtr;
 using platform::DataImageRep;
 using platform::Image;
@@ -123,21 +123,6 @@ PlistArray realsArray(std::span<const double> values)
   return array;
 }
 
-// Nothing unless every entry is a finite real and there are at most `maxCount`.
-std::optional<std::vector<double>> finiteReals(const PlistArray* array, std::size_t maxCount)
-{
-  if (!array || array->size() > maxCount)
-    return std::nullopt;
-  std::vector<double> values;
-  for (const PlistValue& entry : *array) {
-    std::optional<double> v = entry.asReal();
-    if (!v || !std::isfinite(*v))
-      return std::nullopt;
-    values.push_back(*v);
-  }
-  return values;
-}
-
 std::optional<double> finiteReal(const PlistDictionary& dict, std::string_view key)
 {
   std::optional<double> v = dict.real(key);
@@ -160,58 +145,10 @@ PlistArray sizeArray(Size size)
 
 std::optional<Size> sizeFrom(const PlistArray* array)
 {
-  std::optional<std::vector<double>> values = finiteReals(array, 2);
+  std::optional<std::vector<double>> values = platform::finiteReals(array, 2);
   if (!values || values->size() != 2)
     return std::nullopt;
   return Size{(*values)[0], (*values)[1]};
-}
-
-// --- Colour spaces ----------------------------------------------------------------
-
-struct SpaceKindName {
-  ColorSpace::Kind kind;
-  std::string_view name;
-};
-
-// Stored by name, so that a reordering of the kinds cannot change stored files.
-constexpr SpaceKindName kSpaceKinds[] = {
-    {ColorSpace::Kind::DeviceRGB, "DeviceRGB"},     {ColorSpace::Kind::CalibratedRGB, "CalibratedRGB"},
-    {ColorSpace::Kind::DeviceGray, "DeviceGray"},   {ColorSpace::Kind::CalibratedWhite, "CalibratedWhite"},
-    {ColorSpace::Kind::DeviceCMYK, "DeviceCMYK"},   {ColorSpace::Kind::GenericRGB, "GenericRGB"},
-    {ColorSpace::Kind::GenericGray, "GenericGray"}, {ColorSpace::Kind::GenericCMYK, "GenericCMYK"},
-    {ColorSpace::Kind::ICCBased, "ICCBased"},
-};
-
-PlistDictionary spaceDictionary(const ColorSpace& space)
-{
-  PlistDictionary dict{{"model", static_cast<std::int64_t>(space.model())}};
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (entry.kind == space.kind())
-      dict["kind"] = std::string(entry.name);
-  }
-  if (space.kind() == ColorSpace::Kind::ICCBased)
-    dict["icc"] = PlistData(space.iccProfileData());
-  return dict;
-}
-
-ColorSpacePtr spaceFromDictionary(const PlistDictionary* dict)
-{
-  const std::string* name = dict ? dict->string("kind") : nullptr;
-  if (!name)
-    return nullptr;
-  ColorSpacePtr space;
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (entry.name != *name)
-      continue;
-    if (entry.kind != ColorSpace::Kind::ICCBased)
-      space = ColorSpace::withKind(entry.kind);
-    else if (const PlistData* icc = dict->data("icc"))
-      space = ColorSpace::fromICCProfileData(*icc);
-  }
-  // The stored model guards against a profile that no longer means what it did.
-  if (!space || dict->integer("model") != static_cast<std::int64_t>(space->model()))
-    return nullptr;
-  return space;
 }
 
 // --- Paths ------------------------------------------------------------------------
@@ -271,7 +208,7 @@ std::optional<PlistDictionary> bitmapDictionary(const Bitmap& bitmap)
       {"hasAlpha", bitmap.hasAlpha()},
       {"bytesPerRow", static_cast<std::int64_t>(bitmap.bytesPerRow())},
       {"size", sizeArray(bitmap.size())},
-      {"space", spaceDictionary(*bitmap.colorSpace())},
+      {"space", platform::colorSpaceToPlist(*bitmap.colorSpace())},
       {"pixels", std::move(*pixels)},
   };
 }
@@ -286,7 +223,7 @@ std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
   const auto hasAlpha = dict.boolean("hasAlpha");
   const auto size = sizeFrom(dict.array("size"));
   const PlistData* compressed = dict.data("pixels");
-  ColorSpacePtr space = spaceFromDictionary(dict.dictionary("space"));
+  ColorSpacePtr space = platform::colorSpaceFromPlist(dict.dictionary("space"));
   if (!wide || !high || !bits || !bytesPerRow || !hasAlpha || !size || !compressed || !space)
     return std::nullopt;
   if (*bytesPerRow > static_cast<std::int64_t>(platform::kDefaultMaxUncompressedLength) / *high)
@@ -323,8 +260,10 @@ std::optional<ImageRep> dataRepFrom(const PlistDictionary& dict, std::string_vie
   if (!data || !size)
     return std::nullopt;
   for (const DataKindName& entry : kDataKinds) {
+    // Built in place: returning a moved variant trips GCC's maybe-uninitialized check.
     if (entry.name == type)
-      return ImageRep(std::in_place_type<DataImageRep>, DataImageRep{entry.kind, *data, *size});
+      return std::optional<ImageRep>(std::in_place, std::in_place_type<DataImageRep>,
+                                     DataImageRep{entry.kind, *data, *size});
   }
   return std::nullopt;
 }
@@ -348,21 +287,14 @@ std::optional<ImageRep> representationFrom(const PlistValue& value)
 PlistData archiveColor(const Color& color)
 {
   PlistDictionary archive = envelope(kColorKind);
-  archive["space"] = spaceDictionary(*color.colorSpace());
-  archive["components"] = realsArray(color.components());
+  archive.merge(platform::colorToPlist(color));
   return serialize(std::move(archive), kColorLimits);
 }
 
 std::optional<Color> unarchiveColor(std::span<const std::uint8_t> data)
 {
   std::optional<PlistDictionary> archive = openArchive(data, kColorKind, kColorLimits);
-  if (!archive)
-    return std::nullopt;
-  ColorSpacePtr space = spaceFromDictionary(archive->dictionary("space"));
-  std::optional<std::vector<double>> components = finiteReals(archive->array("components"), Color::kMaxComponents);
-  if (!space || !components)
-    return std::nullopt;
-  return Color::fromComponents(space, *components);
+  return archive ? platform::colorFromPlist(*archive) : std::nullopt;
 }
 
 // --- Colour spaces ----------------------------------------------------------------
@@ -372,14 +304,14 @@ PlistData archiveColorSpace(const ColorSpacePtr& space)
   if (!space)
     return {};
   PlistDictionary archive = envelope(kColorSpaceKind);
-  archive["space"] = spaceDictionary(*space);
+  archive["space"] = platform::colorSpaceToPlist(*space);
   return serialize(std::move(archive), kColorLimits);
 }
 
 ColorSpacePtr unarchiveColorSpace(std::span<const std::uint8_t> data)
 {
   std::optional<PlistDictionary> archive = openArchive(data, kColorSpaceKind, kColorLimits);
-  return archive ? spaceFromDictionary(archive->dictionary("space")) : nullptr;
+  return archive ? platform::colorSpaceFromPlist(archive->dictionary("space")) : nullptr;
 }
 
 // --- Transforms -------------------------------------------------------------------
@@ -398,7 +330,7 @@ std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> 
   std::optional<PlistDictionary> archive = openArchive(data, kTransformKind, kTransformLimits);
   if (!archive)
     return std::nullopt;
-  std::optional<std::vector<double>> v = finiteReals(archive->array("matrix"), 6);
+  std::optional<std::vector<double>> v = platform::finiteReals(archive->array("matrix"), 6);
   if (!v || v->size() != 6)
     return std::nullopt;
   return AffineTransform(platform::TransformStruct{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]});

@@ -4,6 +4,7 @@
 
 #include "platform/AttributedString.h"
 
+#include "platform/ColorArchive.h"
 #include "platform/PlistSerialization.h"
 #include "platform/Utf8.h"
 
@@ -30,20 +31,6 @@ constexpr char kKernKey[] = "kern";
 // An archive holds a handful of containers per run.
 constexpr PlistLimits kArchiveLimits{.maxBytes = std::size_t(1) << 28, .maxDepth = 8, .maxElements = 1 << 22};
 
-struct SpaceKindName {
-  ColorSpace::Kind kind;
-  const char* name;
-};
-
-// Stored by name, so that a reordering of the kinds cannot change stored data.
-constexpr SpaceKindName kSpaceKinds[] = {
-    {ColorSpace::Kind::DeviceRGB, "DeviceRGB"},     {ColorSpace::Kind::CalibratedRGB, "CalibratedRGB"},
-    {ColorSpace::Kind::DeviceGray, "DeviceGray"},   {ColorSpace::Kind::CalibratedWhite, "CalibratedWhite"},
-    {ColorSpace::Kind::DeviceCMYK, "DeviceCMYK"},   {ColorSpace::Kind::GenericRGB, "GenericRGB"},
-    {ColorSpace::Kind::GenericGray, "GenericGray"}, {ColorSpace::Kind::GenericCMYK, "GenericCMYK"},
-    {ColorSpace::Kind::ICCBased, "ICCBased"},
-};
-
 bool hasOnlyKeys(const PlistDictionary& dict, std::initializer_list<std::string_view> keys)
 {
   for (const auto& [key, value] : dict) {
@@ -61,52 +48,12 @@ std::optional<double> finiteReal(const PlistDictionary& dict, std::string_view k
 
 // --- Colours --------------------------------------------------------------------
 
-PlistValue colorValue(const Color& color)
-{
-  PlistDictionary dict;
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (entry.kind == color.colorSpace()->kind())
-      dict["space"] = std::string(entry.name);
-  }
-  if (color.colorSpace()->kind() == ColorSpace::Kind::ICCBased)
-    dict["icc"] = PlistData(color.colorSpace()->iccProfileData());
-  PlistArray components;
-  for (double c : color.components())
-    components.emplace_back(c);
-  dict["components"] = std::move(components);
-  return dict;
-}
-
 std::optional<Color> colorFrom(const PlistValue* value)
 {
   const PlistDictionary* dict = value ? value->asDictionary() : nullptr;
-  if (!dict || !hasOnlyKeys(*dict, {"space", "icc", "components"}))
+  if (!dict || !hasOnlyKeys(*dict, {"space", "components"}))
     return std::nullopt;
-  const std::string* name = dict->string("space");
-  const PlistArray* components = dict->array("components");
-  if (!name || !components || components->size() > Color::kMaxComponents)
-    return std::nullopt;
-  ColorSpacePtr space;
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (*name != entry.name)
-      continue;
-    if (entry.kind == ColorSpace::Kind::ICCBased) {
-      const PlistData* icc = dict->data("icc");
-      space = icc ? ColorSpace::fromICCProfileData(*icc) : nullptr;
-    } else if (!dict->value("icc")) {
-      space = ColorSpace::withKind(entry.kind);
-    }
-  }
-  if (!space)
-    return std::nullopt;
-  std::vector<double> values;
-  for (const PlistValue& component : *components) {
-    std::optional<double> v = component.asReal();
-    if (!v)
-      return std::nullopt;
-    values.push_back(*v);
-  }
-  return Color::fromComponents(space, values);
+  return colorFromPlist(*dict);
 }
 
 // --- Attributes -----------------------------------------------------------------
@@ -117,9 +64,9 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
   if (attributes.font)
     dict[kFontKey] = PlistDictionary{{"name", attributes.font->fontName()}, {"size", attributes.font->pointSize()}};
   if (attributes.foregroundColor)
-    dict[kForegroundColorKey] = colorValue(*attributes.foregroundColor);
+    dict[kForegroundColorKey] = colorToPlist(*attributes.foregroundColor);
   if (attributes.strokeColor)
-    dict[kStrokeColorKey] = colorValue(*attributes.strokeColor);
+    dict[kStrokeColorKey] = colorToPlist(*attributes.strokeColor);
   if (attributes.strokeWidth)
     dict[kStrokeWidthKey] = *attributes.strokeWidth;
   if (attributes.shadow) {
@@ -127,7 +74,7 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
     PlistDictionary s{{"offset", PlistArray{shadow.offset.width, shadow.offset.height}},
                       {"blurRadius", shadow.blurRadius}};
     if (shadow.color)
-      s["color"] = colorValue(*shadow.color);
+      s["color"] = colorToPlist(*shadow.color);
     dict[kShadowKey] = std::move(s);
   }
   if (attributes.paragraphStyle) {

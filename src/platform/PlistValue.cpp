@@ -1,6 +1,7 @@
 #include "platform/PlistValue.h"
 
 #include <bit>
+#include <cmath>
 #include <type_traits>
 
 namespace platform {
@@ -145,6 +146,20 @@ const PlistDictionary* PlistDictionary::dictionary(std::string_view key) const
 {
   const PlistValue* found = value(key);
   return found ? found->asDictionary() : nullptr;
+}
+
+std::optional<std::vector<double>> finiteReals(const PlistArray* array, std::size_t maxCount)
+{
+  if (!array || array->size() > maxCount)
+    return std::nullopt;
+  std::vector<double> values;
+  for (const PlistValue& entry : *array) {
+    std::optional<double> v = entry.asReal();
+    if (!v || !std::isfinite(*v))
+      return std::nullopt;
+    values.push_back(*v);
+  }
+  return values;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -100,5 +101,9 @@ private:
                PlistDictionary>
       storage_;
 };
+
+// The entries of `array` as reals: nothing unless it holds at most `maxCount`
+// entries, all finite reals (stored numbers come from outside).
+std::optional<std::vector<double>> finiteReals(const PlistArray* array, std::size_t maxCount);
 
 }  // namespace platform
