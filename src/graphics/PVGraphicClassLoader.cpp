@@ -1,16 +1,31 @@
 #include "graphics/PVGraphicClassLoader.h"
 
 #include "graphics/PVFullColorBitmapGraphic.h"
+#include "graphics/PVGroupGraphic.h"
 #include "graphics/PVOneColorBitmapGraphic.h"
+#include "graphics/PVPathGraphic.h"
+#include "graphics/PVTextGroupGraphic.h"
 
 #include <map>
 
 namespace {
 
-std::map<std::string, PVGraphicClassLoader::Factory, std::less<>>& factories()
+using FactoryMap = std::map<std::string, PVGraphicClassLoader::Factory, std::less<>>;
+
+FactoryMap& registeredFactories()
 {
-  static std::map<std::string, PVGraphicClassLoader::Factory, std::less<>> registered;
+  static FactoryMap registered;
   return registered;
+}
+
+// The program's own kinds are registered on first use, explicitly: a
+// registration hidden in a static initialiser is lost when the linker leaves
+// that object file out of the program.
+FactoryMap& factories()
+{
+  static const bool ownKindsRegistered = (PVGraphicClassLoader::registerGraphicClasses(), true);
+  (void)ownKindsRegistered;
+  return registeredFactories();
 }
 
 }  // namespace
@@ -18,13 +33,16 @@ std::map<std::string, PVGraphicClassLoader::Factory, std::less<>>& factories()
 void PVGraphicClassLoader::registerGraphicClasses()
 {
   // Each kind of graphic adds its registration here as it joins the program.
+  PVPathGraphic::registerWithClassLoader();
+  PVGroupGraphic::registerWithClassLoader();
+  PVTextGroupGraphic::registerWithClassLoader();
   PVFullColorBitmapGraphic::registerWithClassLoader();
   PVOneColorBitmapGraphic::registerWithClassLoader();
 }
 
 void PVGraphicClassLoader::registerClass(std::string className, Factory factory)
 {
-  factories()[std::move(className)] = std::move(factory);
+  registeredFactories()[std::move(className)] = std::move(factory);
 }
 
 bool PVGraphicClassLoader::isRegistered(std::string_view className)

@@ -16,7 +16,6 @@ using platform::Rect;
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = (PVGroupGraphic::registerWithClassLoader(), true);
 
 // Groups read from files nest no deeper than this, so that a damaged or
 // hostile file cannot exhaust the stack.

@@ -36,13 +36,13 @@ public:
   std::vector<std::shared_ptr<PVGraphic>> getGraphics() const { return graphicsList_; }
   const std::vector<std::shared_ptr<PVGraphic>>& graphics() const { return graphicsList_; }
   // Appends the graphic and becomes its owner; the boxes grow to cover it.
-  void addGraphic(std::shared_ptr<PVGraphic> graphic);
+  virtual void addGraphic(std::shared_ptr<PVGraphic> graphic);
   void addGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics);
   // Inserts at `position` (clamped to the list) and becomes its owner.
   void insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position) override;
   void removeGraphic(PVGraphic& graphic) override;
   // The last member, taken out; none for an empty group.
-  std::shared_ptr<PVGraphic> removeLastGraphic();
+  virtual std::shared_ptr<PVGraphic> removeLastGraphic();
   std::int64_t positionOfGraphic(const PVGraphic& graphic) const override;
   // Moves every member, in order, to the end of `group`. Members moved into
   // a selected group are selected, except glyph outlines of text.

@@ -26,7 +26,6 @@ using platform::TextRange;
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = (PVTextGroupGraphic::registerWithClassLoader(), true);
 
 // Picking a line of text forgives this many screen pixels around it.
 constexpr double kLinePickTolerancePixels = 10;

@@ -83,11 +83,11 @@ public:
   // --- Members -------------------------------------------------------------------
   // The group's operations, marking the member as a glyph outline (or no
   // longer one).
-  void addGraphic(std::shared_ptr<PVGraphic> graphic);
+  void addGraphic(std::shared_ptr<PVGraphic> graphic) override;
   void insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position) override;
   void removeGraphic(PVGraphic& graphic) override;
   // A member taken out of a selected text becomes selected itself.
-  std::shared_ptr<PVGraphic> removeLastGraphic();
+  std::shared_ptr<PVGraphic> removeLastGraphic() override;
 
   // --- Flags and effects -----------------------------------------------------------
   // The text's own flag only; the members keep theirs.
