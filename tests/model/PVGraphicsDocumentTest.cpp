@@ -227,6 +227,7 @@ TEST_F(PVGraphicsDocumentTest, TheFileHoldsEveryDocumentKey)
   EXPECT_EQ(brushes[2], PlistValue(5));
   EXPECT_TRUE(brushes[3].asDictionary());
   const PlistDictionary& view = *dict->dictionary("k072");
+  EXPECT_EQ(view.integer("k076"), 0);  // no window and nothing read: the defaults
   for (const char* key : {"k073", "k074", "k075", "k076", "k077", "k078", "k079", "k080"})
     EXPECT_TRUE(view.value(key)) << key;
   EXPECT_EQ(view.integer("k084"), 3);
@@ -236,6 +237,38 @@ TEST_F(PVGraphicsDocumentTest, TheFileHoldsEveryDocumentKey)
   top.removeGraphic(*top.graphics().at(0));
   auto again = doc.propertyListRepresentationOfType(kPellmarkFileType);
   EXPECT_TRUE(again->array("k066")->empty());
+}
+
+TEST_F(PVGraphicsDocumentTest, TheWindowGivesTheViewStateToSave)
+{
+  class Window : public PVViewStateProvider {
+  public:
+    PVViewState viewStateToSave() const override
+    {
+      PVViewState state;
+      state.rulersShown = true;
+      state.pageBoundsShown = true;
+      state.magnification = 2.5;
+      return state;
+    }
+  } window;
+  PVGraphicsDocument doc;
+  doc.setViewStateProvider(&window);
+  const PlistDictionary dict = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  EXPECT_EQ(dict.dictionary("k072")->integer("k076"), 3221225472);
+  EXPECT_EQ(dict.dictionary("k072")->real("k075"), 2.5);
+}
+
+TEST_F(PVGraphicsDocumentTest, AFileWithoutGenerationIsReadWithTheOlderLayers)
+{
+  PVContextInfo writing;
+  PVDisplayList main;
+  const PlistDictionary list = main.propertyListRepresentation(writing);
+  const std::string file = path("nogeneration.pl2");
+  writeDict(file, newFileWith({{"FileGeneration", nullptr}, {"k008", PlistArray{list}}}));
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  EXPECT_EQ(doc->design().creationLayer()->layerName(), "Main Layer");
 }
 
 TEST_F(PVGraphicsDocumentTest, SwatchesAreStoredOnlyWhenThereAreAny)
@@ -488,6 +521,16 @@ TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
       RecordingAlerts alerts;
       auto doc = open(file, alerts);
       EXPECT_FALSE(doc->doa()) << key;
+      // A value of the right kind is no damage: a string title, an array
+      // read as empty, a view state of unknown keys, a number as generation.
+      const std::string name = key;
+      const bool harmless = (wrong.asString() && name == "File Title") ||
+                            (wrong.asArray() && (name == "k057" || name == "k114")) ||
+                            (wrong.asDictionary() && name == "k072") ||
+                            (wrong.asInteger() && name == "FileGeneration");
+      if (!harmless) {
+        EXPECT_EQ(alerts.reports.size(), 1u) << key;
+      }
     }
   }
   PlistDictionary negative = goodDict;
