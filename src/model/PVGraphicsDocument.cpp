@@ -355,6 +355,7 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, st
 
 void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
 {
+  documentBrushes_ = {};
   const auto* entries = dict.array("k057");
   if (!entries) {
     if (dict.value("k057"))
