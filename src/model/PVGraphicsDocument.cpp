@@ -1,0 +1,453 @@
+#include "model/PVGraphicsDocument.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "graphics/PVArrowheadManager.h"
+#include "graphics/PVBrush.h"
+#include "graphics/PVColorwayManager.h"
+#include "graphics/PVGradientFill.h"
+#include "graphics/PVObjectSerialNumRegistry.h"
+#include "graphics/PVProgress.h"
+#include "graphics/PVSettingsHub.h"
+
+#include "platform/FontManager.h"
+#include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PlistSerialization.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+namespace {
+
+std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+bool isOneOfTheDocumentTypes(const std::string& type)
+{
+  return type == kPellmarkFileType || type == kOlderPellmarkFileType;
+}
+
+bool isPositiveLength(double value) { return std::isfinite(value) && value > 0; }
+
+void reportDamaged(std::vector<std::string>& problems, const std::string& what)
+{
+  problems.push_back("The " + what + " stored in the file is damaged; the default was used.");
+}
+
+}  // namespace
+
+PVGraphicsDocument::PVGraphicsDocument()
+    : registry_(std::make_shared<PVObjectSerialNumRegistry>()),
+      documentColorSpace_(platform::ColorSpace::genericRGB()),
+      design_(std::make_unique<PVDesign>(this))
+{
+}
+
+PVGraphicsDocument::~PVGraphicsDocument() = default;
+
+void PVGraphicsDocument::setDocumentColorSpace(platform::ColorSpacePtr space)
+{
+  if (!space)
+    return;
+  documentColorSpace_ = std::move(space);
+  if (documentColorSpace_->model() == platform::ColorSpaceModel::CMYK)
+    documentColorModel_ = kCMYK;
+  else if (documentColorSpace_->model() == platform::ColorSpaceModel::RGB)
+    documentColorModel_ = kRGB;
+}
+
+void PVGraphicsDocument::setFontAvailability(std::function<bool(const std::string&)> isAvailable)
+{
+  fontIsAvailable_ = std::move(isAvailable);
+}
+
+void PVGraphicsDocument::beginProgress(double step, const std::string& label1, const std::string& label2)
+{
+  if (progressPanel_)
+    progressPanel_->beginProgressPanelWithIncrement(step, label1, label2);
+}
+
+void PVGraphicsDocument::endProgress()
+{
+  if (progressPanel_)
+    progressPanel_->endProgressPanel();
+}
+
+// --- Writing -------------------------------------------------------------------
+
+PVViewState PVGraphicsDocument::viewStateToSave() const
+{
+  if (viewStateProvider_)
+    return viewStateProvider_->viewStateToSave();
+  return savedViewState_.value_or(PVViewState{});
+}
+
+std::optional<platform::PlistArray> PVGraphicsDocument::propertyListRepresentationOfSwatches() const
+{
+  if (swatches_.empty())
+    return std::nullopt;
+  platform::PlistArray array;
+  for (const auto& swatch : swatches_) {
+    if (const auto* color = std::get_if<platform::Color>(&swatch))
+      array.emplace_back(archiveColor(*color));
+    else if (const auto& fill = std::get<std::shared_ptr<PVGradientFill>>(swatch))
+      array.emplace_back(fill->propertyListRepresentation());
+  }
+  return array;
+}
+
+std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListRepresentationOfType(const std::string& type)
+{
+  if (type != kPellmarkFileType)
+    return std::nullopt;
+  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+
+  // A fresh context gives this save empty font and arrowhead name sets.
+  PVContextInfo context;
+  context.progressPanel = progressPanel_;
+  context.document = this;
+  const std::int64_t primitiveCount = design_->primitiveCount();
+  beginProgress(0.9 / static_cast<double>(primitiveCount + 1), platform::localized("Saving File:"),
+                actualFilename + ".pl2");
+
+  platform::PlistDictionary dict = design_->propertyListRepresentation(context);
+  dict["FileCreatedBy:"] = kCreatedBy;
+  dict["k089"] = documentColorModel_;
+  dict["k120"] = archiveColorSpace(documentColorSpace_);
+  dict["k043"] = primitiveCount;
+
+  platform::PlistArray fontNames;
+  for (const auto& name : context.fontNamesSet)  // sorted: equal documents give equal files
+    fontNames.emplace_back(name);
+  dict["k066"] = std::move(fontNames);
+
+  const auto* arrowheads = PVSettingsHub::shared().arrowheadManager();
+  dict["k067"] = arrowheads ? arrowheads->propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet)
+                            : platform::PlistDictionary{};
+  if (auto swatches = propertyListRepresentationOfSwatches())
+    dict["k114"] = std::move(*swatches);
+
+  dict["k071"] = printInfo.orientation;
+  dict["k069"] = printInfo.paperWidth;
+  dict["k070"] = printInfo.paperHeight;
+  dict["File Title"] = fileTitle;
+  dict["File Artist"] = fileArtist;
+  dict["File Copyright"] = fileCopyright;
+  dict["File Comments"] = fileComments;
+
+  platform::PlistArray brushes;
+  for (std::size_t slot = 0; slot < documentBrushes_.size(); ++slot) {
+    if (!documentBrushes_[slot])
+      continue;
+    brushes.emplace_back(static_cast<std::int64_t>(slot));
+    brushes.emplace_back(documentBrushes_[slot]->propertyListRepresentation());
+  }
+  dict["k057"] = std::move(brushes);
+  dict["k072"] = viewStateToSave().propertyListRepresentation();
+  dict["FileGeneration"] = kFileGeneration;
+  endProgress();
+  return dict;
+}
+
+std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std::string& type)
+{
+  auto dict = propertyListRepresentationOfType(type);
+  if (!dict)
+    return {};
+  auto result = platform::toBinary(platform::PlistValue(std::move(*dict)));
+  return result.ok() ? std::move(result.bytes) : std::vector<std::uint8_t>{};
+}
+
+bool PVGraphicsDocument::writeToFile(const std::string& path, std::string* error)
+{
+  auto dict = propertyListRepresentationOfType(kPellmarkFileType);
+  return platform::writeBinaryFile(path, platform::PlistValue(std::move(*dict)), error);
+}
+
+bool PVGraphicsDocument::saveDocumentTo(const std::string& path)
+{
+  std::string error;
+  if (!writeToFile(path, &error)) {
+    if (alerts_)
+      alerts_->showSaveFailed("The document could not be saved to \"" + path + "\": " + error);
+    return false;
+  }
+  filePath_ = path;
+  fileType_ = kPellmarkFileType;
+  return true;
+}
+
+bool PVGraphicsDocument::saveDocument()
+{
+  std::string target = filePath_;
+  if (!filePath_.empty() && fileType_ == kOlderPellmarkFileType) {
+    // The upgraded file takes the old one's name followed by "2". Another
+    // file of that name is never overwritten: the user picks a name instead.
+    const std::string upgraded = filePath_ + "2";
+    std::error_code ec;
+    const bool taken = std::filesystem::exists(std::filesystem::symlink_status(upgraded, ec));
+    if (!taken) {
+      std::filesystem::rename(filePath_, upgraded, ec);
+      if (!ec) {
+        filePath_ = upgraded;
+        target = upgraded;
+      } else {
+        target.clear();
+      }
+    } else {
+      target.clear();
+    }
+  }
+  if (target.empty()) {
+    auto chosen = alerts_ ? alerts_->chooseSavePath(filePath_.empty() ? actualFilename + ".pl2" : filePath_ + "2")
+                          : std::nullopt;
+    if (!chosen || chosen->empty())
+      return false;
+    target = *chosen;
+  }
+  return saveDocumentTo(target);
+}
+
+// --- Reading -------------------------------------------------------------------
+
+bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string& type)
+{
+  showNewDocumentSheet_ = false;
+  readProblems_.clear();
+  if (!isOneOfTheDocumentTypes(type))
+    return false;
+  beginProgress(0, platform::localized("Reading File:"), fileNameOf(path));
+
+  auto result = platform::readPlistFile(path);
+  const auto* root = result.ok() ? result.value.asDictionary() : nullptr;
+  if (!root) {
+    endProgress();
+    doa_ = true;
+    return false;
+  }
+  auto later = root->number("k129");
+  if (later && *later >= 2) {
+    if (alerts_)
+      alerts_->showAlert(platform::localized("Cannot Read File"),
+                         platform::localized("This file was created with a later version of Pellmark and cannot be "
+                                             "opened with this version."));
+    endProgress();
+    doa_ = true;
+    return true;
+  }
+  readDesignFromDictionary(*root);
+  fileType_ = type;
+  filePath_ = path;
+  actualFilename = std::filesystem::path(path).stem().string();
+  endProgress();
+  if (alerts_ && missingFonts_)
+    alerts_->showMissingFonts(missingFontsMessage_);
+  if (alerts_ && !readProblems_.empty())
+    alerts_->showReadProblems(readProblems_);
+  return true;
+}
+
+void PVGraphicsDocument::readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  missingFontsMessage_ = platform::localized("The following font(s) are not available and will be substituted:\n");
+  missingFonts_ = false;
+  const auto* names = dict.array("k066");
+  if (!names) {
+    if (dict.value("k066"))
+      reportDamaged(problems, "list of fonts");
+    return;
+  }
+  std::set<std::string> available;
+  if (!fontIsAvailable_) {
+    for (auto& name : platform::FontManager::availableFonts())
+      available.insert(std::move(name));
+  }
+  for (const auto& entry : *names) {
+    const auto* name = entry.asString();
+    if (!name) {
+      reportDamaged(problems, "font name");
+      continue;
+    }
+    const bool installed = fontIsAvailable_ ? fontIsAvailable_(*name) : available.contains(*name);
+    if (installed)
+      continue;
+    missingFonts_ = true;
+    // The name is appended as text, never used as a format.
+    missingFontsMessage_ += "\n";
+    missingFontsMessage_ += *name;
+  }
+}
+
+void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  auto& hub = PVSettingsHub::shared();
+  if (!hub.arrowheadManager())
+    hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
+  auto* manager = hub.arrowheadManager();
+  // System arrowheads come first, so a file cannot take one of their names.
+  if (manager->arrowheadNames().empty())
+    manager->loadSystemArrowheads();
+  const auto* arrowheads = dict.dictionary("k067");
+  if (!arrowheads) {
+    if (dict.value("k067"))
+      reportDamaged(problems, "list of arrowheads");
+    return;
+  }
+  manager->addArrowheadsFromPropertyList(*arrowheads);
+  for (const auto& [name, value] : *arrowheads) {
+    const auto* data = value.asData();
+    if (!data || !unarchivePath(*data))
+      reportDamaged(problems, "arrowhead \"" + name + "\"");
+  }
+}
+
+void PVGraphicsDocument::readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  auto model = dict.integer("k089");
+  if (model && (*model == kRGB || *model == kCMYK))
+    documentColorModel_ = *model;
+  else {
+    documentColorModel_ = kRGB;
+    if (dict.value("k089"))
+      reportDamaged(problems, "colour model");
+  }
+  platform::ColorSpacePtr space;
+  if (const auto* data = dict.data("k120"))
+    space = unarchiveColorSpace(*data);
+  if (!space && dict.value("k120"))
+    reportDamaged(problems, "colour space");
+  documentColorSpace_ = nullptr;
+  setDocumentColorSpace(space ? space : platform::ColorSpace::genericRGB());
+}
+
+void PVGraphicsDocument::readFileInformation(const platform::PlistDictionary& dict,
+                                             std::vector<std::string>& problems)
+{
+  auto text = [&](const char* key) {
+    if (const auto* value = dict.string(key))
+      return *value;
+    if (dict.value(key))
+      reportDamaged(problems, std::string("\"") + key + "\"");
+    return std::string();
+  };
+  fileTitle = text("File Title");
+  fileArtist = text("File Artist");
+  fileCopyright = text("File Copyright");
+  fileComments = text("File Comments");
+}
+
+void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  if (!dict.value("k071"))
+    return;
+  auto orientation = dict.integer("k071");
+  auto width = dict.number("k069");
+  auto height = dict.number("k070");
+  if (!orientation || (*orientation != 0 && *orientation != 1) || !width || !height || !isPositiveLength(*width) ||
+      !isPositiveLength(*height)) {
+    reportDamaged(problems, "print setting");
+    return;
+  }
+  printInfo = {*orientation, *width, *height};
+}
+
+void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  documentBrushes_ = {};
+  const auto* entries = dict.array("k057");
+  if (!entries) {
+    if (dict.value("k057"))
+      reportDamaged(problems, "list of brushes");
+    return;
+  }
+  // Pairs of slot and brush; an odd last entry is ignored.
+  for (std::size_t i = 0; i + 1 < entries->size(); i += 2) {
+    auto slot = (*entries)[i].asInteger();
+    const auto* brushDict = (*entries)[i + 1].asDictionary();
+    if (!slot || *slot < 0 || *slot >= static_cast<std::int64_t>(kNumDocumentBrushes) || !brushDict) {
+      reportDamaged(problems, "document brush");
+      continue;
+    }
+    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
+    if (brush)
+      documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush);
+  }
+}
+
+void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+{
+  const auto* viewState = dict.dictionary("k072");
+  if (!viewState) {
+    if (dict.value("k072"))
+      reportDamaged(problems, "window state");
+    return;
+  }
+  savedViewState_ = PVViewState::fromPropertyList(*viewState, design_->colorwayManager()->numColorways(), problems);
+}
+
+void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionary& dict)
+{
+  ScopedSerialNumRegistry registry(registry_);
+  std::vector<std::string> problems;
+  readFonts(dict, problems);
+  readArrowheads(dict, problems);
+  readColorSpace(dict, problems);
+  readFileInformation(dict, problems);
+  readPrintInfo(dict, problems);
+
+  std::int64_t primitiveCount = 0;
+  if (auto count = dict.integer("k043"); count && *count >= 0)
+    primitiveCount = *count;
+  else if (dict.value("k043"))
+    reportDamaged(problems, "object count");
+  if (progressPanel_)
+    progressPanel_->resetProgressPanelWithIncrement(1.0 / (static_cast<double>(primitiveCount) + 1));
+
+  PVContextInfo context;
+  context.progressPanel = progressPanel_;
+  context.document = this;
+  context.documentColorSpace = documentColorSpace_;
+  context.fileGeneration = 1.0;
+  if (auto generation = dict.number("FileGeneration"); generation && std::isfinite(*generation))
+    context.fileGeneration = *generation;
+  else if (dict.value("FileGeneration"))
+    reportDamaged(problems, "file generation");
+
+  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
+
+  // Gradient swatches take colours of the design's table, so they are read
+  // once the table exists and with it current.
+  swatches_.clear();
+  if (const auto* swatches = dict.array("k114")) {
+    ScopedColorwayManager colorTable(design_->colorwayManager());
+    loadSwatchesFromPropertyListArray(*swatches, context);
+  } else if (dict.value("k114")) {
+    reportDamaged(problems, "list of swatches");
+  }
+  readBrushes(dict, problems);
+  readViewState(dict, problems);
+
+  problems.insert(problems.end(), context.problems.begin(), context.problems.end());
+  readProblems_ = std::move(problems);
+}
+
+void PVGraphicsDocument::loadSwatchesFromPropertyListArray(const platform::PlistArray& array,
+                                                           PVContextInfo& context)
+{
+  swatches_.clear();
+  for (const auto& entry : array) {
+    if (const auto* data = entry.asData()) {
+      if (auto color = unarchiveColor(*data))
+        swatches_.emplace_back(*color);
+      else
+        context.reportProblem("A colour swatch stored in the file is damaged and was skipped.");
+    } else if (const auto* dict = entry.asDictionary()) {
+      if (auto fill = PVGradientFill::loadFromPropertyListRepresentation(*dict, context))
+        swatches_.emplace_back(std::move(fill));
+    } else {
+      context.reportProblem("A swatch stored in the file is neither a colour nor a gradient and was skipped.");
+    }
+  }
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The document as a file: its design, colour model and colour space,
+// swatches, the twelve document brushes, file information, print
+// information and the saved window state, written to and read from one
+// binary property list ("PellmarkFile2"), and the older generation
+// ("PellmarkFile") read and upgraded when saved.
+//
+// This half stands without a window. What the window adds reaches it
+// through small interfaces: the view state to save, the alerts the user
+// sees and the Save As panel. Without them the document writes back the
+// view state it read and shows nothing.
+
+#include "model/PVDesign.h"
+#include "model/PVDocumentColorInfo.h"
+#include "model/PVViewState.h"
+
+#include "graphics/PVContextInfo.h"
+
+#include "platform/Color.h"
+#include "platform/ColorSpace.h"
+#include "platform/PlistValue.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class PVBrush;
+class PVGradientFill;
+class PVObjectSerialNumRegistry;
+class PVProgress;
+
+// Posted (object: the document, no user information) before a save, an
+// export or a print reads the design: editors end the object they edit.
+inline constexpr char PVDocumentWillSaveExportOrPrint[] = "PVDocumentWillSaveExportOrPrint";
+
+inline constexpr char kPellmarkFileType[] = "PellmarkFile2";
+inline constexpr char kOlderPellmarkFileType[] = "PellmarkFile";
+
+// The window's state at the moment of saving.
+class PVViewStateProvider {
+public:
+  virtual ~PVViewStateProvider() = default;
+  virtual PVViewState viewStateToSave() const = 0;
+};
+
+// What the user is told, and the Save As panel. Every method does nothing
+// (or declines) unless overridden.
+class PVDocumentAlerts {
+public:
+  virtual ~PVDocumentAlerts() = default;
+  // A modal alert with one "OK" button.
+  virtual void showAlert(const std::string& /*title*/, const std::string& /*message*/) {}
+  // The fonts the file names that are not installed, one text: heading,
+  // then one line per font.
+  virtual void showMissingFonts(const std::string& /*message*/) {}
+  // Values that were damaged and replaced while reading, one report.
+  virtual void showReadProblems(const std::vector<std::string>& /*problems*/) {}
+  virtual void showSaveFailed(const std::string& /*reason*/) {}
+  // The Save As panel, starting with `suggestedPath`; nothing when cancelled.
+  virtual std::optional<std::string> chooseSavePath(const std::string& /*suggestedPath*/) { return std::nullopt; }
+};
+
+class PVGraphicsDocument : public PVDocumentColorInfo {
+public:
+  static constexpr std::size_t kNumDocumentBrushes = 12;
+  static constexpr double kFileGeneration = 2.1;
+  static constexpr char kCreatedBy[] = "Pellmark 1.4.1";
+
+  using Swatch = std::variant<platform::Color, std::shared_ptr<PVGradientFill>>;
+  using BrushSlots = std::array<std::shared_ptr<PVBrush>, kNumDocumentBrushes>;
+
+  // A new document: a new design in generic RGB, no file, no swatches.
+  PVGraphicsDocument();
+  ~PVGraphicsDocument() override;
+  PVGraphicsDocument(const PVGraphicsDocument&) = delete;
+  PVGraphicsDocument& operator=(const PVGraphicsDocument&) = delete;
+
+  // --- Colour --------------------------------------------------------------------
+  platform::ColorSpacePtr documentColorSpace() const override { return documentColorSpace_; }
+  std::int64_t documentColorModel() const override { return documentColorModel_; }
+  // A CMYK space makes the model CMYK, an RGB space RGB; others keep it.
+  void setDocumentColorSpace(platform::ColorSpacePtr space);
+
+  // --- Contents --------------------------------------------------------------------
+  PVDesign& design() const { return *design_; }
+  const std::shared_ptr<PVObjectSerialNumRegistry>& objectSerialNumRegistry() const { return registry_; }
+  std::vector<Swatch>& swatches() { return swatches_; }
+  BrushSlots& documentBrushes() { return documentBrushes_; }
+  std::string fileTitle, fileArtist, fileCopyright, fileComments;
+  PVPrintInfo printInfo;
+  // The name shown while saving.
+  std::string actualFilename = "Untitled";
+
+  // --- File ------------------------------------------------------------------------
+  const std::string& fileType() const { return fileType_; }
+  const std::string& filePath() const { return filePath_; }
+
+  // --- Window side -----------------------------------------------------------------
+  void setViewStateProvider(PVViewStateProvider* provider) { viewStateProvider_ = provider; }
+  void setAlerts(PVDocumentAlerts* alerts) { alerts_ = alerts; }
+  void setProgressPanel(PVProgress* panel) { progressPanel_ = panel; }
+  // Which fonts are installed; the platform's font list unless set.
+  void setFontAvailability(std::function<bool(const std::string&)> isAvailable);
+  // The read "k072", until the window applies it.
+  const std::optional<PVViewState>& savedViewState() const { return savedViewState_; }
+  void clearSavedViewState() { savedViewState_.reset(); }
+
+  // --- Reading results ---------------------------------------------------------------
+  bool doa() const { return doa_; }
+  bool showNewDocumentSheet() const { return showNewDocumentSheet_; }
+  bool missingFonts() const { return missingFonts_; }
+  const std::string& missingFontsErrorMessageString() const { return missingFontsMessage_; }
+  const std::vector<std::string>& readProblems() const { return readProblems_; }
+
+  // --- Writing ---------------------------------------------------------------------
+  // The whole file as one dictionary; posts PVDocumentWillSaveExportOrPrint
+  // first. Nothing for a type other than "PellmarkFile2".
+  std::optional<platform::PlistDictionary> propertyListRepresentationOfType(const std::string& type);
+  // The file's bytes; empty for another type or when serializing failed.
+  std::vector<std::uint8_t> dataRepresentationOfType(const std::string& type);
+  // The "k114" array; nothing without swatches.
+  std::optional<platform::PlistArray> propertyListRepresentationOfSwatches() const;
+
+  // Replaces the file at `path` atomically; on failure the file there is
+  // untouched and `error` says why. Does not change the document's path.
+  bool writeToFile(const std::string& path, std::string* error = nullptr);
+  // The user's Save. A document of the older generation is moved to its
+  // path followed by "2" first and saved there as "PellmarkFile2"; when that
+  // name is taken or the move fails, the Save As panel is asked for another
+  // name instead. A document without a file goes to the Save As panel too.
+  // Failures are shown through the alerts; answers whether the file was
+  // written.
+  bool saveDocument();
+  // Writes to `path` and makes it the document's file, of the current type.
+  bool saveDocumentTo(const std::string& path);
+
+  // --- Reading ---------------------------------------------------------------------
+  // Reads a file of either generation. Answers false when the type is not a
+  // document type or the file is unreadable (then doa() is set too); true
+  // when the document is to be made, also for a file of a later generation,
+  // which is refused with an alert and doa() set.
+  bool readFromFile(const std::string& path, const std::string& type);
+  // Applies a decoded file dictionary; every value is checked and a damaged
+  // one keeps its default and is reported in readProblems().
+  void readDesignFromDictionary(const platform::PlistDictionary& dict);
+  void loadSwatchesFromPropertyListArray(const platform::PlistArray& array, PVContextInfo& context);
+
+private:
+  PVViewState viewStateToSave() const;
+  void readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readArrowheads(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readFileInformation(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readPrintInfo(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readViewState(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void beginProgress(double step, const std::string& label1, const std::string& label2);
+  void endProgress();
+
+  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
+  platform::ColorSpacePtr documentColorSpace_;
+  std::int64_t documentColorModel_ = kRGB;
+  std::unique_ptr<PVDesign> design_;
+  std::vector<Swatch> swatches_;
+  BrushSlots documentBrushes_;
+  std::string fileType_ = kPellmarkFileType;
+  std::string filePath_;
+  std::optional<PVViewState> savedViewState_;
+  PVViewStateProvider* viewStateProvider_ = nullptr;
+  PVDocumentAlerts* alerts_ = nullptr;
+  PVProgress* progressPanel_ = nullptr;
+  std::function<bool(const std::string&)> fontIsAvailable_;
+  bool doa_ = false;
+  bool showNewDocumentSheet_ = true;
+  bool missingFonts_ = false;
+  std::string missingFontsMessage_;
+  std::vector<std::string> readProblems_;
+};

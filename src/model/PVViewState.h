@@ -1,0 +1,54 @@
+#pragma once
+// What a document file keeps of its window (the "k072" dictionary): the
+// canvas switches, scroll position and magnification, the grid and the
+// colorway shown. The window controller fills one at every save and applies
+// the one read when the window is set up; a document without a window
+// writes back the one it read, or these defaults.
+
+#include "platform/Color.h"
+#include "platform/PlistValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PVViewState {
+  bool rulersShown = false;
+  bool pageBoundsShown = false;
+  bool guidelinesShown = false;
+  bool gridDrawnUnder = false;
+  bool snapToGrid = false;
+  bool snapToPoints = false;
+  bool snapToPaths = false;
+  bool alignmentGuides = false;
+  bool onScreen = true;
+  std::int64_t repeatType = 0;  // low four bits kept
+  double magnification = 1;
+  double originX = 0;
+  double originY = 0;
+  std::optional<std::string> windowFrame;
+  double gridSpacing = 72;
+  std::int64_t gridSnapSubdivisions = 1;
+  platform::Color gridColor = platform::Color::calibratedWhite(0.5);
+  std::int64_t colorway = 0;
+
+  // The "k076" word.
+  std::int64_t flags() const;
+  void setFlags(std::int64_t flags);
+
+  platform::PlistDictionary propertyListRepresentation() const;
+  // Every value is checked: a damaged one keeps its default and is described
+  // in `problems`. The magnification must be finite and positive, the
+  // spacing too, subdivisions at least 1, and the colorway is clamped to
+  // 0 ... numColorways - 1.
+  static PVViewState fromPropertyList(const platform::PlistDictionary& dict, std::int64_t numColorways,
+                                      std::vector<std::string>& problems);
+};
+
+// The print information a document file keeps ("k071", "k069", "k070").
+struct PVPrintInfo {
+  std::int64_t orientation = 0;  // 0 portrait, 1 landscape
+  double paperWidth = 612;       // US Letter, in points
+  double paperHeight = 792;
+};

@@ -1,0 +1,544 @@
+#include "model/PVGraphicsDocument.h"
+
+#include "model/ModelFixtures.h"
+
+#include "graphics/PathGraphicFixtures.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "graphics/PVBrush.h"
+#include "graphics/PVFileReadTextSystem.h"
+#include "graphics/PVGradientFill.h"
+#include "graphics/PVGroupGraphic.h"
+#include "graphics/PVPathGraphic.h"
+#include "graphics/PVTextGroupGraphic.h"
+
+#include "platform/FileBytes.h"
+#include "platform/PlistSerialization.h"
+#include "platform/TestFonts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using platform::Color;
+using platform::PlistArray;
+using platform::PlistDictionary;
+using platform::PlistValue;
+namespace fs = std::filesystem;
+
+// Records what the user would see; answers the Save As panel with `savePath`.
+class RecordingAlerts : public PVDocumentAlerts {
+public:
+  void showAlert(const std::string& title, const std::string& message) override
+  {
+    alerts.push_back(title + "|" + message);
+  }
+  void showMissingFonts(const std::string& message) override { missingFonts.push_back(message); }
+  void showReadProblems(const std::vector<std::string>& problems) override { reports.push_back(problems); }
+  void showSaveFailed(const std::string& reason) override { saveFailures.push_back(reason); }
+  std::optional<std::string> chooseSavePath(const std::string&) override
+  {
+    ++saveAsAsked;
+    return savePath;
+  }
+  std::vector<std::string> alerts;
+  std::vector<std::string> missingFonts;
+  std::vector<std::vector<std::string>> reports;
+  std::vector<std::string> saveFailures;
+  std::optional<std::string> savePath;
+  int saveAsAsked = 0;
+};
+
+class PVGraphicsDocumentTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    testfonts::registerTestFonts();
+    hub.hub().setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
+    folder = fs::temp_directory_path() /
+             ("pvdoc-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string path(const std::string& name) const { return (folder / name).string(); }
+
+  // Opens `file` as `type` in a new document that reports to `alerts`.
+  std::unique_ptr<PVGraphicsDocument> open(const std::string& file, RecordingAlerts& alerts, bool* answer = nullptr,
+                                           const std::string& type = kPellmarkFileType)
+  {
+    auto doc = std::make_unique<PVGraphicsDocument>();
+    doc->setAlerts(&alerts);
+    doc->setFontAvailability([](const std::string& name) { return name.rfind("Missing", 0) != 0; });
+    const bool read = doc->readFromFile(file, type);
+    if (answer)
+      *answer = read;
+    return doc;
+  }
+
+  void writeDict(const std::string& file, const PlistDictionary& dict)
+  {
+    ASSERT_TRUE(platform::writeBinaryFile(file, PlistValue(dict)));
+  }
+
+  // A new document's file with `changes` applied (null values remove keys).
+  static PlistDictionary newFileWith(const PlistDictionary& changes)
+  {
+    PVGraphicsDocument doc;
+    PlistDictionary dict = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+    for (const auto& [key, value] : changes) {
+      if (value.isNull())
+        dict.erase(key);
+      else
+        dict[key] = value;
+    }
+    return dict;
+  }
+
+  static std::vector<std::uint8_t> bytesOf(const std::string& file)
+  {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(platform::readFileBytes(file, std::size_t(1) << 30, bytes));
+    return bytes;
+  }
+
+  static void writeBytes(const std::string& file, const std::vector<std::uint8_t>& bytes)
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // Several kinds of graphics on three layers, two brushes, two swatches, a
+  // user arrowhead and text.
+  static void fill(PVGraphicsDocument& doc)
+  {
+    PVDesign& design = doc.design();
+    ScopedColorwayManager colorTable(design.colorwayManager());
+    design.addLayer();
+    design.addLayer();
+    auto rect = PVPathGraphic::make(filledRect({0, 0, 50, 40}, Color::deviceRGB(1, 0, 0)));
+    design.graphicsLayer(0)->addGraphic(rect);
+
+    auto arrowed = strokedLine({{0, 0}, {100, 100}}, Color::deviceRGB(0, 0, 1), 2);
+    PVSettingsHub::shared().arrowheadManager()->addArrowheadWithName(
+        "UserHook", platform::BezierPath::withRect({-2, -2, 4, 4}));
+    arrowed.startArrowName = "UserHook";
+    arrowed.endArrowName = "Triangle";
+    auto group = PVGroupGraphic::make();
+    group->addGraphic(PVPathGraphic::make(arrowed));
+    group->addGraphic(PVPathGraphic::make(filledRect({10, 10, 5, 5}, Color::deviceRGB(0, 1, 0))));
+    design.graphicsLayer(1)->addGraphic(group);
+
+    platform::TextAttributes attributes;
+    attributes.font = platform::Font::named("DejaVuSans", 24);
+    auto text = PVTextGroupGraphic::make(platform::AttributedString("Hi", attributes), {}, {3, 4}, {20, 20}, 2,
+                                         {platform::Rect{{0, -10}, {100, 40}}});
+    design.graphicsLayer(2)->addGraphic(text);
+
+    auto brush = PVBrush::defaultSmoothBrush();
+    doc.documentBrushes()[0] = brush;
+    doc.documentBrushes()[5] = PVBrush::defaultShadedBrush();
+    doc.swatches().emplace_back(Color::deviceRGB(0.2, 0.4, 0.6));
+    doc.fileTitle = "Title %@ %n";
+    doc.printInfo = {1, 595, 842};
+  }
+
+  PathHub hub;
+  fs::path folder;
+};
+
+TEST(PVViewStateTest, FlagsWordFollowsTheSwitches)
+{
+  PVViewState state;
+  state.rulersShown = true;
+  state.pageBoundsShown = true;
+  EXPECT_EQ(state.flags(), 3221225472);
+  state.onScreen = false;
+  state.repeatType = 0x1F;  // only the low four bits are kept
+  EXPECT_EQ(state.flags(), 3221225472 + (1 << 19) + (0xF << 15));
+  PVViewState back;
+  back.setFlags(state.flags());
+  EXPECT_EQ(back.flags(), state.flags());
+  EXPECT_FALSE(back.onScreen);
+}
+
+TEST(PVViewStateTest, DamagedValuesKeepTheirDefaults)
+{
+  struct Case {
+    const char* key;
+    PlistValue value;
+  };
+  for (const Case& c : {Case{"k075", 0.0}, Case{"k075", -2.0}, Case{"k075", std::nan("")}, Case{"k075", "big"},
+                        Case{"k077", 0}, Case{"k078", 0}, Case{"k079", PlistValue(platform::PlistData{1, 2})},
+                        Case{"k073", std::numeric_limits<double>::infinity()}, Case{"k076", 2.5}}) {
+    SCOPED_TRACE(c.key);
+    PlistDictionary dict{{c.key, c.value}};
+    std::vector<std::string> problems;
+    PVViewState state = PVViewState::fromPropertyList(dict, 4, problems);
+    EXPECT_EQ(state.magnification, 1);
+    EXPECT_EQ(state.gridSpacing, 72);
+    EXPECT_EQ(state.gridSnapSubdivisions, 1);
+    EXPECT_EQ(state.originX, 0);
+    EXPECT_EQ(state.flags(), 0);
+    EXPECT_EQ(problems.size(), 1u);
+  }
+  std::vector<std::string> problems;
+  EXPECT_EQ(PVViewState::fromPropertyList({{"k080", 9}}, 4, problems).colorway, 3);
+  EXPECT_EQ(PVViewState::fromPropertyList({{"k080", -1}}, 4, problems).colorway, 0);
+}
+
+TEST_F(PVGraphicsDocumentTest, TheFileHoldsEveryDocumentKey)
+{
+  PVGraphicsDocument doc;
+  fill(doc);
+  NotificationCounter willSave(PVDocumentWillSaveExportOrPrint, &doc);
+  auto dict = doc.propertyListRepresentationOfType(kPellmarkFileType);
+  ASSERT_TRUE(dict);
+  EXPECT_EQ(willSave.count, 1);
+  EXPECT_FALSE(doc.propertyListRepresentationOfType(kOlderPellmarkFileType));
+
+  EXPECT_EQ(*dict->string("FileCreatedBy:"), "Pellmark 1.4.1");
+  EXPECT_EQ(dict->real("FileGeneration"), 2.1);
+  EXPECT_EQ(dict->integer("k089"), 0);
+  EXPECT_TRUE(dict->data("k120"));
+  EXPECT_EQ(dict->integer("k043"), doc.design().primitiveCount());
+  EXPECT_EQ(*dict->array("k066"), (PlistArray{"DejaVuSans"}));
+  // Only the user arrowhead is stored, with its shape.
+  ASSERT_TRUE(dict->dictionary("k067"));
+  EXPECT_EQ(dict->dictionary("k067")->size(), 1u);
+  EXPECT_TRUE(dict->dictionary("k067")->data("UserHook"));
+  EXPECT_EQ(dict->array("k114")->size(), 1u);
+  EXPECT_EQ(dict->integer("k071"), 1);
+  EXPECT_EQ(dict->real("k069"), 595);
+  EXPECT_EQ(*dict->string("File Title"), "Title %@ %n");
+  const PlistArray& brushes = *dict->array("k057");
+  ASSERT_EQ(brushes.size(), 4u);
+  EXPECT_EQ(brushes[0], PlistValue(0));
+  EXPECT_TRUE(brushes[1].asDictionary());
+  EXPECT_EQ(brushes[2], PlistValue(5));
+  EXPECT_TRUE(brushes[3].asDictionary());
+  const PlistDictionary& view = *dict->dictionary("k072");
+  EXPECT_EQ(view.integer("k076"), 0);  // no window and nothing read: the defaults
+  for (const char* key : {"k073", "k074", "k075", "k076", "k077", "k078", "k079", "k080"})
+    EXPECT_TRUE(view.value(key)) << key;
+  EXPECT_EQ(view.integer("k084"), 3);
+
+  // A second save starts with empty name sets.
+  auto& top = *doc.design().graphicsLayer(2);
+  top.removeGraphic(*top.graphics().at(0));
+  auto again = doc.propertyListRepresentationOfType(kPellmarkFileType);
+  EXPECT_TRUE(again->array("k066")->empty());
+}
+
+TEST_F(PVGraphicsDocumentTest, TheWindowGivesTheViewStateToSave)
+{
+  class Window : public PVViewStateProvider {
+  public:
+    PVViewState viewStateToSave() const override
+    {
+      PVViewState state;
+      state.rulersShown = true;
+      state.pageBoundsShown = true;
+      state.magnification = 2.5;
+      return state;
+    }
+  } window;
+  PVGraphicsDocument doc;
+  doc.setViewStateProvider(&window);
+  const PlistDictionary dict = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  EXPECT_EQ(dict.dictionary("k072")->integer("k076"), 3221225472);
+  EXPECT_EQ(dict.dictionary("k072")->real("k075"), 2.5);
+}
+
+TEST_F(PVGraphicsDocumentTest, AFileWithoutGenerationIsReadWithTheOlderLayers)
+{
+  PVContextInfo writing;
+  PVDisplayList main;
+  const PlistDictionary list = main.propertyListRepresentation(writing);
+  const std::string file = path("nogeneration.pl2");
+  writeDict(file, newFileWith({{"FileGeneration", nullptr}, {"k008", PlistArray{list}}}));
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  EXPECT_EQ(doc->design().creationLayer()->layerName(), "Main Layer");
+}
+
+TEST_F(PVGraphicsDocumentTest, SwatchesAreStoredOnlyWhenThereAreAny)
+{
+  PVGraphicsDocument doc;
+  EXPECT_FALSE(doc.propertyListRepresentationOfType(kPellmarkFileType)->value("k114"));
+  doc.swatches().emplace_back(Color::deviceRGB(1, 0, 0));
+  doc.swatches().emplace_back(PVGradientFill::blackAndWhiteGradientWithColorSpace(platform::ColorSpace::genericRGB()));
+  const PlistDictionary dict = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  const PlistArray& swatches = *dict.array("k114");
+  ASSERT_EQ(swatches.size(), 2u);
+  EXPECT_TRUE(swatches[0].asData());
+  EXPECT_TRUE(swatches[1].asDictionary());
+}
+
+TEST_F(PVGraphicsDocumentTest, SavedReadAndSavedAgainGivesTheSameFile)
+{
+  const std::string first = path("first.pl2");
+  {
+    PVGraphicsDocument doc;
+    fill(doc);
+    ASSERT_TRUE(doc.saveDocumentTo(first));
+  }
+  // A fresh arrowhead table, as in a new run of the program.
+  hub.arrowheads = std::make_shared<PVArrowheadManager>();
+  hub.arrowheads->loadSystemArrowheadsFromText(kTestArrowheads);
+  hub.hub().setArrowheadManager(hub.arrowheads);
+
+  RecordingAlerts alerts;
+  auto doc = open(first, alerts);
+  EXPECT_FALSE(doc->doa());
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front();
+  EXPECT_EQ(doc->design().numGraphicsLayers(), 3);
+  EXPECT_TRUE(hub.arrowheads->arrowheadNamed("UserHook"));
+  EXPECT_EQ(doc->fileTitle, "Title %@ %n");
+  EXPECT_TRUE(doc->documentBrushes()[0]);
+  EXPECT_TRUE(doc->documentBrushes()[5]);
+  EXPECT_EQ(doc->swatches().size(), 1u);
+  EXPECT_EQ(doc->printInfo.paperHeight, 842);
+  ASSERT_TRUE(doc->savedViewState());
+
+  const std::string second = path("second.pl2");
+  const std::string third = path("third.pl2");
+  ASSERT_TRUE(doc->saveDocumentTo(second));
+  auto again = open(second, alerts);
+  ASSERT_TRUE(again->saveDocumentTo(third));
+  EXPECT_EQ(bytesOf(second), bytesOf(third));
+}
+
+TEST_F(PVGraphicsDocumentTest, PythonReadsTheSavedFile)
+{
+  if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no python3";
+  PVGraphicsDocument doc;
+  fill(doc);
+  const std::string file = path("py.pl2");
+  ASSERT_TRUE(doc.saveDocumentTo(file));
+  const std::string command = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                              "sys.exit(0 if d['FileCreatedBy:']=='Pellmark 1.4.1' and d['k072']['k084']==3 "
+                              "else 1)\" '" +
+                              file + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(PVGraphicsDocumentTest, BrushPairsAreReadInSlotsAndBadSlotsAreSkipped)
+{
+  const PlistDictionary brush = PVBrush::defaultSmoothBrush()->propertyListRepresentation();
+  struct Case {
+    const char* name;
+    PlistArray entries;
+    std::vector<std::size_t> filled;
+    bool reported;
+  };
+  const std::vector<Case> cases = {
+      {"two pairs", {0, brush, 5, brush}, {0, 5}, false},
+      {"an odd last entry", {1, brush, 2, brush, 7}, {1, 2}, false},
+      {"slots outside the twelve", {12, brush, -1, brush, 11, brush}, {11}, true},
+      {"a slot that is no number", {"3", brush}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path("brushes.pl2");
+    writeDict(file, newFileWith({{"k057", c.entries}}));
+    RecordingAlerts alerts;
+    auto doc = open(file, alerts);
+    for (std::size_t slot = 0; slot < PVGraphicsDocument::kNumDocumentBrushes; ++slot)
+      EXPECT_EQ(doc->documentBrushes()[slot] != nullptr, std::ranges::count(c.filled, slot) == 1) << slot;
+    EXPECT_EQ(alerts.reports.size(), c.reported ? 1u : 0u) << (alerts.reports.empty() ? "" : alerts.reports[0][0]);
+  }
+}
+
+TEST_F(PVGraphicsDocumentTest, LaterGenerationIsRefusedWithTheAlert)
+{
+  const std::string file = path("later.pl2");
+  for (std::int64_t marker : {1, 2}) {
+    writeDict(file, newFileWith({{"k129", marker}}));
+    RecordingAlerts alerts;
+    bool answer = false;
+    auto doc = open(file, alerts, &answer);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(doc->doa(), marker >= 2);
+    EXPECT_EQ(alerts.alerts.size(), marker >= 2 ? 1u : 0u);
+  }
+  RecordingAlerts alerts;
+  open(file, alerts);
+  EXPECT_EQ(alerts.alerts.at(0), "Cannot Read File|This file was created with a later version of Pellmark and "
+                                  "cannot be opened with this version.");
+}
+
+TEST_F(PVGraphicsDocumentTest, UnreadableFilesAreRefusedWithoutAnAlert)
+{
+  const std::string empty = path("empty.pl2");
+  writeBytes(empty, {});
+  const std::string array = path("array.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(array, PlistValue(PlistArray{1, 2})));
+  for (const std::string& file : {empty, array, path("absent.pl2")}) {
+    RecordingAlerts alerts;
+    bool answer = true;
+    auto doc = open(file, alerts, &answer);
+    EXPECT_FALSE(answer) << file;
+    EXPECT_TRUE(doc->doa());
+    EXPECT_TRUE(alerts.alerts.empty());
+  }
+  RecordingAlerts alerts;
+  bool answer = true;
+  open(array, alerts, &answer, "TextFile");
+  EXPECT_FALSE(answer);
+}
+
+TEST_F(PVGraphicsDocumentTest, ColourSpaceDecidesTheColourModel)
+{
+  const std::string file = path("colour.pl2");
+  writeDict(file, newFileWith({{"k089", 1}, {"k120", nullptr}}));
+  RecordingAlerts alerts;
+  auto plain = open(file, alerts);
+  EXPECT_EQ(plain->documentColorModel(), 0);
+  EXPECT_EQ(plain->documentColorSpace()->model(), platform::ColorSpaceModel::RGB);
+
+  writeDict(file, newFileWith({{"k089", 0}, {"k120", archiveColorSpace(platform::ColorSpace::genericCMYK())}}));
+  auto cmyk = open(file, alerts);
+  EXPECT_EQ(cmyk->documentColorModel(), 1);
+}
+
+TEST_F(PVGraphicsDocumentTest, MissingFontsAreListedInOneAlert)
+{
+  const std::string file = path("fonts.pl2");
+  writeDict(file, newFileWith({{"k066", PlistArray{"MissingOne", "DejaVuSans", "Missing%@Two"}}}));
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  EXPECT_TRUE(doc->missingFonts());
+  ASSERT_EQ(alerts.missingFonts.size(), 1u);
+  EXPECT_EQ(alerts.missingFonts[0], "The following font(s) are not available and will be substituted:\n"
+                                    "\nMissingOne\nMissing%@Two");
+}
+
+TEST_F(PVGraphicsDocumentTest, OlderGenerationIsUpgradedBesideTheOldFile)
+{
+  // Three display lists of the older layout.
+  PVContextInfo writing;
+  PVDisplayList main;
+  main.addGraphic(PVPathGraphic::make(filledRect({0, 0, 5, 5}, Color::deviceRGB(1, 0, 0))));
+  const PlistDictionary empty = PVDisplayList().propertyListRepresentation(writing);
+  PlistDictionary older{{"k040", empty}, {"k008", PlistArray{main.propertyListRepresentation(writing)}},
+                        {"k039", empty}};
+  const std::string file = path("old");
+  writeDict(file, older);
+
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts, nullptr, kOlderPellmarkFileType);
+  EXPECT_FALSE(doc->doa());
+  EXPECT_EQ(doc->design().creationLayer()->layerName(), "Main Layer");
+  ASSERT_TRUE(doc->saveDocument());
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(doc->filePath(), file + "2");
+  EXPECT_EQ(doc->fileType(), kPellmarkFileType);
+  EXPECT_EQ(platform::readPlistFile(file + "2").value.asDictionary()->real("FileGeneration"), 2.1);
+
+  // When the upgraded name is taken, nothing is overwritten: Save As is asked.
+  writeDict(file, older);
+  auto taken = open(file, alerts, nullptr, kOlderPellmarkFileType);
+  const auto before = bytesOf(file + "2");
+  alerts.savePath = path("chosen.pl2");
+  ASSERT_TRUE(taken->saveDocument());
+  EXPECT_EQ(alerts.saveAsAsked, 1);
+  EXPECT_EQ(bytesOf(file + "2"), before);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(taken->filePath(), path("chosen.pl2"));
+
+  // Cancelling Save As saves nothing.
+  auto cancelled = open(file, alerts, nullptr, kOlderPellmarkFileType);
+  alerts.savePath.reset();
+  EXPECT_FALSE(cancelled->saveDocument());
+}
+
+TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)
+{
+  PVGraphicsDocument doc;
+  RecordingAlerts alerts;
+  doc.setAlerts(&alerts);
+  const std::string file = path("kept.pl2");
+  ASSERT_TRUE(doc.saveDocumentTo(file));
+  const auto before = bytesOf(file);
+  EXPECT_FALSE(doc.saveDocumentTo(path("no/such/folder/x.pl2")));
+  ASSERT_EQ(alerts.saveFailures.size(), 1u);
+  EXPECT_NE(alerts.saveFailures[0].find("no/such/folder"), std::string::npos);
+  EXPECT_EQ(doc.filePath(), file);
+  EXPECT_EQ(bytesOf(file), before);
+}
+
+TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
+{
+  PVGraphicsDocument source;
+  fill(source);
+  const std::vector<std::uint8_t> good = source.dataRepresentationOfType(kPellmarkFileType);
+  ASSERT_FALSE(good.empty());
+  const PlistDictionary goodDict = *source.propertyListRepresentationOfType(kPellmarkFileType);
+  const std::string file = path("damaged.pl2");
+
+  auto openWithoutCrash = [&](const std::vector<std::uint8_t>& bytes) {
+    writeBytes(file, bytes);
+    RecordingAlerts alerts;
+    bool answer = false;
+    auto doc = open(file, alerts, &answer);
+    EXPECT_EQ(answer, !doc->doa());
+    EXPECT_GE(doc->design().numGraphicsLayers(), 1);
+    EXPECT_EQ(bytesOf(file), bytes);  // reading never changes the file
+  };
+  // Truncated at many offsets.
+  for (std::size_t length = 0; length < good.size(); length += std::max<std::size_t>(1, good.size() / 97))
+    openWithoutCrash(std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(length)));
+  // Random bytes, and single flipped bytes.
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::uint8_t> noise(static_cast<std::size_t>(random() % 400));
+    for (auto& b : noise)
+      b = static_cast<std::uint8_t>(random());
+    openWithoutCrash(noise);
+    std::vector<std::uint8_t> flipped = good;
+    flipped[random() % flipped.size()] ^= static_cast<std::uint8_t>(1 + random() % 255);
+    openWithoutCrash(flipped);
+  }
+  // Wrong kinds of value at every document key: read with defaults, reported.
+  for (const char* key : {"k043", "k057", "k066", "k067", "k069", "k071", "k072", "k089", "k114", "k120",
+                          "File Title", "FileGeneration"}) {
+    for (const PlistValue& wrong : {PlistValue("x"), PlistValue(-5), PlistValue(PlistArray{PlistValue(1.5)}),
+                                    PlistValue(PlistDictionary{{"a", 1}})}) {
+      PlistDictionary dict = goodDict;
+      dict[key] = wrong;
+      writeDict(file, dict);
+      RecordingAlerts alerts;
+      auto doc = open(file, alerts);
+      EXPECT_FALSE(doc->doa()) << key;
+      // A value of the right kind is no damage: a string title, an array
+      // read as empty, a view state of unknown keys, a number as generation.
+      const std::string name = key;
+      const bool harmless = (wrong.asString() && name == "File Title") ||
+                            (wrong.asArray() && (name == "k057" || name == "k114")) ||
+                            (wrong.asDictionary() && name == "k072") ||
+                            (wrong.asInteger() && name == "FileGeneration");
+      if (!harmless) {
+        EXPECT_EQ(alerts.reports.size(), 1u) << key;
+      }
+    }
+  }
+  PlistDictionary negative = goodDict;
+  negative["k043"] = -3;
+  writeDict(file, negative);
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  ASSERT_EQ(alerts.reports.size(), 1u);
+}
+
+}  // namespace
