@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "PlainCairo.h"
+
 #include <cmath>
 #include <random>
 #include <vector>
@@ -74,59 +76,6 @@ const std::vector<Object>& objects10k()
 }
 
 // --- plain cairo -------------------------------------------------------------
-
-struct CairoPage {
-  cairo_surface_t* surface;
-  cairo_t* cr;
-  CairoPage()
-  {
-    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(std::ceil(kPageWidth * kScale)),
-                                         int(std::ceil(kPageHeight * kScale)));
-    cr = cairo_create(surface);
-    cairo_translate(cr, 0, std::ceil(kPageHeight * kScale));
-    cairo_scale(cr, kScale, -kScale);
-  }
-  ~CairoPage()
-  {
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-  }
-  void clear()
-  {
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
-};
-
-void cairoPath(cairo_t* cr, const BezierPath& path)
-{
-  cairo_new_path(cr);
-  for (const BezierPath::Element& e : path.elements()) {
-    switch (e.kind) {
-    case PathElement::MoveTo:
-      cairo_move_to(cr, e.points[0].x, e.points[0].y);
-      break;
-    case PathElement::LineTo:
-      cairo_line_to(cr, e.points[0].x, e.points[0].y);
-      break;
-    case PathElement::CurveTo:
-      cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
-                     e.points[2].y);
-      break;
-    case PathElement::ClosePath:
-      cairo_close_path(cr);
-      break;
-    }
-  }
-}
-
-void cairoSource(cairo_t* cr, const Color& c)
-{
-  const RGBA& v = c.toRGBA();
-  cairo_set_source_rgba(cr, v.red, v.green, v.blue, v.alpha);
-}
 
 void cairoFillAndStroke(cairo_t* cr, const Object& o)
 {
@@ -196,7 +145,7 @@ BENCHMARK(BM_Paths_Context)->Unit(benchmark::kMillisecond);
 void BM_Paths_Cairo(benchmark::State& state)
 {
   const auto& objects = objects100k();
-  CairoPage page;
+  CairoPage page(kPageWidth, kPageHeight, kScale);
   for (auto _ : state) {
     page.clear();
     for (const Object& o : objects)
@@ -240,7 +189,7 @@ BENCHMARK(BM_AlphaBlendLayers_Context)->Unit(benchmark::kMillisecond);
 void BM_AlphaBlendLayers_Cairo(benchmark::State& state)
 {
   const auto& objects = objects10k();
-  CairoPage page;
+  CairoPage page(kPageWidth, kPageHeight, kScale);
   cairo_t* cr = page.cr;
   for (auto _ : state) {
     page.clear();
@@ -275,7 +224,7 @@ void BM_Shadows_Cairo(benchmark::State& state)
   const auto& objects = objects10k();
   const Shadow s = benchShadow();
   const RGBA& sc = s.color.toRGBA();
-  CairoPage page;
+  CairoPage page(kPageWidth, kPageHeight, kScale);
   cairo_t* cr = page.cr;
   for (auto _ : state) {
     page.clear();

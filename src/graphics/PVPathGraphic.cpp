@@ -238,18 +238,15 @@ void PVPathGraphic::resetBounds()
 
 Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)
 {
-  // Drawing culls by the box being computed, and what is found must be the
-  // painted shape whatever the graphic's opacity, without its shadow.
-  const Rect savedBox = bbox_;
+  // What is found must be the painted shape whatever the graphic's
+  // opacity, without its shadow.
   const double savedAlpha = alpha_;
   const bool shadowsWereSuppressed = PVDrawingContext::suppressShadows();
-  bbox_ = maximumBbox;
   alpha_ = 1;
   PVDrawingContext::setSuppressShadows(true);
   const Rect rendered = approximateBboxByRenderingUsingMaximumBbox(maximumBbox);
   PVDrawingContext::setSuppressShadows(shadowsWereSuppressed);
   alpha_ = savedAlpha;
-  bbox_ = savedBox;
   return rendered;
 }
 
@@ -317,15 +314,6 @@ void PVPathGraphic::setStrokeColor(const std::optional<Color>& color)
   if (!color && !flags_.filled() && !flags_.hasSpecialFill())
     return;
   PVGraphic::setStrokeColor(color);
-}
-
-void PVPathGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool ask)
-{
-  PVGraphic::matchToColorSpace(space, ask);
-  if (specialFill_) {
-    if (std::shared_ptr<PVSpecialFill> matched = specialFill_->copyMeWithColorSpace(space))
-      setFill(matched);
-  }
 }
 
 void PVPathGraphic::setOwnerIsTextGroup(bool on)
@@ -408,38 +396,6 @@ void PVPathGraphic::reportOtherAttributes(_AttributeRecord& record) const
   record.allowsStroke = true;
   record.allowsSoftEdges = true;
   record.mergeSoftEdges(softEdges());
-}
-
-void PVPathGraphic::convertToNonColorway()
-{
-  if (isNonColorway())
-    return;
-  PVGraphic::convertToNonColorway();
-  if (specialFill_)
-    specialFill_->convertToNonColorway();
-}
-
-void PVPathGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
-{
-  if (!isNonColorway())
-    return;
-  PVGraphic::convertToColorwayWithColorwayManager(table);
-  if (specialFill_)
-    specialFill_->convertToColorwayWithColorwayManager(table);
-}
-
-void PVPathGraphic::releaseResources()
-{
-  if (!resourcesReleased() && specialFill_)
-    specialFill_->releaseResources();
-  PVGraphic::releaseResources();
-}
-
-void PVPathGraphic::reacquireResources()
-{
-  if (resourcesReleased() && specialFill_)
-    specialFill_->reacquireResources();
-  PVGraphic::reacquireResources();
 }
 
 // --- Drawing -------------------------------------------------------------------------------

@@ -70,7 +70,6 @@ public:
   void setFill(const std::shared_ptr<PVSpecialFill>& specialFill) override;
   void setStrokeColor(const std::optional<platform::Color>& color) override;
   std::shared_ptr<PVSpecialFill> specialFill() const override { return specialFill_; }
-  void matchToColorSpace(const platform::ColorSpacePtr& space, bool ask) override;
 
   void setOwnerIsTextGroup(bool on) override;
   // Values other than 0, 1 and 2 are ignored.
@@ -86,10 +85,6 @@ public:
   void setLineDashName(const std::optional<std::string>& name) override;
 
   void reportOtherAttributes(_AttributeRecord& record) const override;
-  void convertToNonColorway() override;
-  void convertToColorwayWithColorwayManager(PVColorwayManager& table) override;
-  void releaseResources() override;
-  void reacquireResources() override;
 
   // --- Drawing -------------------------------------------------------------------
   void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
