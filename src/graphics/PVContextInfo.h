@@ -35,6 +35,9 @@ struct PVContextInfo {
   // Writing: the names of the arrowheads the graphics written so far use;
   // the document file stores the user arrowheads among them.
   std::set<std::string, std::less<>> arrowNamesSet{};
+  // Writing: the names of the fonts the text written so far was set in;
+  // the document file stores them.
+  std::set<std::string, std::less<>> fontNamesSet{};
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()
