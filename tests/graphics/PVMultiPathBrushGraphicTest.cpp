@@ -6,6 +6,7 @@
 #include "graphics/PVMultiPathBrushGraphic.h"
 #include "graphics/PVMultiPathBrushShader.h"
 #include "graphics/PVPSContext.h"
+#include "graphics/PVSettingsHub.h"
 
 #include "geometry/PVPSStream.h"
 
@@ -195,6 +196,30 @@ TEST_F(MultiPathBrush, OutlineCountThatDisagreesIsRefused)
     EXPECT_FALSE(PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading)) << count;
     EXPECT_FALSE(reading.problems.empty()) << count;
   }
+}
+
+TEST_F(MultiPathBrush, BrushWithAnUnusableHairCountIsLeftOut)
+{
+  PVContextInfo writing;
+  platform::PlistDictionary dict = stroke(1, PVShadingRule::kConstant)->propertyListRepresentation(writing);
+  platform::PlistDictionary brush = *dict.dictionary("k116");
+  brush["b001"] = std::int64_t{PVBrush::kMultiHair};
+  brush["b006"] = std::int64_t{1} << 40;
+  dict["k116"] = brush;
+  PVContextInfo reading;
+  std::shared_ptr<PVGraphic> read = PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->isBrush());
+  EXPECT_FALSE(reading.problems.empty());
+}
+
+TEST_F(MultiPathBrush, GuidelineStrokeFillsInTheGuidelineColour)
+{
+  auto graphic = stroke(3, PVShadingRule::kAlphaRamp);
+  graphic->setIsGuideline(true);
+  const Color guideline = PVSettingsHub::shared().guidelineColor();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(*graphic->colorOfPath(i), guideline) << i;
 }
 
 TEST_F(MultiPathBrush, CopyInTheSameTableKeepsTheTableColour)
