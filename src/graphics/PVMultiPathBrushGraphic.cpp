@@ -1,5 +1,6 @@
 #include "graphics/PVMultiPathBrushGraphic.h"
 
+#include "graphics/BrushStrokeClips.h"
 #include "graphics/BrushStrokeReading.h"
 #include "graphics/CopiedColors.h"
 #include "graphics/PVBrush.h"
@@ -157,10 +158,7 @@ void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rec
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
+  clipToStrokeClips(context, clipPaths_);
   BezierPath hilite = hilitePath_;
   strokePathAsHilite(hilite, context);
   context.restoreGraphicsState();
@@ -171,10 +169,7 @@ void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rec
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
+  clipToStrokeClips(context, clipPaths_);
   context.setFillColor(fillObjectIDColor_);
   for (const BezierPath& path : pathArray_)
     context.fillPath(path);
@@ -218,15 +213,7 @@ void PVMultiPathBrushGraphic::psDrawMe(_PVPSContext& context) const
   fp.write("end\n");
   if (clipPaths_) {
     fp.write("gsave\n");
-    fp.write("clipDict begin\n");
-    for (std::size_t j = 0; j < clipPaths_->size(); ++j) {
-      const long clipNumber = asLong(context.clipIndex + static_cast<std::int64_t>(j));
-      fp.write("/CLIP%ld {\n", clipNumber);
-      pathToPS((*clipPaths_)[j], fp);
-      fp.write("} def\n");
-      fp.write("CLIP%ld clip\n", clipNumber);
-    }
-    fp.write("end\n");
+    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
   }
   for (std::int64_t i = 0; i < count; ++i) {
     // Every outline gets its colour, converted to the document's model;
@@ -235,10 +222,8 @@ void PVMultiPathBrushGraphic::psDrawMe(_PVPSContext& context) const
       writePSColorLine(fp, *color, context.documentColorSpace);
     fp.write("PATH%ld f\n", asLong(firstPath + i));
   }
-  if (clipPaths_) {
+  if (clipPaths_)
     fp.write("grestore\n");
-    context.clipIndex += static_cast<std::int64_t>(clipPaths_->size());
-  }
   fp.write("} bind def\n");
   fp.write("end\n");
   fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), asLong(context.currentObjectCounter),

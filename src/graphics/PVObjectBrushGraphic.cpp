@@ -1,5 +1,6 @@
 #include "graphics/PVObjectBrushGraphic.h"
 
+#include "graphics/BrushStrokeClips.h"
 #include "graphics/BrushStrokeReading.h"
 #include "graphics/PVBrush.h"
 #include "graphics/PVBrushApplicator.h"
@@ -343,10 +344,7 @@ void PVObjectBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rect& 
   if (!isVisible() || !hilitePath_ || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
+  clipToStrokeClips(context, clipPaths_);
   BezierPath hilite = *hilitePath_;
   strokePathAsHilite(hilite, context);
   context.restoreGraphicsState();
@@ -357,10 +355,7 @@ void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& 
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  if (clipPaths_) {
-    for (const BezierPath& clip : *clipPaths_)
-      context.clipToPath(clip);
-  }
+  clipToStrokeClips(context, clipPaths_);
   context.concatTransform(xform_);
   drawInstances(context, rect, true);
   context.restoreGraphicsState();
@@ -409,18 +404,8 @@ void PVObjectBrushGraphic::psDrawMe(_PVPSContext& context) const
   fp.write(">> def\n");
   fp.write("end\n");
   fp.write("gsave\n");
-  if (clipPaths_) {
-    fp.write("clipDict begin\n");
-    for (std::size_t j = 0; j < clipPaths_->size(); ++j) {
-      const long clipNumber = asLong(context.clipIndex + static_cast<std::int64_t>(j));
-      fp.write("/CLIP%ld {\n", clipNumber);
-      pathToPS((*clipPaths_)[j], fp);
-      fp.write("} def\n");
-      fp.write("CLIP%ld clip\n", clipNumber);
-    }
-    fp.write("end\n");
-    context.clipIndex += static_cast<std::int64_t>(clipPaths_->size());
-  }
+  if (clipPaths_)
+    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
   writeConcat(fp, xform_);
   const auto n = static_cast<std::size_t>(numPoints_);
   for (std::size_t i = 0; i < n; ++i) {

@@ -106,6 +106,26 @@ TEST_F(MultiPathBrush, PostScriptConvertsColoursToTheDocumentModel)
   EXPECT_NE(cmyk.find("  sc\nPATH1 f\n"), std::string::npos) << cmyk;
 }
 
+TEST_F(MultiPathBrush, PostScriptClipsBeforeFillingAndAdvancesTheClipIndex)
+{
+  auto graphic = stroke(2, PVShadingRule::kConstant);
+  graphic->addClip(BezierPath::withRect({{0, 0}, {3, 3}}));
+  PVPSStream stream;
+  _PVPSContext context;
+  context.documentColorSpace = platform::ColorSpace::genericRGB();
+  context.fp = &stream;
+  context.clipIndex = 4;
+  graphic->psDrawMe(context);
+  const std::string text = stream.text();
+  const std::size_t clip = text.find("gsave\nclipDict begin\n/CLIP4 {\n");
+  ASSERT_NE(clip, std::string::npos) << text;
+  EXPECT_LT(clip, text.find("PATH0 f"));
+  EXPECT_NE(text.find("CLIP4 clip\nend\n"), std::string::npos);
+  EXPECT_NE(text.find("PATH1 f\ngrestore\n} bind def\n"), std::string::npos) << text;
+  EXPECT_EQ(context.clipIndex, 5);
+  EXPECT_EQ(context.pathIndex, 2);
+}
+
 TEST_F(MultiPathBrush, ScaleTypeOneScalesTheBrushByTheMeanAxisScale)
 {
   auto graphic = stroke(1, PVShadingRule::kConstant);
