@@ -2,6 +2,8 @@
 
 #include "graphics/PVFullColorBitmapGraphic.h"
 #include "graphics/PVGroupGraphic.h"
+#include "graphics/PVMultiPathBrushGraphic.h"
+#include "graphics/PVObjectBrushGraphic.h"
 #include "graphics/PVOneColorBitmapGraphic.h"
 #include "graphics/PVPathGraphic.h"
 #include "graphics/PVTextGroupGraphic.h"
@@ -38,6 +40,8 @@ void PVGraphicClassLoader::registerGraphicClasses()
   PVTextGroupGraphic::registerWithClassLoader();
   PVFullColorBitmapGraphic::registerWithClassLoader();
   PVOneColorBitmapGraphic::registerWithClassLoader();
+  PVMultiPathBrushGraphic::registerWithClassLoader();
+  PVObjectBrushGraphic::registerWithClassLoader();
 }
 
 void PVGraphicClassLoader::registerClass(std::string className, Factory factory)

@@ -20,7 +20,6 @@ using platform::Rect;
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = (PVMultiPathBrushGraphic::registerWithClassLoader(), true);
 
 long asLong(std::int64_t value)
 {

@@ -30,7 +30,6 @@ using platform::Rect;
 
 namespace {
 
-[[maybe_unused]] const bool kRegistered = (PVObjectBrushGraphic::registerWithClassLoader(), true);
 
 constexpr std::size_t kStoredValueSize = 4;  // big-endian float32 per table value
 
