@@ -95,7 +95,7 @@ TEST(ImageDecoder, PNGLayoutsDecodeToTheirSamples)
 {
   struct Case {
     const char* name;
-    PNGSpec spec;
+    PNGDescription description;
     int samplesPerPixel;
     int bits;
     std::vector<int> firstPixel;
@@ -112,29 +112,29 @@ TEST(ImageDecoder, PNGLayoutsDecodeToTheirSamples)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result = decodeImageData(writePNG(c.spec));
-    const Bitmap* decoded = decodedBitmap(result, c.spec.width, c.spec.height);
+    const auto result = decodeImageData(writePNG(c.description));
+    const Bitmap* decoded = decodedBitmap(result, c.description.width, c.description.height);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
     EXPECT_EQ(b.samplesPerPixel(), c.samplesPerPixel);
     EXPECT_EQ(b.bitsPerSample(), c.bits);
     EXPECT_EQ(samplesAt(b, 0, 0), c.firstPixel);
-    EXPECT_EQ(samplesAt(b, c.spec.width - 1, c.spec.height - 1), c.lastPixel);
+    EXPECT_EQ(samplesAt(b, c.description.width - 1, c.description.height - 1), c.lastPixel);
     EXPECT_TRUE(b.profileData().empty()) << "untagged files stay untagged";
-    EXPECT_EQ(result.image->size(), (Size{double(c.spec.width), double(c.spec.height)})) << "72 dpi without pHYs";
+    EXPECT_EQ(result.image->size(), (Size{double(c.description.width), double(c.description.height)})) << "72 dpi without pHYs";
   }
 }
 
 TEST(ImageDecoder, PNGKeepsProfileAndResolution)
 {
-  PNGSpec spec{4, 2, PNG_COLOR_TYPE_RGB, 8, Bytes(24, 200)};
-  spec.iccProfile = ColorProfile::builtInSRGBData();
-  spec.pixelsPerMetre = 11811;  // 300 dpi
-  const auto result = decodeImageData(writePNG(spec));
+  PNGDescription description{4, 2, PNG_COLOR_TYPE_RGB, 8, Bytes(24, 200)};
+  description.iccProfile = ColorProfile::builtInSRGBData();
+  description.pixelsPerMetre = 11811;  // 300 dpi
+  const auto result = decodeImageData(writePNG(description));
   ASSERT_TRUE(result) << result.error;
   const Bitmap& b = *result.image->firstBitmap();
-  EXPECT_EQ(bytesOf(std::vector<std::uint8_t>(b.profileData().begin(), b.profileData().end())), spec.iccProfile);
+  EXPECT_EQ(bytesOf(std::vector<std::uint8_t>(b.profileData().begin(), b.profileData().end())), description.iccProfile);
   EXPECT_EQ(b.colorSpace()->kind(), ColorSpace::Kind::ICCBased);
   EXPECT_DOUBLE_EQ(result.image->size().width, 4 * 72 / 300.0);
   EXPECT_DOUBLE_EQ(b.size().height, 2 * 72 / 300.0);
@@ -146,7 +146,7 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
 {
   struct Case {
     const char* name;
-    JPEGSpec spec;
+    JPEGSpec description;
     ColorSpaceModel model;
   };
   auto flat = [](int components, std::vector<std::uint8_t> pixel) {
@@ -165,32 +165,32 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result = decodeImageData(writeJPEG(c.spec));
+    const auto result = decodeImageData(writeJPEG(c.description));
     const Bitmap* decoded = decodedBitmap(result, 16, 8);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
     EXPECT_EQ(b.colorSpaceModel(), c.model);
     EXPECT_FALSE(b.hasAlpha());
-    const std::vector<int> expected(c.spec.samples.begin(), c.spec.samples.begin() + c.spec.components);
+    const std::vector<int> expected(c.description.samples.begin(), c.description.samples.begin() + c.description.components);
     EXPECT_TRUE(near(samplesAt(b, 5, 3), expected, 3));
   }
 }
 
 TEST(ImageDecoder, JPEGKeepsProfileAndResolution)
 {
-  JPEGSpec spec{8, 8, 1, Bytes(64, 100)};
-  spec.iccProfile = ColorProfile::builtInGrayData();
-  spec.dotsPerInch = 144;
-  const auto result = decodeImageData(writeJPEG(spec));
+  JPEGSpec description{8, 8, 1, Bytes(64, 100)};
+  description.iccProfile = ColorProfile::builtInGrayData();
+  description.dotsPerInch = 144;
+  const auto result = decodeImageData(writeJPEG(description));
   ASSERT_TRUE(result) << result.error;
   const Bitmap& b = *result.image->firstBitmap();
-  EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), spec.iccProfile);
+  EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), description.iccProfile);
   EXPECT_EQ(result.image->size(), (Size{4, 4}));
 
   // A profile of the wrong model is dropped, not applied.
-  spec.iccProfile = ColorProfile::builtInSRGBData();
-  const auto mismatched = decodeImageData(writeJPEG(spec));
+  description.iccProfile = ColorProfile::builtInSRGBData();
+  const auto mismatched = decodeImageData(writeJPEG(description));
   ASSERT_TRUE(mismatched);
   EXPECT_EQ(mismatched.image->firstBitmap()->colorSpace(), ColorSpace::deviceGray());
 }
@@ -209,7 +209,7 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   };
   struct Case {
     const char* name;
-    TIFFSpec spec;
+    TIFFSpec description;
     ColorSpaceModel model;
     std::vector<int> lastPixel;
   };
@@ -235,26 +235,26 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto result = decodeImageData(writeTIFF(c.spec));
-    const Bitmap* decoded = decodedBitmap(result, c.spec.width, c.spec.height);
+    const auto result = decodeImageData(writeTIFF(c.description));
+    const Bitmap* decoded = decodedBitmap(result, c.description.width, c.description.height);
     if (!decoded)
       continue;
     const Bitmap& b = *decoded;
     EXPECT_EQ(b.colorSpaceModel(), c.model);
-    EXPECT_EQ(b.bitsPerSample(), c.spec.bitsPerSample == 16 ? 16 : 8);
-    EXPECT_EQ(samplesAt(b, c.spec.width - 1, c.spec.height - 1), c.lastPixel);
+    EXPECT_EQ(b.bitsPerSample(), c.description.bitsPerSample == 16 ? 16 : 8);
+    EXPECT_EQ(samplesAt(b, c.description.width - 1, c.description.height - 1), c.lastPixel);
   }
 }
 
 TEST(ImageDecoder, TIFFKeepsProfileAndResolution)
 {
-  TIFFSpec spec{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, Bytes(18, 9)};
-  spec.iccProfile = ColorProfile::builtInGrayData();
-  spec.dotsPerInch = 36;
-  const auto result = decodeImageData(writeTIFF(spec));
+  TIFFSpec description{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, Bytes(18, 9)};
+  description.iccProfile = ColorProfile::builtInGrayData();
+  description.dotsPerInch = 36;
+  const auto result = decodeImageData(writeTIFF(description));
   ASSERT_TRUE(result) << result.error;
   const Bitmap& b = *result.image->firstBitmap();
-  EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), spec.iccProfile);
+  EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), description.iccProfile);
   EXPECT_EQ(result.image->size(), (Size{12, 6}));
 }
 
@@ -262,8 +262,8 @@ TEST(ImageDecoder, TIFFKeepsProfileAndResolution)
 
 TEST(ImageDecoder, GIFGivesTheFirstFrameOnItsScreen)
 {
-  GIFSpec spec{4, 3, 1, 1, 2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, {1, 2, 3, 0}, 0, false, 2};
-  const auto result = decodeImageData(writeGIF(spec));
+  GIFSpec description{4, 3, 1, 1, 2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, {1, 2, 3, 0}, 0, false, 2};
+  const auto result = decodeImageData(writeGIF(description));
   ASSERT_TRUE(result) << result.error;
   const Bitmap& b = *result.image->firstBitmap();
   EXPECT_EQ(b.pixelsWide(), 4);
@@ -376,8 +376,8 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
   bmp[21] = 0x0f;  // 268 million pixels wide
   EXPECT_FALSE(decodeImageData(bmp)) << "refused by the length check or by the size";
 
-  TIFFSpec spec{1, 1, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, {0}};
-  Bytes tiff = writeTIFF(spec);
+  TIFFSpec description{1, 1, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, {0}};
+  Bytes tiff = writeTIFF(description);
   // Little-endian TIFF: the first directory's ImageWidth entry (tag 256)
   // holds the width as a short or long value.
   const std::uint32_t directory = tiff[4] | tiff[5] << 8 | tiff[6] << 16 | std::uint32_t(tiff[7]) << 24;

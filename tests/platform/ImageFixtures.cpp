@@ -38,7 +38,7 @@ void putLE(Bytes& b, std::uint32_t v, int bytes)
 
 }  // namespace
 
-Bytes writePNG(const PNGSpec& spec)
+Bytes writePNG(const PNGDescription& description)
 {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -46,31 +46,31 @@ Bytes writePNG(const PNGSpec& spec)
   if (setjmp(png_jmpbuf(png)))
     throw std::runtime_error("cannot write the PNG fixture");
   png_set_write_fn(png, &out, appendPNG, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height), spec.bitDepth,
-               spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(description.width), static_cast<png_uint_32>(description.height), description.bitDepth,
+               description.colorType, description.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
-                 static_cast<int>(spec.palette.size() / 3));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
-  if (!spec.iccProfile.empty())
-    png_set_iCCP(png, info, "profile", 0, spec.iccProfile.data(), static_cast<png_uint_32>(spec.iccProfile.size()));
-  if (spec.pixelsPerMetre)
-    png_set_pHYs(png, info, spec.pixelsPerMetre, spec.pixelsPerMetre, PNG_RESOLUTION_METER);
+  if (!description.palette.empty())
+    png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(description.palette.data()),
+                 static_cast<int>(description.palette.size() / 3));
+  if (!description.transparency.empty())
+    png_set_tRNS(png, info, description.transparency.data(), static_cast<int>(description.transparency.size()), nullptr);
+  if (!description.iccProfile.empty())
+    png_set_iCCP(png, info, "profile", 0, description.iccProfile.data(), static_cast<png_uint_32>(description.iccProfile.size()));
+  if (description.pixelsPerMetre)
+    png_set_pHYs(png, info, description.pixelsPerMetre, description.pixelsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass) {
-    for (int y = 0; y < spec.height; ++y)
-      png_write_row(png, spec.rows.data() + rowBytes * static_cast<std::size_t>(y));
+    for (int y = 0; y < description.height; ++y)
+      png_write_row(png, description.rows.data() + rowBytes * static_cast<std::size_t>(y));
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-Bytes writeJPEG(const JPEGSpec& spec)
+Bytes writeJPEG(const JPEGSpec& description)
 {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
@@ -79,31 +79,31 @@ Bytes writeJPEG(const JPEGSpec& spec)
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-  cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-  cinfo.input_components = spec.components;
-  cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 4 ? JCS_CMYK : JCS_RGB;
+  cinfo.image_width = static_cast<JDIMENSION>(description.width);
+  cinfo.image_height = static_cast<JDIMENSION>(description.height);
+  cinfo.input_components = description.components;
+  cinfo.in_color_space = description.components == 1 ? JCS_GRAYSCALE : description.components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
-  if (spec.components == 4) {
+  if (description.components == 4) {
     jpeg_set_colorspace(&cinfo, JCS_CMYK);
-    cinfo.write_Adobe_marker = spec.adobeMarker;
+    cinfo.write_Adobe_marker = description.adobeMarker;
   }
-  if (spec.dotsPerInch) {
+  if (description.dotsPerInch) {
     cinfo.density_unit = 1;
-    cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(spec.dotsPerInch);
+    cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(description.dotsPerInch);
   }
-  if (spec.progressive)
+  if (description.progressive)
     jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  if (!spec.iccProfile.empty())
-    jpeg_write_icc_profile(&cinfo, spec.iccProfile.data(), static_cast<unsigned>(spec.iccProfile.size()));
+  if (!description.iccProfile.empty())
+    jpeg_write_icc_profile(&cinfo, description.iccProfile.data(), static_cast<unsigned>(description.iccProfile.size()));
   Bytes row;
-  const std::size_t rowBytes = static_cast<std::size_t>(spec.width * spec.components);
+  const std::size_t rowBytes = static_cast<std::size_t>(description.width * description.components);
   while (cinfo.next_scanline < cinfo.image_height) {
-    row.assign(spec.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * cinfo.next_scanline),
-               spec.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * (cinfo.next_scanline + 1)));
-    if (spec.adobeMarker) {
+    row.assign(description.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * cinfo.next_scanline),
+               description.samples.begin() + static_cast<std::ptrdiff_t>(rowBytes * (cinfo.next_scanline + 1)));
+    if (description.adobeMarker) {
       for (auto& s : row)
         s = static_cast<std::uint8_t>(255 - s);
     }
@@ -117,68 +117,68 @@ Bytes writeJPEG(const JPEGSpec& spec)
   return out;
 }
 
-Bytes writeTIFF(const TIFFSpec& spec)
+Bytes writeTIFF(const TIFFSpec& description)
 {
   auto folder = platform::TemporaryFolder::create("image-fixture");
   const std::string path = folder->path() + "/fixture.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (!tiff)
     throw std::runtime_error("cannot write the TIFF fixture");
-  const auto w = static_cast<std::uint32_t>(spec.width);
-  const auto h = static_cast<std::uint32_t>(spec.height);
+  const auto w = static_cast<std::uint32_t>(description.width);
+  const auto h = static_cast<std::uint32_t>(description.height);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(spec.samplesPerPixel));
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(spec.bitsPerSample));
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(spec.photometric));
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(description.samplesPerPixel));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(description.bitsPerSample));
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(description.photometric));
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, description.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  if (spec.extraSample >= 0) {
-    const std::uint16_t kinds[] = {static_cast<std::uint16_t>(spec.extraSample)};
+  if (description.extraSample >= 0) {
+    const std::uint16_t kinds[] = {static_cast<std::uint16_t>(description.extraSample)};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, kinds);
   }
-  if (!spec.iccProfile.empty())
-    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(spec.iccProfile.size()), spec.iccProfile.data());
-  if (spec.dotsPerInch > 0) {
-    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, spec.dotsPerInch);
-    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, spec.dotsPerInch);
+  if (!description.iccProfile.empty())
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(description.iccProfile.size()), description.iccProfile.data());
+  if (description.dotsPerInch > 0) {
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, description.dotsPerInch);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, description.dotsPerInch);
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
-  if (!spec.colourMap.empty()) {
-    const std::size_t n = spec.colourMap.size() / 3;
-    TIFFSetField(tiff, TIFFTAG_COLORMAP, spec.colourMap.data(), spec.colourMap.data() + n, spec.colourMap.data() + 2 * n);
+  if (!description.colourMap.empty()) {
+    const std::size_t n = description.colourMap.size() / 3;
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, description.colourMap.data(), description.colourMap.data() + n, description.colourMap.data() + 2 * n);
   }
 
-  const std::size_t sampleBytes = static_cast<std::size_t>(std::max(spec.bitsPerSample / 8, 1));
-  const std::size_t spp = static_cast<std::size_t>(spec.samplesPerPixel);
-  const int planes = spec.separatePlanes ? spec.samplesPerPixel : 1;
+  const std::size_t sampleBytes = static_cast<std::size_t>(std::max(description.bitsPerSample / 8, 1));
+  const std::size_t spp = static_cast<std::size_t>(description.samplesPerPixel);
+  const int planes = description.separatePlanes ? description.samplesPerPixel : 1;
   // The samples of one plane (or all, interleaved) of the pixel block at (x0, y0).
   auto block = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t bw, std::uint32_t bh, int plane) {
     Bytes out;
     for (std::uint32_t y = y0; y < y0 + bh; ++y) {
       for (std::uint32_t x = x0; x < x0 + bw; ++x) {
         if (y >= h || x >= w) {
-          out.insert(out.end(), spec.separatePlanes ? sampleBytes : sampleBytes * spp, 0);
+          out.insert(out.end(), description.separatePlanes ? sampleBytes : sampleBytes * spp, 0);
           continue;
         }
         const std::size_t at = (std::size_t{y} * w + x) * spp * sampleBytes;
-        if (spec.separatePlanes)
-          out.insert(out.end(), spec.samples.begin() + static_cast<std::ptrdiff_t>(at + plane * sampleBytes),
-                     spec.samples.begin() + static_cast<std::ptrdiff_t>(at + (plane + 1) * sampleBytes));
+        if (description.separatePlanes)
+          out.insert(out.end(), description.samples.begin() + static_cast<std::ptrdiff_t>(at + plane * sampleBytes),
+                     description.samples.begin() + static_cast<std::ptrdiff_t>(at + (plane + 1) * sampleBytes));
         else
-          out.insert(out.end(), spec.samples.begin() + static_cast<std::ptrdiff_t>(at),
-                     spec.samples.begin() + static_cast<std::ptrdiff_t>(at + spp * sampleBytes));
+          out.insert(out.end(), description.samples.begin() + static_cast<std::ptrdiff_t>(at),
+                     description.samples.begin() + static_cast<std::ptrdiff_t>(at + spp * sampleBytes));
       }
     }
     return out;
   };
-  if (spec.bitsPerSample < 8) {
+  if (description.bitsPerSample < 8) {
     // Packed rows as given.
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, h);
-    TIFFWriteEncodedStrip(tiff, 0, const_cast<std::uint8_t*>(spec.samples.data()),
-                          static_cast<tmsize_t>(spec.samples.size()));
-  } else if (spec.tileSize > 0) {
-    const auto t = static_cast<std::uint32_t>(spec.tileSize);
+    TIFFWriteEncodedStrip(tiff, 0, const_cast<std::uint8_t*>(description.samples.data()),
+                          static_cast<tmsize_t>(description.samples.size()));
+  } else if (description.tileSize > 0) {
+    const auto t = static_cast<std::uint32_t>(description.tileSize);
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, t);
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, t);
     for (int plane = 0; plane < planes; ++plane)
@@ -215,40 +215,40 @@ int appendGIF(GifFileType* gif, const GifByteType* data, int length)
 
 }  // namespace
 
-Bytes writeGIF(const GIFSpec& spec)
+Bytes writeGIF(const GIFSpec& description)
 {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, appendGIF, &error);
   EGifSetGifVersion(gif, true);
-  const int colours = static_cast<int>(spec.palette.size() / 3);
-  ColorMapObject* map = GifMakeMapObject(colours, reinterpret_cast<const GifColorType*>(spec.palette.data()));
-  EGifPutScreenDesc(gif, spec.screenWidth, spec.screenHeight, 8, 0, map);
-  for (int frame = 0; frame < spec.frames; ++frame) {
-    if (spec.transparentIndex >= 0) {
+  const int colours = static_cast<int>(description.palette.size() / 3);
+  ColorMapObject* map = GifMakeMapObject(colours, reinterpret_cast<const GifColorType*>(description.palette.data()));
+  EGifPutScreenDesc(gif, description.screenWidth, description.screenHeight, 8, 0, map);
+  for (int frame = 0; frame < description.frames; ++frame) {
+    if (description.transparentIndex >= 0) {
       GraphicsControlBlock gcb{};
-      gcb.TransparentColor = spec.transparentIndex;
+      gcb.TransparentColor = description.transparentIndex;
       GifByteType ext[4];
       const size_t n = EGifGCBToExtension(&gcb, ext);
       EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext);
     }
-    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlaced, nullptr);
+    EGifPutImageDesc(gif, description.left, description.top, description.width, description.height, description.interlaced, nullptr);
     // giflib writes the rows in the order given; an interlaced frame wants
     // them in pass order.
     std::vector<int> order;
-    if (spec.interlaced) {
+    if (description.interlaced) {
       for (int pass : {0, 1, 2, 3}) {
         const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-        for (int y = start[pass]; y < spec.height; y += step[pass])
+        for (int y = start[pass]; y < description.height; y += step[pass])
           order.push_back(y);
       }
     } else {
-      for (int y = 0; y < spec.height; ++y)
+      for (int y = 0; y < description.height; ++y)
         order.push_back(y);
     }
     for (int y : order) {
-      Bytes row(spec.indexes.begin() + y * spec.width, spec.indexes.begin() + (y + 1) * spec.width);
-      EGifPutLine(gif, row.data(), spec.width);
+      Bytes row(description.indexes.begin() + y * description.width, description.indexes.begin() + (y + 1) * description.width);
+      EGifPutLine(gif, row.data(), description.width);
     }
   }
   EGifCloseFile(gif, &error);

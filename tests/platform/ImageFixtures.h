@@ -11,7 +11,7 @@ namespace imagefixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct PNGSpec {
+struct PNGDescription {
   int width = 0;
   int height = 0;
   int colorType = 0;  // libpng's PNG_COLOR_TYPE_*
@@ -23,7 +23,7 @@ struct PNGSpec {
   unsigned pixelsPerMetre = 0;  // 0 writes no pHYs chunk
   bool interlaced = false;
 };
-Bytes writePNG(const PNGSpec& spec);
+Bytes writePNG(const PNGDescription& description);
 
 struct JPEGSpec {
   int width = 0;
@@ -35,7 +35,7 @@ struct JPEGSpec {
   Bytes iccProfile = {};
   bool progressive = false;
 };
-Bytes writeJPEG(const JPEGSpec& spec);
+Bytes writeJPEG(const JPEGSpec& description);
 
 struct TIFFSpec {
   int width = 0;
@@ -51,7 +51,7 @@ struct TIFFSpec {
   float dotsPerInch = 0;
   std::vector<std::uint16_t> colourMap = {};  // 3 × 2^bits entries for a palette picture
 };
-Bytes writeTIFF(const TIFFSpec& spec);
+Bytes writeTIFF(const TIFFSpec& description);
 
 struct GIFSpec {
   int screenWidth = 0;
@@ -63,7 +63,7 @@ struct GIFSpec {
   bool interlaced = false;
   int frames = 1;
 };
-Bytes writeGIF(const GIFSpec& spec);
+Bytes writeGIF(const GIFSpec& description);
 
 // A 24-bit bottom-up BMP of RGB triples, top row first in `rgb`.
 Bytes writeBMP(int width, int height, const Bytes& rgb, int pixelsPerMetre);
