@@ -541,4 +541,25 @@ TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
   ASSERT_EQ(alerts.reports.size(), 1u);
 }
 
+// The stored damaged files (also the seeds of the document reader's fuzzer):
+// each is refused, or opens with the damage reported; none is changed.
+TEST_F(PVGraphicsDocumentTest, StoredDamagedFilesAreRefusedOrReported)
+{
+  const fs::path corpus = fs::path(PELLMARK_FIXTURES) / "documents";
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    const std::vector<std::uint8_t> before = bytesOf(entry.path().string());
+    RecordingAlerts alerts;
+    bool answer = false;
+    auto doc = open(entry.path().string(), alerts, &answer);
+    const bool refused = doc->doa() && (!answer || alerts.alerts.size() == 1);
+    const bool reported = answer && !doc->doa() && alerts.reports.size() == 1;
+    EXPECT_TRUE(refused || reported);
+    EXPECT_EQ(bytesOf(entry.path().string()), before);
+  }
+  EXPECT_GE(files, 8);
+}
+
 }  // namespace
