@@ -9,10 +9,13 @@
 #include "graphics/PVProgress.h"
 #include "graphics/PVSettingsHub.h"
 
+#include "platform/DebugLog.h"
+#include "platform/FileBytes.h"
 #include "platform/FontManager.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PlistSerialization.h"
+#include "platform/Workspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +179,49 @@ bool PVGraphicsDocument::saveDocumentTo(const std::string& path)
   }
   filePath_ = path;
   fileType_ = kPellmarkFileType;
+  setPreviewIconOfFile(path);
   return true;
+}
+
+std::unique_ptr<platform::ImageContext> PVGraphicsDocument::previewIcon() const
+{
+  const double side = platform::Workspace::kIconSize;
+  const platform::Rect frame(0, 0, side, side);
+  auto icon = platform::ImageContext::create(frame.size);
+  if (!icon)
+    return nullptr;
+  const std::shared_ptr<PVColor>& background = design_->backgroundColor();
+  icon->setFillColor(background ? background->nsColor() : platform::Color::white());
+  icon->fillRect(frame);
+  // One box for every layer keeps the layers in register with each other.
+  const platform::Rect visibleBox = design_->bbox();
+  const bool guidelines = viewStateToSave().guidelinesShown;
+  for (const auto& layer : design_->graphicsLayers()) {
+    if (!layer->visible())
+      continue;
+    auto image = layer->imageOfListAtFixedSize(frame.size, 1.1, std::nullopt, guidelines, true, false, visibleBox,
+                                               true, documentColorSpace_);
+    if (image && image->firstBitmap())
+      icon->drawBitmap(*image->firstBitmap(), frame);
+  }
+  platform::BezierPath border = platform::BezierPath::withRect(frame);
+  border.setLineWidth(1);
+  icon->setStrokeColor(platform::Color::black());
+  icon->strokePath(border);
+  return icon;
+}
+
+// An icon that cannot be made or stored costs the user nothing: the file
+// shows its type's icon instead, so nothing is reported.
+void PVGraphicsDocument::setPreviewIconOfFile(const std::string& path) const
+{
+  auto icon = previewIcon();
+  if (!icon)
+    return;
+  const std::vector<std::uint8_t> rows = icon->rgbaRows();
+  std::string error;
+  if (!platform::Workspace::setIconForFile(rows, icon->pixelsWide(), icon->pixelsHigh(), path, &error))
+    platform::debugLog("no icon for the saved file: " + error);
 }
 
 bool PVGraphicsDocument::saveDocument()
@@ -214,13 +259,33 @@ bool PVGraphicsDocument::saveDocument()
 
 bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string& type)
 {
+  std::vector<std::uint8_t> bytes;
+  if (isOneOfTheDocumentTypes(type) &&
+      !platform::readFileBytes(path, platform::PlistLimits{}.maxBytes, bytes)) {
+    showNewDocumentSheet_ = false;
+    readProblems_.clear();
+    doa_ = true;
+    return false;
+  }
+  if (!readFromData(bytes, type, fileNameOf(path)))
+    return false;
+  if (!doa_) {
+    filePath_ = path;
+    actualFilename = std::filesystem::path(path).stem().string();
+  }
+  return true;
+}
+
+bool PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
+                                      const std::string& shownName)
+{
   showNewDocumentSheet_ = false;
   readProblems_.clear();
   if (!isOneOfTheDocumentTypes(type))
     return false;
-  beginProgress(0, platform::localized("Reading File:"), fileNameOf(path));
+  beginProgress(0, platform::localized("Reading File:"), shownName);
 
-  auto result = platform::readPlistFile(path);
+  auto result = platform::fromBytes(bytes);
   const auto* root = result.ok() ? result.value.asDictionary() : nullptr;
   if (!root) {
     endProgress();
@@ -239,8 +304,6 @@ bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string
   }
   readDesignFromDictionary(*root);
   fileType_ = type;
-  filePath_ = path;
-  actualFilename = std::filesystem::path(path).stem().string();
   endProgress();
   if (alerts_ && missingFonts_)
     alerts_->showMissingFonts(missingFontsMessage_);

@@ -18,6 +18,7 @@
 
 #include "platform/Color.h"
 #include "platform/ColorSpace.h"
+#include "platform/ImageContext.h"
 #include "platform/PlistValue.h"
 
 #include <array>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -136,8 +138,13 @@ public:
   // Failures are shown through the alerts; answers whether the file was
   // written.
   bool saveDocument();
-  // Writes to `path` and makes it the document's file, of the current type.
+  // Writes to `path` and makes it the document's file, of the current type;
+  // the file then gets the design's picture as its icon.
   bool saveDocumentTo(const std::string& path);
+  // The icon a saved file shows: the visible layers fitted together into
+  // 128 × 128 points over the design's background, guidelines as the window
+  // shows them, framed in black. Nothing when the image cannot be made.
+  std::unique_ptr<platform::ImageContext> previewIcon() const;
 
   // --- Reading ---------------------------------------------------------------------
   // Reads a file of either generation. Answers false when the type is not a
@@ -145,6 +152,9 @@ public:
   // when the document is to be made, also for a file of a later generation,
   // which is refused with an alert and doa() set.
   bool readFromFile(const std::string& path, const std::string& type);
+  // The same for a file's bytes already in memory; `shownName` is what the
+  // progress panel names. Leaves the document's path as it was.
+  bool readFromData(std::span<const std::uint8_t> bytes, const std::string& type, const std::string& shownName);
   // Applies a decoded file dictionary; every value is checked and a damaged
   // one keeps its default and is reported in readProblems().
   void readDesignFromDictionary(const platform::PlistDictionary& dict);
@@ -152,6 +162,7 @@ public:
 
 private:
   PVViewState viewStateToSave() const;
+  void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
   void readArrowheads(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
   void readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems);

@@ -1,16 +1,12 @@
 #include "platform/PDFDocument.h"
 
+#include "platform/QpdfPageBoxes.h"
+
 #include <poppler.h>
-// Use qpdf's interface without its old PointerHolder type.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cairo.h>
 
 #include <cmath>
-#include <exception>
 #include <limits>
 
 namespace platform {
@@ -27,20 +23,8 @@ Rect rectFromCorners(double x1, double y1, double x2, double y2)
 std::vector<Rect> mediaBoxes(const std::vector<std::uint8_t>& data)
 {
   std::vector<Rect> boxes;
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data.data()), data.size());
-    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
-      QPDFObjectHandle box = page.getMediaBox();
-      if (!box.isRectangle())
-        return {};
-      const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
-      boxes.push_back(rectFromCorners(r.llx, r.lly, r.urx, r.ury));
-    }
-  } catch (const std::exception&) {
-    return {};
-  }
+  for (const QpdfPageBox& box : qpdfMediaBoxes(data.data(), data.size()))
+    boxes.push_back(rectFromCorners(box.x1, box.y1, box.x2, box.y2));
   return boxes;
 }
 

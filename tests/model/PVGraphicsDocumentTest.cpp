@@ -13,8 +13,10 @@
 #include "graphics/PVTextGroupGraphic.h"
 
 #include "platform/FileBytes.h"
+#include "platform/ImageDecoder.h"
 #include "platform/PlistSerialization.h"
 #include "platform/TestFonts.h"
+#include "platform/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -461,6 +463,45 @@ TEST_F(PVGraphicsDocumentTest, OlderGenerationIsUpgradedBesideTheOldFile)
   auto cancelled = open(file, alerts, nullptr, kOlderPellmarkFileType);
   alerts.savePath.reset();
   EXPECT_FALSE(cancelled->saveDocument());
+}
+
+TEST_F(PVGraphicsDocumentTest, SavedFilesShowTheVisibleLayersAsTheirIcon)
+{
+  PVGraphicsDocument doc;
+  PVDesign& design = doc.design();
+  ScopedColorwayManager colorTable(design.colorwayManager());
+  design.setBackgroundColor(Color::deviceRGB(1, 1, 0));
+  design.addLayer();
+  design.graphicsLayer(0)->addGraphic(PVPathGraphic::make(filledRect({0, 0, 100, 100}, Color::deviceRGB(1, 0, 0))));
+  // A hidden layer neither shows nor counts towards the fitted box.
+  design.graphicsLayer(1)->addGraphic(PVPathGraphic::make(filledRect({0, 0, 400, 100}, Color::deviceRGB(0, 0, 1))));
+  design.setLayerAtIndexVisible(1, false);
+
+  auto icon = doc.previewIcon();
+  ASSERT_TRUE(icon);
+  ASSERT_EQ(icon->pixelsWide(), 128);
+  ASSERT_EQ(icon->pixelsHigh(), 128);
+  const std::vector<std::uint8_t> rows = icon->rgbaRows();
+  auto pixel = [&](int x, int y) { return &rows[static_cast<std::size_t>(y * 128 + x) * 4]; };
+  // The square fills the icon but for the margin of the fit's safety factor.
+  for (auto [x, y] : {std::pair{64, 64}, std::pair{10, 10}, std::pair{117, 117}}) {
+    EXPECT_GT(pixel(x, y)[0], 240);
+    EXPECT_LT(pixel(x, y)[1], 15);
+    EXPECT_LT(pixel(x, y)[2], 15);
+  }
+  // The background around it, and the black frame at the edge.
+  EXPECT_GT(pixel(3, 64)[1], 240);
+  EXPECT_LT(pixel(3, 64)[2], 15);
+  EXPECT_LT(pixel(0, 64)[1], 160);
+  EXPECT_LT(pixel(64, 127)[1], 160);
+
+  const std::string file = path("icon.pl2");
+  ASSERT_TRUE(doc.saveDocumentTo(file));
+  auto stored = platform::decodeImageFile(*platform::Workspace::iconPathForFile(file));
+  ASSERT_TRUE(stored) << stored.error;
+  ASSERT_TRUE(stored.image->firstBitmap());
+  EXPECT_EQ(stored.image->firstBitmap()->pixelsWide(), 128);
+  EXPECT_EQ(stored.image->firstBitmap()->pixelsHigh(), 128);
 }
 
 TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)
