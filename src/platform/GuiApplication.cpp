@@ -37,7 +37,17 @@ bool ensureGuiApplication()
 
 }  // namespace platform
 
+// GCC says it builds with AddressSanitizer through a macro, clang through
+// a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define PELLMARK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLMARK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(PELLMARK_ADDRESS_SANITIZER)
 // Qt's fontconfig font database drops the fontconfig patterns of fonts
 // registered from files without freeing them; that is not ours to fix, and
 // it must not fail every sanitized program that lays out text.
