@@ -22,6 +22,13 @@ namespace {
 // Cocoa-style default tab stops, one every 28 points.
 constexpr double kTabInterval = 28;
 constexpr double kDefaultFontSize = 12;
+// Qt rounds font sizes to whole pixels below one pixel and has no face below
+// half a pixel, and it places glyphs in 1/64 of a pixel. Text with a smaller
+// font than this is laid out magnified, so tiny text keeps its proportions.
+constexpr double kSmallestLaidOutSize = 8;
+// Text smaller than kSmallestLaidOutSize / kMaxMagnification points has no
+// glyphs.
+constexpr double kMaxMagnification = 1 << 20;
 
 bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2029'; }
 
@@ -73,13 +80,16 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
   return Qt::AlignLeft;  // leading: right for right-to-left text
 }
 
-QTextCharFormat charFormat(const TextAttributes& attributes, const Font& defaultFont, double sizeFactor)
+// `sizeFactor` turns points into Qt's font sizes, `magnification` is the
+// scale the text is laid out at.
+QTextCharFormat charFormat(const TextAttributes& attributes, const Font& defaultFont, double sizeFactor,
+                           double magnification)
 {
   QTextCharFormat format;
-  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor));
+  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor * magnification));
   if (attributes.kern && std::isfinite(*attributes.kern)) {
     format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-    format.setFontLetterSpacing(*attributes.kern);
+    format.setFontLetterSpacing(*attributes.kern * magnification);
     if (*attributes.kern == 0)
       format.setFontKerning(false);
   }
@@ -135,9 +145,11 @@ std::vector<Paragraph> paragraphsOf(const std::u16string& text)
 // Places glyphs of one paragraph's laid-out text into the layout.
 class ParagraphBuilder {
 public:
+  // Qt's coordinates and sizes times `unscale` are the layout's.
   ParagraphBuilder(std::vector<LineFragment>& lines, std::vector<LaidOutGlyph>& glyphs,
-                   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces, const Font& defaultFont)
-      : lines_(lines), glyphs_(glyphs), faces_(faces), defaultFont_(defaultFont)
+                   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces, const Font& defaultFont,
+                   double unscale)
+      : lines_(lines), glyphs_(glyphs), faces_(faces), defaultFont_(defaultFont), unscale_(unscale)
   {
   }
 
@@ -156,12 +168,13 @@ public:
       addNullGlyph(characters, {line.x() + line.cursorToX(from), line.y() + line.ascent()});
   }
 
+  // `position` in Qt's coordinates.
   void addNullGlyph(TextRange characters, QPointF position)
   {
     LaidOutGlyph glyph;
     glyph.characters = characters;
     glyph.line = lines_.size() - 1;
-    glyph.position = {position.x(), position.y()};
+    glyph.position = {position.x() * unscale_, position.y() * unscale_};
     glyphs_.push_back(glyph);
   }
 
@@ -169,6 +182,11 @@ private:
   void addRun(const QGlyphRun& run, TextRange characters, const Font& requested)
   {
     const QRawFont raw = run.rawFont();
+    // Where Qt found no face (a size it cannot make) it answers a stand-in
+    // without font tables, whose names must not even be asked for: such
+    // characters stay without glyphs.
+    if (!raw.isValid() || raw.fontTable("head").isEmpty())
+      return;
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     const FontRecordPtr face = faceOf(raw);
@@ -181,13 +199,13 @@ private:
       LaidOutGlyph glyph;
       glyph.characters = characters;
       glyph.line = lines_.size() - 1;
-      glyph.position = {positions[k].x(), positions[k].y()};
+      glyph.position = {positions[k].x() * unscale_, positions[k].y() * unscale_};
       if (face && indexes[k] != 0) {
         glyph.glyph = indexes[k];
         glyph.face = face;
         // Qt's pixel size comes back from a scaled point size; fallback
         // faces are used at the size asked for too.
-        const double size = raw.pixelSize();
+        const double size = raw.pixelSize() * unscale_;
         glyph.size = std::abs(size - requested.pointSize()) <= 1e-6 * size ? requested.pointSize() : size;
       }
       glyphs_.push_back(glyph);
@@ -211,7 +229,26 @@ private:
   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces_;
   std::set<std::tuple<QString, QString, quint32, qreal, qreal>> seen_;
   const Font& defaultFont_;
+  double unscale_;
 };
+
+// The scale to lay `string` out at: 1, unless its smallest font is below
+// kSmallestLaidOutSize; never so much that its largest font passes the
+// largest size Qt makes glyphs for, nor beyond kMaxMagnification.
+double layoutMagnification(const AttributedString& string, const Font& fallbackFont)
+{
+  double smallest = Font::kMaxFontSize;
+  double largest = 0;
+  string.enumerateRuns({0, string.length()}, [&](const TextAttributes& attributes, TextRange) {
+    const double size = attributes.font ? attributes.font->pointSize() : fallbackFont.pointSize();
+    smallest = std::min(smallest, size);
+    largest = std::max(largest, size);
+  });
+  if (!(smallest < kSmallestLaidOutSize) || !(smallest > 0))
+    return 1;
+  const double wanted = std::min({kSmallestLaidOutSize / smallest, Font::kMaxFontSize / largest, kMaxMagnification});
+  return std::max(1.0, wanted);
+}
 
 }  // namespace
 
@@ -269,6 +306,9 @@ void LayoutManager::ensureLayout() const
   const double sizeFactor = qtPointSizeFactor();
   // Text without a font attribute is set in the text system's default font.
   const Font fallbackFont = defaultFont();
+  // Qt lays out at `magnification`; what it answers is scaled back.
+  const double magnification = layoutMagnification(string, fallbackFont);
+  const double unscale = 1 / magnification;
   std::map<std::tuple<QString, QString>, FontRecordPtr> faces;
   ParagraphBuilder* builder = nullptr;
   double y = 0;
@@ -286,16 +326,17 @@ void LayoutManager::ensureLayout() const
       if (isInvisibleControl(c.unicode()))
         c = QChar(0x200B);
     }
-    QTextLayout qlayout(paragraphText, charFormat(paragraphAttributes, fallbackFont, sizeFactor).font());
+    QTextLayout qlayout(paragraphText,
+                        charFormat(paragraphAttributes, fallbackFont, sizeFactor, magnification).font());
     QTextOption option(qtAlignment(style.alignment));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(kTabInterval);
+    option.setTabStopDistance(kTabInterval * magnification);
     qlayout.setTextOption(option);
     QList<QTextLayout::FormatRange> formats;
     string.enumerateRuns({paragraph.start, paragraph.end - paragraph.start},
                          [&](const TextAttributes& attributes, TextRange range) {
                            formats.append({int(range.location - paragraph.start), int(range.length),
-                                           charFormat(attributes, fallbackFont, sizeFactor)});
+                                           charFormat(attributes, fallbackFont, sizeFactor, magnification)});
                          });
     qlayout.setFormats(formats);
 
@@ -303,24 +344,24 @@ void LayoutManager::ensureLayout() const
     qlayout.beginLayout();
     for (QTextLine line = qlayout.createLine(); line.isValid(); line = qlayout.createLine()) {
       line.setLeadingIncluded(true);
-      line.setLineWidth(lineWidth);
-      line.setPosition(QPointF(padding, y));
-      y += line.height() + spacing;
+      line.setLineWidth(lineWidth * magnification);
+      line.setPosition(QPointF(padding * magnification, y * magnification));
+      y += line.height() * unscale + spacing;
       lines.push_back(line);
     }
     qlayout.endLayout();
 
-    ParagraphBuilder paragraphBuilder(result.lines, result.glyphs, faces, fallbackFont);
+    ParagraphBuilder paragraphBuilder(result.lines, result.glyphs, faces, fallbackFont, unscale);
     builder = &paragraphBuilder;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, paragraphText);
     for (const QTextLine& line : lines) {
-      const double top = line.y();
-      const double height = line.height();
+      const double top = line.y() * unscale;
+      const double height = line.height() * unscale;
       LineFragment fragment;
       fragment.rect = Rect(0, top, width, height + spacing);
       const QRectF natural = line.naturalTextRect();
-      fragment.usedRect = Rect(natural.x() - padding, top, natural.width() + 2 * padding, height);
-      fragment.baselineOffset = line.ascent();
+      fragment.usedRect = Rect(natural.x() * unscale - padding, top, natural.width() * unscale + 2 * padding, height);
+      fragment.baselineOffset = line.ascent() * unscale;
       fragment.inContainer = top + height <= container.containerSize().height;
       fragment.glyphRange.location = result.glyphs.size();
       fragment.characterRange = {paragraph.start + std::size_t(line.textStart()), std::size_t(line.textLength())};

@@ -143,6 +143,39 @@ TEST_F(LayoutManagerTest, OutlinesArePlacedAtTheGlyphWithYUp)
     EXPECT_EQ(byHand.element(i + 1), placed.element(i)) << i;
 }
 
+// Qt has no faces below half a pixel and rounds small sizes: tiny text is
+// laid out magnified and keeps the proportions of large text; text too small
+// to lay out at all keeps its characters, without glyphs.
+TEST_F(LayoutManagerTest, TinyTextKeepsItsProportions)
+{
+  Stack large(text("Hi", 36));
+  const double padding = large.origin(0).x;
+  const double advance = (large.origin(1).x - padding) / 36;
+  for (double size : {4.0, 0.49, 0.1, 0.001}) {
+    SCOPED_TRACE(size);
+    Stack tiny(text("Hi", size));
+    ASSERT_EQ(tiny.visibleGlyphs(), 2u);
+    EXPECT_NEAR((tiny.origin(1).x - padding) / size, advance, 0.01);
+    EXPECT_EQ(tiny.layout->fontForGlyphAtIndex(1), sans(size));
+    EXPECT_GT(tiny.layout->lineFragmentRectForGlyphAtIndex(0).height(), size);
+    EXPECT_LT(tiny.layout->lineFragmentRectForGlyphAtIndex(0).height(), 1.5 * size);
+  }
+  for (double size : {1e-10, 1e-312}) {
+    Stack unusable(text("Hi", size));
+    EXPECT_EQ(unusable.layout->numberOfGlyphs(), 2u);
+    EXPECT_EQ(unusable.visibleGlyphs(), 0u);
+  }
+  // Tiny and large text together: the large text is not magnified beyond
+  // the largest size there are glyphs for, which leaves the tiny text too
+  // small to lay out.
+  AttributedString mixed("Hi", attributes(sans(0.1)));
+  mixed.addAttributes(attributes(sans(10000)), {1, 1});
+  Stack both(mixed);
+  ASSERT_EQ(both.layout->numberOfGlyphs(), 2u);
+  EXPECT_TRUE(both.layout->isNullGlyph(0));
+  EXPECT_EQ(both.layout->fontForGlyphAtIndex(1), sans(10000));
+}
+
 TEST_F(LayoutManagerTest, TwoFontsInOneStringLayOutWithBoth)
 {
   AttributedString s("AB", attributes(sans(36)));
