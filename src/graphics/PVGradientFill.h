@@ -10,7 +10,7 @@
 
 #include "graphics/GradientFunction.h"
 #include "graphics/PVGradientColor.h"
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 
 #include "platform/AffineTransform.h"
 #include "platform/Color.h"

@@ -4,7 +4,7 @@
 #include "graphics/PVDrawingContext.h"
 #include "graphics/PVObjectSerialNumRegistry.h"
 #include "graphics/PVSettingsHub.h"
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 #include "graphics/RenderedBounds.h"
 
 #include "geometry/KeyedArchiving.h"

@@ -1,7 +1,7 @@
 #include "graphics/PVGraphicEnumerator.h"
 
 #include "graphics/PVGraphic.h"
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "graphics/PVLineDashManager.h"
 #include "graphics/PVPSContext.h"
 #include "graphics/PVSettingsHub.h"
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 #include "graphics/PostScriptColor.h"
 #include "graphics/SelectionHilite.h"
 

@@ -6,7 +6,7 @@
 #include "graphics/PVGraphic.h"
 #include "graphics/PVGraphicOwner.h"
 #include "graphics/PVProgress.h"
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 
 #include "geometry/VectorFunctions.h"
 

@@ -1,4 +1,4 @@
-#include "graphics/PVSpecialFill.h"
+#include "graphics/PVPathFill.h"
 
 #include "graphics/PVGradientFill.h"
 

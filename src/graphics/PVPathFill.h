@@ -1,8 +1,8 @@
 #pragma once
-// A fill of a closed path other than a flat colour. The base answers "no
-// fill" to everything; the gradient fill is the only kind. Path graphics
-// hold their fill by pointer and store its class name beside its
-// dictionary, so the loader below turns that name back into a fill.
+// PVSpecialFill: a fill of a closed path other than a flat colour. The
+// base answers "no fill" to everything; the gradient fill is the only kind.
+// Path graphics hold their fill by pointer and store its class name beside
+// its dictionary, so the loader below turns that name back into a fill.
 
 #include "graphics/PVContextInfo.h"
 #include "graphics/PVPSContext.h"
