@@ -1,11 +1,11 @@
 #include "platform/Workspace.h"
 
+#include "platform/FileBytes.h"
 #include "platform/TestMode.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cerrno>
@@ -52,6 +52,12 @@ bool makePrivateFolders(const std::string& cache, std::string* error)
   return true;
 }
 
+// The file's URI as the cache records it and names icons by.
+QByteArray fileURI(const std::string& path)
+{
+  return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
+}
+
 }  // namespace
 
 std::optional<std::string> iconFolder()
@@ -67,8 +73,7 @@ std::optional<std::string> iconPathForFile(const std::string& path)
   const std::optional<std::string> folder = iconFolder();
   if (!folder)
     return std::nullopt;
-  const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
-  const QByteArray digest = QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex();
+  const QByteArray digest = QCryptographicHash::hash(fileURI(path), QCryptographicHash::Md5).toHex();
   return *folder + "/" + digest.toStdString() + ".png";
 }
 
@@ -92,18 +97,20 @@ bool setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int heigh
   const QImage picture(rgbaRows.data(), width, height, width * 4, QImage::Format_RGBA8888);
   QImage icon = picture.copy();
   // The keys the cache checks an icon against its file with.
-  const QByteArray uri = QUrl::fromLocalFile(QString::fromStdString(file.string())).toEncoded();
-  icon.setText("Thumb::URI", QString::fromLatin1(uri));
+  icon.setText("Thumb::URI", QString::fromLatin1(fileURI(file.string())));
   icon.setText("Thumb::MTime", QString::number(static_cast<qlonglong>(info.st_mtime)));
   icon.setText("Thumb::Size", QString::number(static_cast<qlonglong>(info.st_size)));
   icon.setText("Software", QStringLiteral("Pellmark"));
 
-  const std::optional<std::string> target = iconPathForFile(file.string());
-  QSaveFile out(QString::fromStdString(*target));
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly) || !icon.save(&out, "PNG") || !out.commit())
-    return fail(error, "cannot write the icon \"" + *target + "\"");
-  ::chmod(target->c_str(), 0600);
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !icon.save(&buffer, "PNG"))
+    return fail(error, "cannot encode the icon");
+  const std::string target = *iconPathForFile(file.string());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.constData());
+  if (!writeFileAtomically(target, {bytes, static_cast<std::size_t>(png.size())}, error))
+    return false;
+  ::chmod(target.c_str(), 0600);
   return true;
 }
 

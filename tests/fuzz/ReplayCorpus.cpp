@@ -2,11 +2,12 @@
 // entry point once, so the normal test run exercises the target and its
 // stored inputs without libFuzzer.
 
+#include "platform/FileBytes.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -15,12 +16,12 @@ namespace {
 
 int replay(const std::filesystem::path& file)
 {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cannot open %s\n", file.c_str());
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!platform::readFileBytes(file.string(), std::size_t(1) << 30, bytes, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   return 0;
 }
