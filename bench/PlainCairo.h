@@ -2,8 +2,8 @@
 // Plain cairo drawing of our paths and colours, the yardstick the drawing
 // benchmarks compare against.
 
-#include "platform/BezierPath.h"
-#include "platform/Color.h"
+#include "platform/values/BezierPath.h"
+#include "platform/color/Color.h"
 
 #include <cairo.h>
 

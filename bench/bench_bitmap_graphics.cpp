@@ -3,14 +3,14 @@
 // qualities 2 and 3 (bilinear and best interpolation), and writing a colour
 // image's PostScript (sample reordering and compression), for square images
 // of 256 and 1024 pixels a side.
-#include "graphics/BitmapMasks.h"
-#include "graphics/PVFullColorBitmapGraphic.h"
-#include "graphics/PVOneColorBitmapGraphic.h"
-#include "graphics/PVPSContext.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/kinds/BitmapMasks.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/kinds/PVOneColorBitmapGraphic.h"
+#include "graphics/services/PVPSContext.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/Image.h"
-#include "platform/ImageContext.h"
+#include "platform/images/Image.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Cost of the colour work drawing does: making colours (each works out its
 // drawing RGBA), converting colours between profiles, and converting bitmaps
 // for drawing or for grey and CMYK output.
-#include "platform/Bitmap.h"
-#include "platform/Color.h"
+#include "platform/images/Bitmap.h"
+#include "platform/color/Color.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 // their box, so it stays a small fraction however large the design.
 #include "model/PVDesign.h"
 
-#include "graphics/PVGraphic.h"
+#include "graphics/kinds/PVGraphic.h"
 
 #include "geometry/VectorFunctions.h"
 
-#include "platform/BezierPath.h"
-#include "platform/ImageContext.h"
+#include "platform/values/BezierPath.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 

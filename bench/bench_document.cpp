@@ -5,15 +5,15 @@
 // ("open_to_draw_ratio"), since a file the user opens is drawn at once.
 #include "model/PVGraphicsDocument.h"
 
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVGroupGraphic.h"
-#include "graphics/PVPathGraphic.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGroupGraphic.h"
+#include "graphics/kinds/PVPathGraphic.h"
 
 #include "geometry/KeyedArchiving.h"
 
-#include "platform/BezierPath.h"
-#include "platform/CNumbers.h"
-#include "platform/ImageContext.h"
+#include "platform/values/BezierPath.h"
+#include "platform/values/CNumbers.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Cost of the path geometry that every drawn, hit-tested and exported path
 // goes through: flattening (brush walks, arc length, hit tests) and tight
 // bounds (every bounding-box refresh after an edit).
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Cost of gradient fills: the colour function over a shading's increasing
 // samples (the kept band makes each step cheap) and over scattered samples
 // (each a search), and drawing a many-stop gradient on screen.
-#include "graphics/PVGradientFill.h"
+#include "graphics/paint/PVGradientFill.h"
 
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 //   blend-mode layers, and objects with a blurred shadow (plain cairo draws
 //   the same groups clipped to each object's box, without a blur, which it
 //   does not have).
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

@@ -1,6 +1,6 @@
 // Cost of writing numbers into stored text, which PostScript export does for
 // every coordinate.
-#include "platform/CNumbers.h"
+#include "platform/values/CNumbers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,13 +10,13 @@
 //   19    open polyline with an arrowhead in multiply blend mode (a layer)
 // The *_Graphics / *_Cairo pair runs in one program, so their ratio is
 // meaningful (target: below 1.3).
-#include "graphics/PVArrowheadManager.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVLineDashManager.h"
-#include "graphics/PVPathGraphic.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>

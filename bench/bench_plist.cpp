@@ -1,7 +1,7 @@
 // Cost of saving and opening a large document: a dictionary of 100,000 small
 // dictionaries, about what a design of 100,000 graphics amounts to, in the
 // binary property-list format.
-#include "platform/PlistSerialization.h"
+#include "platform/plist/PlistSerialization.h"
 
 #include <benchmark/benchmark.h>
 

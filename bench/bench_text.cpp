@@ -1,9 +1,9 @@
 // Cost of what reading a text object does: laying its string out and
 // building one outline per glyph; and of its string's archive. Lengths are
 // the characters of one paragraph.
-#include "platform/AttributedString.h"
-#include "platform/Font.h"
-#include "platform/LayoutManager.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
+#include "platform/text/LayoutManager.h"
 
 #include <benchmark/benchmark.h>
 

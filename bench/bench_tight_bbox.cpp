@@ -3,11 +3,11 @@
 // (4 to 60 points across, the usual case) and large ones (the image is
 // capped at 512 points plus margins whatever the size), at backing scales
 // 1 and 2. Each iteration measures one graphic of the scene in turn.
-#include "graphics/PVGraphic.h"
+#include "graphics/kinds/PVGraphic.h"
 
 #include "geometry/VectorFunctions.h"
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // worst point, keeping sharp corners (90° or less) where a split falls.
 // Errors are squared distances in model units.
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <array>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "geometry/KeyedArchiving.h"
 
-#include "platform/ColorArchive.h"
-#include "platform/Compression.h"
-#include "platform/PlistSerialization.h"
+#include "platform/color/ColorArchive.h"
+#include "platform/system/Compression.h"
+#include "platform/plist/PlistSerialization.h"
 
 #include <bit>
 #include <cmath>

@@ -15,12 +15,12 @@
 // type and range; anything else (another kind, damaged or truncated bytes,
 // absurd sizes) answers nothing.
 
-#include "platform/AffineTransform.h"
-#include "platform/BezierPath.h"
-#include "platform/Color.h"
-#include "platform/ColorSpace.h"
-#include "platform/Image.h"
-#include "platform/PlistValue.h"
+#include "platform/values/AffineTransform.h"
+#include "platform/values/BezierPath.h"
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/images/Image.h"
+#include "platform/plist/PlistValue.h"
 
 #include <cstdint>
 #include <optional>

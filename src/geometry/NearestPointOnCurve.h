@@ -4,7 +4,7 @@
 // fifth-degree polynomial in Bezier form whose roots are found by recursive
 // subdivision.
 
-#include "platform/Geometry.h"
+#include "platform/values/Geometry.h"
 
 #include <array>
 

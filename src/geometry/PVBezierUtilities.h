@@ -9,7 +9,7 @@
 // Control point n of an element is its n-th point; the end control point is
 // the last one (point 2 of a curve, point 0 of a move or line).
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // The tool engine makes its squares 10 screen pixels wide, that is 10
 // divided by the view's magnification in design units.
 
-#include "platform/Geometry.h"
+#include "platform/values/Geometry.h"
 
 class PVInterestingPoint {
 public:

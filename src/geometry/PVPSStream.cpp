@@ -1,6 +1,6 @@
 #include "geometry/PVPSStream.h"
 
-#include "platform/CNumbers.h"
+#include "platform/values/CNumbers.h"
 
 #include <cerrno>
 #include <cstdarg>

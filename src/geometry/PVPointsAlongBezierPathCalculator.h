@@ -4,7 +4,7 @@
 // existing path with it. Queries that move forward along the path resume the
 // search where the last one stopped.
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <cstdint>
 #include <optional>

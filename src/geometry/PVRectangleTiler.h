@@ -4,7 +4,7 @@
 // cut back to the rectangle. Export and printing cut large areas into pages
 // with it.
 
-#include "platform/Geometry.h"
+#include "platform/values/Geometry.h"
 
 #include <cstdint>
 

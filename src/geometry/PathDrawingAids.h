@@ -5,8 +5,8 @@
 
 #include "geometry/PVInterestingPoint.h"
 
-#include "platform/BezierPath.h"
-#include "platform/GraphicsContext.h"
+#include "platform/values/BezierPath.h"
+#include "platform/drawing/GraphicsContext.h"
 
 #include <memory>
 #include <vector>

@@ -5,7 +5,7 @@
 // screen-pixel tolerances first. The path-editing tools keep the two
 // records below as their drag state.
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // mitred normal of that polygon. Not a true offset curve, but fast and good
 // enough for the offset command and for telling outlines from holes.
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <cstdint>
 #include <optional>

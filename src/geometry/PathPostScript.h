@@ -3,7 +3,7 @@
 // that the PostScript prolog defines (np, M, L, C, z).
 
 #include "geometry/PVPSStream.h"
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 // "np", then one line per element: "x y M", "x y L", "x1 y1 x2 y2 x y C"
 // (first control point, second control point, end point), "z"; numbers with

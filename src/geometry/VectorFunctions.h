@@ -4,8 +4,8 @@
 // and the nearest-point solver. Thresholds below are model units and part of
 // the contract: callers rely on exactly these values.
 
-#include "platform/AffineTransform.h"
-#include "platform/Geometry.h"
+#include "platform/values/AffineTransform.h"
+#include "platform/values/Geometry.h"
 
 #include <string_view>
 #include <vector>

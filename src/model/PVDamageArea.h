@@ -9,7 +9,7 @@
 // it from then on: a repair never redraws more than ten rectangles.
 // Rectangles are never removed.
 
-#include "platform/Geometry.h"
+#include "platform/values/Geometry.h"
 
 #include <array>
 #include <cstdint>

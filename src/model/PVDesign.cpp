@@ -1,14 +1,14 @@
 #include "model/PVDesign.h"
 
-#include "graphics/PVColor.h"
-#include "graphics/PVColorwayManager.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVGraphic.h"
-#include "graphics/PVGraphicEnumerator.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGraphic.h"
+#include "graphics/kinds/PVGraphicEnumerator.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/Localization.h"
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/Localization.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <algorithm>
 

@@ -13,12 +13,12 @@
 #include "model/PVDesignLayer.h"
 #include "model/PVSimpleRepeat.h"
 
-#include "graphics/PVContextInfo.h"
+#include "graphics/services/PVContextInfo.h"
 
-#include "platform/Color.h"
-#include "platform/ColorSpace.h"
-#include "platform/Geometry.h"
-#include "platform/PlistValue.h"
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/values/Geometry.h"
+#include "platform/plist/PlistValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // and the palettes that a design changed. Its object is the design; its user
 // information carries the kind of change and what to redraw.
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <memory>
 

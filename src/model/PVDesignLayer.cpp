@@ -1,6 +1,6 @@
 #include "model/PVDesignLayer.h"
 
-#include "graphics/PVGraphic.h"
+#include "graphics/kinds/PVGraphic.h"
 
 #include <algorithm>
 #include <cmath>

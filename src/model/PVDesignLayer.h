@@ -8,7 +8,7 @@
 // The setters post nothing: the design's indexed setters tell the rest of
 // the program about the changes that matter.
 
-#include "graphics/PVDisplayList.h"
+#include "graphics/display/PVDisplayList.h"
 
 #include <cstdint>
 #include <memory>

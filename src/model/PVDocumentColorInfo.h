@@ -4,7 +4,7 @@
 // implements it; the model reaches the document only through it, so the
 // model builds and is tested without the document class.
 
-#include "platform/ColorSpace.h"
+#include "platform/color/ColorSpace.h"
 
 #include <cstdint>
 

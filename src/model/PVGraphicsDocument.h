@@ -14,12 +14,12 @@
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVViewState.h"
 
-#include "graphics/PVContextInfo.h"
+#include "graphics/services/PVContextInfo.h"
 
-#include "platform/Color.h"
-#include "platform/ColorSpace.h"
-#include "platform/ImageContext.h"
-#include "platform/PlistValue.h"
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/drawing/ImageContext.h"
+#include "platform/plist/PlistValue.h"
 
 #include <array>
 #include <cstdint>

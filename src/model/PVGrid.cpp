@@ -1,7 +1,7 @@
 #include "model/PVGrid.h"
 
-#include "platform/BezierPath.h"
-#include "platform/GraphicsContext.h"
+#include "platform/values/BezierPath.h"
+#include "platform/drawing/GraphicsContext.h"
 
 #include <algorithm>
 #include <cmath>

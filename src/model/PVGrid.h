@@ -6,9 +6,9 @@
 // lands on one. Every setter posts PVGridChanged (object: the grid), also
 // when the value stays the same.
 
-#include "platform/Color.h"
-#include "platform/Geometry.h"
-#include "platform/NotificationCenter.h"
+#include "platform/color/Color.h"
+#include "platform/values/Geometry.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>
 

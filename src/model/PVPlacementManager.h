@@ -5,11 +5,11 @@
 // manager in repeat mode. The base draws and writes nothing; it only passes
 // the element count on to the visible layers.
 
-#include "graphics/PVPSContext.h"
+#include "graphics/services/PVPSContext.h"
 
-#include "platform/Geometry.h"
-#include "platform/GraphicsContext.h"
-#include "platform/PlistValue.h"
+#include "platform/values/Geometry.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/plist/PlistValue.h"
 
 class PVDesign;
 class PVPSStream;

@@ -1,12 +1,12 @@
 #include "model/PVSelectionList.h"
 
-#include "graphics/PVGraphic.h"
+#include "graphics/kinds/PVGraphic.h"
 #include "model/PVDamageArea.h"
 #include "model/PVDesign.h"
 
 #include "geometry/VectorFunctions.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <algorithm>
 

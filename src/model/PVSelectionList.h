@@ -12,9 +12,9 @@
 // posting off, works, and ends with restorePostsNotificationsAndPostImmediate()
 // so that observers hear one notification.
 
-#include "graphics/PVDisplayList.h"
+#include "graphics/display/PVDisplayList.h"
 
-#include "platform/AffineTransform.h"
+#include "platform/values/AffineTransform.h"
 
 #include <set>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "model/PVDesign.h"
 #include "model/PVSelectionList.h"
 
-#include "graphics/PVColor.h"
-#include "graphics/PVDrawingContext.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/display/PVDrawingContext.h"
 
 #include "geometry/PVPSStream.h"
 #include "geometry/PVRectangleTiler.h"

@@ -6,9 +6,9 @@
 
 #include "model/PVRepeatObject.h"
 
-#include "graphics/PVContextInfo.h"
+#include "graphics/services/PVContextInfo.h"
 
-#include "platform/PlistValue.h"
+#include "platform/plist/PlistValue.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,11 +3,11 @@
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVToolContextChanged.h"
 
-#include "graphics/PVBrush.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/brushes/PVBrush.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/FontManager.h"
+#include "platform/text/FontManager.h"
 
 #include <numbers>
 #include <utility>

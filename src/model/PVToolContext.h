@@ -25,14 +25,14 @@
 #include "model/PVEyedropperPick.h"
 #include "model/PVToolInfo.h"
 
-#include "graphics/PVShadow.h"
+#include "graphics/paint/PVShadow.h"
 
-#include "platform/BezierPath.h"
-#include "platform/Color.h"
-#include "platform/ColorSpace.h"
-#include "platform/Font.h"
-#include "platform/Geometry.h"
-#include "platform/NotificationCenter.h"
+#include "platform/values/BezierPath.h"
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/text/Font.h"
+#include "platform/values/Geometry.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>
 #include <memory>

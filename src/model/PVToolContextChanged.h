@@ -4,7 +4,7 @@
 // PVToolContextChangeType; observers read only that key. The font, text
 // and add-select notifications carry no user info, except the trait one.
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 
 #include "model/PVToolContext.h"
 
-#include "graphics/ColorAdditions.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVGraphic.h"
+#include "graphics/paint/ColorAdditions.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGraphic.h"
 
 bool PVToolContext::filterGraphicByColor(const PVGraphic& graphic) const
 {

@@ -4,13 +4,13 @@
 #include "model/PVToolContext.h"
 
 #include "geometry/PVBezierUtilities.h"
-#include "graphics/PVArrowheadManager.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVGraphicsContextAdditions.h"
-#include "graphics/PVLineDashManager.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/paint/PVGraphicsContextAdditions.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/GraphicsContext.h"
+#include "platform/drawing/GraphicsContext.h"
 
 #include <algorithm>
 #include <cmath>

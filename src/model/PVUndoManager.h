@@ -3,7 +3,7 @@
 // object is being typed its editor locks the manager, so that requests from
 // anywhere to clear the histories leave the document's steps intact.
 
-#include "platform/UndoManager.h"
+#include "platform/runtime/UndoManager.h"
 
 class PVUndoManager : public platform::UndoManager {
 public:

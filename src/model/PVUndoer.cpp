@@ -1,6 +1,6 @@
 #include "model/PVUndoer.h"
 
-#include "graphics/PVSettingsHub.h"
+#include "graphics/services/PVSettingsHub.h"
 
 PVUndoer::PVUndoer(const PVDesign* design, std::shared_ptr<platform::UndoManager> undoManager,
                    platform::NotificationCenter& center)

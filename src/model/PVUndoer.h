@@ -40,11 +40,11 @@
 // history. They never call the undoer, so a tool's own undoer may go while
 // its steps stay in the document's history.
 
-#include "graphics/PVUndoRecorder.h"
+#include "graphics/services/PVUndoRecorder.h"
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UndoManager.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/UndoManager.h"
 
 #include <concepts>
 #include <functional>

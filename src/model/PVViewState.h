@@ -5,8 +5,8 @@
 // the one read when the window is set up; a document without a window
 // writes back the one it read, or these defaults.
 
-#include "platform/Color.h"
-#include "platform/PlistValue.h"
+#include "platform/color/Color.h"
+#include "platform/plist/PlistValue.h"
 
 #include <cstdint>
 #include <optional>

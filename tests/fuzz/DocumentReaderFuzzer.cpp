@@ -6,9 +6,9 @@
 
 #include "model/PVGraphicsDocument.h"
 
-#include "graphics/PVArrowheadManager.h"
-#include "graphics/PVFileReadTextSystem.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/text/PVFileReadTextSystem.h"
+#include "graphics/services/PVSettingsHub.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // entry point once, so the normal test run exercises the target and its
 // stored inputs without libFuzzer.
 
-#include "platform/FileBytes.h"
+#include "platform/system/FileBytes.h"
 
 #include <cstdint>
 #include <cstdio>

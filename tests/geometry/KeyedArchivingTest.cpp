@@ -1,7 +1,7 @@
 #include "geometry/KeyedArchiving.h"
 
-#include "platform/ColorProfile.h"
-#include "platform/PlistSerialization.h"
+#include "platform/color/ColorProfile.h"
+#include "platform/plist/PlistSerialization.h"
 
 #include <gtest/gtest.h>
 

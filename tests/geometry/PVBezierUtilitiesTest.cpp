@@ -1,6 +1,6 @@
 #include "geometry/PVBezierUtilities.h"
 
-#include "PointExpectations.h"
+#include "support/PointExpectations.h"
 
 #include <gtest/gtest.h>
 

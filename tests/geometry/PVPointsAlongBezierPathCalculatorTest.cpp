@@ -1,6 +1,6 @@
 #include "geometry/PVPointsAlongBezierPathCalculator.h"
 
-#include "PointExpectations.h"
+#include "support/PointExpectations.h"
 
 #include <gtest/gtest.h>
 

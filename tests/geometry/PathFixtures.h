@@ -1,7 +1,7 @@
 #pragma once
 // Small paths built in code, shared by the geometry tests.
 
-#include "platform/BezierPath.h"
+#include "platform/values/BezierPath.h"
 
 #include <vector>
 

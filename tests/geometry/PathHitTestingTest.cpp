@@ -3,7 +3,7 @@
 #include "geometry/PVBezierUtilities.h"
 
 #include "PathFixtures.h"
-#include "PointExpectations.h"
+#include "support/PointExpectations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "geometry/PathOffsetting.h"
 
 #include "PathFixtures.h"
-#include "PointExpectations.h"
+#include "support/PointExpectations.h"
 
 #include <gtest/gtest.h>
 

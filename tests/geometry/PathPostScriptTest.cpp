@@ -1,8 +1,8 @@
 #include "geometry/PathPostScript.h"
 #include "geometry/PVPSStream.h"
 
-#include "DecimalCommaLocale.h"
-#include "platform/TemporaryFolder.h"
+#include "support/DecimalCommaLocale.h"
+#include "platform/system/TemporaryFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

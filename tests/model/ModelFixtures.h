@@ -8,7 +8,7 @@
 
 #include "geometry/PVPSStream.h"
 
-#include "platform/NotificationCenter.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "model/PVDesignLayer.h"
 
-#include "graphics/ListFixtures.h"
+#include "graphics/fixtures/ListFixtures.h"
 
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 
 #include "model/ModelFixtures.h"
 
-#include "graphics/GraphicFixtures.h"
-#include "graphics/HubFixtures.h"
-#include "graphics/PVColor.h"
-#include "graphics/PVColorwayManager.h"
-#include "graphics/PVFullColorBitmapGraphic.h"
-#include "graphics/PVGroupGraphic.h"
-#include "graphics/PVOneColorBitmapGraphic.h"
-#include "graphics/PVPathGraphic.h"
-#include "graphics/PVGraphicClassLoader.h"
-#include "graphics/PVSettingsHub.h"
+#include "graphics/fixtures/GraphicFixtures.h"
+#include "graphics/fixtures/HubFixtures.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/kinds/PVGroupGraphic.h"
+#include "graphics/kinds/PVOneColorBitmapGraphic.h"
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/services/PVSettingsHub.h"
 
 #include <gtest/gtest.h>
 

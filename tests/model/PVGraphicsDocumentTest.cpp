@@ -2,21 +2,21 @@
 
 #include "model/ModelFixtures.h"
 
-#include "graphics/PathGraphicFixtures.h"
+#include "graphics/fixtures/PathGraphicFixtures.h"
 
 #include "geometry/KeyedArchiving.h"
-#include "graphics/PVBrush.h"
-#include "graphics/PVFileReadTextSystem.h"
-#include "graphics/PVGradientFill.h"
-#include "graphics/PVGroupGraphic.h"
-#include "graphics/PVPathGraphic.h"
-#include "graphics/PVTextGroupGraphic.h"
+#include "graphics/brushes/PVBrush.h"
+#include "graphics/text/PVFileReadTextSystem.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGroupGraphic.h"
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
 
-#include "platform/FileBytes.h"
-#include "platform/ImageDecoder.h"
-#include "platform/PlistSerialization.h"
-#include "platform/TestFonts.h"
-#include "platform/Workspace.h"
+#include "platform/system/FileBytes.h"
+#include "platform/images/ImageDecoder.h"
+#include "platform/plist/PlistSerialization.h"
+#include "support/TestFonts.h"
+#include "platform/system/Workspace.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "model/ModelFixtures.h"
 #include "model/PVSimpleRepeat.h"
 
-#include "graphics/HubFixtures.h"
-#include "graphics/ListFixtures.h"
-#include "graphics/PVDrawingContext.h"
+#include "graphics/fixtures/HubFixtures.h"
+#include "graphics/fixtures/ListFixtures.h"
+#include "graphics/display/PVDrawingContext.h"
 
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "model/ModelFixtures.h"
 #include "model/PVDamageArea.h"
 
-#include "graphics/ListFixtures.h"
+#include "graphics/fixtures/ListFixtures.h"
 
-#include "platform/ImageContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <gtest/gtest.h>
 

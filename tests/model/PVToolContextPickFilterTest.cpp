@@ -1,9 +1,9 @@
 #include "ToolContextFixtures.h"
 
-#include "graphics/GraphicFixtures.h"
+#include "graphics/fixtures/GraphicFixtures.h"
 
-#include "graphics/PVColor.h"
-#include "graphics/PVGradientFill.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVGradientFill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ToolContextFixtures.h"
 
-#include "graphics/PVArrowheadManager.h"
-#include "graphics/PVDrawingContext.h"
-#include "graphics/PVGradientFill.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/paint/PVGradientFill.h"
 
-#include "platform/GraphicsContext.h"
-#include "platform/ImageContext.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/drawing/ImageContext.h"
 
 #include <gtest/gtest.h>
 

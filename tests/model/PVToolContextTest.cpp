@@ -3,10 +3,10 @@
 #include "model/PVUndoManager.h"
 #include "model/PVUndoer.h"
 
-#include "graphics/PVBrush.h"
-#include "graphics/PVGradientFill.h"
+#include "graphics/brushes/PVBrush.h"
+#include "graphics/paint/PVGradientFill.h"
 
-#include "platform/RunLoop.h"
+#include "platform/runtime/RunLoop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "model/PVUndoer.h"
 
-#include "graphics/PVSettingsHub.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
 #include "model/PVUndoManager.h"
-#include "platform/RunLoop.h"
-#include "platform/UserDefaults.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/system/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 
-#include "graphics/PVSettingsHub.h"
+#include "graphics/services/PVSettingsHub.h"
 
-#include "platform/ColorSpace.h"
-#include "platform/Font.h"
-#include "platform/FontManager.h"
-#include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/text/Font.h"
+#include "platform/text/FontManager.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/system/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,553 @@
+#include "graphics/display/PVDisplayList.h"
+
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/display/PVDisplayListView.h"
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVGraphic.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/VectorFunctions.h"
+
+#include "graphics/paint/ColorAdditions.h"
+
+#include "platform/values/AffineTransform.h"
+#include "platform/color/RenderingIntent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// How far around its box a list answers a text pick, in screen pixels.
+constexpr double kTextPickSlop = 10;
+// Drag images are 10 % larger than the list's box: half of it on each side.
+constexpr double kDragImageEnlargement = 1.1;
+constexpr double kDragImageMargin = 0.05;
+
+bool isExactly(const PVGraphic& graphic, std::string_view className)
+{
+  return graphic.className() == className;
+}
+
+// Whether a graphic takes part, given the two switches every pass reads.
+bool passesSwitches(const PVGraphic& graphic, bool showGuidelines, bool selectedOnly)
+{
+  if (!showGuidelines && graphic.isGuideline())
+    return false;
+  return !selectedOnly || graphic.isSelected();
+}
+
+// Clears a graphic's selected flag for the life of the scope.
+class UnselectedForDrawing {
+public:
+  explicit UnselectedForDrawing(PVGraphic& graphic) : graphic_(graphic), wasSelected_(graphic.isSelected())
+  {
+    if (wasSelected_)
+      graphic_.setSelected(false);
+  }
+  ~UnselectedForDrawing()
+  {
+    if (wasSelected_)
+      graphic_.setSelected(true);
+  }
+  UnselectedForDrawing(const UnselectedForDrawing&) = delete;
+  UnselectedForDrawing& operator=(const UnselectedForDrawing&) = delete;
+
+private:
+  PVGraphic& graphic_;
+  bool wasSelected_;
+};
+
+}  // namespace
+
+bool boxesMeet(const platform::Rect& a, const platform::Rect& b)
+{
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+PVDisplayList::~PVDisplayList()
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (graphic->owner() == this)
+      graphic->setOwner(nullptr);
+  }
+}
+
+// --- Boxes ---------------------------------------------------------------------------------
+
+void PVDisplayList::setZeroBoxes()
+{
+  bbox_ = totalBbox_ = pathBbox_ = platform::Rect();
+}
+
+void PVDisplayList::unionBoxesWith(const PVGraphic& graphic)
+{
+  bbox_ = platform::unionRect(bbox_, graphic.bbox());
+  totalBbox_ = platform::unionRect(totalBbox_, graphic.totalBbox());
+  pathBbox_ = platform::unionRect(pathBbox_, graphic.pathBbox());
+}
+
+void PVDisplayList::resetBbox()
+{
+  setZeroBoxes();
+  for (const GraphicPtr& graphic : graphicsList_)
+    unionBoxesWith(*graphic);
+  bboxDirty_ = false;
+}
+
+platform::Rect PVDisplayList::bbox() const
+{
+  if (bboxDirty_)
+    const_cast<PVDisplayList*>(this)->resetBbox();
+  return bbox_;
+}
+
+platform::Rect PVDisplayList::totalBbox() const
+{
+  if (bboxDirty_)
+    const_cast<PVDisplayList*>(this)->resetBbox();
+  return totalBbox_;
+}
+
+platform::Rect PVDisplayList::pathBbox() const
+{
+  if (bboxDirty_)
+    const_cast<PVDisplayList*>(this)->resetBbox();
+  return pathBbox_;
+}
+
+// --- Content -------------------------------------------------------------------------------
+
+void PVDisplayList::addGraphic(GraphicPtr graphic)
+{
+  if (!graphic)
+    return;
+  graphic->setOwner(this);
+  unionBoxesWith(*graphic);
+  graphicsList_.push_back(std::move(graphic));
+}
+
+void PVDisplayList::removeGraphic(PVGraphic& graphic)
+{
+  const std::int64_t position = positionOfGraphic(graphic);
+  if (position == kNotFound)
+    return;
+  if (graphic.owner() == this)
+    graphic.setOwner(nullptr);
+  graphicsList_.erase(graphicsList_.begin() + position);
+  bboxDirty_ = true;
+}
+
+void PVDisplayList::clearList()
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    graphic->setSelected(false);
+    if (graphic->owner() == this)
+      graphic->setOwner(nullptr);
+  }
+  graphicsList_.clear();
+  setZeroBoxes();
+  bboxDirty_ = false;
+}
+
+void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
+{
+  if (!graphic)
+    return;
+  position = std::clamp<std::int64_t>(position, 0, count());
+  graphic->setOwner(this);
+  unionBoxesWith(*graphic);
+  graphicsList_.insert(graphicsList_.begin() + position, std::move(graphic));
+}
+
+std::int64_t PVDisplayList::positionOfGraphic(const PVGraphic& graphic) const
+{
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    if (graphicsList_[i].get() == &graphic)
+      return static_cast<std::int64_t>(i);
+  }
+  return kNotFound;
+}
+
+PVDisplayList::GraphicPtr PVDisplayList::lastObject() const
+{
+  return graphicsList_.empty() ? nullptr : graphicsList_.back();
+}
+
+std::vector<PVDisplayList::GraphicPtr> PVDisplayList::getUnlockedGraphics() const
+{
+  std::vector<GraphicPtr> unlocked;
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (!graphic->lockedOrLayerIsLocked())
+      unlocked.push_back(graphic);
+  }
+  return unlocked;
+}
+
+PVGraphicEnumerator PVDisplayList::objectEnumerator() const
+{
+  return PVGraphicEnumerator(graphicsList_);
+}
+
+PVGraphicEnumerator PVDisplayList::reverseObjectEnumerator() const
+{
+  return PVGraphicEnumerator(std::vector<GraphicPtr>(graphicsList_.rbegin(), graphicsList_.rend()));
+}
+
+std::int64_t PVDisplayList::primitiveCount() const
+{
+  std::int64_t total = 0;
+  for (const GraphicPtr& graphic : graphicsList_)
+    total += graphic->primitiveCount();
+  return total;
+}
+
+// --- Questions -----------------------------------------------------------------------------
+
+bool PVDisplayList::hasUnlockedGroupGraphics() const
+{
+  return std::ranges::any_of(graphicsList_, [](const GraphicPtr& g) {
+    return isExactly(*g, "PVGroupGraphic") && !g->isLocked();
+  });
+}
+
+bool PVDisplayList::flatListHasUnlockedTextGroupGraphics() const
+{
+  return std::ranges::any_of(flatList(false), [](const GraphicPtr& g) {
+    return isExactly(*g, "PVTextGroupGraphic") && !g->lockedOrLayerIsLocked();
+  });
+}
+
+bool PVDisplayList::hasLockedGraphics() const
+{
+  return std::ranges::any_of(graphicsList_, [](const GraphicPtr& g) { return g->isLocked(); });
+}
+
+bool PVDisplayList::hasGraphic(const PVGraphic& graphic) const
+{
+  return positionOfGraphic(graphic) != kNotFound;
+}
+
+std::int64_t PVDisplayList::topLevelUnlockedCount() const
+{
+  return std::ranges::count_if(graphicsList_, [](const GraphicPtr& g) { return !g->isLocked(); });
+}
+
+std::int64_t PVDisplayList::topLevelUnlockedPathCount() const
+{
+  return std::ranges::count_if(graphicsList_,
+                               [](const GraphicPtr& g) { return !g->lockedOrLayerIsLocked() && g->isPath(); });
+}
+
+std::int64_t PVDisplayList::flatListUnlockedPathCount() const
+{
+  return std::ranges::count_if(flatList(true),
+                               [](const GraphicPtr& g) { return !g->lockedOrLayerIsLocked() && g->isPath(); });
+}
+
+std::int64_t PVDisplayList::flatListUnparsedPDFCount() const
+{
+  return std::ranges::count_if(flatList(true), [](const GraphicPtr& g) { return g->hasPDFData(); });
+}
+
+PVDisplayList::GraphicPtr PVDisplayList::isPointInTextRectangle(platform::Point point) const
+{
+  const double slop = kTextPickSlop * PVSettingsHub::shared().currentMainViewPixelWidth();
+  if (!platform::pointInRect(point, outsetRectCopy(bbox(), slop)))
+    return nullptr;
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  for (auto it = graphicsList_.rbegin(); it != graphicsList_.rend(); ++it) {
+    if (!showGuidelines && (*it)->isGuideline())
+      continue;
+    if ((*it)->isPointInTextRectangle(point))
+      return *it;
+  }
+  return nullptr;
+}
+
+PVListColorsType PVDisplayList::getColorsInListTypeFillColor(std::optional<platform::Color>& fill,
+                                                             std::optional<platform::Color>& stroke) const
+{
+  std::optional<platform::Color> referenceFill;
+  std::optional<platform::Color> referenceStroke;
+  bool fillMixed = false;
+  bool strokeMixed = false;
+  for (const GraphicPtr& graphic : flatList(true)) {
+    if (graphic->hasSpecialFill()) {
+      fillMixed = true;
+    } else {
+      std::optional<platform::Color> color = graphic->fillColor();
+      if (!referenceFill)
+        referenceFill = color;
+      else if (color && !areColorsEqual(*color, *referenceFill))
+        fillMixed = true;
+    }
+    std::optional<platform::Color> color = graphic->strokeColor();
+    if (!referenceStroke)
+      referenceStroke = color;
+    else if (color && !areColorsEqual(*color, *referenceStroke))
+      strokeMixed = true;
+  }
+  fill = referenceFill;
+  stroke = referenceStroke;
+  if (fillMixed || strokeMixed)
+    return PVListColorsMixed;
+  if (referenceFill && referenceStroke)
+    return PVListColorsBoth;
+  if (referenceFill)
+    return PVListColorsFillOnly;
+  if (referenceStroke)
+    return PVListColorsStrokeOnly;
+  return PVListColorsMixed;
+}
+
+// --- Colours -------------------------------------------------------------------------------
+
+void PVDisplayList::convertToNonColorway()
+{
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->convertToNonColorway();
+}
+
+void PVDisplayList::convertToColorwayWithColorwayManager(PVColorwayManager& table)
+{
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->convertToColorwayWithColorwayManager(table);
+}
+
+void PVDisplayList::matchToColorSpace(const platform::ColorSpacePtr& space)
+{
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->matchToColorSpace(space, false);
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const platform::Rect& rect, bool selectedOnly)
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (!passesSwitches(*graphic, showGuidelines, selectedOnly))
+      continue;
+    // A graphic paints nothing outside its total box.
+    if (!boxesMeet(graphic->totalBbox(), rect))
+      continue;
+    graphic->drawMe(context, rect);
+  }
+}
+
+void PVDisplayList::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  drawGraphics(context, rect, PVDrawingContext::selectedOnly());
+}
+
+void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (!passesSwitches(*graphic, showGuidelines, false) || !boxesMeet(graphic->totalBbox(), rect))
+      continue;
+    graphic->objectIDDrawMe(context, rect);
+  }
+}
+
+void PVDisplayList::countElements(_ElementCount& count) const
+{
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->countElements(count);
+}
+
+void PVDisplayList::psDrawMe(_PVPSContext& context) const
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (passesSwitches(*graphic, showGuidelines, context.selectionOnly))
+      graphic->psDrawMe(context);
+  }
+}
+
+void PVDisplayList::setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points,
+                                         const platform::Rect& rect, platform::Size size)
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (passesSwitches(*graphic, showGuidelines, false))
+      graphic->setInterestingPoints(points, rect, size);
+  }
+}
+
+std::size_t PVDisplayList::setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects,
+                                                   const platform::Rect& rect, std::size_t initialIndex) const
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  std::size_t index = initialIndex;
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (passesSwitches(*graphic, showGuidelines, false) && graphic->setAlignmentGuidesRects(rects, index, rect))
+      ++index;
+  }
+  return index;
+}
+
+// --- Copies and flat lists ---------------------------------------------------------------------
+
+std::unique_ptr<PVDisplayList> PVDisplayList::deepCopyMe() const
+{
+  auto copy = std::make_unique<PVDisplayList>();
+  for (const GraphicPtr& graphic : graphicsList_)
+    copy->addGraphic(graphic->copyMe());
+  copy->bbox_ = bbox();
+  copy->totalBbox_ = totalBbox();
+  copy->pathBbox_ = pathBbox();
+  return copy;
+}
+
+std::vector<PVDisplayList::GraphicPtr> PVDisplayList::flatList(bool flattenText) const
+{
+  std::vector<GraphicPtr> flat;
+  flat.reserve(graphicsList_.size());
+  for (const GraphicPtr& graphic : graphicsList_)
+    graphic->addSelfToFlatListArray(flat, flattenText);
+  return flat;
+}
+
+// --- Images --------------------------------------------------------------------------------
+
+void PVDisplayList::drawUnselected(platform::GraphicsContext& context, const platform::Rect& rect,
+                                   bool showGuidelines, bool showLocked) const
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (!showGuidelines && graphic->isGuideline())
+      continue;
+    if (!showLocked && graphic->lockedOrLayerIsLocked())
+      continue;
+    UnselectedForDrawing unselected(*graphic);
+    graphic->drawMe(context, rect);
+  }
+}
+
+std::optional<PVListDragImage> PVDisplayList::screenResImageForSelectionInView(const PVDisplayListView& view) const
+{
+  return dragImage(view, false, true);
+}
+
+std::optional<PVListDragImage> PVDisplayList::screenResImageForSelectionInView(const PVDisplayListView& view,
+                                                                               bool showLocked) const
+{
+  return dragImage(view, true, showLocked);
+}
+
+std::optional<PVListDragImage> PVDisplayList::dragImage(const PVDisplayListView& view, bool limitSize,
+                                                        bool showLocked) const
+{
+  const platform::Rect box = totalBbox();
+  if (graphicsList_.empty() || !(box.width() > 0) || !(box.height() > 0))
+    return std::nullopt;
+
+  PVListDragImage result;
+  result.marginOffset = {box.width() * kDragImageMargin, box.height() * kDragImageMargin};
+  platform::Size size = view.convertSizeToWindow(box.size);
+  size.width *= kDragImageEnlargement;
+  size.height *= kDragImageEnlargement;
+  if (limitSize) {
+    const double largest = std::max(size.width, size.height);
+    if (largest > kMaxDragImageSide) {
+      result.imageScale = std::ceil(largest / kMaxDragImageSide);
+      size.width /= result.imageScale;
+      size.height /= result.imageScale;
+    }
+  }
+
+  const double scale =
+      PVSettingsHub::shared().screenDPI() * view.magnification() / 72 / result.imageScale;
+  const platform::Point origin{box.minX() - result.marginOffset.x, box.minY() - result.marginOffset.y};
+  if (PVColorwayManager* table = view.colorwayManager())
+    table->setCurrentColorway(view.currentColorway());
+
+  std::optional<platform::Image> image = platform::Image::withPixelSize(
+      size, platform::ColorSpace::deviceRGB(), platform::RenderingIntent::Default, true,
+      [&](platform::GraphicsContext& context) {
+        platform::GraphicsContext::CurrentScope current(context);
+        context.saveGraphicsState();
+        context.concatTransform(platform::AffineTransform::scaling(scale, scale));
+        context.concatTransform(platform::AffineTransform::translation(-origin.x, -origin.y));
+        drawUnselected(context, box, true, showLocked);
+        context.restoreGraphicsState();
+      });
+  if (!image)
+    return std::nullopt;
+  // The image keeps the unrounded size; its bitmap covers it in whole pixels.
+  image->setSize(size);
+  result.image = std::move(*image);
+  return result;
+}
+
+std::optional<platform::Image> PVDisplayList::imageOfListAtFixedSize(
+    platform::Size pixelSize, double safetyFactor, const std::optional<platform::Color>& backgroundColor,
+    bool showGuidelines, bool showLocked, bool suppressShadows, const std::optional<platform::Rect>& useBbox,
+    bool needsAlpha, const platform::ColorSpacePtr& space) const
+{
+  platform::Rect box = useBbox ? *useBbox : (suppressShadows ? bbox() : totalBbox());
+  box = rectScaledAboutCenter(box, safetyFactor);
+  if (graphicsList_.empty() || !(pixelSize.width > 0) || !(pixelSize.height > 0) || !(box.width() > 0) ||
+      !(box.height() > 0))
+    return std::nullopt;
+
+  const double s = 1 / std::max(box.width() / pixelSize.width, box.height() / pixelSize.height);
+  const platform::Point centring{(pixelSize.width / s - box.width()) / 2, (pixelSize.height / s - box.height()) / 2};
+  const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent())
+                          .value_or(platform::RenderingIntent::Default);
+
+  PVDrawingContext::setSuppressShadows(suppressShadows);
+  std::optional<platform::Image> image =
+      platform::Image::withPixelSize(pixelSize, space, intent, needsAlpha, [&](platform::GraphicsContext& context) {
+        platform::GraphicsContext::CurrentScope current(context);
+        context.saveGraphicsState();
+        context.setFillColor(backgroundColor.value_or(platform::Color::clear()));
+        context.fillRect(platform::Rect(0, 0, pixelSize.width, pixelSize.height));
+        context.concatTransform(platform::AffineTransform::scaling(s, s));
+        context.concatTransform(
+            platform::AffineTransform::translation(centring.x - box.minX(), centring.y - box.minY()));
+        drawUnselected(context, box, showGuidelines, showLocked);
+        context.restoreGraphicsState();
+      });
+  PVDrawingContext::setSuppressShadows(false);
+  return image;
+}
+
+// --- Property list ---------------------------------------------------------------------------
+
+platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistArray entries;
+  entries.reserve(graphicsList_.size());
+  for (const GraphicPtr& graphic : graphicsList_)
+    entries.emplace_back(graphic->propertyListRepresentation(context));
+  platform::PlistDictionary dict;
+  dict["k011"] = count();
+  dict["k010"] = std::move(entries);
+  return dict;
+}
+
+void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                               PVContextInfo& context)
+{
+  const std::int64_t storedCount = std::max<std::int64_t>(dict.integer("k011").value_or(0), 0);
+  const platform::PlistArray* entries = dict.array("k010");
+  const std::size_t available = entries ? entries->size() : 0;
+  if (static_cast<std::uint64_t>(storedCount) > available)
+    context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
+  const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
+  for (std::size_t i = 0; i < toRead; ++i) {
+    if (GraphicPtr graphic = PVGraphicClassLoader::loadGraphic((*entries)[i], context))
+      addGraphic(std::move(graphic));
+  }
+}
+
+std::unique_ptr<PVDisplayList> PVDisplayList::loadDisplayListFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto list = std::make_unique<PVDisplayList>();
+  list->readGraphicsFromPropertyListRepresentation(dict, context);
+  return list;
+}

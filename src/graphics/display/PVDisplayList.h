@@ -1,0 +1,212 @@
+#pragma once
+// The ordered container of graphics the design model is made of: a design
+// layer is a display list with layer attributes, the selection is one
+// rebuilt from the graphics' selected flags, and brushes keep the graphics
+// of their strokes in one. The list owns its graphics and keeps them in
+// painting order (index 0 is drawn first, the last one is topmost). It
+// caches the unions of their three boxes, draws them, counts and filters
+// them, makes images of them, and writes and reads itself as a property
+// list.
+//
+// The cached boxes are read on every event by the canvas, the picker and
+// the tools: adding grows them incrementally, and a full recomputation runs
+// only on the first read after a removal or setBboxDirty(). Unions follow
+// the platform rule: an empty box contributes nothing, and the union of
+// nothing is the zero rectangle.
+//
+// Guideline graphics are drawn, offered as snap points and as alignment
+// rectangles only while the active canvas shows guidelines.
+
+#include "graphics/display/PVAlignmentGuideRect.h"
+#include "graphics/services/PVContextInfo.h"
+#include "graphics/kinds/PVGraphicEnumerator.h"
+#include "graphics/kinds/PVGraphicOwner.h"
+#include "graphics/services/PVPSContext.h"
+
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/values/Geometry.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/images/Image.h"
+#include "platform/plist/PlistValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+class PVColorwayManager;
+class PVDisplayListView;
+class PVGraphic;
+class PVInterestingPoint;
+
+// Which plain colours a list's graphics have in common, as answered by
+// PVDisplayList::getColorsInListTypeFillColor().
+enum PVListColorsType : int {
+  PVListColorsStrokeOnly = 0,  // only a stroke colour was found
+  PVListColorsFillOnly = 1,    // only a fill colour was found
+  PVListColorsBoth = 2,        // one fill and one stroke colour
+  PVListColorsMixed = 3,       // colours differ, a special fill, or no colour at all
+};
+
+// A drag image of a list at screen resolution.
+struct PVListDragImage {
+  platform::Image image;
+  // The margin around the list's box, in model units.
+  platform::Point marginOffset;
+  // The factor the image was made smaller by to keep it under the size limit.
+  double imageScale = 1;
+};
+
+class PVDisplayList : public PVGraphicOwner {
+public:
+  using GraphicPtr = std::shared_ptr<PVGraphic>;
+
+  // The side above which size-limited drag images are made smaller.
+  static constexpr double kMaxDragImageSide = 900;
+
+  PVDisplayList() = default;
+  // Graphics still owned by the list lose their owner.
+  ~PVDisplayList() override;
+  PVDisplayList(const PVDisplayList&) = delete;
+  PVDisplayList& operator=(const PVDisplayList&) = delete;
+
+  // --- Boxes -------------------------------------------------------------------
+  void resetBbox();
+  platform::Rect bbox() const;
+  platform::Rect totalBbox() const;
+  platform::Rect pathBbox() const;
+  void setBboxDirty() override { bboxDirty_ = true; }
+
+  // --- Content -----------------------------------------------------------------
+  // On top; the list becomes the owner and the boxes grow by the graphic's.
+  virtual void addGraphic(GraphicPtr graphic);
+  // Clears the owner and takes the graphic out.
+  void removeGraphic(PVGraphic& graphic) override;
+  // Deselects and disowns every graphic, empties the list, zero boxes.
+  virtual void clearList();
+  // At `position` (0 the bottom; clamped to the list), as addGraphic().
+  void insertGraphic(GraphicPtr graphic, std::int64_t position) override;
+  std::int64_t positionOfGraphic(const PVGraphic& graphic) const override;
+
+  // The live array, bottom first.
+  const std::vector<GraphicPtr>& graphics() const { return graphicsList_; }
+  std::vector<GraphicPtr> getGraphics() const { return graphicsList_; }
+  GraphicPtr lastObject() const;
+  // Graphics neither locked nor on a locked layer, in order.
+  std::vector<GraphicPtr> getUnlockedGraphics() const;
+  PVGraphicEnumerator objectEnumerator() const;
+  PVGraphicEnumerator reverseObjectEnumerator() const;
+
+  std::int64_t count() const { return static_cast<std::int64_t>(graphicsList_.size()); }
+  // Groups count as one.
+  std::int64_t topLevelCount() const { return count(); }
+  std::int64_t primitiveCount() const;
+
+  // --- Questions the commands ask ------------------------------------------------
+  // A top-level graphic that is exactly a group (not a text group) and not locked.
+  bool hasUnlockedGroupGraphics() const;
+  bool flatListHasUnlockedTextGroupGraphics() const;
+  bool hasLockedGraphics() const;
+  bool hasGraphic(const PVGraphic& graphic) const;
+  std::int64_t topLevelUnlockedCount() const;
+  std::int64_t topLevelUnlockedPathCount() const;
+  std::int64_t flatListUnlockedPathCount() const;
+  std::int64_t flatListUnparsedPDFCount() const;
+  // The topmost text graphic under the point: nothing when the point is
+  // more than ten screen pixels outside the list's box.
+  GraphicPtr isPointInTextRectangle(platform::Point point) const;
+  // The fill and stroke colours the flat list has in common (nothing where
+  // none was found), and which of them it has.
+  PVListColorsType getColorsInListTypeFillColor(std::optional<platform::Color>& fill,
+                                                std::optional<platform::Color>& stroke) const;
+
+  // --- Colours -----------------------------------------------------------------
+  void convertToNonColorway();
+  void convertToColorwayWithColorwayManager(PVColorwayManager& table);
+  void matchToColorSpace(const platform::ColorSpacePtr& space);
+
+  // --- Drawing -----------------------------------------------------------------
+  // The graphics whose area meets `rect`, bottom to top: guidelines only
+  // while shown, and only selected graphics while the drawing context's
+  // selected-only switch is on. Graphics off `rect` cost one box test, so
+  // repairing a small damaged area stays fast in a large design.
+  virtual void drawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  // The picking pass: every graphic in its object-ID colours.
+  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  void countElements(_ElementCount& count) const;
+  // As drawMe(), with the context's selection-only switch.
+  void psDrawMe(_PVPSContext& context) const;
+  void setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points, const platform::Rect& rect,
+                            platform::Size size);
+  // Each graphic writes its guide rectangle at the next index; answers the
+  // next free index.
+  std::size_t setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, const platform::Rect& rect,
+                                      std::size_t initialIndex) const;
+
+  // --- Copies and flat lists ---------------------------------------------------
+  // The list itself: lists are shared, not copied, by the code that draws
+  // graphics.
+  virtual PVDisplayList* copyMe() { return this; }
+  // A new list of copies of the graphics, with this list's boxes.
+  std::unique_ptr<PVDisplayList> deepCopyMe() const;
+  // Groups opened down to their members; text groups only when `flattenText`.
+  std::vector<GraphicPtr> flatList(bool flattenText) const;
+  PVGraphicEnumerator flatListEnumerator() const { return PVGraphicEnumerator(flatList(true)); }
+  PVGraphicEnumerator unflattendTextFlatListEnumerator() const { return PVGraphicEnumerator(flatList(false)); }
+
+  // --- Images ------------------------------------------------------------------
+  // The drag image of the list in `view`, with no selection handles;
+  // nothing for an empty list or box.
+  std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view) const;
+  // The same, made smaller by a whole factor when a side would exceed 900
+  // window units; locked graphics only when `showLocked`.
+  std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view,
+                                                                  bool showLocked) const;
+  // The list fitted and centred into `pixelSize` pixels in `space`: the box
+  // is `useBbox` when given, else the plain box when shadows are suppressed
+  // and the total box otherwise, scaled about its centre by `safetyFactor`.
+  // Nothing for an empty list or size.
+  std::optional<platform::Image> imageOfListAtFixedSize(platform::Size pixelSize, double safetyFactor,
+                                                        const std::optional<platform::Color>& backgroundColor,
+                                                        bool showGuidelines, bool showLocked, bool suppressShadows,
+                                                        const std::optional<platform::Rect>& useBbox,
+                                                        bool needsAlpha, const platform::ColorSpacePtr& space) const;
+
+  // --- Property list -----------------------------------------------------------
+  // "k011" the number of graphics, "k010" their dictionaries, bottom first.
+  virtual platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
+  // A new list from a stored one. Entries that cannot be read are skipped
+  // and reported in the context; a count beyond the stored entries reads
+  // only what is there.
+  static std::unique_ptr<PVDisplayList> loadDisplayListFromPropertyListRepresentation(
+      const platform::PlistDictionary& dict, PVContextInfo& context);
+
+protected:
+  // Appends the stored graphics with addGraphic().
+  void readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict, PVContextInfo& context);
+  // Grows the cached boxes by the graphic's.
+  void unionBoxesWith(const PVGraphic& graphic);
+  void setZeroBoxes();
+  // Draws the graphics that the guideline and selected-only switches pass
+  // and whose area meets `rect`.
+  void drawGraphics(platform::GraphicsContext& context, const platform::Rect& rect, bool selectedOnly);
+
+  std::vector<GraphicPtr> graphicsList_;
+
+private:
+  std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, bool limitSize, bool showLocked) const;
+  // Draws the graphics with their selected flags cleared for the drawing.
+  void drawUnselected(platform::GraphicsContext& context, const platform::Rect& rect, bool showGuidelines,
+                      bool showLocked) const;
+
+  mutable platform::Rect bbox_;
+  mutable platform::Rect totalBbox_;
+  mutable platform::Rect pathBbox_;
+  mutable bool bboxDirty_ = false;
+};
+
+// Boxes that touch count as meeting, as graphics cull themselves: a
+// hairline's box has no height.
+bool boxesMeet(const platform::Rect& a, const platform::Rect& b);

@@ -1,0 +1,230 @@
+#include "graphics/kinds/PVBitmapGraphic.h"
+
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "geometry/PathPostScript.h"
+#include "geometry/VectorFunctions.h"
+
+#include "platform/system/Compression.h"
+
+#include <string_view>
+
+namespace {
+
+// Boxes that touch count as meeting, as for every graphic.
+bool meetsRect(const platform::Rect& a, const platform::Rect& b)
+{
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// The selection highlight: a white line one and a half screen pixels wide
+// under a black dashed one, so that it shows on any ground.
+void strokePathAsHilite(platform::GraphicsContext& context, platform::BezierPath path)
+{
+  const PVSettingsHub& hub = PVSettingsHub::shared();
+  path.setLineWidth(1.5 * hub.currentMainViewPixelWidth());
+  context.saveGraphicsState();
+  context.setBlendMode(0);
+  context.setStrokeColor(platform::Color::white());
+  path.setLineDash({}, 0);
+  context.strokePath(path);
+  const double dash = hub.scaledHiliteDashLength();
+  context.setStrokeColor(platform::Color::black());
+  path.setLineDash({dash, dash}, 0);
+  context.strokePath(path);
+  context.restoreGraphicsState();
+}
+
+}  // namespace
+
+// --- Placement -------------------------------------------------------------------
+
+void PVBitmapGraphic::xformMe(const platform::AffineTransform& transform, int)
+{
+  if (hasClips() && clipPaths_) {
+    for (platform::BezierPath& clip : *clipPaths_)
+      clip = transform.transformBezierPath(clip);
+  }
+  xform_.appendTransform(transform);
+  resetBounds();
+}
+
+void PVBitmapGraphic::setTranslationIgnoringClips(platform::Point point)
+{
+  platform::TransformStruct m = xform_.transformStruct();
+  m.tX = point.x;
+  m.tY = point.y;
+  xform_.setTransformStruct(m);
+}
+
+platform::Point PVBitmapGraphic::pointOnGraphic() const
+{
+  return xform_.transformPoint({0, 0});
+}
+
+void PVBitmapGraphic::countElements(_ElementCount& counts) const
+{
+  if (!isVisible())
+    return;
+  ++counts.numObjects;
+  ++counts.numImages;
+  if (clipPaths_)
+    counts.numClips += static_cast<std::int64_t>(clipPaths_->size());
+}
+
+void PVBitmapGraphic::resetBoundsToRenderedImage()
+{
+  const platform::Rect imageRect(platform::Point{}, imageSpaceSize());
+  const platform::Rect maximum = boundsOfTransformedRect(xform_, imageRect);
+  setBbox(approximateBboxByRenderingUsingMaximumBbox(maximum));
+}
+
+void PVBitmapGraphic::drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect,
+                                       const PVMaskBytes& mask, const platform::Rect& into) const
+{
+  if (!isVisible() || !meetsRect(bbox(), rect))
+    return;
+  context.saveGraphicsState();
+  if (clipPaths_) {
+    for (const platform::BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  context.concatTransform(xform_);
+  context.setFillColor(fillObjectIDColor());
+  context.setImageInterpolation(platform::ImageInterpolation::None);
+  context.setShouldAntialias(false);
+  context.fillImageMask(mask.imageMask(), into);
+  context.restoreGraphicsState();
+}
+
+void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  const platform::Rect box = bbox();
+  if (!isVisible() || !meetsRect(box, rect))
+    return;
+  const bool withClips = hasClips() && clipPaths_;
+  if (withClips) {
+    context.saveGraphicsState();
+    for (const platform::BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  strokePathAsHilite(context, platform::BezierPath::withRect(box));
+  if (withClips) {
+    context.clipToRect(box);
+    for (const platform::BezierPath& clip : *clipPaths_)
+      strokePathAsHilite(context, clip);
+    context.restoreGraphicsState();
+  }
+}
+
+void PVBitmapGraphic::copyPlacementAndEffectsTo(PVBitmapGraphic& copy) const
+{
+  copy.setHasClips(hasClips());
+  copy.xform_ = xform_;
+  copy.resetBounds();
+  if (clipPaths_) {
+    for (const platform::BezierPath& clip : *clipPaths_)
+      copy.addClip(clip);
+  }
+  if (hasShadow() && shadow_)
+    copy.setShadow(shadow_->unscaledShadow());
+  copy.setBlendMode(blendMode_);
+  copy.setAlpha(alpha_);
+}
+
+// --- PostScript -----------------------------------------------------------------
+
+void PVBitmapGraphic::writeImageData(_PVPSContext& context, std::span<const std::uint8_t> compressed)
+{
+  PVPSStream& fp = *context.fp;
+  fp.write("imageDict begin\n");
+  fp.write("/ImageData%ld currentfile << /Filter /FlateDecode >>\n", static_cast<long>(context.imageIndex));
+  fp.write("/ReusableStreamDecode filter\n");
+  fp.writeText(std::string_view(reinterpret_cast<const char*>(compressed.data()), compressed.size()));
+  fp.write("\ndef\nend\n");
+}
+
+void PVBitmapGraphic::beginProcedure(_PVPSContext& context)
+{
+  PVPSStream& fp = *context.fp;
+  fp.write("objDict begin\n");
+  fp.write("/PROC%ld {\n", static_cast<long>(context.objectIndex));
+  fp.write("ImageData%ld 0 setfileposition\n", static_cast<long>(context.imageIndex));
+  fp.write("gsave\n");
+}
+
+void PVBitmapGraphic::writeClips(_PVPSContext& context) const
+{
+  if (!hasClips() || !clipPaths_)
+    return;
+  PVPSStream& fp = *context.fp;
+  fp.write("clipDict begin\n");
+  std::int64_t index = context.clipIndex;
+  for (const platform::BezierPath& clip : *clipPaths_) {
+    fp.write("/CLIP%ld {\n", static_cast<long>(index));
+    pathToPS(clip, fp);
+    fp.write("} def\n");
+    fp.write("CLIP%ld clip\n", static_cast<long>(index));
+    ++index;
+  }
+  fp.write("end\n");
+  context.clipIndex = index;
+}
+
+void PVBitmapGraphic::writeConcat(_PVPSContext& context, double w, double h) const
+{
+  const platform::TransformStruct& m = xform_.transformStruct();
+  context.fp->write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11 * w, m.m12 * w, m.m21 * h, m.m22 * h, m.tX,
+                    m.tY);
+}
+
+void PVBitmapGraphic::endProcedure(_PVPSContext& context)
+{
+  PVPSStream& fp = *context.fp;
+  fp.write("} bind def\n");
+  fp.write("end\n");
+  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), static_cast<long>(context.currentObjectCounter),
+           static_cast<long>(context.objectIndex));
+  ++context.currentObjectCounter;
+  ++context.objectIndex;
+  ++context.imageIndex;
+  context.incrementProgressPanel();
+}
+
+void PVBitmapGraphic::writeEmptyProcedure(_PVPSContext& context, const char* why)
+{
+  PVPSStream& fp = *context.fp;
+  fp.write("%% %s\n", why);
+  fp.write("objDict begin\n");
+  fp.write("/PROC%ld {\n} bind def\n", static_cast<long>(context.objectIndex));
+  fp.write("end\n");
+  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), static_cast<long>(context.currentObjectCounter),
+           static_cast<long>(context.objectIndex));
+  ++context.currentObjectCounter;
+  ++context.objectIndex;
+  context.incrementProgressPanel();
+}
+
+// --- Property lists -----------------------------------------------------------------
+
+std::optional<platform::PlistData> PVBitmapGraphic::compressForStoring(std::span<const std::uint8_t> bytes,
+                                                                        PVContextInfo& context, const char* what)
+{
+  std::string error;
+  std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(bytes, &error);
+  if (!compressed)
+    context.reportProblem(std::string("The ") + what + " of a placed image could not be compressed (" + error +
+                          ") and was not stored.");
+  return compressed;
+}
+
+std::optional<platform::AffineTransform> PVBitmapGraphic::readXform(const platform::PlistDictionary& dict,
+                                                                    PVContextInfo& context)
+{
+  const platform::PlistData* data = dict.data("k028");
+  std::optional<platform::AffineTransform> transform = data ? unarchiveTransform(*data) : std::nullopt;
+  if (!transform)
+    context.reportProblem("A placed image has no readable placement.");
+  return transform;
+}

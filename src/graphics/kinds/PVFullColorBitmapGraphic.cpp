@@ -1,0 +1,543 @@
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/system/Compression.h"
+#include "platform/drawing/ImageContext.h"
+#include "platform/pdf/PostScriptConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+using platform::Bitmap;
+using platform::ColorSpace;
+using platform::ColorSpaceModel;
+using platform::DataImageRep;
+using platform::Image;
+using platform::ImageRepKind;
+
+namespace {
+
+// PostScript gets non-bitmap images rendered at 300 dots per inch.
+constexpr double kPostScriptPixelsPerPoint = 300.0 / 72.0;
+// The picking mask is captured at the screen's scale up to this many
+// pixels, and more coarsely above: it only has to say where the image is.
+constexpr std::uint64_t kMaxObjectIDCapturePixels = std::uint64_t{1} << 24;
+// An archived image is never longer than the archive reader accepts.
+constexpr std::int64_t kMaxArchiveLength = std::int64_t{1} << 30;
+constexpr std::size_t kMaxProfileNameLength = 200;
+
+bool isUsableImageSize(platform::Size size)
+{
+  const auto usable = [](double side) {
+    return std::isfinite(side) && side > 0 && side <= PVFullColorBitmapGraphic::kMaxImagePoints;
+  };
+  return usable(size.width) && usable(size.height);
+}
+
+// A picture that cannot be drawn here: a light box with its diagonals.
+void drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  context.saveGraphicsState();
+  context.setFillColor(platform::Color::deviceWhite(0.9));
+  context.fillRect(rect);
+  platform::BezierPath frame = platform::BezierPath::withRect(rect);
+  frame.moveTo(rect.origin);
+  frame.lineTo({rect.maxX(), rect.maxY()});
+  frame.moveTo({rect.minX(), rect.maxY()});
+  frame.lineTo({rect.maxX(), rect.minY()});
+  frame.setLineWidth(0);
+  context.setStrokeColor(platform::Color::deviceWhite(0.5));
+  context.strokePath(frame);
+  context.restoreGraphicsState();
+}
+
+void setInterpolationForQuality(platform::GraphicsContext& context, std::uint64_t quality)
+{
+  switch (quality) {
+  case 0:
+  case 1:
+    context.setImageInterpolation(platform::ImageInterpolation::None);
+    break;
+  case 2:
+    context.setImageInterpolation(platform::ImageInterpolation::Low);
+    break;
+  case 3:
+    context.setImageInterpolation(platform::ImageInterpolation::High);
+    break;
+  default:
+    break;
+  }
+}
+
+// The pixels a PostScript image is written from: 8-bit samples in grey,
+// RGB or CMYK, rows without padding, alpha last when there is alpha.
+struct PSPixels {
+  int width = 0;
+  int height = 0;
+  int samples = 0;
+  int colours = 0;
+  bool hasAlpha = false;
+  std::optional<std::string> profileName;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::optional<PSPixels> psPixelsOfBitmap(const Bitmap& source)
+{
+  const ColorSpaceModel model = source.colorSpaceModel();
+  const bool printable =
+      model == ColorSpaceModel::Gray || model == ColorSpaceModel::RGB || model == ColorSpaceModel::CMYK;
+  std::optional<Bitmap> converted;
+  if (!printable || source.bitsPerSample() != 8) {
+    converted = source.matchToColorSpace(printable ? source.colorSpace() : ColorSpace::genericRGB(),
+                                         platform::RenderingIntent::Perceptual);
+    if (!converted)
+      return std::nullopt;
+  }
+  const Bitmap& bitmap = converted ? *converted : source;
+  PSPixels pixels;
+  pixels.width = bitmap.pixelsWide();
+  pixels.height = bitmap.pixelsHigh();
+  pixels.samples = bitmap.samplesPerPixel();
+  pixels.colours = bitmap.numberOfColorSamples();
+  pixels.hasAlpha = bitmap.hasAlpha();
+  if (!source.profileData().empty())
+    pixels.profileName = postScriptSafeProfileName(source.colorSpace()->localizedName());
+  const std::size_t rowLength = static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.samples);
+  pixels.bytes.resize(rowLength * static_cast<std::size_t>(pixels.height));
+  for (int y = 0; y < pixels.height; ++y)
+    std::copy_n(bitmap.row(y), rowLength, pixels.bytes.data() + static_cast<std::size_t>(y) * rowLength);
+  return pixels;
+}
+
+// Interleaved ImageType 3 data: each pixel's mask byte first (255 painted
+// where alpha is above 128, 0 elsewhere), then its colour samples.
+void moveAlphaToMaskFirst(PSPixels& pixels)
+{
+  const std::size_t s = static_cast<std::size_t>(pixels.samples);
+  for (std::size_t i = 0; i + s <= pixels.bytes.size(); i += s) {
+    std::uint8_t* pixel = pixels.bytes.data() + i;
+    const std::uint8_t mask = pixel[s - 1] > 128 ? 255 : 0;
+    std::copy_backward(pixel, pixel + s - 1, pixel + s);
+    pixel[0] = mask;
+  }
+}
+
+const char* colorSpaceLine(int colours)
+{
+  switch (colours) {
+  case 1:
+    return "[ /DeviceGray ] setcolorspace\n";
+  case 3:
+    return "[ /DeviceRGB ] setcolorspace\n";
+  case 4:
+    return "[ /DeviceCMYK ] setcolorspace\n";
+  default:
+    return nullptr;
+  }
+}
+
+void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t imageIndex)
+{
+  const long w = pixels.width;
+  const long h = pixels.height;
+  const auto header = [&] {
+    fp.write("<< /ImageType 1\n/Width %ld\n/Height %ld\n", w, h);
+    fp.write("/ImageMatrix [%ld 0 0 %ld 0 %ld]\n", w, -h, h);
+  };
+  if (pixels.hasAlpha) {
+    fp.write("<< /ImageType 3\n/DataDict \n");
+    header();
+    fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+    if (pixels.colours == 1)
+      fp.write("/BitsPerComponent 8\n/Decode [ 0 1 ]\n>>\n");
+    else if (pixels.colours == 3)
+      fp.write("/BitsPerComponent 8\n/Decode [ 0 1 0 1 0 1 ]\n>>\n");
+    else
+      fp.write("/BitsPerComponent 8\n/Decode [ 0 1 0 1 0 1 0 1 ]\n>>\n");
+    fp.write("/MaskDict \n");
+    header();
+    fp.write("/BitsPerComponent 8\n/Decode [  1 0 ]\n>>\n");
+    fp.write("/InterleaveType 1\n>> image grestore");
+    return;
+  }
+  header();
+  fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+  if (pixels.colours == 1)
+    fp.write("/BitsPerComponent 8\n/Decode [ 0 1]\n");
+  else if (pixels.colours == 3)
+    fp.write("/BitsPerComponent 8\n/Decode [ 0 1 0 1 0 1]\n");
+  else
+    fp.write("/BitsPerComponent 8\n/Decode [ 0 1 0 1 0 1 0 1]\n");
+  fp.write(">> image grestore");
+}
+
+}  // namespace
+
+// --- Free functions -------------------------------------------------------------
+
+ImageRepKind imageRepTypeOfImage(const Image& image)
+{
+  ImageRepKind kind = ImageRepKind::Bitmap;
+  const std::vector<platform::ImageRep>& reps = image.representations();
+  for (auto it = reps.rbegin(); it != reps.rend(); ++it)
+    kind = platform::imageRepKind(*it);
+  return kind;
+}
+
+std::string postScriptSafeProfileName(const std::string& name)
+{
+  std::string safe;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F)
+      safe.push_back(c);
+  }
+  if (safe.size() > kMaxProfileNameLength) {
+    std::size_t cut = kMaxProfileNameLength;
+    // Never split a UTF-8 sequence: back up over continuation bytes.
+    while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80)
+      --cut;
+    safe.resize(cut);
+  }
+  return safe;
+}
+
+// --- Life ----------------------------------------------------------------------------
+
+PVFullColorBitmapGraphic::PVFullColorBitmapGraphic()
+{
+  flags_.put(flagStruct::kFilled, false);
+  flags_.put(flagStruct::kStroked, false);
+  flags_.put(flagStruct::kIsNonColorway, true);
+}
+
+void PVFullColorBitmapGraphic::registerWithClassLoader()
+{
+  PVGraphicClassLoader::registerClass(kClassName, &PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
+}
+
+std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)
+{
+  if (!isUsableImageSize(image.size()) || image.representations().empty())
+    return nullptr;
+  auto graphic = create<PVFullColorBitmapGraphic>();
+  graphic->takeImage(std::move(image));
+  graphic->makeObjectIDMask();
+  graphic->resetBounds();
+  return graphic;
+}
+
+void PVFullColorBitmapGraphic::takeImage(Image image)
+{
+  image_ = std::move(image);
+  kind_ = imageRepTypeOfImage(image_);
+  width_ = static_cast<std::int64_t>(image_.size().width);
+  height_ = static_cast<std::int64_t>(image_.size().height);
+  pdf_.reset();
+  if (kind_ == ImageRepKind::PDF) {
+    if (const DataImageRep* rep = image_.firstDataRep(DataImageRep::Kind::PDF))
+      pdf_ = platform::PDFDocument::fromData(rep->data);
+  }
+}
+
+void PVFullColorBitmapGraphic::setImage(Image image)
+{
+  takeImage(std::move(image));
+}
+
+// --- The image --------------------------------------------------------------------------
+
+std::span<const std::uint8_t> PVFullColorBitmapGraphic::profileData() const
+{
+  const Bitmap* bitmap = kind_ == ImageRepKind::Bitmap ? image_.firstBitmap() : nullptr;
+  return bitmap ? bitmap->profileData() : std::span<const std::uint8_t>();
+}
+
+int PVFullColorBitmapGraphic::colorSpaceModel() const
+{
+  const Bitmap* bitmap = kind_ == ImageRepKind::Bitmap ? image_.firstBitmap() : nullptr;
+  if (!bitmap)
+    return -1;
+  switch (bitmap->numberOfColorSamples()) {
+  case 1:
+    return 0;
+  case 3:
+    return 1;
+  case 4:
+    return 2;
+  default:
+    return -1;
+  }
+}
+
+bool PVFullColorBitmapGraphic::assignProfile(std::span<const std::uint8_t> profile)
+{
+  Bitmap* bitmap = kind_ == ImageRepKind::Bitmap ? image_.firstBitmap() : nullptr;
+  return bitmap && bitmap->assignProfileData(profile);
+}
+
+const platform::PlistData* PVFullColorBitmapGraphic::getPDFData() const
+{
+  if (kind_ != ImageRepKind::PDF)
+    return nullptr;
+  const DataImageRep* rep = image_.firstDataRep(DataImageRep::Kind::PDF);
+  return rep ? &rep->data : nullptr;
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+void PVFullColorBitmapGraphic::resetBounds()
+{
+  resetBoundsToRenderedImage();
+}
+
+void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
+{
+  switch (kind_) {
+  case ImageRepKind::Bitmap:
+    if (const Bitmap* bitmap = image_.firstBitmap()) {
+      context.drawBitmap(*bitmap, rect);
+      return;
+    }
+    break;
+  case ImageRepKind::PDF:
+    if (pdf_) {
+      context.drawPDFPage(*pdf_, 0, rect);
+      return;
+    }
+    break;
+  case ImageRepKind::PICT:
+  case ImageRepKind::EPS:
+    break;
+  }
+  drawPlaceholder(context, rect);
+}
+
+void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  const bool useLayer = (hasShadow() && hasClips()) || blendMode_ != 0 || alpha_ < 1;
+  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+    c.concatTransform(xform_);
+    setInterpolationForQuality(c, PVSettingsHub::shared().renderingQuality());
+    drawImageContent(c, platform::Rect(platform::Point{}, image_.size()));
+  });
+}
+
+void PVFullColorBitmapGraphic::drawImageAtPixelSize(platform::GraphicsContext& context, platform::Size size) const
+{
+  drawImageContent(context, platform::Rect(platform::Point{}, size));
+}
+
+void PVFullColorBitmapGraphic::makeObjectIDMask()
+{
+  const double scale = PVSettingsHub::shared().backingScaleFactor();
+  double w = std::max(1.0, std::trunc(image_.size().width * scale));
+  double h = std::max(1.0, std::trunc(image_.size().height * scale));
+  if (w * h > static_cast<double>(kMaxObjectIDCapturePixels)) {
+    const double shrink = std::sqrt(static_cast<double>(kMaxObjectIDCapturePixels) / (w * h));
+    w = std::max(1.0, std::trunc(w * shrink));
+    h = std::max(1.0, std::trunc(h * shrink));
+  }
+  std::unique_ptr<platform::ImageContext> capture = platform::ImageContext::create({w, h}, 1);
+  if (!capture) {
+    idMask_ = {};
+    return;
+  }
+  {
+    platform::GraphicsContext::CurrentScope current(*capture);
+    capture->setShouldAntialias(false);
+    drawImageContent(*capture, platform::Rect(0, 0, w, h));
+  }
+  idMask_ = createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh());
+}
+
+void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  // Over the whole image, as it is drawn, not over its truncated size.
+  drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));
+}
+
+void PVFullColorBitmapGraphic::psDrawMe(_PVPSContext& context) const
+{
+  if (!isVisible() || !context.fp)
+    return;
+  std::optional<PSPixels> pixels;
+  if (kind_ == ImageRepKind::Bitmap && image_.firstBitmap()) {
+    pixels = psPixelsOfBitmap(*image_.firstBitmap());
+  } else {
+    const platform::Size pixelSize{image_.size().width * kPostScriptPixelsPerPoint,
+                                   image_.size().height * kPostScriptPixelsPerPoint};
+    const platform::ColorSpacePtr space =
+        context.documentColorSpace ? context.documentColorSpace : ColorSpace::genericRGB();
+    const platform::RenderingIntent intent =
+        platform::renderingIntentFromInteger(context.renderingIntent).value_or(platform::RenderingIntent::Default);
+    const std::optional<Image> rendered =
+        Image::withPixelSize(pixelSize, space, intent, true, [this, pixelSize](platform::GraphicsContext& c) {
+          drawImageAtPixelSize(c, pixelSize);
+        });
+    if (rendered && rendered->firstBitmap())
+      pixels = psPixelsOfBitmap(*rendered->firstBitmap());
+  }
+  if (!pixels || !colorSpaceLine(pixels->colours)) {
+    writeEmptyProcedure(context, "A placed image could not be rendered for PostScript.");
+    return;
+  }
+  if (pixels->hasAlpha)
+    moveAlphaToMaskFirst(*pixels);
+  const std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(pixels->bytes);
+  if (!compressed) {
+    writeEmptyProcedure(context, "A placed image could not be compressed for PostScript.");
+    return;
+  }
+
+  writeImageData(context, *compressed);
+  beginProcedure(context);
+  PVPSStream& fp = *context.fp;
+  if (pixels->profileName)
+    fp.write("%%%% Image Color Space: %s\n", pixels->profileName->c_str());
+  fp.writeText(colorSpaceLine(pixels->colours));
+  writeClips(context);
+  writeConcat(context, image_.size().width, image_.size().height);
+  writeImageDictionary(fp, *pixels, context.imageIndex);
+  endProcedure(context);
+}
+
+// --- Editing ----------------------------------------------------------------------------------
+
+std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
+{
+  std::shared_ptr<PVFullColorBitmapGraphic> copy = withImage(image_);
+  if (!copy)
+    return nullptr;
+  copyPlacementAndEffectsTo(*copy);
+  return copy;
+}
+
+void PVFullColorBitmapGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool)
+{
+  matchToColorSpace(space, std::function<bool()>());
+}
+
+void PVFullColorBitmapGraphic::matchToColorSpace(const platform::ColorSpacePtr& space,
+                                                 const std::function<bool()>& question)
+{
+  const Bitmap* bitmap = kind_ == ImageRepKind::Bitmap ? image_.firstBitmap() : nullptr;
+  if (!bitmap || !space)
+    return;
+  // A bitmap without a profile of its own is always matched.
+  if (!bitmap->profileData().empty()) {
+    const platform::ColorSpacePtr own = ColorSpace::fromICCProfileData(bitmap->profileData());
+    if (own && *own == *space)
+      return;
+  }
+  if (question && !question())
+    return;
+  const platform::RenderingIntent intent =
+      platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent())
+          .value_or(platform::RenderingIntent::Perceptual);
+  if (std::optional<Image> matched = image_.matchToColorSpace(space, intent))
+    takeImage(std::move(*matched));
+}
+
+// --- Property list --------------------------------------------------------------------------------
+
+platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
+  dict["k058"] = true;
+  dict["k028"] = archiveTransform(xform_);
+  dict["k051"] = width_;
+  dict["k050"] = height_;
+  dict["k052"] = 0;
+  dict["k048"] = true;
+  const platform::PlistData archive = archiveImage(image_);
+  if (archive.empty()) {
+    context.reportProblem("A placed image is too large to be stored and was left out.");
+    return dict;
+  }
+  if (std::optional<platform::PlistData> compressed = compressForStoring(archive, context, "picture")) {
+    dict["k049"] = std::move(*compressed);
+    dict["k059"] = static_cast<std::int64_t>(archive.size());
+  }
+  return dict;
+}
+
+std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto graphic = create<PVFullColorBitmapGraphic>();
+  graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
+  // Always a plain, fill-less and stroke-less graphic, whatever the word says.
+  graphic->PVGraphic::setFill(std::optional<platform::Color>());
+  graphic->PVGraphic::setStrokeColor(std::nullopt);
+  graphic->flags_.put(flagStruct::kIsNonColorway, true);
+
+  const std::optional<std::int64_t> width = dict.integer("k051");
+  const std::optional<std::int64_t> height = dict.integer("k050");
+  const std::optional<std::int64_t> length = dict.integer("k059");
+  const platform::PlistData* data = dict.data("k049");
+  if (!width || !height || !length || !data) {
+    context.reportProblem("A placed image lacks its size or picture data.");
+    return nullptr;
+  }
+  if (*length <= 0 || *length > kMaxArchiveLength) {
+    context.reportProblem("A placed image names an impossible picture length (" + std::to_string(*length) + ").");
+    return nullptr;
+  }
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> archive =
+      platform::uncompressData(*data, static_cast<std::size_t>(*length), &error, kMaxArchiveLength);
+  if (!archive) {
+    context.reportProblem("The picture of a placed image is damaged (" + error + ").");
+    return nullptr;
+  }
+  std::optional<Image> image = unarchiveImage(*archive);
+  if (!image || image->representations().empty() || !isUsableImageSize(image->size())) {
+    context.reportProblem("The picture of a placed image could not be read.");
+    return nullptr;
+  }
+  graphic->takeImage(std::move(*image));
+  if (graphic->width_ != *width || graphic->height_ != *height) {
+    context.reportProblem("A placed image's stored size disagrees with its picture.");
+    return nullptr;
+  }
+  if (graphic->kind_ == ImageRepKind::EPS)
+    graphic->convertEPSSource(context);
+
+  const std::optional<platform::AffineTransform> transform = readXform(dict, context);
+  if (!transform)
+    return nullptr;
+  graphic->xform_ = *transform;
+  graphic->resetBounds();
+  graphic->makeObjectIDMask();
+  return graphic;
+}
+
+void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
+{
+  const DataImageRep* eps = nullptr;
+  for (const platform::ImageRep& rep : image_.representations()) {
+    if (const auto* data = std::get_if<DataImageRep>(&rep); data && data->kind == DataImageRep::Kind::EPS)
+      eps = data;  // the last one
+  }
+  if (!eps)
+    return;
+  const platform::PostScriptConversion conversion = platform::PostScriptConverter().convertData(eps->data);
+  std::string error = conversion.error;
+  std::optional<Image> pdf;
+  if (conversion)
+    pdf = platform::imageWithPDFData(conversion.pdfData, &error);
+  if (!pdf) {
+    context.reportProblem("An EPS picture could not be turned into PDF (" + error +
+                          "); it is kept as it was and shown as a placeholder.");
+    return;
+  }
+  // The placement was made for the EPS picture's size.
+  pdf->setSize(image_.size());
+  takeImage(std::move(*pdf));
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A placed colour image: a bitmap, a PDF page, or a PICT or EPS picture,
+// shown through a transform from image space (points, origin at the
+// image's lower-left corner) to the design. Imported images and PDF or
+// PostScript files, pasted and dropped images and rasterized selections
+// become one. It has no fill and no stroke and its colours cannot be
+// changed; it is always non-colorway.
+//
+// It picks through a 1-bit mask made once from the image's alpha, writes
+// its pixels as a Flate-compressed PostScript image, and stores the whole
+// image, zlib-compressed, in its property list.
+//
+// PICT pictures cannot be drawn here: they are kept, written back as they
+// were and shown as a placeholder. So are EPS pictures that Ghostscript
+// could not turn into PDF when a document was read.
+
+#include "graphics/kinds/BitmapMasks.h"
+#include "graphics/kinds/PVBitmapGraphic.h"
+
+#include "platform/images/Image.h"
+#include "platform/pdf/PDFDocument.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+// The kind of the image's first representation of a known kind (0 bitmap,
+// 1 PDF, 2 PICT, 3 EPS); a bitmap for an image without representations.
+platform::ImageRepKind imageRepTypeOfImage(const platform::Image& image);
+
+// The profile description written into a PostScript comment: control
+// characters dropped (a line break would end the comment and let the rest
+// run as PostScript) and the length capped.
+std::string postScriptSafeProfileName(const std::string& name);
+
+class PVFullColorBitmapGraphic : public PVBitmapGraphic {
+public:
+  static constexpr char kClassName[] = "PVFullColorBitmapGraphic";
+  // The largest side of an image in points that a graphic takes.
+  static constexpr double kMaxImagePoints = 16777216.0;
+
+  // Makes the class known to the graphic class loader under its name.
+  static void registerWithClassLoader();
+
+  // A graphic placing `image` at the origin, numbered in the current
+  // registry. Nothing for an image without representations or whose size
+  // is not a positive finite number of points within kMaxImagePoints.
+  static std::shared_ptr<PVFullColorBitmapGraphic> withImage(platform::Image image);
+  // The graphic stored in `dict`; nothing, with the reason in `context`,
+  // when its sizes, data or placement are damaged or disagree.
+  static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                                              PVContextInfo& context);
+
+  std::string_view className() const override { return kClassName; }
+
+  // --- The image ---------------------------------------------------------------
+  const platform::Image& image() const { return image_; }
+  // Neither the picking mask nor the bounds are remade.
+  void setImage(platform::Image image);
+  platform::ImageRepKind nsImageRepType() const { return kind_; }
+  // The image's width and height in points, truncated.
+  std::int64_t width() const { return width_; }
+  std::int64_t height() const { return height_; }
+  const PVMaskBytes& idImageMask() const { return idMask_; }
+  // The ICC profile of a bitmap source; empty for none and other sources.
+  std::span<const std::uint8_t> profileData() const;
+  // For a bitmap source by its colour samples: 1 grey (0), 3 RGB (1),
+  // 4 CMYK (2); −1 for other counts and other sources.
+  int colorSpaceModel() const;
+  // Reinterprets a bitmap source's samples in the profile; false when it is
+  // no bitmap or the profile does not fit.
+  bool assignProfile(std::span<const std::uint8_t> profile);
+
+  bool hasPDFData() const override { return kind_ == platform::ImageRepKind::PDF; }
+  const platform::PlistData* getPDFData() const override;
+
+  // --- Drawing -----------------------------------------------------------------
+  void resetBounds() override;
+  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void psDrawMe(_PVPSContext& context) const override;
+  // The whole image into (0, 0, size): the drawing rendered for PostScript
+  // when the image is no bitmap.
+  void drawImageAtPixelSize(platform::GraphicsContext& context, platform::Size size) const;
+
+  // --- Editing -----------------------------------------------------------------
+  std::shared_ptr<PVGraphic> copyMe() override;
+  // An image's colours stay as they are.
+  void convertToNonColorway() override {}
+  void setStrokeColor(const std::optional<platform::Color>&) override {}
+  void setFill(const std::optional<platform::Color>&) override {}
+  void setFill(const std::shared_ptr<PVSpecialFill>&) override {}
+  void setIsGuideline(bool) override {}
+  bool canChangeColor() const override { return false; }
+  // A bitmap source is colour-matched into `space` unless its own profile
+  // is already that space's.
+  void matchToColorSpace(const platform::ColorSpacePtr& space, bool ask) override;
+  // As above; `question` (when given) is asked first and may decline.
+  void matchToColorSpace(const platform::ColorSpacePtr& space, const std::function<bool()>& question);
+
+  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
+
+protected:
+  friend class PVGraphic;
+  PVFullColorBitmapGraphic();
+
+  platform::Size imageSpaceSize() const override { return image_.size(); }
+
+private:
+  // Rebuilds what follows from the image: kind, sizes and the PDF document.
+  void takeImage(platform::Image image);
+  // The image drawn into `rect`: its first representation, or a placeholder
+  // for what cannot be drawn here.
+  void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
+  void makeObjectIDMask();
+  // An EPS source read from a document becomes a PDF image; on failure the
+  // EPS stays, reported.
+  void convertEPSSource(PVContextInfo& context);
+
+  platform::Image image_;
+  platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
+  platform::PDFDocumentRef pdf_;  // the PDF source, opened once
+  PVMaskBytes idMask_;
+  std::int64_t width_ = 0;
+  std::int64_t height_ = 0;
+};

@@ -1,0 +1,668 @@
+#include "graphics/kinds/PVGraphic.h"
+
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/services/PVObjectSerialNumRegistry.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "graphics/paint/PVPathFill.h"
+#include "graphics/display/RenderedBounds.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "geometry/VectorFunctions.h"
+
+#include "platform/drawing/ImageContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Stored colour indexes below the table's own.
+constexpr std::int64_t kNoColorIndex = -1;
+constexpr std::int64_t kGuidelineColorIndex = -2;
+
+// Boxes that touch count as meeting: a hairline's box has no height.
+bool meetsRect(const platform::Rect& a, const platform::Rect& b)
+{
+  return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+double finiteOrZero(std::optional<double> value)
+{
+  return value && std::isfinite(*value) ? *value : 0;
+}
+
+std::int64_t storedIndex(const PVColorValue& color)
+{
+  const std::shared_ptr<PVColor> pvColor = color.pvColor();
+  return pvColor ? pvColor->indexForPVColor() : kNoColorIndex;
+}
+
+}  // namespace
+
+// --- Life ------------------------------------------------------------------------
+
+PVGraphic::PVGraphic()
+    : strokeObjectIDColor_(objectIDColorForSerialNumber(0)), fillObjectIDColor_(objectIDColorForSerialNumber(0))
+{
+  flags_.put(flagStruct::kVisible, true);
+}
+
+PVGraphic::~PVGraphic()
+{
+  if (resourcesReleased_)
+    return;
+  if (strokeColor_)
+    strokeColor_->decrementRef();
+  if (fillColor_)
+    fillColor_->decrementRef();
+}
+
+void PVGraphic::takeSerialNumbers()
+{
+  const std::shared_ptr<PVObjectSerialNumRegistry> registry = PVSettingsHub::shared().currentSerialNumRegistry();
+  if (!registry)
+    return;
+  registry_ = registry;
+  const std::shared_ptr<PVGraphic> self = shared_from_this();
+  strokeSerialNum_ = registry->newSerialNumberForGraphic(self);
+  fillSerialNum_ = registry->newSerialNumberForGraphic(self);
+  strokeObjectIDColor_ = objectIDColorForSerialNumber(strokeSerialNum_);
+  fillObjectIDColor_ = objectIDColorForSerialNumber(fillSerialNum_);
+}
+
+platform::Color PVGraphic::objectIDColorForSerialNumber(std::uint32_t number)
+{
+  return platform::Color::deviceRGB(((number >> 16) & 255) / 255.0, ((number >> 8) & 255) / 255.0,
+                                    (number & 255) / 255.0, 1);
+}
+
+// --- Bounds ----------------------------------------------------------------------
+
+platform::Rect PVGraphic::totalBbox() const
+{
+  const platform::Rect box = bbox();
+  if (!shadow_)
+    return box;
+  const platform::Size offset = shadow_->unscaledOffset();
+  const double blur = shadow_->unscaledBlurRadius();
+  const double dx = offset.width > 0 ? offset.width + blur : offset.width - blur;
+  const double dy = offset.height > 0 ? offset.height + blur : offset.height - blur;
+  return rectCoveringOffsetCopy(box, dx, dy);
+}
+
+platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platform::Rect& maximumBbox)
+{
+  return approximateBboxByRenderingUsingMaximumBbox(maximumBbox, PVSettingsHub::shared().backingScaleFactor());
+}
+
+platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platform::Rect& maximumBbox,
+                                                                     double backingScale)
+{
+  const double x = maximumBbox.minX();
+  const double y = maximumBbox.minY();
+  const double w = maximumBbox.width();
+  const double h = maximumBbox.height();
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0)
+    return platform::Rect(maximumBbox.origin, {});
+
+  // f model units per image point: images are capped at 512 points plus a
+  // 10-point margin on every side, so the cost is bounded.
+  double f = std::max(w, h);
+  platform::Size imageSize;
+  if (f > 512) {
+    f /= 512;
+    imageSize = {w / f + 20, h / f + 20};
+  } else {
+    f = 1;
+    imageSize = {w + 20, h + 20};
+  }
+  std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create(imageSize, backingScale);
+  if (!image)
+    return maximumBbox;  // cannot render: the maximum box is still a safe answer
+
+  {
+    platform::GraphicsContext::CurrentScope current(*image);
+    image->saveGraphicsState();
+    image->setAlpha(0.99);
+    // Model (mx, my) lands at image ((mx − x + 10f) / f, (my − y + 10f) / f).
+    image->concatTransform(platform::AffineTransform(
+        platform::TransformStruct{1 / f, 0, 0, 1 / f, (10 * f - x) / f, (10 * f - y) / f}));
+    const bool wasSelected = flags_.selected();
+    const bool wasVisible = flags_.visible();
+    flags_.put(flagStruct::kSelected, false);
+    flags_.put(flagStruct::kVisible, true);
+    // drawMe() skips a graphic whose cached box misses the area, and the
+    // cached box is what is being worked out: a freshly read or transformed
+    // graphic may still hold an empty or stale one.
+    const platform::Rect cachedBbox = bbox_;
+    bbox_ = maximumBbox;
+    drawMe(*image, maximumBbox);
+    bbox_ = cachedBbox;
+    flags_.put(flagStruct::kSelected, wasSelected);
+    flags_.put(flagStruct::kVisible, wasVisible);
+    image->restoreGraphicsState();
+  }
+
+  const int width = image->pixelsWide();
+  const int height = image->pixelsHigh();
+  const std::optional<PixelEdges> edges = findDrawnEdges(image->alphaRows(), width, height);
+  if (!edges)
+    return platform::Rect(maximumBbox.origin, {});
+  // The inverse of the mapping above, from pixels (rows counted down from
+  // the image's top at `height` pixels) back to model units.
+  const double k = image->backingScale();
+  return platform::Rect(x + (edges->left / k - 10) * f, y + ((height - edges->bottom) / k - 10) * f,
+                        (edges->right - edges->left) / k * f, (edges->bottom - edges->top) / k * f);
+}
+
+void PVGraphic::updateBboxAfterXform(const platform::AffineTransform& transform, int type)
+{
+  const int code = baseXformType(type);
+  if (code == kXformMove || code == kXformReflect)
+    bbox_ = boundsOfTransformedRect(transform, bbox_);
+  else
+    resetBounds();
+}
+
+bool PVGraphic::xformScalesLineWidths(int type)
+{
+  const int code = baseXformType(type);
+  return type >= kXformScalesLineWidths && (code == kXformScale || code == kXformTranslateAndResetBounds);
+}
+
+double PVGraphic::lineWidthScaleFactor(const platform::AffineTransform& transform)
+{
+  const platform::TransformStruct& m = transform.transformStruct();
+  return std::sqrt(std::fabs(m.m11) * std::fabs(m.m22));
+}
+
+// --- Colours -----------------------------------------------------------------------
+
+std::optional<PVColorValue> PVGraphic::colorToHold(const std::optional<platform::Color>& color) const
+{
+  if (!color)
+    return std::nullopt;
+  if (!isNonColorway()) {
+    if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
+      return PVColorValue(*table->pvColorForNSColor(*color));
+  }
+  return PVColorValue(*color);
+}
+
+void PVGraphic::holdColor(std::optional<PVColorValue>& slot, std::optional<PVColorValue> color)
+{
+  if (color && !resourcesReleased_)
+    color->incrementRef();
+  if (slot && !resourcesReleased_)
+    slot->decrementRef();
+  slot = std::move(color);
+}
+
+std::optional<platform::Color> PVGraphic::plainColor(const std::optional<PVColorValue>& color)
+{
+  if (!color)
+    return std::nullopt;
+  return color->nsColor();
+}
+
+void PVGraphic::setFill(const std::optional<platform::Color>& color)
+{
+  flags_.put(flagStruct::kFilled, color.has_value());
+  holdColor(fillColor_, colorToHold(color));
+}
+
+void PVGraphic::setFill(const std::shared_ptr<PVSpecialFill>&) {}
+
+std::optional<platform::Color> PVGraphic::fillColor() const
+{
+  return plainColor(fillColor_);
+}
+
+void PVGraphic::setStrokeColor(const std::optional<platform::Color>& color)
+{
+  flags_.put(flagStruct::kStroked, color.has_value());
+  holdColor(strokeColor_, colorToHold(color));
+}
+
+std::optional<platform::Color> PVGraphic::strokeColor() const
+{
+  return plainColor(strokeColor_);
+}
+
+void PVGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool /*ask*/)
+{
+  if (strokeColor_) {
+    if (std::optional<platform::Color> matched = strokeColor_->nsColor().colorUsingColorSpace(space))
+      setStrokeColor(matched);
+  }
+  const std::shared_ptr<PVSpecialFill> special = hasSpecialFill() ? specialFill() : nullptr;
+  if (special) {
+    if (std::shared_ptr<PVSpecialFill> matched = special->copyMeWithColorSpace(space))
+      setFill(matched);
+  } else if (fillColor_) {
+    if (std::optional<platform::Color> matched = fillColor_->nsColor().colorUsingColorSpace(space))
+      setFill(matched);
+  }
+}
+
+void PVGraphic::convertToNonColorway()
+{
+  if (isNonColorway())
+    return;
+  setIsNonColorway(true);
+  holdColor(strokeColor_, strokeColor_ ? std::optional<PVColorValue>(strokeColor_->nsColor()) : std::nullopt);
+  holdColor(fillColor_, fillColor_ ? std::optional<PVColorValue>(fillColor_->nsColor()) : std::nullopt);
+  if (shadow_)
+    shadow_->convertToNonColorway();
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->convertToNonColorway();
+}
+
+void PVGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
+{
+  if (!isNonColorway())
+    return;
+  setIsNonColorway(false);
+  const auto tableColor = [&table](const std::optional<PVColorValue>& color) -> std::optional<PVColorValue> {
+    if (!color)
+      return std::nullopt;
+    return PVColorValue(*table.pvColorForNSColor(color->nsColor()));
+  };
+  holdColor(strokeColor_, tableColor(strokeColor_));
+  holdColor(fillColor_, tableColor(fillColor_));
+  if (shadow_)
+    shadow_->convertToColorwayWithColorwayManager(table);
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->convertToColorwayWithColorwayManager(table);
+}
+
+// --- Effects -----------------------------------------------------------------------
+
+void PVGraphic::setMaxLineWidth(double width)
+{
+  maxLineWidth_ = width;
+  resetBounds();
+  if (owner_)
+    owner_->setBboxDirty();
+}
+
+void PVGraphic::setAlpha(double alpha)
+{
+  alpha_ = alpha >= 0 && alpha <= 1 ? alpha : 1;
+}
+
+void PVGraphic::setShadow(const std::optional<platform::Shadow>& shadow)
+{
+  if (shadow_ && !resourcesReleased_)
+    shadow_->releaseResources();
+  shadow_.reset();
+  flags_.put(flagStruct::kHasShadow, shadow.has_value());
+  if (shadow)
+    shadow_ = std::make_unique<PVShadow>(*shadow, isNonColorway());
+  resetBounds();
+  if (owner_)
+    owner_->setBboxDirty();
+}
+
+void PVGraphic::reportGroupableAttributes(_AttributeRecord& record) const
+{
+  record.mergeShadow(hasShadow(), shadow_.get());
+  record.allowsShadow = true;
+  record.mergeBlendMode(blendMode_);
+  record.allowsBlendMode = true;
+  record.mergeAlpha(alpha_);
+  record.allowsAlpha = true;
+}
+
+// --- Clips ---------------------------------------------------------------------------
+
+void PVGraphic::addClip(const platform::BezierPath& path)
+{
+  if (!clipPaths_)
+    clipPaths_.emplace();
+  setHasClips(true);
+  clipPaths_->push_back(path);
+  resetBounds();
+}
+
+void PVGraphic::removeLastClip()
+{
+  if (!clipPaths_)
+    return;
+  if (!clipPaths_->empty())
+    clipPaths_->pop_back();
+  if (clipPaths_->empty()) {
+    clipPaths_.reset();
+    setHasClips(false);
+  }
+  resetBounds();
+}
+
+// --- Owners ----------------------------------------------------------------------------
+
+PVGraphicOwner* PVGraphic::layerOwner() const
+{
+  PVGraphicOwner* owner = owner_;
+  while (owner) {
+    PVGraphic* group = owner->ownerAsGraphic();
+    if (!group)
+      return owner;
+    owner = group->owner();
+  }
+  return nullptr;
+}
+
+PVDesignLayer* PVGraphic::layer() const
+{
+  PVGraphicOwner* owner = layerOwner();
+  return owner ? owner->designLayer() : nullptr;
+}
+
+bool PVGraphic::lockedOrLayerIsLocked() const
+{
+  if (isLocked())
+    return true;
+  PVGraphicOwner* owner = layerOwner();
+  return owner && owner->designLayerIsLocked();
+}
+
+PVGraphic* PVGraphic::highestLevelInstancingOwner()
+{
+  PVGraphic* highest = this;
+  for (PVGraphicOwner* owner = owner_; owner;) {
+    PVGraphic* group = owner->ownerAsGraphic();
+    if (!group)
+      break;
+    if (group->isInstancingGraphic())
+      highest = group;
+    owner = group->owner();
+  }
+  return highest;
+}
+
+// --- Deleting ----------------------------------------------------------------------------
+
+void PVGraphic::deleteMe()
+{
+  // The owner may hold the last reference.
+  const std::shared_ptr<PVGraphic> self = shared_from_this();
+  if (PVGraphicOwner* owner = owner_) {
+    oldPositionInList_ = owner->positionOfGraphic(*this);
+    owner->removeGraphic(*this);
+    owner_ = owner;
+  }
+  releaseResources();
+  if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = registry_.lock())
+    registry->removeGraphicFromRegistry(strokeSerialNum_, fillSerialNum_, self);
+}
+
+void PVGraphic::undeleteMe()
+{
+  const std::shared_ptr<PVGraphic> self = shared_from_this();
+  if (owner_ && oldPositionInList_ >= 0)
+    owner_->insertGraphic(self, oldPositionInList_);
+  oldPositionInList_ = -1;
+  reacquireResources();
+  if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = registry_.lock())
+    registry->reinstateGraphicInRegistry(strokeSerialNum_, fillSerialNum_, self);
+}
+
+void PVGraphic::releaseResources()
+{
+  if (resourcesReleased_)
+    return;
+  resourcesReleased_ = true;
+  if (strokeColor_)
+    strokeColor_->decrementRef();
+  if (fillColor_)
+    fillColor_->decrementRef();
+  if (shadow_)
+    shadow_->releaseResources();
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->releaseResources();
+}
+
+void PVGraphic::reacquireResources()
+{
+  if (!resourcesReleased_)
+    return;
+  resourcesReleased_ = false;
+  if (const std::shared_ptr<PVSpecialFill> special = specialFill())
+    special->reacquireResources();
+  if (shadow_)
+    shadow_->reacquireResources();
+  if (fillColor_)
+    fillColor_->incrementRef();
+  if (strokeColor_)
+    strokeColor_->incrementRef();
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
+                                        const platform::BezierPath&)
+{
+  drawMe(context, rect);
+}
+
+void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect,
+                              bool useTransparencyLayer,
+                              const std::function<void(platform::GraphicsContext&)>& content)
+{
+  if (!isVisible())
+    return;
+  const platform::Rect total = totalBbox();
+  if (!meetsRect(total, rect))
+    return;
+  context.saveGraphicsState();
+  if (hasShadow() && shadow_ && !PVDrawingContext::suppressShadows())
+    context.setShadow(shadow_->scaledShadow());
+  context.setBlendMode(blendMode_);
+  context.setAlpha(alpha_);
+  if (useTransparencyLayer)
+    context.beginTransparencyLayer(total);
+  if (clipPaths_) {
+    for (const platform::BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  content(context);
+  if (useTransparencyLayer)
+    context.endTransparencyLayer();
+  context.restoreGraphicsState();
+}
+
+// --- Copying, flattening, points ------------------------------------------------------------
+
+std::shared_ptr<PVGraphic> PVGraphic::copyMe()
+{
+  return shared_from_this();
+}
+
+void PVGraphic::addSelfToFlatListArray(std::vector<std::shared_ptr<PVGraphic>>& list, bool)
+{
+  list.push_back(shared_from_this());
+}
+
+std::vector<std::shared_ptr<PVGraphic>> PVGraphic::flatChildrenList()
+{
+  return {shared_from_this()};
+}
+
+bool PVGraphic::setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, std::size_t index,
+                                        const platform::Rect& rect) const
+{
+  const platform::Rect box = bbox();
+  if (!isVisible() || index >= rects.size() || !meetsRect(box, rect))
+    return false;
+  rects[index] = _PVAlignmentGuideRect{box.origin, {box.midX(), box.midY()}, {box.maxX(), box.maxY()}};
+  return true;
+}
+
+std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const
+{
+  if (!date_ || !other.date_)
+    return date_.has_value() <=> other.date_.has_value();
+  return *date_ <=> *other.date_;
+}
+
+// --- Property list ---------------------------------------------------------------------------
+
+platform::PlistDictionary PVGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  context.incrementProgressPanel();
+  platform::PlistDictionary dict;
+  dict["k013"] = maxLineWidth_;
+  writeColors(dict);
+  if (clipPaths_ && !clipPaths_->empty()) {
+    platform::PlistArray clips;
+    for (const platform::BezierPath& clip : *clipPaths_)
+      clips.emplace_back(archivePath(clip));
+    dict["k019"] = static_cast<std::int64_t>(clipPaths_->size());
+    dict["k020"] = std::move(clips);
+  } else {
+    dict["k019"] = 0;
+  }
+  dict["k117"] = blendMode_;
+  dict["k121"] = alpha_;
+  dict["k018"] = static_cast<std::int64_t>(flags_.word);
+  dict["k012"] = std::string(className());
+  writeShadow(dict);
+  return dict;
+}
+
+void PVGraphic::writeColors(platform::PlistDictionary& dict) const
+{
+  if (isNonColorway()) {
+    if (strokeColor_)
+      dict["k016"] = archiveColor(strokeColor_->nsColor());
+    if (fillColor_)
+      dict["k017"] = archiveColor(fillColor_->nsColor());
+    return;
+  }
+  // Guidelines draw in the application's guideline colour, whatever they hold.
+  const auto index = [this](const std::optional<PVColorValue>& color) {
+    if (!color)
+      return kNoColorIndex;
+    return isGuideline() ? kGuidelineColorIndex : storedIndex(*color);
+  };
+  dict["k014"] = index(strokeColor_);
+  dict["k015"] = index(fillColor_);
+}
+
+void PVGraphic::writeShadow(platform::PlistDictionary& dict) const
+{
+  if (!shadow_)
+    return;
+  if (isNonColorway())
+    dict["k094"] = archiveColor(shadow_->shadowColor());
+  else
+    dict["k093"] = storedIndex(shadow_->pvShadowColor());
+  dict["k097"] = shadow_->unscaledBlurRadius();
+  dict["k095"] = shadow_->unscaledOffset().width;
+  dict["k096"] = shadow_->unscaledOffset().height;
+}
+
+void PVGraphic::loadBaseGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                               PVContextInfo& context)
+{
+  context.incrementProgressPanel();
+  // The word is stored unsigned; a signed 32-bit writer gives the same bits.
+  flags_.word = static_cast<std::uint32_t>(dict.integer("k018").value_or(0));
+  maxLineWidth_ = finiteOrZero(dict.number("k013"));
+  readColors(dict, context);
+  const std::int64_t blendMode = dict.integer("k117").value_or(0);
+  setBlendMode(blendMode >= 0 && blendMode < platform::kBlendModeCount ? static_cast<std::int32_t>(blendMode) : 0);
+  setAlpha(dict.number("k121").value_or(1));
+  readClips(dict, context);
+  readShadow(dict, context);
+  setSelected(false);
+}
+
+void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  if (isNonColorway()) {
+    const auto archived = [&dict](const char* key) -> std::optional<PVColorValue> {
+      const platform::PlistData* data = dict.data(key);
+      std::optional<platform::Color> color = data ? unarchiveColor(*data) : std::nullopt;
+      if (!color)
+        return std::nullopt;
+      return PVColorValue(*color);
+    };
+    if (flags_.stroked())
+      strokeColor_ = archived("k016");
+    if (flags_.filled())
+      fillColor_ = archived("k017");
+    return;
+  }
+  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
+  const auto indexed = [&](const char* key) -> std::optional<PVColorValue> {
+    const std::int64_t index = dict.integer(key).value_or(0);
+    if (index == kNoColorIndex)
+      return std::nullopt;
+    if (index == kGuidelineColorIndex)
+      return PVColorValue(PVSettingsHub::shared().guidelineColor());
+    std::shared_ptr<PVColor> color = table ? table->pvColorForIndex(index) : nullptr;
+    if (!color) {
+      context.reportProblem("A graphic refers to colour " + std::to_string(index) +
+                            ", which is not in the colour table; the colour was left out.");
+      return std::nullopt;
+    }
+    color->incrementRef();
+    return PVColorValue(*color);
+  };
+  strokeColor_ = indexed("k014");
+  fillColor_ = indexed("k015");
+}
+
+void PVGraphic::readClips(const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k019").value_or(0), 0);
+  const platform::PlistArray* paths = dict.array("k020");
+  const std::int64_t present = paths ? static_cast<std::int64_t>(paths->size()) : 0;
+  if (stored > present)
+    context.reportProblem("A graphic names " + std::to_string(stored) + " clip paths but holds " +
+                          std::to_string(present) + "; the missing ones were left out.");
+  const std::int64_t count = std::min(stored, present);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
+    std::optional<platform::BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
+    if (path)
+      addClip(*path);
+    else
+      context.reportProblem("A clip path of a graphic could not be read and was left out.");
+  }
+}
+
+void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo&)
+{
+  if (!flags_.hasShadow())
+    return;
+  std::optional<PVColorValue> color;
+  if (isNonColorway()) {
+    if (const platform::PlistData* data = dict.data("k094")) {
+      if (std::optional<platform::Color> plain = unarchiveColor(*data))
+        color = PVColorValue(*plain);
+    }
+  } else if (const std::int64_t index = dict.integer("k093").value_or(0); index >= 0) {
+    if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager()) {
+      if (std::shared_ptr<PVColor> tableColor = table->pvColorForIndex(index))
+        color = PVColorValue(*tableColor);
+    }
+  }
+  // A shadow without a readable colour keeps the platform's shadow colour.
+  const platform::Size offset{finiteOrZero(dict.number("k095")), finiteOrZero(dict.number("k096"))};
+  shadow_ = std::make_unique<PVShadow>(offset, finiteOrZero(dict.number("k097")),
+                                       color.value_or(PVColorValue(platform::Shadow{}.color)), isNonColorway());
+}
+
+void PVGraphic::makeFlagsAgreeWithContent()
+{
+  flags_.put(flagStruct::kHasSpecialFill, specialFill() != nullptr);
+  flags_.put(flagStruct::kHasShadow, shadow_ != nullptr);
+  flags_.put(flagStruct::kHasClips, clipPaths_ && !clipPaths_->empty());
+  flags_.put(flagStruct::kIsGroup, isGroupGraphic());
+  flags_.put(flagStruct::kStroked, strokeColor_.has_value());
+  flags_.put(flagStruct::kFilled, fillColor_.has_value());
+  flags_.put(flagStruct::kSelected, false);
+}

@@ -1,0 +1,429 @@
+#pragma once
+// The base of every element of a display list: paths, groups and text
+// groups, full-colour and stencil images, brush strokes. It holds what all
+// graphics share (cached box, stroke and fill colour, two serial numbers
+// with their picking colours, the flags word, clip paths, shadow, blend
+// mode, alpha, selection date and owner) and gives every operation the
+// rest of the program sends to a graphic a default that the kinds replace.
+//
+// Graphics live in std::shared_ptr (layers, groups, undo entries and the
+// clipboard share them) and are made with PVGraphic::create<Kind>(...),
+// which numbers the new graphic in the current serial-number registry; a
+// kind keeps its constructors protected and befriends PVGraphic.
+//
+// Colours: a colorway graphic holds colours of the design's colour table
+// and counts itself as one user of each while its resources are held; a
+// non-colorway graphic holds plain colours. Deleting a graphic releases its
+// resources so that its colours can leave the table; undeleting takes them
+// again.
+
+#include "graphics/services/AttributeRecord.h"
+#include "graphics/display/PVAlignmentGuideRect.h"
+#include "graphics/paint/PVColorValue.h"
+#include "graphics/services/PVContextInfo.h"
+#include "graphics/kinds/PVGraphicOwner.h"
+#include "graphics/paint/PVShadow.h"
+
+#include "platform/values/AffineTransform.h"
+#include "platform/values/BezierPath.h"
+#include "platform/color/Color.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/values/Geometry.h"
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/plist/PlistValue.h"
+
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PVBrush;
+class PVColorwayManager;
+class PVDesignLayer;
+class PVInterestingPoint;
+class PVObjectSerialNumRegistry;
+class PVSpecialFill;
+class PVToolContext;
+struct _ElementCount;
+struct _PVPSContext;
+
+// The 32-bit flags word of a graphic. The document file stores the whole
+// word, so every bit keeps its place: bit 0 is the least significant.
+struct flagStruct {
+  static constexpr std::uint32_t kPaddingMask = (1u << 14) - 1;  // bits 0 to 13, not used
+  static constexpr std::uint32_t kHasEditableSpline = 1u << 14;
+  static constexpr std::uint32_t kHasSpecialFill = 1u << 15;
+  static constexpr std::uint32_t kHasShadow = 1u << 16;
+  static constexpr std::uint32_t kOwnerIsTextGroup = 1u << 17;
+  static constexpr std::uint32_t kLocked = 1u << 18;
+  static constexpr std::uint32_t kSoftEdges = 1u << 19;
+  static constexpr std::uint32_t kIsNonColorway = 1u << 20;
+  static constexpr std::uint32_t kIsGuideline = 1u << 21;
+  static constexpr std::uint32_t kIsPath = 1u << 22;
+  static constexpr std::uint32_t kSmoothed = 1u << 23;
+  static constexpr std::uint32_t kIsGroup = 1u << 24;
+  static constexpr std::uint32_t kClosed = 1u << 25;
+  static constexpr std::uint32_t kHasClips = 1u << 26;
+  static constexpr std::uint32_t kNotUsed = 1u << 27;
+  static constexpr std::uint32_t kVisible = 1u << 28;
+  static constexpr std::uint32_t kSelected = 1u << 29;
+  static constexpr std::uint32_t kStroked = 1u << 30;
+  static constexpr std::uint32_t kFilled = 1u << 31;
+
+  std::uint32_t word = 0;
+
+  bool test(std::uint32_t bits) const { return (word & bits) != 0; }
+  void put(std::uint32_t bits, bool on) { word = on ? (word | bits) : (word & ~bits); }
+
+  std::uint32_t padding() const { return word & kPaddingMask; }
+  bool hasEditableSpline() const { return test(kHasEditableSpline); }
+  bool hasSpecialFill() const { return test(kHasSpecialFill); }
+  bool hasShadow() const { return test(kHasShadow); }
+  bool ownerIsTextGroup() const { return test(kOwnerIsTextGroup); }
+  bool locked() const { return test(kLocked); }
+  bool softEdges() const { return test(kSoftEdges); }
+  bool isNonColorway() const { return test(kIsNonColorway); }
+  bool isGuideline() const { return test(kIsGuideline); }
+  bool isPath() const { return test(kIsPath); }
+  bool smoothed() const { return test(kSmoothed); }
+  bool isGroup() const { return test(kIsGroup); }
+  bool closed() const { return test(kClosed); }
+  bool hasClips() const { return test(kHasClips); }
+  bool notUsed() const { return test(kNotUsed); }
+  bool visible() const { return test(kVisible); }
+  bool selected() const { return test(kSelected); }
+  bool stroked() const { return test(kStroked); }
+  bool filled() const { return test(kFilled); }
+};
+
+// The type number that goes with a transform handed to xformMe().
+enum PVXformType : int {
+  kXformMove = 0,
+  kXformScale = 1,
+  kXformRotate = 2,
+  kXformShear = 3,
+  kXformReflect = 4,
+  kXformTranslateAndResetBounds = 5,
+  // Added to a type: line widths scale with the transform too.
+  kXformScalesLineWidths = 128,
+};
+
+class PVGraphic : public std::enable_shared_from_this<PVGraphic> {
+public:
+  using Date = std::chrono::system_clock::time_point;
+
+  // A new graphic of kind T, numbered in the current serial-number registry
+  // (two numbers: stroke, then fill; both 0 without a current registry).
+  template <class T, class... Args>
+  static std::shared_ptr<T> create(Args&&... args)
+  {
+    std::shared_ptr<T> graphic(new T(std::forward<Args>(args)...));
+    graphic->takeSerialNumbers();
+    return graphic;
+  }
+
+  // A colorway graphic stops counting on its colours when it goes.
+  virtual ~PVGraphic();
+  PVGraphic(const PVGraphic&) = delete;
+  PVGraphic& operator=(const PVGraphic&) = delete;
+
+  // The name stored under "k012", by which readers find the kind again.
+  virtual std::string_view className() const = 0;
+
+  // --- Bounds ----------------------------------------------------------------
+  // Recomputes the cached box from the geometry.
+  virtual void resetBounds() {}
+  // What the graphic paints, without its shadow.
+  virtual platform::Rect bbox() const { return bbox_; }
+  virtual platform::Rect pathBbox() const { return bbox_; }
+  // The box grown to cover the shadow's offset and blur: the area drawing
+  // the graphic can touch, for culling and damage.
+  virtual platform::Rect totalBbox() const;
+  // The box of what the graphic really paints inside `maximumBbox` (which
+  // must contain all of it), found by drawing it into an off-screen image
+  // at the main screen's backing scale. Zero width and height when it
+  // paints nothing.
+  platform::Rect approximateBboxByRenderingUsingMaximumBbox(const platform::Rect& maximumBbox);
+  platform::Rect approximateBboxByRenderingUsingMaximumBbox(const platform::Rect& maximumBbox, double backingScale);
+
+  // --- Fill and stroke -------------------------------------------------------
+  // 0 none, 1 colour (path graphics answer 2 for a gradient).
+  virtual std::uint64_t fillType() const { return flags_.filled() ? 1 : 0; }
+  // None clears `filled`. A colorway graphic takes the current colour
+  // table's colour for the given one and counts on it.
+  virtual void setFill(const std::optional<platform::Color>& color);
+  // Path graphics take a special fill; other kinds ignore it.
+  virtual void setFill(const std::shared_ptr<PVSpecialFill>& specialFill);
+  // The plain colour in the current colorway, or none.
+  std::optional<platform::Color> fillColor() const;
+  virtual void setStrokeColor(const std::optional<platform::Color>& color);
+  std::optional<platform::Color> strokeColor() const;
+  // The held colours, colorway or plain.
+  const std::optional<PVColorValue>& pvFillColor() const { return fillColor_; }
+  const std::optional<PVColorValue>& pvStrokeColor() const { return strokeColor_; }
+  // Converts the held colours (and the special fill) into `space`.
+  virtual void matchToColorSpace(const platform::ColorSpacePtr& space, bool ask);
+
+  virtual void setMaxLineWidth(double width);
+  double maxLineWidth() const { return maxLineWidth_; }
+  virtual void setLineJoinStyle(std::uint64_t) {}
+  virtual void setLineCapStyle(std::uint64_t) {}
+  virtual std::uint64_t lineJoinStyle() const { return 0; }
+  virtual std::uint64_t lineCapStyle() const { return 0; }
+  virtual std::optional<std::string> startArrowName() const { return std::nullopt; }
+  virtual std::optional<std::string> endArrowName() const { return std::nullopt; }
+  virtual std::optional<std::string> lineDashName() const { return std::nullopt; }
+  virtual void setStartArrowName(const std::optional<std::string>&) {}
+  virtual void setEndArrowName(const std::optional<std::string>&) {}
+  virtual void setLineDashName(const std::optional<std::string>&) {}
+
+  bool hasSpecialFill() const { return flags_.hasSpecialFill(); }
+  virtual std::shared_ptr<PVSpecialFill> specialFill() const { return nullptr; }
+
+  // --- Effects ---------------------------------------------------------------
+  // A value above 1, below 0 or not a number is stored as 1.
+  virtual void setAlpha(double alpha);
+  // As stored by the undo history: the value is taken in single precision.
+  void setAlphaAsNSNumber(double alpha) { setAlpha(static_cast<float>(alpha)); }
+  double alpha() const { return alpha_; }
+  // 0 (normal) to 15 (luminosity); stored as given.
+  virtual void setBlendMode(std::int32_t mode) { blendMode_ = mode; }
+  std::int32_t blendMode() const { return blendMode_; }
+  // The bounds are not recomputed here.
+  virtual void setSoftEdges(bool on) { flags_.put(flagStruct::kSoftEdges, on); }
+  bool softEdges() const { return flags_.softEdges(); }
+  // A shadow with unscaled values, or none. A colorway graphic's shadow
+  // takes the current colour table's colour for the shadow's colour.
+  virtual void setShadow(const std::optional<platform::Shadow>& shadow);
+  bool hasShadow() const { return flags_.hasShadow(); }
+  const PVShadow* shadow() const { return shadow_.get(); }
+
+  // --- Attribute reports -----------------------------------------------------
+  // Shadow, blend mode and alpha.
+  virtual void reportGroupableAttributes(_AttributeRecord& record) const;
+  // The kind's own groups (fill, stroke, soft edges...).
+  virtual void reportOtherAttributes(_AttributeRecord&) const {}
+
+  // --- Colorways -------------------------------------------------------------
+  // Replaces colorway colours by their plain colours in the current
+  // colorway; nothing for a graphic that is already plain.
+  virtual void convertToNonColorway();
+  // Replaces plain colours by `table`'s colours for them; nothing for a
+  // graphic that is already colorway.
+  virtual void convertToColorwayWithColorwayManager(PVColorwayManager& table);
+  virtual bool canChangeColor() const { return true; }
+
+  // --- Flags -----------------------------------------------------------------
+  const flagStruct& flags() const { return flags_; }
+  // Replaces the whole word (reading only).
+  void setAllFlags(std::uint32_t word) { flags_.word = word; }
+  virtual void setSelected(bool on) { flags_.put(flagStruct::kSelected, on); }
+  bool isSelected() const { return flags_.selected(); }
+  virtual void setVisible(bool on) { flags_.put(flagStruct::kVisible, on); }
+  bool isVisible() const { return flags_.visible(); }
+  virtual void setLocked(bool on) { flags_.put(flagStruct::kLocked, on); }
+  bool isLocked() const { return flags_.locked(); }
+  bool lockedOrLayerIsLocked() const;
+  virtual void setClosed(bool on) { flags_.put(flagStruct::kClosed, on); }
+  virtual bool isClosed() const { return flags_.closed(); }
+  void setSmoothed(bool on) { flags_.put(flagStruct::kSmoothed, on); }
+  bool isSmoothed() const { return flags_.smoothed(); }
+  virtual void setIsPath(bool on) { flags_.put(flagStruct::kIsPath, on); }
+  virtual bool isPath() const { return flags_.isPath(); }
+  virtual void setIsGuideline(bool on) { flags_.put(flagStruct::kIsGuideline, on); }
+  bool isGuideline() const { return flags_.isGuideline(); }
+  bool isGroup() const { return flags_.isGroup(); }
+  void setIsNonColorway(bool on) { flags_.put(flagStruct::kIsNonColorway, on); }
+  bool isNonColorway() const { return flags_.isNonColorway(); }
+  bool hasEditableSpline() const { return flags_.hasEditableSpline(); }
+  // Path graphics mark glyph outlines of a text group.
+  virtual void setOwnerIsTextGroup(bool) {}
+  bool ownerIsTextGroup() const { return flags_.ownerIsTextGroup(); }
+
+  // --- Clip paths ------------------------------------------------------------
+  // Sets the flag only (the paths follow, as when reading).
+  void setHasClips(bool on) { flags_.put(flagStruct::kHasClips, on); }
+  virtual bool hasClips() const { return flags_.hasClips(); }
+  // Keeps a copy of the path, then recomputes the bounds.
+  virtual void addClip(const platform::BezierPath& path);
+  // Nothing without clips; drops the flag with the last path.
+  virtual void removeLastClip();
+  // None when there are no clip paths.
+  virtual const std::vector<platform::BezierPath>* clips() const { return clipPaths_ ? &*clipPaths_ : nullptr; }
+
+  // --- Serial numbers and picking colours ----------------------------------------
+  std::uint32_t strokeSerialNum() const { return strokeSerialNum_; }
+  std::uint32_t fillSerialNum() const { return fillSerialNum_; }
+  // The low 24 bits of the number as device RGB: red bits 16 to 23, green
+  // 8 to 15, blue 0 to 7.
+  static platform::Color objectIDColorForSerialNumber(std::uint32_t number);
+  const platform::Color& strokeObjectIDColor() const { return strokeObjectIDColor_; }
+  const platform::Color& fillObjectIDColor() const { return fillObjectIDColor_; }
+  // The registry that numbered the graphic, while it exists.
+  std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry() const { return registry_.lock(); }
+
+  // --- Owner -----------------------------------------------------------------
+  void setOwner(PVGraphicOwner* owner) { owner_ = owner; }
+  PVGraphicOwner* owner() const { return owner_; }
+  // Where the graphic was in its owner while it is deleted; -1 otherwise.
+  std::int64_t oldPositionInList() const { return oldPositionInList_; }
+  // The design layer above the chain of owning groups, or none.
+  PVDesignLayer* layer() const;
+  // The highest instancing graphic among the owning groups, or the graphic
+  // itself.
+  PVGraphic* highestLevelInstancingOwner();
+  virtual bool isInstancingGraphic() const { return false; }
+  // Groups and text groups: the graphics that hold members.
+  virtual bool isGroupGraphic() const { return false; }
+  virtual std::int64_t primitiveCount() const { return 1; }
+
+  // --- Deleting ----------------------------------------------------------------
+  // Takes the graphic out of its owner, remembering owner and position, and
+  // releases its resources and its registry entries; undeleteMe() undoes it.
+  void deleteMe();
+  void undeleteMe();
+  virtual void releaseResources();
+  virtual void reacquireResources();
+  bool resourcesReleased() const { return resourcesReleased_; }
+
+  // --- Drawing -----------------------------------------------------------------
+  // Draws the graphic where it meets `rect`.
+  virtual void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) = 0;
+  // Draws the graphic with `path` in place of its own geometry (tools use it
+  // while a path is being edited); the base ignores the path.
+  virtual void drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
+                                       const platform::BezierPath& path);
+  // The fill area in the fill's and the stroke in the stroke's picking colour.
+  virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  // The selection highlight.
+  virtual void selectedDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  virtual void countElements(_ElementCount&) const {}
+  virtual void psDrawMe(_PVPSContext&) const {}
+  virtual bool isSlowDrawing() const { return false; }
+
+  // --- Copying and transforming ----------------------------------------------
+  // A real copy with new serial numbers; the base answers the graphic itself.
+  virtual std::shared_ptr<PVGraphic> copyMe();
+  // `type` is a PVXformType, possibly with kXformScalesLineWidths added.
+  virtual void xformMe(const platform::AffineTransform&, int /*type*/) {}
+  virtual void offsetMe(double /*distance*/) {}
+  virtual void setTranslationIgnoringClips(platform::Point) {}
+
+  // The type without kXformScalesLineWidths.
+  static int baseXformType(int type) { return type >= kXformScalesLineWidths ? type - kXformScalesLineWidths : type; }
+  // Only scaling and the translation that recomputes bounds, asked to.
+  static bool xformScalesLineWidths(int type);
+  // √(|m11| × |m22|): how much a transform scales line widths.
+  static double lineWidthScaleFactor(const platform::AffineTransform& transform);
+
+  // --- Flattening, points and geometry -----------------------------------------
+  virtual void addSelfToFlatListArray(std::vector<std::shared_ptr<PVGraphic>>& list, bool flattenText);
+  // The graphics that make up this one; the base answers itself.
+  virtual std::vector<std::shared_ptr<PVGraphic>> flatChildrenList();
+  virtual platform::Point pointOnGraphic() const { return {}; }
+  virtual void setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>&, const platform::Rect&,
+                                    platform::Size)
+  {
+  }
+  // Writes the box's lower-left corner, centre and upper-right corner into
+  // `rects[index]` when the graphic is visible and its box meets `rect`.
+  // False (and nothing written) otherwise or for an index outside `rects`.
+  bool setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, std::size_t index,
+                               const platform::Rect& rect) const;
+  virtual const platform::BezierPath* getPath() const { return nullptr; }
+  virtual void setPath(const platform::BezierPath&) {}
+  virtual const platform::BezierPath* pressureSpline() const { return nullptr; }
+  virtual void setPressureSpline(const std::optional<platform::BezierPath>&) {}
+  virtual bool isPointInTextRectangle(platform::Point) const { return false; }
+  virtual bool convertibleToOutlines() const { return false; }
+
+  // --- Brushes and placed PDF --------------------------------------------------
+  virtual bool isBrush() const { return false; }
+  virtual std::shared_ptr<PVBrush> selfBrush() const { return nullptr; }
+  virtual bool requiresNewGraphicForPathChange() const { return false; }
+  virtual std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath&,
+                                                          const std::optional<platform::BezierPath>&, PVToolContext&)
+  {
+    return nullptr;
+  }
+  virtual bool hasPDFData() const { return false; }
+  virtual const platform::PlistData* getPDFData() const { return nullptr; }
+
+  // --- Selection date ------------------------------------------------------------
+  virtual void setDate() { date_ = std::chrono::system_clock::now(); }
+  virtual void clearDate() { date_.reset(); }
+  virtual void setDateToDate(const std::optional<Date>& date) { date_ = date; }
+  const std::optional<Date>& date() const { return date_; }
+  // Orders graphics by selection stamp; one without a stamp comes first.
+  std::weak_ordering compareDates(const PVGraphic& other) const;
+
+  // --- Property list -------------------------------------------------------------
+  // The base keys; each kind adds its own to this dictionary.
+  virtual platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
+  // Reads the base keys into a new graphic; kinds call it first.
+  void loadBaseGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict, PVContextInfo& context);
+  // Once the kind's reader has run: the flags that describe content (special
+  // fill, shadow, clips, group, stroked, filled) are made to agree with what
+  // was read, so that a damaged or foreign flags word cannot claim content
+  // that is not there. The other bits are kept as stored.
+  void makeFlagsAgreeWithContent();
+
+protected:
+  PVGraphic();
+
+  void setBbox(const platform::Rect& box) { bbox_ = box; }
+  // Codes 0 and 4 map the cached box's corners; the others recompute it.
+  void updateBboxAfterXform(const platform::AffineTransform& transform, int type);
+
+  // The frame every kind's drawMe() follows: nothing when invisible or off
+  // `rect`; else, inside a saved state, the shadow (unless suppressed), the
+  // blend mode and alpha, a transparency layer when `useTransparencyLayer`,
+  // the clip paths, then `content`.
+  void drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect, bool useTransparencyLayer,
+                     const std::function<void(platform::GraphicsContext&)>& content);
+
+  // Hands over a held colour: counts on the new one before the old one goes
+  // (they may be the same table colour).
+  void holdColor(std::optional<PVColorValue>& slot, std::optional<PVColorValue> color);
+  // The colour a graphic of this kind holds for `color`: the plain colour
+  // for a non-colorway graphic, else the current table's colour for it.
+  std::optional<PVColorValue> colorToHold(const std::optional<platform::Color>& color) const;
+  // The plain colour of the colour the context is current in.
+  static std::optional<platform::Color> plainColor(const std::optional<PVColorValue>& color);
+
+  double maxLineWidth_ = 0;
+  platform::Rect bbox_;
+  std::optional<Date> date_;
+  std::uint32_t strokeSerialNum_ = 0;
+  std::uint32_t fillSerialNum_ = 0;
+  std::optional<PVColorValue> fillColor_;
+  std::optional<PVColorValue> strokeColor_;
+  platform::Color strokeObjectIDColor_;
+  platform::Color fillObjectIDColor_;
+  std::unique_ptr<PVShadow> shadow_;
+  std::int32_t blendMode_ = 0;
+  double alpha_ = 1;
+  PVGraphicOwner* owner_ = nullptr;
+  std::int64_t oldPositionInList_ = -1;
+  std::optional<std::vector<platform::BezierPath>> clipPaths_;
+  flagStruct flags_;
+
+private:
+  void takeSerialNumbers();
+  // The first owner up the chain of owning groups that is not a group.
+  PVGraphicOwner* layerOwner() const;
+  void readColors(const platform::PlistDictionary& dict, PVContextInfo& context);
+  void readShadow(const platform::PlistDictionary& dict, PVContextInfo& context);
+  void readClips(const platform::PlistDictionary& dict, PVContextInfo& context);
+  void writeColors(platform::PlistDictionary& dict) const;
+  void writeShadow(platform::PlistDictionary& dict) const;
+
+  std::weak_ptr<PVObjectSerialNumRegistry> registry_;
+  bool resourcesReleased_ = false;
+};

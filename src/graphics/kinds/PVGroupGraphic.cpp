@@ -1,0 +1,516 @@
+#include "graphics/kinds/PVGroupGraphic.h"
+
+#include "graphics/paint/CopiedColors.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/services/PVPSContext.h"
+#include "graphics/display/SelectionHilite.h"
+
+#include "geometry/VectorFunctions.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using platform::BezierPath;
+using platform::GraphicsContext;
+using platform::Rect;
+
+namespace {
+
+
+// Groups read from files nest no deeper than this, so that a damaged or
+// hostile file cannot exhaust the stack.
+constexpr int kMaxReadNesting = 200;
+int readNesting = 0;
+
+long asLong(std::int64_t value)
+{
+  return static_cast<long>(value);
+}
+
+}  // namespace
+
+PVGroupGraphic::PVGroupGraphic()
+{
+  graphicsList_.reserve(5);
+  flags_.put(flagStruct::kIsGroup, true);
+}
+
+std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()
+{
+  return create<PVGroupGraphic>();
+}
+
+void PVGroupGraphic::registerWithClassLoader()
+{
+  PVGraphicClassLoader::registerClass(kClassName, &PVGroupGraphic::loadGraphicFromPropertyListRepresentation);
+}
+
+// --- Members ----------------------------------------------------------------------------
+
+void PVGroupGraphic::growBoxesFor(const PVGraphic& member)
+{
+  unionPath_.reset();
+  // The group's shadow grows the total box as a whole: recompute then.
+  if (bboxDirty_ || hasShadow()) {
+    bboxDirty_ = true;
+    return;
+  }
+  groupBbox_ = platform::unionRect(groupBbox_, member.bbox());
+  groupTotalBbox_ = platform::unionRect(groupTotalBbox_, member.totalBbox());
+}
+
+void PVGroupGraphic::addGraphic(std::shared_ptr<PVGraphic> graphic)
+{
+  if (!graphic)
+    return;
+  graphic->setOwner(this);
+  growBoxesFor(*graphic);
+  graphicsList_.push_back(std::move(graphic));
+}
+
+void PVGroupGraphic::addGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
+{
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics)
+    addGraphic(graphic);
+}
+
+void PVGroupGraphic::insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position)
+{
+  if (!graphic)
+    return;
+  position = std::clamp<std::int64_t>(position, 0, static_cast<std::int64_t>(graphicsList_.size()));
+  graphic->setOwner(this);
+  growBoxesFor(*graphic);
+  graphicsList_.insert(graphicsList_.begin() + position, std::move(graphic));
+}
+
+void PVGroupGraphic::removeGraphic(PVGraphic& graphic)
+{
+  const std::int64_t position = positionOfGraphic(graphic);
+  if (position == kNotFound)
+    return;
+  graphic.setOwner(nullptr);
+  graphicsList_.erase(graphicsList_.begin() + position);
+  bboxDirty_ = true;
+  unionPath_.reset();
+}
+
+std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
+{
+  if (graphicsList_.empty())
+    return nullptr;
+  std::shared_ptr<PVGraphic> last = std::move(graphicsList_.back());
+  graphicsList_.pop_back();
+  last->setOwner(nullptr);
+  bboxDirty_ = true;
+  unionPath_.reset();
+  return last;
+}
+
+std::int64_t PVGroupGraphic::positionOfGraphic(const PVGraphic& graphic) const
+{
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    if (graphicsList_[i].get() == &graphic)
+      return static_cast<std::int64_t>(i);
+  }
+  return kNotFound;
+}
+
+void PVGroupGraphic::transferChildernToGroup(PVGroupGraphic& group)
+{
+  if (&group == this)
+    return;
+  const std::vector<std::shared_ptr<PVGraphic>> members = graphicsList_;
+  for (const std::shared_ptr<PVGraphic>& member : members) {
+    removeGraphic(*member);
+    group.addGraphic(member);
+    if (group.isSelected() && !member->ownerIsTextGroup())
+      member->setSelected(true);
+  }
+}
+
+void PVGroupGraphic::resetOwner()
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
+    member->setOwner(this);
+    member->setOwnerIsTextGroup(false);
+  }
+}
+
+void PVGroupGraphic::setBboxDirty()
+{
+  bboxDirty_ = true;
+  unionPath_.reset();
+  if (owner_)
+    owner_->setBboxDirty();
+}
+
+// --- Bounds --------------------------------------------------------------------------------
+
+void PVGroupGraphic::recomputeBoxes() const
+{
+  Rect box;
+  Rect total;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
+    box = platform::unionRect(box, member->bbox());
+    total = platform::unionRect(total, member->totalBbox());
+  }
+  if (shadow_) {
+    // As a single graphic's: the box covers its copy moved by the shadow's
+    // offset grown by its blur.
+    const platform::Size offset = shadow_->unscaledOffset();
+    const double blur = shadow_->unscaledBlurRadius();
+    const double dx = offset.width > 0 ? offset.width + blur : offset.width - blur;
+    const double dy = offset.height > 0 ? offset.height + blur : offset.height - blur;
+    total = rectCoveringOffsetCopy(total, dx, dy);
+  }
+  groupBbox_ = box;
+  groupTotalBbox_ = total;
+  bboxDirty_ = false;
+}
+
+void PVGroupGraphic::resetBbox()
+{
+  recomputeBoxes();
+}
+
+Rect PVGroupGraphic::bbox() const
+{
+  if (bboxDirty_)
+    recomputeBoxes();
+  return groupBbox_;
+}
+
+Rect PVGroupGraphic::totalBbox() const
+{
+  if (bboxDirty_)
+    recomputeBoxes();
+  return groupTotalBbox_;
+}
+
+Rect PVGroupGraphic::pathBbox() const
+{
+  Rect box;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    box = platform::unionRect(box, member->pathBbox());
+  return box;
+}
+
+// --- Attributes passed to the members ------------------------------------------------------
+
+void PVGroupGraphic::setVisible(bool on)
+{
+  PVGraphic::setVisible(on);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setVisible(on);
+}
+
+void PVGroupGraphic::setLocked(bool on)
+{
+  PVGraphic::setLocked(on);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setLocked(on);
+}
+
+void PVGroupGraphic::setSelected(bool on)
+{
+  PVGraphic::setSelected(on);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setSelected(on);
+}
+
+void PVGroupGraphic::setIsGuideline(bool on)
+{
+  PVGraphic::setIsGuideline(on);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setIsGuideline(on);
+}
+
+void PVGroupGraphic::setDate()
+{
+  PVGraphic::setDate();
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setDate();
+}
+
+void PVGroupGraphic::setDateToDate(const std::optional<Date>& date)
+{
+  PVGraphic::setDateToDate(date);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setDateToDate(date);
+}
+
+void PVGroupGraphic::clearDate()
+{
+  PVGraphic::clearDate();
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->clearDate();
+}
+
+void PVGroupGraphic::addClip(const BezierPath& path)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->addClip(path);
+  resetBbox();
+}
+
+void PVGroupGraphic::removeLastClip()
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->removeLastClip();
+  resetBbox();
+}
+
+void PVGroupGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, bool ask)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->matchToColorSpace(space, ask);
+}
+
+void PVGroupGraphic::reportOtherAttributes(_AttributeRecord& record) const
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->reportOtherAttributes(record);
+}
+
+void PVGroupGraphic::convertToNonColorway()
+{
+  PVGraphic::convertToNonColorway();  // the flag and the group's own shadow
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->convertToNonColorway();
+}
+
+void PVGroupGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
+{
+  PVGraphic::convertToColorwayWithColorwayManager(table);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->convertToColorwayWithColorwayManager(table);
+}
+
+void PVGroupGraphic::releaseResources()
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->releaseResources();
+  PVGraphic::releaseResources();
+}
+
+void PVGroupGraphic::reacquireResources()
+{
+  PVGraphic::reacquireResources();
+  for (auto it = graphicsList_.rbegin(); it != graphicsList_.rend(); ++it)
+    (*it)->reacquireResources();
+}
+
+std::int64_t PVGroupGraphic::primitiveCount() const
+{
+  std::int64_t count = 0;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    count += member->primitiveCount();
+  return count;
+}
+
+// --- Drawing and output ------------------------------------------------------------------------
+
+void PVGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+{
+  // The group's own effects apply to the members as one picture.
+  const bool useLayer = hasShadow() || blendMode_ != 0 || alpha_ < 1;
+  drawWithFrame(context, rect, useLayer, [this, &rect](GraphicsContext& c) {
+    for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+      member->drawMe(c, rect);
+  });
+}
+
+bool PVGroupGraphic::isTopLevel() const
+{
+  return !owner_ || !owner_->ownerAsGraphic();
+}
+
+void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+{
+  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
+    return;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->selectedDrawMe(context, rect);
+  if (!isTopLevel())
+    return;
+  BezierPath outline = BezierPath::withRect(totalBbox());
+  context.saveGraphicsState();
+  context.setBlendMode(0);
+  strokePathAsHilite(outline, context);
+  context.restoreGraphicsState();
+}
+
+void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+{
+  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
+    return;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->objectIDDrawMe(context, rect);
+}
+
+void PVGroupGraphic::countElements(_ElementCount& count) const
+{
+  if (!isVisible())
+    return;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->countElements(count);
+  ++count.numGroups;
+  ++count.numObjects;
+}
+
+void PVGroupGraphic::psDrawMe(_PVPSContext& context) const
+{
+  if (graphicsList_.empty() || !isVisible() || !context.fp)
+    return;
+  PVPSStream& fp = *context.fp;
+  const std::string outerArray = context.currentObjectArray;
+  const std::int64_t outerCounter = context.currentObjectCounter;
+  const std::int64_t arrayNumber = context.arrayIndex;
+
+  fp.write("%%%%PellBeginGroup\n");
+  ++context.arrayIndex;
+  fp.write("arrayDict begin\n");
+  fp.write("/displayArray%ld  %ld array def\n", asLong(arrayNumber), asLong(static_cast<std::int64_t>(graphicsList_.size())));
+  char arrayName[30];
+  std::snprintf(arrayName, sizeof arrayName, "displayArray%ld", asLong(arrayNumber));
+  context.currentObjectArray = arrayName;
+  context.currentObjectCounter = 0;
+
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->psDrawMe(context);
+
+  const std::int64_t objectNumber = context.objectIndex;
+  fp.write("objDict begin\n");
+  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("displayArray%ld { cvx exec } forall\n", asLong(arrayNumber));
+  fp.write("} bind def\nend\n");
+
+  context.currentObjectArray = outerArray;
+  context.currentObjectCounter = outerCounter;
+  fp.write("%s %ld /PROC%ld put\n", outerArray.c_str(), asLong(outerCounter), asLong(objectNumber));
+  ++context.currentObjectCounter;
+  ++context.objectIndex;
+  fp.write("end\n");
+  fp.write("%%%%PellEndGroup\n");
+}
+
+// --- Copying and transforming ------------------------------------------------------------------
+
+std::shared_ptr<PVGraphic> PVGroupGraphic::copyMe()
+{
+  auto copy = make();
+  // The copy's own shadow keeps the group's kind of colour.
+  copy->setIsNonColorway(isNonColorway());
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    copy->addGraphic(member->copyMe());
+  if (shadow_) {
+    copy->shadow_ = shadowForCopy(*shadow_, copy->isNonColorway());
+    copy->flags_.put(flagStruct::kHasShadow, true);
+  }
+  copy->blendMode_ = blendMode_;
+  copy->alpha_ = alpha_;
+  copy->resetBbox();
+  return copy;
+}
+
+void PVGroupGraphic::xformMe(const platform::AffineTransform& transform, int type)
+{
+  bboxDirty_ = true;
+  unionPath_.reset();
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->xformMe(transform, type);
+}
+
+// --- Flattening and geometry -----------------------------------------------------------------------
+
+void PVGroupGraphic::addSelfToFlatListArray(std::vector<std::shared_ptr<PVGraphic>>& list, bool flattenText)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->addSelfToFlatListArray(list, flattenText);
+}
+
+std::vector<std::shared_ptr<PVGraphic>> PVGroupGraphic::flatChildrenList()
+{
+  std::vector<std::shared_ptr<PVGraphic>> list;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->addSelfToFlatListArray(list, true);
+  return list;
+}
+
+platform::Point PVGroupGraphic::pointOnGraphic() const
+{
+  return graphicsList_.empty() ? platform::Point() : graphicsList_.front()->pointOnGraphic();
+}
+
+void PVGroupGraphic::setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points,
+                                          const Rect& rect, platform::Size size)
+{
+  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
+    return;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setInterestingPoints(points, rect, size);
+}
+
+const BezierPath* PVGroupGraphic::getPath() const
+{
+  BezierPath path;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
+    if (const BezierPath* memberPath = member->getPath())
+      path.appendPath(*memberPath);
+  }
+  if (path.isEmpty()) {
+    unionPath_.reset();
+    return nullptr;
+  }
+  unionPath_ = std::move(path);
+  return &*unionPath_;
+}
+
+// --- Property list ---------------------------------------------------------------------------------
+
+platform::PlistDictionary PVGroupGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
+  platform::PlistArray members;
+  members.reserve(graphicsList_.size());
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    members.emplace_back(member->propertyListRepresentation(context));
+  dict["k025"] = static_cast<std::int64_t>(graphicsList_.size());
+  dict["k026"] = std::move(members);
+  return dict;
+}
+
+std::shared_ptr<PVGraphic> PVGroupGraphic::loadGraphicFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto group = make();
+  group->readFromPropertyList(dict, context);
+  return group;
+}
+
+void PVGroupGraphic::readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  loadBaseGraphicFromPropertyListRepresentation(dict, context);
+  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k025").value_or(0), 0);
+  const platform::PlistArray* entries = dict.array("k026");
+  const std::int64_t present = entries ? static_cast<std::int64_t>(entries->size()) : 0;
+  if (stored > present)
+    context.reportProblem("A group names " + std::to_string(stored) + " members but holds " +
+                          std::to_string(present) + "; the missing ones were left out.");
+  const std::int64_t count = std::min(stored, present);
+  if (count > 0 && readNesting >= kMaxReadNesting) {
+    context.reportProblem("Groups nested more than " + std::to_string(kMaxReadNesting) +
+                          " deep were left empty.");
+  } else {
+    ++readNesting;
+    graphicsList_.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+      if (std::shared_ptr<PVGraphic> member =
+              PVGraphicClassLoader::loadGraphic((*entries)[static_cast<std::size_t>(i)], context))
+        addGraphic(std::move(member));
+    }
+    --readNesting;
+  }
+  resetBbox();
+}

@@ -1,0 +1,275 @@
+#include "graphics/kinds/PVOneColorBitmapGraphic.h"
+
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/system/Compression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+using platform::ColorSpace;
+using platform::ColorSpaceModel;
+
+namespace {
+
+bool isRGBOrCMYK(const platform::ColorSpacePtr& space)
+{
+  return space && (space->model() == ColorSpaceModel::RGB || space->model() == ColorSpaceModel::CMYK);
+}
+
+// The colour's components in the model of the document's colour space (the
+// prolog's "Cs0", which "sc" sets colours in): three for RGB, four for CMYK.
+std::vector<double> psColorComponents(const platform::Color& color, const platform::ColorSpacePtr& documentSpace)
+{
+  platform::ColorSpacePtr target = documentSpace;
+  if (!isRGBOrCMYK(target))
+    target = isRGBOrCMYK(color.colorSpace()) ? color.colorSpace() : ColorSpace::genericRGB();
+  const bool cmyk = target->model() == ColorSpaceModel::CMYK;
+  if (std::optional<platform::Color> converted = color.colorUsingColorSpace(target)) {
+    const std::span<const double> c = converted->components();
+    return std::vector<double>(c.begin(), c.begin() + (cmyk ? 4 : 3));
+  }
+  // Profiles that cannot be converted between: the device conversion.
+  const platform::RGBA& rgba = color.toRGBA();
+  if (!cmyk)
+    return {rgba.red, rgba.green, rgba.blue};
+  const double k = 1 - std::max({rgba.red, rgba.green, rgba.blue});
+  const auto ink = [k](double v) { return k < 1 ? (1 - v - k) / (1 - k) : 0.0; };
+  return {ink(rgba.red), ink(rgba.green), ink(rgba.blue), k};
+}
+
+}  // namespace
+
+// --- Life ------------------------------------------------------------------------
+
+PVOneColorBitmapGraphic::PVOneColorBitmapGraphic()
+{
+  flags_.put(flagStruct::kFilled, true);
+  flags_.put(flagStruct::kStroked, false);
+}
+
+void PVOneColorBitmapGraphic::registerWithClassLoader()
+{
+  PVGraphicClassLoader::registerClass(kClassName, &PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
+}
+
+void PVOneColorBitmapGraphic::takeMask(PVMaskBytes mask)
+{
+  mask_ = std::move(mask);
+  idMask_ = createThresholdMaskFromBytes(mask_, kIDMaskThreshold);
+}
+
+std::shared_ptr<PVOneColorBitmapGraphic> PVOneColorBitmapGraphic::withImage(const platform::Image& image,
+                                                                            const platform::Color& fillColor,
+                                                                            bool isNonColorway)
+{
+  if (image.representations().empty())
+    return nullptr;
+  const auto* bitmap = std::get_if<platform::Bitmap>(&image.representations().front());
+  if (!bitmap)
+    return nullptr;
+  const platform::Size size = image.size();
+  if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0 || size.height <= 0)
+    return nullptr;
+  std::optional<PVMaskBytes> mask = createLuminanceMaskFromBitmap(*bitmap);
+  if (!mask)
+    return nullptr;
+
+  auto graphic = create<PVOneColorBitmapGraphic>();
+  graphic->takeMask(std::move(*mask));
+  graphic->xform_ = platform::AffineTransform::scaling(size.width / static_cast<double>(graphic->mask_.width),
+                                                       size.height / static_cast<double>(graphic->mask_.height));
+  graphic->setIsNonColorway(isNonColorway);
+  graphic->setFill(fillColor);
+  graphic->resetBounds();
+  return graphic;
+}
+
+std::shared_ptr<PVOneColorBitmapGraphic> PVOneColorBitmapGraphic::withMaskBytes(
+    std::span<const std::uint8_t> maskBytes, std::int64_t width, std::int64_t height, std::int64_t bytesPerRow,
+    const platform::Color& fillColor, bool isNonColorway)
+{
+  std::optional<PVMaskBytes> mask = createLuminanceMaskFromGreyBytes(width, height, bytesPerRow, maskBytes);
+  if (!mask)
+    return nullptr;
+  auto graphic = create<PVOneColorBitmapGraphic>();
+  graphic->takeMask(std::move(*mask));
+  graphic->setIsNonColorway(isNonColorway);
+  graphic->setFill(fillColor);
+  return graphic;
+}
+
+std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::copyMe()
+{
+  auto copy = create<PVOneColorBitmapGraphic>();
+  copy->mask_ = mask_;
+  copy->idMask_ = idMask_;
+  copy->setIsNonColorway(isNonColorway());
+  // Within its own colour table the copy shares the very table colour: a
+  // look-up by value could land on another entry of the same colour.
+  const std::shared_ptr<PVColor> tableColor = fillColor_ ? fillColor_->pvColor() : nullptr;
+  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
+  if (tableColor && (!table || tableColor->owner() == table.get()))
+    copy->holdColor(copy->fillColor_, fillColor_);
+  else
+    copy->setFill(fillColor_ ? std::optional<platform::Color>(fillColor_->nsColor()) : std::nullopt);
+  copy->flags_.put(flagStruct::kFilled, true);
+  copyPlacementAndEffectsTo(*copy);
+  return copy;
+}
+
+// --- Colour --------------------------------------------------------------------------
+
+void PVOneColorBitmapGraphic::setFill(const std::optional<platform::Color>& color)
+{
+  if (!color)
+    return;
+  PVGraphic::setFill(color);
+}
+
+void PVOneColorBitmapGraphic::reportOtherAttributes(_AttributeRecord& record) const
+{
+  record.mergeFill(1, fillColor(), nullptr);
+  record.allowsFill = true;
+}
+
+platform::Color PVOneColorBitmapGraphic::paintColor() const
+{
+  if (isGuideline())
+    return PVSettingsHub::shared().guidelineColor();
+  return fillColor_ ? fillColor_->nsColorConsideringOveride() : platform::Color::black();
+}
+
+// --- Drawing ------------------------------------------------------------------------
+
+void PVOneColorBitmapGraphic::resetBounds()
+{
+  resetBoundsToRenderedImage();
+}
+
+void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  const bool useLayer = (hasShadow() && (hasClips() || blendMode_ != 0)) || alpha_ < 1;
+  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+    c.concatTransform(xform_);
+    c.setFillColor(paintColor());
+    const platform::Rect into(0, 0, static_cast<double>(mask_.width), static_cast<double>(mask_.height));
+    // Quality 4 draws as 3: the menu offers it, and a stencil must not vanish.
+    switch (PVSettingsHub::shared().renderingQuality()) {
+    case 0:
+      c.setImageInterpolation(platform::ImageInterpolation::None);
+      c.setShouldAntialias(false);
+      c.fillImageMask(idMask_.imageMask(), into);
+      return;
+    case 1:
+      c.setImageInterpolation(platform::ImageInterpolation::None);
+      c.setShouldAntialias(false);
+      break;
+    case 2:
+      c.setImageInterpolation(platform::ImageInterpolation::Low);
+      c.setShouldAntialias(true);
+      break;
+    default:
+      c.setImageInterpolation(platform::ImageInterpolation::High);
+      c.setShouldAntialias(true);
+      break;
+    }
+    c.fillImageMask(mask_.imageMask(), into);
+  });
+}
+
+void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
+}
+
+void PVOneColorBitmapGraphic::psDrawMe(_PVPSContext& context) const
+{
+  if (!isVisible() || !context.fp)
+    return;
+  const std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(idMask_.bytes);
+  if (!compressed) {
+    writeEmptyProcedure(context, "A stencil could not be compressed for PostScript.");
+    return;
+  }
+  writeImageData(context, *compressed);
+  beginProcedure(context);
+  writeClips(context);
+  writeConcat(context, static_cast<double>(mask_.width), static_cast<double>(mask_.height));
+
+  PVPSStream& fp = *context.fp;
+  const std::vector<double> c = psColorComponents(paintColor(), context.documentColorSpace);
+  if (c.size() == 4)
+    fp.write("%.3f %.3f %.3f %.3f  sc\n", c[0], c[1], c[2], c[3]);
+  else
+    fp.write("%.3f %.3f %.3f sc\n", c[0], c[1], c[2]);
+
+  const long w = static_cast<long>(mask_.width);
+  const long h = static_cast<long>(mask_.height);
+  fp.write("<< /ImageType 1\n/Width %ld\n/Height %ld\n", w, h);
+  fp.write("/ImageMatrix [%ld 0 0 %ld 0 %ld]\n", w, -h, h);
+  fp.write("/DataSource ImageData%ld\n", static_cast<long>(context.imageIndex));
+  fp.write("/BitsPerComponent 1\n/Decode [ 0 1 ]\n");
+  fp.write("/Interpolate true\n>> imagemask grestore");
+  endProcedure(context);
+}
+
+// --- Property list ---------------------------------------------------------------------
+
+platform::PlistDictionary PVOneColorBitmapGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
+  dict["k046"] = mask_.width;
+  dict["k045"] = mask_.height;
+  dict["k047"] = mask_.bytesPerRow;
+  if (std::optional<platform::PlistData> compressed = compressForStoring(mask_.bytes, context, "stencil mask"))
+    dict["k044"] = std::move(*compressed);
+  dict["k028"] = archiveTransform(xform_);
+  return dict;
+}
+
+std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto graphic = create<PVOneColorBitmapGraphic>();
+  graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
+
+  const std::optional<std::int64_t> width = dict.integer("k046");
+  const std::optional<std::int64_t> height = dict.integer("k045");
+  const std::optional<std::int64_t> bytesPerRow = dict.integer("k047");
+  const platform::PlistData* data = dict.data("k044");
+  if (!width || !height || !bytesPerRow || !data) {
+    context.reportProblem("A stencil lacks its size or mask data.");
+    return nullptr;
+  }
+  const std::optional<std::size_t> length = checkedMaskLength(*width, *height, *bytesPerRow, 8);
+  if (!length) {
+    context.reportProblem("A stencil names an impossible mask size (" + std::to_string(*width) + " by " +
+                          std::to_string(*height) + ", " + std::to_string(*bytesPerRow) + " bytes a row).");
+    return nullptr;
+  }
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, &error, *length);
+  std::optional<PVMaskBytes> mask =
+      bytes ? createLuminanceMaskFromGreyBytes(*width, *height, *bytesPerRow, *bytes) : std::nullopt;
+  if (!mask) {
+    context.reportProblem("The mask of a stencil is damaged (" + error + ").");
+    return nullptr;
+  }
+  graphic->takeMask(std::move(*mask));
+
+  const std::optional<platform::AffineTransform> transform = readXform(dict, context);
+  if (!transform)
+    return nullptr;
+  graphic->xform_ = *transform;
+  // A stencil always paints: one whose colour could not be read paints black.
+  if (!graphic->fillColor_)
+    graphic->setFill(platform::Color::black());
+  graphic->resetBounds();
+  return graphic;
+}

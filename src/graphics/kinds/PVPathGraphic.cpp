@@ -1,0 +1,885 @@
+#include "graphics/kinds/PVPathGraphic.h"
+
+#include "graphics/paint/CopiedColors.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/services/PVPSContext.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "graphics/paint/PVPathFill.h"
+#include "graphics/paint/PostScriptColor.h"
+#include "graphics/display/SelectionHilite.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "geometry/PVBezierUtilities.h"
+#include "geometry/PathDrawingAids.h"
+#include "geometry/PathOffsetting.h"
+#include "geometry/PathPostScript.h"
+#include "geometry/VectorFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::BezierPath;
+using platform::Color;
+using platform::GraphicsContext;
+using platform::Rect;
+
+namespace {
+
+constexpr double kMinimumSide = 0.001;
+// Gradients drawn into PDF become images at 300 dpi.
+constexpr double kPDFGradientScale = 300.0 / 72;
+
+
+// Each side at least kMinimumSide, widened about its centre.
+Rect withMinimumSides(Rect box)
+{
+  if (box.size.width < kMinimumSide) {
+    box.origin.x -= (kMinimumSide - box.size.width) / 2;
+    box.size.width = kMinimumSide;
+  }
+  if (box.size.height < kMinimumSide) {
+    box.origin.y -= (kMinimumSide - box.size.height) / 2;
+    box.size.height = kMinimumSide;
+  }
+  return box;
+}
+
+bool isLineStyle(std::uint64_t value)
+{
+  return value <= 2;
+}
+
+std::optional<std::string> stringValue(const platform::PlistDictionary& dict, const char* key)
+{
+  const std::string* text = dict.string(key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+long asLong(std::int64_t value)
+{
+  return static_cast<long>(value);
+}
+
+}  // namespace
+
+// --- Making and reading ------------------------------------------------------------
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::make(const Attributes& attributes)
+{
+  auto graphic = create<PVPathGraphic>();
+  // The colours to hold depend on the flag.
+  graphic->setIsNonColorway(attributes.isNonColorway);
+  graphic->initialize(attributes, graphic->colorToHold(attributes.strokeColor),
+                      graphic->colorToHold(attributes.fillColor));
+  return graphic;
+}
+
+void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
+                               std::optional<PVColorValue> fillColor)
+{
+  flags_.put(flagStruct::kHasEditableSpline, true);
+  flags_.put(flagStruct::kIsPath, true);
+  flags_.put(flagStruct::kSoftEdges, attributes.softEdges);
+  flags_.put(flagStruct::kIsNonColorway, attributes.isNonColorway);
+  flags_.put(flagStruct::kClosed, attributes.isClosed);
+  flags_.put(flagStruct::kHasShadow, attributes.shadow.has_value());
+  flags_.put(flagStruct::kStroked, strokeColor.has_value());
+  flags_.put(flagStruct::kFilled, fillColor.has_value());
+
+  pathArray_.clear();
+  pathArray_.reserve(2);
+  pathArray_.push_back(attributes.path);
+  BezierPath& path = pathArray_.front();
+  if (isLineStyle(attributes.lineCapStyle))
+    path.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));
+  if (isLineStyle(attributes.lineJoinStyle))
+    path.setLineJoinStyle(static_cast<platform::LineJoin>(attributes.lineJoinStyle));
+
+  if (attributes.shadow)
+    shadow_ = std::make_unique<PVShadow>(*attributes.shadow, attributes.isNonColorway);
+  if (attributes.specialFill)
+    specialFill_ = specialFillToHold(*attributes.specialFill);
+  flags_.put(flagStruct::kHasSpecialFill, specialFill_ != nullptr);
+  holdColor(strokeColor_, std::move(strokeColor));
+  holdColor(fillColor_, std::move(fillColor));
+
+  startArrowName_ = attributes.startArrowName;
+  endArrowName_ = attributes.endArrowName;
+  lineDashName_ = attributes.lineDashName;
+  maxLineWidth_ = attributes.lineWidth;
+  blendMode_ = attributes.blendMode;
+  alpha_ = std::isfinite(attributes.alpha) ? attributes.alpha : 1;
+  resetBounds();
+  ownerBboxDirty();
+}
+
+std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialFill& fill) const
+{
+  std::shared_ptr<PVSpecialFill> held = fill.copyMe();
+  if (!held)
+    return nullptr;
+  if (isNonColorway())
+    held->convertToNonColorway();
+  else if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
+    held->convertToColorwayWithColorwayManager(*table);
+  return held;
+}
+
+void PVPathGraphic::registerWithClassLoader()
+{
+  PVGraphicClassLoader::registerClass(kClassName, &PVPathGraphic::loadGraphicFromPropertyListRepresentation);
+}
+
+std::shared_ptr<PVGraphic> PVPathGraphic::loadGraphicFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto graphic = create<PVPathGraphic>();
+  graphic->readFromPropertyList(dict, context);
+  return graphic;
+}
+
+void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  loadBaseGraphicFromPropertyListRepresentation(dict, context);
+
+  if (const std::string* fillClass = dict.string("k098")) {
+    const platform::PlistDictionary* fillDict = dict.dictionary("k099");
+    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(*fillClass, fillDict ? *fillDict : platform::PlistDictionary{},
+                                                                    context);
+    if (!specialFill_)
+      context.reportProblem("The fill \"" + *fillClass + "\" of a path could not be read and was left out.");
+  }
+
+  if (std::optional<std::string> dashName = stringValue(dict, "k113")) {
+    // Registering makes dashes of other documents available here; a name
+    // that cannot be a pattern is dropped and the line stays solid.
+    if (PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager()) {
+      const std::string known = dashes->addLineDashWithName(*dashName);
+      if (!known.empty())
+        lineDashName_ = known;
+    } else {
+      lineDashName_ = std::move(dashName);
+    }
+  }
+  startArrowName_ = stringValue(dict, "k111");
+  endArrowName_ = stringValue(dict, "k112");
+
+  // A text group's members are stored without outlines; any graphic that
+  // stored its paths gets them back, whatever its flags say.
+  if (const platform::PlistArray* paths = dict.array("k022")) {
+    const std::int64_t stored = std::max<std::int64_t>(dict.integer("k021").value_or(0), 0);
+    const std::int64_t present = static_cast<std::int64_t>(paths->size());
+    if (stored > present)
+      context.reportProblem("A path graphic names " + std::to_string(stored) + " paths but holds " +
+                            std::to_string(present) + "; the missing ones were left out.");
+    const std::int64_t count = std::min(stored, present);
+    pathArray_.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+      const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
+      std::optional<BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
+      if (path)
+        pathArray_.push_back(std::move(*path));
+      else
+        context.reportProblem("A path of a path graphic could not be read and was left out.");
+    }
+  }
+  flags_.put(flagStruct::kHasEditableSpline, true);
+  makeFlagsAgreeWithContent();
+  resetBounds();
+}
+
+// --- Bounds ------------------------------------------------------------------------
+
+void PVPathGraphic::resetBounds()
+{
+  if (pathArray_.empty()) {
+    bbox_ = withMinimumSides(Rect());
+    return;
+  }
+  const BezierPath& path = pathArray_.front();
+  const int elements = path.elementCount();
+  const bool stroked = flags_.stroked();
+  Rect box;
+  if (!stroked && !softEdges() && elements > 2) {
+    box = path.bounds();
+    if (hasClips())
+      box = renderedBox(box);
+  } else {
+    PVSettingsHub& hub = PVSettingsHub::shared();
+    double margin = softEdges() ? hub.softEdgeInfo().totalWidthIncrement() / 2 + kMinimumSide : kMinimumSide;
+    if (elements == 2)
+      margin *= 2;
+    if (stroked) {
+      // Mitred corners reach out up to half the miter limit in line widths.
+      const bool mitred = path.lineJoinStyle() == platform::LineJoin::Miter && elements > 2;
+      margin += maxLineWidth_ * (mitred ? std::max(1.0, path.miterLimit() / 2) : 1.0);
+    }
+    box = outsetRectCopy(path.bounds(), margin);
+    if (stroked && !isClosed()) {
+      // Arrowheads reach several line widths beyond the path's ends.
+      std::optional<BezierPath> startArrow;
+      std::optional<BezierPath> endArrow;
+      getArrowheadPaths(startArrow, endArrow);
+      if (startArrow)
+        box = platform::unionRect(box, startArrow->bounds());
+      if (endArrow)
+        box = platform::unionRect(box, endArrow->bounds());
+    }
+    box = renderedBox(box);
+  }
+  bbox_ = withMinimumSides(box);
+}
+
+Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)
+{
+  // What is found must be the painted shape whatever the graphic's
+  // opacity, without its shadow.
+  const double savedAlpha = alpha_;
+  const bool shadowsWereSuppressed = PVDrawingContext::suppressShadows();
+  alpha_ = 1;
+  PVDrawingContext::setSuppressShadows(true);
+  const Rect rendered = approximateBboxByRenderingUsingMaximumBbox(maximumBbox);
+  PVDrawingContext::setSuppressShadows(shadowsWereSuppressed);
+  alpha_ = savedAlpha;
+  return rendered;
+}
+
+Rect PVPathGraphic::pathBbox() const
+{
+  Rect box = withMinimumSides(pathArray_.empty() ? Rect() : pathArray_.front().bounds());
+  if (hasClips())
+    box = platform::intersectionRect(box, bbox());
+  return box;
+}
+
+// --- Fill and stroke -------------------------------------------------------------------
+
+std::uint64_t PVPathGraphic::fillType() const
+{
+  if (flags_.filled())
+    return 1;
+  if (flags_.hasSpecialFill() && specialFill_ && specialFill_->specialFillType() == 1)
+    return 2;
+  return 0;
+}
+
+void PVPathGraphic::dropFill()
+{
+  if (fillColor_)
+    holdColor(fillColor_, std::nullopt);
+  flags_.put(flagStruct::kFilled, false);
+  if (specialFill_ && !resourcesReleased())
+    specialFill_->releaseResources();
+  specialFill_.reset();
+  flags_.put(flagStruct::kHasSpecialFill, false);
+}
+
+void PVPathGraphic::setFill(const std::optional<Color>& color)
+{
+  if (color && !isClosed())
+    return;
+  if (!color && !flags_.stroked())
+    return;
+  dropFill();
+  if (!color)
+    return;
+  flags_.put(flagStruct::kFilled, true);
+  holdColor(fillColor_, colorToHold(color));
+}
+
+void PVPathGraphic::setFill(const std::shared_ptr<PVSpecialFill>& specialFill)
+{
+  if (!specialFill) {
+    setFill(std::optional<Color>());
+    return;
+  }
+  if (!isClosed())
+    return;
+  std::shared_ptr<PVSpecialFill> held = specialFillToHold(*specialFill);
+  if (!held)
+    return;
+  dropFill();
+  specialFill_ = std::move(held);
+  flags_.put(flagStruct::kHasSpecialFill, true);
+}
+
+void PVPathGraphic::setStrokeColor(const std::optional<Color>& color)
+{
+  if (!color && !flags_.filled() && !flags_.hasSpecialFill())
+    return;
+  PVGraphic::setStrokeColor(color);
+}
+
+void PVPathGraphic::setOwnerIsTextGroup(bool on)
+{
+  flags_.put(flagStruct::kOwnerIsTextGroup, on);
+  flags_.put(flagStruct::kHasEditableSpline, !on);
+}
+
+void PVPathGraphic::setLineJoinStyle(std::uint64_t join)
+{
+  if (pathArray_.empty() || !isLineStyle(join))
+    return;
+  pathArray_.front().setLineJoinStyle(static_cast<platform::LineJoin>(join));
+  resetBounds();
+}
+
+void PVPathGraphic::setLineCapStyle(std::uint64_t cap)
+{
+  if (pathArray_.empty() || !isLineStyle(cap))
+    return;
+  pathArray_.front().setLineCapStyle(static_cast<platform::LineCap>(cap));
+  resetBounds();
+  ownerBboxDirty();
+}
+
+std::uint64_t PVPathGraphic::lineJoinStyle() const
+{
+  return pathArray_.empty() ? 0 : static_cast<std::uint64_t>(pathArray_.front().lineJoinStyle());
+}
+
+std::uint64_t PVPathGraphic::lineCapStyle() const
+{
+  return pathArray_.empty() ? 0 : static_cast<std::uint64_t>(pathArray_.front().lineCapStyle());
+}
+
+void PVPathGraphic::setStartArrowName(const std::optional<std::string>& name)
+{
+  if (isClosed())
+    return;
+  startArrowName_ = name;
+  resetBounds();
+  ownerBboxDirty();
+}
+
+void PVPathGraphic::setEndArrowName(const std::optional<std::string>& name)
+{
+  if (isClosed())
+    return;
+  endArrowName_ = name;
+  resetBounds();
+  ownerBboxDirty();
+}
+
+void PVPathGraphic::setLineDashName(const std::optional<std::string>& name)
+{
+  lineDashName_ = name;
+  resetBounds();
+  ownerBboxDirty();
+}
+
+void PVPathGraphic::ownerBboxDirty()
+{
+  if (owner_)
+    owner_->setBboxDirty();
+}
+
+void PVPathGraphic::reportOtherAttributes(_AttributeRecord& record) const
+{
+  const std::uint64_t type = flags_.filled() ? 1 : flags_.hasSpecialFill() ? 2 : 0;
+  record.mergeFill(type, type == 1 ? fillColor() : std::nullopt,
+                   type == 2 ? dynamic_cast<const PVGradientFill*>(specialFill_.get()) : nullptr);
+  record.mergeCommonStroke(flags_.stroked(), strokeColor(), maxLineWidth_, lineDashName_, lineJoinStyle());
+  if (isClosed()) {
+    record.allowsFill = true;
+    record.allowsGradientFill = true;
+  } else {
+    record.mergeOpenStroke(lineCapStyle(), startArrowName_, endArrowName_);
+    record.allowsOpenStroke = true;
+  }
+  record.allowsStroke = true;
+  record.allowsSoftEdges = true;
+  record.mergeSoftEdges(softEdges());
+}
+
+// --- Drawing -------------------------------------------------------------------------------
+
+bool PVPathGraphic::usesTransparencyLayer() const
+{
+  // Parts that overlap must cast one shadow and blend as one shape.
+  const bool arrowheads = startArrowName_.has_value() || endArrowName_.has_value();
+  const bool shadowOverParts = hasShadow() && ((flags_.filled() && flags_.stroked()) || hasClips() ||
+                                               flags_.hasSpecialFill() || arrowheads);
+  return shadowOverParts || (blendMode_ != 0 && arrowheads) || alpha_ < 1;
+}
+
+void PVPathGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+{
+  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) { drawContent(c); });
+}
+
+void PVPathGraphic::drawContent(GraphicsContext& context)
+{
+  if (pathArray_.empty())
+    return;
+  BezierPath& path = pathArray_.front();
+  if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline()))
+    drawFill(context, path, fillDrawingColor());
+  else if (flags_.hasSpecialFill() && specialFill_)
+    drawSpecialFill(context, path);
+  if (flags_.stroked())
+    drawStroke(context, path, strokeDrawingColor());
+}
+
+Color PVPathGraphic::fillDrawingColor() const
+{
+  if (isGuideline())
+    return PVSettingsHub::shared().guidelineColor();
+  return fillColor_ ? fillColor_->nsColorConsideringOveride() : Color::black();
+}
+
+Color PVPathGraphic::strokeDrawingColor() const
+{
+  if (isGuideline())
+    return PVSettingsHub::shared().guidelineColor();
+  return strokeColor_ ? strokeColor_->nsColorConsideringOveride() : Color::black();
+}
+
+void PVPathGraphic::drawFill(GraphicsContext& context, BezierPath& path, const Color& color)
+{
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  if (softEdges() && !flags_.stroked() && hub.renderingQuality() >= 2) {
+    const PVSoftEdgeInfo& info = hub.softEdgeInfo();
+    path.setLineDash({}, 0);  // a fill's soft edge is solid whatever dash the path last had
+    for (std::int64_t shade = 0; shade < info.numShades(); ++shade) {
+      context.setStrokeColor(info.colorForShade(shade, color));
+      path.setLineWidth(info.widthIncrementForShade(shade));
+      context.strokePath(path);
+    }
+  }
+  context.setFillColor(color);
+  context.fillPath(path);
+}
+
+void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const BezierPath& path)
+{
+  context.saveGraphicsState();
+  context.clipToPath(path);
+  {
+    // Fills draw into the current context.
+    GraphicsContext::CurrentScope current(context);
+    if (PVDrawingContext::drawingToPDF())
+      specialFill_->drawMeAsImageInRect(bbox(), kPDFGradientScale);
+    else
+      specialFill_->drawMe();
+  }
+  context.restoreGraphicsState();
+}
+
+void PVPathGraphic::drawStroke(GraphicsContext& context, BezierPath& path, const Color& color)
+{
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  setLineDash();
+  double reduction = 0;
+  if (softEdges() && hub.renderingQuality() >= 2) {
+    // The shades widen the stroke, so the stroke itself narrows to keep its
+    // apparent width, unless it is too thin to narrow.
+    const PVSoftEdgeInfo& info = hub.softEdgeInfo();
+    const double narrowing = 0.55 * info.totalWidthIncrement();
+    reduction = maxLineWidth_ - narrowing < 0.01 ? 0 : narrowing;
+    for (std::int64_t shade = 0; shade < info.numShades(); ++shade) {
+      context.setStrokeColor(info.colorForShade(shade, color));
+      path.setLineWidth(maxLineWidth_ - reduction + info.widthIncrementForShade(shade));
+      context.strokePath(path);
+    }
+  }
+  context.setStrokeColor(color);
+  path.setLineWidth(maxLineWidth_ - reduction);
+  context.strokePath(path);
+  if (!isClosed()) {
+    context.setFillColor(color);
+    drawArrowheads(context);
+  }
+}
+
+void PVPathGraphic::drawArrowheads(GraphicsContext& context)
+{
+  std::optional<BezierPath> startArrow;
+  std::optional<BezierPath> endArrow;
+  getArrowheadPaths(startArrow, endArrow);
+  if (startArrow)
+    context.fillPath(*startArrow);
+  if (endArrow)
+    context.fillPath(*endArrow);
+}
+
+void PVPathGraphic::setLineDash()
+{
+  if (pathArray_.empty())
+    return;
+  BezierPath& path = pathArray_.front();
+  const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager();
+  if (lineDashName_ && dashes)
+    dashes->setLineDashNamed(*lineDashName_, path);
+  else
+    path.setLineDash({}, 0);
+}
+
+void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect& rect, const BezierPath& path)
+{
+  const bool hadPath = !pathArray_.empty();
+  BezierPath saved = hadPath ? pathArray_.front() : BezierPath();
+  if (hadPath)
+    pathArray_.front() = path;
+  else
+    pathArray_.push_back(path);
+  const Rect savedBox = bbox_;
+  bbox_ = hugeRect();
+  drawMe(context, rect);
+  bbox_ = savedBox;
+  if (hadPath)
+    pathArray_.front() = std::move(saved);
+  else
+    pathArray_.clear();
+}
+
+void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context,
+                                                  const std::shared_ptr<PVSpecialFill>& fill, const Rect& rect)
+{
+  const bool wasFilled = flags_.filled();
+  const bool hadSpecialFill = flags_.hasSpecialFill();
+  std::shared_ptr<PVSpecialFill> savedFill = specialFill_;
+  flags_.put(flagStruct::kFilled, false);
+  flags_.put(flagStruct::kHasSpecialFill, true);
+  specialFill_ = fill;
+  drawMe(context, rect);
+  specialFill_ = std::move(savedFill);
+  flags_.put(flagStruct::kFilled, wasFilled);
+  flags_.put(flagStruct::kHasSpecialFill, hadSpecialFill);
+}
+
+void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+{
+  if (pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
+    return;
+  BezierPath& path = pathArray_.front();
+  context.saveGraphicsState();
+  if (clipPaths_) {
+    for (const BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  if (flags_.filled() || flags_.hasSpecialFill()) {
+    context.setFillColor(fillObjectIDColor_);
+    context.fillPath(path);
+  }
+  if (flags_.stroked()) {
+    context.setStrokeColor(strokeObjectIDColor_);
+    path.setLineWidth(maxLineWidth_);
+    setLineDash();
+    context.strokePath(path);
+    if (!isClosed()) {
+      context.setFillColor(strokeObjectIDColor_);
+      drawArrowheads(context);
+    }
+  }
+  context.restoreGraphicsState();
+}
+
+void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+{
+  if (!isVisible() || pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
+    return;
+  context.saveGraphicsState();
+  context.setBlendMode(0);
+  context.clipToRect(rect);
+  if (clipPaths_) {
+    for (const BezierPath& clip : *clipPaths_)
+      context.clipToPath(clip);
+  }
+  BezierPath outline = pathArray_.front();
+  strokePathAsHilite(outline, context);
+  if (clipPaths_ && (flags_.filled() || flags_.hasSpecialFill())) {
+    // Shows where the clips cut the fill.
+    context.clipToPath(pathArray_.front());
+    for (BezierPath clip : *clipPaths_)
+      strokePathAsHilite(clip, context);
+  }
+  context.restoreGraphicsState();
+}
+
+// --- PostScript ----------------------------------------------------------------------------
+
+void PVPathGraphic::countElements(_ElementCount& count) const
+{
+  if (!isVisible())
+    return;
+  ++count.numObjects;
+  ++count.numPaths;
+  count.numClips += clipPaths_ ? static_cast<std::int64_t>(clipPaths_->size()) : 0;
+  if (flags_.hasSpecialFill() && specialFill_ && specialFill_->specialFillType() == 1)
+    ++count.numShadings;
+}
+
+void PVPathGraphic::psDrawMe(_PVPSContext& context) const
+{
+  if (!isVisible() || !context.fp)
+    return;
+  PVPSStream& fp = *context.fp;
+  const std::int64_t objectNumber = context.objectIndex;
+  const std::int64_t pathNumber = context.pathIndex;
+
+  fp.write("objDict begin\n");
+  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("pathDict begin\n");
+  fp.write("/PATH%ld {\n", asLong(pathNumber));
+  pathToPS(pathArray_.empty() ? BezierPath() : pathArray_.front(), fp);
+  fp.write("} def\n");
+  bool startDefined = false;
+  bool endDefined = false;
+  writePSArrowheadDefinitions(fp, pathNumber, startDefined, endDefined);
+  fp.write("end\n");
+
+  if (clipPaths_)
+    writePSClips(fp, context.clipIndex);
+  if (flags_.hasSpecialFill() && !isGuideline() && specialFill_ && specialFill_->specialFillType() == 1)
+    writePSSpecialFill(context, pathNumber);
+  if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline())) {
+    writePSColorLine(fp, fillDrawingColor(), context.documentColorSpace);
+    fp.write("PATH%ld f\n", asLong(pathNumber));
+  }
+  if (flags_.stroked())
+    writePSStroke(context, pathNumber, startDefined, endDefined);
+  if (clipPaths_) {
+    fp.write("grestore\n");
+    context.clipIndex += static_cast<std::int64_t>(clipPaths_->size());
+  }
+
+  fp.write("} bind def\n");
+  fp.write("end\n");
+  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), asLong(context.currentObjectCounter),
+           asLong(objectNumber));
+  ++context.currentObjectCounter;
+  ++context.objectIndex;
+  ++context.pathIndex;
+  context.incrementProgressPanel();
+}
+
+void PVPathGraphic::writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
+                                                bool& endDefined) const
+{
+  // Arrowheads show on open paths only, on screen and on paper alike.
+  if (!flags_.stroked() || isClosed())
+    return;
+  std::optional<BezierPath> startArrow;
+  std::optional<BezierPath> endArrow;
+  getArrowheadPaths(startArrow, endArrow);
+  if (startArrow) {
+    fp.write("/PATH%ld-SA {\n", asLong(pathNumber));
+    pathToPS(*startArrow, fp);
+    fp.write("} def\n");
+    startDefined = true;
+  }
+  if (endArrow) {
+    fp.write("/PATH%ld-EA {\n", asLong(pathNumber));
+    pathToPS(*endArrow, fp);
+    fp.write("} def\n");
+    endDefined = true;
+  }
+}
+
+void PVPathGraphic::writePSClips(PVPSStream& fp, std::int64_t firstClip) const
+{
+  fp.write("gsave\n");
+  fp.write("clipDict begin\n");
+  std::int64_t number = firstClip;
+  for (const BezierPath& clip : *clipPaths_) {
+    fp.write("/CLIP%ld {\n", asLong(number));
+    pathToPS(clip, fp);
+    fp.write("} def\n");
+    fp.write("CLIP%ld clip\n", asLong(number));
+    ++number;
+  }
+  fp.write("end\n");
+}
+
+void PVPathGraphic::writePSSpecialFill(_PVPSContext& context, std::int64_t pathNumber) const
+{
+  PVPSStream& fp = *context.fp;
+  specialFill_->specialFillToPS(context);
+  platform::TransformStruct m{0, 0, 0, 0, 0, 0};
+  if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get()))
+    m = gradient->xform().transformStruct();
+  fp.write("gsave\n");
+  fp.write("PATH%ld clip\n", asLong(pathNumber));
+  fp.write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11, m.m12, m.m21, m.m22, m.tX, m.tY);
+  fp.write("SHADING%ld shfill\n", asLong(context.shadingIndex));
+  fp.write("grestore\n");
+  ++context.shadingIndex;
+}
+
+void PVPathGraphic::writePSStroke(_PVPSContext& context, std::int64_t pathNumber, bool startDefined,
+                                  bool endDefined) const
+{
+  PVPSStream& fp = *context.fp;
+  fp.write("%ld lj\n", static_cast<long>(lineJoinStyle()));
+  if (!isClosed())
+    fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
+  writePSColorLine(fp, strokeDrawingColor(), context.documentColorSpace);
+  if (const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager())
+    dashes->pdfAndPSWriteLineDash(lineDashName_.value_or(""), fp);
+  else
+    fp.write("[] 0 d\n");
+  fp.write("%.3f lw\n", maxLineWidth_);
+  fp.write("PATH%ld s\n", asLong(pathNumber));
+  if (startDefined)
+    fp.write("PATH%ld-SA f\n", asLong(pathNumber));
+  if (endDefined)
+    fp.write("PATH%ld-EA f\n", asLong(pathNumber));
+}
+
+// --- Copying and transforming ------------------------------------------------------------
+
+std::shared_ptr<PVGraphic> PVPathGraphic::copyMe()
+{
+  Attributes attributes;
+  if (!pathArray_.empty())
+    attributes.path = pathArray_.front();
+  attributes.specialFill = specialFill_;
+  attributes.isClosed = isClosed();
+  attributes.lineWidth = maxLineWidth_;
+  attributes.lineCapStyle = lineCapStyle();
+  attributes.lineJoinStyle = lineJoinStyle();
+  attributes.startArrowName = startArrowName_;
+  attributes.endArrowName = endArrowName_;
+  attributes.lineDashName = lineDashName_;
+  attributes.softEdges = softEdges();
+  attributes.blendMode = blendMode_;
+  attributes.alpha = alpha_;
+  attributes.isNonColorway = isNonColorway();
+
+  auto copy = create<PVPathGraphic>();
+  copy->initialize(attributes, colorForCopy(strokeColor_, isNonColorway()), colorForCopy(fillColor_, isNonColorway()));
+  if (pathArray_.empty()) {
+    copy->pathArray_.clear();
+    copy->resetBounds();
+  }
+  if (shadow_) {
+    copy->shadow_ = shadowForCopy(*shadow_, isNonColorway());
+    copy->flags_.put(flagStruct::kHasShadow, true);
+  }
+  copy->setHasClips(hasClips());
+  copy->setIsGuideline(isGuideline());
+  if (clipPaths_) {
+    for (const BezierPath& clip : *clipPaths_)
+      copy->addClip(clip);
+  }
+  return copy;
+}
+
+void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type)
+{
+  if (!pathArray_.empty())
+    pathArray_.front().transformUsing(transform);
+  if (clipPaths_) {
+    for (BezierPath& clip : *clipPaths_)
+      clip.transformUsing(transform);
+  }
+  if (specialFill_)
+    specialFill_->xformMe(transform);
+  if (xformScalesLineWidths(type))
+    maxLineWidth_ *= lineWidthScaleFactor(transform);
+  updateBboxAfterXform(transform, type);
+}
+
+void PVPathGraphic::offsetMe(double distance)
+{
+  if (!isClosed() || pathArray_.empty())
+    return;
+  BezierPath& path = pathArray_.front();
+  offsetBezierPath(path, distance);
+  bbox_ = outsetRectCopy(path.bounds(), maxLineWidth_ / 2);
+}
+
+// --- Geometry --------------------------------------------------------------------------------
+
+platform::Point PVPathGraphic::pointOnGraphic() const
+{
+  return pathArray_.empty() ? platform::Point() : pathArray_.front().currentPoint();
+}
+
+void PVPathGraphic::setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points, const Rect& rect,
+                                         platform::Size size)
+{
+  if (pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
+    return;
+  ::setInterestingPoints(pathArray_.front(), points, size);
+}
+
+const BezierPath* PVPathGraphic::getPath() const
+{
+  return pathArray_.empty() ? nullptr : &pathArray_.front();
+}
+
+void PVPathGraphic::setPath(const BezierPath& path)
+{
+  if (pathArray_.empty())
+    pathArray_.push_back(path);
+  else
+    pathArray_.front() = path;
+  resetBounds();
+}
+
+void PVPathGraphic::getArrowheadPaths(std::optional<BezierPath>& startArrow,
+                                      std::optional<BezierPath>& endArrow) const
+{
+  startArrow.reset();
+  endArrow.reset();
+  if ((!startArrowName_ && !endArrowName_) || pathArray_.empty())
+    return;
+  const PVArrowheadManager* arrowheads = PVSettingsHub::shared().arrowheadManager();
+  if (!arrowheads)
+    return;
+  platform::Point first;
+  platform::Point firstDirection;
+  platform::Point last;
+  platform::Point lastDirection;
+  ::getFirstPoint(pathArray_.front(), first, firstDirection, last, lastDirection);
+  if (startArrowName_)
+    startArrow = arrowheads->pathForArrowheadNamed(*startArrowName_, first, firstDirection, maxLineWidth_,
+                                                   PVArrowhead::Start);
+  if (endArrowName_)
+    endArrow = arrowheads->pathForArrowheadNamed(*endArrowName_, last, lastDirection, maxLineWidth_,
+                                                 PVArrowhead::EndOfPath);
+}
+
+void PVPathGraphic::getFirstPoint(platform::Point& first, platform::Point& last) const
+{
+  first = last = platform::Point();
+  if (isClosed() || pathArray_.empty())
+    return;
+  ::getFirstPoint(pathArray_.front(), first, last);
+}
+
+// --- Property list ---------------------------------------------------------------------------
+
+platform::PlistDictionary PVPathGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
+  if (!ownerIsTextGroup()) {
+    platform::PlistArray paths;
+    for (const BezierPath& path : pathArray_)
+      paths.emplace_back(archivePath(path));
+    dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
+    dict["k022"] = std::move(paths);
+  }
+  if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get())) {
+    dict["k098"] = std::string(PVGradientFill::kClassName);
+    dict["k099"] = gradient->propertyListRepresentation();
+  }
+  if (lineDashName_)
+    dict["k113"] = *lineDashName_;
+  if (startArrowName_) {
+    dict["k111"] = *startArrowName_;
+    context.arrowNamesSet.insert(*startArrowName_);
+  }
+  if (endArrowName_) {
+    dict["k112"] = *endArrowName_;
+    context.arrowNamesSet.insert(*endArrowName_);
+  }
+  return dict;
+}

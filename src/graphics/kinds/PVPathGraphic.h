@@ -1,0 +1,172 @@
+#pragma once
+// The stroked and filled Bézier path: boxes, ovals, lines, arcs, polygons,
+// stars, freehand and pen paths, the glyph outlines of text groups and the
+// paths of placed PDF pages. Beside the base's colours it holds the path
+// (which carries the line cap and join), an optional gradient fill of its
+// own, and by name its start and end arrowheads and its dash pattern.
+//
+// The first path of the path list is the graphic's path; a glyph outline of
+// a text group holds none until its group gives it one. At least one of
+// fill (colour or gradient) and stroke is always kept: setters that would
+// remove the last paint, fill an open path or put arrowheads on a closed
+// one change nothing.
+
+#include "graphics/kinds/PVGraphic.h"
+
+#include "platform/values/BezierPath.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PVPSStream;
+class PVSpecialFill;
+
+class PVPathGraphic : public PVGraphic {
+public:
+  static constexpr char kClassName[] = "PVPathGraphic";
+
+  // What a new path graphic is made from.
+  struct Attributes {
+    platform::BezierPath path;                 // copied
+    std::optional<platform::Color> strokeColor;  // none: not stroked
+    std::optional<platform::Color> fillColor;    // none: not filled with a colour
+    std::shared_ptr<PVSpecialFill> specialFill;  // copied
+    bool isClosed = false;
+    double lineWidth = 1;
+    std::uint64_t lineCapStyle = 0;   // 0 butt, 1 round, 2 square
+    std::uint64_t lineJoinStyle = 0;  // 0 miter, 1 round, 2 bevel
+    std::optional<std::string> startArrowName;
+    std::optional<std::string> endArrowName;
+    std::optional<std::string> lineDashName;
+    bool softEdges = false;
+    std::optional<platform::Shadow> shadow;
+    std::int32_t blendMode = 0;
+    double alpha = 1;  // not range-checked
+    bool isNonColorway = false;
+  };
+
+  // A colorway graphic takes the current colour table's colours for the
+  // given ones (and converts the special fill to that table).
+  static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes);
+  // Registers the kind with the class loader under its class name.
+  static void registerWithClassLoader();
+  // The reader the class loader calls: a path graphic from its dictionary.
+  static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                                              PVContextInfo& context);
+
+  std::string_view className() const override { return kClassName; }
+
+  // --- Bounds ------------------------------------------------------------------
+  void resetBounds() override;
+  // The path's bounds, each side at least 0.001; within the box with clips.
+  platform::Rect pathBbox() const override;
+
+  // --- Fill and stroke -----------------------------------------------------------
+  // 1 colour, 2 gradient, 0 none.
+  std::uint64_t fillType() const override;
+  void setFill(const std::optional<platform::Color>& color) override;
+  void setFill(const std::shared_ptr<PVSpecialFill>& specialFill) override;
+  void setStrokeColor(const std::optional<platform::Color>& color) override;
+  std::shared_ptr<PVSpecialFill> specialFill() const override { return specialFill_; }
+
+  void setOwnerIsTextGroup(bool on) override;
+  // Values other than 0, 1 and 2 are ignored.
+  void setLineJoinStyle(std::uint64_t join) override;
+  void setLineCapStyle(std::uint64_t cap) override;
+  std::uint64_t lineJoinStyle() const override;
+  std::uint64_t lineCapStyle() const override;
+  std::optional<std::string> startArrowName() const override { return startArrowName_; }
+  std::optional<std::string> endArrowName() const override { return endArrowName_; }
+  std::optional<std::string> lineDashName() const override { return lineDashName_; }
+  void setStartArrowName(const std::optional<std::string>& name) override;
+  void setEndArrowName(const std::optional<std::string>& name) override;
+  void setLineDashName(const std::optional<std::string>& name) override;
+
+  void reportOtherAttributes(_AttributeRecord& record) const override;
+
+  // --- Drawing -------------------------------------------------------------------
+  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  // Draws `path` in place of the graphic's path, uncullled; path-editing
+  // tools show the path being edited this way.
+  void drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
+                               const platform::BezierPath& path) override;
+  // Draws with `fill` in place of the graphic's own fill (the gradient
+  // tool's live preview).
+  void drawMeWithSpecialFillOverride(platform::GraphicsContext& context, const std::shared_ptr<PVSpecialFill>& fill,
+                                     const platform::Rect& rect);
+  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  // Fills the arrowheads of an open path in the context's fill colour.
+  void drawArrowheads(platform::GraphicsContext& context);
+  // The named dash on the path; solid without a name.
+  void setLineDash();
+
+  // --- PostScript ------------------------------------------------------------------
+  void countElements(_ElementCount& count) const override;
+  void psDrawMe(_PVPSContext& context) const override;
+
+  // --- Copying and transforming ------------------------------------------------------
+  std::shared_ptr<PVGraphic> copyMe() override;
+  void xformMe(const platform::AffineTransform& transform, int type) override;
+  // Closed paths only: the outline moves outwards by `distance`.
+  void offsetMe(double distance) override;
+
+  // --- Geometry --------------------------------------------------------------------
+  // The end of the path's last element.
+  platform::Point pointOnGraphic() const override;
+  void setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points, const platform::Rect& rect,
+                            platform::Size size) override;
+  const platform::BezierPath* getPath() const override;
+  void setPath(const platform::BezierPath& path) override;
+  // Every path held; only the first is drawn and edited.
+  const std::vector<platform::BezierPath>& pathArray() const { return pathArray_; }
+  // The arrowhead shapes at the path's ends, placed and scaled by the line
+  // width; none for a missing or unknown name.
+  void getArrowheadPaths(std::optional<platform::BezierPath>& startArrow,
+                         std::optional<platform::BezierPath>& endArrow) const;
+  // The ends of an open path; (0, 0) twice for a closed one.
+  void getFirstPoint(platform::Point& first, platform::Point& last) const;
+
+  // --- Property list -----------------------------------------------------------------
+  // Adds the start and end names to the context's arrowhead-name set.
+  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
+
+protected:
+  friend class PVGraphic;
+  PVPathGraphic() = default;
+
+private:
+  // The steps of the initializer after the base's.
+  void initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
+                  std::optional<PVColorValue> fillColor);
+  void readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
+  // The special fill as this graphic holds it: a copy, converted to plain
+  // colours or to the current colour table by the graphic's flag.
+  std::shared_ptr<PVSpecialFill> specialFillToHold(const PVSpecialFill& fill) const;
+  void dropFill();
+  void ownerBboxDirty();
+
+  // The box of what drawing paints inside `maximumBbox`, found by rendering.
+  platform::Rect renderedBox(const platform::Rect& maximumBbox);
+  bool usesTransparencyLayer() const;
+  void drawContent(platform::GraphicsContext& context);
+  void drawFill(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
+  void drawSpecialFill(platform::GraphicsContext& context, const platform::BezierPath& path);
+  void drawStroke(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
+  platform::Color fillDrawingColor() const;
+  platform::Color strokeDrawingColor() const;
+
+  void writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
+                                   bool& endDefined) const;
+  void writePSClips(PVPSStream& fp, std::int64_t firstClip) const;
+  void writePSSpecialFill(_PVPSContext& context, std::int64_t pathNumber) const;
+  void writePSStroke(_PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
+
+  std::vector<platform::BezierPath> pathArray_;
+  std::shared_ptr<PVSpecialFill> specialFill_;
+  std::optional<std::string> startArrowName_;
+  std::optional<std::string> endArrowName_;
+  std::optional<std::string> lineDashName_;
+};

@@ -1,0 +1,570 @@
+#include "graphics/kinds/PVTextGroupGraphic.h"
+
+#include "graphics/text/PVFileReadTextSystem.h"
+#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "graphics/display/SelectionHilite.h"
+
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/text/LayoutManager.h"
+
+#include <algorithm>
+#include <utility>
+
+using platform::AffineTransform;
+using platform::AttributedString;
+using platform::BezierPath;
+using platform::GraphicsContext;
+using platform::LayoutManager;
+using platform::Point;
+using platform::Rect;
+using platform::TextAttribute;
+using platform::TextAttributes;
+using platform::TextRange;
+
+namespace {
+
+
+// Picking a line of text forgives this many screen pixels around it.
+constexpr double kLinePickTolerancePixels = 10;
+// The editor's stroke width for text whose font has no size to speak of.
+constexpr double kStrokeWidthForTinyFonts = 100000;
+
+// Where glyph g starts, the right way up: the text system's space grows
+// downwards.
+Point glyphPoint(const LayoutManager& layout, std::size_t glyph)
+{
+  const Point location = layout.locationForGlyphAtIndex(glyph);
+  const Rect fragment = layout.lineFragmentRectForGlyphAtIndex(glyph);
+  return {location.x + fragment.origin.x, -location.y - fragment.origin.y};
+}
+
+// A path starting at the glyph's point with the glyph's outline in the font
+// the layout took it from (a fallback font where the text's font lacks the
+// character); the current point ends after the glyph's advance.
+BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
+{
+  BezierPath path;
+  path.moveTo(glyphPoint(layout, glyph));
+  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
+    platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font);
+  return path;
+}
+
+// Calls `body` for each stretch of the string over which the chosen-font
+// attribute keeps one value (or stays absent).
+template <typename Body>
+void forEachChosenFontRun(const AttributedString& string, Body body)
+{
+  std::size_t index = 0;
+  while (index < string.length()) {
+    const TextRange run = string.attributeRange(TextAttribute::UnsubstitutedFontName, index);
+    if (run.length == 0)
+      break;
+    body(run);
+    index = run.end();
+  }
+}
+
+struct PDFPaint {
+  std::optional<platform::Color> fill;
+  std::optional<platform::Color> stroke;
+  bool clips = false;
+  bool makesMembers = true;
+};
+
+PDFPaint paintForRenderingMode(const PVTextGroupGraphic::PDFTextState& state)
+{
+  const std::int64_t mode =
+      state.textRenderingMode >= 0 && state.textRenderingMode <= 7 ? state.textRenderingMode : 0;
+  PDFPaint paint;
+  paint.clips = mode >= 4;
+  paint.makesMembers = mode != 3 && mode != 7;
+  const std::int64_t kind = mode % 4;
+  if ((kind == 0 || kind == 2) && state.fillColor)
+    paint.fill = state.fillColor->withAlphaComponent(state.fillAlpha);
+  if ((kind == 1 || kind == 2) && state.strokeColor)
+    paint.stroke = state.strokeColor->withAlphaComponent(state.strokeAlpha);
+  return paint;
+}
+
+}  // namespace
+
+// --- Making ----------------------------------------------------------------------------------
+
+std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::make(const AttributedString& string,
+                                                             const AffineTransform& xform, Point mouseDownPoint,
+                                                             Point initialTextPoint, std::uint64_t textAlignment,
+                                                             std::vector<Rect> lineRects)
+{
+  auto text = create<PVTextGroupGraphic>();
+  text->string_ = string;
+  // The members hold the paint; the string must not paint a second time.
+  const TextRange all{0, text->string_.length()};
+  for (TextAttribute attribute :
+       {TextAttribute::ForegroundColor, TextAttribute::StrokeColor, TextAttribute::StrokeWidth, TextAttribute::Shadow})
+    text->string_.removeAttribute(attribute, all);
+  text->xform_ = xform;
+  text->mouseDownPoint_ = mouseDownPoint;
+  text->initialTextPoint_ = initialTextPoint;
+  text->textAlignment_ = textAlignment;
+  text->lineRects_ = std::move(lineRects);
+  return text;
+}
+
+std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const AttributedString& string,
+                                                                        const AffineTransform& xform,
+                                                                        Point& textPointAdvance,
+                                                                        BezierPath& textClippingPath,
+                                                                        bool createAsNonColorway,
+                                                                        const PDFTextState& state)
+{
+  auto text = create<PVTextGroupGraphic>();
+  text->string_ = string;
+  text->xform_ = xform;
+  text->setIsNonColorway(createAsNonColorway);
+
+  PVFileReadTextSystem& system = fileReadTextSystem();
+  system.textStorage().setAttributedString(string);
+  const LayoutManager& layout = system.layoutManager();
+  const PDFPaint paint = paintForRenderingMode(state);
+
+  const std::size_t glyphCount = layout.numberOfGlyphs();
+  const Point origin = glyphCount > 0 ? glyphPoint(layout, 0) : Point();
+  const AffineTransform fromOrigin = AffineTransform::translation(-origin.x, -origin.y);
+  Rect box;
+  BezierPath lastPlaced;
+  lastPlaced.moveTo(Point());
+  for (std::size_t g = 0; g < glyphCount; ++g) {
+    BezierPath outline = placedGlyph(layout, g);
+    outline.transformUsing(fromOrigin);
+    lastPlaced = outline;
+    if (layout.isNullGlyph(g))
+      continue;
+    box = platform::unionRect(box, outline.bounds());
+    outline.transformUsing(xform);
+    if (paint.clips)
+      textClippingPath.appendPath(outline);
+    if (!paint.makesMembers)
+      continue;
+    PVPathGraphic::Attributes attributes;
+    attributes.path = outline;
+    attributes.fillColor = paint.fill;
+    attributes.strokeColor = paint.stroke;
+    attributes.isClosed = true;
+    attributes.lineWidth = state.lineWidth;
+    attributes.blendMode = state.blendMode;
+    attributes.isNonColorway = createAsNonColorway;
+    text->addGraphic(PVPathGraphic::make(attributes));
+  }
+  lastPlaced.transformUsing(xform);
+  const Point penEnd = lastPlaced.currentPoint();
+  const Point start = xform.transformPoint(Point());
+  textPointAdvance = {penEnd.x - start.x, penEnd.y - start.y};
+
+  text->resetBbox();
+  text->initialTextPoint_ = {-origin.x, -origin.y};
+  text->lineRects_ = {box};
+  return text;
+}
+
+PVFileReadTextSystem& PVTextGroupGraphic::fileReadTextSystem()
+{
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  if (!hub.fileReadTextSystem())
+    hub.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
+  return *hub.fileReadTextSystem();
+}
+
+void PVTextGroupGraphic::registerWithClassLoader()
+{
+  PVGraphicClassLoader::registerClass(kClassName, &PVTextGroupGraphic::loadGraphicFromPropertyListRepresentation);
+}
+
+std::shared_ptr<PVGraphic> PVTextGroupGraphic::getFirstGraphic() const
+{
+  return graphicsList_.empty() ? nullptr : graphicsList_.front();
+}
+
+// --- Members -------------------------------------------------------------------------------------
+
+void PVTextGroupGraphic::addGraphic(std::shared_ptr<PVGraphic> graphic)
+{
+  if (!graphic)
+    return;
+  PVGraphic& member = *graphic;
+  PVGroupGraphic::addGraphic(std::move(graphic));
+  member.setOwnerIsTextGroup(true);
+}
+
+void PVTextGroupGraphic::insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position)
+{
+  if (!graphic)
+    return;
+  PVGraphic& member = *graphic;
+  PVGroupGraphic::insertGraphic(std::move(graphic), position);
+  member.setOwnerIsTextGroup(true);
+}
+
+void PVTextGroupGraphic::removeGraphic(PVGraphic& graphic)
+{
+  if (positionOfGraphic(graphic) == kNotFound)
+    return;
+  PVGroupGraphic::removeGraphic(graphic);
+  graphic.setOwnerIsTextGroup(false);
+}
+
+std::shared_ptr<PVGraphic> PVTextGroupGraphic::removeLastGraphic()
+{
+  std::shared_ptr<PVGraphic> last = PVGroupGraphic::removeLastGraphic();
+  if (!last)
+    return nullptr;
+  if (isSelected())
+    last->setSelected(true);
+  last->setOwnerIsTextGroup(false);
+  return last;
+}
+
+// --- Flags and effects ------------------------------------------------------------------------------
+
+void PVTextGroupGraphic::setSelected(bool on)
+{
+  PVGraphic::setSelected(on);
+}
+
+bool PVTextGroupGraphic::hasClips() const
+{
+  return !graphicsList_.empty() && graphicsList_.front()->hasClips();
+}
+
+const std::vector<BezierPath>* PVTextGroupGraphic::clips() const
+{
+  return graphicsList_.empty() ? nullptr : graphicsList_.front()->clips();
+}
+
+void PVTextGroupGraphic::setShadow(const std::optional<platform::Shadow>& shadow)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setShadow(shadow);
+  setBboxDirty();
+}
+
+void PVTextGroupGraphic::setBlendMode(std::int32_t mode)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setBlendMode(mode);
+  PVGroupGraphic::setBlendMode(mode);
+}
+
+void PVTextGroupGraphic::setAlpha(double alpha)
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->setAlpha(alpha);
+  PVGroupGraphic::setAlpha(alpha);
+}
+
+void PVTextGroupGraphic::reportGroupableAttributes(_AttributeRecord& record) const
+{
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->reportGroupableAttributes(record);
+}
+
+// --- Bounds ----------------------------------------------------------------------------------------------
+
+bool PVTextGroupGraphic::hasOutline(const PVGraphic& member) const
+{
+  const BezierPath* path = member.getPath();
+  return path && !path->isEmpty();
+}
+
+Rect PVTextGroupGraphic::unionOfOutlinedMembers(Rect (PVGraphic::*box)() const) const
+{
+  Rect united;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
+    if (hasOutline(*member))
+      united = platform::unionRect(united, ((*member).*box)());
+  }
+  return united;
+}
+
+Rect PVTextGroupGraphic::bbox() const
+{
+  return unionOfOutlinedMembers(&PVGraphic::bbox);
+}
+
+Rect PVTextGroupGraphic::totalBbox() const
+{
+  return unionOfOutlinedMembers(&PVGraphic::totalBbox);
+}
+
+Rect PVTextGroupGraphic::pathBbox() const
+{
+  return unionOfOutlinedMembers(&PVGraphic::pathBbox);
+}
+
+// --- Drawing and picking ---------------------------------------------------------------------------------
+
+void PVTextGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+{
+  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
+    return;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->drawMe(context, rect);
+}
+
+void PVTextGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+{
+  const Rect box = bbox();
+  if (!isVisible() || !platform::intersectsRect(box, rect))
+    return;
+  const std::vector<BezierPath>* clipPaths = hasClips() ? clips() : nullptr;
+  if (clipPaths) {
+    context.saveGraphicsState();
+    for (const BezierPath& clip : *clipPaths)
+      context.clipToPath(clip);
+  }
+  BezierPath outline = BezierPath::withRect(box);
+  strokePathAsHilite(outline, context);
+  if (clipPaths) {
+    // Shows where the clips cut the text.
+    context.clipToRect(box);
+    for (BezierPath clip : *clipPaths)
+      strokePathAsHilite(clip, context);
+    context.restoreGraphicsState();
+  }
+}
+
+bool PVTextGroupGraphic::isPointInTextRectangle(Point point) const
+{
+  AffineTransform toText = xform_;
+  if (!toText.invert())
+    return false;
+  const Point mapped = toText.transformPoint(point);
+  const double t = kLinePickTolerancePixels * PVSettingsHub::shared().currentMainViewPixelWidth();
+  return std::any_of(lineRects_.begin(), lineRects_.end(), [&](const Rect& line) {
+    const Rect grown{{line.origin.x - t, line.origin.y - t}, {line.size.width + 2 * t, line.size.height + 2 * t}};
+    return platform::pointInRect(mapped, grown);
+  });
+}
+
+// --- Copying and transforming -------------------------------------------------------------------------------
+
+std::shared_ptr<PVGraphic> PVTextGroupGraphic::copyMe()
+{
+  auto copy = make(string_, xform_, mouseDownPoint_, initialTextPoint_, textAlignment_, lineRects_);
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    copy->addGraphic(member->copyMe());
+  copy->resetBbox();
+  return copy;
+}
+
+void PVTextGroupGraphic::xformMe(const AffineTransform& transform, int type)
+{
+  xform_.appendTransform(transform);
+  PVGroupGraphic::xformMe(transform, type);
+}
+
+void PVTextGroupGraphic::addSelfToFlatListArray(std::vector<std::shared_ptr<PVGraphic>>& list, bool flattenText)
+{
+  if (!flattenText) {
+    list.push_back(shared_from_this());
+    return;
+  }
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
+    member->addSelfToFlatListArray(list, true);
+}
+
+// --- Editing --------------------------------------------------------------------------------------------------
+
+void PVTextGroupGraphic::loadTextStorage(platform::TextStorage& storage) const
+{
+  const double screenDPI = PVSettingsHub::shared().screenDPI();
+  storage.setAttributedString(string_);
+  if (storage.layoutManagers().empty())
+    return;
+  const LayoutManager& layout = *storage.layoutManagers().front();
+
+  // Painting a range lays the text out again; collect first, paint after.
+  std::vector<std::pair<TextRange, TextAttributes>> paints;
+  std::size_t k = 0;
+  const std::size_t glyphCount = layout.numberOfGlyphs();
+  for (std::size_t g = 0; g < glyphCount; ++g) {
+    if (layout.isNullGlyph(g))
+      continue;
+    const TextRange characters = layout.characterRangeForGlyphRange({g, 1});
+    // Glyphs beyond the members (another font than the one written with)
+    // take the last member's paint.
+    const PVGraphic* member = k < graphicsList_.size() ? graphicsList_[k].get()
+                              : graphicsList_.empty() ? nullptr
+                                                      : graphicsList_.back().get();
+    ++k;
+    TextAttributes paint;
+    if (!member) {
+      paint.strokeWidth = 0;
+      paints.emplace_back(characters, paint);
+      continue;
+    }
+    if (const PVShadow* shadow = member->shadow()) {
+      const platform::Shadow plain = PVShadow(*shadow, true).unscaledShadow();
+      paint.shadow = platform::TextShadow{plain.offset, plain.blurRadius, plain.color};
+    }
+    const std::optional<platform::Color> fill = member->fillColor();
+    if (fill)
+      paint.foregroundColor = fill;
+    if (const std::optional<platform::Color> stroke = member->strokeColor()) {
+      const std::optional<platform::Font>& font = string_.attributesAt(characters.location).font;
+      const double pointSize = font ? font->pointSize() : platform::Font::kDefaultFontSize;
+      double width = pointSize < 0.001 ? kStrokeWidthForTinyFonts : member->maxLineWidth() * screenDPI / pointSize;
+      // A negative width means filled as well as stroked.
+      if (fill)
+        width = -width;
+      paint.strokeColor = stroke;
+      paint.strokeWidth = width;
+    } else {
+      paint.strokeWidth = 0;
+    }
+    paints.emplace_back(characters, paint);
+  }
+  for (const auto& [range, paint] : paints)
+    storage.addAttributes(paint, range);
+}
+
+// --- Property list ------------------------------------------------------------------------------------------------
+
+platform::PlistDictionary PVTextGroupGraphic::propertyListRepresentation(PVContextInfo& context) const
+{
+  // The chosen font rides along with each run, so that a machine that has
+  // to substitute it can restore it later.
+  forEachChosenFontRun(string_, [&](TextRange run) {
+    const TextAttributes& attributes = string_.attributesAt(run.location);
+    if (attributes.unsubstitutedFontName) {
+      context.fontNamesSet.insert(*attributes.unsubstitutedFontName);
+      return;
+    }
+    if (!attributes.font)
+      return;
+    const std::string name = attributes.font->fontName();
+    TextAttributes chosen;
+    chosen.unsubstitutedFontName = name;
+    string_.addAttributes(chosen, run);
+    context.fontNamesSet.insert(name);
+  });
+
+  platform::PlistDictionary dict = PVGroupGraphic::propertyListRepresentation(context);
+  dict["k028"] = archiveTransform(xform_);
+  dict["k064"] = string_.archiveData();
+  dict["k068"] = static_cast<std::int64_t>(textAlignment_);
+  dict["k060"] = mouseDownPoint_.x;
+  dict["k061"] = mouseDownPoint_.y;
+  dict["k062"] = initialTextPoint_.x;
+  dict["k063"] = initialTextPoint_.y;
+  platform::PlistArray lines;
+  lines.reserve(lineRects_.size());
+  for (const Rect& line : lineRects_)
+    lines.emplace_back(platform::stringFromRect(line));
+  dict["k065"] = std::move(lines);
+  return dict;
+}
+
+std::shared_ptr<PVGraphic> PVTextGroupGraphic::loadGraphicFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  auto text = create<PVTextGroupGraphic>();
+  text->readFromPropertyList(dict, context);
+  for (const std::shared_ptr<PVGraphic>& member : text->graphicsList_)
+    member->setOwnerIsTextGroup(true);
+  text->readTextFromPropertyList(dict, context);
+  text->restoreChosenFonts();
+  text->rebuildOutlines();
+  return text;
+}
+
+void PVTextGroupGraphic::readTextFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  if (const platform::PlistData* data = dict.data("k028")) {
+    if (std::optional<AffineTransform> transform = unarchiveTransform(*data))
+      xform_ = *transform;
+    else
+      context.reportProblem("The placement of a text could not be read; the text was placed unmoved.");
+  }
+  textAlignment_ = static_cast<std::uint64_t>(std::max<std::int64_t>(dict.integer("k068").value_or(0), 0));
+  if (const platform::PlistData* data = dict.data("k064")) {
+    if (std::optional<AttributedString> string = AttributedString::fromArchiveData(*data))
+      string_ = std::move(*string);
+    else
+      context.reportProblem("The characters of a text could not be read; the text was left empty.");
+  }
+  mouseDownPoint_ = {dict.real("k060").value_or(0), dict.real("k061").value_or(0)};
+  initialTextPoint_ = {dict.real("k062").value_or(0), dict.real("k063").value_or(0)};
+  lineRects_.clear();
+  if (const platform::PlistArray* lines = dict.array("k065")) {
+    for (const platform::PlistValue& line : *lines) {
+      if (const std::string* text = line.asString())
+        lineRects_.push_back(platform::rectFromString(*text));
+    }
+  }
+}
+
+void PVTextGroupGraphic::restoreChosenFonts()
+{
+  forEachChosenFontRun(string_, [&](TextRange run) {
+    const TextAttributes& attributes = string_.attributesAt(run.location);
+    if (!attributes.unsubstitutedFontName || !attributes.font ||
+        *attributes.unsubstitutedFontName == attributes.font->fontName())
+      return;
+    // Still missing: the substitute stays and the name waits for a later read.
+    std::optional<platform::Font> chosen =
+        platform::Font::named(*attributes.unsubstitutedFontName, attributes.font->pointSize());
+    if (!chosen)
+      return;
+    TextAttributes restored;
+    restored.font = std::move(chosen);
+    string_.addAttributes(restored, run);
+  });
+}
+
+void PVTextGroupGraphic::rebuildOutlines()
+{
+  PVFileReadTextSystem& system = fileReadTextSystem();
+  system.textStorage().setAttributedString(string_);
+  const LayoutManager& layout = system.layoutManager();
+
+  AffineTransform toPage = AffineTransform::translation(initialTextPoint_.x, initialTextPoint_.y);
+  toPage.appendTransform(xform_);
+
+  // Members beyond the glyphs keep no outline (and their paint, for a
+  // later read with the font that made them).
+  const std::size_t storedMembers = graphicsList_.size();
+  std::size_t k = 0;
+  const std::size_t glyphCount = layout.numberOfGlyphs();
+  for (std::size_t g = 0; g < glyphCount; ++g) {
+    if (layout.isNullGlyph(g))
+      continue;
+    BezierPath outline = placedGlyph(layout, g);
+    outline.transformUsing(toPage);
+    if (k < storedMembers)
+      graphicsList_[k]->setPath(outline);
+    else
+      addMemberForExtraGlyph(outline);
+    ++k;
+  }
+  resetBbox();
+}
+
+void PVTextGroupGraphic::addMemberForExtraGlyph(const BezierPath& outline)
+{
+  std::shared_ptr<PVGraphic> member;
+  if (!graphicsList_.empty()) {
+    member = graphicsList_.back()->copyMe();
+  } else {
+    PVPathGraphic::Attributes attributes;
+    attributes.fillColor = platform::Color::black();
+    attributes.isClosed = true;
+    attributes.isNonColorway = isNonColorway();
+    member = PVPathGraphic::make(attributes);
+  }
+  member->setPath(outline);
+  addGraphic(std::move(member));
+}

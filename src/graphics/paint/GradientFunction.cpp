@@ -1,0 +1,90 @@
+#include "graphics/paint/GradientFunction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kLnHalf = -0.6931471805599453;
+
+void writeComponents(const GradientComponents& values, std::int64_t count, std::span<double> out)
+{
+  const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), out.size());
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::clamp(values[i], 0.0, 1.0);
+}
+
+bool bandHolds(const _GradInterpFnInfo& info, std::size_t k, double t)
+{
+  const auto& stops = info.gradientColors;
+  const bool aboveLower = t > stops[k - 1].tValue || (k == 1 && t == stops[0].tValue);
+  return aboveLower && t <= stops[k].tValue;
+}
+
+// The band of upper stop k, k ≥ 1 the smallest with t ≤ t(k).
+void selectBand(_GradInterpFnInfo& info, double t)
+{
+  const auto& stops = info.gradientColors;
+  auto k = static_cast<std::size_t>(info.bandUpperColorIndex);
+  if (k >= 1 && k < stops.size() && bandHolds(info, k, t))
+    return;
+  if (k >= 1 && k < stops.size() && t > stops[k].tValue) {
+    // Increasing samples: step on from the kept band.
+    while (k + 1 < stops.size() && t > stops[k].tValue)
+      ++k;
+  } else {
+    auto it = std::lower_bound(stops.begin() + 1, stops.end(), t,
+                               [](const _GradInterpStop& stop, double value) { return stop.tValue < value; });
+    k = it == stops.end() ? stops.size() - 1 : static_cast<std::size_t>(it - stops.begin());
+  }
+  const _GradInterpStop& upper = stops[k];
+  const double lower = stops[k - 1].tValue;
+  const double width = upper.tValue - lower;
+  info.bandUpperColorIndex = static_cast<std::int64_t>(k);
+  info.bandLowerLimitTValue = lower;
+  info.bandUpperLimitTValue = upper.tValue;
+  info.recipBandDeltaT = width > 0 ? 1 / width : 0;
+  info.bandExponent = upper.interpolationExponent;
+  info.bandEqualMixFraction = upper.equalMixFraction;
+}
+
+double bentPosition(double u, double exponent, double equalMixFraction)
+{
+  if (exponent == 1)
+    return u;
+  return equalMixFraction < 0.5 ? 1 - std::pow(1 - u, exponent) : std::pow(u, exponent);
+}
+
+}  // namespace
+
+double interpolationExponentForFraction(double equalMixFraction)
+{
+  if (equalMixFraction == 0.5)
+    return 1;
+  const double m = equalMixFraction > 0.5 ? equalMixFraction : 1 - equalMixFraction;
+  return kLnHalf / std::log(m);
+}
+
+void evaluateGradientFunction(_GradInterpFnInfo& info, double t, std::span<double> out)
+{
+  const auto& stops = info.gradientColors;
+  t = std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0);
+  if (stops.size() < 2 || t < stops.front().tValue) {
+    writeComponents(info.firstComponents, info.numComponents, out);
+    return;
+  }
+  if (t > stops.back().tValue) {
+    writeComponents(info.lastComponents, info.numComponents, out);
+    return;
+  }
+  selectBand(info, t);
+  const _GradInterpStop& upper = stops[static_cast<std::size_t>(info.bandUpperColorIndex)];
+  const double u = info.recipBandDeltaT > 0
+                       ? std::clamp((t - info.bandLowerLimitTValue) * info.recipBandDeltaT, 0.0, 1.0)
+                       : 1.0;
+  const double bent = bentPosition(u, info.bandExponent, info.bandEqualMixFraction);
+  GradientComponents values{};
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = upper.previousComponents[i] + upper.deltaComponents[i] * bent;
+  writeComponents(values, info.numComponents, out);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The colour function behind a gradient's shading: t in 0 to 1 → the
+// components of the gradient's colour space followed by alpha.
+//
+// Each band between two neighbouring stops blends the lower stop's colour
+// into the upper one's; the upper stop's exponent bends the blend so that
+// the equal mix falls at its equal-mix fraction of the band. The record
+// keeps the band last used, because a shading samples t mostly in
+// increasing order and then finds each band without a search; any order of
+// calls still gets the right band.
+
+#include "platform/color/Color.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+using GradientComponents = std::array<double, platform::Color::kMaxComponents>;
+
+// One stop as the function sees it: its components and those of the stop
+// before it, in the gradient's colour space.
+struct _GradInterpStop {
+  double tValue = 0;
+  double interpolationExponent = 1;
+  double equalMixFraction = 0.5;
+  GradientComponents previousComponents{};
+  GradientComponents deltaComponents{};
+};
+
+struct _GradInterpFnInfo {
+  double bandLowerLimitTValue = 0;
+  double bandUpperLimitTValue = 0;
+  double recipBandDeltaT = 0;
+  double bandExponent = 1;
+  double bandEqualMixFraction = 0.5;
+  std::int64_t bandUpperColorIndex = 0;  // 0: no band chosen yet
+  std::int64_t numComponents = 0;
+  // The colours the ends extend with, and the flat colour of a gradient
+  // with fewer than two stops.
+  GradientComponents firstComponents{};
+  GradientComponents lastComponents{};
+  std::vector<_GradInterpStop> gradientColors;
+};
+
+// Writes min(numComponents, out.size()) values, each in 0 to 1. t is taken
+// into 0 to 1 (a NaN as 0). Before the first stop's t and after the last
+// stop's t the end colours extend; a band of zero width is a hard step to
+// its upper colour; fewer than two stops give the flat first colour.
+void evaluateGradientFunction(_GradInterpFnInfo& info, double t, std::span<double> out);
+
+// The exponent that puts the equal mix of a band at `equalMixFraction` of it:
+// 1 for 0.5, else ln 0.5 / ln m with m the fraction or its complement,
+// whichever is above 0.5.
+double interpolationExponentForFraction(double equalMixFraction);

@@ -1,0 +1,743 @@
+#include "graphics/paint/PVGradientFill.h"
+
+#include "graphics/paint/ColorAdditions.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/KeyedArchiving.h"
+#include "geometry/PVPSStream.h"
+#include "geometry/VectorFunctions.h"
+
+#include "platform/values/BezierPath.h"
+#include "platform/images/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <set>
+
+using platform::AffineTransform;
+using platform::Color;
+using platform::ColorSpace;
+using platform::ColorSpacePtr;
+using platform::GraphicsContext;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+constexpr char kGradientTypeKey[] = "k100";
+constexpr char kStartPointKey[] = "k101";
+constexpr char kEndPointKey[] = "k102";
+constexpr char kXformKey[] = "k103";
+constexpr char kStopsKey[] = "k104";
+constexpr char kIsNonColorwayKey[] = "k105";
+
+constexpr double kSameValuesTolerance = 0.01;
+constexpr double kMinFittingSide = 0.001;
+
+double angleOf(Point start, Point end)
+{
+  return std::atan2(end.y - start.y, end.x - start.x);
+}
+
+// p in the graphic's coordinates mapped back into the fill's own; a
+// singular transform leaves nothing to undo, so p is kept.
+Point throughInverse(const AffineTransform& xform, Point p)
+{
+  AffineTransform inverse = xform;
+  return inverse.invert() ? inverse.transformPoint(p) : p;
+}
+
+void fittedPoints(const Rect& rect, bool radial, double angle, Point& start, Point& end)
+{
+  if (radial) {
+    start = Point{rect.midX(), rect.midY()};
+    end = Point{rect.maxX(), rect.maxY()};
+  } else {
+    ellipseDiameterAtAngle(start, end, angle, rect);
+  }
+}
+
+}  // namespace
+
+// --- Making ----------------------------------------------------------------------
+
+PVGradientFill::PVGradientFill(const Color& startColor, const Color& endColor, Point startPoint, Point endPoint,
+                               std::uint64_t gradientType, ColorSpacePtr space, bool isNonColorway)
+    : startPoint_(startPoint), endPoint_(endPoint), gradientType_(gradientType)
+{
+  isNonColorway_ = isNonColorway;
+  setColorSpace(space);
+  gradientColors_.push_back(std::make_shared<PVGradientColor>(colorInFillSpace(startColor), 0, 0.5, isNonColorway));
+  gradientColors_.push_back(std::make_shared<PVGradientColor>(colorInFillSpace(endColor), 1, 0.5, isNonColorway));
+  commonFinishInit();
+}
+
+PVGradientFill::PVGradientFill(const PVGradientFill& other)
+    : PVSpecialFill(other),
+      startPoint_(other.startPoint_),
+      endPoint_(other.endPoint_),
+      gradientType_(other.gradientType_),
+      nsColorSpace_(other.nsColorSpace_),
+      numComponents_(other.numComponents_),
+      xform_(other.xform_)
+{
+  resourcesReleased_ = false;
+  PVColorwayManager* currentTable = PVSettingsHub::shared().currentColorwayManager().get();
+  for (const std::shared_ptr<PVGradientColor>& stop : other.gradientColors_) {
+    std::shared_ptr<PVColor> entry = stop->isNonColorway() ? nullptr : stop->color().pvColor();
+    // Within one table the copy uses the very same colours; only a copy into
+    // another table has to find its colours there by value.
+    const bool sameTable = entry && (!currentTable || !entry->owner() || entry->owner() == currentTable);
+    if (!isNonColorway_ && sameTable)
+      gradientColors_.push_back(std::make_shared<PVGradientColor>(*entry, stop->tValue(), stop->equalMixFraction()));
+    else
+      gradientColors_.push_back(std::make_shared<PVGradientColor>(stop->nsColor(), stop->tValue(),
+                                                                  stop->equalMixFraction(), isNonColorway_));
+  }
+  commonFinishInit();
+}
+
+PVGradientFill::~PVGradientFill() = default;
+
+std::shared_ptr<PVGradientFill> PVGradientFill::blackAndWhiteGradientWithColorSpace(const ColorSpacePtr& space)
+{
+  return std::make_shared<PVGradientFill>(Color::calibratedHSB(0, 0, 0, 1), Color::calibratedHSB(0, 0, 1, 1),
+                                          Point{0, 0}, Point{0, 72}, kAxial, space, true);
+}
+
+void PVGradientFill::setColorSpace(const ColorSpacePtr& space)
+{
+  nsColorSpace_ = space ? space : ColorSpace::genericRGB();
+  numComponents_ = std::min<std::int64_t>(nsColorSpace_->numberOfColorComponents() + 1,
+                                          static_cast<std::int64_t>(Color::kMaxComponents));
+}
+
+void PVGradientFill::commonFinishInit()
+{
+  if (!gradientColors_.empty() && !gradientColors_.front()->isNonColorway())
+    resetPVColorNotifications();
+  resetColorComponents();
+  resetShading();
+}
+
+Color PVGradientFill::colorInFillSpace(const Color& color) const
+{
+  return color.colorUsingColorSpace(nsColorSpace_).value_or(color);
+}
+
+// --- Kind, points and transform ----------------------------------------------------
+
+void PVGradientFill::setGradientType(std::uint64_t type)
+{
+  if (type == gradientType_)
+    return;
+  gradientType_ = type;
+  resetShading();
+}
+
+void PVGradientFill::setStartPoint(Point p)
+{
+  startPoint_ = throughInverse(xform_, p);
+  resetShading();
+}
+
+void PVGradientFill::setEndPoint(Point p)
+{
+  endPoint_ = throughInverse(xform_, p);
+  resetShading();
+}
+
+void PVGradientFill::setStartAndEndPointsFromRect(const Rect& rect)
+{
+  setStartAndEndPointsFromRect(rect, angleOf(startPoint_, endPoint_));
+}
+
+void PVGradientFill::setStartAndEndPointsFromRect(const Rect& rect, double angle)
+{
+  if (!(std::fabs(rect.width()) >= kMinFittingSide) || !(std::fabs(rect.height()) >= kMinFittingSide))
+    return;
+  Point start, end;
+  fittedPoints(rect, isRadial(), angle, start, end);
+  startPoint_ = throughInverse(xform_, start);
+  endPoint_ = throughInverse(xform_, end);
+  resetShading();
+}
+
+void PVGradientFill::xformMe(const AffineTransform& t)
+{
+  xform_.appendTransform(t);
+  resetShading();
+}
+
+// --- Copies and comparison -----------------------------------------------------------
+
+std::shared_ptr<PVSpecialFill> PVGradientFill::copyMe() const
+{
+  return std::make_shared<PVGradientFill>(*this);
+}
+
+std::shared_ptr<PVSpecialFill> PVGradientFill::copyMeWithColorSpace(const ColorSpacePtr& space) const
+{
+  auto copy = std::make_shared<PVGradientFill>(*this);
+  copy->matchToColorSpace(space);
+  return copy;
+}
+
+bool PVGradientFill::hasSameValuesAs(const PVGradientFill& other) const
+{
+  if (gradientType_ != other.gradientType_ || gradientColors_.size() != other.gradientColors_.size())
+    return false;
+  if (!isRadial()) {
+    // Directions a full turn apart are the same direction.
+    const double turn =
+        std::remainder(angleOf(startPoint_, endPoint_) - angleOf(other.startPoint_, other.endPoint_),
+                       2 * std::numbers::pi);
+    if (!(std::fabs(turn) <= kSameValuesTolerance))
+      return false;
+  }
+  for (std::size_t i = 0; i < gradientColors_.size(); ++i) {
+    const PVGradientColor& a = *gradientColors_[i];
+    const PVGradientColor& b = *other.gradientColors_[i];
+    if (std::fabs(a.tValue() - b.tValue()) > kSameValuesTolerance ||
+        std::fabs(a.equalMixFraction() - b.equalMixFraction()) > kSameValuesTolerance ||
+        !areColorsEqual(a.nsColor(), b.nsColor()))
+      return false;
+  }
+  return true;
+}
+
+// --- Drawing ---------------------------------------------------------------------------
+
+void PVGradientFill::drawMe()
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context)
+    return;
+  context->saveGraphicsState();
+  context->concatTransform(xform_);
+  context->drawShading(shading_);
+  context->restoreGraphicsState();
+}
+
+void PVGradientFill::drawMeAsImageInRect(const Rect& rect, double scale)
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context || !(rect.width() > 0) || !(rect.height() > 0))
+    return;
+  if (!(scale > 0) || !std::isfinite(scale))
+    scale = 1;
+  const double pixels = rect.width() * scale * rect.height() * scale;
+  if (pixels > kMaxImagePixels)
+    scale *= std::sqrt(kMaxImagePixels / pixels);
+
+  const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
+  const std::optional<platform::Image> image = platform::Image::withPixelSize(
+      platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
+      intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
+      [&](GraphicsContext&) { drawMeInRect(rect, scale); });
+  const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
+  // A rect too large for any image still gets its fill, as a shading.
+  if (!bitmap) {
+    drawMe();
+    return;
+  }
+  context->drawBitmap(*bitmap, rect, 1.0);
+}
+
+void PVGradientFill::drawMeInRect(const Rect& rect, double scale)
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context)
+    return;
+  context->saveGraphicsState();
+  AffineTransform toImage = AffineTransform::scaling(scale, scale);
+  toImage.translateBy(-rect.minX(), -rect.minY());
+  context->concatTransform(toImage);
+  drawMe();
+  context->restoreGraphicsState();
+}
+
+void PVGradientFill::drawInRect(const Rect& rect)
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context)
+    return;
+  std::shared_ptr<PVGradientFill> swatch = _stupidRGBWorkAroundGradient();
+  fittedPoints(rect, isRadial(), angleOf(startPoint_, endPoint_), swatch->startPoint_, swatch->endPoint_);
+  swatch->resetShading();
+  context->saveGraphicsState();
+  context->clipToRect(rect);
+  swatch->drawMe();
+  context->restoreGraphicsState();
+}
+
+void PVGradientFill::drawSwatchInRect(const Rect& rect)
+{
+  if (hasTransparency())
+    drawDiagonalSplitSwatch(rect);
+  drawInRect(rect);
+}
+
+void PVGradientFill::drawDiagonalSplitSwatch(const Rect& rect)
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context)
+    return;
+  const Point lowerLeft{rect.minX(), rect.minY()};
+  const Point upperRight{rect.maxX(), rect.maxY()};
+  platform::BezierPath upperLeft;
+  upperLeft.appendPolygon({lowerLeft, upperRight, Point{rect.minX(), rect.maxY()}});
+  platform::BezierPath lowerRight;
+  lowerRight.appendPolygon({lowerLeft, upperRight, Point{rect.maxX(), rect.minY()}});
+  context->saveGraphicsState();
+  context->setFillColor(Color::black());
+  context->fillPath(upperLeft);
+  context->setFillColor(Color::white());
+  context->fillPath(lowerRight);
+  context->restoreGraphicsState();
+}
+
+void PVGradientFill::drawAsAxialVerticalStripInRect(const Rect& rect)
+{
+  GraphicsContext* context = GraphicsContext::current();
+  if (!context)
+    return;
+  const std::uint64_t type = gradientType_;
+  const Point start = startPoint_;
+  const Point end = endPoint_;
+  const AffineTransform xform = xform_;
+
+  gradientType_ = kAxial;
+  xform_ = AffineTransform();
+  startPoint_ = Point{rect.midX(), rect.minY()};
+  endPoint_ = Point{rect.midX(), rect.maxY()};
+  resetShading();
+  context->saveGraphicsState();
+  context->clipToRect(rect);
+  drawMe();
+  context->restoreGraphicsState();
+
+  gradientType_ = type;
+  startPoint_ = start;
+  endPoint_ = end;
+  xform_ = xform;
+  resetShading();
+}
+
+std::shared_ptr<PVGradientFill> PVGradientFill::_stupidRGBWorkAroundGradient() const
+{
+  const ColorSpacePtr rgb = ColorSpace::genericRGB();
+  auto swatch = std::make_shared<PVGradientFill>(startColor(), endColor(), Point{0, 0}, Point{0, 72}, gradientType_,
+                                                 rgb, true);
+  swatch->setEqualMixFractionForEndColor(equalMixFractionForEndColor());
+  for (std::size_t i = 1; i + 1 < gradientColors_.size(); ++i) {
+    const PVGradientColor& stop = *gradientColors_[i];
+    const Color color = stop.nsColor().colorUsingColorSpace(rgb).value_or(stop.nsColor());
+    swatch->addGradientColor(
+        std::make_shared<PVGradientColor>(color, stop.tValue(), stop.equalMixFraction(), true));
+  }
+  return swatch;
+}
+
+bool PVGradientFill::hasTransparency() const
+{
+  return std::any_of(gradientColors_.begin(), gradientColors_.end(),
+                     [](const auto& stop) { return stop->hasTransparency(); });
+}
+
+void PVGradientFill::evaluateGradientFunction(double t, std::span<double> out) const
+{
+  ::evaluateGradientFunction(*interpolationFunctionInfo_, t, out);
+}
+
+// --- Components and shading --------------------------------------------------------
+
+void PVGradientFill::resetColorComponents()
+{
+  _GradInterpFnInfo info;
+  info.numComponents = numComponents_;
+  for (std::size_t k = 0; k < gradientColors_.size(); ++k) {
+    PVGradientColor& stop = *gradientColors_[k];
+    if (k > 0)
+      stop.resetColorsDeltasWithPreviousColor(*gradientColors_[k - 1], nsColorSpace_);
+    info.gradientColors.push_back({stop.tValue(), stop.interpolationExponent(), stop.equalMixFraction(),
+                                   stop.previousComponents(), stop.deltaComponents()});
+  }
+  if (gradientColors_.empty()) {
+    info.firstComponents[static_cast<std::size_t>(numComponents_ - 1)] = 1;  // opaque black
+    if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
+      info.firstComponents[3] = 1;
+  } else {
+    info.firstComponents = gradientColors_.front()->componentsIn(nsColorSpace_);
+  }
+  info.lastComponents = gradientColors_.empty() ? info.firstComponents
+                                                 : gradientColors_.back()->componentsIn(nsColorSpace_);
+  // In place: the shading's function holds this same record.
+  *interpolationFunctionInfo_ = std::move(info);
+}
+
+void PVGradientFill::resetShading()
+{
+  platform::ShadingFunction function = [info = interpolationFunctionInfo_](double t, std::span<double> out) {
+    ::evaluateGradientFunction(*info, t, out);
+  };
+  if (isRadial())
+    shading_ = platform::Shading::radial(startPoint_, 0, startPoint_, distanceBetweenPoints(startPoint_, endPoint_),
+                                         nsColorSpace_, std::move(function), true, true);
+  else
+    shading_ = platform::Shading::axial(startPoint_, endPoint_, nsColorSpace_, std::move(function), true, true);
+}
+
+// --- Colour spaces and colorways -----------------------------------------------------
+
+void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space)
+{
+  if (!space)
+    return;
+  setColorSpace(space);
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
+    if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space))
+      setColorWithNoReset(*converted, *stop);
+  }
+  stopsChanged();
+}
+
+void PVGradientFill::assignColorSpace(const ColorSpacePtr& space)
+{
+  if (!space)
+    return;
+  setColorSpace(space);
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
+    if (platform::sameColorSpace(stop->nsColor().colorSpace(), space))
+      continue;
+    if (std::optional<Color> assigned = ::assignColorSpace(stop->nsColor(), space))
+      stop->setColor(*assigned);
+  }
+  stopsChanged();
+}
+
+void PVGradientFill::releaseResources()
+{
+  if (isNonColorway_)
+    return;
+  resourcesReleased_ = true;
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
+    stop->releaseResources();
+}
+
+void PVGradientFill::reacquireResources()
+{
+  if (isNonColorway_)
+    return;
+  resourcesReleased_ = false;
+  // Last to first, so that colours return to the table at their old places.
+  for (auto it = gradientColors_.rbegin(); it != gradientColors_.rend(); ++it)
+    (*it)->reacquireResources();
+}
+
+void PVGradientFill::convertToNonColorway()
+{
+  if (isNonColorway_)
+    return;
+  isNonColorway_ = true;
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
+    stop->convertToNonColorway();
+  colorObservers_.clear();
+}
+
+void PVGradientFill::convertToColorwayWithColorwayManager(PVColorwayManager& table)
+{
+  isNonColorway_ = false;
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
+    stop->convertToColorwayWithColorwayManager(table);
+  resetPVColorNotifications();
+}
+
+void PVGradientFill::resetPVColorNotifications()
+{
+  colorObservers_.clear();
+  if (isNonColorway_)
+    return;
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  std::set<const PVColor*> colors;
+  std::set<const PVColorwayManager*> tables;
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
+    const std::shared_ptr<PVColor> entry = stop->color().pvColor();
+    if (!entry || !colors.insert(entry.get()).second)
+      continue;
+    colorObservers_.push_back(
+        center.addObserver(PVColorwayColorChanged, entry.get(), [this](const auto&) { colorwayChanged(); }));
+    if (entry->owner() && tables.insert(entry->owner()).second)
+      colorObservers_.push_back(
+          center.addObserver(PVCurrentColorwayChanged, entry->owner(), [this](const auto&) { colorwayChanged(); }));
+  }
+}
+
+void PVGradientFill::colorwayChanged()
+{
+  resetColorComponents();
+  resetShading();
+}
+
+// --- Stops ---------------------------------------------------------------------------
+
+void PVGradientFill::stopsChanged()
+{
+  resetColorComponents();
+  resetShading();
+  // The stops may hold other table colours now.
+  if (!isNonColorway_)
+    resetPVColorNotifications();
+}
+
+void PVGradientFill::sortColorsByT()
+{
+  std::stable_sort(gradientColors_.begin(), gradientColors_.end(),
+                   [](const auto& a, const auto& b) { return a->tValue() < b->tValue(); });
+}
+
+void PVGradientFill::setEqualMixFraction(double fraction, PVGradientColor& stop)
+{
+  stop.setEqualMixFraction(fraction);
+  resetColorComponents();
+  resetShading();
+}
+
+void PVGradientFill::setEqualMixFractionForEndColor(double fraction)
+{
+  if (!gradientColors_.empty())
+    setEqualMixFraction(fraction, *gradientColors_.back());
+}
+
+double PVGradientFill::equalMixFractionForEndColor() const
+{
+  return gradientColors_.empty() ? 0.5 : gradientColors_.back()->equalMixFraction();
+}
+
+void PVGradientFill::setTValue(double t, PVGradientColor& stop)
+{
+  stop.setTValue(t);
+  sortColorsByT();
+  resetColorComponents();
+  resetShading();
+}
+
+void PVGradientFill::setColor(const Color& color, PVGradientColor& stop)
+{
+  setColorWithNoReset(color, stop);
+  stopsChanged();
+}
+
+void PVGradientFill::setColorWithNoReset(const Color& color, PVGradientColor& stop)
+{
+  stop.setColor(colorInFillSpace(color));
+}
+
+void PVGradientFill::setColor(const Color& color, std::int64_t index)
+{
+  if (index >= 0 && index < static_cast<std::int64_t>(gradientColors_.size()))
+    setColor(color, *gradientColors_[static_cast<std::size_t>(index)]);
+}
+
+std::optional<Color> PVGradientFill::colorForIndex(std::int64_t index) const
+{
+  if (index < 0 || index >= static_cast<std::int64_t>(gradientColors_.size()))
+    return std::nullopt;
+  return gradientColors_[static_cast<std::size_t>(index)]->nsColor();
+}
+
+void PVGradientFill::setStartColor(const Color& color)
+{
+  if (!gradientColors_.empty())
+    setColor(color, *gradientColors_.front());
+}
+
+void PVGradientFill::setEndColor(const Color& color)
+{
+  if (!gradientColors_.empty())
+    setColor(color, *gradientColors_.back());
+}
+
+Color PVGradientFill::startColor() const
+{
+  return gradientColors_.empty() ? Color::black() : gradientColors_.front()->nsColor();
+}
+
+Color PVGradientFill::endColor() const
+{
+  return gradientColors_.empty() ? Color::black() : gradientColors_.back()->nsColor();
+}
+
+void PVGradientFill::addGradientColor(std::shared_ptr<PVGradientColor> stop)
+{
+  if (!stop)
+    return;
+  stop->setColor(colorInFillSpace(stop->nsColor()));
+  gradientColors_.push_back(std::move(stop));
+  sortColorsByT();
+  stopsChanged();
+}
+
+void PVGradientFill::removeGradientColor(const PVGradientColor& stop)
+{
+  auto it = std::find_if(gradientColors_.begin(), gradientColors_.end(),
+                         [&stop](const auto& held) { return held.get() == &stop; });
+  if (it == gradientColors_.end())
+    return;
+  gradientColors_.erase(it);
+  stopsChanged();
+}
+
+// --- PostScript ----------------------------------------------------------------------
+
+namespace {
+
+// One stop as the PostScript function sees it.
+struct PSStop {
+  double tValue;
+  double equalMixFraction;
+  double interpolationExponent;
+  GradientComponents components;
+};
+
+// PostScript stitches one exponential function per band, so it needs at
+// least two stops: fewer write the one colour (black for none) flat.
+std::vector<PSStop> psStops(const std::vector<std::shared_ptr<PVGradientColor>>& stops, const ColorSpacePtr& space)
+{
+  std::vector<PSStop> out;
+  for (const std::shared_ptr<PVGradientColor>& stop : stops)
+    out.push_back({stop->tValue(), stop->equalMixFraction(), stop->interpolationExponent(), stop->componentsIn(space)});
+  if (out.size() >= 2)
+    return out;
+  const GradientComponents flat =
+      out.empty() ? PVGradientColor(Color::black(), 0, 0.5, true).componentsIn(space) : out.front().components;
+  return {{0, 0.5, 1, flat}, {1, 0.5, 1, flat}};
+}
+
+// The space the stops are written in: the fill's own, except that a grey
+// gradient is written in the document's model (RGB when that is neither
+// RGB nor CMYK), since the shading takes the page's RGB or CMYK space.
+ColorSpacePtr psSpace(const ColorSpacePtr& fillSpace, const ColorSpacePtr& documentSpace)
+{
+  if (fillSpace->model() != platform::ColorSpaceModel::Gray)
+    return fillSpace;
+  if (documentSpace && (documentSpace->model() == platform::ColorSpaceModel::RGB ||
+                        documentSpace->model() == platform::ColorSpaceModel::CMYK))
+    return documentSpace;
+  return ColorSpace::genericRGB();
+}
+
+void writePSColor(PVPSStream& fp, const char* name, const GradientComponents& c, bool threeValues)
+{
+  if (threeValues)
+    fp.write("/%s [ %.5f %.5f %.5f ]\n", name, c[0], c[1], c[2]);
+  else
+    fp.write("/%s [ %.5f %.5f %.5f %.5f ]\n", name, c[0], c[1], c[2], c[3]);
+}
+
+}  // namespace
+
+void PVGradientFill::specialFillToPS(_PVPSContext& context) const
+{
+  if (!context.fp)
+    return;
+  PVPSStream& fp = *context.fp;
+  fp.write("shadingDict begin\n");
+  fp.write("/SHADING%lld {\n", static_cast<long long>(context.shadingIndex));
+  writeShadingDictionary(fp, context.documentColorSpace);
+  fp.write("} def\n");
+  fp.write("end\n");
+}
+
+void PVGradientFill::writeShadingDictionary(PVPSStream& fp, const ColorSpacePtr& documentColorSpace) const
+{
+  if (isRadial()) {
+    fp.write("<<\n/ShadingType 3\n/ColorSpace currentcolorspace\n");
+    fp.write("/Coords [ %.3f %.3f %.3f %.3f %.3f %.3f ]\n", startPoint_.x, startPoint_.y, 0.0, startPoint_.x,
+             startPoint_.y, distanceBetweenPoints(startPoint_, endPoint_));
+  } else {
+    fp.write("<<\n/ShadingType 2\n/ColorSpace currentcolorspace\n");
+    fp.write("/Coords [ %.3f %.3f %.3f %.3f ]\n", startPoint_.x, startPoint_.y, endPoint_.x, endPoint_.y);
+  }
+  fp.write("/Extend [ true true ]\n/Function\n<<\n/FunctionType 3\n");
+  fp.write("/Domain [ 0 1 ]\n");
+
+  const ColorSpacePtr space = psSpace(nsColorSpace_, documentColorSpace);
+  const bool threeValues = space->numberOfColorComponents() + 1 == 4;
+  const std::vector<PSStop> stops = psStops(gradientColors_, space);
+
+  // A band bent towards its lower end runs its function backwards, so that
+  // u' = 1 - (1 - u)^N as on screen.
+  fp.write("/Encode [ ");
+  for (std::size_t k = 1; k < stops.size(); ++k)
+    fp.write(stops[k].equalMixFraction < 0.5 ? "1 0 " : "0 1 ");
+  fp.write("]\n");
+
+  fp.write("/Functions [\n");
+  for (std::size_t k = 1; k < stops.size(); ++k) {
+    const bool reversed = stops[k].equalMixFraction < 0.5;
+    fp.write("<<\n");
+    fp.write("/FunctionType 2\n/Domain [0 1]\n");
+    fp.write("/N %.5f\n", stops[k].interpolationExponent);
+    writePSColor(fp, "C0", reversed ? stops[k].components : stops[k - 1].components, threeValues);
+    writePSColor(fp, "C1", reversed ? stops[k - 1].components : stops[k].components, threeValues);
+    fp.write(">>\n");
+  }
+  fp.write("]\n");
+
+  fp.write("/Bounds [ ");
+  for (std::size_t k = 1; k + 1 < stops.size(); ++k)
+    fp.write("%.5f ", stops[k].tValue);
+  fp.write("]\n");
+  fp.write(">>\n>>\n");
+}
+
+// --- Property list -------------------------------------------------------------------
+
+platform::PlistDictionary PVGradientFill::propertyListRepresentation() const
+{
+  platform::PlistArray stops;
+  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
+    stops.emplace_back(stop->propertyListRepresentation());
+  return platform::PlistDictionary{
+      {kIsNonColorwayKey, isNonColorway_},
+      {kGradientTypeKey, static_cast<std::int64_t>(gradientType_)},
+      {kStartPointKey, platform::stringFromPoint(startPoint_)},
+      {kEndPointKey, platform::stringFromPoint(endPoint_)},
+      {kXformKey, archiveTransform(xform_)},
+      {kStopsKey, std::move(stops)},
+  };
+}
+
+std::shared_ptr<PVGradientFill> PVGradientFill::loadFromPropertyListRepresentation(
+    const platform::PlistDictionary& dict, PVContextInfo& context)
+{
+  std::shared_ptr<PVGradientFill> fill(new PVGradientFill());
+  fill->gradientType_ = static_cast<std::uint64_t>(dict.integer(kGradientTypeKey).value_or(0));
+  if (const std::string* text = dict.string(kStartPointKey))
+    fill->startPoint_ = platform::pointFromString(*text);
+  if (const std::string* text = dict.string(kEndPointKey))
+    fill->endPoint_ = platform::pointFromString(*text);
+  const platform::PlistData* xform = dict.data(kXformKey);
+  fill->xform_ = (xform ? unarchiveTransform(*xform) : std::nullopt).value_or(AffineTransform());
+
+  if (const platform::PlistArray* stops = dict.array(kStopsKey)) {
+    for (const platform::PlistValue& value : *stops) {
+      if (const platform::PlistDictionary* stop = value.asDictionary())
+        fill->gradientColors_.push_back(PVGradientColor::loadFromPropertyListRepresentation(*stop, context));
+    }
+  }
+  // Evaluation and PostScript both walk the stops in order of t.
+  fill->sortColorsByT();
+
+  const bool hasStops = !fill->gradientColors_.empty();
+  fill->setColorSpace(context.documentColorSpace     ? context.documentColorSpace
+                      : hasStops                     ? fill->gradientColors_.front()->nsColor().colorSpace()
+                                                     : nullptr);
+  fill->isNonColorway_ =
+      dict.boolean(kIsNonColorwayKey).value_or(hasStops && fill->gradientColors_.front()->isNonColorway());
+  fill->commonFinishInit();
+  return fill;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// PVSpecialFill: a fill of a closed path other than a flat colour. The
+// base answers "no fill" to everything; the gradient fill is the only kind.
+// Path graphics hold their fill by pointer and store its class name beside
+// its dictionary, so the loader below turns that name back into a fill.
+
+#include "graphics/services/PVContextInfo.h"
+#include "graphics/services/PVPSContext.h"
+
+#include "platform/values/AffineTransform.h"
+#include "platform/color/ColorSpace.h"
+#include "platform/values/Geometry.h"
+#include "platform/plist/PlistValue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class PVColorwayManager;
+
+class PVSpecialFill {
+public:
+  PVSpecialFill() = default;
+  virtual ~PVSpecialFill() = default;
+  PVSpecialFill& operator=(const PVSpecialFill&) = delete;
+
+  bool isNonColorway() const { return isNonColorway_; }
+  void setIsNonColorway(bool on) { isNonColorway_ = on; }
+  // 0 for the base, 1 for a gradient (path graphics report fill type 2 for it).
+  virtual std::uint64_t specialFillType() const { return 0; }
+
+  virtual void xformMe(const platform::AffineTransform&) {}
+  // Nothing: the base is no fill.
+  virtual std::shared_ptr<PVSpecialFill> copyMe() const { return nullptr; }
+  virtual std::shared_ptr<PVSpecialFill> copyMeWithColorSpace(const platform::ColorSpacePtr&) const
+  {
+    return nullptr;
+  }
+
+  // Drawing goes into the current graphics context; callers clip first.
+  virtual void drawMe() {}
+  virtual void drawMeAsImageInRect(const platform::Rect&, double /*scale*/) {}
+  virtual void drawInRect(const platform::Rect&) {}
+
+  virtual void releaseResources() {}
+  virtual void reacquireResources() {}
+  virtual void convertToNonColorway() {}
+  virtual void convertToColorwayWithColorwayManager(PVColorwayManager&) {}
+  virtual void matchToColorSpace(const platform::ColorSpacePtr&) {}
+
+  virtual void specialFillToPS(_PVPSContext&) const {}
+  // Empty for the base.
+  virtual platform::PlistDictionary propertyListRepresentation() const { return {}; }
+  virtual bool hasTransparency() const { return false; }
+
+  // The fill stored under `className` ("k098"). Only our own fill classes
+  // are accepted: a name from a file never selects arbitrary code. Nothing
+  // for any other name.
+  static std::shared_ptr<PVSpecialFill> loadFromPropertyListRepresentation(std::string_view className,
+                                                                           const platform::PlistDictionary& dict,
+                                                                           PVContextInfo& context);
+
+protected:
+  PVSpecialFill(const PVSpecialFill&) = default;
+
+  bool isNonColorway_ = false;
+  bool resourcesReleased_ = false;
+};

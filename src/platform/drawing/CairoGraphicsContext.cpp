@@ -1,0 +1,789 @@
+#include "platform/drawing/CairoGraphicsContext.h"
+
+#include "platform/pdf/PDFDocument.h"
+#include "platform/drawing/Recording.h"
+#include "platform/drawing/ShadingSampler.h"
+#include "platform/drawing/ShadowBlur.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// A rectangle in device pixels (x to the right, y as the surface's rows).
+struct DeviceBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
+  DeviceBox expanded(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+  DeviceBox offset(double dx, double dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+  DeviceBox intersected(const DeviceBox& o) const
+  {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  // The smallest box of whole pixels containing this one.
+  DeviceBox integral() const { return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)}; }
+};
+
+// Past this many pixels a shadow image is not made (it could not be
+// allocated anyway); the operation still draws.
+constexpr double kMaxShadowPixels = 1 << 28;
+
+cairo_matrix_t toCairo(const AffineTransform& t)
+{
+  const TransformStruct& m = t.transformStruct();
+  cairo_matrix_t c;
+  cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.tX, m.tY);
+  return c;
+}
+
+AffineTransform fromCairo(const cairo_matrix_t& c)
+{
+  return AffineTransform(TransformStruct{c.xx, c.yx, c.xy, c.yy, c.x0, c.y0});
+}
+
+bool isUsable(const cairo_matrix_t& m)
+{
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+// The platform's blend-mode order; cairo lists hard light before soft light.
+cairo_operator_t blendOperator(int mode)
+{
+  static constexpr std::array<cairo_operator_t, kBlendModeCount> table{
+      CAIRO_OPERATOR_OVER,        CAIRO_OPERATOR_MULTIPLY,    CAIRO_OPERATOR_SCREEN,
+      CAIRO_OPERATOR_OVERLAY,     CAIRO_OPERATOR_DARKEN,      CAIRO_OPERATOR_LIGHTEN,
+      CAIRO_OPERATOR_COLOR_DODGE, CAIRO_OPERATOR_COLOR_BURN,  CAIRO_OPERATOR_SOFT_LIGHT,
+      CAIRO_OPERATOR_HARD_LIGHT,  CAIRO_OPERATOR_DIFFERENCE,  CAIRO_OPERATOR_EXCLUSION,
+      CAIRO_OPERATOR_HSL_HUE,     CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR,
+      CAIRO_OPERATOR_HSL_LUMINOSITY,
+  };
+  return table[static_cast<std::size_t>(blendModeFromInteger(mode))];
+}
+
+cairo_operator_t operatorFor(CompositeOperation op, int blendMode)
+{
+  switch (op) {
+  case CompositeOperation::SourceIn:
+    return CAIRO_OPERATOR_IN;
+  case CompositeOperation::SourceAtop:
+    return CAIRO_OPERATOR_ATOP;
+  case CompositeOperation::SourceOver:
+    break;
+  }
+  return blendOperator(blendMode);
+}
+
+cairo_filter_t filterFor(ImageInterpolation i)
+{
+  switch (i) {
+  case ImageInterpolation::None:
+    return CAIRO_FILTER_NEAREST;
+  case ImageInterpolation::Low:
+    return CAIRO_FILTER_BILINEAR;
+  case ImageInterpolation::High:
+    return CAIRO_FILTER_BEST;
+  case ImageInterpolation::Default:
+  case ImageInterpolation::Medium:
+    break;
+  }
+  return CAIRO_FILTER_GOOD;
+}
+
+void appendPath(cairo_t* cr, const BezierPath& path)
+{
+  for (const BezierPath::Element& e : path.elements()) {
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      cairo_move_to(cr, e.points[0].x, e.points[0].y);
+      break;
+    case PathElement::LineTo:
+      cairo_line_to(cr, e.points[0].x, e.points[0].y);
+      break;
+    case PathElement::CurveTo:
+      cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                     e.points[2].y);
+      break;
+    case PathElement::ClosePath:
+      cairo_close_path(cr);
+      break;
+    }
+  }
+}
+
+cairo_fill_rule_t fillRuleOf(const BezierPath& path)
+{
+  return path.windingRule() == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
+// A dash cairo can draw: no negative or non-finite length and at least one
+// positive one. Anything else would put the cairo context into a permanent
+// error state, so it strokes solid instead.
+bool isDrawableDash(const std::vector<double>& pattern)
+{
+  bool anyPositive = false;
+  for (double d : pattern) {
+    if (!std::isfinite(d) || d < 0)
+      return false;
+    anyPositive = anyPositive || d > 0;
+  }
+  return anyPositive;
+}
+
+void setSourceColor(cairo_t* cr, const Color& c, double alpha)
+{
+  const RGBA& rgba = c.toRGBA();
+  cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha * alpha);
+}
+
+// Where an operation paints: the cairo context and where its device space
+// lies in the main target's device space (a shadow image starts at its box).
+struct Target {
+  cairo_t* cr;
+  double originX = 0;
+  double originY = 0;
+  cairo_operator_t op = CAIRO_OPERATOR_OVER;
+
+  // The matrix that makes user space the main target's device pixels.
+  void setPixelMatrix() const
+  {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, -originX, -originY);
+    cairo_set_matrix(cr, &m);
+  }
+};
+
+// Paints the current path of the target. Source-in would clear outside the
+// shape in cairo; clipping first keeps it to the shape as the platform does.
+void fillCurrentPath(const Target& t)
+{
+  if (t.op == CAIRO_OPERATOR_IN) {
+    cairo_save(t.cr);
+    cairo_clip(t.cr);
+    cairo_paint(t.cr);
+    cairo_restore(t.cr);
+  } else {
+    cairo_fill(t.cr);
+  }
+}
+
+// The surface of an 8-bit or 1-bit mask as cairo alpha (the inverse of the
+// mask's samples); 1-bit rows are read from the most significant bit.
+cairo_surface_t* alphaSurfaceForMask(const ImageMask& mask)
+{
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask.width, mask.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    return surface;
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  for (int y = 0; y < mask.height; ++y) {
+    const std::uint8_t* in = mask.samples.data() + mask.bytesPerRow * static_cast<std::size_t>(y);
+    unsigned char* out = data + stride * static_cast<std::size_t>(y);
+    if (mask.bitsPerSample == 8) {
+      for (int x = 0; x < mask.width; ++x)
+        out[x] = static_cast<unsigned char>(255 - in[x]);
+    } else {
+      for (int x = 0; x < mask.width; ++x) {
+        const bool masked = (in[x >> 3] >> (7 - (x & 7))) & 1;
+        out[x] = masked ? 0 : 255;
+      }
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+// Maps user space onto the pixels of a w × h raster drawn into `into`, row
+// 0 at the top of the rectangle (user y grows upwards).
+cairo_matrix_t rasterMatrix(const Rect& into, int w, int h)
+{
+  const double sx = w / into.width();
+  const double sy = h / into.height();
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, sx, 0, 0, -sy, -into.minX() * sx, into.maxY() * sy);
+  return m;
+}
+
+bool isDrawableRect(const Rect& r)
+{
+  return std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) &&
+         std::isfinite(r.height()) && r.width() != 0 && r.height() != 0;
+}
+
+// Paints `pattern` (already placed) inside `into`, at `alpha`, through the
+// target's operator.
+void paintPatternInRect(const Target& t, cairo_pattern_t* pattern, const Rect& into, double alpha,
+                        cairo_pattern_t* mask = nullptr)
+{
+  cairo_save(t.cr);
+  cairo_new_path(t.cr);
+  cairo_rectangle(t.cr, into.minX(), into.minY(), into.width(), into.height());
+  cairo_clip(t.cr);
+  cairo_set_source(t.cr, pattern);
+  if (mask)
+    cairo_mask(t.cr, mask);
+  else
+    cairo_paint_with_alpha(t.cr, alpha);
+  cairo_restore(t.cr);
+}
+
+}  // namespace
+
+// --- Impl ------------------------------------------------------------------
+
+class CairoGraphicsContext::Impl {
+public:
+  Impl(cairo_surface_t* surface, const AffineTransform& baseToDevice)
+      : cr(cairo_create(surface)), base(toCairo(baseToDevice)), baseInverse(base)
+  {
+    if (cairo_matrix_invert(&baseInverse) != CAIRO_STATUS_SUCCESS) {
+      cairo_matrix_init_identity(&base);
+      cairo_matrix_init_identity(&baseInverse);
+    }
+    scale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
+    cairo_set_matrix(cr, &base);
+  }
+  ~Impl() { cairo_destroy(cr); }
+
+  cairo_t* cr;
+  cairo_matrix_t base;         // base space → device pixels
+  cairo_matrix_t baseInverse;  // device pixels → base space
+  double scale = 1;            // device pixels per base unit
+
+  // While the user transform is singular nothing is drawn; cairo would
+  // refuse such a matrix for good, so it is kept here instead.
+  std::optional<AffineTransform> singular;
+  std::vector<std::optional<AffineTransform>> singularStack;
+  std::vector<DeviceBox> layerBoxes;
+
+  DeviceBox deviceClipExtents() const
+  {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    DeviceBox box;
+    cairo_clip_extents(cr, &box.x0, &box.y0, &box.x1, &box.y1);
+    cairo_set_matrix(cr, &m);
+    return box;
+  }
+
+  // The device box of a box in current user space.
+  DeviceBox deviceBoxOfUserBox(double x0, double y0, double x1, double y1) const
+  {
+    DeviceBox box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                  -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (auto [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+      cairo_user_to_device(cr, &x, &y);
+      box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+    }
+    return box;
+  }
+
+  DeviceBox deviceBoxOfRect(const Rect& r) const
+  {
+    return deviceBoxOfUserBox(r.minX(), r.minY(), r.maxX(), r.maxY());
+  }
+
+  // The shadow's offset in device pixels (the base space's direction of y).
+  std::pair<double, double> deviceShadowOffset(const Shadow& s) const
+  {
+    return {base.xx * s.offset.width + base.xy * s.offset.height,
+            base.yx * s.offset.width + base.yy * s.offset.height};
+  }
+
+  double shadowSigma(const Shadow& s) const { return gaussianSigmaForBlurRadius(s.blurRadius * scale); }
+
+  // The part of an object's device box that can cast a visible shadow: what
+  // lands inside the clip after the offset, plus the blur's reach.
+  DeviceBox shadowSourceBox(const Shadow& s, const DeviceBox& objectBox) const
+  {
+    const auto [dx, dy] = deviceShadowOffset(s);
+    const int spread = blurSpread(shadowSigma(s)) + 1;
+    return objectBox.intersected(deviceClipExtents().offset(-dx, -dy).expanded(spread));
+  }
+
+  // Draws `paint` into an alpha image of its box, blurs it and composites it
+  // in the shadow colour, offset in device space.
+  template <class Paint>
+  void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint)
+  {
+    const double sigma = shadowSigma(s);
+    const int spread = blurSpread(sigma) + 1;
+    const DeviceBox source = shadowSourceBox(s, objectBox.expanded(1));
+    if (source.isEmpty())
+      return;
+    const DeviceBox box = source.expanded(spread).integral();
+    const double w = box.x1 - box.x0;
+    const double h = box.y1 - box.y0;
+    if (w * h > kMaxShadowPixels)
+      return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+      cairo_t* shadowCr = cairo_create(image);
+      cairo_matrix_t m;
+      cairo_get_matrix(cr, &m);
+      m.x0 -= box.x0;
+      m.y0 -= box.y0;
+      cairo_set_matrix(shadowCr, &m);
+      cairo_set_antialias(shadowCr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+      paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER});
+      cairo_destroy(shadowCr);
+
+      cairo_surface_flush(image);
+      gaussianBlurAlpha(cairo_image_surface_get_data(image), static_cast<int>(w), static_cast<int>(h),
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(image)), sigma);
+      cairo_surface_mark_dirty(image);
+
+      const auto [dx, dy] = deviceShadowOffset(s);
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      setSourceColor(cr, s.color, 1);
+      cairo_set_operator(cr, op);
+      cairo_mask_surface(cr, image, box.x0 + dx, box.y0 + dy);
+      cairo_restore(cr);
+    }
+    cairo_surface_destroy(image);
+  }
+
+  // Runs one painting operation under the graphics state: its shadow first
+  // (when one is set), then the operation with the alpha folded in and the
+  // blend mode as the operator. `objectBox` is asked for only with a shadow.
+  template <class State, class ObjectBox, class Paint>
+  void perform(const State& state, ObjectBox&& objectBox, Paint&& paint)
+  {
+    if (singular)
+      return;
+    const cairo_operator_t op = operatorFor(state.compositeOperation, state.blendMode);
+    if (state.alpha <= 0 && op != CAIRO_OPERATOR_IN)
+      return;
+    cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    if (state.shadow && state.shadow->color.toRGBA().alpha > 0) {
+      const DeviceBox box = objectBox();
+      if (!box.isEmpty())
+        castShadow(*state.shadow, op, state.antialias, box, paint);
+    }
+    cairo_set_operator(cr, op);
+    paint(Target{cr, 0, 0, op});
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+};
+
+// --- Construction ------------------------------------------------------------
+
+CairoGraphicsContext::CairoGraphicsContext(void* cairoSurface, const AffineTransform& baseToDevice)
+    : impl_(std::make_unique<Impl>(static_cast<cairo_surface_t*>(cairoSurface), baseToDevice))
+{
+}
+
+CairoGraphicsContext::~CairoGraphicsContext() = default;
+
+double CairoGraphicsContext::deviceScale() const
+{
+  return impl_->scale;
+}
+
+void CairoGraphicsContext::flush()
+{
+  cairo_surface_flush(cairo_get_target(impl_->cr));
+}
+
+// --- State -------------------------------------------------------------------
+
+void CairoGraphicsContext::backendSave()
+{
+  cairo_save(impl_->cr);
+  impl_->singularStack.push_back(impl_->singular);
+}
+
+void CairoGraphicsContext::backendRestore()
+{
+  cairo_restore(impl_->cr);
+  if (!impl_->singularStack.empty()) {
+    impl_->singular = impl_->singularStack.back();
+    impl_->singularStack.pop_back();
+  }
+}
+
+AffineTransform CairoGraphicsContext::transform() const
+{
+  if (impl_->singular)
+    return *impl_->singular;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(impl_->cr, &ctm);
+  cairo_matrix_t user;
+  cairo_matrix_multiply(&user, &ctm, &impl_->baseInverse);
+  return fromCairo(user);
+}
+
+void CairoGraphicsContext::setTransform(const AffineTransform& t)
+{
+  cairo_matrix_t ctm;
+  const cairo_matrix_t user = toCairo(t);
+  cairo_matrix_multiply(&ctm, &user, &impl_->base);
+  if (isUsable(ctm)) {
+    impl_->singular.reset();
+    cairo_set_matrix(impl_->cr, &ctm);
+  } else {
+    impl_->singular = t;
+  }
+}
+
+void CairoGraphicsContext::concatTransform(const AffineTransform& t)
+{
+  AffineTransform combined = t;
+  combined.appendTransform(transform());
+  setTransform(combined);
+}
+
+// --- Operations --------------------------------------------------------------
+
+
+void CairoGraphicsContext::fillPath(const BezierPath& path)
+{
+  if (path.isEmpty())
+    return;
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const double alpha = st.alpha;
+  auto box = [&] {
+    cairo_new_path(impl.cr);
+    appendPath(impl.cr, path);
+    cairo_matrix_t m;
+    cairo_get_matrix(impl.cr, &m);
+    cairo_identity_matrix(impl.cr);
+    DeviceBox b;
+    cairo_path_extents(impl.cr, &b.x0, &b.y0, &b.x1, &b.y1);
+    cairo_set_matrix(impl.cr, &m);
+    cairo_new_path(impl.cr);
+    return b.expanded(1);
+  };
+  impl.perform(st, box, [&](const Target& t) {
+    cairo_new_path(t.cr);
+    appendPath(t.cr, path);
+    cairo_set_fill_rule(t.cr, fillRuleOf(path));
+    setSourceColor(t.cr, st.fillColor, alpha);
+    fillCurrentPath(t);
+  });
+}
+
+void CairoGraphicsContext::strokePath(const BezierPath& path)
+{
+  if (path.isEmpty())
+    return;
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const double width = path.lineWidth();
+  const bool hairline = !(width > 0) || !std::isfinite(width);
+  const bool dashed = isDrawableDash(path.dashPattern());
+
+  // Line attributes on `cr`; for a hairline the dash lengths are turned
+  // into device pixels, as the line is stroked in pixels.
+  auto setLineAttributes = [&](cairo_t* cr) {
+    cairo_set_line_cap(cr, static_cast<cairo_line_cap_t>(path.lineCapStyle()));
+    cairo_set_line_join(cr, static_cast<cairo_line_join_t>(path.lineJoinStyle()));
+    const double miter = path.miterLimit();
+    cairo_set_miter_limit(cr, std::isfinite(miter) && miter >= 1 ? miter : 1);
+    cairo_set_line_width(cr, hairline ? 1 : width);
+    if (!dashed) {
+      cairo_set_dash(cr, nullptr, 0, 0);
+      return;
+    }
+    double factor = 1;
+    if (hairline) {
+      cairo_matrix_t m;
+      cairo_get_matrix(impl.cr, &m);
+      factor = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+    }
+    std::vector<double> lengths = path.dashPattern();
+    for (double& d : lengths)
+      d *= factor;
+    const double phase = std::isfinite(path.dashPhase()) ? path.dashPhase() * factor : 0;
+    cairo_set_dash(cr, lengths.data(), static_cast<int>(lengths.size()), phase);
+  };
+
+  auto box = [&] {
+    cairo_save(impl.cr);
+    cairo_new_path(impl.cr);
+    appendPath(impl.cr, path);
+    setLineAttributes(impl.cr);
+    DeviceBox b;
+    if (hairline) {
+      cairo_identity_matrix(impl.cr);
+      cairo_stroke_extents(impl.cr, &b.x0, &b.y0, &b.x1, &b.y1);
+    } else {
+      double x0, y0, x1, y1;
+      cairo_stroke_extents(impl.cr, &x0, &y0, &x1, &y1);
+      b = impl.deviceBoxOfUserBox(x0, y0, x1, y1);
+    }
+    cairo_new_path(impl.cr);
+    cairo_restore(impl.cr);
+    return b.expanded(1);
+  };
+  impl.perform(st, box, [&](const Target& t) {
+    cairo_new_path(t.cr);
+    appendPath(t.cr, path);
+    setLineAttributes(t.cr);
+    setSourceColor(t.cr, st.strokeColor, st.alpha);
+    if (hairline) {
+      // The path stays where it was built; only the pen is in pixels.
+      cairo_save(t.cr);
+      t.setPixelMatrix();
+      cairo_stroke(t.cr);
+      cairo_restore(t.cr);
+    } else {
+      cairo_stroke(t.cr);
+    }
+  });
+}
+
+void CairoGraphicsContext::clipToPath(const BezierPath& path)
+{
+  cairo_t* cr = impl_->cr;
+  cairo_new_path(cr);
+  if (impl_->singular) {
+    // Nothing of a collapsed space is inside.
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, 0, 0, 0, 0);
+    cairo_restore(cr);
+  } else {
+    appendPath(cr, path);
+    cairo_set_fill_rule(cr, fillRuleOf(path));
+  }
+  cairo_set_antialias(cr, state().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_clip(cr);
+}
+
+void CairoGraphicsContext::drawShading(const Shading& shading)
+{
+  if (!shading.function || !shading.colorSpace)
+    return;
+  const bool axial = shading.kind == Shading::Kind::Axial;
+  if (axial && shading.start == shading.end)
+    return;
+  if (!axial && (!(shading.startRadius >= 0) || !(shading.endRadius >= 0) ||
+                 (shading.startRadius == 0 && shading.endRadius == 0)))
+    return;
+
+  const ColorSpacePtr& space = shading.colorSpace;
+  const std::size_t count = static_cast<std::size_t>(space->numberOfColorComponents()) + 1;
+  std::vector<double> components(count);
+  const auto stops = sampleShadingStops([&](double t) {
+    std::fill(components.begin(), components.end(), 0.0);
+    shading.function(t, components);
+    const auto color = Color::fromComponents(space, components);
+    return color ? color->toRGBA() : RGBA{0, 0, 0, 0};
+  });
+
+  cairo_pattern_t* pattern =
+      axial ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)
+            : cairo_pattern_create_radial(shading.start.x, shading.start.y, shading.startRadius, shading.end.x,
+                                          shading.end.y, shading.endRadius);
+  // cairo extends both ends or neither; a transparent stop just beyond an
+  // end that must not extend stops it there.
+  const bool extendAny = shading.extendStart || shading.extendEnd;
+  if (extendAny && !shading.extendStart)
+    cairo_pattern_add_color_stop_rgba(pattern, 0, 0, 0, 0, 0);
+  for (const ShadingStop& s : stops)
+    cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.color.red, s.color.green, s.color.blue, s.color.alpha);
+  if (extendAny && !shading.extendEnd)
+    cairo_pattern_add_color_stop_rgba(pattern, 1, 0, 0, 0, 0);
+  cairo_pattern_set_extend(pattern, extendAny ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  impl.perform(st, [&] { return impl.deviceClipExtents(); }, [&](const Target& t) {
+    cairo_set_source(t.cr, pattern);
+    cairo_paint_with_alpha(t.cr, st.alpha);
+  });
+  cairo_pattern_destroy(pattern);
+}
+
+void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction)
+{
+  if (!isDrawableRect(into) || !(fraction > 0))
+    return;
+  const int w = bitmap.pixelsWide();
+  const int h = bitmap.pixelsHigh();
+  std::vector<std::uint8_t> pixels = bitmap.premultipliedARGB32(state().renderingIntent);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  const cairo_matrix_t m = rasterMatrix(into, w, h);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, filterFor(state().interpolation));
+
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const double alpha = st.alpha * std::min(fraction, 1.0);
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); },
+          [&](const Target& t) { paintPatternInRect(t, pattern, into, alpha); });
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+}
+
+void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into)
+{
+  if (!mask.isValid() || !isDrawableRect(into))
+    return;
+  cairo_surface_t* surface = alphaSurfaceForMask(mask);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  const cairo_matrix_t m = rasterMatrix(into, mask.width, mask.height);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, filterFor(state().interpolation));
+
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const RGBA& c = st.fillColor.toRGBA();
+  cairo_pattern_t* color = cairo_pattern_create_rgba(c.red, c.green, c.blue, c.alpha * st.alpha);
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); },
+          [&](const Target& t) { paintPatternInRect(t, color, into, 1, pattern); });
+  cairo_pattern_destroy(color);
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
+}
+
+void CairoGraphicsContext::drawRecording(const Recording& recording, const AffineTransform& t)
+{
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  auto* surface = static_cast<cairo_surface_t*>(recording.surface_);
+  const double inverseScale = 1 / recording.resolutionScale();
+  const Rect bounds = recording.bounds();
+  auto place = [&](cairo_t* cr) {
+    const cairo_matrix_t m = toCairo(t);
+    cairo_transform(cr, &m);
+  };
+  auto box = [&] {
+    cairo_save(impl.cr);
+    place(impl.cr);
+    const DeviceBox b = impl.deviceBoxOfRect(bounds).expanded(1);
+    cairo_restore(impl.cr);
+    return b;
+  };
+  cairo_matrix_t check = toCairo(t);
+  if (!isUsable(check))
+    return;
+  impl.perform(st, box, [&](const Target& target) {
+    cairo_save(target.cr);
+    place(target.cr);
+    cairo_scale(target.cr, inverseScale, inverseScale);
+    cairo_set_source_surface(target.cr, surface, 0, 0);
+    cairo_paint_with_alpha(target.cr, st.alpha);
+    cairo_restore(target.cr);
+  });
+}
+
+void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into)
+{
+  const std::optional<Size> page = document.pageSize(pageIndex);
+  if (!page || !isDrawableRect(into))
+    return;
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
+    cairo_save(t.cr);
+    cairo_new_path(t.cr);
+    cairo_rectangle(t.cr, into.minX(), into.minY(), into.width(), into.height());
+    cairo_clip(t.cr);
+    // The page is drawn from its top-left corner with y down.
+    cairo_translate(t.cr, into.minX(), into.maxY());
+    cairo_scale(t.cr, into.width() / page->width, -into.height() / page->height);
+    // The page's own drawing uses its own operators; the alpha and the
+    // operator in force apply to the page as a whole.
+    const bool asGroup = st.alpha < 1 || t.op != CAIRO_OPERATOR_OVER;
+    if (asGroup)
+      cairo_push_group(t.cr);
+    cairo_set_operator(t.cr, CAIRO_OPERATOR_OVER);
+    document.renderPage(t.cr, pageIndex);
+    if (asGroup) {
+      cairo_pop_group_to_source(t.cr);
+      cairo_set_operator(t.cr, t.op);
+      cairo_paint_with_alpha(t.cr, st.alpha);
+    }
+    cairo_restore(t.cr);
+  });
+}
+
+// --- Transparency layers -------------------------------------------------------
+
+void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
+{
+  Impl& impl = *impl_;
+  cairo_t* cr = impl.cr;
+  cairo_save(cr);
+  impl.singularStack.push_back(impl.singular);
+
+  const GraphicsState& st = state();
+  const DeviceBox clip = impl.deviceClipExtents();
+  DeviceBox box = bounds && !impl.singular ? impl.deviceBoxOfRect(*bounds).expanded(1) : clip;
+  const bool castsShadow = st.shadow && st.shadow->color.toRGBA().alpha > 0;
+  if (castsShadow) {
+    // The shadow may fall into the clip from drawing outside it, so the
+    // layer keeps what the shadow needs, and the clip applies when the
+    // layer is composited.
+    box = impl.shadowSourceBox(*st.shadow, box);
+    cairo_reset_clip(cr);
+  } else {
+    box = box.intersected(clip);
+  }
+  if (box.isEmpty())
+    box = {};
+  box = box.integral();
+  impl.layerBoxes.push_back(box);
+
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &m);
+  cairo_push_group(cr);
+}
+
+void CairoGraphicsContext::backendEndLayer()
+{
+  Impl& impl = *impl_;
+  cairo_t* cr = impl.cr;
+  cairo_pattern_t* group = cairo_pop_group(cr);
+  cairo_restore(cr);
+  if (!impl.singularStack.empty()) {
+    impl.singular = impl.singularStack.back();
+    impl.singularStack.pop_back();
+  }
+  const DeviceBox box = impl.layerBoxes.back();
+  impl.layerBoxes.pop_back();
+
+  // The group is placed in device space whatever the transform is now.
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_pattern_set_matrix(group, &identity);
+  const GraphicsState& st = state();
+  // A layer begun under a collapsed transform still composites what was
+  // drawn into it after a usable transform was set.
+  const auto keptSingular = impl.singular;
+  impl.singular.reset();
+  impl.perform(st, [&] { return box; }, [&](const Target& t) {
+    cairo_save(t.cr);
+    t.setPixelMatrix();
+    cairo_set_source(t.cr, group);
+    cairo_paint_with_alpha(t.cr, st.alpha);
+    cairo_restore(t.cr);
+  });
+  impl.singular = keptSingular;
+  cairo_pattern_destroy(group);
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// The raster backend of GraphicsContext, drawing with cairo. Made only by
+// the image and recording contexts, which own the cairo surface; cairo
+// itself stays out of this header (the surface is handed over as an opaque
+// pointer).
+//
+// What cairo lacks is built here: the global alpha is folded into each
+// operation's colour or paint, shadows are drawn into an alpha image of the
+// operation's device box, blurred and composited before the operation, and a
+// transparency layer is a cairo group limited to the layer's device box.
+
+#include "platform/drawing/GraphicsContext.h"
+
+#include <memory>
+
+namespace platform {
+
+class CairoGraphicsContext : public GraphicsContext {
+public:
+  ~CairoGraphicsContext() override;
+
+  AffineTransform transform() const override;
+  void setTransform(const AffineTransform& t) override;
+  void concatTransform(const AffineTransform& t) override;
+
+  void fillPath(const BezierPath& path) override;
+  void strokePath(const BezierPath& path) override;
+  void clipToPath(const BezierPath& path) override;
+  void drawShading(const Shading& shading) override;
+  void drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction = 1) override;
+  void fillImageMask(const ImageMask& mask, const Rect& into) override;
+  void drawRecording(const Recording& recording, const AffineTransform& t) override;
+  void drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into) override;
+
+  // Device pixels per base unit (the backing scale of an image).
+  double deviceScale() const;
+
+protected:
+  // Draws onto `cairoSurface` (a cairo_surface_t*, referenced for the life of
+  // the context). `baseToDevice` maps base space to the surface's pixels
+  // (scale and, for images, the flip to rows from the top); its linear
+  // part must be a uniform scale, optionally flipped.
+  CairoGraphicsContext(void* cairoSurface, const AffineTransform& baseToDevice);
+
+  // Finishes drawing into the surface: pending layers stay open, but what
+  // was drawn outside them is in the surface afterwards.
+  void flush();
+
+  void backendSave() override;
+  void backendRestore() override;
+  void backendBeginLayer(const std::optional<Rect>& bounds) override;
+  void backendEndLayer() override;
+
+private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

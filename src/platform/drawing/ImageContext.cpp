@@ -1,0 +1,101 @@
+#include "platform/drawing/ImageContext.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// cairo's limit for the side of an image surface.
+constexpr double kMaxSide = 32767;
+
+}  // namespace
+
+std::unique_ptr<ImageContext> ImageContext::create(Size size, double backingScale)
+{
+  if (!(backingScale > 0) || !std::isfinite(backingScale) || !(size.width > 0) || !(size.height > 0))
+    return nullptr;
+  const double w = std::ceil(size.width * backingScale);
+  const double h = std::ceil(size.height * backingScale);
+  if (!(w <= kMaxSide) || !(h <= kMaxSide))
+    return nullptr;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return std::unique_ptr<ImageContext>(
+      new ImageContext(surface, size, backingScale, static_cast<int>(w), static_cast<int>(h)));
+}
+
+ImageContext::ImageContext(void* surface, Size size, double scale, int width, int height)
+    // Base space is y-up points; the raster's rows run down from the top.
+    : CairoGraphicsContext(surface, AffineTransform(TransformStruct{scale, 0, 0, -scale, 0, double(height)})),
+      surface_(surface), size_(size), width_(width), height_(height)
+{
+}
+
+ImageContext::~ImageContext()
+{
+  cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
+}
+
+std::vector<std::uint8_t> ImageContext::rgbaRows()
+{
+  flush();
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  const auto w = static_cast<std::size_t>(width_);
+  std::vector<std::uint8_t> rows(w * 4 * static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    // cairo's pixels are premultiplied 32-bit words A·2²⁴ + R·2¹⁶ + G·2⁸ + B.
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+    std::uint8_t* out = rows.data() + w * 4 * static_cast<std::size_t>(y);
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t p = in[x];
+      const std::uint32_t a = p >> 24;
+      std::uint8_t* o = out + 4 * x;
+      o[3] = static_cast<std::uint8_t>(a);
+      if (a == 0)
+        continue;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v = (p >> (16 - 8 * c)) & 0xff;
+        o[c] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (v * 255 + a / 2) / a));
+      }
+    }
+  }
+  return rows;
+}
+
+std::vector<std::uint8_t> ImageContext::alphaRows()
+{
+  flush();
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  const auto w = static_cast<std::size_t>(width_);
+  std::vector<std::uint8_t> rows(w * static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+    std::uint8_t* out = rows.data() + w * static_cast<std::size_t>(y);
+    for (std::size_t x = 0; x < w; ++x)
+      out[x] = static_cast<std::uint8_t>(in[x] >> 24);
+  }
+  return rows;
+}
+
+std::optional<Bitmap> ImageContext::bitmap(const ColorSpacePtr& space, RenderingIntent intent, bool keepAlpha)
+{
+  const std::vector<std::uint8_t> rows = rgbaRows();
+  auto result = Bitmap::fromRGBARows(rows.data(), width_, height_, static_cast<std::size_t>(width_) * 4, space,
+                                     intent, keepAlpha);
+  if (result)
+    result->setSize(size_);
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/drawing/ShadowBlur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform {
+
+double gaussianSigmaForBlurRadius(double blurRadius)
+{
+  return blurRadius > 0 ? blurRadius / 2 : 0;
+}
+
+std::array<int, 3> boxBlurRadiiForGaussian(double sigma)
+{
+  std::array<int, 3> radii{0, 0, 0};
+  if (!(sigma > 0))
+    return radii;
+  // No shadow image is wider than this; it also keeps the widths in range.
+  constexpr double kLargestSigma = 10000;
+  sigma = std::min(sigma, kLargestSigma);
+  // Three boxes of odd widths wl or wl + 2, as many of each as brings their
+  // summed variance ((w² - 1) / 12 per box) closest to sigma².
+  constexpr int n = 3;
+  const double ideal = std::sqrt(12 * sigma * sigma / n + 1);
+  int wl = static_cast<int>(std::floor(ideal));
+  if (wl % 2 == 0)
+    --wl;
+  const double mIdeal = (12 * sigma * sigma - n * wl * wl - 4.0 * n * wl - 3.0 * n) / (-4.0 * wl - 4);
+  const int m = static_cast<int>(std::lround(mIdeal));
+  for (int i = 0; i < n; ++i)
+    radii[static_cast<std::size_t>(i)] = ((i < m ? wl : wl + 2) - 1) / 2;
+  return radii;
+}
+
+int blurSpread(double sigma)
+{
+  const auto radii = boxBlurRadiiForGaussian(sigma);
+  return radii[0] + radii[1] + radii[2];
+}
+
+namespace {
+
+// Division by the window width as a multiplication: at most one step off
+// the exact rounded mean, and cheap enough to vectorise. With sums of at
+// most 255 × window the product stays below 2^32.
+struct WindowMean {
+  explicit WindowMean(int radius)
+      : window(static_cast<std::uint32_t>(2 * radius + 1)), reciprocal(((1u << 24) + window / 2) / window)
+  {
+  }
+  std::uint8_t operator()(std::uint32_t sum) const
+  {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (sum * reciprocal + (1u << 23)) >> 24));
+  }
+  std::uint32_t window;
+  std::uint32_t reciprocal;
+};
+
+// One vertical box pass from `in` (rows `width` bytes apart) into `out`
+// (rows `stride` apart), row by row with a running sum per column so that
+// memory is read in order. A radius of 0 copies.
+void verticalPass(const std::uint8_t* in, std::uint8_t* out, std::ptrdiff_t stride, int width, int height,
+                  int radius, std::vector<std::uint32_t>& sums)
+{
+  const WindowMean mean(radius);
+  std::fill_n(sums.begin(), width, 0u);
+  std::uint32_t* s = sums.data();
+  auto rowAt = [&](int row) { return in + static_cast<std::ptrdiff_t>(row) * width; };
+  auto add = [&](const std::uint8_t* r) {
+    for (int x = 0; x < width; ++x)
+      s[x] += r[x];
+  };
+  for (int y = 0; y < std::min(radius, height); ++y)
+    add(rowAt(y));
+  for (int y = 0; y < height; ++y) {
+    if (y + radius < height)
+      add(rowAt(y + radius));
+    if (y - radius - 1 >= 0) {
+      const std::uint8_t* r = rowAt(y - radius - 1);
+      for (int x = 0; x < width; ++x)
+        s[x] -= r[x];
+    }
+    std::uint8_t* row = out + y * stride;
+    for (int x = 0; x < width; ++x)
+      row[x] = mean(s[x]);
+  }
+}
+
+}  // namespace
+
+void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma)
+{
+  const auto radii = boxBlurRadiiForGaussian(sigma);
+  if (!samples || width <= 0 || height <= 0 || radii[2] == 0)
+    return;
+  // Box blurs along x and along y commute, so all the x passes run first,
+  // as y passes over the transposed image: every pass then reads whole rows.
+  const auto pitch = static_cast<std::ptrdiff_t>(stride);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> a(count);
+  std::vector<std::uint8_t> b(count);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(std::max(width, height)));
+
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      a[static_cast<std::size_t>(x) * height + y] = samples[y * pitch + x];
+  for (int radius : radii) {
+    verticalPass(a.data(), b.data(), height, height, width, radius, sums);
+    a.swap(b);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      b[static_cast<std::size_t>(y) * width + x] = a[static_cast<std::size_t>(x) * height + y];
+
+  for (std::size_t i = 0; i < radii.size(); ++i) {
+    const bool last = i + 1 == radii.size();
+    verticalPass(b.data(), last ? samples : a.data(), last ? pitch : width, width, height, radii[i], sums);
+    if (!last)
+      a.swap(b);
+  }
+}
+
+}  // namespace platform

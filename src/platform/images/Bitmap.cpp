@@ -1,0 +1,174 @@
+#include "platform/images/Bitmap.h"
+
+#include "platform/color/ColorTransformCache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace platform {
+
+namespace {
+
+// The drawing layout below is written for little-endian machines, where the
+// 32-bit word A R G B lies in memory as B G R A.
+static_assert(std::endian::native == std::endian::little);
+
+bool isDrawableModel(ColorSpaceModel m)
+{
+  return m == ColorSpaceModel::Gray || m == ColorSpaceModel::RGB || m == ColorSpaceModel::CMYK;
+}
+
+PixelLayout layoutOf(int bitsPerSample, bool hasAlpha)
+{
+  return {bitsPerSample == 16 ? PixelLayout::Sample::UInt16 : PixelLayout::Sample::UInt8, hasAlpha, false};
+}
+
+// Copies `width` pixels of `rowBytes` bytes per row between row strides.
+void copyRows(const std::uint8_t* in, std::size_t inBytesPerRow, std::uint8_t* out, std::size_t outBytesPerRow,
+              std::size_t rowBytes, int rows)
+{
+  for (int y = 0; y < rows; ++y)
+    std::memcpy(out + static_cast<std::size_t>(y) * outBytesPerRow, in + static_cast<std::size_t>(y) * inBytesPerRow,
+                rowBytes);
+}
+
+}  // namespace
+
+std::optional<Bitmap> Bitmap::create(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha,
+                                     int bitsPerSample, std::size_t bytesPerRow)
+{
+  if (!space || pixelsWide <= 0 || pixelsHigh <= 0 || (bitsPerSample != 8 && bitsPerSample != 16))
+    return std::nullopt;
+  const int samples = space->numberOfColorComponents() + (hasAlpha ? 1 : 0);
+  const std::size_t pixelBytes = static_cast<std::size_t>(samples) * static_cast<std::size_t>(bitsPerSample / 8);
+  const std::size_t minimumRow = static_cast<std::size_t>(pixelsWide) * pixelBytes;
+  if (bytesPerRow == 0)
+    bytesPerRow = minimumRow;
+  // The colour engine takes row lengths as 32-bit numbers.
+  if (bytesPerRow < minimumRow || bytesPerRow > std::numeric_limits<std::uint32_t>::max())
+    return std::nullopt;
+  if (bytesPerRow > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(pixelsHigh))
+    return std::nullopt;
+
+  Bitmap b;
+  b.width_ = pixelsWide;
+  b.height_ = pixelsHigh;
+  b.samplesPerPixel_ = samples;
+  b.hasAlpha_ = hasAlpha;
+  b.bitsPerSample_ = bitsPerSample;
+  b.bytesPerRow_ = bytesPerRow;
+  b.space_ = std::move(space);
+  b.size_ = {static_cast<double>(pixelsWide), static_cast<double>(pixelsHigh)};
+  try {
+    b.pixels_.assign(bytesPerRow * static_cast<std::size_t>(pixelsHigh), 0);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
+  return b;
+}
+
+std::span<const std::uint8_t> Bitmap::profileData() const
+{
+  if (!space_->isProfileBased())
+    return {};
+  return space_->iccProfileData();
+}
+
+bool Bitmap::assignProfileData(std::span<const std::uint8_t> data)
+{
+  ColorSpacePtr space = ColorSpace::fromICCProfileData(data);
+  if (!space || space->numberOfColorComponents() != numberOfColorSamples())
+    return false;
+  space_ = std::move(space);
+  return true;
+}
+
+std::optional<Bitmap> Bitmap::fromRGBARows(const std::uint8_t* rows, int pixelsWide, int pixelsHigh,
+                                           std::size_t bytesPerRow, const ColorSpacePtr& space,
+                                           RenderingIntent intent, bool keepAlpha)
+{
+  if (!rows || !space || !isDrawableModel(space->model()) || pixelsWide <= 0 ||
+      bytesPerRow < static_cast<std::size_t>(pixelsWide) * 4)
+    return std::nullopt;
+  auto out = create(pixelsWide, pixelsHigh, space, keepAlpha);
+  if (!out)
+    return std::nullopt;
+
+  const ColorProfilePtr rgb = ColorProfile::genericRGB();
+  const PixelLayout rgba{PixelLayout::Sample::UInt8, true, false};
+  const PixelLayout target{PixelLayout::Sample::UInt8, keepAlpha, false};
+  if (space->profilePtr() == rgb && keepAlpha) {
+    copyRows(rows, bytesPerRow, out->pixels_.data(), out->bytesPerRow_, out->bytesPerRow_, pixelsHigh);
+  } else if (!ColorTransformCache::shared().convertRows(*rgb, rgba, space->profile(), target, intent, rows,
+                                                         bytesPerRow, out->pixels_.data(), out->bytesPerRow_,
+                                                         pixelsWide, pixelsHigh)) {
+    return std::nullopt;
+  }
+
+  if (keepAlpha) {
+    // Where nothing was drawn the colour samples are 0, as a drawing into a
+    // cleared grey or CMYK bitmap leaves them.
+    const auto spp = static_cast<std::size_t>(out->samplesPerPixel_);
+    for (int y = 0; y < pixelsHigh; ++y) {
+      std::uint8_t* p = out->mutableRow(y);
+      for (int x = 0; x < pixelsWide; ++x, p += spp) {
+        if (p[spp - 1] == 0)
+          std::fill_n(p, spp - 1, std::uint8_t{0});
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<Bitmap> Bitmap::matchToColorSpace(const ColorSpacePtr& space, RenderingIntent intent) const
+{
+  if (!space || !isDrawableModel(space->model()))
+    return std::nullopt;
+  auto out = create(width_, height_, space, hasAlpha_);
+  if (!out)
+    return std::nullopt;
+  out->size_ = size_;
+
+  if (space->profilePtr() == space_->profilePtr() && bitsPerSample_ == 8) {
+    copyRows(pixels_.data(), bytesPerRow_, out->pixels_.data(), out->bytesPerRow_, out->bytesPerRow_, height_);
+    return out;
+  }
+  if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
+                                                 space->profile(), layoutOf(8, hasAlpha_), intent, pixels_.data(),
+                                                 bytesPerRow_, out->pixels_.data(), out->bytesPerRow_, width_,
+                                                 height_))
+    return std::nullopt;
+  return out;
+}
+
+std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) const
+{
+  const std::size_t outBytesPerRow = static_cast<std::size_t>(width_) * 4;
+  std::vector<std::uint8_t> out(outBytesPerRow * static_cast<std::size_t>(height_), 0);
+  if (!hasAlpha_) {
+    // The engine leaves the alpha byte alone when the source has none.
+    for (std::size_t i = 3; i < out.size(); i += 4)
+      out[i] = 255;
+  }
+  const PixelLayout drawing{PixelLayout::Sample::UInt8, true, true};
+  if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
+                                                 *ColorProfile::genericRGB(), drawing, intent, pixels_.data(),
+                                                 bytesPerRow_, out.data(), outBytesPerRow, width_, height_))
+    std::fill(out.begin(), out.end(), std::uint8_t{0});  // nothing drawn rather than garbage
+  if (hasAlpha_) {
+    // The engine leaves the colour of fully transparent pixels as it was;
+    // premultiplied pixels of alpha 0 must be 0 throughout.
+    for (std::size_t i = 0; i < out.size(); i += 4) {
+      if (out[i + 3] == 0)
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), 3, std::uint8_t{0});
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

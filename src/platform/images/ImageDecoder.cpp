@@ -1,0 +1,113 @@
+#include "platform/images/ImageDecoder.h"
+
+#include "platform/system/FileBytes.h"
+#include "platform/images/ImageDecoding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace platform {
+
+namespace imagedecoding {
+
+ImageDecodeResult failure(std::string reason)
+{
+  return {std::nullopt, std::move(reason)};
+}
+
+namespace {
+
+// A resolution outside this range is taken for a missing one: it would make
+// a picture of a few pixels miles wide, or a large one vanish.
+constexpr double kMinDpi = 1;
+constexpr double kMaxDpi = 100000;
+
+double usableDpi(double dpi)
+{
+  return std::isfinite(dpi) && dpi >= kMinDpi && dpi <= kMaxDpi ? dpi : 72;
+}
+
+}  // namespace
+
+ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY)
+{
+  bitmap.setSize({bitmap.pixelsWide() * 72 / usableDpi(dpiX), bitmap.pixelsHigh() * 72 / usableDpi(dpiY)});
+  return {Image::withBitmap(std::move(bitmap)), {}};
+}
+
+std::string checkPixelSize(std::uint64_t width, std::uint64_t height)
+{
+  if (width == 0 || height == 0)
+    return "the picture has no pixels";
+  if (width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+      height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+      width > kMaxDecodedImagePixels / height)
+    return "the picture is too large (" + std::to_string(width) + " × " + std::to_string(height) + " pixels)";
+  return {};
+}
+
+ColorSpacePtr colorSpaceFor(int components, std::span<const std::uint8_t> iccProfile)
+{
+  if (!iccProfile.empty()) {
+    ColorSpacePtr embedded = ColorSpace::fromICCProfileData(iccProfile);
+    if (embedded && embedded->numberOfColorComponents() == components)
+      return embedded;
+  }
+  switch (components) {
+  case 1:
+    return ColorSpace::deviceGray();
+  case 4:
+    return ColorSpace::deviceCMYK();
+  default:
+    return ColorSpace::deviceRGB();
+  }
+}
+
+double dpiFromDotsPerMetre(double dotsPerMetre)
+{
+  const double dpi = dotsPerMetre * 0.0254;
+  const double whole = std::round(dpi);
+  return std::abs(dpi - whole) < 0.02 ? whole : dpi;
+}
+
+}  // namespace imagedecoding
+
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> data, std::string_view magic)
+{
+  return data.size() >= magic.size() && std::memcmp(data.data(), magic.data(), magic.size()) == 0;
+}
+
+}  // namespace
+
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
+{
+  using namespace imagedecoding;
+  if (data.empty())
+    return failure("the file is empty");
+  if (startsWith(data, "\x89PNG\r\n\x1a\n"))
+    return decodePNG(data);
+  if (startsWith(data, "\xff\xd8\xff"))
+    return decodeJPEG(data);
+  if (startsWith(data, {"II*\0", 4}) || startsWith(data, {"MM\0*", 4}) || startsWith(data, {"II+\0", 4}) ||
+      startsWith(data, {"MM\0+", 4}))
+    return decodeTIFF(data);
+  if (startsWith(data, "GIF87a") || startsWith(data, "GIF89a"))
+    return decodeGIF(data);
+  return decodeWithQt(data);
+}
+
+ImageDecodeResult decodeImageFile(const std::string& path)
+{
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!readFileBytes(path, kMaxImageFileBytes, bytes, &error))
+    return imagedecoding::failure(error);
+  return decodeImageData(bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// Shared parts of the image decoders (ImageDecoder.h): one function per file
+// format and the checks every one of them makes. Private to the platform
+// layer.
+
+#include "platform/images/ImageDecoder.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform::imagedecoding {
+
+ImageDecodeResult decodePNG(std::span<const std::uint8_t> data);
+ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data);
+ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data);
+ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data);
+// Any format Qt's image reader recognises from the content (BMP and others).
+ImageDecodeResult decodeWithQt(std::span<const std::uint8_t> data);
+
+ImageDecodeResult failure(std::string reason);
+// The image of the bitmap, sized by the resolution in dots per inch (0 or a
+// senseless value means 72).
+ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY);
+
+// Empty when a picture of that many pixels may be decoded, else the reason.
+std::string checkPixelSize(std::uint64_t width, std::uint64_t height);
+
+// The space of the embedded profile when it is usable and has `components`
+// colour components, otherwise the device space of that many components.
+ColorSpacePtr colorSpaceFor(int components, std::span<const std::uint8_t> iccProfile);
+
+// Dots per inch from dots per metre or centimetre, rounded to a whole number
+// when it is within rounding of one (72 dpi stored per metre is 2835, which
+// reads back as 72.009).
+double dpiFromDotsPerMetre(double dotsPerMetre);
+
+}  // namespace platform::imagedecoding

@@ -1,0 +1,177 @@
+// JPEG through libjpeg-turbo: grey, RGB (from YCbCr) and CMYK (from CMYK or
+// YCCK). libjpeg reports errors by longjmp: the function that calls setjmp
+// keeps every C++ object outside its own frame, so the jump skips no
+// destructor.
+
+#include "platform/images/ImageDecoding.h"
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform::imagedecoding {
+
+namespace {
+
+// A progressive file can ask for any number of passes over the whole
+// picture; real ones have a dozen.
+constexpr int kMaxScans = 500;
+
+struct JPEGErrorManager {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void onJPEGError(j_common_ptr cinfo)
+{
+  auto* errors = reinterpret_cast<JPEGErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+// Warnings stay quiet, except that the data ends early: libjpeg would fill
+// the rest of the picture with grey, and a truncated file is refused.
+void onJPEGMessage(j_common_ptr cinfo, int level)
+{
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    onJPEGError(cinfo);
+}
+
+void onJPEGProgress(j_common_ptr cinfo)
+{
+  if (!cinfo->is_decompressor)
+    return;
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    auto* errors = reinterpret_cast<JPEGErrorManager*>(cinfo->err);
+    std::snprintf(errors->message, sizeof errors->message, "too many scans");
+    std::longjmp(errors->jump, 1);
+  }
+}
+
+struct JPEGLayout {
+  int width = 0;
+  int height = 0;
+  int components = 0;
+  bool invertedCMYK = false;
+  std::vector<std::uint8_t> iccProfile;
+  double dpiX = 0;
+  double dpiY = 0;
+};
+
+[[gnu::noinline]] void readJPEGHeader(j_decompress_ptr cinfo, JPEGLayout& layout)
+{
+  jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xffff);  // ICC profile chunks
+  jpeg_read_header(cinfo, TRUE);
+  switch (cinfo->jpeg_color_space) {
+  case JCS_GRAYSCALE:
+    cinfo->out_color_space = JCS_GRAYSCALE;
+    break;
+  case JCS_CMYK:
+  case JCS_YCCK:
+    cinfo->out_color_space = JCS_CMYK;
+    // Adobe's programs write CMYK with 0 for full ink, and mark such files
+    // with their APP14 marker.
+    layout.invertedCMYK = cinfo->saw_Adobe_marker;
+    break;
+  default:
+    cinfo->out_color_space = JCS_RGB;
+    break;
+  }
+  layout.width = static_cast<int>(cinfo->image_width);
+  layout.height = static_cast<int>(cinfo->image_height);
+  layout.components = cinfo->out_color_space == JCS_GRAYSCALE ? 1 : cinfo->out_color_space == JCS_CMYK ? 4 : 3;
+
+  JOCTET* profile = nullptr;
+  unsigned int profileLength = 0;
+  if (jpeg_read_icc_profile(cinfo, &profile, &profileLength) && profile) {
+    layout.iccProfile.assign(profile, profile + profileLength);
+    std::free(profile);
+  }
+  if (cinfo->saw_JFIF_marker && cinfo->X_density > 0 && cinfo->Y_density > 0) {
+    if (cinfo->density_unit == 1) {
+      layout.dpiX = cinfo->X_density;
+      layout.dpiY = cinfo->Y_density;
+    } else if (cinfo->density_unit == 2) {
+      layout.dpiX = dpiFromDotsPerMetre(cinfo->X_density * 100.0);
+      layout.dpiY = dpiFromDotsPerMetre(cinfo->Y_density * 100.0);
+    }
+  }
+}
+
+// The two stages below each catch libjpeg's jumps; the work they guard is in
+// functions of their own, so that no C++ object lives in a frame a jump
+// unwinds.
+bool readJPEGHeaderGuarded(j_decompress_ptr cinfo, JPEGErrorManager& errors, JPEGLayout& layout)
+{
+  if (setjmp(errors.jump))
+    return false;
+  readJPEGHeader(cinfo, layout);
+  return true;
+}
+
+bool readJPEGRowsGuarded(j_decompress_ptr cinfo, JPEGErrorManager& errors, int components, Bitmap& bitmap)
+{
+  if (setjmp(errors.jump))
+    return false;
+  jpeg_start_decompress(cinfo);
+  if (cinfo->output_components != components || cinfo->output_width != JDIMENSION(bitmap.pixelsWide()) ||
+      cinfo->output_height != JDIMENSION(bitmap.pixelsHigh())) {
+    std::snprintf(errors.message, sizeof errors.message, "unexpected layout");
+    return false;
+  }
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = bitmap.mutableRow(static_cast<int>(cinfo->output_scanline));
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(cinfo);
+  return true;
+}
+
+}  // namespace
+
+ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data)
+{
+  jpeg_decompress_struct cinfo{};
+  JPEGErrorManager errors{};
+  cinfo.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = onJPEGError;
+  errors.manager.emit_message = onJPEGMessage;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = onJPEGProgress;
+
+  JPEGLayout layout;
+  std::string reason;
+  std::optional<Bitmap> bitmap;
+  jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
+  jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
+  const bool header = readJPEGHeaderGuarded(&cinfo, errors, layout);
+  if (header) {
+    reason = checkPixelSize(static_cast<std::uint64_t>(layout.width), static_cast<std::uint64_t>(layout.height));
+    if (reason.empty()) {
+      bitmap = Bitmap::create(layout.width, layout.height, colorSpaceFor(layout.components, layout.iccProfile), false);
+      if (!bitmap)
+        reason = "not enough memory for the picture";
+    }
+  }
+  const bool complete = bitmap && readJPEGRowsGuarded(&cinfo, errors, layout.components, *bitmap);
+  jpeg_destroy_decompress(&cinfo);
+  if (!reason.empty())
+    return failure(reason);
+  if (!complete)
+    return failure(std::string("broken JPEG: ") + errors.message);
+
+  if (layout.invertedCMYK) {
+    for (std::uint8_t& sample : bitmap->mutableData())
+      sample = static_cast<std::uint8_t>(255 - sample);
+  }
+  return success(std::move(*bitmap), layout.dpiX, layout.dpiY);
+}
+
+}  // namespace platform::imagedecoding

@@ -1,0 +1,68 @@
+#pragma once
+// A PDF document held in memory for drawing its pages: placed PDF pictures
+// and the PDF made from PostScript. Pages are drawn by
+// GraphicsContext::drawPDFPage, as vectors where the context keeps vectors.
+// Immutable once made; share it (PDFDocumentRef). Main thread only.
+
+#include "platform/values/Geometry.h"
+#include "platform/images/Image.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class PDFDocument;
+using PDFDocumentRef = std::shared_ptr<const PDFDocument>;
+
+class PDFDocument {
+public:
+  // Nothing, with the reason in `error` when given, for data that is not a
+  // PDF that can be opened (encrypted ones included) or has no pages.
+  static PDFDocumentRef fromData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+
+  ~PDFDocument();
+  PDFDocument(const PDFDocument&) = delete;
+  PDFDocument& operator=(const PDFDocument&) = delete;
+
+  const std::vector<std::uint8_t>& data() const { return data_; }
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+
+  // The page boxes in the page's default user space (points, y up); nothing
+  // for an index out of range. The crop box is the media box when the page
+  // sets none.
+  std::optional<Rect> mediaBox(int pageIndex) const;
+  std::optional<Rect> cropBox(int pageIndex) const;
+  // The size the page shows at: its crop box, sides swapped when the page
+  // is turned by 90 or 270 degrees.
+  std::optional<Size> pageSize(int pageIndex) const;
+
+private:
+  friend class CairoGraphicsContext;
+
+  struct Page {
+    Rect mediaBox;
+    Rect cropBox;
+    Size size;
+  };
+
+  PDFDocument() = default;
+  // Draws the page onto a cairo context (a cairo_t*) whose user space has
+  // the page's top-left corner at the origin, y down, in points.
+  void renderPage(void* cairoContext, int pageIndex) const;
+
+  std::vector<std::uint8_t> data_;
+  std::vector<Page> pages_;
+  void* document_ = nullptr;  // PopplerDocument*, one reference
+};
+
+// An image of the PDF's first page: one PDF representation holding the
+// data, sized as the page. Nothing (with the reason) for data that is not a
+// usable PDF.
+std::optional<Image> imageWithPDFData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/plist/BinaryPlistWriter.h"
+
+#include "platform/plist/PlistValue.h"
+#include "platform/values/Utf8.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+// Integers, lengths, references and offsets take 1, 2, 4 or 8 bytes.
+unsigned bytesFor(std::uint64_t value)
+{
+  if (value <= 0xFF)
+    return 1;
+  if (value <= 0xFFFF)
+    return 2;
+  if (value <= 0xFFFFFFFF)
+    return 4;
+  return 8;
+}
+
+std::uint8_t sizeCode(unsigned bytes)
+{
+  return static_cast<std::uint8_t>(std::countr_zero(bytes));
+}
+
+template <typename Bytes> void appendBigEndian(Bytes& out, std::uint64_t value, unsigned size)
+{
+  for (unsigned i = size; i-- > 0;)
+    out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// A kind nibble with a length: in the low nibble when it fits, otherwise in
+// an integer object that follows.
+template <typename Bytes> void appendMarker(Bytes& out, std::uint8_t kind, std::uint64_t length)
+{
+  if (length < 15) {
+    out.push_back(static_cast<char>(kind | length));
+    return;
+  }
+  out.push_back(static_cast<char>(kind | 0xF));
+  unsigned size = bytesFor(length);
+  out.push_back(static_cast<char>(0x10 | sizeCode(size)));
+  appendBigEndian(out, length, size);
+}
+
+// The format has ASCII strings and UTF-16 strings; UTF-8 text is written as
+// whichever it fits. The text is known to be valid UTF-8.
+std::string encodeString(std::string_view text)
+{
+  std::string out;
+  bool ascii = true;
+  for (char c : text)
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    appendMarker(out, 0x50, text.size());
+    out.append(text);
+    return out;
+  }
+  std::u16string units = utf8ToUtf16(text);
+  appendMarker(out, 0x60, units.size());
+  for (char16_t unit : units)
+    appendBigEndian(out, unit, 2);
+  return out;
+}
+
+std::string encodeScalar(const PlistValue& value)
+{
+  std::string out;
+  switch (value.kind()) {
+  case PlistKind::Boolean:
+    out.push_back(*value.asBool() ? 0x09 : 0x08);
+    break;
+  case PlistKind::Integer: {
+    // One to four bytes are unsigned, eight bytes signed.
+    std::int64_t integer = *value.asInteger();
+    unsigned size = integer < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(integer));
+    out.push_back(static_cast<char>(0x10 | sizeCode(size)));
+    appendBigEndian(out, static_cast<std::uint64_t>(integer), size);
+    break;
+  }
+  case PlistKind::Real:
+    out.push_back(0x23);
+    appendBigEndian(out, std::bit_cast<std::uint64_t>(*value.asReal()), 8);
+    break;
+  case PlistKind::Date:
+    out.push_back(0x33);
+    appendBigEndian(out, std::bit_cast<std::uint64_t>(value.asDate()->seconds), 8);
+    break;
+  case PlistKind::Data: {
+    const PlistData& data = *value.asData();
+    appendMarker(out, 0x40, data.size());
+    out.append(data.begin(), data.end());
+    break;
+  }
+  case PlistKind::String:
+    out = encodeString(*value.asString());
+    break;
+  case PlistKind::Null:
+  case PlistKind::Array:
+  case PlistKind::Dictionary:
+    break;
+  }
+  return out;
+}
+
+class Writer {
+public:
+  std::vector<std::uint8_t> write(const PlistValue& root)
+  {
+    add(root);
+    const unsigned refSize = bytesFor(objects_.size() - 1);
+    std::vector<std::uint8_t> out = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint64_t> offsets;
+    offsets.reserve(objects_.size());
+    for (const Object& object : objects_) {
+      offsets.push_back(out.size());
+      if (!object.encoded.empty()) {
+        out.insert(out.end(), object.encoded.begin(), object.encoded.end());
+        continue;
+      }
+      appendMarker(out, object.kind, object.count);
+      std::size_t refCount = object.kind == kDictionary ? 2 * object.count : object.count;
+      for (std::size_t i = 0; i < refCount; ++i)
+        appendBigEndian(out, refs_[object.firstRef + i], refSize);
+    }
+    const std::uint64_t tableOffset = out.size();
+    const unsigned offsetSize = bytesFor(offsets.back());
+    for (std::uint64_t offset : offsets)
+      appendBigEndian(out, offset, offsetSize);
+    out.insert(out.end(), 6, 0);
+    out.push_back(static_cast<std::uint8_t>(offsetSize));
+    out.push_back(static_cast<std::uint8_t>(refSize));
+    appendBigEndian(out, objects_.size(), 8);
+    appendBigEndian(out, 0, 8);  // the root comes first
+    appendBigEndian(out, tableOffset, 8);
+    return out;
+  }
+
+private:
+  static constexpr std::uint8_t kArray = 0xA0;
+  static constexpr std::uint8_t kDictionary = 0xD0;
+
+  struct Object {
+    std::string encoded;    // scalars
+    std::uint8_t kind = 0;  // containers
+    std::size_t firstRef = 0;
+    std::size_t count = 0;
+  };
+
+  // Objects are numbered depth first: a container, then its keys, then its values.
+  std::uint64_t add(const PlistValue& value)
+  {
+    if (const PlistArray* array = value.asArray()) {
+      std::uint64_t index = startContainer(kArray, array->size());
+      std::vector<std::uint64_t> children;
+      children.reserve(array->size());
+      for (const PlistValue& item : *array)
+        children.push_back(add(item));
+      finishContainer(index, children);
+      return index;
+    }
+    if (const PlistDictionary* dictionary = value.asDictionary()) {
+      std::uint64_t index = startContainer(kDictionary, dictionary->size());
+      std::vector<std::uint64_t> children;
+      children.reserve(2 * dictionary->size());
+      for (const auto& entry : *dictionary)
+        children.push_back(addScalar(encodeString(entry.first)));
+      for (const auto& entry : *dictionary)
+        children.push_back(add(entry.second));
+      finishContainer(index, children);
+      return index;
+    }
+    return addScalar(encodeScalar(value));
+  }
+
+  std::uint64_t startContainer(std::uint8_t kind, std::size_t count)
+  {
+    objects_.push_back({{}, kind, 0, count});
+    return objects_.size() - 1;
+  }
+
+  void finishContainer(std::uint64_t index, const std::vector<std::uint64_t>& children)
+  {
+    objects_[index].firstRef = refs_.size();
+    refs_.insert(refs_.end(), children.begin(), children.end());
+  }
+
+  // Equal scalars are stored once. The table is open-addressed over object
+  // numbers and keeps each entry's hash, so a probe rarely has to visit the
+  // object itself: a node-based map spent most of the writing time on
+  // allocation and cache misses.
+  struct Slot {
+    std::size_t hash = 0;
+    std::uint64_t object = kFree;
+  };
+  static constexpr std::uint64_t kFree = ~std::uint64_t(0);
+
+  std::uint64_t addScalar(std::string encoded)
+  {
+    if (2 * (scalarCount_ + 1) > slots_.size())
+      growSlots();
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t hash = std::hash<std::string>{}(encoded);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.object == kFree) {
+        slot = {hash, objects_.size()};
+        objects_.push_back({std::move(encoded), 0, 0, 0});
+        ++scalarCount_;
+        return slot.object;
+      }
+      if (slot.hash == hash && objects_[slot.object].encoded == encoded)
+        return slot.object;
+    }
+  }
+
+  void growSlots()
+  {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& entry : old) {
+      if (entry.object == kFree)
+        continue;
+      std::size_t i = entry.hash & mask;
+      while (slots_[i].object != kFree)
+        i = (i + 1) & mask;
+      slots_[i] = entry;
+    }
+  }
+
+  std::vector<Object> objects_;
+  std::vector<std::uint64_t> refs_;
+  std::vector<Slot> slots_;
+  std::size_t scalarCount_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeBinaryPlist(const PlistValue& value)
+{
+  return Writer().write(value);
+}
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+// The stored form of attributed strings: a tagged, versioned property list.
+// Archives come from documents and pasteboards, so the reader checks every
+// value's type and range and refuses the whole archive on any mismatch.
+
+#include "platform/text/AttributedString.h"
+
+#include "platform/color/ColorArchive.h"
+#include "platform/plist/PlistSerialization.h"
+#include "platform/values/Utf8.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr std::int64_t kFormatVersion = 1;
+constexpr char kKindKey[] = "$archive";
+constexpr char kVersionKey[] = "$version";
+constexpr char kKind[] = "AttributedString";
+
+constexpr char kFontKey[] = "font";
+constexpr char kForegroundColorKey[] = "foregroundColor";
+constexpr char kStrokeColorKey[] = "strokeColor";
+constexpr char kStrokeWidthKey[] = "strokeWidth";
+constexpr char kShadowKey[] = "shadow";
+constexpr char kParagraphStyleKey[] = "paragraphStyle";
+constexpr char kKernKey[] = "kern";
+
+// An archive holds a handful of containers per run.
+constexpr PlistLimits kArchiveLimits{.maxBytes = std::size_t(1) << 28, .maxDepth = 8, .maxElements = 1 << 22};
+
+bool hasOnlyKeys(const PlistDictionary& dict, std::initializer_list<std::string_view> keys)
+{
+  for (const auto& [key, value] : dict) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+      return false;
+  }
+  return true;
+}
+
+std::optional<double> finiteReal(const PlistDictionary& dict, std::string_view key)
+{
+  std::optional<double> v = dict.real(key);
+  return v && std::isfinite(*v) ? v : std::nullopt;
+}
+
+// --- Colours --------------------------------------------------------------------
+
+std::optional<Color> colorFrom(const PlistValue* value)
+{
+  const PlistDictionary* dict = value ? value->asDictionary() : nullptr;
+  if (!dict || !hasOnlyKeys(*dict, {"space", "components"}))
+    return std::nullopt;
+  return colorFromPlist(*dict);
+}
+
+// --- Attributes -----------------------------------------------------------------
+
+PlistDictionary attributesDictionary(const TextAttributes& attributes)
+{
+  PlistDictionary dict;
+  if (attributes.font)
+    dict[kFontKey] = PlistDictionary{{"name", attributes.font->fontName()}, {"size", attributes.font->pointSize()}};
+  if (attributes.foregroundColor)
+    dict[kForegroundColorKey] = colorToPlist(*attributes.foregroundColor);
+  if (attributes.strokeColor)
+    dict[kStrokeColorKey] = colorToPlist(*attributes.strokeColor);
+  if (attributes.strokeWidth)
+    dict[kStrokeWidthKey] = *attributes.strokeWidth;
+  if (attributes.shadow) {
+    const TextShadow& shadow = *attributes.shadow;
+    PlistDictionary s{{"offset", PlistArray{shadow.offset.width, shadow.offset.height}},
+                      {"blurRadius", shadow.blurRadius}};
+    if (shadow.color)
+      s["color"] = colorToPlist(*shadow.color);
+    dict[kShadowKey] = std::move(s);
+  }
+  if (attributes.paragraphStyle) {
+    dict[kParagraphStyleKey] =
+        PlistDictionary{{"alignment", static_cast<std::int64_t>(attributes.paragraphStyle->alignment)},
+                        {"lineSpacing", attributes.paragraphStyle->lineSpacing}};
+  }
+  if (attributes.kern)
+    dict[kKernKey] = *attributes.kern;
+  if (attributes.unsubstitutedFontName)
+    dict[kUnsubstitutedFontNameAttribute] = *attributes.unsubstitutedFontName;
+  return dict;
+}
+
+std::optional<Font> fontFrom(const PlistDictionary* dict)
+{
+  if (!dict || !hasOnlyKeys(*dict, {"name", "size"}))
+    return std::nullopt;
+  const std::string* name = dict->string("name");
+  std::optional<double> size = finiteReal(*dict, "size");
+  if (!name || name->empty() || !size || *size <= 0 || *size > Font::kMaxFontSize)
+    return std::nullopt;
+  return Font::matching(*name, *size).font;
+}
+
+std::optional<TextShadow> shadowFrom(const PlistDictionary* dict)
+{
+  if (!dict || !hasOnlyKeys(*dict, {"offset", "blurRadius", "color"}))
+    return std::nullopt;
+  const PlistArray* offset = dict->array("offset");
+  std::optional<double> blur = finiteReal(*dict, "blurRadius");
+  if (!offset || offset->size() != 2 || !blur)
+    return std::nullopt;
+  std::optional<double> width = (*offset)[0].asReal();
+  std::optional<double> height = (*offset)[1].asReal();
+  if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height))
+    return std::nullopt;
+  TextShadow shadow{{*width, *height}, *blur, std::nullopt};
+  if (const PlistValue* color = dict->value("color")) {
+    shadow.color = colorFrom(color);
+    if (!shadow.color)
+      return std::nullopt;
+  }
+  return shadow;
+}
+
+std::optional<ParagraphStyle> paragraphStyleFrom(const PlistDictionary* dict)
+{
+  if (!dict || !hasOnlyKeys(*dict, {"alignment", "lineSpacing"}))
+    return std::nullopt;
+  std::optional<std::int64_t> alignment = dict->integer("alignment");
+  std::optional<double> spacing = finiteReal(*dict, "lineSpacing");
+  if (!alignment || *alignment < 0 || *alignment > static_cast<std::int64_t>(TextAlignment::Natural) || !spacing)
+    return std::nullopt;
+  return ParagraphStyle{static_cast<TextAlignment>(*alignment), *spacing};
+}
+
+// Reads one optional attribute: absent is fine, present but unreadable is not.
+template <typename T, typename Reader>
+bool readAttribute(const PlistDictionary& dict, std::string_view key, std::optional<T>& target, Reader reader)
+{
+  const PlistValue* value = dict.value(key);
+  if (!value)
+    return true;
+  target = reader(value);
+  return target.has_value();
+}
+
+std::optional<TextAttributes> attributesFrom(const PlistDictionary* dict)
+{
+  if (!dict || !hasOnlyKeys(*dict, {kFontKey, kForegroundColorKey, kStrokeColorKey, kStrokeWidthKey, kShadowKey,
+                                    kParagraphStyleKey, kKernKey, kUnsubstitutedFontNameAttribute}))
+    return std::nullopt;
+  auto finite = [](const PlistValue* v) {
+    std::optional<double> d = v->asReal();
+    return d && std::isfinite(*d) ? d : std::nullopt;
+  };
+  TextAttributes attributes;
+  const bool ok =
+      readAttribute(*dict, kFontKey, attributes.font, [](const PlistValue* v) { return fontFrom(v->asDictionary()); }) &&
+      readAttribute(*dict, kForegroundColorKey, attributes.foregroundColor, colorFrom) &&
+      readAttribute(*dict, kStrokeColorKey, attributes.strokeColor, colorFrom) &&
+      readAttribute(*dict, kStrokeWidthKey, attributes.strokeWidth, finite) &&
+      readAttribute(*dict, kShadowKey, attributes.shadow,
+                    [](const PlistValue* v) { return shadowFrom(v->asDictionary()); }) &&
+      readAttribute(*dict, kParagraphStyleKey, attributes.paragraphStyle,
+                    [](const PlistValue* v) { return paragraphStyleFrom(v->asDictionary()); }) &&
+      readAttribute(*dict, kKernKey, attributes.kern, finite) &&
+      readAttribute(*dict, kUnsubstitutedFontNameAttribute, attributes.unsubstitutedFontName,
+                    [](const PlistValue* v) -> std::optional<std::string> {
+                      const std::string* s = v->asString();
+                      return s && isValidUtf8(*s) ? std::optional<std::string>(*s) : std::nullopt;
+                    });
+  return ok ? std::optional<TextAttributes>(std::move(attributes)) : std::nullopt;
+}
+
+}  // namespace
+
+PlistValue AttributedString::archive() const
+{
+  PlistArray runs;
+  for (const Run& run : runs_) {
+    runs.emplace_back(PlistDictionary{{"length", static_cast<std::int64_t>(run.length)},
+                                      {"attributes", attributesDictionary(run.attributes)}});
+  }
+  return PlistDictionary{{kKindKey, kKind}, {kVersionKey, kFormatVersion}, {"string", string()}, {"runs", std::move(runs)}};
+}
+
+std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& value)
+{
+  const PlistDictionary* dict = value.asDictionary();
+  if (!dict || !hasOnlyKeys(*dict, {kKindKey, kVersionKey, "string", "runs"}))
+    return std::nullopt;
+  const std::string* kind = dict->string(kKindKey);
+  const std::string* text = dict->string("string");
+  const PlistArray* runs = dict->array("runs");
+  if (!kind || *kind != kKind || dict->integer(kVersionKey) != kFormatVersion || !text || !runs ||
+      !isValidUtf8(*text) || text->find('\0') != std::string::npos)
+    return std::nullopt;
+
+  AttributedString result(*text);
+  if (runs->size() > result.length())
+    return std::nullopt;
+  result.runs_.clear();
+  std::size_t covered = 0;
+  for (const PlistValue& entry : *runs) {
+    const PlistDictionary* run = entry.asDictionary();
+    if (!run || !hasOnlyKeys(*run, {"length", "attributes"}))
+      return std::nullopt;
+    std::optional<std::int64_t> length = run->integer("length");
+    if (!length || *length <= 0 || static_cast<std::uint64_t>(*length) > result.length() - covered)
+      return std::nullopt;
+    std::optional<TextAttributes> attributes = attributesFrom(run->dictionary("attributes"));
+    if (!attributes)
+      return std::nullopt;
+    covered += static_cast<std::size_t>(*length);
+    result.runs_.push_back({static_cast<std::size_t>(*length), std::move(*attributes)});
+  }
+  if (covered != result.length())
+    return std::nullopt;
+  result.mergeRuns();
+  return result;
+}
+
+PlistData AttributedString::archiveData() const
+{
+  PlistWriteResult written = toBinary(archive(), kArchiveLimits);
+  return written.ok() ? std::move(written.bytes) : PlistData{};
+}
+
+std::optional<AttributedString> AttributedString::fromArchiveData(std::span<const std::uint8_t> data)
+{
+  if (data.empty())
+    return std::nullopt;
+  PlistReadResult read = fromBinary(data, kArchiveLimits);
+  if (!read.ok())
+    return std::nullopt;
+  return fromArchive(read.value);
+}
+
+}  // namespace platform

@@ -1,0 +1,521 @@
+#include "platform/text/FontCatalog.h"
+
+#include "platform/text/GuiApplication.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+QString toQt(std::string_view text)
+{
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view word)
+{
+  if (word.size() > text.size())
+    return false;
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    if (equalsIgnoringCase(text.substr(i, word.size()), word))
+      return true;
+  }
+  return false;
+}
+
+std::string withoutSpaces(std::string_view text)
+{
+  std::string result;
+  for (char c : text) {
+    if (c != ' ')
+      result += c;
+  }
+  return result;
+}
+
+std::uint16_t bigEndian16(const QByteArray& table, qsizetype at)
+{
+  return static_cast<std::uint16_t>((static_cast<std::uint8_t>(table[at]) << 8) |
+                                    static_cast<std::uint8_t>(table[at + 1]));
+}
+
+// A PostScript name is printable ASCII without spaces or delimiters.
+bool isPostScriptName(const std::string& name)
+{
+  if (name.empty() || name.size() > 127)
+    return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c > 32 && c < 127 && !std::strchr("[](){}<>/%", c);
+  });
+}
+
+// Name 6 of the font's "name" table (Windows Unicode or Macintosh Roman
+// records); empty when the font has none, as Type 1 fonts do.
+std::string postScriptNameFromTable(const QByteArray& table)
+{
+  if (table.size() < 6)
+    return {};
+  const std::uint16_t count = bigEndian16(table, 2);
+  const std::uint16_t storage = bigEndian16(table, 4);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const qsizetype record = 6 + qsizetype(i) * 12;
+    if (record + 12 > table.size())
+      return {};
+    const std::uint16_t platformId = bigEndian16(table, record);
+    const std::uint16_t nameId = bigEndian16(table, record + 6);
+    const std::uint16_t length = bigEndian16(table, record + 8);
+    const qsizetype offset = qsizetype(storage) + bigEndian16(table, record + 10);
+    if (nameId != 6 || offset + length > table.size())
+      continue;
+    std::string name;
+    if (platformId == 3 || platformId == 0) {
+      for (qsizetype k = 0; k + 1 < length; k += 2) {
+        const std::uint16_t unit = bigEndian16(table, offset + k);
+        name += unit < 128 ? static_cast<char>(unit) : '?';
+      }
+    } else if (platformId == 1) {
+      name.assign(table.constData() + offset, length);
+    }
+    if (isPostScriptName(name))
+      return name;
+  }
+  return {};
+}
+
+std::string synthesizedPostScriptName(const std::string& family, const std::string& face)
+{
+  std::string name = withoutSpaces(family);
+  if (!isRegularFaceName(face)) {
+    name += '-';
+    name += withoutSpaces(face);
+  }
+  return name;
+}
+
+FontRecordPtr recordFromRawFont(const QRawFont& raw)
+{
+  FontRecord record;
+  record.family = raw.familyName().toStdString();
+  record.face = raw.styleName().toStdString();
+  record.weight = raw.weight();
+  record.italic = raw.style() != QFont::StyleNormal;
+  record.postScriptName = postScriptNameFromTable(raw.fontTable("name"));
+  if (record.postScriptName.empty())
+    record.postScriptName = synthesizedPostScriptName(record.family, record.face);
+  return std::make_shared<const FontRecord>(std::move(record));
+}
+
+QRawFont rawFontOf(std::string_view family, std::string_view face)
+{
+  QFont font = QFontDatabase::font(toQt(family), toQt(face), 12);
+  // Outlines as designed: hinting would only distort them (and cost time).
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return QRawFont::fromFont(font);
+}
+
+// Qt marks closed contours by a line back to their start; the program's paths
+// close them with a close element instead.
+void closeSubpath(BezierPath& path, int subpathStart)
+{
+  if (subpathStart < 0 || subpathStart >= path.elementCount())
+    return;
+  const Point start = path.element(subpathStart).points[0];
+  const int last = path.elementCount() - 1;
+  if (last == subpathStart)
+    return;
+  const BezierPath::Element& end = path.element(last);
+  const Point endPoint = end.kind == PathElement::CurveTo ? end.points[2] : end.points[0];
+  if (endPoint != start)
+    return;
+  if (end.kind == PathElement::LineTo)
+    path.removeElementAtIndex(last);
+  path.closePath();
+}
+
+// Qt's outline (y down, in pixels of the raw font) as a path in points, y up.
+BezierPath pathFromQt(const QPainterPath& outline, double scale)
+{
+  BezierPath path;
+  path.setWindingRule(WindingRule::NonZero);
+  auto point = [scale](const QPainterPath::Element& e) { return Point{e.x * scale, -e.y * scale}; };
+  int subpathStart = -1;
+  for (int i = 0; i < outline.elementCount(); ++i) {
+    const QPainterPath::Element& e = outline.elementAt(i);
+    if (e.isMoveTo()) {
+      closeSubpath(path, subpathStart);
+      subpathStart = path.elementCount();
+      path.moveTo(point(e));
+    } else if (e.isLineTo()) {
+      path.lineTo(point(e));
+    } else if (e.isCurveTo() && i + 2 < outline.elementCount()) {
+      const Point c1 = point(e);
+      const Point c2 = point(outline.elementAt(i + 1));
+      const Point end = point(outline.elementAt(i + 2));
+      path.curveTo(end, c1, c2);
+      i += 2;
+    }
+  }
+  closeSubpath(path, subpathStart);
+  return path;
+}
+
+}  // namespace
+
+std::string FontRecord::displayName() const
+{
+  return isRegularFaceName(face) || face.empty() ? family : family + " " + face;
+}
+
+bool isRegularFaceName(std::string_view face)
+{
+  for (std::string_view regular : {"Regular", "Book", "Roman", "Normal", "Plain", "Standard"}) {
+    if (equalsIgnoringCase(face, regular))
+      return true;
+  }
+  return false;
+}
+
+struct FontCatalog::Impl {
+  bool built = false;
+  bool usable = false;
+  QGuiApplication* application = nullptr;
+  std::vector<FontRecordPtr> records;
+  std::map<std::string, FontRecordPtr, std::less<>> byPostScriptName;
+  std::map<std::string, FontRecordPtr, std::less<>> byDisplayName;
+  // Qt's matching of missing names, by name.
+  std::map<std::string, FontRecordPtr, std::less<>> substitutes;
+  std::set<std::string, std::less<>> unknownNames;
+  // Raw fonts at a pixel size of one em in font units, so outlines and
+  // advances come out exact and unhinted and only need scaling.
+  std::map<std::string, QRawFont, std::less<>> rawFonts;
+  // Outlines in font units by face and glyph: Qt hints every outline it
+  // loads, which costs far more than scaling a kept one, and text repeats
+  // its letters. Emptied when it grows past kMaxOutlines.
+  static constexpr std::size_t kMaxOutlines = 20000;
+  std::map<std::pair<std::string, std::uint32_t>, BezierPath> outlines;
+
+  void ensureBuilt();
+  void add(const FontRecordPtr& record);
+  void forget();
+  QRawFont& rawFont(const FontRecord& face);
+  const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph);
+};
+
+const BezierPath& FontCatalog::Impl::unitOutline(const FontRecord& face, std::uint32_t glyph)
+{
+  auto key = std::make_pair(face.family + '\n' + face.face, glyph);
+  auto found = outlines.find(key);
+  if (found != outlines.end())
+    return found->second;
+  if (outlines.size() >= kMaxOutlines)
+    outlines.clear();
+  QRawFont& raw = rawFont(face);
+  BezierPath outline;
+  outline.setWindingRule(WindingRule::NonZero);
+  // Glyph numbers of the font formats Qt reads are 16 bits.
+  if (raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
+    outline = pathFromQt(raw.pathForGlyph(glyph), 1);
+  return outlines.emplace(std::move(key), std::move(outline)).first->second;
+}
+
+void FontCatalog::Impl::forget()
+{
+  built = false;
+  records.clear();
+  byPostScriptName.clear();
+  byDisplayName.clear();
+  substitutes.clear();
+  unknownNames.clear();
+  rawFonts.clear();
+  outlines.clear();
+}
+
+void FontCatalog::Impl::add(const FontRecordPtr& record)
+{
+  records.push_back(record);
+  byPostScriptName.emplace(record->postScriptName, record);
+  byDisplayName.emplace(record->displayName(), record);
+  unknownNames.erase(record->postScriptName);
+  unknownNames.erase(record->displayName());
+}
+
+void FontCatalog::Impl::ensureBuilt()
+{
+  if (built) {
+    // Without fonts only while a non-GUI application object is in the way.
+    if (usable || QCoreApplication::instance())
+      return;
+    forget();
+  }
+  built = true;
+  usable = ensureGuiApplication();
+  if (!usable)
+    return;
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (app != application) {
+    // Fonts of an application object that goes away must not be used later.
+    application = app;
+    QObject::connect(app, &QObject::destroyed, [this] {
+      forget();
+      application = nullptr;
+    });
+  }
+  for (const QString& family : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(family))
+      continue;
+    for (const QString& style : QFontDatabase::styles(family)) {
+      QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
+      // A listed style that Qt resolves to another face cannot be asked for
+      // by its name, so it is left out.
+      if (!raw.isValid() || raw.familyName() != family || raw.styleName() != style)
+        continue;
+      add(recordFromRawFont(raw));
+    }
+  }
+}
+
+QRawFont& FontCatalog::Impl::rawFont(const FontRecord& face)
+{
+  const std::string key = face.family + '\n' + face.face;
+  auto found = rawFonts.find(key);
+  if (found != rawFonts.end())
+    return found->second;
+  QRawFont raw;
+  if (usable) {
+    raw = rawFontOf(face.family, face.face);
+    if (raw.isValid() && raw.familyName().toStdString() == face.family && raw.unitsPerEm() > 0)
+      raw.setPixelSize(raw.unitsPerEm());
+    else
+      raw = QRawFont();
+  }
+  return rawFonts.emplace(key, raw).first->second;
+}
+
+FontCatalog& FontCatalog::shared()
+{
+  static FontCatalog* catalog = new FontCatalog();
+  return *catalog;
+}
+
+FontCatalog::FontCatalog() : impl_(std::make_unique<Impl>()) {}
+FontCatalog::~FontCatalog() = default;
+
+const std::vector<FontRecordPtr>& FontCatalog::records()
+{
+  impl_->ensureBuilt();
+  return impl_->records;
+}
+
+std::vector<std::string> FontCatalog::families()
+{
+  std::vector<std::string> result;
+  for (const FontRecordPtr& record : records()) {
+    if (std::find(result.begin(), result.end(), record->family) == result.end())
+      result.push_back(record->family);
+  }
+  return result;
+}
+
+std::vector<FontRecordPtr> FontCatalog::membersOfFamily(std::string_view family)
+{
+  std::vector<FontRecordPtr> members;
+  for (const FontRecordPtr& record : records()) {
+    if (record->family == family)
+      members.push_back(record);
+  }
+  // A fixed order whatever order the font database lists the faces in.
+  std::stable_sort(members.begin(), members.end(), [](const FontRecordPtr& a, const FontRecordPtr& b) {
+    if (a->weight != b->weight)
+      return a->weight < b->weight;
+    if (a->italic != b->italic)
+      return !a->italic;
+    return a->face < b->face;
+  });
+  return members;
+}
+
+FontRecordPtr FontCatalog::withPostScriptName(std::string_view name)
+{
+  impl_->ensureBuilt();
+  auto found = impl_->byPostScriptName.find(name);
+  return found == impl_->byPostScriptName.end() ? nullptr : found->second;
+}
+
+FontRecordPtr FontCatalog::withName(std::string_view name)
+{
+  if (FontRecordPtr exact = withPostScriptName(name))
+    return exact;
+  auto display = impl_->byDisplayName.find(name);
+  if (display != impl_->byDisplayName.end())
+    return display->second;
+  if (impl_->unknownNames.count(name))
+    return nullptr;
+  for (const FontRecordPtr& record : records()) {
+    if (equalsIgnoringCase(record->postScriptName, name) || equalsIgnoringCase(record->displayName(), name))
+      return record;
+  }
+  impl_->unknownNames.emplace(name);
+  return nullptr;
+}
+
+FontRecordPtr FontCatalog::withFamilyAndFace(std::string_view family, std::string_view face)
+{
+  for (const FontRecordPtr& record : records()) {
+    if (record->family == family && record->face == face)
+      return record;
+  }
+  return nullptr;
+}
+
+FontRecordPtr FontCatalog::regularMemberOfFamily(std::string_view family)
+{
+  FontRecordPtr best;
+  auto score = [](const FontRecord& r) {
+    return (r.italic ? 10000 : 0) + std::abs(r.weight - 400) * 2 + (isRegularFaceName(r.face) ? 0 : 1);
+  };
+  for (const FontRecordPtr& record : membersOfFamily(family)) {
+    if (!best || score(*record) < score(*best))
+      best = record;
+  }
+  return best;
+}
+
+FontRecordPtr FontCatalog::resolvedFace(std::string_view family, std::string_view face)
+{
+  if (FontRecordPtr known = withFamilyAndFace(family, face))
+    return known;
+  if (!impl_->usable)
+    return nullptr;
+  QRawFont raw = rawFontOf(family, face);
+  if (!raw.isValid() || raw.familyName() != toQt(family) || raw.styleName() != toQt(face))
+    return nullptr;
+  FontRecordPtr record = recordFromRawFont(raw);
+  impl_->add(record);
+  return record;
+}
+
+FontRecordPtr FontCatalog::substituteFor(std::string_view name)
+{
+  impl_->ensureBuilt();
+  auto known = impl_->substitutes.find(name);
+  if (known != impl_->substitutes.end())
+    return known->second;
+  FontRecordPtr chosen = chooseSubstitute(name);
+  impl_->substitutes.emplace(std::string(name), chosen);
+  return chosen;
+}
+
+FontRecordPtr FontCatalog::chooseSubstitute(std::string_view name)
+{
+  if (impl_->usable && !name.empty()) {
+    std::string_view family = name;
+    std::string_view face;
+    const std::size_t dash = name.rfind('-');
+    if (dash != std::string_view::npos && dash > 0) {
+      family = name.substr(0, dash);
+      face = name.substr(dash + 1);
+    }
+    QFont request(toQt(family));
+    if (containsIgnoringCase(face, "bold"))
+      request.setWeight(QFont::Bold);
+    if (containsIgnoringCase(face, "italic") || containsIgnoringCase(face, "oblique"))
+      request.setItalic(true);
+    QRawFont raw = QRawFont::fromFont(request);
+    if (raw.isValid()) {
+      const std::string chosenFamily = raw.familyName().toStdString();
+      if (FontRecordPtr chosen = resolvedFace(chosenFamily, raw.styleName().toStdString()))
+        return chosen;
+      if (FontRecordPtr regular = regularMemberOfFamily(chosenFamily))
+        return regular;
+    }
+  }
+  return systemFontRecord();
+}
+
+FontRecordPtr FontCatalog::systemFontRecord()
+{
+  impl_->ensureBuilt();
+  if (impl_->usable) {
+    QRawFont raw = QRawFont::fromFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (raw.isValid()) {
+      if (FontRecordPtr system = resolvedFace(raw.familyName().toStdString(), raw.styleName().toStdString()))
+        return system;
+    }
+  }
+  if (!impl_->records.empty())
+    return impl_->records.front();
+  // No fonts at all: a face without glyphs keeps text objects readable.
+  static const FontRecordPtr none =
+      std::make_shared<const FontRecord>(FontRecord{"NoFont", "No Font", "Regular", 400, false});
+  return none;
+}
+
+std::uint32_t FontCatalog::glyphForCharacter(const FontRecord& face, char32_t character)
+{
+  impl_->ensureBuilt();
+  QRawFont& raw = impl_->rawFont(face);
+  if (!raw.isValid() || character > 0x10FFFF || !raw.supportsCharacter(static_cast<uint>(character)))
+    return 0;
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&character, 1));
+  return glyphs.isEmpty() ? 0 : glyphs.front();
+}
+
+BezierPath FontCatalog::glyphOutline(const FontRecord& face, std::uint32_t glyph, double size)
+{
+  impl_->ensureBuilt();
+  const BezierPath& outline = impl_->unitOutline(face, glyph);
+  QRawFont& raw = impl_->rawFont(face);
+  if (outline.isEmpty() || !raw.isValid())
+    return outline;
+  const double scale = size / raw.unitsPerEm();
+  return outline.transformed(AffineTransform::scaling(scale, scale));
+}
+
+Point FontCatalog::glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size)
+{
+  impl_->ensureBuilt();
+  QRawFont& raw = impl_->rawFont(face);
+  if (!raw.isValid() || glyph > 0xFFFF)
+    return {};
+  const QList<QPointF> advances = raw.advancesForGlyphIndexes(
+      QList<quint32>{glyph}, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
+  if (advances.isEmpty())
+    return {};
+  const double scale = size / raw.unitsPerEm();
+  return {advances.front().x() * scale, -advances.front().y() * scale};
+}
+
+std::vector<std::string> FontCatalog::registerFontFile(const std::string& path)
+{
+  if (!ensureGuiApplication())
+    return {};
+  const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
+  if (id < 0)
+    return {};
+  impl_->forget();
+  std::vector<std::string> families;
+  for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+    families.push_back(family.toStdString());
+  return families;
+}
+
+}  // namespace platform

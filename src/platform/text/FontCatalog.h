@@ -1,0 +1,86 @@
+#pragma once
+// The installed fonts as the font classes see them: one record per face,
+// read from Qt's font database once and again after fonts were added. Every
+// use of Qt's font machinery for fonts by name lives behind this class.
+// Main thread only.
+
+#include "platform/values/BezierPath.h"
+#include "platform/values/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// One installed face.
+struct FontRecord {
+  std::string postScriptName;
+  std::string family;
+  std::string face;  // the style name: "Bold", "Oblique", "Book"
+  int weight = 400;  // 100 (thin) to 900 (black); 400 regular, 700 bold
+  bool italic = false;  // italic or oblique
+
+  bool isBold() const { return weight >= 600; }
+  // "Family Face", or the family alone for the regular face.
+  std::string displayName() const;
+  friend bool operator==(const FontRecord&, const FontRecord&) = default;
+};
+
+using FontRecordPtr = std::shared_ptr<const FontRecord>;
+
+// True for the face names that mean "the plain member of the family".
+bool isRegularFaceName(std::string_view face);
+
+class FontCatalog {
+public:
+  // The catalogue of this process, read on first use (which makes sure a GUI
+  // application object exists).
+  static FontCatalog& shared();
+
+  ~FontCatalog();
+  FontCatalog(const FontCatalog&) = delete;
+  FontCatalog& operator=(const FontCatalog&) = delete;
+
+  // Every face, families in Qt's order and faces in the database's order.
+  const std::vector<FontRecordPtr>& records();
+  std::vector<std::string> families();
+  std::vector<FontRecordPtr> membersOfFamily(std::string_view family);
+
+  // Exact look-ups; null when there is no such face.
+  FontRecordPtr withPostScriptName(std::string_view name);
+  // A PostScript name, then a display name ("DejaVu Sans Bold"); both compared
+  // exactly first and then without regard to case.
+  FontRecordPtr withName(std::string_view name);
+  FontRecordPtr withFamilyAndFace(std::string_view family, std::string_view face);
+  // The member closest to regular weight and upright.
+  FontRecordPtr regularMemberOfFamily(std::string_view family);
+
+  // The face Qt's matching chooses for a name that is not installed
+  // (fontconfig aliases such as "Times" included); never null. A name in the
+  // PostScript form "Family-Face" asks for that face's weight and slant.
+  FontRecordPtr substituteFor(std::string_view name);
+  FontRecordPtr systemFontRecord();
+  // The face Qt reports for a family and style found in laid-out text;
+  // added to the catalogue when it was not listed.
+  FontRecordPtr resolvedFace(std::string_view family, std::string_view face);
+
+  // Glyphs of a face at a size in points, y up, origin on the baseline.
+  std::uint32_t glyphForCharacter(const FontRecord& face, char32_t character);
+  BezierPath glyphOutline(const FontRecord& face, std::uint32_t glyph, double size);
+  Point glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size);
+
+  // Registers a font file with the application font database; answers the
+  // families it holds, none when the file is not a usable font.
+  std::vector<std::string> registerFontFile(const std::string& path);
+
+private:
+  FontCatalog();
+  FontRecordPtr chooseSubstitute(std::string_view name);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,530 @@
+#include "platform/text/LayoutManager.h"
+
+#include "platform/text/FontCatalog.h"
+#include "platform/text/GuiApplication.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+// Cocoa-style default tab stops, one every 28 points.
+constexpr double kTabInterval = 28;
+constexpr double kDefaultFontSize = 12;
+// Qt rounds font sizes to whole pixels below one pixel and has no face below
+// half a pixel, and it places glyphs in 1/64 of a pixel. Text with a smaller
+// font than this is laid out magnified, so tiny text keeps its proportions.
+constexpr double kSmallestLaidOutSize = 8;
+// Text smaller than kSmallestLaidOutSize / kMaxMagnification points has no
+// glyphs.
+constexpr double kMaxMagnification = 1 << 20;
+
+bool isParagraphSeparator(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2029'; }
+
+// Control characters other than the tab draw nothing and take no room.
+bool isInvisibleControl(char16_t c) { return (c < 0x20 && c != u'\t') || (c >= 0x7F && c < 0xA0); }
+
+// Qt sizes fonts in points of its default resolution and lays text out in
+// pixels of it. Lay-outs on a 72 dpi paint device would make the two the same,
+// but Qt then drops absolute letter spacing (it scales it by 72 / 96 in
+// integers), so font sizes are scaled instead: a font of n points is asked
+// for at the point size that makes it n pixels.
+double qtPointSizeFactor()
+{
+  QFont probe;
+  probe.setPointSizeF(72);
+  const double pixels = QRawFont::fromFont(probe).pixelSize();
+  return pixels > 0 ? 72 / pixels : 0.75;
+}
+
+Font defaultFont()
+{
+  return Font::matching("Helvetica", kDefaultFontSize).font;
+}
+
+QFont qtFont(const Font& font, double sizeFactor)
+{
+  QFont qfont = QFontDatabase::font(QString::fromStdString(font.familyName()),
+                                    QString::fromStdString(font.faceName()), 12);
+  qfont.setPointSizeF(font.pointSize() * sizeFactor);
+  // Unhinted metrics scale with the size, like the outlines.
+  qfont.setHintingPreference(QFont::PreferNoHinting);
+  return qfont;
+}
+
+Qt::Alignment qtAlignment(TextAlignment alignment)
+{
+  switch (alignment) {
+  case TextAlignment::Left:
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+  case TextAlignment::Right:
+    return Qt::AlignRight | Qt::AlignAbsolute;
+  case TextAlignment::Center:
+    return Qt::AlignHCenter;
+  case TextAlignment::Justified:
+    return Qt::AlignJustify;
+  case TextAlignment::Natural:
+    break;
+  }
+  return Qt::AlignLeft;  // leading: right for right-to-left text
+}
+
+// `sizeFactor` turns points into Qt's font sizes, `magnification` is the
+// scale the text is laid out at.
+QTextCharFormat charFormat(const TextAttributes& attributes, const Font& defaultFont, double sizeFactor,
+                           double magnification)
+{
+  QTextCharFormat format;
+  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor * magnification));
+  if (attributes.kern && std::isfinite(*attributes.kern)) {
+    format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    format.setFontLetterSpacing(*attributes.kern * magnification);
+    if (*attributes.kern == 0)
+      format.setFontKerning(false);
+  }
+  return format;
+}
+
+}  // namespace
+
+struct LaidOutGlyph {
+  std::uint32_t glyph = LayoutManager::kNullGlyph;
+  TextRange characters;
+  std::size_t line = 0;
+  Point position;  // of the origin, in the container, y down
+  FontRecordPtr face;
+  double size = 0;
+};
+
+struct LayoutManager::Layout {
+  std::vector<LaidOutGlyph> glyphs;
+  std::vector<LineFragment> lines;
+  // For each character, the glyphs of its cluster.
+  std::vector<TextRange> glyphsOfCharacter;
+};
+
+namespace {
+
+struct Paragraph {
+  std::size_t start;
+  std::size_t end;           // of its text, before the separator
+  std::size_t separatorEnd;  // after the separator
+};
+
+std::vector<Paragraph> paragraphsOf(const std::u16string& text)
+{
+  std::vector<Paragraph> paragraphs;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!isParagraphSeparator(text[i]))
+      continue;
+    std::size_t end = i + 1;
+    if (text[i] == u'\r' && end < text.size() && text[end] == u'\n')
+      ++end;
+    paragraphs.push_back({start, i, end});
+    start = end;
+    i = end - 1;
+  }
+  // A text ending in a separator has no further line; an empty text none.
+  if (start < text.size())
+    paragraphs.push_back({start, text.size(), text.size()});
+  return paragraphs;
+}
+
+// Places glyphs of one paragraph's laid-out text into the layout.
+class ParagraphBuilder {
+public:
+  // Qt's coordinates and sizes times `unscale` are the layout's.
+  ParagraphBuilder(std::vector<LineFragment>& lines, std::vector<LaidOutGlyph>& glyphs,
+                   std::map<std::tuple<QString, QString>, FontRecordPtr>& faces, const Font& defaultFont,
+                   double unscale)
+      : lines_(lines), glyphs_(glyphs), faces_(faces), defaultFont_(defaultFont), unscale_(unscale)
+  {
+  }
+
+  void addCluster(const QTextLine& line, const AttributedString& string, std::size_t paragraphStart, int from,
+                  int to)
+  {
+    const std::size_t first = glyphs_.size();
+    const TextRange characters{paragraphStart + std::size_t(from), std::size_t(to - from)};
+    const bool invisible = to - from == 1 && isInvisibleControl(string.utf16()[characters.location]);
+    if (!invisible) {
+      const std::optional<Font>& font = string.attributesAt(characters.location).font;
+      for (const QGlyphRun& run : line.glyphRuns(from, to - from))
+        addRun(run, characters, font ? *font : defaultFont_);
+    }
+    if (glyphs_.size() == first)
+      addNullGlyph(characters, {line.x() + line.cursorToX(from), line.y() + line.ascent()});
+  }
+
+  // `position` in Qt's coordinates.
+  void addNullGlyph(TextRange characters, QPointF position)
+  {
+    LaidOutGlyph glyph;
+    glyph.characters = characters;
+    glyph.line = lines_.size() - 1;
+    glyph.position = {position.x() * unscale_, position.y() * unscale_};
+    glyphs_.push_back(glyph);
+  }
+
+private:
+  void addRun(const QGlyphRun& run, TextRange characters, const Font& requested)
+  {
+    const QRawFont raw = run.rawFont();
+    // Where Qt found no face (a size it cannot make) it answers a stand-in
+    // without font tables, whose names must not even be asked for: such
+    // characters stay without glyphs.
+    if (!raw.isValid() || raw.fontTable("head").isEmpty())
+      return;
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const FontRecordPtr face = faceOf(raw);
+    for (qsizetype k = 0; k < indexes.size() && k < positions.size(); ++k) {
+      // A ligature answers for each of its characters; it counts once, and
+      // the characters after the first get null glyphs.
+      auto key = std::make_tuple(raw.familyName(), raw.styleName(), indexes[k], positions[k].x(), positions[k].y());
+      if (!seen_.insert(key).second)
+        continue;
+      LaidOutGlyph glyph;
+      glyph.characters = characters;
+      glyph.line = lines_.size() - 1;
+      glyph.position = {positions[k].x() * unscale_, positions[k].y() * unscale_};
+      if (face && indexes[k] != 0) {
+        glyph.glyph = indexes[k];
+        glyph.face = face;
+        // Qt's pixel size comes back from a scaled point size; fallback
+        // faces are used at the size asked for too.
+        const double size = raw.pixelSize() * unscale_;
+        glyph.size = std::abs(size - requested.pointSize()) <= 1e-6 * size ? requested.pointSize() : size;
+      }
+      glyphs_.push_back(glyph);
+    }
+  }
+
+  FontRecordPtr faceOf(const QRawFont& raw)
+  {
+    auto key = std::make_tuple(raw.familyName(), raw.styleName());
+    auto found = faces_.find(key);
+    if (found != faces_.end())
+      return found->second;
+    FontRecordPtr face =
+        FontCatalog::shared().resolvedFace(raw.familyName().toStdString(), raw.styleName().toStdString());
+    faces_.emplace(key, face);
+    return face;
+  }
+
+  std::vector<LineFragment>& lines_;
+  std::vector<LaidOutGlyph>& glyphs_;
+  std::map<std::tuple<QString, QString>, FontRecordPtr>& faces_;
+  std::set<std::tuple<QString, QString, quint32, qreal, qreal>> seen_;
+  const Font& defaultFont_;
+  double unscale_;
+};
+
+// The scale to lay `string` out at: 1, unless its smallest font is below
+// kSmallestLaidOutSize; never so much that its largest font passes the
+// largest size Qt makes glyphs for, nor beyond kMaxMagnification.
+double layoutMagnification(const AttributedString& string, const Font& fallbackFont)
+{
+  double smallest = Font::kMaxFontSize;
+  double largest = 0;
+  string.enumerateRuns({0, string.length()}, [&](const TextAttributes& attributes, TextRange) {
+    const double size = attributes.font ? attributes.font->pointSize() : fallbackFont.pointSize();
+    smallest = std::min(smallest, size);
+    largest = std::max(largest, size);
+  });
+  if (!(smallest < kSmallestLaidOutSize) || !(smallest > 0))
+    return 1;
+  const double wanted = std::min({kSmallestLaidOutSize / smallest, Font::kMaxFontSize / largest, kMaxMagnification});
+  return std::max(1.0, wanted);
+}
+
+}  // namespace
+
+LayoutManager::LayoutManager() = default;
+LayoutManager::~LayoutManager() = default;
+
+void LayoutManager::setTextStorage(TextStorage* storage)
+{
+  storage_ = storage;
+  valid_ = false;
+}
+
+TextContainer& LayoutManager::addTextContainer(std::unique_ptr<TextContainer> container)
+{
+  containers_.push_back(std::move(container));
+  valid_ = false;
+  return *containers_.back();
+}
+
+const LayoutManager::Layout& LayoutManager::layout() const
+{
+  ensureLayout();
+  return *layout_;
+}
+
+void LayoutManager::ensureLayout() const
+{
+  const std::uint64_t change = storage_ ? storage_->changeCount() : 0;
+  if (valid_ && layout_ && laidOutChange_ == change)
+    return;
+  valid_ = true;
+  laidOutChange_ = change;
+  layout_ = std::make_unique<Layout>();
+  if (!storage_)
+    return;
+
+  const AttributedString& string = storage_->attributedString();
+  const std::u16string& text = string.utf16();
+  Layout& result = *layout_;
+  if (!ensureGuiApplication()) {
+    // Without Qt's font machinery every character stays without a glyph.
+    for (std::size_t c = 0; c < text.size(); ++c)
+      result.glyphs.push_back({LayoutManager::kNullGlyph, {c, 1}, 0, {}, nullptr, 0});
+    result.glyphsOfCharacter.resize(text.size());
+    for (std::size_t c = 0; c < text.size(); ++c)
+      result.glyphsOfCharacter[c] = {c, 1};
+    return;
+  }
+
+  const TextContainer fallbackContainer;
+  const TextContainer& container = containers_.empty() ? fallbackContainer : *containers_.front();
+  const double padding = std::max(0.0, container.lineFragmentPadding());
+  const double width = std::max(0.0, container.containerSize().width);
+  const double lineWidth = std::max(0.0, width - 2 * padding);
+  const double sizeFactor = qtPointSizeFactor();
+  // Text without a font attribute is set in the text system's default font.
+  const Font fallbackFont = defaultFont();
+  // Qt lays out at `magnification`; what it answers is scaled back.
+  const double magnification = layoutMagnification(string, fallbackFont);
+  const double unscale = 1 / magnification;
+  std::map<std::tuple<QString, QString>, FontRecordPtr> faces;
+  ParagraphBuilder* builder = nullptr;
+  double y = 0;
+
+  for (const Paragraph& paragraph : paragraphsOf(text)) {
+    // An empty paragraph takes its font and style from its separator.
+    const std::size_t styleIndex = paragraph.end > paragraph.start ? paragraph.start : paragraph.end;
+    const TextAttributes& paragraphAttributes = string.attributesAt(std::min(styleIndex, text.size() - 1));
+    const ParagraphStyle style = paragraphAttributes.paragraphStyle.value_or(ParagraphStyle{});
+    const double spacing = std::isfinite(style.lineSpacing) ? style.lineSpacing : 0;
+
+    QString paragraphText = QString::fromUtf16(text.data() + paragraph.start,
+                                               static_cast<qsizetype>(paragraph.end - paragraph.start));
+    for (QChar& c : paragraphText) {
+      if (isInvisibleControl(c.unicode()))
+        c = QChar(0x200B);
+    }
+    QTextLayout qlayout(paragraphText,
+                        charFormat(paragraphAttributes, fallbackFont, sizeFactor, magnification).font());
+    QTextOption option(qtAlignment(style.alignment));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTabStopDistance(kTabInterval * magnification);
+    qlayout.setTextOption(option);
+    QList<QTextLayout::FormatRange> formats;
+    string.enumerateRuns({paragraph.start, paragraph.end - paragraph.start},
+                         [&](const TextAttributes& attributes, TextRange range) {
+                           formats.append({int(range.location - paragraph.start), int(range.length),
+                                           charFormat(attributes, fallbackFont, sizeFactor, magnification)});
+                         });
+    qlayout.setFormats(formats);
+
+    std::vector<QTextLine> lines;
+    qlayout.beginLayout();
+    for (QTextLine line = qlayout.createLine(); line.isValid(); line = qlayout.createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(lineWidth * magnification);
+      line.setPosition(QPointF(padding * magnification, y * magnification));
+      y += line.height() * unscale + spacing;
+      lines.push_back(line);
+    }
+    qlayout.endLayout();
+
+    ParagraphBuilder paragraphBuilder(result.lines, result.glyphs, faces, fallbackFont, unscale);
+    builder = &paragraphBuilder;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, paragraphText);
+    for (const QTextLine& line : lines) {
+      const double top = line.y() * unscale;
+      const double height = line.height() * unscale;
+      LineFragment fragment;
+      fragment.rect = Rect(0, top, width, height + spacing);
+      const QRectF natural = line.naturalTextRect();
+      fragment.usedRect = Rect(natural.x() * unscale - padding, top, natural.width() * unscale + 2 * padding, height);
+      fragment.baselineOffset = line.ascent() * unscale;
+      fragment.inContainer = top + height <= container.containerSize().height;
+      fragment.glyphRange.location = result.glyphs.size();
+      fragment.characterRange = {paragraph.start + std::size_t(line.textStart()), std::size_t(line.textLength())};
+      result.lines.push_back(fragment);
+
+      const int lineEnd = line.textStart() + line.textLength();
+      clusters.setPosition(line.textStart());
+      int from = line.textStart();
+      while (from < lineEnd) {
+        int to = clusters.toNextBoundary();
+        if (to < 0 || to > lineEnd)
+          to = lineEnd;
+        builder->addCluster(line, string, paragraph.start, from, to);
+        from = to;
+      }
+      if (&line == &lines.back()) {
+        // The separator ends the paragraph's last line.
+        const QPointF end(line.x() + line.cursorToX(lineEnd), line.y() + line.ascent());
+        for (std::size_t c = paragraph.end; c < paragraph.separatorEnd; ++c)
+          builder->addNullGlyph({c, 1}, end);
+        result.lines.back().characterRange.length = paragraph.separatorEnd - result.lines.back().characterRange.location;
+      }
+      result.lines.back().glyphRange.length = result.glyphs.size() - result.lines.back().glyphRange.location;
+    }
+  }
+
+  result.glyphsOfCharacter.assign(text.size(), TextRange{result.glyphs.size(), 0});
+  for (std::size_t g = 0; g < result.glyphs.size();) {
+    const TextRange characters = result.glyphs[g].characters;
+    std::size_t end = g + 1;
+    while (end < result.glyphs.size() && result.glyphs[end].characters == characters)
+      ++end;
+    for (std::size_t c = characters.location; c < characters.end() && c < text.size(); ++c)
+      result.glyphsOfCharacter[c] = {g, end - g};
+    g = end;
+  }
+}
+
+const LaidOutGlyph* LayoutManager::glyph(std::size_t glyphIndex) const
+{
+  const Layout& laidOut = layout();
+  return glyphIndex < laidOut.glyphs.size() ? &laidOut.glyphs[glyphIndex] : nullptr;
+}
+
+std::size_t LayoutManager::numberOfGlyphs() const { return layout().glyphs.size(); }
+
+std::uint32_t LayoutManager::glyphAtIndex(std::size_t glyphIndex) const
+{
+  const LaidOutGlyph* g = glyph(glyphIndex);
+  return g ? g->glyph : kNullGlyph;
+}
+
+std::optional<Font> LayoutManager::fontForGlyphAtIndex(std::size_t glyphIndex) const
+{
+  const LaidOutGlyph* g = glyph(glyphIndex);
+  if (!g || !g->face)
+    return std::nullopt;
+  return Font::fromRecord(g->face, g->size);
+}
+
+namespace {
+
+// The part of `range` below `count`, as first and end index.
+std::pair<std::size_t, std::size_t> clippedRange(TextRange range, std::size_t count)
+{
+  return {std::min(range.location, count), std::min(range.end(), count)};
+}
+
+}  // namespace
+
+TextRange LayoutManager::characterRangeForGlyphRange(TextRange glyphRange) const
+{
+  const Layout& laidOut = layout();
+  const std::size_t count = laidOut.glyphs.size();
+  const auto [first, last] = clippedRange(glyphRange, count);
+  if (first >= last) {
+    const std::size_t at = first < count ? laidOut.glyphs[first].characters.location
+                                         : (storage_ ? storage_->attributedString().length() : 0);
+    return {at, 0};
+  }
+  std::size_t start = laidOut.glyphs[first].characters.location;
+  std::size_t end = laidOut.glyphs[first].characters.end();
+  for (std::size_t g = first + 1; g < last; ++g) {
+    start = std::min(start, laidOut.glyphs[g].characters.location);
+    end = std::max(end, laidOut.glyphs[g].characters.end());
+  }
+  return {start, end - start};
+}
+
+TextRange LayoutManager::glyphRangeForCharacterRange(TextRange characterRange) const
+{
+  const Layout& laidOut = layout();
+  const std::size_t length = laidOut.glyphsOfCharacter.size();
+  const auto [first, last] = clippedRange(characterRange, length);
+  if (first >= last) {
+    const std::size_t at = first < length ? laidOut.glyphsOfCharacter[first].location : laidOut.glyphs.size();
+    return {at, 0};
+  }
+  const std::size_t start = laidOut.glyphsOfCharacter[first].location;
+  const std::size_t end = laidOut.glyphsOfCharacter[last - 1].end();
+  return {start, end - start};
+}
+
+Point LayoutManager::locationForGlyphAtIndex(std::size_t glyphIndex) const
+{
+  const LineFragment* line = lineOfGlyph(glyphIndex, nullptr);
+  if (!line)
+    return {};
+  const Point position = glyph(glyphIndex)->position;
+  return {position.x - line->rect.origin.x, position.y - line->rect.origin.y};
+}
+
+const LineFragment* LayoutManager::lineOfGlyph(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const
+{
+  const LaidOutGlyph* g = glyph(glyphIndex);
+  const LineFragment* line = g && g->line < layout().lines.size() ? &layout().lines[g->line] : nullptr;
+  if (effectiveGlyphRange)
+    *effectiveGlyphRange = line ? line->glyphRange : TextRange{numberOfGlyphs(), 0};
+  return line;
+}
+
+Rect LayoutManager::lineFragmentRectForGlyphAtIndex(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const
+{
+  const LineFragment* line = lineOfGlyph(glyphIndex, effectiveGlyphRange);
+  return line ? line->rect : Rect{};
+}
+
+Rect LayoutManager::lineFragmentUsedRectForGlyphAtIndex(std::size_t glyphIndex,
+                                                        TextRange* effectiveGlyphRange) const
+{
+  const LineFragment* line = lineOfGlyph(glyphIndex, effectiveGlyphRange);
+  return line ? line->usedRect : Rect{};
+}
+
+TextContainer* LayoutManager::textContainerForGlyphAtIndex(std::size_t glyphIndex) const
+{
+  const LineFragment* line = lineOfGlyph(glyphIndex, nullptr);
+  return line && line->inContainer ? textContainer() : nullptr;
+}
+
+const std::vector<LineFragment>& LayoutManager::lineFragments() const { return layout().lines; }
+
+Rect LayoutManager::usedRectForTextContainer() const
+{
+  Rect used;
+  for (const LineFragment& line : layout().lines) {
+    if (line.inContainer)
+      used = unionRect(used, line.usedRect);
+  }
+  return used;
+}
+
+BezierPath LayoutManager::glyphOutlineAtIndex(std::size_t glyphIndex) const
+{
+  const LaidOutGlyph* g = glyph(glyphIndex);
+  if (!g || !g->face) {
+    BezierPath empty;
+    empty.setWindingRule(WindingRule::NonZero);
+    return empty;
+  }
+  BezierPath outline = FontCatalog::shared().glyphOutline(*g->face, g->glyph, g->size);
+  outline.transformUsing(AffineTransform::translation(g->position.x, -g->position.y));
+  return outline;
+}
+
+}  // namespace platform

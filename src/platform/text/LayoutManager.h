@@ -1,0 +1,106 @@
+#pragma once
+// Lays out the text of a TextStorage in its TextContainer and answers where
+// each glyph went. Text is laid out when a question needs it, and again after
+// the storage changed.
+//
+// Coordinates are those of the text system: y grows downwards from the top of
+// the container, and a glyph's location is its origin on the baseline,
+// relative to its line fragment's origin. The outlines, by contrast, come in
+// the program's coordinates, y up.
+//
+// Glyphs follow the characters in logical order. A character (or cluster of
+// characters) that produces no glyph, a control character, a line or
+// paragraph separator, a tab and a character no installed font has give the
+// null glyph; a space gives a glyph with an empty outline. Main thread only.
+
+#include "platform/values/BezierPath.h"
+#include "platform/text/Font.h"
+#include "platform/text/TextContainer.h"
+#include "platform/text/TextStorage.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+struct LineFragment {
+  Rect rect;          // the whole width of the container; the line spacing below the line included
+  Rect usedRect;      // the part that holds glyphs, with the line fragment padding
+  double baselineOffset = 0;  // from the top of `rect` down to the baseline
+  TextRange glyphRange;
+  TextRange characterRange;
+  bool inContainer = true;  // false for lines below the container's height
+};
+
+struct LaidOutGlyph;  // one glyph as the layout keeps it
+
+class LayoutManager {
+public:
+  static constexpr std::uint32_t kNullGlyph = 0;
+
+  LayoutManager();
+  virtual ~LayoutManager();
+  LayoutManager(const LayoutManager&) = delete;
+  LayoutManager& operator=(const LayoutManager&) = delete;
+
+  // Set by TextStorage::addLayoutManager.
+  TextStorage* textStorage() const { return storage_; }
+  void setTextStorage(TextStorage* storage);
+
+  // The layout manager owns its containers; text is laid out in the first.
+  // Without one it is laid out as in a default container.
+  TextContainer& addTextContainer(std::unique_ptr<TextContainer> container);
+  TextContainer* textContainer() const { return containers_.empty() ? nullptr : containers_.front().get(); }
+  // Call after changing the container's size or padding.
+  void invalidateLayout() { valid_ = false; }
+
+  // Whether a view drawing the text marks spaces, tabs and line ends. The
+  // layout itself never depends on it.
+  virtual bool showsInvisibleCharacters() const { return showsInvisibleCharacters_; }
+  void setShowsInvisibleCharacters(bool shows) { showsInvisibleCharacters_ = shows; }
+
+  // --- Glyphs ----------------------------------------------------------------
+  std::size_t numberOfGlyphs() const;
+  // kNullGlyph for a null glyph and for an index past the end.
+  std::uint32_t glyphAtIndex(std::size_t glyphIndex) const;
+  bool isNullGlyph(std::size_t glyphIndex) const { return glyphAtIndex(glyphIndex) == kNullGlyph; }
+  // The font the glyph was taken from (another than the text's font where
+  // that one lacks the character); nothing for a null glyph.
+  std::optional<Font> fontForGlyphAtIndex(std::size_t glyphIndex) const;
+  TextRange characterRangeForGlyphRange(TextRange glyphRange) const;
+  TextRange glyphRangeForCharacterRange(TextRange characterRange) const;
+
+  // --- Positions ---------------------------------------------------------------
+  Point locationForGlyphAtIndex(std::size_t glyphIndex) const;
+  Rect lineFragmentRectForGlyphAtIndex(std::size_t glyphIndex, TextRange* effectiveGlyphRange = nullptr) const;
+  Rect lineFragmentUsedRectForGlyphAtIndex(std::size_t glyphIndex, TextRange* effectiveGlyphRange = nullptr) const;
+  // Null for a glyph on a line outside the container.
+  TextContainer* textContainerForGlyphAtIndex(std::size_t glyphIndex) const;
+  const std::vector<LineFragment>& lineFragments() const;
+  // The union of the used rectangles of the lines in the container.
+  Rect usedRectForTextContainer() const;
+
+  // The glyph's outline in the program's coordinates: its origin at
+  // (x, -y), where (x, y) is the glyph's location plus its line fragment's
+  // origin. Empty for a null glyph and for a glyph without contours.
+  BezierPath glyphOutlineAtIndex(std::size_t glyphIndex) const;
+
+  void ensureLayout() const;
+
+private:
+  struct Layout;
+  const Layout& layout() const;
+  const LaidOutGlyph* glyph(std::size_t glyphIndex) const;
+  const LineFragment* lineOfGlyph(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const;
+
+  TextStorage* storage_ = nullptr;
+  std::vector<std::unique_ptr<TextContainer>> containers_;
+  mutable std::unique_ptr<Layout> layout_;
+  mutable bool valid_ = false;
+  mutable std::uint64_t laidOutChange_ = 0;
+  bool showsInvisibleCharacters_ = false;
+};
+
+}  // namespace platform

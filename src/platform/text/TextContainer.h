@@ -1,0 +1,26 @@
+#pragma once
+// The area text is laid out in: lines are as wide as the container less the
+// line fragment padding at each end, and lines that start below its height
+// lie outside it.
+
+#include "platform/values/Geometry.h"
+
+namespace platform {
+
+class TextContainer {
+public:
+  static constexpr double kDefaultLineFragmentPadding = 5;
+
+  explicit TextContainer(Size size = {1e7, 1e7}) : size_(size) {}
+
+  Size containerSize() const { return size_; }
+  void setContainerSize(Size size) { size_ = size; }
+  double lineFragmentPadding() const { return padding_; }
+  void setLineFragmentPadding(double padding) { padding_ = padding; }
+
+private:
+  Size size_;
+  double padding_ = kDefaultLineFragmentPadding;
+};
+
+}  // namespace platform

@@ -1,0 +1,613 @@
+#include "platform/values/BezierPath.h"
+
+#include "platform/values/Angles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace platform {
+namespace {
+
+struct Defaults {
+  double lineWidth = 1.0;
+  LineCap lineCap = LineCap::Butt;
+  LineJoin lineJoin = LineJoin::Miter;
+  double miterLimit = 10.0;
+  double flatness = 0.6;
+  WindingRule windingRule = WindingRule::NonZero;
+};
+
+Defaults& defaults()
+{
+  static Defaults d;
+  return d;
+}
+
+// Control-point distance of a cubic approximating a 90° arc of radius 1.
+constexpr double kQuarterKappa = 0.5522847498;
+
+// Subdivision stops here whatever the flatness: 2^16 lines per curve is far
+// below any visible error and keeps absurd inputs from running away.
+constexpr int kMaxFlattenDepth = 16;
+
+// The flatness below which a request is treated as this value: a zero or
+// negative flatness would otherwise subdivide to the depth limit.
+constexpr double kMinFlatness = 1e-6;
+
+Point lerp(const Point& a, const Point& b, double t)
+{
+  return Point{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+bool isFinite(const Point& p)
+{
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+double squaredDistanceToSegment(const Point& p, const Point& a, const Point& b)
+{
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0)
+    t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0);
+  double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return ex * ex + ey * ey;
+}
+
+// The parameters in (0, 1) where one coordinate of a cubic has a turning
+// point: roots of the derivative a·t² + b·t + c.
+int derivativeRoots(double p0, double p1, double p2, double p3, double roots[2])
+{
+  double d0 = p1 - p0, d1 = p2 - p1, d2 = p3 - p2;
+  double a = d0 - 2 * d1 + d2;
+  double b = 2 * (d1 - d0);
+  double c = d0;
+  double scale = std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+  int n = 0;
+  auto keep = [&](double t) {
+    if (t > 0 && t < 1 && std::isfinite(t))
+      roots[n++] = t;
+  };
+  if (scale == 0 || !std::isfinite(scale))
+    return 0;
+  if (std::fabs(a) <= 1e-12 * scale) {
+    if (b != 0)
+      keep(-c / b);
+    return n;
+  }
+  double disc = b * b - 4 * a * c;
+  if (disc < 0)
+    return 0;
+  // The cancellation-free form of the quadratic formula.
+  double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+  keep(q / a);
+  if (q != 0)
+    keep(c / q);
+  return n;
+}
+
+double cubicAt(double p0, double p1, double p2, double p3, double t)
+{
+  double u = 1 - t;
+  return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+}
+
+struct Extent {
+  double x0 = std::numeric_limits<double>::infinity();
+  double y0 = std::numeric_limits<double>::infinity();
+  double x1 = -std::numeric_limits<double>::infinity();
+  double y1 = -std::numeric_limits<double>::infinity();
+  bool any = false;
+
+  void add(const Point& p)
+  {
+    if (!isFinite(p))
+      return;
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+    any = true;
+  }
+  Rect rect() const { return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect(); }
+};
+
+// Signed crossing of the ray from p towards +x by the segment a→b, with the
+// half-open rule that counts a shared vertex exactly once.
+int lineWinding(const Point& p, const Point& a, const Point& b)
+{
+  double cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+  if (a.y <= p.y && p.y < b.y && cross > 0)
+    return 1;
+  if (b.y <= p.y && p.y < a.y && cross < 0)
+    return -1;
+  return 0;
+}
+
+// A curve winds about p exactly as its chord does whenever p lies outside
+// its control hull (curve plus reversed chord then form a loop that does not
+// enclose p); otherwise split and ask again.
+int curveWinding(const Point& p, const Point& p0, const Point& p1, const Point& p2, const Point& p3, int depth)
+{
+  double minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
+  double minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+  bool outside = p.y < minY || p.y > maxY || p.x < minX || p.x > maxX;
+  if (outside || depth >= 40 || (maxX - minX) + (maxY - minY) < 1e-12)
+    return lineWinding(p, p0, p3);
+  Point q0 = lerp(p0, p1, 0.5), m = lerp(p1, p2, 0.5), r2 = lerp(p2, p3, 0.5);
+  Point q1 = lerp(q0, m, 0.5), r1 = lerp(m, r2, 0.5), s = lerp(q1, r1, 0.5);
+  return curveWinding(p, p0, q0, q1, s, depth + 1) + curveWinding(p, s, r1, r2, p3, depth + 1);
+}
+
+void flattenCurve(const Point& p0, const Point& p1, const Point& p2, const Point& p3, double tol2, int depth,
+                  BezierPath& out)
+{
+  // The curve lies in the hull of its control points, and every hull point
+  // is within the larger control-point distance of the chord.
+  double d = std::max(squaredDistanceToSegment(p1, p0, p3), squaredDistanceToSegment(p2, p0, p3));
+  if (d <= tol2 || depth >= kMaxFlattenDepth) {
+    out.lineTo(p3);
+    return;
+  }
+  Point q0 = lerp(p0, p1, 0.5), m = lerp(p1, p2, 0.5), r2 = lerp(p2, p3, 0.5);
+  Point q1 = lerp(q0, m, 0.5), r1 = lerp(m, r2, 0.5), s = lerp(q1, r1, 0.5);
+  flattenCurve(p0, q0, q1, s, tol2, depth + 1, out);
+  flattenCurve(s, r1, r2, p3, tol2, depth + 1, out);
+}
+
+// Walks the elements with the current point and subpath start tracked the
+// way every geometric query needs them.
+template <typename Visitor>
+void walk(const std::vector<BezierPath::Element>& elements, Visitor&& visit)
+{
+  Point current{}, start{};
+  bool open = false;
+  for (const auto& e : elements) {
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      if (open)
+        visit.endSubpath(current, start);
+      current = start = e.points[0];
+      open = true;
+      visit.move(e.points[0]);
+      break;
+    case PathElement::LineTo:
+      if (!open) {
+        start = current;
+        open = true;
+      }
+      visit.line(current, e.points[0]);
+      current = e.points[0];
+      break;
+    case PathElement::CurveTo:
+      if (!open) {
+        start = current;
+        open = true;
+      }
+      visit.curve(current, e.points[0], e.points[1], e.points[2]);
+      current = e.points[2];
+      break;
+    case PathElement::ClosePath:
+      if (open)
+        visit.endSubpath(current, start);
+      current = start;
+      open = false;
+      break;
+    }
+  }
+  if (open)
+    visit.endSubpath(current, start);
+}
+
+}  // namespace
+
+// --- Defaults ---------------------------------------------------------------
+
+double BezierPath::defaultLineWidth() { return defaults().lineWidth; }
+void BezierPath::setDefaultLineWidth(double w) { defaults().lineWidth = w; }
+LineCap BezierPath::defaultLineCapStyle() { return defaults().lineCap; }
+void BezierPath::setDefaultLineCapStyle(LineCap c) { defaults().lineCap = c; }
+LineJoin BezierPath::defaultLineJoinStyle() { return defaults().lineJoin; }
+void BezierPath::setDefaultLineJoinStyle(LineJoin j) { defaults().lineJoin = j; }
+double BezierPath::defaultMiterLimit() { return defaults().miterLimit; }
+void BezierPath::setDefaultMiterLimit(double m) { defaults().miterLimit = m; }
+double BezierPath::defaultFlatness() { return defaults().flatness; }
+void BezierPath::setDefaultFlatness(double f) { defaults().flatness = f; }
+WindingRule BezierPath::defaultWindingRule() { return defaults().windingRule; }
+void BezierPath::setDefaultWindingRule(WindingRule w) { defaults().windingRule = w; }
+
+BezierPath::BezierPath()
+    : lineWidth_(defaults().lineWidth),
+      lineCap_(defaults().lineCap),
+      lineJoin_(defaults().lineJoin),
+      miterLimit_(defaults().miterLimit),
+      flatness_(defaults().flatness),
+      windingRule_(defaults().windingRule)
+{
+}
+
+BezierPath BezierPath::withRect(const Rect& r)
+{
+  BezierPath path;
+  path.appendRect(r);
+  return path;
+}
+
+BezierPath BezierPath::withOvalInRect(const Rect& r)
+{
+  BezierPath path;
+  path.appendOvalInRect(r);
+  return path;
+}
+
+void BezierPath::setLineDash(const std::vector<double>& pattern, double phase)
+{
+  dash_ = pattern;
+  dashPhase_ = phase;
+}
+
+// --- Construction -----------------------------------------------------------
+
+int BezierPath::pointCount(PathElement kind)
+{
+  switch (kind) {
+  case PathElement::MoveTo:
+  case PathElement::LineTo:
+    return 1;
+  case PathElement::CurveTo:
+    return 3;
+  case PathElement::ClosePath:
+    return 0;
+  }
+  return 0;
+}
+
+void BezierPath::moveTo(const Point& p)
+{
+  elements_.push_back(Element{PathElement::MoveTo, {p, Point{}, Point{}}});
+}
+
+void BezierPath::lineTo(const Point& p)
+{
+  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+    moveTo(currentPoint());
+  elements_.push_back(Element{PathElement::LineTo, {p, Point{}, Point{}}});
+}
+
+void BezierPath::curveTo(const Point& end, const Point& control1, const Point& control2)
+{
+  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+    moveTo(currentPoint());
+  elements_.push_back(Element{PathElement::CurveTo, {control1, control2, end}});
+}
+
+void BezierPath::closePath()
+{
+  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+    return;
+  elements_.push_back(Element{PathElement::ClosePath, {}});
+}
+
+void BezierPath::removeAllPoints()
+{
+  elements_.clear();
+}
+
+void BezierPath::appendRect(const Rect& r)
+{
+  moveTo(r.origin);
+  lineTo(Point{r.maxX(), r.minY()});
+  lineTo(Point{r.maxX(), r.maxY()});
+  lineTo(Point{r.minX(), r.maxY()});
+  closePath();
+}
+
+void BezierPath::appendOvalInRect(const Rect& r)
+{
+  double cx = r.midX(), cy = r.midY();
+  double rx = r.width() / 2, ry = r.height() / 2;
+  double kx = rx * kQuarterKappa, ky = ry * kQuarterKappa;
+  // Counter-clockwise from the rightmost point, like an arc from 0°.
+  moveTo(Point{cx + rx, cy});
+  curveTo(Point{cx, cy + ry}, Point{cx + rx, cy + ky}, Point{cx + kx, cy + ry});
+  curveTo(Point{cx - rx, cy}, Point{cx - kx, cy + ry}, Point{cx - rx, cy + ky});
+  curveTo(Point{cx, cy - ry}, Point{cx - rx, cy - ky}, Point{cx - kx, cy - ry});
+  curveTo(Point{cx + rx, cy}, Point{cx + kx, cy - ry}, Point{cx + rx, cy - ky});
+  closePath();
+}
+
+void BezierPath::appendArc(const Point& center, double radius, double startDegrees, double endDegrees,
+                           bool clockwise)
+{
+  if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees) || !isFinite(center) || !std::isfinite(radius))
+    return;
+  // Sweep in the drawing direction, brought into [0, 360]; a whole number
+  // of turns other than zero is one full circle.
+  double sweep = clockwise ? startDegrees - endDegrees : endDegrees - startDegrees;
+  if (sweep < 0 || sweep > 360) {
+    double reduced = std::fmod(sweep, 360.0);
+    if (reduced < 0)
+      reduced += 360.0;
+    sweep = (reduced == 0 && sweep != 0) ? 360.0 : reduced;
+  }
+  double direction = clockwise ? -1.0 : 1.0;
+
+  auto pointAt = [&](double degrees) {
+    double s = 0, c = 1;
+    sinCosDegrees(degrees, s, c);
+    return Point{center.x + radius * c, center.y + radius * s};
+  };
+
+  Point first = pointAt(startDegrees);
+  if (elements_.empty())
+    moveTo(first);
+  else
+    lineTo(first);
+
+  int pieces = static_cast<int>(std::ceil(sweep / 90.0 - 1e-9));
+  if (pieces <= 0)
+    return;
+  double step = sweep / pieces;
+  double k = 4.0 / 3.0 * std::tan(step * std::numbers::pi / 720.0) * radius;
+  double angle = startDegrees;
+  for (int i = 0; i < pieces; ++i) {
+    double next = (i == pieces - 1) ? endDegrees : angle + direction * step;
+    double s0 = 0, c0 = 1, s1 = 0, c1 = 1;
+    sinCosDegrees(angle, s0, c0);
+    sinCosDegrees(next, s1, c1);
+    Point a{center.x + radius * c0, center.y + radius * s0};
+    Point b{center.x + radius * c1, center.y + radius * s1};
+    // Handles are tangent to the circle, pointing along the drawing direction.
+    Point control1{a.x - direction * k * s0, a.y + direction * k * c0};
+    Point control2{b.x + direction * k * s1, b.y - direction * k * c1};
+    curveTo(b, control1, control2);
+    angle = next;
+  }
+}
+
+void BezierPath::appendPolygon(const std::vector<Point>& points)
+{
+  if (points.empty())
+    return;
+  moveTo(points.front());
+  for (std::size_t i = 1; i < points.size(); ++i)
+    lineTo(points[i]);
+}
+
+void BezierPath::appendPath(const BezierPath& other)
+{
+  elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+}
+
+// --- Elements ---------------------------------------------------------------
+
+const BezierPath::Element& BezierPath::element(int i) const
+{
+  static const Element none{PathElement::ClosePath, {}};
+  if (i < 0 || i >= elementCount())
+    return none;
+  return elements_[static_cast<std::size_t>(i)];
+}
+
+PathElement BezierPath::elementAtIndex(int i, Point* points) const
+{
+  if (i < 0 || i >= elementCount())
+    return PathElement::ClosePath;
+  const Element& e = elements_[static_cast<std::size_t>(i)];
+  if (points)
+    std::copy_n(e.points.begin(), pointCount(e.kind), points);
+  return e.kind;
+}
+
+void BezierPath::setAssociatedPoints(const Point* points, int i)
+{
+  if (!points || i < 0 || i >= elementCount())
+    return;
+  Element& e = elements_[static_cast<std::size_t>(i)];
+  std::copy_n(points, pointCount(e.kind), e.points.begin());
+}
+
+void BezierPath::removeElementAtIndex(int i)
+{
+  if (i < 0 || i >= elementCount())
+    return;
+  elements_.erase(elements_.begin() + i);
+}
+
+void BezierPath::insertElement(int i, const Element& e)
+{
+  if (i < 0 || i > elementCount())
+    return;
+  elements_.insert(elements_.begin() + i, e);
+}
+
+Point BezierPath::currentPoint() const
+{
+  if (elements_.empty())
+    return Point{};
+  const Element& last = elements_.back();
+  switch (last.kind) {
+  case PathElement::MoveTo:
+  case PathElement::LineTo:
+    return last.points[0];
+  case PathElement::CurveTo:
+    return last.points[2];
+  case PathElement::ClosePath:
+    break;
+  }
+  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
+    if (it->kind == PathElement::MoveTo)
+      return it->points[0];
+  return Point{};
+}
+
+// --- Geometry ---------------------------------------------------------------
+
+Rect BezierPath::bounds() const
+{
+  struct Visitor {
+    Extent extent;
+    void move(const Point& p) { extent.add(p); }
+    void line(const Point& a, const Point& b)
+    {
+      extent.add(a);
+      extent.add(b);
+    }
+    void curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3)
+    {
+      extent.add(p0);
+      extent.add(p3);
+      double roots[2];
+      int n = derivativeRoots(p0.x, p1.x, p2.x, p3.x, roots);
+      for (int i = 0; i < n; ++i)
+        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+      n = derivativeRoots(p0.y, p1.y, p2.y, p3.y, roots);
+      for (int i = 0; i < n; ++i)
+        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+    }
+    void endSubpath(const Point&, const Point&) {}
+  } visitor;
+  walk(elements_, visitor);
+  return visitor.extent.rect();
+}
+
+Rect BezierPath::controlPointBounds() const
+{
+  Extent extent;
+  for (const auto& e : elements_)
+    for (int k = 0; k < pointCount(e.kind); ++k)
+      extent.add(e.points[static_cast<std::size_t>(k)]);
+  return extent.rect();
+}
+
+bool BezierPath::containsPoint(const Point& p) const
+{
+  if (!isFinite(p))
+    return false;
+  struct Visitor {
+    Point p;
+    int winding = 0;
+    void move(const Point&) {}
+    void line(const Point& a, const Point& b) { winding += lineWinding(p, a, b); }
+    void curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3)
+    {
+      winding += curveWinding(p, p0, p1, p2, p3, 0);
+    }
+    // Fill treats every subpath as closed, drawn or not.
+    void endSubpath(const Point& current, const Point& start) { winding += lineWinding(p, current, start); }
+  } visitor{p};
+  walk(elements_, visitor);
+  if (windingRule_ == WindingRule::EvenOdd)
+    return (visitor.winding & 1) != 0;
+  return visitor.winding != 0;
+}
+
+BezierPath BezierPath::flattened() const
+{
+  BezierPath out = *this;
+  out.elements_.clear();
+  out.elements_.reserve(elements_.size());
+  double tolerance = std::isfinite(flatness_) ? std::max(flatness_, kMinFlatness) : defaults().flatness;
+  double tol2 = tolerance * tolerance;
+  Point current{}, start{};
+  for (const auto& e : elements_) {
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      out.elements_.push_back(e);
+      current = start = e.points[0];
+      break;
+    case PathElement::LineTo:
+      out.elements_.push_back(e);
+      current = e.points[0];
+      break;
+    case PathElement::ClosePath:
+      out.elements_.push_back(e);
+      current = start;
+      break;
+    case PathElement::CurveTo:
+      if (out.elements_.empty() || out.elements_.back().kind == PathElement::ClosePath)
+        out.moveTo(current);
+      if (isFinite(current) && isFinite(e.points[0]) && isFinite(e.points[1]) && isFinite(e.points[2]))
+        flattenCurve(current, e.points[0], e.points[1], e.points[2], tol2, 0, out);
+      else
+        out.lineTo(e.points[2]);
+      current = e.points[2];
+      break;
+    }
+  }
+  return out;
+}
+
+BezierPath BezierPath::reversed() const
+{
+  BezierPath out = *this;
+  out.elements_.clear();
+  out.elements_.reserve(elements_.size());
+  std::size_t i = 0;
+  Point current{};
+  while (i < elements_.size()) {
+    // One subpath: an optional move, its segments, an optional close.
+    std::size_t begin = i;
+    Point start = current;
+    if (elements_[i].kind == PathElement::MoveTo) {
+      start = elements_[i].points[0];
+      ++i;
+    }
+    std::size_t firstSegment = i;
+    while (i < elements_.size() && (elements_[i].kind == PathElement::LineTo || elements_[i].kind == PathElement::CurveTo))
+      ++i;
+    std::size_t endSegments = i;
+    bool closed = i < elements_.size() && elements_[i].kind == PathElement::ClosePath;
+    if (closed)
+      ++i;
+    if (firstSegment == endSegments) {
+      // No segments: a lone move (or a stray close) stays as it is.
+      for (std::size_t k = begin; k < i; ++k)
+        out.elements_.push_back(elements_[k]);
+      if (begin < firstSegment)
+        current = start;
+      continue;
+    }
+    // Start points of the segments, so each can be drawn backwards.
+    std::vector<Point> from;
+    from.reserve(endSegments - firstSegment);
+    Point at = start;
+    for (std::size_t k = firstSegment; k < endSegments; ++k) {
+      from.push_back(at);
+      const Element& e = elements_[k];
+      at = e.kind == PathElement::CurveTo ? e.points[2] : e.points[0];
+    }
+    out.moveTo(at);
+    for (std::size_t k = endSegments; k-- > firstSegment;) {
+      const Element& e = elements_[k];
+      Point target = from[k - firstSegment];
+      if (e.kind == PathElement::CurveTo)
+        out.elements_.push_back(Element{PathElement::CurveTo, {e.points[1], e.points[0], target}});
+      else
+        out.elements_.push_back(Element{PathElement::LineTo, {target, Point{}, Point{}}});
+    }
+    if (closed)
+      out.elements_.push_back(Element{PathElement::ClosePath, {}});
+    current = closed ? start : at;
+  }
+  return out;
+}
+
+void BezierPath::transformUsing(const AffineTransform& t)
+{
+  for (auto& e : elements_)
+    for (int k = 0; k < pointCount(e.kind); ++k)
+      e.points[static_cast<std::size_t>(k)] = t.transformPoint(e.points[static_cast<std::size_t>(k)]);
+}
+
+BezierPath BezierPath::transformed(const AffineTransform& t) const
+{
+  BezierPath copy = *this;
+  copy.transformUsing(t);
+  return copy;
+}
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#pragma once
+// A Bézier path as the drawing code knows it: an ordered list of elements
+// (move, line, curve, close) with stable indexes, plus the line attributes
+// that travel with the path and its copies.
+//
+// A close element carries no point; it draws back to the point of the last
+// move. After a close the current point is that subpath's start.
+// A line width of 0 means the thinnest visible line (one device pixel).
+
+#include "platform/values/AffineTransform.h"
+#include "platform/values/Geometry.h"
+
+#include <array>
+#include <vector>
+
+namespace platform {
+
+enum class PathElement : int { MoveTo = 0, LineTo = 1, CurveTo = 2, ClosePath = 3 };
+enum class LineCap : int { Butt = 0, Round = 1, Square = 2 };
+enum class LineJoin : int { Miter = 0, Round = 1, Bevel = 2 };
+enum class WindingRule : int { NonZero = 0, EvenOdd = 1 };
+
+class BezierPath {
+public:
+  // One element: a move and a line use points[0]; a curve uses all three
+  // (first control point, second control point, end point); a close none.
+  struct Element {
+    PathElement kind = PathElement::MoveTo;
+    std::array<Point, 3> points{};
+    friend bool operator==(const Element&, const Element&) = default;
+  };
+
+  BezierPath();
+
+  static BezierPath withRect(const Rect& r);
+  static BezierPath withOvalInRect(const Rect& r);
+
+  // --- Construction --------------------------------------------------------
+  // A line or curve with no open subpath (on an empty path, or right after a
+  // close) first starts one with a move to the current point, so every
+  // subpath begins with a move.
+  void moveTo(const Point& p);
+  void lineTo(const Point& p);
+  void curveTo(const Point& end, const Point& control1, const Point& control2);
+  // Ignored when no subpath is open.
+  void closePath();
+  void removeAllPoints();
+
+  // Counter-clockwise rectangle starting at its origin, closed.
+  void appendRect(const Rect& r);
+  // Ellipse inscribed in r: four curves counter-clockwise from the rightmost
+  // point, closed.
+  void appendOvalInRect(const Rect& r);
+  // Arc about `center` from `startDegrees` to `endDegrees`, counter-clockwise
+  // unless `clockwise`. Joined to the current point by a line, also one of
+  // zero length (or started with a move on an empty path). At most 90° per
+  // curve element: a quarter arc is one curve, a full circle four.
+  void appendArc(const Point& center, double radius, double startDegrees, double endDegrees,
+                 bool clockwise = false);
+  // Move to the first point, lines to the others; not closed.
+  void appendPolygon(const std::vector<Point>& points);
+  // Appends every element of `other` as it is.
+  void appendPath(const BezierPath& other);
+  // Appends one element as it is, without starting a subpath for it.
+  void appendElement(const Element& e) { elements_.push_back(e); }
+
+  // --- Elements ------------------------------------------------------------
+  int elementCount() const { return static_cast<int>(elements_.size()); }
+  bool isEmpty() const { return elements_.empty(); }
+  // Number of points an element of this kind carries (1, 1, 3, 0).
+  static int pointCount(PathElement kind);
+  // Kind of element i; fills `points` (room for three) with the points the
+  // element carries when given. An index out of range answers ClosePath and
+  // writes nothing.
+  PathElement elementAtIndex(int i, Point* points = nullptr) const;
+  // Element i; a point-less close element when i is out of range.
+  const Element& element(int i) const;
+  const std::vector<Element>& elements() const { return elements_; }
+  // Replaces the points of element i (as many as its kind carries); nothing
+  // happens when i is out of range.
+  void setAssociatedPoints(const Point* points, int i);
+  // Removes element i (ignored out of range); the caller keeps the path well
+  // formed.
+  void removeElementAtIndex(int i);
+  // Inserts before element i; 0 <= i <= elementCount(), else ignored.
+  void insertElement(int i, const Element& e);
+
+  // The end of the last element; after a close, the start of that subpath.
+  // The zero point for an empty path.
+  Point currentPoint() const;
+
+  // --- Geometry ------------------------------------------------------------
+  // Tight bounds of the drawn curve (curve extrema, not control points);
+  // move points count too. The zero rectangle for an empty path.
+  Rect bounds() const;
+  // Bounds of every point the elements carry, control points included.
+  Rect controlPointBounds() const;
+  // Inside test with the path's winding rule; open subpaths count as closed.
+  bool containsPoint(const Point& p) const;
+  // The same path with every curve replaced by lines, each within the
+  // path's flatness of the curve.
+  BezierPath flattened() const;
+  // The same outline drawn in the opposite direction, subpath by subpath;
+  // a closed subpath stays closed and starts at its old last point.
+  BezierPath reversed() const;
+  void transformUsing(const AffineTransform& t);
+  BezierPath transformed(const AffineTransform& t) const;
+
+  // --- Line attributes -----------------------------------------------------
+  double lineWidth() const { return lineWidth_; }
+  void setLineWidth(double w) { lineWidth_ = w; }
+  LineCap lineCapStyle() const { return lineCap_; }
+  void setLineCapStyle(LineCap c) { lineCap_ = c; }
+  LineJoin lineJoinStyle() const { return lineJoin_; }
+  void setLineJoinStyle(LineJoin j) { lineJoin_ = j; }
+  double miterLimit() const { return miterLimit_; }
+  void setMiterLimit(double m) { miterLimit_ = m; }
+  double flatness() const { return flatness_; }
+  void setFlatness(double f) { flatness_ = f; }
+  WindingRule windingRule() const { return windingRule_; }
+  void setWindingRule(WindingRule w) { windingRule_ = w; }
+  // Dash lengths (on, off, ...) and phase; an empty pattern is solid.
+  const std::vector<double>& dashPattern() const { return dash_; }
+  double dashPhase() const { return dashPhase_; }
+  void setLineDash(const std::vector<double>& pattern, double phase);
+
+  // Process-wide defaults that new paths start with.
+  static double defaultLineWidth();
+  static void setDefaultLineWidth(double w);
+  static LineCap defaultLineCapStyle();
+  static void setDefaultLineCapStyle(LineCap c);
+  static LineJoin defaultLineJoinStyle();
+  static void setDefaultLineJoinStyle(LineJoin j);
+  static double defaultMiterLimit();
+  static void setDefaultMiterLimit(double m);
+  static double defaultFlatness();
+  static void setDefaultFlatness(double f);
+  static WindingRule defaultWindingRule();
+  static void setDefaultWindingRule(WindingRule w);
+
+  friend bool operator==(const BezierPath&, const BezierPath&) = default;
+
+private:
+  std::vector<Element> elements_;
+  double lineWidth_;
+  LineCap lineCap_;
+  LineJoin lineJoin_;
+  double miterLimit_;
+  double flatness_;
+  WindingRule windingRule_;
+  std::vector<double> dash_;
+  double dashPhase_ = 0;
+};
+
+}  // namespace platform

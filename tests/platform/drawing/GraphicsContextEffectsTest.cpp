@@ -1,0 +1,207 @@
+// Global alpha, transparency layers and shadows.
+
+#include "support/PixelTestSupport.h"
+
+#include "platform/drawing/ImageContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+using pixeltest::Pixels;
+
+namespace {
+
+// A square filled and stroked with a wide border: the inner edge of the
+// stroke overlaps the fill.
+void fillAndStrokeSquare(GraphicsContext& gc)
+{
+  BezierPath square = BezierPath::withRect(Rect(10, 10, 20, 20));
+  square.setLineWidth(6);
+  gc.setColor(Color::deviceRGB(0, 0, 0));
+  gc.fillPath(square);
+  gc.strokePath(square);
+}
+
+Shadow opaqueShadow(Size offset, double blur)
+{
+  Shadow s;
+  s.offset = offset;
+  s.blurRadius = blur;
+  s.color = Color::deviceRGB(0, 0, 1);
+  return s;
+}
+
+}  // namespace
+
+TEST(GraphicsContextAlpha, AppliesPerOperationUnlessALayerIsOpen)
+{
+  auto direct = ImageContext::create({40, 40});
+  ASSERT_TRUE(direct);
+  direct->setAlpha(0.5);
+  fillAndStrokeSquare(*direct);
+  const Pixels a = Pixels::of(*direct);
+  EXPECT_NEAR(a.atModel(20, 20)[3], 128, 1);  // fill only
+  EXPECT_NEAR(a.atModel(8, 20)[3], 128, 1);   // stroke only
+  EXPECT_NEAR(a.atModel(11, 20)[3], 191, 1);  // both: darker
+
+  auto layered = ImageContext::create({40, 40});
+  ASSERT_TRUE(layered);
+  layered->setAlpha(0.5);
+  layered->beginTransparencyLayer(Rect(0, 0, 40, 40));
+  EXPECT_EQ(layered->alpha(), 1);
+  fillAndStrokeSquare(*layered);
+  layered->endTransparencyLayer();
+  EXPECT_EQ(layered->alpha(), 0.5);
+  const Pixels b = Pixels::of(*layered);
+  for (double x : {20.0, 8.0, 11.0})
+    EXPECT_NEAR(b.atModel(x, 20)[3], 128, 1) << x;
+}
+
+TEST(GraphicsContextAlpha, ASelfOverlappingStrokeIsOneOperation)
+{
+  auto context = ImageContext::create({40, 40});
+  ASSERT_TRUE(context);
+  BezierPath cross;
+  cross.appendPolygon({{5, 20}, {35, 20}, {20, 20}, {20, 5}, {20, 35}});
+  cross.setLineWidth(4);
+  context->setAlpha(0.5);
+  context->strokePath(cross);
+  const Pixels p = Pixels::of(*context);
+  EXPECT_EQ(p.atModel(20, 20)[3], p.atModel(10, 20)[3]);
+}
+
+TEST(GraphicsContextLayers, CompositeWithTheBlendModeInForceAtTheBeginning)
+{
+  auto context = ImageContext::create({20, 10});
+  ASSERT_TRUE(context);
+  context->setFillColor(Color::deviceRGB(0.5, 0.5, 0.5));
+  context->fillRect(Rect(0, 0, 20, 10));
+  context->setBlendMode(static_cast<int>(BlendMode::Multiply));
+  context->beginTransparencyLayer(Rect(0, 0, 10, 10));
+  EXPECT_EQ(context->blendMode(), 0);
+  context->setFillColor(Color::deviceRGB(1, 0, 0));
+  context->fillRect(Rect(0, 0, 10, 10));
+  context->endTransparencyLayer();
+  EXPECT_EQ(context->blendMode(), 1);
+  const Pixels p = Pixels::of(*context);
+  EXPECT_TRUE(pixeltest::near(p.atModel(5, 5), {128, 0, 0, 255}, 1));
+  EXPECT_TRUE(pixeltest::near(p.atModel(15, 5), {128, 128, 128, 255}, 1));
+}
+
+TEST(GraphicsContextLayers, UnbalancedCallsAreHarmless)
+{
+  auto context = ImageContext::create({10, 10});
+  ASSERT_TRUE(context);
+  context->endTransparencyLayer();
+  context->restoreGraphicsState();
+  context->saveGraphicsState();
+  context->setAlpha(0.25);
+  context->beginTransparencyLayer();
+  context->saveGraphicsState();
+  context->concatTransform(AffineTransform::scaling(100, 100));
+  context->restoreGraphicsState();
+  context->restoreGraphicsState();  // would reach outside the layer: ignored
+  context->saveGraphicsState();     // left open: undone by the end
+  context->setFillColor(Color::deviceRGB(1, 0, 0));
+  context->fillRect(Rect(0, 0, 5, 5));
+  context->endTransparencyLayer();
+  EXPECT_EQ(context->transparencyLayerDepth(), 0);
+  EXPECT_EQ(context->alpha(), 0.25);
+  EXPECT_TRUE(context->transform().isIdentity());
+  context->restoreGraphicsState();
+  EXPECT_EQ(context->alpha(), 1);
+  EXPECT_TRUE(pixeltest::near(Pixels::of(*context).atModel(2, 2), {255, 0, 0, 64}, 1));
+}
+
+TEST(GraphicsContextShadow, OffsetIsInDevicePixelsUnderAnyTransform)
+{
+  // A 20-pixel square at device (20, 20) with an unblurred shadow moved 6
+  // right and 4 down (offset height -4: y grows upwards).
+  for (double scale : {1.0, 2.5, 0.5}) {
+    auto context = ImageContext::create({80, 80});
+    ASSERT_TRUE(context);
+    context->concatTransform(AffineTransform::scaling(scale, scale));
+    context->setShadow(opaqueShadow({6, -4}, 0));
+    context->setFillColor(Color::deviceRGB(1, 0, 0));
+    context->fillRect(Rect(20 / scale, 40 / scale, 20 / scale, 20 / scale));
+    const Pixels p = Pixels::of(*context);
+    EXPECT_TRUE(pixeltest::near(p.at(30, 30), {255, 0, 0, 255}, 0)) << scale;
+    EXPECT_TRUE(pixeltest::near(p.at(44, 42), {0, 0, 255, 255}, 0)) << scale;  // shadow corner
+    EXPECT_TRUE(pixeltest::near(p.at(45, 43), {0, 0, 255, 255}, 0)) << scale;
+    EXPECT_EQ(p.at(46, 43)[3], 0) << scale;
+    EXPECT_EQ(p.at(45, 44)[3], 0) << scale;
+    EXPECT_EQ(p.at(25, 43)[3], 0) << scale;
+    EXPECT_TRUE(pixeltest::near(p.at(26, 43), {0, 0, 255, 255}, 0)) << scale;
+  }
+}
+
+TEST(GraphicsContextShadow, BlurIsAGaussianOfHalfTheRadiusInDevicePixels)
+{
+  // Across the shadow's edge the coverage follows the normal distribution's
+  // integral: 50% on the edge, 15.9% one sigma outside, 84.1% one inside.
+  const double radius = 12;
+  const double sigma = radius / 2;
+  for (double scale : {1.0, 3.0}) {
+    auto context = ImageContext::create({120, 60});
+    ASSERT_TRUE(context);
+    context->concatTransform(AffineTransform::scaling(scale, scale));
+    // The object lies left of the image; its shadow's edge is at x = 60.
+    context->setShadow(opaqueShadow({100, 0}, radius));
+    context->setFillColor(Color::deviceRGB(1, 0, 0));
+    context->fillRect(Rect(-200 / scale, -100 / scale, 160 / scale, 300 / scale));
+    const Pixels p = Pixels::of(*context);
+    for (auto [distance, expected] : {std::pair{0.0, 0.5}, {sigma, 0.1587}, {-sigma, 0.8413}, {2 * sigma, 0.0228}}) {
+      // The edge lies between columns 59 and 60; sample pixel centres.
+      const double x = 60 + distance;
+      const double coverage = (p.at(static_cast<int>(x - 1), 30)[3] + p.at(static_cast<int>(x), 30)[3]) / 2.0;
+      EXPECT_NEAR(coverage / 255, expected, 0.035) << "distance " << distance << " at scale " << scale;
+    }
+  }
+}
+
+TEST(GraphicsContextShadow, IsCastByTheLayerNotByWhatIsDrawnInside)
+{
+  auto shadowColour = [](GraphicsContext& gc, bool layer) {
+    Shadow s = opaqueShadow({10, 0}, 0);
+    s.color = Color::deviceRGB(0, 0, 0, 0.5);
+    gc.setShadow(s);
+    if (layer)
+      gc.beginTransparencyLayer(Rect(5, 5, 10, 10));
+    EXPECT_FALSE(layer && gc.shadow().has_value());
+    gc.setFillColor(Color::deviceRGB(1, 0, 0));
+    gc.fillRect(Rect(5, 5, 10, 10));
+    if (layer)
+      gc.endTransparencyLayer();
+  };
+  auto direct = ImageContext::create({30, 20});
+  auto layered = ImageContext::create({30, 20});
+  ASSERT_TRUE(direct && layered);
+  shadowColour(*direct, false);
+  shadowColour(*layered, true);
+  const auto once = Pixels::of(*direct).atModel(20, 10);
+  EXPECT_NEAR(once[3], 128, 1);
+  EXPECT_TRUE(pixeltest::near(Pixels::of(*layered).atModel(20, 10), once, 1));
+  EXPECT_TRUE(layered->shadow().has_value());
+}
+
+TEST(GraphicsContextShadow, FallsIntoTheClipFromDrawingOutsideIt)
+{
+  // The object lies left of the clip; only its shadow reaches into it.
+  for (bool layer : {false, true}) {
+    auto context = ImageContext::create({40, 20});
+    ASSERT_TRUE(context);
+    context->clipToRect(Rect(20, 0, 20, 20));
+    context->setShadow(opaqueShadow({15, 0}, 0));
+    if (layer)
+      context->beginTransparencyLayer(Rect(5, 5, 10, 10));
+    context->setFillColor(Color::deviceRGB(1, 0, 0));
+    context->fillRect(Rect(5, 5, 10, 10));
+    if (layer)
+      context->endTransparencyLayer();
+    const Pixels p = Pixels::of(*context);
+    EXPECT_EQ(p.atModel(10, 10)[3], 0) << layer;
+    EXPECT_TRUE(pixeltest::near(p.atModel(25, 10), {0, 0, 255, 255}, 0)) << layer;
+  }
+}

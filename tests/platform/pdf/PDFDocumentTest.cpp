@@ -1,0 +1,172 @@
+// Placed PDF pages: reading a document's pages and boxes, and drawing a page
+// through the graphics context.
+
+#include "support/PDFFixtures.h"
+#include "support/PixelTestSupport.h"
+
+#include "platform/drawing/ImageContext.h"
+#include "platform/pdf/PDFDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace platform;
+using pdffixtures::appendBytes;
+using pdffixtures::popplerRendering;
+using pixeltest::Pixels;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A page of 200 × 100 points: a red rectangle from (20, 10) to (80, 50)
+// measured from the top-left corner, and a blue disc; the page itself is
+// not painted. Each further size adds a page of that size.
+Bytes makePDF(const std::vector<std::pair<double, double>>& morePages = {})
+{
+  Bytes out;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, 200, 100);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_rectangle(cr, 20, 10, 60, 40);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 1);
+  cairo_arc(cr, 150, 60, 25, 0, 2 * M_PI);
+  cairo_fill(cr);
+  for (auto [w, h] : morePages) {
+    cairo_show_page(cr);
+    cairo_pdf_surface_set_size(surface, w, h);
+    cairo_rectangle(cr, 1, 1, 2, 2);  // cairo leaves out a blank last page
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+// A hand-made page with its own media and crop boxes, turned by 90 degrees.
+Bytes makeTurnedPDF()
+{
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>",
+      "<< /Type /Page /Parent 2 0 R /CropBox [10 20 110 70] /Rotate 90 /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  };
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[21];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return Bytes(pdf.begin(), pdf.end());
+}
+
+}  // namespace
+
+TEST(PDFDocument, ReadsPagesAndTheirBoxes)
+{
+  std::string error;
+  const PDFDocumentRef document = PDFDocument::fromData(makePDF({{50, 70}}), &error);
+  ASSERT_TRUE(document) << error;
+  EXPECT_EQ(document->pageCount(), 2);
+  EXPECT_EQ(document->mediaBox(0), Rect(0, 0, 200, 100));
+  EXPECT_EQ(document->cropBox(0), Rect(0, 0, 200, 100));
+  EXPECT_EQ(document->pageSize(0), (Size{200, 100}));
+  EXPECT_EQ(document->pageSize(1), (Size{50, 70}));
+  EXPECT_FALSE(document->pageSize(2));
+  EXPECT_FALSE(document->mediaBox(-1));
+
+  const PDFDocumentRef turned = PDFDocument::fromData(makeTurnedPDF(), &error);
+  ASSERT_TRUE(turned) << error;
+  EXPECT_EQ(turned->mediaBox(0), Rect(0, 0, 300, 400)) << "inherited from the page tree";
+  EXPECT_EQ(turned->cropBox(0), Rect(10, 20, 100, 50));
+  EXPECT_EQ(turned->pageSize(0), (Size{50, 100})) << "the crop box turned by 90 degrees";
+}
+
+TEST(PDFDocument, RefusesWhatIsNotAUsablePDF)
+{
+  const Bytes pdf = makePDF();
+  const Bytes garbage = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n', 0x13, 0x37, 0x00, 0xff};
+  for (const Bytes& data : {Bytes{}, garbage, Bytes(pdf.begin(), pdf.begin() + 40)}) {
+    std::string error;
+    EXPECT_FALSE(PDFDocument::fromData(data, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(imageWithPDFData(data));
+  }
+}
+
+TEST(PDFDocument, ImageOfTheFirstPageHoldsThePDF)
+{
+  const Bytes pdf = makePDF({{10, 10}});
+  const auto image = imageWithPDFData(pdf);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (Size{200, 100}));
+  const DataImageRep* rep = image->firstDataRep(DataImageRep::Kind::PDF);
+  ASSERT_NE(rep, nullptr);
+  EXPECT_EQ(rep->data, pdf);
+  EXPECT_EQ(rep->size, (Size{200, 100}));
+  EXPECT_EQ(image->firstBitmap(), nullptr);
+}
+
+TEST(PDFDocument, DrawnPageMatchesPopplersOwnRendering)
+{
+  const Bytes pdf = makePDF();
+  const PDFDocumentRef document = PDFDocument::fromData(pdf);
+  ASSERT_TRUE(document);
+  auto context = ImageContext::create({200, 100});
+  context->drawPDFPage(*document, 0, Rect(0, 0, 200, 100));
+  const Pixels drawn = Pixels::of(*context);
+  EXPECT_TRUE(pixeltest::pixelsMatch("pdf-page", drawn, popplerRendering(pdf, 200, 100), 2));
+  // The rectangle lies 10 to 50 points below the page's top: y 50 to 90 up.
+  EXPECT_TRUE(pixeltest::near(drawn.atModel(50, 70), {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(pixeltest::near(drawn.atModel(50, 20), {0, 0, 0, 0}, 0));
+}
+
+TEST(PDFDocument, PageIsPlacedScaledClippedAndComposited)
+{
+  const PDFDocumentRef document = PDFDocument::fromData(makePDF());
+  ASSERT_TRUE(document);
+  auto context = ImageContext::create({200, 100});
+  // Half size at (50, 25): the rectangle lands on x 60 to 90, y 50 to 70.
+  context->drawPDFPage(*document, 0, Rect(50, 25, 100, 50));
+  Pixels p = Pixels::of(*context);
+  EXPECT_TRUE(pixeltest::near(p.atModel(75, 60), {255, 0, 0, 255}, 0));
+  EXPECT_TRUE(pixeltest::near(p.atModel(75, 45), {0, 0, 0, 0}, 0));
+  EXPECT_TRUE(pixeltest::near(p.atModel(125, 55), {0, 0, 255, 255}, 0));
+
+  // At half opacity, under a multiply blend over yellow, and clipped.
+  auto blended = ImageContext::create({200, 100});
+  blended->setFillColor(Color::deviceRGB(1, 1, 0));
+  blended->fillRect(Rect(0, 0, 200, 100));
+  blended->clipToRect(Rect(0, 0, 100, 100));
+  blended->setAlpha(0.5);
+  blended->setBlendMode(static_cast<int>(BlendMode::Multiply));
+  blended->drawPDFPage(*document, 0, Rect(0, 0, 200, 100));
+  p = Pixels::of(*blended);
+  EXPECT_TRUE(pixeltest::near(p.atModel(50, 70), {255, 128, 0, 255}, 2)) << "red multiplied into yellow at half";
+  EXPECT_TRUE(pixeltest::near(p.atModel(50, 20), {255, 255, 0, 255}, 0)) << "the unpainted page leaves the ground";
+  EXPECT_TRUE(pixeltest::near(p.atModel(150, 60), {255, 255, 0, 255}, 0)) << "the disc lies outside the clip";
+
+  // A page that does not exist draws nothing.
+  auto empty = ImageContext::create({10, 10});
+  empty->drawPDFPage(*document, 3, Rect(0, 0, 10, 10));
+  EXPECT_TRUE(pixeltest::near(Pixels::of(*empty).at(5, 5), {0, 0, 0, 0}, 0));
+}

@@ -1,0 +1,804 @@
+#include "platform/plist/PlistSerialization.h"
+
+#include <bit>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <sys/stat.h>
+
+using platform::PlistArray;
+using platform::PlistData;
+using platform::PlistDate;
+using platform::PlistDictionary;
+using platform::PlistLimits;
+using platform::PlistValue;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace platform {
+
+// Failures show values as XML rather than as raw bytes.
+void PrintTo(const PlistValue& value, std::ostream* out)
+{
+  PlistWriteResult xml = toXml(value);
+  *out << (xml.ok() ? std::string(xml.bytes.begin(), xml.bytes.end()) : "<" + xml.error + ">");
+}
+
+}  // namespace platform
+
+namespace {
+
+Bytes bytesOf(std::string_view text)
+{
+  return Bytes(text.begin(), text.end());
+}
+
+Bytes encodeBinary(const PlistValue& value)
+{
+  platform::PlistWriteResult written = platform::toBinary(value);
+  EXPECT_TRUE(written.ok()) << written.error;
+  return written.bytes;
+}
+
+Bytes encodeXml(const PlistValue& value)
+{
+  platform::PlistWriteResult written = platform::toXml(value);
+  EXPECT_TRUE(written.ok()) << written.error;
+  return written.bytes;
+}
+
+double withPayload(std::uint64_t bits)
+{
+  return std::bit_cast<double>(bits);
+}
+
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+
+// One value of every kind with the edge cases that matter to documents.
+PlistValue everyKind(double date = 12345.5)
+{
+  return PlistDictionary{
+      {"array", PlistArray{1, "two", 3.5, PlistArray{}, PlistDictionary{}}},
+      {"data", PlistData{0, 1, 255}},
+      {"date", PlistDate{date}},
+      {"false", false},
+      {"int_max", kInt64Max},
+      {"int_min", kInt64Min},
+      {"minus_one", -1},
+      {"minus_two", -2},
+      {"nested", PlistDictionary{{"deeper", PlistDictionary{{"k018", 18}}}}},
+      {"one", 1},
+      {"real", 0.1},
+      {"true", true},
+      {"unicode", "h\xc3\xa9llo \xf0\x9f\x98\x80"},
+  };
+}
+
+// Big enough for every wider form of the binary format: lengths in extra
+// bytes, two- and four-byte references, four-byte offsets.
+PlistValue large()
+{
+  PlistArray counting;
+  counting.reserve(70000);
+  for (int i = 0; i < 70000; ++i)
+    counting.emplace_back(i);
+  std::string accents;
+  for (int i = 0; i < 20; ++i)
+    accents += "\xc3\xa9";
+  PlistArray all;
+  all.emplace_back(std::move(counting));
+  all.emplace_back(std::string(300, 'x'));
+  all.emplace_back(accents);
+  all.emplace_back(PlistData(70000, 7));
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+// Round trips
+
+struct RoundTrip {
+  const char* name;
+  PlistValue value;
+  std::optional<PlistValue> afterXml;  // what XML gives back when it loses something
+};
+
+std::vector<RoundTrip> roundTrips()
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Bytes allBytes(256);
+  for (int i = 0; i < 256; ++i)
+    allBytes[i] = static_cast<std::uint8_t>(i);
+  return {
+      {"true", true, {}},
+      {"false", false, {}},
+      {"zero", 0, {}},
+      {"minus one", -1, {}},
+      {"minus two", -2, {}},
+      {"int64 min", kInt64Min, {}},
+      {"int64 max", kInt64Max, {}},
+      {"byte edges", PlistArray{255, 256, 65535, 65536, 4294967295LL, 4294967296LL, -2147483648LL}, {}},
+      {"tenth", 0.1, {}},
+      {"third", 1.0 / 3.0, {}},
+      {"float-exact", 0.5, {}},
+      {"smallest denormal", std::numeric_limits<double>::denorm_min(), {}},
+      {"largest", std::numeric_limits<double>::max(), {}},
+      {"infinities", PlistArray{inf, -inf}, {}},
+      {"nan", nan, {}},
+      {"nan payload", withPayload(0xfff0000000000123ULL), PlistValue(nan)},
+      {"minus zero", -0.0, PlistValue(0.0)},
+      {"empty string", "", {}},
+      {"unicode string", "\xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad", {}},
+      {"markup characters", "a<b&c]]>\"'", {}},
+      {"empty data", PlistData{}, {}},
+      {"all bytes", allBytes, {}},
+      {"reference date", PlistDate{0}, {}},
+      {"date before 2001", PlistDate{-0.25}, PlistValue(PlistDate{0})},
+      {"date with sub-microseconds", PlistDate{7.5e8 + 0.1234567}, PlistValue(PlistDate{7.5e8})},
+      {"date long before 2001", PlistDate{-1e9 - 0.5}, PlistValue(PlistDate{-1e9})},
+      {"empty array", PlistArray{}, {}},
+      {"empty dictionary", PlistDictionary{}, {}},
+      {"nested containers", PlistArray{PlistArray{PlistArray{1}}, PlistDictionary{{"a", PlistArray{}}}}, {}},
+      {"unicode keys", PlistDictionary{{"\xc3\xa9", 1}, {"\xf0\x9f\x98\x80", 2}, {"", 3}}, {}},
+      {"every kind", everyKind(), everyKind(12345)},
+      {"large", large(), {}},
+  };
+}
+
+TEST(PlistSerialization, EveryKindRoundTripsThroughBinaryBitForBit)
+{
+  for (const RoundTrip& trip : roundTrips()) {
+    platform::PlistReadResult read = platform::fromBinary(encodeBinary(trip.value));
+    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error;
+    EXPECT_EQ(read.value, trip.value) << trip.name;
+  }
+}
+
+TEST(PlistSerialization, EveryKindRoundTripsThroughXmlUpToItsDocumentedLosses)
+{
+  for (const RoundTrip& trip : roundTrips()) {
+    platform::PlistReadResult read = platform::fromXml(encodeXml(trip.value));
+    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error;
+    EXPECT_EQ(read.value, trip.afterXml.value_or(trip.value)) << trip.name;
+  }
+}
+
+TEST(PlistSerialization, ReadingDetectsTheFormat)
+{
+  EXPECT_EQ(platform::fromBytes(encodeBinary(everyKind())).value, everyKind());
+  EXPECT_EQ(platform::fromBytes(encodeXml(everyKind())).value, everyKind(12345));
+}
+
+TEST(PlistSerialization, SameContentGivesSameBytes)
+{
+  PlistDictionary forwards;
+  PlistDictionary backwards;
+  for (int i = 0; i < 50; ++i) {
+    forwards["key" + std::to_string(i)] = PlistArray{i, "shared", 0.5};
+    backwards["key" + std::to_string(49 - i)] = PlistArray{49 - i, "shared", 0.5};
+  }
+  EXPECT_EQ(encodeBinary(forwards), encodeBinary(backwards));
+  EXPECT_EQ(encodeXml(forwards), encodeXml(backwards));
+
+  // Reading and writing again changes nothing, so saving an unchanged
+  // document gives the same file.
+  Bytes first = encodeBinary(everyKind());
+  EXPECT_EQ(encodeBinary(platform::fromBinary(first).value), first);
+  Bytes firstXml = encodeXml(everyKind());
+  EXPECT_EQ(encodeXml(platform::fromXml(firstXml).value), firstXml);
+}
+
+TEST(PlistSerialization, EqualScalarsAreStoredOnce)
+{
+  // A document repeats its keys and class names in every graphic.
+  PlistArray repeated(1000, PlistDictionary{{"k012", std::string(40, 'P')}, {"k018", 18}});
+  EXPECT_LT(encodeBinary(repeated).size(), 20000u);  // some 70,000 bytes when each is kept
+}
+
+TEST(PlistSerialization, XmlNumbersIgnoreADecimalCommaLocale)
+{
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup generates de_DE.UTF-8";
+  PlistValue value = PlistArray{0.5, 1.0 / 3.0, -2.25e-7};
+  Bytes xml = encodeXml(value);
+  platform::PlistReadResult read = platform::fromXml(xml);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_NE(std::string(xml.begin(), xml.end()).find("<real>0.5</real>"), std::string::npos);
+  EXPECT_EQ(read.value, value);
+}
+
+// ---------------------------------------------------------------------------
+// What cannot be written
+
+TEST(PlistSerialization, WritersRefuseWhatTheFormatsCannotHold)
+{
+  struct Case {
+    const char* name;
+    PlistValue value;
+    const char* error;
+  };
+  PlistValue tooDeep = 1;
+  for (int i = 0; i < 513; ++i)
+    tooDeep = PlistArray{std::move(tooDeep)};
+  const Case cases[] = {
+      {"null", PlistValue(), "null"},
+      {"null in an array", PlistArray{1, PlistValue()}, "null"},
+      {"null in a dictionary", PlistDictionary{{"k", PlistValue()}}, "null"},
+      {"string with NUL", std::string("a\0b", 3), "NUL"},
+      {"invalid UTF-8", "\xff\xfe", "UTF-8"},
+      {"key with invalid UTF-8", PlistDictionary{{"\xc0\x80", 1}}, "UTF-8"},
+      {"too deep", tooDeep, "nested too deeply"},
+  };
+  for (const Case& c : cases) {
+    for (auto* write : {&platform::toBinary, &platform::toXml}) {
+      platform::PlistWriteResult written = write(c.value, PlistLimits{});
+      EXPECT_FALSE(written.ok()) << c.name;
+      EXPECT_TRUE(written.bytes.empty()) << c.name;
+      EXPECT_NE(written.error.find(c.error), std::string::npos) << c.name << ": " << written.error;
+    }
+  }
+  // XML dates go through time_t; the binary format keeps any date.
+  for (double seconds : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300}) {
+    PlistValue date = PlistDate{seconds};
+    platform::PlistWriteResult xml = platform::toXml(date);
+    EXPECT_FALSE(xml.ok()) << seconds;
+    EXPECT_NE(xml.error.find("date"), std::string::npos) << xml.error;
+    EXPECT_EQ(platform::fromBinary(encodeBinary(date)).value, date) << seconds;
+  }
+}
+
+TEST(PlistSerialization, WritersKeepToTheReadersLimits)
+{
+  PlistLimits small{.maxBytes = 1000, .maxDepth = 4, .maxElements = 10};
+  EXPECT_FALSE(platform::toBinary(PlistData(2000), small).ok());
+  EXPECT_FALSE(platform::toBinary(PlistArray(10, 1), small).ok());
+  EXPECT_TRUE(platform::toBinary(PlistArray(9, 1), small).ok());
+}
+
+// ---------------------------------------------------------------------------
+// Nesting limits, the same for both formats
+
+PlistValue nestedArrays(int depth)
+{
+  PlistValue value = PlistArray{};
+  for (int i = 1; i < depth; ++i)
+    value = PlistArray{std::move(value)};
+  return value;
+}
+
+TEST(PlistSerialization, ReadersAcceptNestingUpToTheLimitAndNoFurther)
+{
+  PlistLimits generous{.maxDepth = 600};
+  for (auto* write : {&platform::toBinary, &platform::toXml}) {
+    Bytes atLimit = write(nestedArrays(512), generous).bytes;
+    Bytes beyond = write(nestedArrays(513), generous).bytes;
+    ASSERT_FALSE(beyond.empty());
+    EXPECT_TRUE(platform::fromBytes(atLimit).ok());
+    platform::PlistReadResult refused = platform::fromBytes(beyond);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.error.find("nested too deeply"), std::string::npos) << refused.error;
+  }
+}
+
+TEST(PlistSerialization, XmlNestedFarTooDeeplyIsRefusedWithoutCrashing)
+{
+  for (const char* tag : {"array", "dict"}) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 1000000; ++i)
+      xml += std::string("<") + tag + ">";
+    platform::PlistReadResult read = platform::fromXml(bytesOf(xml));
+    EXPECT_FALSE(read.ok()) << tag;
+    EXPECT_NE(read.error.find("nested too deeply"), std::string::npos) << read.error;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hand-made binary property lists
+
+std::vector<std::uint8_t> bigEndian(std::uint64_t value, unsigned size)
+{
+  Bytes out(size);
+  for (unsigned i = 0; i < size; ++i)
+    out[size - 1 - i] = static_cast<std::uint8_t>(value >> (8 * i));
+  return out;
+}
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+  Bytes out;
+  for (const Bytes& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// Objects are given as raw bytes; references inside them are one byte
+// unless `refSize` says otherwise. Trailer fields can be overridden to lie.
+struct BinaryBuilder {
+  std::vector<Bytes> objects = {};
+  unsigned offsetSize = 4;
+  unsigned refSize = 1;
+  std::uint64_t top = 0;
+  std::optional<std::uint64_t> objectCount = std::nullopt;
+  std::optional<std::uint64_t> tableOffset = std::nullopt;
+  std::optional<std::uint64_t> firstOffset = std::nullopt;
+
+  Bytes build() const
+  {
+    Bytes out = bytesOf("bplist00");
+    std::vector<std::uint64_t> offsets;
+    for (const Bytes& object : objects) {
+      offsets.push_back(out.size());
+      out.insert(out.end(), object.begin(), object.end());
+    }
+    if (firstOffset)
+      offsets.at(0) = *firstOffset;
+    std::uint64_t table = out.size();
+    for (std::uint64_t offset : offsets) {
+      Bytes entry = bigEndian(offset, offsetSize);
+      out.insert(out.end(), entry.begin(), entry.end());
+    }
+    Bytes trailer = join({Bytes(6, 0), Bytes{static_cast<std::uint8_t>(offsetSize), static_cast<std::uint8_t>(refSize)},
+                          bigEndian(objectCount.value_or(objects.size()), 8), bigEndian(top, 8),
+                          bigEndian(tableOffset.value_or(table), 8)});
+    out.insert(out.end(), trailer.begin(), trailer.end());
+    return out;
+  }
+};
+
+Bytes containerOf(std::uint8_t kind, std::vector<std::uint64_t> refs, unsigned refSize = 1)
+{
+  Bytes out;
+  std::size_t count = kind == 0xD0 ? refs.size() / 2 : refs.size();
+  if (count < 15) {
+    out.push_back(static_cast<std::uint8_t>(kind | count));
+  } else {
+    out = join({Bytes{static_cast<std::uint8_t>(kind | 0xF), 0x13}, bigEndian(count, 8)});
+  }
+  for (std::uint64_t ref : refs) {
+    Bytes entry = bigEndian(ref, refSize);
+    out.insert(out.end(), entry.begin(), entry.end());
+  }
+  return out;
+}
+
+Bytes arrayOf(std::vector<std::uint64_t> refs, unsigned refSize = 1)
+{
+  return containerOf(0xA0, std::move(refs), refSize);
+}
+
+Bytes dictionaryOf(std::vector<std::uint64_t> keysThenValues)
+{
+  return containerOf(0xD0, std::move(keysThenValues));
+}
+
+Bytes asciiString(std::string_view text)
+{
+  return join({Bytes{static_cast<std::uint8_t>(0x50 | text.size())}, bytesOf(text)});
+}
+
+Bytes smallInteger(std::uint8_t value)
+{
+  return Bytes{0x10, value};
+}
+
+TEST(PlistSerialization, HandMadeBinaryReadsAsExpected)
+{
+  // The builder itself must produce what libplist and the checks accept.
+  BinaryBuilder plain{.objects = {dictionaryOf({1, 2}), asciiString("k018"), smallInteger(18)}};
+  platform::PlistReadResult read = platform::fromBinary(plain.build());
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.value, PlistValue(PlistDictionary{{"k018", 18}}));
+
+  // 16-byte integers are read when they fit 64 bits.
+  BinaryBuilder wide{.objects = {arrayOf({1, 2}), join({Bytes{0x14}, Bytes(8, 0xff), bigEndian(std::uint64_t(-5), 8)}),
+                                 join({Bytes{0x14}, Bytes(8, 0), bigEndian(5, 8)})}};
+  read = platform::fromBinary(wide.build());
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.value, PlistValue(PlistArray{-5, 5}));
+
+  // Short integers are unsigned; four-byte reals are widened.
+  BinaryBuilder narrow{.objects = {arrayOf({1, 2, 3}), Bytes{0x12, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x11, 0xFF, 0xFE},
+                                   Bytes{0x22, 0x3F, 0x00, 0x00, 0x00}}};
+  EXPECT_EQ(platform::fromBinary(narrow.build()).value, PlistValue(PlistArray{4294967295LL, 65534, 0.5}));
+
+  // Three-byte offsets and references, as libplist writes them.
+  BinaryBuilder odd{.objects = {arrayOf({1}, 3), smallInteger(4)}, .offsetSize = 3, .refSize = 3};
+  EXPECT_EQ(platform::fromBinary(odd.build()).value, PlistValue(PlistArray{4}));
+
+  // An object shared by two references is read twice.
+  BinaryBuilder shared{.objects = {arrayOf({1, 1}), asciiString("same")}};
+  EXPECT_EQ(platform::fromBinary(shared.build()).value, PlistValue(PlistArray{"same", "same"}));
+}
+
+TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
+{
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* error;
+  };
+  const Bytes good = BinaryBuilder{.objects = {arrayOf({1}), smallInteger(1)}}.build();
+  auto withMagic = [&](const char* magic) {
+    Bytes out = good;
+    std::memcpy(out.data(), magic, 8);
+    return out;
+  };
+  // A chain of arrays, each holding the next, 100,000 deep.
+  BinaryBuilder chain{.offsetSize = 4, .refSize = 4};
+  for (std::uint64_t i = 0; i + 1 < 100000; ++i)
+    chain.objects.push_back(arrayOf({i + 1}, 4));
+  chain.objects.push_back(arrayOf({}, 4));
+  // Arrays holding the next one twice: 2^200 values once expanded.
+  BinaryBuilder doubling;
+  for (std::uint64_t i = 0; i + 1 < 200; ++i)
+    doubling.objects.push_back(arrayOf({i + 1, i + 1}));
+  doubling.objects.push_back(arrayOf({}));
+
+  const Case cases[] = {
+      {"empty", {}, "too short"},
+      {"only the magic", bytesOf("bplist00"), "too short"},
+      {"wrong magic", withMagic("xplist00"), "not a binary property list"},
+      {"other version", withMagic("bplist15"), "not a binary property list"},
+      {"huge object count", BinaryBuilder{.objects = {smallInteger(1)}, .objectCount = ~0ULL}.build(), "objects"},
+      {"top object beyond the table", BinaryBuilder{.objects = {smallInteger(1)}, .top = 1}.build(), "object count"},
+      {"offset table beyond the file", BinaryBuilder{.objects = {smallInteger(1)}, .tableOffset = 1ULL << 62}.build(),
+       "offset table"},
+      {"zero offset size", BinaryBuilder{.objects = {smallInteger(1)}, .offsetSize = 0}.build(), "integer sizes"},
+      {"nine-byte references", BinaryBuilder{.objects = {smallInteger(1)}, .refSize = 9}.build(), "integer sizes"},
+      {"object offset into the trailer", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 30}.build(),
+       "outside"},
+      {"object offset into the header", BinaryBuilder{.objects = {smallInteger(1)}, .firstOffset = 2}.build(),
+       "outside"},
+      {"reference beyond the table", BinaryBuilder{.objects = {arrayOf({7})}}.build(), "does not exist"},
+      {"array holding itself", BinaryBuilder{.objects = {arrayOf({0})}}.build(), "contains itself"},
+      {"two arrays holding each other", BinaryBuilder{.objects = {arrayOf({1}), arrayOf({0})}}.build(),
+       "contains itself"},
+      {"dictionary holding itself", BinaryBuilder{.objects = {dictionaryOf({1, 0}), asciiString("k")}}.build(),
+       "contains itself"},
+      {"array of 2^60 values", BinaryBuilder{.objects = {join({Bytes{0xAF, 0x13}, bigEndian(1ULL << 60, 8)})}}.build(),
+       "cut short"},
+      {"data longer than the file", BinaryBuilder{.objects = {join({Bytes{0x4F, 0x13}, bigEndian(~0ULL, 8)})}}.build(),
+       "cut short"},
+      {"string cut short", BinaryBuilder{.objects = {Bytes{0x55, 'a'}}}.build(), "cut short"},
+      {"bad length marker", BinaryBuilder{.objects = {Bytes{0x4F, 0x23, 1, 2, 3, 4}}}.build(), "bad length"},
+      {"dictionary key not a string", BinaryBuilder{.objects = {dictionaryOf({1, 1}), smallInteger(1)}}.build(),
+       "key is not a string"},
+      {"null object", BinaryBuilder{.objects = {Bytes{0x00}}}.build(), "null"},
+      {"fill byte", BinaryBuilder{.objects = {Bytes{0x0F}}}.build(), "null"},
+      {"UID", BinaryBuilder{.objects = {Bytes{0x80, 0x01}}}.build(), "UID"},
+      {"unknown kind", BinaryBuilder{.objects = {Bytes{0x70}}}.build(), "unknown kind"},
+      {"one-byte real", BinaryBuilder{.objects = {Bytes{0x20, 1}}}.build(), "real"},
+      {"32-byte integer", BinaryBuilder{.objects = {join({Bytes{0x15}, Bytes(32, 0)})}}.build(), "integer"},
+      {"integer beyond 64 bits",
+       BinaryBuilder{.objects = {join({Bytes{0x14}, Bytes(7, 0), Bytes{1}, Bytes(8, 0)})}}.build(), "64 bits"},
+      {"unsigned 2^63", BinaryBuilder{.objects = {join({Bytes{0x14}, Bytes(8, 0), bigEndian(1ULL << 63, 8)})}}.build(),
+       "64 bits"},
+      {"ASCII string with a high byte", BinaryBuilder{.objects = {Bytes{0x52, 'a', 0xE9}}}.build(), "ASCII"},
+      {"ASCII string with NUL", BinaryBuilder{.objects = {Bytes{0x52, 'a', 0}}}.build(), "ASCII"},
+      {"UTF-16 lone high surrogate", BinaryBuilder{.objects = {Bytes{0x62, 0xD8, 0x00, 0x00, 0x41}}}.build(),
+       "surrogate"},
+      {"UTF-16 lone low surrogate", BinaryBuilder{.objects = {Bytes{0x61, 0xDC, 0x00}}}.build(), "surrogate"},
+      {"UTF-16 NUL", BinaryBuilder{.objects = {Bytes{0x61, 0x00, 0x00}}}.build(), "NUL"},
+      {"deep chain", chain.build(), "nested too deeply"},
+      {"exponential sharing", doubling.build(), "too many elements"},
+  };
+  for (const Case& c : cases) {
+    platform::PlistReadResult read = platform::fromBinary(c.bytes);
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_TRUE(read.value.isNull()) << c.name;
+    EXPECT_NE(read.error.find(c.error), std::string::npos) << c.name << ": " << read.error;
+  }
+}
+
+TEST(PlistSerialization, SharedContentCountsAtEveryUse)
+{
+  // 64 KiB of data referenced 100 times stays small on disk but not in memory.
+  BinaryBuilder shared;
+  shared.objects.push_back(arrayOf(std::vector<std::uint64_t>(100, 1)));
+  shared.objects.push_back(join({Bytes{0x4F, 0x12}, bigEndian(65536, 4), Bytes(65536, 7)}));
+  Bytes bytes = shared.build();
+  PlistLimits limits{.maxBytes = 1 << 20};
+  platform::PlistReadResult read = platform::fromBinary(bytes, limits);
+  EXPECT_FALSE(read.ok());
+  EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+  EXPECT_TRUE(platform::fromBinary(bytes, PlistLimits{.maxBytes = 8 << 20}).ok());
+}
+
+TEST(PlistSerialization, TruncatedBinaryIsRefusedAtEveryLength)
+{
+  Bytes whole = encodeBinary(everyKind());
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    EXPECT_FALSE(platform::fromBinary(part).ok()) << length;
+  }
+}
+
+TEST(PlistSerialization, TruncatedXmlIsRefusedOrReadWhole)
+{
+  Bytes whole = encodeXml(everyKind());
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    platform::PlistReadResult read = platform::fromXml(part);
+    if (read.ok()) {  // only the final line break may go
+      EXPECT_EQ(read.value, everyKind(12345)) << length;
+    }
+  }
+}
+
+// Whatever a reader accepts must be a value the writers can store again.
+void expectRefusedOrWritable(const Bytes& bytes, const char* what, std::size_t round)
+{
+  platform::PlistReadResult read = platform::fromBytes(bytes);
+  if (read.ok()) {
+    EXPECT_TRUE(platform::toBinary(read.value).ok()) << what << " " << round;
+  } else {
+    EXPECT_TRUE(read.value.isNull()) << what << " " << round;
+    EXPECT_FALSE(read.error.empty()) << what << " " << round;
+  }
+}
+
+TEST(PlistSerialization, RandomAndMutatedInputNeverCrashes)
+{
+  std::mt19937 random(20240601);
+  auto byte = [&] { return static_cast<std::uint8_t>(random()); };
+  for (std::size_t round = 0; round < 400; ++round) {
+    Bytes noise(random() % 300);
+    for (auto& b : noise)
+      b = byte();
+    if (round % 2 == 0 && noise.size() >= 8)
+      std::memcpy(noise.data(), "bplist00", 8);
+    expectRefusedOrWritable(noise, "noise", round);
+  }
+  const Bytes binary = encodeBinary(everyKind());
+  const Bytes xml = encodeXml(everyKind());
+  for (std::size_t round = 0; round < 3000; ++round) {
+    const Bytes& original = round % 4 == 0 ? xml : binary;
+    Bytes mutated = original;
+    for (int flips = 1 + static_cast<int>(random() % 4); flips > 0; --flips)
+      mutated[random() % mutated.size()] = byte();
+    expectRefusedOrWritable(mutated, round % 4 == 0 ? "xml" : "binary", round);
+  }
+}
+
+TEST(PlistSerialization, DamagedOrHostileXmlIsRefused)
+{
+  auto plist = [](std::string body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+  };
+  struct Case {
+    const char* name;
+    std::string xml;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"not XML", "hello", ""},
+      {"unclosed", plist("<array><integer>1</integer>"), "well-formed"},
+      {"mismatched tags", plist("<array></dict>"), "well-formed"},
+      {"integer beyond 64 bits", plist("<integer>18446744073709551615</integer>"), "integer"},
+      {"integer just beyond int64", plist("<integer>9223372036854775808</integer>"), "integer"},
+      {"integer with leading zero", plist("<integer>010</integer>"), "integer"},
+      {"integer in hex", plist("<integer>0x10</integer>"), "integer"},
+      {"integer with text", plist("<integer>12abc</integer>"), "integer"},
+      {"real with text", plist("<real>abc</real>"), "real"},
+      {"real out of range", plist("<real>1e999</real>"), "real"},
+      {"entity declaration",
+       "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><string>&a;</string></plist>", "entities"},
+      {"NUL byte", plist(std::string("<string>a\0b</string>", 20)), "NUL"},
+      {"invalid UTF-8", plist("<string>\xff</string>"), "UTF-8"},
+      {"surrogate by reference", plist("<string>&#xD800;</string>"), ""},
+      {"unknown element", plist("<thing/>"), ""},
+  };
+  for (const Case& c : cases) {
+    platform::PlistReadResult read = platform::fromXml(bytesOf(c.xml));
+    EXPECT_FALSE(read.ok()) << c.name;
+    EXPECT_NE(read.error.find(c.error), std::string::npos) << c.name << ": " << read.error;
+  }
+  // What the checks let through still reads correctly.
+  platform::PlistReadResult read = platform::fromXml(
+      bytesOf(plist("<!-- a comment --><array><integer> -9223372036854775808 </integer><integer>+7</integer>"
+                    "<integer>0</integer><string><![CDATA[<x>]]></string><real>-infinity</real></array>")));
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.value, PlistValue(PlistArray{kInt64Min, 7, 0, "<x>", -std::numeric_limits<double>::infinity()}));
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+class TemporaryFolder {
+public:
+  TemporaryFolder()
+  {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pellmark-plist-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TemporaryFolder() { std::filesystem::remove_all(path_); }
+  std::string file(const char* name) const { return path_ + "/" + name; }
+  std::vector<std::string> names() const
+  {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+private:
+  std::string path_;
+};
+
+Bytes fileContent(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlistFiles, WriteReplacesTheFileAndKeepsItsPermissions)
+{
+  TemporaryFolder folder;
+  std::string path = folder.file("drawing.pl2");
+  std::string error;
+  ASSERT_TRUE(platform::writeBinaryFile(path, PlistDictionary{{"k001", 1}}, &error)) << error;
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(platform::writeBinaryFile(path, everyKind(), &error)) << error;
+
+  platform::PlistReadResult read = platform::readPlistFile(path);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.value, everyKind());
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"drawing.pl2"});
+}
+
+TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+  TemporaryFolder folder;
+  std::string path = folder.file("drawing.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(path, everyKind()));
+  const Bytes before = fileContent(path);
+
+  std::string error;
+  EXPECT_FALSE(platform::writeBinaryFile(path, PlistArray{PlistValue()}, &error));
+  EXPECT_NE(error.find("null"), std::string::npos) << error;
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_EQ(fileContent(path), before);
+
+  // A folder where the file should go cannot be replaced.
+  std::filesystem::create_directory(folder.file("taken"));
+  EXPECT_FALSE(platform::writeBinaryFile(folder.file("taken"), everyKind(), &error));
+  EXPECT_NE(error.find("taken"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken")));
+
+  EXPECT_FALSE(platform::writeBinaryFile(folder.file("missing/drawing.pl2"), everyKind(), &error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"drawing.pl2", "taken"}));
+}
+
+TEST(PlistFiles, ReadingRefusesMissingOversizedAndOddFiles)
+{
+  TemporaryFolder folder;
+  EXPECT_FALSE(platform::readPlistFile(folder.file("none.pl2")).ok());
+  EXPECT_FALSE(platform::readPlistFile(folder.file("")).ok());  // the folder itself
+
+  std::string path = folder.file("big.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(path, PlistData(5000)));
+  platform::PlistReadResult read = platform::readPlistFile(path, PlistLimits{.maxBytes = 4096});
+  EXPECT_FALSE(read.ok());
+  EXPECT_NE(read.error.find(path), std::string::npos) << read.error;
+
+  std::ofstream(folder.file("text.txt")) << "just some words";
+  read = platform::readPlistFile(folder.file("text.txt"));
+  EXPECT_FALSE(read.ok());
+  EXPECT_NE(read.error.find("text.txt"), std::string::npos) << read.error;
+}
+
+// ---------------------------------------------------------------------------
+// Agreement with Python's plistlib, an independent reader and writer
+
+bool havePython()
+{
+  return std::system("python3 -c 'import plistlib' >/dev/null 2>&1") == 0;
+}
+
+// Runs a Python script with arguments (our own temporary paths) and answers
+// what it printed, or nothing when it failed.
+std::optional<std::string> runPython(const TemporaryFolder& folder, const std::string& script,
+                                     const std::vector<std::string>& arguments)
+{
+  std::string scriptPath = folder.file("script.py");
+  std::ofstream(scriptPath) << script;
+  std::string command = "python3 " + scriptPath;
+  for (const std::string& argument : arguments)
+    command += " '" + argument + "'";
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return std::nullopt;
+  std::string output;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, got);
+  int status = ::pclose(pipe);
+  if (status != 0) {
+    ADD_FAILURE() << "python3 failed: " << output;
+    return std::nullopt;
+  }
+  return output;
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes)
+{
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(PlistPython, PlistlibReadsWhatWeWrite)
+{
+  if (!havePython())
+    GTEST_SKIP() << "python3 with plistlib is not available";
+  TemporaryFolder folder;
+  writeBytes(folder.file("ours.bplist"), encodeBinary(everyKind()));
+  writeBytes(folder.file("ours.xml"), encodeXml(everyKind()));
+  writeBytes(folder.file("large.bplist"), encodeBinary(large()));
+  std::optional<std::string> output =
+      runPython(folder,
+                "import plistlib, sys\n"
+                "for path in sys.argv[1:3]:\n"
+                "    with open(path, 'rb') as f:\n"
+                "        print(repr(plistlib.load(f)))\n"
+                "with open(sys.argv[3], 'rb') as f:\n"
+                "    v = plistlib.load(f)\n"
+                "print(v == [list(range(70000)), 'x' * 300, '\\u00e9' * 20, b'\\x07' * 70000])\n",
+                {folder.file("ours.bplist"), folder.file("ours.xml"), folder.file("large.bplist")});
+  ASSERT_TRUE(output);
+  auto expected = [](const char* microseconds) {
+    return std::string("{'array': [1, 'two', 3.5, [], {}], 'data': b'\\x00\\x01\\xff', "
+                       "'date': datetime.datetime(2001, 1, 1, 3, 25, 45") +
+           microseconds +
+           "), 'false': False, 'int_max': 9223372036854775807, 'int_min': -9223372036854775808, "
+           "'minus_one': -1, 'minus_two': -2, 'nested': {'deeper': {'k018': 18}}, 'one': 1, 'real': 0.1, "
+           "'true': True, 'unicode': 'h\xc3\xa9llo \xf0\x9f\x98\x80'}\n";
+  };
+  EXPECT_EQ(*output, expected(", 500000") + expected("") + "True\n");
+}
+
+TEST(PlistPython, WeReadWhatPlistlibWrites)
+{
+  if (!havePython())
+    GTEST_SKIP() << "python3 with plistlib is not available";
+  TemporaryFolder folder;
+  std::optional<std::string> output = runPython(
+      folder,
+      "import plistlib, sys, datetime\n"
+      "value = {'array': [1, 'two', 3.5, [], {}], 'data': b'\\x00\\x01\\xff',\n"
+      "         'date': datetime.datetime(2001, 1, 1, 3, 25, 45, 500000), 'false': False,\n"
+      "         'int_max': 2**63 - 1, 'int_min': -2**63, 'minus_one': -1, 'minus_two': -2,\n"
+      "         'nested': {'deeper': {'k018': 18}}, 'one': 1, 'real': 0.1, 'true': True,\n"
+      "         'unicode': 'h\\u00e9llo \\U0001F600'}\n"
+      "with open(sys.argv[1], 'wb') as f: plistlib.dump(value, f, fmt=plistlib.FMT_BINARY)\n"
+      "with open(sys.argv[2], 'wb') as f: plistlib.dump(value, f, fmt=plistlib.FMT_XML)\n"
+      "with open(sys.argv[3], 'wb') as f: plistlib.dump([2**63], f, fmt=plistlib.FMT_BINARY)\n"
+      "with open(sys.argv[4], 'wb') as f: plistlib.dump([2**64 - 1], f, fmt=plistlib.FMT_XML)\n",
+      {folder.file("theirs.bplist"), folder.file("theirs.xml"), folder.file("wide.bplist"), folder.file("wide.xml")});
+  ASSERT_TRUE(output);
+
+  platform::PlistReadResult binary = platform::readPlistFile(folder.file("theirs.bplist"));
+  ASSERT_TRUE(binary.ok()) << binary.error;
+  EXPECT_EQ(binary.value, everyKind());
+  platform::PlistReadResult xml = platform::readPlistFile(folder.file("theirs.xml"));
+  ASSERT_TRUE(xml.ok()) << xml.error;
+  EXPECT_EQ(xml.value, everyKind(12345));
+
+  // Unsigned values beyond the signed range have no faithful reading.
+  EXPECT_FALSE(platform::readPlistFile(folder.file("wide.bplist")).ok());
+  EXPECT_FALSE(platform::readPlistFile(folder.file("wide.xml")).ok());
+}
+
+}  // namespace

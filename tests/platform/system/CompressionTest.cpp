@@ -1,0 +1,72 @@
+#include "platform/system/Compression.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t count)
+{
+  std::mt19937 generator(42);
+  Bytes bytes(count);
+  for (auto& b : bytes)
+    b = static_cast<std::uint8_t>(generator());
+  return bytes;
+}
+
+TEST(Compression, RoundTrip)
+{
+  const Bytes inputs[] = {{}, {7}, randomBytes(100'000), Bytes(1'000'000, 0)};
+  for (const Bytes& input : inputs) {
+    auto compressed = platform::compressData(input);
+    ASSERT_TRUE(compressed) << input.size();
+    auto restored = platform::uncompressData(*compressed, input.size());
+    ASSERT_TRUE(restored) << input.size();
+    EXPECT_EQ(*restored, input);
+  }
+}
+
+TEST(Compression, BadInputIsAFailureWithAReason)
+{
+  const Bytes pixels = randomBytes(1000);
+  const Bytes compressed = *platform::compressData(pixels);
+  const Bytes truncated(compressed.begin(), compressed.begin() + compressed.size() / 2);
+  Bytes corrupted = compressed;
+  corrupted[corrupted.size() / 2] ^= 0xFF;
+
+  struct Case {
+    const char* name;
+    Bytes data;
+    std::size_t expectedLength;
+  };
+  const Case cases[] = {
+      {"shorter than expected", compressed, 1001},
+      {"longer than expected", compressed, 999},
+      {"expected empty", compressed, 0},
+      {"garbage", randomBytes(64), 1000},
+      {"empty input", {}, 1000},
+      {"truncated stream", truncated, 1000},
+      {"corrupted stream", corrupted, 1000},
+      {"absurd length for the input", compressed, std::size_t{1} << 29},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(platform::uncompressData(c.data, c.expectedLength, &error), std::nullopt) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+  }
+}
+
+TEST(Compression, ExpectedLengthAboveTheLimitIsRefused)
+{
+  const Bytes zeros(4096, 0);
+  const Bytes compressed = *platform::compressData(zeros);
+  std::string error;
+  EXPECT_EQ(platform::uncompressData(compressed, zeros.size(), &error, 4095), std::nullopt);
+  EXPECT_NE(error.find("limit"), std::string::npos);
+  EXPECT_TRUE(platform::uncompressData(compressed, zeros.size(), nullptr, 4096));
+  EXPECT_EQ(platform::uncompressData(compressed, std::numeric_limits<std::size_t>::max()), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "support/TestFonts.h"
+
+#include "platform/text/Font.h"
+#include "platform/text/LayoutManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::AttributedString;
+using platform::Font;
+using platform::LayoutManager;
+using platform::LineFragment;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+using platform::TextAttributes;
+using platform::TextContainer;
+using platform::TextRange;
+using platform::TextStorage;
+
+namespace {
+
+// Qt places glyphs in 1/64 of a point.
+constexpr double kQtUnit = 1.0 / 64;
+
+// A text stack without a view, as documents are read with.
+struct Stack {
+  explicit Stack(AttributedString text, Size size = {1e7, 1e7}) : storage(std::move(text))
+  {
+    layout = &storage.addLayoutManager(std::make_unique<LayoutManager>());
+    container = &layout->addTextContainer(std::make_unique<TextContainer>(size));
+  }
+  // The glyph's origin in the text system's coordinates (y down).
+  Point origin(std::size_t g) const
+  {
+    const Point location = layout->locationForGlyphAtIndex(g);
+    const Rect fragment = layout->lineFragmentRectForGlyphAtIndex(g);
+    return {location.x + fragment.origin.x, location.y + fragment.origin.y};
+  }
+  std::size_t visibleGlyphs() const
+  {
+    std::size_t count = 0;
+    for (std::size_t g = 0; g < layout->numberOfGlyphs(); ++g)
+      count += layout->isNullGlyph(g) ? 0 : 1;
+    return count;
+  }
+
+  TextStorage storage;
+  LayoutManager* layout = nullptr;
+  TextContainer* container = nullptr;
+};
+
+class LayoutManagerTest : public ::testing::Test {
+protected:
+  void SetUp() override { testfonts::registerTestFonts(); }
+
+  static Font sans(double size = 36) { return *Font::named("DejaVuSans", size); }
+  static TextAttributes attributes(const Font& font)
+  {
+    TextAttributes a;
+    a.font = font;
+    return a;
+  }
+  static AttributedString text(std::string_view s, double size = 36)
+  {
+    return AttributedString(s, attributes(sans(size)));
+  }
+};
+
+TEST_F(LayoutManagerTest, OneGlyphPerVisibleCharacterOnOneBaseline)
+{
+  Stack stack(text("Ab c"));
+  LayoutManager& layout = *stack.layout;
+  ASSERT_EQ(layout.numberOfGlyphs(), 4u);
+  const char32_t characters[] = {U'A', U'b', U' ', U'c'};
+  for (std::size_t g = 0; g < 4; ++g) {
+    SCOPED_TRACE(g);
+    EXPECT_EQ(layout.glyphAtIndex(g), sans().glyphForCharacter(characters[g]));
+    EXPECT_EQ(layout.characterRangeForGlyphRange({g, 1}), (TextRange{g, 1}));
+    EXPECT_EQ(layout.fontForGlyphAtIndex(g), sans());
+    EXPECT_EQ(stack.origin(g).y, stack.origin(0).y);
+    if (g > 0) {
+      EXPECT_NEAR(stack.origin(g).x - stack.origin(g - 1).x, sans().advancementForGlyph(layout.glyphAtIndex(g - 1)).x,
+                  kQtUnit);
+    }
+  }
+  // The line starts after the padding; its baseline lies one ascent down.
+  EXPECT_EQ(stack.origin(0).x, TextContainer::kDefaultLineFragmentPadding);
+  ASSERT_EQ(layout.lineFragments().size(), 1u);
+  const LineFragment& line = layout.lineFragments()[0];
+  EXPECT_EQ(line.rect.origin, (Point{0, 0}));
+  EXPECT_EQ(line.rect.width(), 1e7);
+  EXPECT_NEAR(layout.locationForGlyphAtIndex(0).y, line.baselineOffset, 1e-9);
+  EXPECT_GT(line.baselineOffset, 25);
+  EXPECT_EQ(line.glyphRange, (TextRange{0, 4}));
+  EXPECT_EQ(layout.glyphRangeForCharacterRange({1, 2}), (TextRange{1, 2}));
+
+  // The space is a glyph without an outline; letters have outlines.
+  EXPECT_FALSE(layout.isNullGlyph(2));
+  EXPECT_TRUE(layout.glyphOutlineAtIndex(2).isEmpty());
+  EXPECT_FALSE(layout.glyphOutlineAtIndex(0).isEmpty());
+}
+
+TEST_F(LayoutManagerTest, CharactersWithoutAGlyphGiveNullGlyphs)
+{
+  // An unassigned character, a control character, a tab and a ligature's
+  // second letter ("ff" is one glyph in DejaVu Sans).
+  Stack stack(text("a\xCD\xB8" "b\x07" "c\td" "ff"));
+  LayoutManager& layout = *stack.layout;
+  ASSERT_EQ(layout.numberOfGlyphs(), 9u);
+  const bool null[] = {false, true, false, true, false, true, false, false, true};
+  for (std::size_t g = 0; g < 9; ++g)
+    EXPECT_EQ(layout.isNullGlyph(g), null[g]) << g;
+  EXPECT_EQ(stack.visibleGlyphs(), 5u);
+  EXPECT_FALSE(layout.fontForGlyphAtIndex(1));
+  EXPECT_TRUE(layout.glyphOutlineAtIndex(1).isEmpty());
+  // The control character takes no room.
+  EXPECT_NEAR(stack.origin(4).x - stack.origin(2).x, sans().advancementForGlyph(layout.glyphAtIndex(2)).x, kQtUnit);
+  // Every character has its glyph.
+  EXPECT_EQ(layout.glyphRangeForCharacterRange({0, 9}), (TextRange{0, 9}));
+}
+
+TEST_F(LayoutManagerTest, OutlinesArePlacedAtTheGlyphWithYUp)
+{
+  Stack stack(text("xl", 100));
+  LayoutManager& layout = *stack.layout;
+  const Point origin = stack.origin(1);
+  const Rect bounds = layout.glyphOutlineAtIndex(1).bounds();
+  // The "l" rises from its baseline at -y.
+  EXPECT_NEAR(bounds.minY(), -origin.y, 0.5);
+  EXPECT_GT(bounds.maxY(), -origin.y + 70);
+  EXPECT_GE(bounds.minX(), origin.x);
+  EXPECT_LT(bounds.minX(), origin.x + 20);
+
+  // The same as placing the glyph by hand, as text objects do.
+  platform::BezierPath byHand;
+  byHand.moveTo({origin.x, -origin.y});
+  platform::appendBezierPathWithGlyph(byHand, layout.glyphAtIndex(1), *layout.fontForGlyphAtIndex(1));
+  platform::BezierPath placed = layout.glyphOutlineAtIndex(1);
+  ASSERT_EQ(byHand.elementCount(), placed.elementCount() + 2);
+  for (int i = 0; i < placed.elementCount(); ++i)
+    EXPECT_EQ(byHand.element(i + 1), placed.element(i)) << i;
+}
+
+// Qt has no faces below half a pixel and rounds small sizes: tiny text is
+// laid out magnified and keeps the proportions of large text; text too small
+// to lay out at all keeps its characters, without glyphs.
+TEST_F(LayoutManagerTest, TinyTextKeepsItsProportions)
+{
+  Stack large(text("Hi", 36));
+  const double padding = large.origin(0).x;
+  const double advance = (large.origin(1).x - padding) / 36;
+  for (double size : {4.0, 0.49, 0.1, 0.001}) {
+    SCOPED_TRACE(size);
+    Stack tiny(text("Hi", size));
+    ASSERT_EQ(tiny.visibleGlyphs(), 2u);
+    EXPECT_NEAR((tiny.origin(1).x - padding) / size, advance, 0.01);
+    EXPECT_EQ(tiny.layout->fontForGlyphAtIndex(1), sans(size));
+    EXPECT_GT(tiny.layout->lineFragmentRectForGlyphAtIndex(0).height(), size);
+    EXPECT_LT(tiny.layout->lineFragmentRectForGlyphAtIndex(0).height(), 1.5 * size);
+  }
+  for (double size : {1e-10, 1e-312}) {
+    Stack unusable(text("Hi", size));
+    EXPECT_EQ(unusable.layout->numberOfGlyphs(), 2u);
+    EXPECT_EQ(unusable.visibleGlyphs(), 0u);
+  }
+  // Tiny and large text together: the large text is not magnified beyond
+  // the largest size there are glyphs for, which leaves the tiny text too
+  // small to lay out.
+  AttributedString mixed("Hi", attributes(sans(0.1)));
+  mixed.addAttributes(attributes(sans(10000)), {1, 1});
+  Stack both(mixed);
+  ASSERT_EQ(both.layout->numberOfGlyphs(), 2u);
+  EXPECT_TRUE(both.layout->isNullGlyph(0));
+  EXPECT_EQ(both.layout->fontForGlyphAtIndex(1), sans(10000));
+}
+
+TEST_F(LayoutManagerTest, TwoFontsInOneStringLayOutWithBoth)
+{
+  AttributedString s("AB", attributes(sans(36)));
+  const Font serif = *Font::named("DejaVuSerif", 20);
+  s.addAttributes(attributes(serif), {1, 1});
+  Stack stack(s);
+  ASSERT_EQ(stack.layout->numberOfGlyphs(), 2u);
+  EXPECT_EQ(stack.layout->fontForGlyphAtIndex(0), sans(36));
+  EXPECT_EQ(stack.layout->fontForGlyphAtIndex(1), serif);
+  EXPECT_EQ(stack.layout->glyphAtIndex(1), serif.glyphForCharacter(U'B'));
+  const double height = stack.layout->glyphOutlineAtIndex(1).bounds().height();
+  EXPECT_NEAR(height, serif.glyphOutline(serif.glyphForCharacter(U'B')).bounds().height(), 1e-9);
+}
+
+TEST_F(LayoutManagerTest, ParagraphsStackDownwardsWithTheirLineSpacing)
+{
+  auto secondLineTop = [&](double spacing) {
+    AttributedString s = text("ab\ncd\n");
+    TextAttributes style;
+    style.paragraphStyle = platform::ParagraphStyle{platform::TextAlignment::Natural, spacing};
+    s.addAttributes(style, {0, s.length()});
+    Stack stack(s);
+    LayoutManager& layout = *stack.layout;
+    EXPECT_EQ(layout.numberOfGlyphs(), 6u);
+    EXPECT_TRUE(layout.isNullGlyph(2));
+    EXPECT_TRUE(layout.isNullGlyph(5));
+    // A final separator opens no further line.
+    EXPECT_EQ(layout.lineFragments().size(), 2u);
+    EXPECT_EQ(layout.lineFragments()[0].characterRange, (TextRange{0, 3}));
+    EXPECT_EQ(layout.lineFragments()[1].glyphRange, (TextRange{3, 3}));
+    EXPECT_EQ(stack.origin(3).x, stack.origin(0).x);
+    return stack.origin(3).y - stack.origin(0).y;
+  };
+  const double plain = secondLineTop(0);
+  EXPECT_GT(plain, 30);
+  EXPECT_NEAR(secondLineTop(12) - plain, 12, 1e-9);
+}
+
+TEST_F(LayoutManagerTest, NarrowContainersWrapAndAlign)
+{
+  Stack stack(text("one two three four five six"), {200, 1000});
+  const std::vector<LineFragment>& lines = stack.layout->lineFragments();
+  ASSERT_GT(lines.size(), 2u);
+  std::size_t glyphs = 0;
+  for (const LineFragment& line : lines) {
+    EXPECT_LE(line.usedRect.maxX(), 200 + 1e-9);
+    EXPECT_TRUE(line.inContainer);
+    glyphs += line.glyphRange.length;
+  }
+  EXPECT_EQ(glyphs, stack.layout->numberOfGlyphs());
+
+  // Lines that do not fit the container's height are outside it.
+  stack.container->setContainerSize({200, 60});
+  stack.layout->invalidateLayout();
+  EXPECT_TRUE(stack.layout->lineFragments().front().inContainer);
+  EXPECT_FALSE(stack.layout->lineFragments().back().inContainer);
+  EXPECT_EQ(stack.layout->textContainerForGlyphAtIndex(0), stack.container);
+  EXPECT_EQ(stack.layout->textContainerForGlyphAtIndex(stack.layout->numberOfGlyphs() - 1), nullptr);
+
+  // In a 400 point container with 5 points of padding each side.
+  using platform::TextAlignment;
+  for (TextAlignment alignment : {TextAlignment::Left, TextAlignment::Right, TextAlignment::Center}) {
+    AttributedString s = text("ab");
+    TextAttributes style;
+    style.paragraphStyle = platform::ParagraphStyle{alignment, 0};
+    s.addAttributes(style, {0, 2});
+    Stack aligned(s, {400, 400});
+    const double width = aligned.layout->lineFragments()[0].usedRect.width() - 10;
+    EXPECT_GT(width, 40);
+    const double left = alignment == TextAlignment::Left    ? 5
+                        : alignment == TextAlignment::Right ? 395 - width
+                                                            : 5 + (390 - width) / 2;
+    EXPECT_NEAR(aligned.origin(0).x, left, kQtUnit) << static_cast<int>(alignment);
+  }
+}
+
+TEST_F(LayoutManagerTest, LayoutFollowsTheStorage)
+{
+  Stack stack(text("abc"));
+  EXPECT_EQ(stack.layout->numberOfGlyphs(), 3u);
+  stack.storage.replaceCharacters({1, 1}, "XYZ");
+  EXPECT_EQ(stack.layout->numberOfGlyphs(), 5u);
+  stack.storage.setAttributedString(AttributedString());
+  EXPECT_EQ(stack.layout->numberOfGlyphs(), 0u);
+  EXPECT_TRUE(stack.layout->lineFragments().empty());
+  EXPECT_EQ(stack.layout->glyphAtIndex(3), LayoutManager::kNullGlyph);
+  EXPECT_EQ(stack.layout->glyphRangeForCharacterRange({0, 4}), (TextRange{0, 0}));
+
+  // Kerning adds its points after every character.
+  AttributedString kerned = text("abc");
+  TextAttributes kern;
+  kern.kern = 10;
+  kerned.addAttributes(kern, {0, 3});
+  Stack plain(text("abc"));
+  Stack wide(kerned);
+  EXPECT_NEAR(wide.origin(2).x - plain.origin(2).x, 20, kQtUnit);
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+#include "platform/values/BezierPath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+using platform::BezierPath;
+using platform::PathElement;
+using platform::Point;
+using platform::Rect;
+using platform::WindingRule;
+
+namespace {
+
+std::vector<PathElement> kinds(const BezierPath& path)
+{
+  std::vector<PathElement> out;
+  for (const auto& e : path.elements())
+    out.push_back(e.kind);
+  return out;
+}
+
+constexpr PathElement M = PathElement::MoveTo;
+constexpr PathElement L = PathElement::LineTo;
+constexpr PathElement C = PathElement::CurveTo;
+constexpr PathElement Z = PathElement::ClosePath;
+
+Point cubicPoint(const Point& p0, const Point& p1, const Point& p2, const Point& p3, double t)
+{
+  double u = 1 - t;
+  double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return Point{a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+}
+
+double distanceToSegment(const Point& p, const Point& a, const Point& b)
+{
+  double dx = b.x - a.x, dy = b.y - a.y;
+  double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// Vertices of a flattened single-subpath path, in order.
+std::vector<Point> polyline(const BezierPath& flat)
+{
+  std::vector<Point> points;
+  for (const auto& e : flat.elements())
+    if (e.kind != Z)
+      points.push_back(e.points[0]);
+  return points;
+}
+
+// Winding number of a closed polygon about p, counted independently of the
+// path code with the classic crossing rule.
+int polygonWinding(const std::vector<Point>& poly, const Point& p)
+{
+  int w = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Point& a = poly[i];
+    const Point& b = poly[(i + 1) % poly.size()];
+    double cross = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+    if (a.y <= p.y && b.y > p.y && cross > 0)
+      ++w;
+    else if (a.y > p.y && b.y <= p.y && cross < 0)
+      --w;
+  }
+  return w;
+}
+
+double distanceToPolygon(const std::vector<Point>& poly, const Point& p)
+{
+  double best = INFINITY;
+  for (std::size_t i = 0; i < poly.size(); ++i)
+    best = std::min(best, distanceToSegment(p, poly[i], poly[(i + 1) % poly.size()]));
+  return best;
+}
+
+struct RandomCubic {
+  Point p[4];
+};
+
+RandomCubic randomCubic(std::mt19937_64& rng)
+{
+  std::uniform_real_distribution<double> coord(-100, 100);
+  RandomCubic c;
+  for (auto& p : c.p)
+    p = Point{coord(rng), coord(rng)};
+  return c;
+}
+
+void expectFinite(const Rect& r)
+{
+  EXPECT_TRUE(std::isfinite(r.minX()) && std::isfinite(r.minY()) && std::isfinite(r.width()) &&
+              std::isfinite(r.height()));
+}
+
+}  // namespace
+
+TEST(BezierPath, NewPathsTakeTheProcessDefaults)
+{
+  BezierPath plain;
+  EXPECT_EQ(plain.lineWidth(), 1);
+  EXPECT_EQ(plain.lineCapStyle(), platform::LineCap::Butt);
+  EXPECT_EQ(plain.lineJoinStyle(), platform::LineJoin::Miter);
+  EXPECT_EQ(plain.miterLimit(), 10);
+  EXPECT_EQ(plain.flatness(), 0.6);
+  EXPECT_EQ(plain.windingRule(), WindingRule::NonZero);
+
+  BezierPath::setDefaultLineWidth(0);
+  BezierPath thin;
+  BezierPath::setDefaultLineWidth(1);
+  EXPECT_EQ(thin.lineWidth(), 0);
+  EXPECT_EQ(plain.lineWidth(), 1);
+}
+
+TEST(BezierPath, LineAttributesTravelWithCopies)
+{
+  BezierPath path = BezierPath::withOvalInRect(Rect(0, 0, 10, 10));
+  path.setLineWidth(3);
+  path.setLineCapStyle(platform::LineCap::Round);
+  path.setLineJoinStyle(platform::LineJoin::Bevel);
+  path.setMiterLimit(4);
+  path.setFlatness(0.1);
+  path.setWindingRule(WindingRule::EvenOdd);
+  path.setLineDash({2, 12, 12}, 1.5);
+  for (const BezierPath& copy : {BezierPath(path), path.flattened(), path.reversed(),
+                                 path.transformed(platform::AffineTransform::scaling(2, 2))}) {
+    EXPECT_EQ(copy.lineWidth(), 3);
+    EXPECT_EQ(copy.lineCapStyle(), platform::LineCap::Round);
+    EXPECT_EQ(copy.lineJoinStyle(), platform::LineJoin::Bevel);
+    EXPECT_EQ(copy.miterLimit(), 4);
+    EXPECT_EQ(copy.flatness(), 0.1);
+    EXPECT_EQ(copy.windingRule(), WindingRule::EvenOdd);
+    EXPECT_EQ(copy.dashPattern(), (std::vector<double>{2, 12, 12}));
+    EXPECT_EQ(copy.dashPhase(), 1.5);
+  }
+}
+
+TEST(BezierPath, ShapeElementCounts)
+{
+  struct Case {
+    const char* name;
+    BezierPath path;
+    std::vector<PathElement> expected;
+  };
+  auto arc = [](double from, double to, bool clockwise) {
+    BezierPath p;
+    p.appendArc({0, 0}, 10, from, to, clockwise);
+    return p;
+  };
+  BezierPath joined;
+  joined.moveTo({-50, 0});
+  joined.appendArc({0, 0}, 10, 0, 90);
+  const Case cases[] = {
+      {"rect", BezierPath::withRect(Rect(0, 0, 5, 5)), {M, L, L, L, Z}},
+      {"oval", BezierPath::withOvalInRect(Rect(0, 0, 5, 5)), {M, C, C, C, C, Z}},
+      {"arc 90", arc(0, 90, false), {M, C}},
+      {"arc 91", arc(0, 91, false), {M, C, C}},
+      {"arc 360", arc(0, 360, false), {M, C, C, C, C}},
+      {"arc 270 to 360", arc(270, 360, false), {M, C}},
+      {"arc ccw wraps 350 to 10", arc(350, 10, false), {M, C}},
+      {"arc clockwise 0 to 270", arc(0, 270, true), {M, C}},
+      {"arc of nothing", arc(45, 45, false), {M}},
+      {"arc after a point", joined, {M, L, C}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(kinds(c.path), c.expected) << c.name;
+}
+
+TEST(BezierPath, ArcsFollowTheCircle)
+{
+  struct Case {
+    double from, to;
+    bool clockwise;
+    Point end;
+  };
+  const Case cases[] = {
+      {0, 90, false, {0, 10}},
+      {0, 270, true, {0, -10}},
+      {90, 0, true, {10, 0}},
+      {30, 300, false, {5, -8.6602540378443873}},
+  };
+  for (const auto& c : cases) {
+    BezierPath path;
+    path.appendArc({0, 0}, 10, c.from, c.to, c.clockwise);
+    Point end = path.currentPoint();
+    EXPECT_NEAR(end.x, c.end.x, 1e-12);
+    EXPECT_NEAR(end.y, c.end.y, 1e-12);
+    // Every curve stays on the circle within the error of the cubic fit,
+    // and runs in the asked direction.
+    Point start = path.element(0).points[0];
+    for (int i = 1; i < path.elementCount(); ++i) {
+      const auto& e = path.element(i);
+      for (double t = 0.1; t < 1; t += 0.1) {
+        Point q = cubicPoint(start, e.points[0], e.points[1], e.points[2], t);
+        EXPECT_NEAR(std::hypot(q.x, q.y), 10, 10 * 3e-4);
+      }
+      double turn = start.x * e.points[2].y - start.y * e.points[2].x;
+      EXPECT_EQ(turn > 0, !c.clockwise);
+      start = e.points[2];
+    }
+  }
+}
+
+TEST(BezierPath, QuarterArcUsesTheOvalHandles)
+{
+  BezierPath path;
+  path.appendArc({0, 0}, 1, 0, 90);
+  const auto& e = path.element(1);
+  EXPECT_NEAR(e.points[0].x, 1, 1e-15);
+  EXPECT_NEAR(e.points[0].y, 0.5522847498, 1e-10);
+  EXPECT_NEAR(e.points[1].x, 0.5522847498, 1e-10);
+  EXPECT_EQ(e.points[2], (Point{0, 1}));
+}
+
+TEST(BezierPath, CurrentPointAndElementAccess)
+{
+  BezierPath path;
+  EXPECT_EQ(path.currentPoint(), (Point{}));
+  path.moveTo({1, 2});
+  path.lineTo({3, 4});
+  path.curveTo({9, 9}, {5, 6}, {7, 8});
+  EXPECT_EQ(path.currentPoint(), (Point{9, 9}));
+  path.closePath();
+  EXPECT_EQ(path.currentPoint(), (Point{1, 2}));
+
+  // A segment after a close starts a new subpath at the old start.
+  path.lineTo({0, 5});
+  EXPECT_EQ(kinds(path), (std::vector<PathElement>{M, L, C, Z, M, L}));
+  EXPECT_EQ(path.element(4).points[0], (Point{1, 2}));
+
+  Point pts[3] = {{-1, -1}, {-1, -1}, {-1, -1}};
+  EXPECT_EQ(path.elementAtIndex(2, pts), C);
+  EXPECT_EQ(pts[0], (Point{5, 6}));
+  EXPECT_EQ(pts[2], (Point{9, 9}));
+  const Point replacement[3] = {{0, 1}, {0, 2}, {0, 3}};
+  path.setAssociatedPoints(replacement, 2);
+  EXPECT_EQ(path.element(2).points[1], (Point{0, 2}));
+  path.setAssociatedPoints(replacement, 1);  // a line takes only the first
+  EXPECT_EQ(path.element(1).points[0], (Point{0, 1}));
+  EXPECT_EQ(path.element(1).points[1], (Point{}));
+
+  // Out of range: harmless answers, nothing written or changed.
+  Point untouched[3] = {{7, 7}, {7, 7}, {7, 7}};
+  EXPECT_EQ(path.elementAtIndex(99, untouched), Z);
+  EXPECT_EQ(path.elementAtIndex(-1, untouched), Z);
+  EXPECT_EQ(untouched[0], (Point{7, 7}));
+  BezierPath before = path;
+  path.setAssociatedPoints(replacement, 99);
+  path.removeElementAtIndex(-1);
+  path.insertElement(99, BezierPath::Element{});
+  EXPECT_EQ(path, before);
+}
+
+TEST(BezierPath, BoundsAreTightToTheCurve)
+{
+  BezierPath hump;
+  hump.moveTo({0, 0});
+  hump.curveTo({100, 0}, {0, 100}, {100, 100});
+  EXPECT_EQ(hump.bounds(), Rect(0, 0, 100, 75));
+  EXPECT_EQ(hump.controlPointBounds(), Rect(0, 0, 100, 100));
+
+  BezierPath flatLine;
+  flatLine.moveTo({1, 5});
+  flatLine.lineTo({11, 5});
+  EXPECT_EQ(flatLine.bounds(), Rect(1, 5, 10, 0));  // a zero height is still a place
+  EXPECT_EQ(BezierPath().bounds(), Rect());
+}
+
+TEST(BezierPath, ContainsFollowsTheWindingRule)
+{
+  BezierPath ring = BezierPath::withRect(Rect(0, 0, 100, 100));
+  ring.appendRect(Rect(25, 25, 50, 50));  // same direction: a hole only for even-odd
+  EXPECT_TRUE(ring.containsPoint({50, 50}));
+  EXPECT_TRUE(ring.containsPoint({10, 10}));
+  ring.setWindingRule(WindingRule::EvenOdd);
+  EXPECT_FALSE(ring.containsPoint({50, 50}));
+  EXPECT_TRUE(ring.containsPoint({10, 10}));
+  EXPECT_FALSE(ring.containsPoint({150, 50}));
+
+  BezierPath open;  // an open triangle fills as if closed
+  open.appendPolygon({{0, 0}, {10, 0}, {0, 10}});
+  EXPECT_TRUE(open.containsPoint({2, 2}));
+  EXPECT_FALSE(open.containsPoint({8, 8}));
+
+  BezierPath oval = BezierPath::withOvalInRect(Rect(0, 0, 20, 10));
+  EXPECT_TRUE(oval.containsPoint({10, 5}));
+  EXPECT_TRUE(oval.containsPoint({19.9, 5}));
+  EXPECT_FALSE(oval.containsPoint({19.5, 9.5}));
+}
+
+TEST(BezierPath, ReversalKeepsTheOutline)
+{
+  BezierPath path;
+  path.moveTo({0, 0});
+  path.lineTo({10, 0});
+  path.curveTo({10, 10}, {15, 2}, {15, 8});
+  path.closePath();
+  path.moveTo({20, 20});
+  path.lineTo({30, 20});
+  BezierPath back = path.reversed();
+  EXPECT_EQ(kinds(back), (std::vector<PathElement>{M, C, L, Z, M, L}));
+  EXPECT_EQ(back.element(0).points[0], (Point{10, 10}));
+  EXPECT_EQ(back.element(1).points[0], (Point{15, 8}));
+  EXPECT_EQ(back.element(1).points[1], (Point{15, 2}));
+  EXPECT_EQ(back.element(1).points[2], (Point{10, 0}));
+  EXPECT_EQ(back.element(2).points[0], (Point{0, 0}));
+  EXPECT_EQ(back.element(4).points[0], (Point{30, 20}));
+  EXPECT_EQ(back.element(5).points[0], (Point{20, 20}));
+  EXPECT_EQ(back.bounds(), path.bounds());
+  EXPECT_EQ(back.reversed().reversed(), back);
+}
+
+TEST(BezierPath, DegenerateInputGivesFiniteAnswers)
+{
+  std::vector<BezierPath> paths(5);
+  paths[1].moveTo({3, 4});
+  paths[2].moveTo({3, 4});
+  paths[2].curveTo({3, 4}, {3, 4}, {3, 4});
+  paths[3].moveTo({3, 4});
+  paths[3].closePath();
+  paths[3].closePath();
+  paths[4].appendOvalInRect(Rect(5, 5, 0, 0));
+  paths[4].appendArc({1, 1}, 0, 0, 360);
+  paths[4].setFlatness(0);
+  for (const auto& path : paths) {
+    expectFinite(path.bounds());
+    expectFinite(path.controlPointBounds());
+    EXPECT_FALSE(path.containsPoint({3, 4}));
+    BezierPath flat = path.flattened();
+    for (const auto& e : flat.elements())
+      EXPECT_TRUE(std::isfinite(e.points[0].x) && std::isfinite(e.points[0].y));
+    EXPECT_LT(flat.elementCount(), 64);
+    EXPECT_EQ(path.reversed().elementCount(), path.elementCount());
+  }
+  EXPECT_EQ(paths[1].bounds(), Rect(3, 4, 0, 0));
+  EXPECT_EQ(paths[3].elementCount(), 2);
+}
+
+// --- Properties over seeded random cubics --------------------------------
+
+TEST(BezierPathProperties, FlatteningStaysWithinTheFlatness)
+{
+  std::mt19937_64 rng(20240611);
+  for (int n = 0; n < 300; ++n) {
+    RandomCubic c = randomCubic(rng);
+    double flatness = n % 3 == 0 ? 0.6 : (n % 3 == 1 ? 0.05 : 2.0);
+    BezierPath path;
+    path.setFlatness(flatness);
+    path.moveTo(c.p[0]);
+    path.curveTo(c.p[3], c.p[1], c.p[2]);
+    std::vector<Point> line = polyline(path.flattened());
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.front(), c.p[0]);
+    EXPECT_EQ(line.back(), c.p[3]);
+    for (int k = 0; k <= 400; ++k) {
+      Point q = cubicPoint(c.p[0], c.p[1], c.p[2], c.p[3], k / 400.0);
+      double best = INFINITY;
+      for (std::size_t i = 0; i + 1 < line.size(); ++i)
+        best = std::min(best, distanceToSegment(q, line[i], line[i + 1]));
+      ASSERT_LE(best, flatness * (1 + 1e-9)) << "cubic " << n << " at t=" << k / 400.0;
+    }
+  }
+}
+
+TEST(BezierPathProperties, TightBoundsMatchSampledExtremes)
+{
+  std::mt19937_64 rng(77);
+  for (int n = 0; n < 300; ++n) {
+    RandomCubic c = randomCubic(rng);
+    BezierPath path;
+    path.moveTo(c.p[0]);
+    path.curveTo(c.p[3], c.p[1], c.p[2]);
+    Rect b = path.bounds();
+    // Brute force: the best of a dense sampling, refined by a ternary search
+    // around it, per side of the rectangle.
+    auto extreme = [&](auto value) {
+      const int samples = 2000;
+      int best = 0;
+      for (int k = 1; k <= samples; ++k)
+        if (value(k / double(samples)) > value(best / double(samples)))
+          best = k;
+      double lo = std::max(0.0, (best - 1) / double(samples)), hi = std::min(1.0, (best + 1) / double(samples));
+      for (int it = 0; it < 200; ++it) {
+        double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+        if (value(m1) < value(m2))
+          lo = m1;
+        else
+          hi = m2;
+      }
+      return std::max(value((lo + hi) / 2), value(best / double(samples)));
+    };
+    auto at = [&](double t) { return cubicPoint(c.p[0], c.p[1], c.p[2], c.p[3], t); };
+    double scale = 1e-9 * 200;
+    EXPECT_NEAR(b.maxX(), extreme([&](double t) { return at(t).x; }), scale) << n;
+    EXPECT_NEAR(b.maxY(), extreme([&](double t) { return at(t).y; }), scale) << n;
+    EXPECT_NEAR(b.minX(), -extreme([&](double t) { return -at(t).x; }), scale) << n;
+    EXPECT_NEAR(b.minY(), -extreme([&](double t) { return -at(t).y; }), scale) << n;
+  }
+}
+
+TEST(BezierPathProperties, ContainsAgreesWithTheFlattenedWinding)
+{
+  std::mt19937_64 rng(4242);
+  std::uniform_real_distribution<double> coord(-120, 120);
+  int checked = 0;
+  for (int n = 0; n < 300; ++n) {
+    // A closed shape of two or three random curves, often self-intersecting.
+    BezierPath path;
+    Point start{coord(rng), coord(rng)};
+    path.moveTo(start);
+    int curves = 2 + n % 2;
+    for (int k = 0; k < curves; ++k) {
+      Point end = k == curves - 1 ? start : Point{coord(rng), coord(rng)};
+      path.curveTo(end, {coord(rng), coord(rng)}, {coord(rng), coord(rng)});
+    }
+    path.closePath();
+    BezierPath fine = path;
+    fine.setFlatness(1e-3);
+    std::vector<Point> poly = polyline(fine.flattened());
+    for (int k = 0; k < 20; ++k) {
+      Point p{coord(rng), coord(rng)};
+      if (distanceToPolygon(poly, p) < 0.01)
+        continue;  // too close to the outline for the flattened answer to hold
+      int w = polygonWinding(poly, p);
+      path.setWindingRule(WindingRule::NonZero);
+      ASSERT_EQ(path.containsPoint(p), w != 0) << n;
+      path.setWindingRule(WindingRule::EvenOdd);
+      ASSERT_EQ(path.containsPoint(p), (w & 1) != 0) << n;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 5000);
+}

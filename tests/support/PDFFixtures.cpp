@@ -1,0 +1,48 @@
+#include "support/PDFFixtures.h"
+
+#include <poppler.h>
+
+#include <cstring>
+
+namespace pdffixtures {
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+  auto* out = static_cast<Bytes*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left, double top)
+{
+  GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
+  PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
+  PopplerPage* page = poppler_document_get_page(document, 0);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, left, top);
+  poppler_page_render(page, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+
+  pixeltest::Pixels pixels{width, height, {}};
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, data + y * stride + x * 4, 4);
+      const std::uint32_t a = p >> 24;
+      for (int shift : {16, 8, 0})
+        pixels.rgba.push_back(a ? static_cast<std::uint8_t>((((p >> shift) & 0xff) * 255 + a / 2) / a) : 0);
+      pixels.rgba.push_back(static_cast<std::uint8_t>(a));
+    }
+  }
+  cairo_surface_destroy(surface);
+  g_object_unref(page);
+  g_object_unref(document);
+  g_bytes_unref(bytes);
+  return pixels;
+}
+
+}  // namespace pdffixtures
