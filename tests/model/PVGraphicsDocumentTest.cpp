@@ -16,6 +16,7 @@
 #include "platform/images/ImageDecoder.h"
 #include "platform/plist/PlistSerialization.h"
 #include "support/TestFonts.h"
+#include "support/TestPaths.h"
 #include "platform/system/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -586,7 +587,7 @@ TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
 // each is refused, or opens with the damage reported; none is changed.
 TEST_F(PVGraphicsDocumentTest, StoredDamagedFilesAreRefusedOrReported)
 {
-  const fs::path corpus = fs::path(PELLMARK_FIXTURES) / "documents";
+  const fs::path corpus = fixturesFolder() / "documents";
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus)) {
     SCOPED_TRACE(entry.path().filename().string());

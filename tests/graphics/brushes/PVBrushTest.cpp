@@ -1,5 +1,6 @@
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
+#include "support/TestPaths.h"
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
@@ -34,7 +35,7 @@ class BrushTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    platform::setResourceFolderOverride(std::string(PELLMARK_SOURCE_DIR) + "/resources");
+    platform::setResourceFolderOverride((sourceFolder() / "resources").string());
     PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
     folder = fs::temp_directory_path() /
              ("pellmark-brush-" + std::to_string(::getpid()) + "-" +

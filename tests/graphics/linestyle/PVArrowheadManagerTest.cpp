@@ -1,6 +1,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 
 #include "support/PointExpectations.h"
+#include "support/TestPaths.h"
 #include "graphics/fixtures/PreviewInk.h"
 #include "geometry/KeyedArchiving.h"
 #include "platform/system/ResourceLocator.h"
@@ -178,7 +179,7 @@ TEST(PVArrowheadManager, DocumentsStoreOnlyTheUserArrowheadsTheyName)
 
 TEST(PVArrowheadManager, SystemArrowheadsHideTheLineEnd)
 {
-  ResourceFolder folder(PELLMARK_SOURCE_DIR "/resources");
+  ResourceFolder folder((sourceFolder() / "resources").string());
   PVArrowheadManager manager;
   ASSERT_GE(manager.loadSystemArrowheads(), 8);
   ASSERT_EQ(manager.arrowheadNames().size(), 10u) << "a record of the resource was skipped";
