@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -46,7 +44,6 @@ TEST_F(PVSelectionListTest, ListIsInLayerOrderWhileDatesKeepTheOrderOfSelecting)
 {
   for (std::int64_t layer : {2, 0, 1}) {
     selection_.addGraphic(graphics_[layer][1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(5));
   }
   EXPECT_EQ(listed(), (std::vector<GraphicPtr>{graphics_[0][1], graphics_[1][1], graphics_[2][1]}));
   EXPECT_EQ(walk(selection_.dateOrderedEnumerator()),

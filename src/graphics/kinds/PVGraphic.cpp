@@ -13,6 +13,7 @@
 #include "platform/drawing/ImageContext.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -497,6 +498,12 @@ bool PVGraphic::setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, 
     return false;
   rects[index] = _PVAlignmentGuideRect{box.origin, {box.midX(), box.midY()}, {box.maxX(), box.maxY()}};
   return true;
+}
+
+PVGraphic::Date PVGraphic::nextSelectionStamp()
+{
+  static std::atomic<Date> last{0};
+  return ++last;
 }
 
 std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const

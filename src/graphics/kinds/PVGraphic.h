@@ -32,7 +32,6 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/plist/PlistValue.h"
 
-#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -116,7 +115,10 @@ enum PVXformType : int {
 
 class PVGraphic : public std::enable_shared_from_this<PVGraphic> {
 public:
-  using Date = std::chrono::system_clock::time_point;
+  // When a graphic was selected, as a stamp that only orders selections:
+  // a per-process sequence, so that two selections in quick succession
+  // never share a stamp and a clock set back never reorders them.
+  using Date = std::uint64_t;
 
   // A new graphic of kind T, numbered in the current serial-number registry
   // (two numbers: stroke, then fill; both 0 without a current registry).
@@ -356,7 +358,7 @@ public:
   virtual const platform::PlistData* getPDFData() const { return nullptr; }
 
   // --- Selection date ------------------------------------------------------------
-  virtual void setDate() { date_ = std::chrono::system_clock::now(); }
+  virtual void setDate() { date_ = nextSelectionStamp(); }
   virtual void clearDate() { date_.reset(); }
   virtual void setDateToDate(const std::optional<Date>& date) { date_ = date; }
   const std::optional<Date>& date() const { return date_; }
@@ -399,6 +401,7 @@ protected:
 
   double maxLineWidth_ = 0;
   platform::Rect bbox_;
+  static Date nextSelectionStamp();
   std::optional<Date> date_;
   std::uint32_t strokeSerialNum_ = 0;
   std::uint32_t fillSerialNum_ = 0;

@@ -379,9 +379,9 @@ TEST(PVGraphic, SelectionDatesOrderGraphicsWithUnstampedFirst)
   auto a = TestRectGraphic::make({});
   auto b = TestRectGraphic::make({});
   EXPECT_EQ(a->compareDates(*b), std::weak_ordering::equivalent);
-  b->setDateToDate(PVGraphic::Date{std::chrono::seconds(5)});
+  b->setDateToDate(PVGraphic::Date{5});
   EXPECT_EQ(a->compareDates(*b), std::weak_ordering::less);
-  a->setDateToDate(PVGraphic::Date{std::chrono::seconds(9)});
+  a->setDateToDate(PVGraphic::Date{9});
   EXPECT_EQ(a->compareDates(*b), std::weak_ordering::greater);
   a->clearDate();
   EXPECT_FALSE(a->date());

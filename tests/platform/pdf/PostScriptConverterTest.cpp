@@ -102,8 +102,10 @@ TEST(PostScriptConverter, RunawayInterpreterIsStopped)
   EXPECT_FALSE(endless);
   EXPECT_NE(endless.error.find("too long"), std::string::npos) << endless.error;
 
-  // 16 MB more every turn: 256 MB are reached at once.
-  const PostScriptConverter limited(PostScriptConverter::Limits{20, std::uint64_t{256} << 20});
+  // 16 MB more every turn: 256 MB are reached at once. The time limit lies
+  // far beyond that, so that only the memory limit can stop the child even
+  // on a loaded machine.
+  const PostScriptConverter limited(PostScriptConverter::Limits{240, std::uint64_t{256} << 20});
   const PostScriptConversion greedy =
       limited.convertData(bytes("%!PS\n/keep [] def { /keep [ keep 1000000 array ] def } loop\n"));
   EXPECT_FALSE(greedy);
