@@ -46,8 +46,8 @@ ColorSpacePtr ColorSpace::withKind(Kind kind)
   static const auto* spaces = [] {
     auto* all = new std::vector<ColorSpacePtr>;
     for (int k = 0; k < static_cast<int>(Kind::ICCBased); ++k) {
-      auto kind = static_cast<Kind>(k);
-      all->push_back(ColorSpacePtr(new ColorSpace(kind, profileOfKind(kind))));
+      const auto each = static_cast<Kind>(k);
+      all->push_back(ColorSpacePtr(new ColorSpace(each, profileOfKind(each))));
     }
     return all;
   }();
