@@ -66,7 +66,7 @@ void BM_FullColorPostScript(benchmark::State& state)
   auto graphic = PVFullColorBitmapGraphic::withImage(platform::Image::withBitmap(rgbaBitmap(side)));
   for (auto _ : state) {
     PVPSStream stream;
-    _PVPSContext context;
+    PVPSContext context;
     context.fp = &stream;
     graphic->psDrawMe(context);
     benchmark::DoNotOptimize(stream.text().size());

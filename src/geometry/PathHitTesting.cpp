@@ -60,7 +60,7 @@ Candidate nearestOnLine(const Point& a, const Point& b, const Point& p)
 
 // The vertex record's "before" fields for a move: the segment that closes
 // the subpath, if the subpath is closed.
-void describeSegmentBeforeMove(const BezierPath& path, _BezierVertexInfo& info, int moveIndex)
+void describeSegmentBeforeMove(const BezierPath& path, BezierVertexInfo& info, int moveIndex)
 {
   info.crossedMoveTo = true;
   int closeIndex = findIndexOfClosePathMatchingMoveToAtIndex(path, moveIndex);
@@ -154,7 +154,7 @@ bool nearestPointOnPathTo(const BezierPath& path, const Point& p, double epsilon
   return best.squaredDistance <= epsilon * epsilon;
 }
 
-void vertexInfo(const BezierPath& path, _BezierVertexInfo& info, int index)
+void vertexInfo(const BezierPath& path, BezierVertexInfo& info, int index)
 {
   const int count = path.elementCount();
   if (index < 0 || index >= count)
@@ -210,7 +210,7 @@ void vertexInfo(const BezierPath& path, _BezierVertexInfo& info, int index)
   }
 }
 
-bool hitVertexWithin(const BezierPath& path, double d, const Point& p, _BezierVertexInfo& info)
+bool hitVertexWithin(const BezierPath& path, double d, const Point& p, BezierVertexInfo& info)
 {
   const int count = path.elementCount();
   for (int i = 0; i < count; ++i) {
@@ -224,7 +224,7 @@ bool hitVertexWithin(const BezierPath& path, double d, const Point& p, _BezierVe
   return false;
 }
 
-bool hitInteriorCPWithin(const BezierPath& path, double d, const Point& p, _BezierInteriorCPInfo& info)
+bool hitInteriorCPWithin(const BezierPath& path, double d, const Point& p, BezierInteriorCPInfo& info)
 {
   const int count = path.elementCount();
   if (count < 2)
@@ -244,7 +244,7 @@ bool hitInteriorCPWithin(const BezierPath& path, double d, const Point& p, _Bezi
       info.vertex = first ? getEndControlPointAtIndex(path, i - 1) : pts[2];
 
       // The first vertex at that place tells which segment lies across it.
-      _BezierVertexInfo across;
+      BezierVertexInfo across;
       hitVertexWithin(path, kCoincidentVertexTolerance, info.vertex, across);
       info.otherInteriorCPType = kBezierNoControlPoint;
       info.otherCPIndex = -1;

@@ -25,7 +25,7 @@ enum : std::uint64_t {
 };
 
 // One vertex of a path and the segments on either side of it.
-struct _BezierVertexInfo {
+struct BezierVertexInfo {
   platform::Point point;
   // Second control point of the curve ending here (beforeSegment 1).
   platform::Point beforeInteriorCP;
@@ -42,7 +42,7 @@ struct _BezierVertexInfo {
 };
 
 // One curve handle, its vertex and the handle across that vertex.
-struct _BezierInteriorCPInfo {
+struct BezierInteriorCPInfo {
   platform::Point interiorCP;
   platform::Point vertex;
   // Valid unless otherInteriorCPType is kBezierNoControlPoint.
@@ -66,14 +66,14 @@ bool nearestPointOnPathTo(const platform::BezierPath& path, const platform::Poin
 // True when a vertex lies in the square of half-size d about p; info then
 // describes the first such vertex in element order, else it is untouched.
 bool hitVertexWithin(const platform::BezierPath& path, double d, const platform::Point& p,
-                     _BezierVertexInfo& info);
+                     BezierVertexInfo& info);
 
 // Describes the vertex at the end of element index; out of range writes
 // nothing.
-void vertexInfo(const platform::BezierPath& path, _BezierVertexInfo& info, int index);
+void vertexInfo(const platform::BezierPath& path, BezierVertexInfo& info, int index);
 
 // True when a curve handle lies in the square of half-size d about p; info
 // then describes the first such handle in element order, else it is
 // untouched.
 bool hitInteriorCPWithin(const platform::BezierPath& path, double d, const platform::Point& p,
-                         _BezierInteriorCPInfo& info);
+                         BezierInteriorCPInfo& info);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct _PVEyedropperPick {
+struct PVEyedropperPick {
   static constexpr std::uint32_t kPickFillColor = 1u << 0;
   static constexpr std::uint32_t kPickStrokeColor = 1u << 1;
   static constexpr std::uint32_t kPickMaxLineWidth = 1u << 2;

@@ -2,7 +2,7 @@
 
 #include "model/PVDesign.h"
 
-void PVPlacementManager::countElements(_ElementCount& count) const
+void PVPlacementManager::countElements(ElementCount& count) const
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)

@@ -50,7 +50,7 @@ public:
   virtual void drawMe(platform::GraphicsContext&, const platform::Rect&) {}
   virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
   // The visible layers of the canvas's design, bottom first, add their counts.
-  void countElements(_ElementCount& count) const;
+  void countElements(ElementCount& count) const;
   virtual void psDrawMe(PVPSPageWriter&) {}
 
 protected:

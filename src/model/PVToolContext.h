@@ -274,7 +274,7 @@ public:
   bool addSelectMode() const { return addSelectMode_; }
   void setAddSelectMode(bool on);
   // The eyedropper's choices, edited in place.
-  _PVEyedropperPick* eyedropperPick() { return &eyedropperPick_; }
+  PVEyedropperPick* eyedropperPick() { return &eyedropperPick_; }
 
   // --- Rasterize and repeat display --------------------------------------------------
   double rasterizeObjectsDPI() const { return rasterizeObjectsDPI_; }
@@ -416,7 +416,7 @@ private:
   std::uint64_t filterByColorType_ = kFilterByFill;
   bool allowPickingLockedObjects_ = false;
   bool addSelectMode_ = false;
-  _PVEyedropperPick eyedropperPick_;
+  PVEyedropperPick eyedropperPick_;
 
   double rasterizeObjectsDPI_ = 100;
   bool rasterizeObjectsIsStencil_ = false;

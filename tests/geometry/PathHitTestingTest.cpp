@@ -146,7 +146,7 @@ TEST(NearestPointOnPath, ZeroLengthSegmentsGiveTheirPoint)
 
 TEST(VertexInfo, SegmentsBeforeAndAfter)
 {
-  _BezierVertexInfo info;
+  BezierVertexInfo info;
   vertexInfo(closedByCurve(), info, 0);
   EXPECT_TRUE(info.crossedMoveTo);
   EXPECT_EQ(info.point, (Point{0, 0}));
@@ -174,7 +174,7 @@ TEST(VertexInfo, SegmentsBeforeAndAfter)
 TEST(VertexInfo, OpenAndLineClosedSubpaths)
 {
   BezierPath open = twoCurves();
-  _BezierVertexInfo info;
+  BezierVertexInfo info;
   info.beforeIndex = 99;
   vertexInfo(open, info, 0);
   EXPECT_TRUE(info.crossedMoveTo);
@@ -207,7 +207,7 @@ TEST(VertexInfo, MoveClosedWithoutSegmentsIsNotCalledACurve)
   path.closePath();
   path.moveTo({5, 5});
   ASSERT_EQ(path.elementCount(), 3);
-  _BezierVertexInfo info;
+  BezierVertexInfo info;
   vertexInfo(path, info, 0);
   EXPECT_EQ(info.beforeSegment, kBezierSegmentClose);
   EXPECT_EQ(info.beforeIndex, 1);
@@ -215,7 +215,7 @@ TEST(VertexInfo, MoveClosedWithoutSegmentsIsNotCalledACurve)
 
 TEST(VertexInfo, OutOfRangeWritesNothing)
 {
-  _BezierVertexInfo info;
+  BezierVertexInfo info;
   info.point = {42, 42};
   vertexInfo(twoCurves(), info, 3);
   vertexInfo(twoCurves(), info, -1);
@@ -225,7 +225,7 @@ TEST(VertexInfo, OutOfRangeWritesNothing)
 TEST(HitVertex, FirstVertexInTheSquareWins)
 {
   BezierPath path = closedByCurve();  // the curve ends on the move's point
-  _BezierVertexInfo info;
+  BezierVertexInfo info;
   ASSERT_TRUE(hitVertexWithin(path, 1, {0.5, -1}, info));  // edge of the square counts
   EXPECT_TRUE(info.crossedMoveTo);
   EXPECT_EQ(info.afterIndex, 1);
@@ -265,7 +265,7 @@ TEST(HitInteriorCP, HandleAndItsPartnerAcrossTheVertex)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    _BezierInteriorCPInfo info;
+    BezierInteriorCPInfo info;
     ASSERT_TRUE(hitInteriorCPWithin(c.path, c.d, c.p, info));
     EXPECT_EQ(info.cpIndex, c.cpIndex);
     EXPECT_EQ(info.interiorCPType, c.type);
@@ -286,7 +286,7 @@ TEST(HitInteriorCP, ClosedSubpathPairsTheFirstHandleWithTheLastCurve)
   path.curveTo({10, 0}, {0, -5}, {10, -5});
   path.curveTo({0, 0}, {10, 5}, {0, 5});
   path.closePath();
-  _BezierInteriorCPInfo info;
+  BezierInteriorCPInfo info;
   ASSERT_TRUE(hitInteriorCPWithin(path, 0.5, {0, -5}, info));
   EXPECT_EQ(info.vertexIndex, 2);
   EXPECT_EQ(info.otherInteriorCPType, kBezierSecondControlPoint);
@@ -296,7 +296,7 @@ TEST(HitInteriorCP, ClosedSubpathPairsTheFirstHandleWithTheLastCurve)
 
 TEST(HitInteriorCP, MissesLeaveTheRecordAlone)
 {
-  _BezierInteriorCPInfo info;
+  BezierInteriorCPInfo info;
   info.cpIndex = 42;
   EXPECT_FALSE(hitInteriorCPWithin(twoCurves(), 0.5, {5, 5}, info));
   EXPECT_FALSE(hitInteriorCPWithin(polylinePath({{0, 0}, {1, 1}}), 5, {0, 0}, info));

@@ -102,7 +102,7 @@ TEST_F(PVPlacementManagerTest, DrawsVisibleLayersThenTheSelectionHandles)
   PVDrawingContext::setSuppressHilite(false);
   EXPECT_EQ(shown->selectedDraws, 1);
 
-  _ElementCount count;
+  ElementCount count;
   manager_.countElements(count);
   EXPECT_EQ(count.numPaths, 1);
 

@@ -113,7 +113,7 @@ TEST_F(ToolContextTest, StorageOnlySettersPostNothing)
   context->setRasterizeObjectsDPI(300);
   context->_setFillColorNoMatch(Color::calibratedRGB(0, 0, 1));
   context->setGradientToolGradientFill(context->gradientFill());
-  context->eyedropperPick()->put(_PVEyedropperPick::kPickShadow, false);
+  context->eyedropperPick()->put(PVEyedropperPick::kPickShadow, false);
   EXPECT_EQ(take(), Names{});
   EXPECT_FALSE(context->eyedropperPick()->pickShadow());
   EXPECT_TRUE(context->eyedropperPick()->pickAlpha());
@@ -186,7 +186,7 @@ TEST_F(ToolContextTest, StartsFromTheLaunchSnapshotAndTheTableDefaults)
   EXPECT_EQ(context->roundRectCornerRadius(), 18);
   EXPECT_EQ(context->smoothingPercent(), 1);
   EXPECT_EQ(context->lastPathToolType(), 31u);
-  EXPECT_EQ(context->eyedropperPick()->word, _PVEyedropperPick::kAllPicks);
+  EXPECT_EQ(context->eyedropperPick()->word, PVEyedropperPick::kAllPicks);
   EXPECT_EQ(context->fontSize(), 24);
   EXPECT_EQ(context->fontFamily(), context->font().familyName());
   EXPECT_EQ(context->unsubstitutedFontName(), context->font().fontName());

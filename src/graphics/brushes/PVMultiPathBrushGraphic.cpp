@@ -175,7 +175,7 @@ void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rec
   context.restoreGraphicsState();
 }
 
-void PVMultiPathBrushGraphic::reportOtherAttributes(_AttributeRecord& record) const
+void PVMultiPathBrushGraphic::reportOtherAttributes(AttributeRecord& record) const
 {
   record.mergeFill(1, fillColor(), nullptr);
   record.allowsFill = true;
@@ -183,7 +183,7 @@ void PVMultiPathBrushGraphic::reportOtherAttributes(_AttributeRecord& record) co
 
 // --- PostScript ------------------------------------------------------------------------------
 
-void PVMultiPathBrushGraphic::countElements(_ElementCount& count) const
+void PVMultiPathBrushGraphic::countElements(ElementCount& count) const
 {
   if (!isVisible())
     return;
@@ -192,7 +192,7 @@ void PVMultiPathBrushGraphic::countElements(_ElementCount& count) const
   count.numClips += clipPaths_ ? static_cast<std::int64_t>(clipPaths_->size()) : 0;
 }
 
-void PVMultiPathBrushGraphic::psDrawMe(_PVPSContext& context) const
+void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;

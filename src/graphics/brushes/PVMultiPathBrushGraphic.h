@@ -45,9 +45,9 @@ public:
   }
   void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void reportOtherAttributes(_AttributeRecord& record) const override;
-  void countElements(_ElementCount& count) const override;
-  void psDrawMe(_PVPSContext& context) const override;
+  void reportOtherAttributes(AttributeRecord& record) const override;
+  void countElements(ElementCount& count) const override;
+  void psDrawMe(PVPSContext& context) const override;
 
   // A gradient is ignored; a colour becomes the base colour of the rule.
   using PVGraphic::setFill;

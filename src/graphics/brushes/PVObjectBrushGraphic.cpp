@@ -362,7 +362,7 @@ void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& 
 
 // --- PostScript ------------------------------------------------------------------------------
 
-void PVObjectBrushGraphic::countElements(_ElementCount& count) const
+void PVObjectBrushGraphic::countElements(ElementCount& count) const
 {
   if (!isVisible())
     return;
@@ -373,7 +373,7 @@ void PVObjectBrushGraphic::countElements(_ElementCount& count) const
   count.numClips += clipPaths_ ? static_cast<std::int64_t>(clipPaths_->size()) : 0;
 }
 
-void PVObjectBrushGraphic::psDrawMe(_PVPSContext& context) const
+void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp || !motif())
     return;
@@ -434,7 +434,7 @@ void PVObjectBrushGraphic::psDrawMe(_PVPSContext& context) const
 
 // --- Attributes passed to the motif ----------------------------------------------------------
 
-void PVObjectBrushGraphic::reportOtherAttributes(_AttributeRecord& record) const
+void PVObjectBrushGraphic::reportOtherAttributes(AttributeRecord& record) const
 {
   if (const PVGraphic* shown = motif())
     shown->reportOtherAttributes(record);

@@ -65,7 +65,7 @@ public:
   void setClosed(bool) override {}
   bool isClosed() const override { return false; }
   void offsetMe(double) override {}
-  void reportOtherAttributes(_AttributeRecord& record) const override;
+  void reportOtherAttributes(AttributeRecord& record) const override;
   std::int64_t primitiveCount() const override;
 
   // Instances are drawn one by one on screen; into PDF the motif is
@@ -73,9 +73,9 @@ public:
   void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void countElements(_ElementCount& count) const override;
+  void countElements(ElementCount& count) const override;
   // The motif becomes one form, executed once per instance.
-  void psDrawMe(_PVPSContext& context) const override;
+  void psDrawMe(PVPSContext& context) const override;
 
   void setIsGuideline(bool on) override;
   void setLocked(bool on) override;

@@ -5,7 +5,7 @@
 
 #include "platform/values/Geometry.h"
 
-struct _PVAlignmentGuideRect {
+struct PVAlignmentGuideRect {
   platform::Point lowerLeft;
   platform::Point center;
   platform::Point upperRight;

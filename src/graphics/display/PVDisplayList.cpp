@@ -352,13 +352,13 @@ void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const pla
   }
 }
 
-void PVDisplayList::countElements(_ElementCount& count) const
+void PVDisplayList::countElements(ElementCount& count) const
 {
   for (const GraphicPtr& graphic : graphicsList_)
     graphic->countElements(count);
 }
 
-void PVDisplayList::psDrawMe(_PVPSContext& context) const
+void PVDisplayList::psDrawMe(PVPSContext& context) const
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
   for (const GraphicPtr& graphic : graphicsList_) {
@@ -377,7 +377,7 @@ void PVDisplayList::setInterestingPoints(std::vector<std::shared_ptr<PVInteresti
   }
 }
 
-std::size_t PVDisplayList::setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects,
+std::size_t PVDisplayList::setAlignmentGuidesRects(std::span<PVAlignmentGuideRect> rects,
                                                    const platform::Rect& rect, std::size_t initialIndex) const
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();

@@ -135,14 +135,14 @@ public:
   virtual void drawMe(platform::GraphicsContext& context, const platform::Rect& rect);
   // The picking pass: every graphic in its object-ID colours.
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect);
-  void countElements(_ElementCount& count) const;
+  void countElements(ElementCount& count) const;
   // As drawMe(), with the context's selection-only switch.
-  void psDrawMe(_PVPSContext& context) const;
+  void psDrawMe(PVPSContext& context) const;
   void setInterestingPoints(std::vector<std::shared_ptr<PVInterestingPoint>>& points, const platform::Rect& rect,
                             platform::Size size);
   // Each graphic writes its guide rectangle at the next index; answers the
   // next free index.
-  std::size_t setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, const platform::Rect& rect,
+  std::size_t setAlignmentGuidesRects(std::span<PVAlignmentGuideRect> rects, const platform::Rect& rect,
                                       std::size_t initialIndex) const;
 
   // --- Copies and flat lists ---------------------------------------------------

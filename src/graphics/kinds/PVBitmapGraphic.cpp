@@ -63,7 +63,7 @@ platform::Point PVBitmapGraphic::pointOnGraphic() const
   return xform_.transformPoint({0, 0});
 }
 
-void PVBitmapGraphic::countElements(_ElementCount& counts) const
+void PVBitmapGraphic::countElements(ElementCount& counts) const
 {
   if (!isVisible())
     return;
@@ -135,7 +135,7 @@ void PVBitmapGraphic::copyPlacementAndEffectsTo(PVBitmapGraphic& copy) const
 
 // --- PostScript -----------------------------------------------------------------
 
-void PVBitmapGraphic::writeImageData(_PVPSContext& context, std::span<const std::uint8_t> compressed)
+void PVBitmapGraphic::writeImageData(PVPSContext& context, std::span<const std::uint8_t> compressed)
 {
   PVPSStream& fp = *context.fp;
   fp.write("imageDict begin\n");
@@ -145,7 +145,7 @@ void PVBitmapGraphic::writeImageData(_PVPSContext& context, std::span<const std:
   fp.write("\ndef\nend\n");
 }
 
-void PVBitmapGraphic::beginProcedure(_PVPSContext& context)
+void PVBitmapGraphic::beginProcedure(PVPSContext& context)
 {
   PVPSStream& fp = *context.fp;
   fp.write("objDict begin\n");
@@ -154,7 +154,7 @@ void PVBitmapGraphic::beginProcedure(_PVPSContext& context)
   fp.write("gsave\n");
 }
 
-void PVBitmapGraphic::writeClips(_PVPSContext& context) const
+void PVBitmapGraphic::writeClips(PVPSContext& context) const
 {
   if (!hasClips() || !clipPaths_)
     return;
@@ -172,14 +172,14 @@ void PVBitmapGraphic::writeClips(_PVPSContext& context) const
   context.clipIndex = index;
 }
 
-void PVBitmapGraphic::writeConcat(_PVPSContext& context, double w, double h) const
+void PVBitmapGraphic::writeConcat(PVPSContext& context, double w, double h) const
 {
   const platform::TransformStruct& m = xform_.transformStruct();
   context.fp->write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11 * w, m.m12 * w, m.m21 * h, m.m22 * h, m.tX,
                     m.tY);
 }
 
-void PVBitmapGraphic::endProcedure(_PVPSContext& context)
+void PVBitmapGraphic::endProcedure(PVPSContext& context)
 {
   PVPSStream& fp = *context.fp;
   fp.write("} bind def\n");
@@ -192,7 +192,7 @@ void PVBitmapGraphic::endProcedure(_PVPSContext& context)
   context.incrementProgressPanel();
 }
 
-void PVBitmapGraphic::writeEmptyProcedure(_PVPSContext& context, const char* why)
+void PVBitmapGraphic::writeEmptyProcedure(PVPSContext& context, const char* why)
 {
   PVPSStream& fp = *context.fp;
   fp.write("%% %s\n", why);

@@ -31,7 +31,7 @@ public:
   void setTranslationIgnoringClips(platform::Point point) override;
   // The image's lower-left corner in the design.
   platform::Point pointOnGraphic() const override;
-  void countElements(_ElementCount& counts) const override;
+  void countElements(ElementCount& counts) const override;
   // The box, and with clips each clip path, stroked as the highlight.
   void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
 
@@ -53,20 +53,20 @@ protected:
 
   // --- PostScript ----------------------------------------------------------
   // "/ImageData<n>" as a Flate stream of `compressed` in "imageDict".
-  static void writeImageData(_PVPSContext& context, std::span<const std::uint8_t> compressed);
+  static void writeImageData(PVPSContext& context, std::span<const std::uint8_t> compressed);
   // "objDict begin", "/PROC<n> {", repositioning the image data, "gsave".
-  static void beginProcedure(_PVPSContext& context);
+  static void beginProcedure(PVPSContext& context);
   // The clip paths as "CLIP<n>" procedures, each applied.
-  void writeClips(_PVPSContext& context) const;
+  void writeClips(PVPSContext& context) const;
   // The unit square of PostScript image space mapped onto width × height
   // units of image space and then through `xform`.
-  void writeConcat(_PVPSContext& context, double width, double height) const;
+  void writeConcat(PVPSContext& context, double width, double height) const;
   // Closes the procedure, puts it into the current display array and
   // advances the counters and the progress panel.
-  static void endProcedure(_PVPSContext& context);
+  static void endProcedure(PVPSContext& context);
   // A procedure that draws nothing, where the image could not be written,
   // so that the display array has no hole.
-  static void writeEmptyProcedure(_PVPSContext& context, const char* why);
+  static void writeEmptyProcedure(PVPSContext& context, const char* why);
 
   // --- Property lists ------------------------------------------------------
   // `bytes` zlib-compressed for storing; nothing (reported in `context`)

@@ -362,7 +362,7 @@ void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context
   drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));
 }
 
-void PVFullColorBitmapGraphic::psDrawMe(_PVPSContext& context) const
+void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;

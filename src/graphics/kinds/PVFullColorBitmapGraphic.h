@@ -80,7 +80,7 @@ public:
   void resetBounds() override;
   void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void psDrawMe(_PVPSContext& context) const override;
+  void psDrawMe(PVPSContext& context) const override;
   // The whole image into (0, 0, size): the drawing rendered for PostScript
   // when the image is no bitmap.
   void drawImageAtPixelSize(platform::GraphicsContext& context, platform::Size size) const;

@@ -4,7 +4,7 @@
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "graphics/paint/PVPathFill.h"
+#include "graphics/paint/PVSpecialFill.h"
 #include "graphics/display/RenderedBounds.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -306,7 +306,7 @@ void PVGraphic::setShadow(const std::optional<platform::Shadow>& shadow)
     owner_->setBboxDirty();
 }
 
-void PVGraphic::reportGroupableAttributes(_AttributeRecord& record) const
+void PVGraphic::reportGroupableAttributes(AttributeRecord& record) const
 {
   record.mergeShadow(hasShadow(), shadow_.get());
   record.allowsShadow = true;
@@ -490,13 +490,13 @@ std::vector<std::shared_ptr<PVGraphic>> PVGraphic::flatChildrenList()
   return {shared_from_this()};
 }
 
-bool PVGraphic::setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, std::size_t index,
+bool PVGraphic::setAlignmentGuidesRects(std::span<PVAlignmentGuideRect> rects, std::size_t index,
                                         const platform::Rect& rect) const
 {
   const platform::Rect box = bbox();
   if (!isVisible() || index >= rects.size() || !meetsRect(box, rect))
     return false;
-  rects[index] = _PVAlignmentGuideRect{box.origin, {box.midX(), box.midY()}, {box.maxX(), box.maxY()}};
+  rects[index] = PVAlignmentGuideRect{box.origin, {box.midX(), box.midY()}, {box.maxX(), box.maxY()}};
   return true;
 }
 

@@ -49,8 +49,8 @@ class PVInterestingPoint;
 class PVObjectSerialNumRegistry;
 class PVSpecialFill;
 class PVToolContext;
-struct _ElementCount;
-struct _PVPSContext;
+struct ElementCount;
+struct PVPSContext;
 
 // The 32-bit flags word of a graphic. The document file stores the whole
 // word, so every bit keeps its place: bit 0 is the least significant.
@@ -208,9 +208,9 @@ public:
 
   // --- Attribute reports -----------------------------------------------------
   // Shadow, blend mode and alpha.
-  virtual void reportGroupableAttributes(_AttributeRecord& record) const;
+  virtual void reportGroupableAttributes(AttributeRecord& record) const;
   // The kind's own groups (fill, stroke, soft edges...).
-  virtual void reportOtherAttributes(_AttributeRecord&) const {}
+  virtual void reportOtherAttributes(AttributeRecord&) const {}
 
   // --- Colorways -------------------------------------------------------------
   // Replaces colorway colours by their plain colours in the current
@@ -305,8 +305,8 @@ public:
   virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
   // The selection highlight.
   virtual void selectedDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
-  virtual void countElements(_ElementCount&) const {}
-  virtual void psDrawMe(_PVPSContext&) const {}
+  virtual void countElements(ElementCount&) const {}
+  virtual void psDrawMe(PVPSContext&) const {}
   virtual bool isSlowDrawing() const { return false; }
 
   // --- Copying and transforming ----------------------------------------------
@@ -336,7 +336,7 @@ public:
   // Writes the box's lower-left corner, centre and upper-right corner into
   // `rects[index]` when the graphic is visible and its box meets `rect`.
   // False (and nothing written) otherwise or for an index outside `rects`.
-  bool setAlignmentGuidesRects(std::span<_PVAlignmentGuideRect> rects, std::size_t index,
+  bool setAlignmentGuidesRects(std::span<PVAlignmentGuideRect> rects, std::size_t index,
                                const platform::Rect& rect) const;
   virtual const platform::BezierPath* getPath() const { return nullptr; }
   virtual void setPath(const platform::BezierPath&) {}

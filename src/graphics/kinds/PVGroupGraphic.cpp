@@ -267,7 +267,7 @@ void PVGroupGraphic::matchToColorSpace(const platform::ColorSpacePtr& space, boo
     member->matchToColorSpace(space, ask);
 }
 
-void PVGroupGraphic::reportOtherAttributes(_AttributeRecord& record) const
+void PVGroupGraphic::reportOtherAttributes(AttributeRecord& record) const
 {
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
     member->reportOtherAttributes(record);
@@ -349,7 +349,7 @@ void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
     member->objectIDDrawMe(context, rect);
 }
 
-void PVGroupGraphic::countElements(_ElementCount& count) const
+void PVGroupGraphic::countElements(ElementCount& count) const
 {
   if (!isVisible())
     return;
@@ -359,7 +359,7 @@ void PVGroupGraphic::countElements(_ElementCount& count) const
   ++count.numObjects;
 }
 
-void PVGroupGraphic::psDrawMe(_PVPSContext& context) const
+void PVGroupGraphic::psDrawMe(PVPSContext& context) const
 {
   if (graphicsList_.empty() || !isVisible() || !context.fp)
     return;

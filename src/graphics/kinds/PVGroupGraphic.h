@@ -78,7 +78,7 @@ public:
   void addClip(const platform::BezierPath& path) override;
   void removeLastClip() override;
   void matchToColorSpace(const platform::ColorSpacePtr& space, bool ask) override;
-  void reportOtherAttributes(_AttributeRecord& record) const override;
+  void reportOtherAttributes(AttributeRecord& record) const override;
   // The group's own flag and shadow, then every member.
   void convertToNonColorway() override;
   void convertToColorwayWithColorwayManager(PVColorwayManager& table) override;
@@ -91,10 +91,10 @@ public:
   // The members' highlights; a group directly in a layer also outlines its box.
   void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void countElements(_ElementCount& count) const override;
+  void countElements(ElementCount& count) const override;
   // The members go into a display array of their own, which one procedure
   // of the enclosing array runs.
-  void psDrawMe(_PVPSContext& context) const override;
+  void psDrawMe(PVPSContext& context) const override;
 
   // --- Copying and transforming ----------------------------------------------------
   std::shared_ptr<PVGraphic> copyMe() override;

@@ -132,7 +132,7 @@ void PVOneColorBitmapGraphic::setFill(const std::optional<platform::Color>& colo
   PVGraphic::setFill(color);
 }
 
-void PVOneColorBitmapGraphic::reportOtherAttributes(_AttributeRecord& record) const
+void PVOneColorBitmapGraphic::reportOtherAttributes(AttributeRecord& record) const
 {
   record.mergeFill(1, fillColor(), nullptr);
   record.allowsFill = true;
@@ -188,7 +188,7 @@ void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context,
   drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
 }
 
-void PVOneColorBitmapGraphic::psDrawMe(_PVPSContext& context) const
+void PVOneColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;

@@ -55,12 +55,12 @@ public:
   using PVGraphic::setFill;
   void setFill(const std::optional<platform::Color>& color) override;
   void setStrokeColor(const std::optional<platform::Color>&) override {}
-  void reportOtherAttributes(_AttributeRecord& record) const override;
+  void reportOtherAttributes(AttributeRecord& record) const override;
 
   void resetBounds() override;
   void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void psDrawMe(_PVPSContext& context) const override;
+  void psDrawMe(PVPSContext& context) const override;
   std::shared_ptr<PVGraphic> copyMe() override;
 
   platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;

@@ -9,7 +9,7 @@
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "graphics/paint/PVPathFill.h"
+#include "graphics/paint/PVSpecialFill.h"
 #include "graphics/paint/PostScriptColor.h"
 #include "graphics/display/SelectionHilite.h"
 
@@ -379,7 +379,7 @@ void PVPathGraphic::ownerBboxDirty()
     owner_->setBboxDirty();
 }
 
-void PVPathGraphic::reportOtherAttributes(_AttributeRecord& record) const
+void PVPathGraphic::reportOtherAttributes(AttributeRecord& record) const
 {
   const std::uint64_t type = flags_.filled() ? 1 : flags_.hasSpecialFill() ? 2 : 0;
   record.mergeFill(type, type == 1 ? fillColor() : std::nullopt,
@@ -604,7 +604,7 @@ void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
 
 // --- PostScript ----------------------------------------------------------------------------
 
-void PVPathGraphic::countElements(_ElementCount& count) const
+void PVPathGraphic::countElements(ElementCount& count) const
 {
   if (!isVisible())
     return;
@@ -615,7 +615,7 @@ void PVPathGraphic::countElements(_ElementCount& count) const
     ++count.numShadings;
 }
 
-void PVPathGraphic::psDrawMe(_PVPSContext& context) const
+void PVPathGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;
@@ -697,7 +697,7 @@ void PVPathGraphic::writePSClips(PVPSStream& fp, std::int64_t firstClip) const
   fp.write("end\n");
 }
 
-void PVPathGraphic::writePSSpecialFill(_PVPSContext& context, std::int64_t pathNumber) const
+void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const
 {
   PVPSStream& fp = *context.fp;
   specialFill_->specialFillToPS(context);
@@ -712,7 +712,7 @@ void PVPathGraphic::writePSSpecialFill(_PVPSContext& context, std::int64_t pathN
   ++context.shadingIndex;
 }
 
-void PVPathGraphic::writePSStroke(_PVPSContext& context, std::int64_t pathNumber, bool startDefined,
+void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined,
                                   bool endDefined) const
 {
   PVPSStream& fp = *context.fp;

@@ -84,7 +84,7 @@ public:
   void setEndArrowName(const std::optional<std::string>& name) override;
   void setLineDashName(const std::optional<std::string>& name) override;
 
-  void reportOtherAttributes(_AttributeRecord& record) const override;
+  void reportOtherAttributes(AttributeRecord& record) const override;
 
   // --- Drawing -------------------------------------------------------------------
   void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
@@ -104,8 +104,8 @@ public:
   void setLineDash();
 
   // --- PostScript ------------------------------------------------------------------
-  void countElements(_ElementCount& count) const override;
-  void psDrawMe(_PVPSContext& context) const override;
+  void countElements(ElementCount& count) const override;
+  void psDrawMe(PVPSContext& context) const override;
 
   // --- Copying and transforming ------------------------------------------------------
   std::shared_ptr<PVGraphic> copyMe() override;
@@ -161,8 +161,8 @@ private:
   void writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
                                    bool& endDefined) const;
   void writePSClips(PVPSStream& fp, std::int64_t firstClip) const;
-  void writePSSpecialFill(_PVPSContext& context, std::int64_t pathNumber) const;
-  void writePSStroke(_PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
+  void writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const;
+  void writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
 
   std::vector<platform::BezierPath> pathArray_;
   std::shared_ptr<PVSpecialFill> specialFill_;

@@ -265,7 +265,7 @@ void PVTextGroupGraphic::setAlpha(double alpha)
   PVGroupGraphic::setAlpha(alpha);
 }
 
-void PVTextGroupGraphic::reportGroupableAttributes(_AttributeRecord& record) const
+void PVTextGroupGraphic::reportGroupableAttributes(AttributeRecord& record) const
 {
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
     member->reportGroupableAttributes(record);

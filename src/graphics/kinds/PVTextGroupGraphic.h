@@ -99,7 +99,7 @@ public:
   void setShadow(const std::optional<platform::Shadow>& shadow) override;
   void setBlendMode(std::int32_t mode) override;
   void setAlpha(double alpha) override;
-  void reportGroupableAttributes(_AttributeRecord& record) const override;
+  void reportGroupableAttributes(AttributeRecord& record) const override;
 
   // --- Bounds: the members that have outlines ------------------------------------
   platform::Rect bbox() const override;

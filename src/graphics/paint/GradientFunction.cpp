@@ -14,7 +14,7 @@ void writeComponents(const GradientComponents& values, std::int64_t count, std::
     out[i] = std::clamp(values[i], 0.0, 1.0);
 }
 
-bool bandHolds(const _GradInterpFnInfo& info, std::size_t k, double t)
+bool bandHolds(const GradInterpFnInfo& info, std::size_t k, double t)
 {
   const auto& stops = info.gradientColors;
   const bool aboveLower = t > stops[k - 1].tValue || (k == 1 && t == stops[0].tValue);
@@ -22,7 +22,7 @@ bool bandHolds(const _GradInterpFnInfo& info, std::size_t k, double t)
 }
 
 // The band of upper stop k, k ≥ 1 the smallest with t ≤ t(k).
-void selectBand(_GradInterpFnInfo& info, double t)
+void selectBand(GradInterpFnInfo& info, double t)
 {
   const auto& stops = info.gradientColors;
   auto k = static_cast<std::size_t>(info.bandUpperColorIndex);
@@ -34,10 +34,10 @@ void selectBand(_GradInterpFnInfo& info, double t)
       ++k;
   } else {
     auto it = std::lower_bound(stops.begin() + 1, stops.end(), t,
-                               [](const _GradInterpStop& stop, double value) { return stop.tValue < value; });
+                               [](const GradInterpStop& stop, double value) { return stop.tValue < value; });
     k = it == stops.end() ? stops.size() - 1 : static_cast<std::size_t>(it - stops.begin());
   }
-  const _GradInterpStop& upper = stops[k];
+  const GradInterpStop& upper = stops[k];
   const double lower = stops[k - 1].tValue;
   const double width = upper.tValue - lower;
   info.bandUpperColorIndex = static_cast<std::int64_t>(k);
@@ -65,7 +65,7 @@ double interpolationExponentForFraction(double equalMixFraction)
   return kLnHalf / std::log(m);
 }
 
-void evaluateGradientFunction(_GradInterpFnInfo& info, double t, std::span<double> out)
+void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double> out)
 {
   const auto& stops = info.gradientColors;
   t = std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0);
@@ -78,7 +78,7 @@ void evaluateGradientFunction(_GradInterpFnInfo& info, double t, std::span<doubl
     return;
   }
   selectBand(info, t);
-  const _GradInterpStop& upper = stops[static_cast<std::size_t>(info.bandUpperColorIndex)];
+  const GradInterpStop& upper = stops[static_cast<std::size_t>(info.bandUpperColorIndex)];
   const double u = info.recipBandDeltaT > 0
                        ? std::clamp((t - info.bandLowerLimitTValue) * info.recipBandDeltaT, 0.0, 1.0)
                        : 1.0;

@@ -20,7 +20,7 @@ using GradientComponents = std::array<double, platform::Color::kMaxComponents>;
 
 // One stop as the function sees it: its components and those of the stop
 // before it, in the gradient's colour space.
-struct _GradInterpStop {
+struct GradInterpStop {
   double tValue = 0;
   double interpolationExponent = 1;
   double equalMixFraction = 0.5;
@@ -28,7 +28,7 @@ struct _GradInterpStop {
   GradientComponents deltaComponents{};
 };
 
-struct _GradInterpFnInfo {
+struct GradInterpFnInfo {
   double bandLowerLimitTValue = 0;
   double bandUpperLimitTValue = 0;
   double recipBandDeltaT = 0;
@@ -40,14 +40,14 @@ struct _GradInterpFnInfo {
   // with fewer than two stops.
   GradientComponents firstComponents{};
   GradientComponents lastComponents{};
-  std::vector<_GradInterpStop> gradientColors;
+  std::vector<GradInterpStop> gradientColors;
 };
 
 // Writes min(numComponents, out.size()) values, each in 0 to 1. t is taken
 // into 0 to 1 (a NaN as 0). Before the first stop's t and after the last
 // stop's t the end colours extend; a band of zero width is a hard step to
 // its upper colour; fewer than two stops give the flat first colour.
-void evaluateGradientFunction(_GradInterpFnInfo& info, double t, std::span<double> out);
+void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double> out);
 
 // The exponent that puts the equal mix of a band at `equalMixFraction` of it:
 // 1 for 0.5, else ln 0.5 / ln m with m the fraction or its complement,

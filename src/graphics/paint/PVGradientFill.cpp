@@ -356,7 +356,7 @@ void PVGradientFill::evaluateGradientFunction(double t, std::span<double> out) c
 
 void PVGradientFill::resetColorComponents()
 {
-  _GradInterpFnInfo info;
+  GradInterpFnInfo info;
   info.numComponents = numComponents_;
   for (std::size_t k = 0; k < gradientColors_.size(); ++k) {
     PVGradientColor& stop = *gradientColors_[k];
@@ -639,7 +639,7 @@ void writePSColor(PVPSStream& fp, const char* name, const GradientComponents& c,
 
 }  // namespace
 
-void PVGradientFill::specialFillToPS(_PVPSContext& context) const
+void PVGradientFill::specialFillToPS(PVPSContext& context) const
 {
   if (!context.fp)
     return;

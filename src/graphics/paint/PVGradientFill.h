@@ -10,7 +10,7 @@
 
 #include "graphics/paint/GradientFunction.h"
 #include "graphics/paint/PVGradientColor.h"
-#include "graphics/paint/PVPathFill.h"
+#include "graphics/paint/PVSpecialFill.h"
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/Color.h"
@@ -164,7 +164,7 @@ public:
 
   // --- PostScript and property list -------------------------------------------
   // Defines "SHADING<shadingIndex>" in `shadingDict`; counters unchanged.
-  void specialFillToPS(_PVPSContext& context) const override;
+  void specialFillToPS(PVPSContext& context) const override;
   // The shading dictionary from "<<" to ">>". A grey gradient is written in
   // the colour model of `documentColorSpace` (RGB when it is neither RGB nor CMYK).
   void writeShadingDictionary(PVPSStream& fp, const platform::ColorSpacePtr& documentColorSpace = nullptr) const;
@@ -195,6 +195,6 @@ private:
   platform::AffineTransform xform_;
   // Shared with the shading's function and recomputed in place, so a
   // shading never evaluates stops that are gone.
-  std::shared_ptr<_GradInterpFnInfo> interpolationFunctionInfo_ = std::make_shared<_GradInterpFnInfo>();
+  std::shared_ptr<GradInterpFnInfo> interpolationFunctionInfo_ = std::make_shared<GradInterpFnInfo>();
   std::vector<platform::ObserverToken> colorObservers_;
 };

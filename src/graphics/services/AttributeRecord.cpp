@@ -26,7 +26,7 @@ bool sameGradient(const PVGradientFill* a, const PVGradientFill* b)
 
 }  // namespace
 
-void _AttributeRecord::mergeFill(std::uint64_t type, const std::optional<platform::Color>& color,
+void AttributeRecord::mergeFill(std::uint64_t type, const std::optional<platform::Color>& color,
                                  const PVGradientFill* gradient)
 {
   if (!isSet.fillAttributes()) {
@@ -41,7 +41,7 @@ void _AttributeRecord::mergeFill(std::uint64_t type, const std::optional<platfor
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeCommonStroke(bool stroked, const std::optional<platform::Color>& color, double width,
+void AttributeRecord::mergeCommonStroke(bool stroked, const std::optional<platform::Color>& color, double width,
                                          const std::optional<std::string>& dashName, std::uint64_t join)
 {
   if (!isSet.commonStrokeAttributes()) {
@@ -62,7 +62,7 @@ void _AttributeRecord::mergeCommonStroke(bool stroked, const std::optional<platf
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeOpenStroke(std::uint64_t cap, const std::optional<std::string>& startName,
+void AttributeRecord::mergeOpenStroke(std::uint64_t cap, const std::optional<std::string>& startName,
                                        const std::optional<std::string>& endName)
 {
   if (!isSet.openStrokeOnlyAttributes()) {
@@ -76,7 +76,7 @@ void _AttributeRecord::mergeOpenStroke(std::uint64_t cap, const std::optional<st
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeShadow(bool has, const PVShadow* theShadow)
+void AttributeRecord::mergeShadow(bool has, const PVShadow* theShadow)
 {
   if (!isSet.shadowAttributes()) {
     isSet.set(_isSetStruct::kShadowAttributes);
@@ -90,7 +90,7 @@ void _AttributeRecord::mergeShadow(bool has, const PVShadow* theShadow)
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeSoftEdges(bool on)
+void AttributeRecord::mergeSoftEdges(bool on)
 {
   if (!isSet.softEdgesAttributes()) {
     isSet.set(_isSetStruct::kSoftEdgesAttributes);
@@ -101,7 +101,7 @@ void _AttributeRecord::mergeSoftEdges(bool on)
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeBlendMode(std::int32_t mode)
+void AttributeRecord::mergeBlendMode(std::int32_t mode)
 {
   if (!isSet.blendModeAttributes()) {
     isSet.set(_isSetStruct::kBlendModeAttributes);
@@ -112,7 +112,7 @@ void _AttributeRecord::mergeBlendMode(std::int32_t mode)
     mixedAttributes = true;
 }
 
-void _AttributeRecord::mergeAlpha(double value)
+void AttributeRecord::mergeAlpha(double value)
 {
   if (!isSet.alphaAttributes()) {
     isSet.set(_isSetStruct::kAlphaAttributes);

@@ -42,7 +42,7 @@ struct _isSetStruct {
   bool alphaAttributes() const { return test(kAlphaAttributes); }
 };
 
-struct _AttributeRecord {
+struct AttributeRecord {
   _isSetStruct isSet;
   bool mixedAttributes = false;
   std::optional<platform::Color> fillColor;  // when fillType is 1

@@ -18,7 +18,7 @@
 
 class PVGraphicView;
 
-struct _PVPSContext {
+struct PVPSContext {
   platform::Rect psRect;                    // the output area
   PVPSStream* fp = nullptr;                 // the output text, not owned
   std::string fileName;
@@ -47,7 +47,7 @@ struct _PVPSContext {
 
 // Every graphic adds its own counts in countElements(); display lists and
 // placement managers only pass the record on.
-struct _ElementCount {
+struct ElementCount {
   std::int64_t numPaths = 0;
   std::int64_t numClips = 0;
   std::int64_t numImages = 0;

@@ -55,7 +55,7 @@ std::shared_ptr<PVMultiPathBrushGraphic> stroke(int outlines, PVShadingRule rule
 std::string postScriptOf(const PVGraphic& graphic, platform::ColorSpacePtr space)
 {
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.documentColorSpace = std::move(space);
   context.fp = &stream;
   graphic.psDrawMe(context);
@@ -111,7 +111,7 @@ TEST_F(MultiPathBrush, PostScriptClipsBeforeFillingAndAdvancesTheClipIndex)
   auto graphic = stroke(2, PVShadingRule::kConstant);
   graphic->addClip(BezierPath::withRect({{0, 0}, {3, 3}}));
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.documentColorSpace = platform::ColorSpace::genericRGB();
   context.fp = &stream;
   context.clipIndex = 4;

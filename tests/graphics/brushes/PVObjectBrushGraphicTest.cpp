@@ -281,7 +281,7 @@ TEST_F(ObjectBrush, PostScriptWritesOneFormCallPerInstance)
 {
   auto graphic = stroke(0);
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.fp = &stream;
   graphic->psDrawMe(context);
   const std::string text = stream.text();

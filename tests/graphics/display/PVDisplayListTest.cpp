@@ -188,7 +188,7 @@ TEST(PVDisplayListTest, PostScriptAndGuideRectanglesSkipHiddenGuidelines)
   }
 
   PVPSStream out;
-  _PVPSContext context;
+  PVPSContext context;
   context.fp = &out;
   list.psDrawMe(context);
   EXPECT_EQ(out.text(), "plain\nselected\n");
@@ -196,9 +196,9 @@ TEST(PVDisplayListTest, PostScriptAndGuideRectanglesSkipHiddenGuidelines)
   list.psDrawMe(context);
   EXPECT_EQ(out.text(), "plain\nselected\nselected\n");
 
-  std::vector<_PVAlignmentGuideRect> rects(5);
+  std::vector<PVAlignmentGuideRect> rects(5);
   EXPECT_EQ(list.setAlignmentGuidesRects(rects, hugeRect(), 1), 3u);
-  _ElementCount count;
+  ElementCount count;
   list.countElements(count);
   EXPECT_EQ(count.numPaths, 3);
 }

@@ -141,7 +141,7 @@ TEST(AttributeRecord, GradientFillsCompareByValue)
   auto other = gradientWithStops({{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 1, 0)}});
   ASSERT_TRUE(gradient && sameValues && other);
 
-  _AttributeRecord record{};
+  AttributeRecord record{};
   record.mergeFill(2, std::nullopt, gradient.get());
   record.mergeFill(2, std::nullopt, sameValues.get());
   EXPECT_FALSE(record.mixedAttributes);
@@ -149,7 +149,7 @@ TEST(AttributeRecord, GradientFillsCompareByValue)
   record.mergeFill(2, std::nullopt, other.get());
   EXPECT_TRUE(record.mixedAttributes);
 
-  _AttributeRecord colourThenGradient{};
+  AttributeRecord colourThenGradient{};
   colourThenGradient.mergeFill(1, kRed, nullptr);
   colourThenGradient.mergeFill(2, std::nullopt, gradient.get());
   EXPECT_TRUE(colourThenGradient.mixedAttributes);
@@ -161,7 +161,7 @@ TEST_F(GraphicAttributes, ReportingOneGraphicNeverMixes)
   graphic->setBlendMode(3);
   graphic->setAlpha(0.5);
   graphic->setShadow(platform::Shadow{{2, 2}, 1, kRed});
-  _AttributeRecord record{};
+  AttributeRecord record{};
   graphic->reportGroupableAttributes(record);
   graphic->reportOtherAttributes(record);
   EXPECT_FALSE(record.mixedAttributes);
@@ -190,7 +190,7 @@ TEST_F(GraphicAttributes, GroupableAttributesMixOnAnyDifference)
     auto first = TestRectGraphic::make({});
     auto second = TestRectGraphic::make({});
     c.change(*second);
-    _AttributeRecord record{};
+    AttributeRecord record{};
     first->reportGroupableAttributes(record);
     second->reportGroupableAttributes(record);
     EXPECT_EQ(record.mixedAttributes, c.mixed) << c.what;
@@ -202,7 +202,7 @@ TEST_F(GraphicAttributes, GroupableAttributesMixOnAnyDifference)
   first->setShadow(platform::Shadow{{1, 1}, 1, kRed});
   second->setIsNonColorway(true);
   second->setShadow(platform::Shadow{{1, 1}, 1, kRed});
-  _AttributeRecord record{};
+  AttributeRecord record{};
   first->reportGroupableAttributes(record);
   second->reportGroupableAttributes(record);
   EXPECT_FALSE(record.mixedAttributes);
@@ -213,7 +213,7 @@ TEST_F(GraphicAttributes, GroupableAttributesMixOnAnyDifference)
 
 TEST(AttributeRecord, AlphaThatIsNotANumberAlwaysMixes)
 {
-  _AttributeRecord record{};
+  AttributeRecord record{};
   record.mergeAlpha(kNaN);
   EXPECT_FALSE(record.mixedAttributes);
   record.mergeAlpha(kNaN);
@@ -225,7 +225,7 @@ TEST(AttributeRecord, AlphaThatIsNotANumberAlwaysMixes)
 TEST(AttributeRecord, StrokeGroupsCompareTheirValuesOnlyWhenBothAreStroked)
 {
   const std::string dash = "2 12 12";
-  _AttributeRecord record{};
+  AttributeRecord record{};
   record.mergeCommonStroke(true, kRed, 2, dash, 1);
   record.mergeCommonStroke(true, kRed, 2, std::string("2 12 12"), 1);
   EXPECT_FALSE(record.mixedAttributes);
@@ -248,13 +248,13 @@ TEST(AttributeRecord, StrokeGroupsCompareTheirValuesOnlyWhenBothAreStroked)
       {false, kRed, 2, dash, 1, true},
   };
   for (const Case& c : cases) {
-    _AttributeRecord r{};
+    AttributeRecord r{};
     r.mergeCommonStroke(true, kRed, 2, dash, 1);
     r.mergeCommonStroke(c.stroked, c.color, c.width, c.dash, c.join);
     EXPECT_EQ(r.mixedAttributes, c.mixed);
   }
 
-  _AttributeRecord unstroked{};
+  AttributeRecord unstroked{};
   unstroked.mergeCommonStroke(false, kRed, 2, dash, 1);
   unstroked.mergeCommonStroke(false, kBlue, 9, std::nullopt, 0);
   EXPECT_FALSE(unstroked.mixedAttributes);
@@ -263,18 +263,18 @@ TEST(AttributeRecord, StrokeGroupsCompareTheirValuesOnlyWhenBothAreStroked)
 
 TEST(AttributeRecord, FillOpenStrokeAndSoftEdgeGroupsMixOnDifferences)
 {
-  _AttributeRecord fill{};
+  AttributeRecord fill{};
   fill.mergeFill(1, kRed, nullptr);
   fill.mergeFill(1, platform::Color::deviceRGB(1, 0, 0), nullptr);
   EXPECT_FALSE(fill.mixedAttributes);
   fill.mergeFill(0, std::nullopt, nullptr);
   EXPECT_TRUE(fill.mixedAttributes);
 
-  _AttributeRecord none{};
+  AttributeRecord none{};
   none.mergeFill(0, kRed, nullptr);
   EXPECT_FALSE(none.fillColor);  // a colour counts only for fill type 1
 
-  _AttributeRecord open{};
+  AttributeRecord open{};
   open.mergeOpenStroke(1, std::string("Arrow"), std::nullopt);
   open.mergeOpenStroke(1, std::string("Arrow"), std::nullopt);
   EXPECT_FALSE(open.mixedAttributes);
@@ -282,7 +282,7 @@ TEST(AttributeRecord, FillOpenStrokeAndSoftEdgeGroupsMixOnDifferences)
   open.mergeOpenStroke(1, std::string("Arrow"), std::string("Dot"));
   EXPECT_TRUE(open.mixedAttributes);
 
-  _AttributeRecord soft{};
+  AttributeRecord soft{};
   soft.mergeSoftEdges(true);
   soft.mergeSoftEdges(true);
   EXPECT_FALSE(soft.mixedAttributes);
@@ -294,7 +294,7 @@ TEST(AttributeRecord, FillOpenStrokeAndSoftEdgeGroupsMixOnDifferences)
 
 TEST(AttributeRecord, SetBitsHaveTheirPlacesFromTheLowBit)
 {
-  _AttributeRecord record{};
+  AttributeRecord record{};
   record.mergeFill(0, std::nullopt, nullptr);
   record.mergeCommonStroke(false, std::nullopt, 0, std::nullopt, 0);
   record.mergeOpenStroke(0, std::nullopt, std::nullopt);

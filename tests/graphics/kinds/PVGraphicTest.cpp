@@ -361,7 +361,7 @@ TEST_F(DeletingGraphics, SetMaxLineWidthRecomputesTheBoxAndTellsTheOwner)
 
 TEST_F(DeletingGraphics, AlignmentGuidesGetTheCornersAndCentreOfVisibleGraphicsInTheRect)
 {
-  std::vector<_PVAlignmentGuideRect> rects(2);
+  std::vector<PVAlignmentGuideRect> rects(2);
   PVGraphic& graphic = *owner_.graphics[0];
   ASSERT_TRUE(graphic.setAlignmentGuidesRects(rects, 1, {5, 5, 100, 100}));
   EXPECT_EQ(rects[1].lowerLeft, (platform::Point{-0.5, -0.5}));

@@ -50,7 +50,7 @@ TEST(PVGroupGraphic, AnEmptyGroupHasNothing)
   EXPECT_EQ(group->getPath(), nullptr);
   EXPECT_EQ(group->removeLastGraphic(), nullptr);
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.fp = &stream;
   group->psDrawMe(context);
   EXPECT_EQ(stream.text(), "");
@@ -189,7 +189,7 @@ TEST(PVGroupGraphicPostScript, NestedGroupsWriteAnArrayInsideTheirOwnersArray)
   PathHub hub;
   auto outer = groupOf({box({0, 0, 10, 10}), groupOf({box({20, 0, 5, 5}), box({30, 0, 5, 5})})});
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.fp = &stream;
   context.documentColorSpace = platform::ColorSpace::genericRGB();
   context.currentObjectArray = "displayArray";
@@ -217,7 +217,7 @@ TEST(PVGroupGraphicPostScript, NestedGroupsWriteAnArrayInsideTheirOwnersArray)
   EXPECT_EQ(context.objectIndex, 5);
   EXPECT_EQ(context.arrayIndex, 2);
 
-  _ElementCount elements;
+  ElementCount elements;
   outer->countElements(elements);
   EXPECT_EQ(elements.numGroups, 2);
   EXPECT_EQ(elements.numObjects, 5);

@@ -27,7 +27,7 @@ BezierPath triangle()
 }
 
 // Writes the graphic into slot 0 of "displayArray0" and answers the text.
-std::string postScriptOf(const PVGraphic& graphic, _PVPSContext& context)
+std::string postScriptOf(const PVGraphic& graphic, PVPSContext& context)
 {
   PVPSStream stream;
   context.fp = &stream;
@@ -39,7 +39,7 @@ std::string postScriptOf(const PVGraphic& graphic, _PVPSContext& context)
 
 std::string postScriptOf(const PVGraphic& graphic)
 {
-  _PVPSContext context;
+  PVPSContext context;
   context.documentColorSpace = ColorSpace::genericRGB();
   return postScriptOf(graphic, context);
 }
@@ -84,7 +84,7 @@ TEST(PVPathGraphicPostScript, AFilledPathWritesOneProcedureIntoTheDisplayArray)
   a.isClosed = true;
   auto graphic = PVPathGraphic::make(a);
 
-  _PVPSContext context;
+  PVPSContext context;
   context.documentColorSpace = ColorSpace::genericRGB();
   EXPECT_EQ(postScriptOf(*graphic, context),
             "objDict begin\n"
@@ -165,7 +165,7 @@ TEST(PVPathGraphicPostScript, ClipsAreNumberedFromTheContextsClipIndex)
   graphic->addClip(BezierPath::withRect({0, 0, 5, 5}));
   graphic->addClip(BezierPath::withRect({1, 1, 5, 5}));
 
-  _PVPSContext context;
+  PVPSContext context;
   context.clipIndex = 5;
   const std::string text = postScriptOf(*graphic, context);
   EXPECT_TRUE(contains(text, "end\ngsave\nclipDict begin\n/CLIP5 {\nnp\n")) << text;
@@ -174,7 +174,7 @@ TEST(PVPathGraphicPostScript, ClipsAreNumberedFromTheContextsClipIndex)
   EXPECT_TRUE(contains(text, "PATH0 f\ngrestore\n} bind def\n"));
   EXPECT_EQ(context.clipIndex, 7);
 
-  _ElementCount count;
+  ElementCount count;
   graphic->countElements(count);
   EXPECT_EQ(count.numClips, 2);
   EXPECT_EQ(count.numPaths, 1);
@@ -191,7 +191,7 @@ TEST(PVPathGraphicPostScript, GradientsPaintTheirShadingInsideThePath)
   a.specialFill->xformMe(platform::AffineTransform::translation(3, 4));
   auto graphic = PVPathGraphic::make(a);
 
-  _PVPSContext context;
+  PVPSContext context;
   context.shadingIndex = 2;
   const std::string text = postScriptOf(*graphic, context);
   EXPECT_TRUE(contains(text, "end\nshadingDict begin\n/SHADING2 {\n<<\n")) << text;
@@ -199,7 +199,7 @@ TEST(PVPathGraphicPostScript, GradientsPaintTheirShadingInsideThePath)
                              "SHADING2 shfill\ngrestore\n} bind def\n"))
       << text;
   EXPECT_EQ(context.shadingIndex, 3);
-  _ElementCount count;
+  ElementCount count;
   graphic->countElements(count);
   EXPECT_EQ(count.numShadings, 1);
 
@@ -222,7 +222,7 @@ TEST(PVPathGraphicPostScript, ColoursOfAnotherModelAreConvertedIntoTheDocumentsM
   a.isNonColorway = true;
   auto graphic = PVPathGraphic::make(a);
 
-  _PVPSContext cmyk;
+  PVPSContext cmyk;
   cmyk.documentColorSpace = ColorSpace::genericCMYK();
   const std::string cmykText = postScriptOf(*graphic, cmyk);
   EXPECT_EQ(colourValues(lineBefore(cmykText, "PATH0 f")), 4) << cmykText;
@@ -230,7 +230,7 @@ TEST(PVPathGraphicPostScript, ColoursOfAnotherModelAreConvertedIntoTheDocumentsM
   // The RGB stroke too: the page's colour space is CMYK.
   EXPECT_EQ(colourValues(lineBefore(cmykText, "[] 0 d")), 4) << cmykText;
 
-  _PVPSContext rgbDocument;
+  PVPSContext rgbDocument;
   rgbDocument.documentColorSpace = ColorSpace::genericRGB();
   const std::string rgbText = postScriptOf(*graphic, rgbDocument);
   EXPECT_EQ(colourValues(lineBefore(rgbText, "PATH0 f")), 3) << rgbText;

@@ -390,7 +390,7 @@ TEST(PVPathGraphicAttributes, OpenAndClosedPathsReportWhatTheyAllow)
   PathHub hub;
   PVPathGraphic::Attributes open = strokedLine({{0, 0}, {10, 0}}, rgb(0, 0, 0), 2);
   open.endArrowName = "Triangle";
-  _AttributeRecord record{};
+  AttributeRecord record{};
   closedFilledAndStroked()->reportOtherAttributes(record);
   PVPathGraphic::make(open)->reportOtherAttributes(record);
   EXPECT_TRUE(record.allowsFill);
@@ -399,7 +399,7 @@ TEST(PVPathGraphicAttributes, OpenAndClosedPathsReportWhatTheyAllow)
   EXPECT_EQ(record.endArrowName, std::optional<std::string>("Triangle"));
   EXPECT_TRUE(record.mixedAttributes);  // filled against unfilled
 
-  _AttributeRecord alone{};
+  AttributeRecord alone{};
   closedFilledAndStroked()->reportOtherAttributes(alone);
   EXPECT_FALSE(alone.mixedAttributes);
   EXPECT_EQ(alone.fillType, 1u);

@@ -32,7 +32,7 @@ std::string shadingText(const PVGradientFill& fill, std::int64_t shadingIndex = 
                         const platform::ColorSpacePtr& documentSpace = nullptr)
 {
   PVPSStream stream;
-  _PVPSContext context;
+  PVPSContext context;
   context.fp = &stream;
   context.shadingIndex = shadingIndex;
   context.documentColorSpace = documentSpace;

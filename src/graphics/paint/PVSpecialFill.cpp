@@ -1,4 +1,4 @@
-#include "graphics/paint/PVPathFill.h"
+#include "graphics/paint/PVSpecialFill.h"
 
 #include "graphics/paint/PVGradientFill.h"
 

@@ -48,7 +48,7 @@ public:
   virtual void convertToColorwayWithColorwayManager(PVColorwayManager&) {}
   virtual void matchToColorSpace(const platform::ColorSpacePtr&) {}
 
-  virtual void specialFillToPS(_PVPSContext&) const {}
+  virtual void specialFillToPS(PVPSContext&) const {}
   // Empty for the base.
   virtual platform::PlistDictionary propertyListRepresentation() const { return {}; }
   virtual bool hasTransparency() const { return false; }
