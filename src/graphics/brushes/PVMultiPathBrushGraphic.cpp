@@ -5,7 +5,6 @@
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PostScriptColor.h"
@@ -14,19 +13,11 @@
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PathPostScript.h"
 
+#include <cinttypes>
+
 using platform::BezierPath;
 using platform::GraphicsContext;
 using platform::Rect;
-
-namespace {
-
-
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
-}
-
-}  // namespace
 
 std::shared_ptr<PVMultiPathBrushGraphic> PVMultiPathBrushGraphic::make(
     std::vector<BezierPath> paths, BezierPath hilitePath, std::optional<BezierPath> pressureSpline,
@@ -64,11 +55,6 @@ void PVMultiPathBrushGraphic::initialize(std::vector<BezierPath> paths, BezierPa
   setAlpha(alpha);
   shadingRule_ = rule;
   resetBounds();
-}
-
-void PVMultiPathBrushGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(
@@ -202,10 +188,10 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
   const auto count = static_cast<std::int64_t>(pathArray_.size());
 
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
   fp.write("pathDict begin\n");
   for (std::int64_t i = 0; i < count; ++i) {
-    fp.write("/PATH%ld {\n", asLong(firstPath + i));
+    fp.write("/PATH%" PRId64 " {\n", firstPath + i);
     pathToPS(pathArray_[static_cast<std::size_t>(i)], fp);
     fp.write("} def\n");
   }
@@ -219,14 +205,14 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
     // alpha is not written.
     if (std::optional<platform::Color> color = colorOfPath(i))
       writePSColorLine(fp, *color, context.documentColorSpace);
-    fp.write("PATH%ld f\n", asLong(firstPath + i));
+    fp.write("PATH%" PRId64 " f\n", firstPath + i);
   }
   if (clipPaths_)
     fp.write("grestore\n");
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), asLong(context.currentObjectCounter),
-           asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
+           objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   context.pathIndex += count;

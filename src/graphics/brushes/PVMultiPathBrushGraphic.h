@@ -25,7 +25,6 @@ public:
                                                        const std::optional<platform::Color>& fillColor,
                                                        std::int32_t blendMode, double alpha, PVShadingRule rule,
                                                        std::shared_ptr<PVBrush> selfBrush, bool isNonColorway);
-  static void registerWithClassLoader();
   // None, with the reason in the context, for a dictionary whose outline
   // count does not match its outlines.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,

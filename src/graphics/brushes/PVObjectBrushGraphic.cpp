@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstring>
 
@@ -32,11 +33,6 @@ namespace {
 
 
 constexpr std::size_t kStoredValueSize = 4;  // big-endian float32 per table value
-
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
-}
 
 platform::PlistData packTable(const std::vector<double>& table)
 {
@@ -123,11 +119,6 @@ void PVObjectBrushGraphic::loadSelfBrushGraphicsList()
     }
   }
   selfBrush_->setGraphicsList(list);
-}
-
-void PVObjectBrushGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation(
@@ -386,20 +377,20 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
   const Rect box = motif()->bbox();
 
   fp.write("arrayDict begin\n");
-  fp.write("/displayArray%ld  1 array def\n", asLong(arrayNumber));
+  fp.write("/displayArray%" PRId64 "  1 array def\n", arrayNumber);
   context.currentObjectArray = "displayArray" + std::to_string(arrayNumber);
   context.currentObjectCounter = 0;
   motif()->psDrawMe(context);
 
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
   fp.write("formDict begin\n");
-  fp.write("/FORM%ld <<\n", asLong(formNumber));
+  fp.write("/FORM%" PRId64 " <<\n", formNumber);
   fp.write("/FormType 1\n");
   fp.write("/BBox [%.3f %.3f %.3f %.3f]\n", box.origin.x, box.origin.y, box.origin.x + box.size.width,
            box.origin.y + box.size.height);
   fp.write("/Matrix matrix\n");
-  fp.write("/PaintProc { pop displayArray%ld { cvx exec } forall }\n", asLong(arrayNumber));
+  fp.write("/PaintProc { pop displayArray%" PRId64 " { cvx exec } forall }\n", arrayNumber);
   fp.write(">> def\n");
   fp.write("end\n");
   fp.write("gsave\n");
@@ -415,7 +406,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
     transform.scaleBy(table_[3 * n + i]);
     fp.write("gsave\n");
     writeConcat(fp, transform);
-    fp.write("FORM%ld execform\n", asLong(formNumber));
+    fp.write("FORM%" PRId64 " execform\n", formNumber);
     fp.write("grestore\n");
   }
   fp.write("grestore\n");
@@ -424,7 +415,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
 
   context.currentObjectArray = outerArray;
   context.currentObjectCounter = outerCounter;
-  fp.write("%s %ld /PROC%ld put\n", outerArray.c_str(), asLong(outerCounter), asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", outerArray.c_str(), outerCounter, objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   ++context.formIndex;

@@ -31,7 +31,6 @@ public:
                                                     std::optional<platform::BezierPath> pressureSpline,
                                                     std::shared_ptr<PVBrush> selfBrush, std::int32_t blendMode,
                                                     double alpha, bool isNonColorway);
-  static void registerWithClassLoader();
   // None, with the reason in the context, for a dictionary whose counts do
   // not match what it holds.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,

@@ -1,6 +1,5 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -214,11 +213,6 @@ PVFullColorBitmapGraphic::PVFullColorBitmapGraphic()
   flags_.put(flagStruct::kFilled, false);
   flags_.put(flagStruct::kStroked, false);
   flags_.put(flagStruct::kIsNonColorway, true);
-}
-
-void PVFullColorBitmapGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)

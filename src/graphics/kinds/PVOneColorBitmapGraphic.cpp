@@ -1,7 +1,6 @@
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -51,11 +50,6 @@ PVOneColorBitmapGraphic::PVOneColorBitmapGraphic()
 {
   flags_.put(flagStruct::kFilled, true);
   flags_.put(flagStruct::kStroked, false);
-}
-
-void PVOneColorBitmapGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 void PVOneColorBitmapGraphic::takeMask(PVMaskBytes mask)
