@@ -1,14 +1,12 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
 
 #include "graphics/brushes/BrushStrokeClips.h"
-#include "graphics/brushes/BrushStrokeReading.h"
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PostScriptColor.h"
-#include "graphics/display/SelectionHilite.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PathPostScript.h"
@@ -37,13 +35,7 @@ void PVMultiPathBrushGraphic::initialize(std::vector<BezierPath> paths, BezierPa
                                          PVShadingRule rule, std::shared_ptr<PVBrush> selfBrush, bool isNonColorway)
 {
   pathArray_ = std::move(paths);
-  hilitePath_ = std::move(hilitePath);
-  hilitePath_.setLineWidth(0);
-  pressureSpline_ = std::move(pressureSpline);
-  selfBrush_ = std::move(selfBrush);
-  if (selfBrush_)
-    selfBrush_->setBrushColor(std::nullopt);
-  flags_.put(flagStruct::kHasEditableSpline, true);
+  setStrokeParts(std::move(hilitePath), std::move(pressureSpline), std::move(selfBrush));
   flags_.put(flagStruct::kIsNonColorway, isNonColorway);
   flags_.put(flagStruct::kIsPath, false);
   flags_.put(flagStruct::kClosed, false);
@@ -85,11 +77,9 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
     }
     pathArray_.push_back(std::move(*path));
   }
-  hilitePath_ = readStrokePath(dict, "k054").value_or(BezierPath());
-  hilitePath_.setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
-  selfBrush_ = readStrokeBrush(dict, context);
-  flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
+  readStrokeParts(dict, context);
+  if (!hilitePath_)
+    setPath(BezierPath());
   const std::string* ruleName = dict.string("k053");
   shadingRule_ = PVMultiPathBrushShader::ruleNamed(ruleName ? *ruleName : std::string_view());
   makeFlagsAgreeWithContent();
@@ -136,17 +126,6 @@ void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
       c.fillPath(pathArray_[i]);
     }
   });
-}
-
-void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
-{
-  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
-  BezierPath hilite = hilitePath_;
-  strokePathAsHilite(hilite, context);
-  context.restoreGraphicsState();
 }
 
 void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
@@ -221,23 +200,15 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
 
 // --- Centre line and re-brushing -----------------------------------------------------------
 
-void PVMultiPathBrushGraphic::setPath(const BezierPath& path)
+std::vector<std::shared_ptr<PVGraphic>> PVMultiPathBrushGraphic::brushAlong(
+    PVBrushApplicator& applicator, const BezierPath& path, const std::optional<BezierPath>& pressureSpline,
+    PVToolContext& toolContext)
 {
-  hilitePath_ = path;
-  hilitePath_.setLineWidth(0);
-}
-
-std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::newGraphicForNewPath(
-    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVToolContext& toolContext)
-{
-  PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
-  if (!applicator || !selfBrush_)
-    return nullptr;
   selfBrush_->setBrushColor(fillColor());
   std::vector<std::shared_ptr<PVGraphic>> strokes =
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext);
+      applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, toolContext);
   selfBrush_->setBrushColor(std::nullopt);
-  return takeOverStrokeLook(strokes, *this);
+  return strokes;
 }
 
 platform::Point PVMultiPathBrushGraphic::pointOnGraphic() const
@@ -253,7 +224,7 @@ std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::copyMe()
 {
   auto copy = create<PVMultiPathBrushGraphic>();
   copy->setIsNonColorway(isNonColorway());
-  copy->initialize(pathArray_, hilitePath_, pressureSpline_, colorForCopy(fillColor_, isNonColorway()), blendMode_,
+  copy->initialize(pathArray_, *hilitePath_, pressureSpline_, colorForCopy(fillColor_, isNonColorway()), blendMode_,
                    alpha_, shadingRule_, selfBrush_ ? selfBrush_->lightweightCopyMe() : nullptr, isNonColorway());
   copy->setHasClips(hasClips());
   copy->setIsGuideline(isGuideline());
@@ -272,13 +243,7 @@ void PVMultiPathBrushGraphic::xformMe(const platform::AffineTransform& transform
 {
   for (BezierPath& path : pathArray_)
     path.transformUsing(transform);
-  hilitePath_.transformUsing(transform);
-  if (clipPaths_) {
-    for (BezierPath& clip : *clipPaths_)
-      clip.transformUsing(transform);
-  }
-  if (selfBrush_)
-    selfBrush_->scaleForTransform(transform, type);
+  xformStrokeParts(transform, type);
   resetBounds();
 }
 
@@ -292,9 +257,7 @@ platform::PlistDictionary PVMultiPathBrushGraphic::propertyListRepresentation(PV
     paths.emplace_back(archivePath(path));
   dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
   dict["k022"] = std::move(paths);
-  writeStrokeCentreLine(dict, hilitePath_, pressureSpline_);
-  if (selfBrush_)
-    dict["k116"] = selfBrush_->propertyListRepresentation();
+  writeStrokeParts(dict);
   dict["k053"] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
   return dict;
 }

@@ -1,15 +1,12 @@
 #include "graphics/brushes/PVObjectBrushGraphic.h"
 
 #include "graphics/brushes/BrushStrokeClips.h"
-#include "graphics/brushes/BrushStrokeReading.h"
 #include "graphics/brushes/PVBrush.h"
-#include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/display/PVDisplayList.h"
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/services/PVPSContext.h"
-#include "graphics/display/SelectionHilite.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PathPostScript.h"
@@ -87,19 +84,12 @@ void PVObjectBrushGraphic::initialize(std::vector<std::shared_ptr<PVGraphic>> ob
                                       bool isNonColorway)
 {
   objects_ = std::move(objects);
-  selfBrush_ = std::move(selfBrush);
+  setStrokeParts(std::move(hilitePath), std::move(pressureSpline), std::move(selfBrush));
   loadSelfBrushGraphicsList();
-  if (selfBrush_)
-    selfBrush_->setBrushColor(std::nullopt);
   setBlendMode(blendMode);
   setAlpha(alpha);
-  hilitePath_ = std::move(hilitePath);
-  if (hilitePath_)
-    hilitePath_->setLineWidth(0);
-  pressureSpline_ = std::move(pressureSpline);
   table_ = std::move(table);
   numPoints_ = count;
-  flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsNonColorway, isNonColorway);
   xform_ = xform;
   if (PVGraphic* shown = motif())
@@ -165,13 +155,8 @@ bool PVObjectBrushGraphic::readFromPropertyList(const platform::PlistDictionary&
   xform_ = xform.value_or(AffineTransform());
   if (motif())
     motif()->setOwner(this);
-  hilitePath_ = readStrokePath(dict, "k054");
-  if (hilitePath_)
-    hilitePath_->setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
-  selfBrush_ = readStrokeBrush(dict, context);
+  readStrokeParts(dict, context);
   loadSelfBrushGraphicsList();
-  flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
   makeFlagsAgreeWithContent();
   resetBounds();
   return true;
@@ -327,17 +312,6 @@ void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
     else
       drawInstances(c, rect, false);
   });
-}
-
-void PVObjectBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
-{
-  if (!isVisible() || !hilitePath_ || !platform::intersectsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
-  BezierPath hilite = *hilitePath_;
-  strokePathAsHilite(hilite, context);
-  context.restoreGraphicsState();
 }
 
 void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
@@ -525,25 +499,7 @@ bool PVObjectBrushGraphic::isPath() const
   return std::any_of(members.begin(), members.end(), [](const auto& member) { return member && member->isPath(); });
 }
 
-// --- Centre line and re-brushing -----------------------------------------------------------
-
-void PVObjectBrushGraphic::setPath(const BezierPath& path)
-{
-  hilitePath_ = path;
-  hilitePath_->setLineWidth(0);
-}
-
-std::shared_ptr<PVGraphic> PVObjectBrushGraphic::newGraphicForNewPath(const BezierPath& path,
-                                                                      const std::optional<BezierPath>& pressureSpline,
-                                                                      PVToolContext& toolContext)
-{
-  PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
-  if (!applicator || !selfBrush_)
-    return nullptr;
-  return takeOverStrokeLook(
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext),
-      *this);
-}
+// --- Point on the graphic -----------------------------------------------------------------
 
 platform::Point PVObjectBrushGraphic::pointOnGraphic() const
 {
@@ -577,15 +533,8 @@ std::shared_ptr<PVGraphic> PVObjectBrushGraphic::copyMe()
 
 void PVObjectBrushGraphic::xformMe(const AffineTransform& transform, int type)
 {
-  if (clipPaths_) {
-    for (BezierPath& clip : *clipPaths_)
-      clip = transform.transformBezierPath(clip);
-  }
-  if (hilitePath_)
-    hilitePath_->transformUsing(transform);
+  xformStrokeParts(transform, type);
   xform_.appendTransform(transform);
-  if (selfBrush_)
-    selfBrush_->scaleForTransform(transform, type);
   resetBounds();
 }
 
@@ -602,12 +551,10 @@ platform::PlistDictionary PVObjectBrushGraphic::propertyListRepresentation(PVCon
   dict["k024"] = numPoints_;
   dict["k042"] = packTable(table_);
   dict["k028"] = archiveTransform(xform_);
-  writeStrokeCentreLine(dict, hilitePath_.value_or(BezierPath()), pressureSpline_);
-  if (selfBrush_) {
+  writeStrokeParts(dict);
+  if (platform::PlistDictionary* brush = selfBrush_ ? dict["k116"].asDictionary() : nullptr) {
     // The motif is stored once, under "k010".
-    platform::PlistDictionary brush = selfBrush_->propertyListRepresentation();
-    brush.erase("b011");
-    dict["k116"] = std::move(brush);
+    brush->erase("b011");
   }
   return dict;
 }
