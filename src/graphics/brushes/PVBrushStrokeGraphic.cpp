@@ -1,6 +1,5 @@
 #include "graphics/brushes/PVBrushStrokeGraphic.h"
 
-#include "graphics/brushes/BrushStrokeClips.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/display/SelectionHilite.h"
@@ -47,10 +46,19 @@ void PVBrushStrokeGraphic<Base>::selectedDrawMe(platform::GraphicsContext& conte
   if (!this->isVisible() || !hilitePath_ || !platform::intersectsRect(this->bbox(), rect))
     return;
   context.saveGraphicsState();
-  clipToStrokeClips(context, this->clipPaths_);
+  clipToStrokeClips(context);
   BezierPath hilite = *hilitePath_;
   strokePathAsHilite(hilite, context);
   context.restoreGraphicsState();
+}
+
+template <typename Base>
+void PVBrushStrokeGraphic<Base>::clipToStrokeClips(platform::GraphicsContext& context) const
+{
+  if (!this->clipPaths_)
+    return;
+  for (const BezierPath& clip : *this->clipPaths_)
+    context.clipToPath(clip);
 }
 
 template <typename Base>

@@ -56,6 +56,8 @@ protected:
   // brush copy (its colour cleared); the stroke's spline becomes editable.
   void setStrokeParts(std::optional<platform::BezierPath> hilitePath,
                       std::optional<platform::BezierPath> pressureSpline, std::shared_ptr<PVBrush> selfBrush);
+  // Intersects the context's clip with each clip path of the stroke.
+  void clipToStrokeClips(platform::GraphicsContext& context) const;
   // Moves the centre line and the clip paths with `transform` and scales the
   // brush copy's widths as the transform `type` asks.
   void xformStrokeParts(const platform::AffineTransform& transform, int type);

@@ -1,6 +1,5 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
 
-#include "graphics/brushes/BrushStrokeClips.h"
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
@@ -133,7 +132,7 @@ void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rec
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
+  clipToStrokeClips(context);
   context.setFillColor(fillObjectIDColor_);
   for (const BezierPath& path : pathArray_)
     context.fillPath(path);
@@ -177,7 +176,7 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
   fp.write("end\n");
   if (clipPaths_) {
     fp.write("gsave\n");
-    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
   }
   for (std::int64_t i = 0; i < count; ++i) {
     // Every outline gets its colour, converted to the document's model;

@@ -1,6 +1,5 @@
 #include "graphics/brushes/PVObjectBrushGraphic.h"
 
-#include "graphics/brushes/BrushStrokeClips.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
 #include "graphics/display/PVDrawingContext.h"
@@ -319,7 +318,7 @@ void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& 
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
+  clipToStrokeClips(context);
   context.concatTransform(xform_);
   drawInstances(context, rect, true);
   context.restoreGraphicsState();
@@ -369,7 +368,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
   fp.write("end\n");
   fp.write("gsave\n");
   if (clipPaths_)
-    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
   writeConcat(fp, xform_);
   const auto n = static_cast<std::size_t>(numPoints_);
   for (std::size_t i = 0; i < n; ++i) {

@@ -158,18 +158,7 @@ void PVBitmapGraphic::writeClips(PVPSContext& context) const
 {
   if (!hasClips() || !clipPaths_)
     return;
-  PVPSStream& fp = *context.fp;
-  fp.write("clipDict begin\n");
-  std::int64_t index = context.clipIndex;
-  for (const platform::BezierPath& clip : *clipPaths_) {
-    fp.write("/CLIP%ld {\n", static_cast<long>(index));
-    pathToPS(clip, fp);
-    fp.write("} def\n");
-    fp.write("CLIP%ld clip\n", static_cast<long>(index));
-    ++index;
-  }
-  fp.write("end\n");
-  context.clipIndex = index;
+  clipPathsToPS(*clipPaths_, context.clipIndex, *context.fp);
 }
 
 void PVBitmapGraphic::writeConcat(PVPSContext& context, double w, double h) const

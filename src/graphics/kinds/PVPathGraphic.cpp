@@ -624,8 +624,10 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
   writePSArrowheadDefinitions(fp, pathNumber, startDefined, endDefined);
   fp.write("end\n");
 
-  if (clipPaths_)
-    writePSClips(fp, context.clipIndex);
+  if (clipPaths_) {
+    fp.write("gsave\n");
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
+  }
   if (flags_.hasSpecialFill() && !isGuideline() && specialFill_ && specialFill_->specialFillType() == 1)
     writePSSpecialFill(context, pathNumber);
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline())) {
@@ -634,10 +636,8 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
   }
   if (flags_.stroked())
     writePSStroke(context, pathNumber, startDefined, endDefined);
-  if (clipPaths_) {
+  if (clipPaths_)
     fp.write("grestore\n");
-    context.clipIndex += static_cast<std::int64_t>(clipPaths_->size());
-  }
 
   fp.write("} bind def\n");
   fp.write("end\n");
@@ -670,21 +670,6 @@ void PVPathGraphic::writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pat
     fp.write("} def\n");
     endDefined = true;
   }
-}
-
-void PVPathGraphic::writePSClips(PVPSStream& fp, std::int64_t firstClip) const
-{
-  fp.write("gsave\n");
-  fp.write("clipDict begin\n");
-  std::int64_t number = firstClip;
-  for (const BezierPath& clip : *clipPaths_) {
-    fp.write("/CLIP%" PRId64 " {\n", number);
-    pathToPS(clip, fp);
-    fp.write("} def\n");
-    fp.write("CLIP%" PRId64 " clip\n", number);
-    ++number;
-  }
-  fp.write("end\n");
 }
 
 void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const

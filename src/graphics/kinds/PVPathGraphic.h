@@ -158,7 +158,6 @@ private:
 
   void writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
                                    bool& endDefined) const;
-  void writePSClips(PVPSStream& fp, std::int64_t firstClip) const;
   void writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const;
   void writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
 
