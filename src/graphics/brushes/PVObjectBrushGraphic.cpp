@@ -220,11 +220,7 @@ void PVObjectBrushGraphic::resetBounds()
 
 std::int64_t PVObjectBrushGraphic::positionOfGraphic(const PVGraphic& graphic) const
 {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i].get() == &graphic)
-      return static_cast<std::int64_t>(i);
-  }
-  return kNotFound;
+  return positionIn(objects_, graphic);
 }
 
 void PVObjectBrushGraphic::removeGraphic(PVGraphic& graphic)

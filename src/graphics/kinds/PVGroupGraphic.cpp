@@ -100,11 +100,7 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
 
 std::int64_t PVGroupGraphic::positionOfGraphic(const PVGraphic& graphic) const
 {
-  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
-    if (graphicsList_[i].get() == &graphic)
-      return static_cast<std::int64_t>(i);
-  }
-  return kNotFound;
+  return positionIn(graphicsList_, graphic);
 }
 
 void PVGroupGraphic::transferChildernToGroup(PVGroupGraphic& group)
