@@ -29,9 +29,11 @@
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "graphics/fixtures/PostScriptPage.h"
+#include "support/PDFFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestFonts.h"
 
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,12 +55,15 @@ using Graphics = std::vector<std::shared_ptr<PVGraphic>>;
 constexpr platform::Size kPage{160, 100};
 // Two pixels a point: edges are fine enough to show a misplaced point.
 constexpr double kScale = 2;
-// A sample may differ this much from the nearest matching one: colour
-// conversion and the renderers' gradient sampling differ by a few levels.
+// A sample may lie this far outside the range of the other picture's
+// samples near it. Today's libraries differ by 2 levels inside shapes and
+// gradients and by up to 18 on the edges of a placed page (PostScript gets
+// it as a 300 dpi picture with a thresholded mask); a fault (a missing
+// arrowhead, a wrong cap, a band bent the wrong way) differs by far more.
 constexpr int kTolerance = 24;
-// Edges may fall this many pixels apart: the two renderers smooth and round
-// them differently.
-constexpr int kReach = 2;
+// Edges may fall this many pixels (half a point) apart: the two renderers
+// smooth and round them differently.
+constexpr int kReach = 1;
 
 std::unique_ptr<platform::ImageContext> whitePage()
 {
@@ -249,6 +254,29 @@ std::shared_ptr<Kind> placed(std::shared_ptr<Kind> graphic, const AffineTransfor
   return graphic;
 }
 
+// A PDF page of 40 × 24 points, not painted itself, with a green triangle
+// in its top-left corner and an orange bar along its bottom: turned or
+// mirrored, it shows.
+Bytes cornerPDF()
+{
+  Bytes out;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(pdffixtures::appendBytes, &out, 40, 24);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0.6, 0.2);
+  cairo_move_to(cr, 2, 2);
+  cairo_line_to(cr, 22, 2);
+  cairo_line_to(cr, 2, 16);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 1, 0.5, 0);
+  cairo_rectangle(cr, 4, 18, 34, 5);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
 Graphics images()
 {
   // Colour without alpha, stretched to 10 points a pixel.
@@ -281,7 +309,12 @@ Graphics images()
   auto stencil = PVOneColorBitmapGraphic::withMaskBytes(ring, kSide, kSide, kSide, rgb(0.5, 0, 0.7), true);
   AffineTransform shear(platform::TransformStruct{0.5, 0, 0.15, 0.5, 110, 50});
   placed(stencil, shear);
-  return {plain, masked, stencil};
+  // A placed PDF page, which PostScript gets as a picture rendered from it.
+  std::optional<platform::Image> page = platform::imageWithPDFData(cornerPDF());
+  if (!page)
+    return {};
+  auto pdf = placed(PVFullColorBitmapGraphic::withImage(*page), AffineTransform::translation(15, 60));
+  return {plain, masked, stencil, pdf};
 }
 
 BezierPath centreLine(Point from, Point to)
@@ -312,7 +345,8 @@ Graphics brushStrokes()
                                                  brushOfType(PVBrush::kSmooth), true);
   multiPath->addClip(BezierPath::withRect({10, 10, 50, 40}));
 
-  // A motif of two boxes, placed three times along a line, turned and scaled.
+  // A motif of a box and a tick, placed three times along a line, turned and
+  // scaled; the stroke is clipped.
   auto motif = PVGroupGraphic::make();
   motif->addGraphic(filledBox({0, 0, 8, 4}, rgb(0, 0.4, 0.8)));
   PVPathGraphic::Attributes tick = strokedLine({{0, 4}, {8, 8}}, rgb(0, 0, 0), 1);
@@ -320,6 +354,7 @@ Graphics brushStrokes()
   const std::vector<double> table{80, 60, 105, 70, 130, 60, 0, std::numbers::pi / 3, 0, 2, 2.5, 1.5};
   auto objects = PVObjectBrushGraphic::make({motif}, table, 3, centreLine({80, 60}, {130, 60}), std::nullopt,
                                             brushOfType(PVBrush::kObject), 0, 1, true);
+  objects->addClip(BezierPath::withRect({75, 55, 70, 20}));
   return {multiPath, objects};
 }
 
