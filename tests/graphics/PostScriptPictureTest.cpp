@@ -279,12 +279,13 @@ Bytes cornerPDF()
 
 Graphics images()
 {
-  // Colour without alpha, stretched to 10 points a pixel.
+  // Colour without alpha, stretched to 10 points a pixel, clipped by an oval.
   const Bytes rgbSamples{255, 0, 0, 0, 255, 0, 0, 0, 255,  //
                          255, 255, 0, 0, 0, 0, 255, 255, 255};
   AffineTransform stretch = AffineTransform::scaling(10, 10);
   stretch.appendTransform(AffineTransform::translation(10, 10));
   auto plain = placed(PVFullColorBitmapGraphic::withImage(blocks(3, 2, false, rgbSamples)), stretch);
+  plain->addClip(BezierPath::withOvalInRect({5, 5, 34, 28}));
 
   // Colour with alpha fully on or off, turned.
   const Bytes rgbaSamples{0, 128, 255, 255, 0, 0, 0, 0,  //
@@ -293,6 +294,13 @@ Graphics images()
   turn.appendTransform(AffineTransform::rotationByDegrees(20));
   turn.appendTransform(AffineTransform::translation(60, 40));
   auto masked = placed(PVFullColorBitmapGraphic::withImage(blocks(2, 2, true, rgbaSamples)), turn);
+
+  // Grey with alpha fully on or off: light, clear, dark, black.
+  const Bytes greySamples{200, 255, 0, 0, 90, 255, 0, 255};
+  AffineTransform grey = AffineTransform::scaling(9, 9);
+  grey.appendTransform(AffineTransform::translation(60, 10));
+  auto greyMasked = placed(
+      PVFullColorBitmapGraphic::withImage(imageOfSamples(2, 2, ColorSpace::genericGray(), true, greySamples)), grey);
 
   // A stencil, sheared: a ring open at its top right, a pixel of the mask
   // to a pixel of the page, where smoothing the mask or not changes little.
@@ -314,7 +322,7 @@ Graphics images()
   if (!page)
     return {};
   auto pdf = placed(PVFullColorBitmapGraphic::withImage(*page), AffineTransform::translation(15, 60));
-  return {plain, masked, stencil, pdf};
+  return {plain, masked, greyMasked, stencil, pdf};
 }
 
 BezierPath centreLine(Point from, Point to)
@@ -402,17 +410,17 @@ TEST_P(PostScriptPicture, LooksAsOnScreen)
   const pixeltest::Pixels screen = onScreen(graphics);
   ASSERT_TRUE(paintsSomething(screen));
 
+  const std::string name = std::string("postscript-") + c.name;
   const std::string page = postscriptpage::pageOf(graphics, kPage, ColorSpace::genericRGB());
   std::string error;
   const pixeltest::Pixels printed = throughPostScript(page, error);
   if (printed.rgba.empty())
-    keepPage(c.name, page);
+    keepPage(name, page);
   ASSERT_FALSE(printed.rgba.empty()) << error;
 
-  const ::testing::AssertionResult same =
-      pixeltest::pixelsMatchNearby(std::string("postscript-") + c.name, printed, screen, kTolerance, kReach);
+  const ::testing::AssertionResult same = pixeltest::pixelsMatchNearby(name, printed, screen, kTolerance, kReach);
   if (!same)
-    keepPage(std::string("postscript-") + c.name, page);
+    keepPage(name, page);
   EXPECT_TRUE(same);
 }
 
