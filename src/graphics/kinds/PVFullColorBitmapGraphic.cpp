@@ -9,6 +9,7 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <variant>
 
@@ -151,7 +152,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
   if (pixels.hasAlpha) {
     fp.write("<< /ImageType 3\n/DataDict \n");
     header();
-    fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+    fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
     if (pixels.colours == 1)
       fp.write("/BitsPerComponent 8\n/Decode [ 0 1 ]\n>>\n");
     else if (pixels.colours == 3)
@@ -165,7 +166,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
     return;
   }
   header();
-  fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+  fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
   if (pixels.colours == 1)
     fp.write("/BitsPerComponent 8\n/Decode [ 0 1]\n");
   else if (pixels.colours == 3)

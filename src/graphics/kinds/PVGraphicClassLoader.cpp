@@ -26,7 +26,7 @@ constexpr PVGraphicClassLoader::GraphicClass kGraphicClasses[] = {
 const PVGraphicClassLoader::GraphicClass* findGraphicClass(std::string_view className)
 {
   const auto found = std::find_if(std::begin(kGraphicClasses), std::end(kGraphicClasses),
-                                  [className](const auto& graphicClass) { return graphicClass.className == className; });
+                                  [className](const auto& entry) { return entry.className == className; });
   return found == std::end(kGraphicClasses) ? nullptr : found;
 }
 

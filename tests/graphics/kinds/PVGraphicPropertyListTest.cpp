@@ -277,8 +277,8 @@ TEST_F(GraphicPropertyList, UnknownKindsAndDamagedEntriesAreSkippedAndReported)
   unknown["k012"] = "NSObject";
   platform::PlistDictionary nameless = unknown;
   nameless.erase("k012");
-  const platform::PlistArray entries{path, unknown, nameless, 42, colorwayGraphic()->propertyListRepresentation(context_),
-                                     path};
+  const platform::PlistDictionary testGraphic = colorwayGraphic()->propertyListRepresentation(context_);
+  const platform::PlistArray entries{path, unknown, nameless, 42, testGraphic, path};
   const std::vector<std::shared_ptr<PVGraphic>> read = PVGraphicClassLoader::loadGraphics(entries, context_);
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0]->className(), PVPathGraphic::kClassName);
