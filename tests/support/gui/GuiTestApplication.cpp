@@ -1,0 +1,22 @@
+#include "support/gui/GuiTestApplication.h"
+
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+
+namespace pellmark::testing {
+
+platform::gui::Application& guiTestApplication()
+{
+  static int argc = 1;
+  static char name[] = "pellmark-tests";
+  static char* argv[] = {name, nullptr};
+  // Kept for the life of the process: Qt must not be torn down while other
+  // static objects still hold widgets.
+  static QApplication* qt = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
+                                                     : new QApplication(argc, argv);
+  static platform::gui::Application* app = new platform::gui::Application(*qt);
+  return *app;
+}
+
+}  // namespace pellmark::testing
