@@ -1,6 +1,7 @@
 #include "support/gui/GuiTestApplication.h"
 
 #include "platform/gui/Application.h"
+#include "platform/text/GuiApplication.h"
 
 #include <QApplication>
 
@@ -15,6 +16,9 @@ platform::gui::Application& guiTestApplication()
   // static objects still hold widgets.
   static QApplication* qt = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
                                                      : new QApplication(argc, argv);
+  // Also brings in what the text layer needs of a GUI application (and the
+  // sanitizer's allowance for fontconfig's own leaks).
+  [[maybe_unused]] static bool fonts = platform::ensureGuiApplication();
   static platform::gui::Application* app = new platform::gui::Application(*qt);
   return *app;
 }
