@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -101,6 +102,37 @@ Application::~Application()
 Application* Application::shared()
 {
   return sharedApplication;
+}
+
+void Application::configureQtBeforeStart()
+{
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+// --- Modal sessions ---------------------------------------------------------------------
+
+int Application::runModalForWindow(Window& window)
+{
+  RunLoopHold hold;
+  QWidget* surface = window.surface();
+  const Qt::WindowModality modality = surface->windowModality();
+  const bool wasVisible = surface->isVisible();
+  if (!wasVisible)
+    surface->setWindowModality(Qt::ApplicationModal);
+  window.makeKeyAndOrderFront();
+  QEventLoop loop;
+  modalLoops_.push_back(&loop);
+  const int code = loop.exec();
+  modalLoops_.erase(std::remove(modalLoops_.begin(), modalLoops_.end(), &loop), modalLoops_.end());
+  window.orderOut();
+  surface->setWindowModality(modality);
+  return code;
+}
+
+void Application::stopModalWithCode(int code)
+{
+  if (!modalLoops_.empty())
+    modalLoops_.back()->exit(code);
 }
 
 // --- Windows --------------------------------------------------------------------------

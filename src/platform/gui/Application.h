@@ -14,6 +14,7 @@
 #include <vector>
 
 class QApplication;
+class QEventLoop;
 class QObject;
 
 namespace platform::gui {
@@ -36,6 +37,10 @@ public:
   ~Application() override;
 
   static Application* shared();
+  // Settings Qt reads only when its application object is made: scale
+  // factors are rounded to whole numbers, so that whole points are whole
+  // device pixels. Call before making the QApplication.
+  static void configureQtBeforeStart();
 
   void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
   ApplicationDelegate* delegate() const { return delegate_; }
@@ -58,6 +63,14 @@ public:
   // application, its delegate and the document controller. A chain that
   // loops is cut where it comes back.
   std::vector<Responder*> responderChain() const;
+
+  // --- Modal sessions ------------------------------------------------------------------
+  // Shows `window` blocking every other one and runs events until
+  // stopModal(); answers the code it was given. Idle-time notifications
+  // wait for the session to end; timers keep firing.
+  int runModalForWindow(Window& window);
+  void stopModalWithCode(int code);
+  bool isRunningModal() const { return !modalLoops_.empty(); }
 
   // --- Menus and keys -----------------------------------------------------------------------
   void setMainMenu(Menu* menu) { mainMenu_ = menu; }
@@ -105,6 +118,7 @@ private:
   bool holdingPointer_ = false;
   QPoint pointerAnchor_;
   QPointer<QObject> watcher_;
+  std::vector<QEventLoop*> modalLoops_;
 };
 
 }  // namespace platform::gui

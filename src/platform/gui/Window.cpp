@@ -410,6 +410,19 @@ bool Window::isMainWindow() const
   return app && app->mainWindow() == this;
 }
 
+void Window::setBecomesKeyOnlyIfNeeded(bool flag)
+{
+  becomesKeyOnlyIfNeeded_ = flag;
+  // Showing such a panel leaves the keyboard where it was.
+  if (surface_)
+    surface_->setAttribute(Qt::WA_ShowWithoutActivating, flag);
+}
+
+bool Window::needsKeys() const
+{
+  return qtFieldHasFocus() || (firstResponder_ && firstResponder_->editsText());
+}
+
 bool Window::canBecomeKeyWindow() const
 {
   return kind_ != WindowKind::Borderless || sheetParent_ != nullptr;
@@ -687,6 +700,8 @@ void Window::sendEvent(Event& e)
       return;
     if (hit->acceptsFirstResponder())
       makeFirstResponder(hit);
+    if (becomesKeyOnlyIfNeeded_ && !isKeyWindow() && needsKeys())
+      makeKeyWindow();
     hit->dispatchEvent(e);
     return;
   }
@@ -1149,7 +1164,7 @@ void Window::surfaceActivated(bool active)
   Application* app = Application::shared();
   if (!app || !active)
     return;
-  if (canBecomeKeyWindow() && !becomesKeyOnlyIfNeeded_)
+  if (canBecomeKeyWindow() && (!becomesKeyOnlyIfNeeded_ || needsKeys()))
     app->setKeyWindow(this);
   if (canBecomeMainWindow())
     app->setMainWindow(this);

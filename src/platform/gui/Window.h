@@ -123,7 +123,7 @@ public:
   virtual bool canBecomeKeyWindow() const;
   virtual bool canBecomeMainWindow() const;
   // Panels that take the keyboard only when a field needs it.
-  void setBecomesKeyOnlyIfNeeded(bool flag) { becomesKeyOnlyIfNeeded_ = flag; }
+  void setBecomesKeyOnlyIfNeeded(bool flag);
   bool becomesKeyOnlyIfNeeded() const { return becomesKeyOnlyIfNeeded_; }
   void setHidesOnDeactivate(bool flag) { hidesOnDeactivate_ = flag; }
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
@@ -174,6 +174,8 @@ public:
   bool deliverKeyEvent(Event& e);
   // One of Qt's own widgets (a field, a button) has the keyboard.
   bool qtFieldHasFocus() const;
+  // Typing would go somewhere here: a field has the focus.
+  bool needsKeys() const;
 
   // --- The retained image and drawing -------------------------------------------------------------
   double backingScaleFactor() const;

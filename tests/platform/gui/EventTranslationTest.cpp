@@ -3,6 +3,11 @@
 
 #include "GuiFixtures.h"
 
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QTabletEvent>
+
 namespace pellmark::testing {
 namespace {
 
@@ -135,6 +140,28 @@ TEST_F(EventTranslationTest, LosingFocusMidDragDeliversOneMouseUp)
   ASSERT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseDragged,
                                         EventType::LeftMouseUp}));
   EXPECT_EQ(view->events[2].location, (Point{120, 90}));
+}
+
+TEST_F(EventTranslationTest, APopupOpeningMidDragDeliversOneMouseUp)
+{
+  driver->press(inside);
+  QMenu popup;
+  popup.addAction(QStringLiteral("Item"));
+  popup.popup(QPoint(0, 0));
+  popup.hide();
+  ASSERT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+}
+
+TEST_F(EventTranslationTest, TabletProximityGoesToTheKeyWindowsFirstResponder)
+{
+  view->takesFirstResponder = true;
+  ASSERT_TRUE(window->makeFirstResponder(view));
+  QTabletEvent entering(QEvent::TabletEnterProximity, QPointingDevice::primaryPointingDevice(), QPointF(),
+                        QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &entering);
+  ASSERT_EQ(view->events.size(), 1u);
+  EXPECT_EQ(view->events[0].type, EventType::TabletProximity);
+  EXPECT_EQ(view->events[0].subtype, EventSubtype::TabletProximity);
 }
 
 TEST_F(EventTranslationTest, DragsAndUpsFollowTheViewThePressWentTo)

@@ -50,6 +50,7 @@ public:
   void keyDown(platform::gui::Event& e) override { events.push_back(e); }
   void keyUp(platform::gui::Event& e) override { events.push_back(e); }
   void flagsChanged(platform::gui::Event& e) override { events.push_back(e); }
+  void tabletProximity(platform::gui::Event& e) override { events.push_back(e); }
   void mouseEntered(platform::gui::Event& e) override { events.push_back(e); }
   void mouseExited(platform::gui::Event& e) override { events.push_back(e); }
 

@@ -4,11 +4,14 @@
 
 #include "platform/gui/Cursor.h"
 #include "platform/gui/Screen.h"
+#include "platform/runtime/NotificationQueue.h"
 #include "platform/system/UserDefaults.h"
 #include "support/ImageFixtures.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
 #include <cstdio>
 #include <fstream>
@@ -218,6 +221,47 @@ TEST_F(WindowBehaviourTest, KeyAndMainAreTrackedApartAndNotified)
   const auto chain = guiTestApplication().responderChain();
   EXPECT_NE(std::find(chain.begin(), chain.end(), &panel), chain.end());
   EXPECT_NE(std::find(chain.begin(), chain.end(), window.get()), chain.end());
+}
+
+TEST_F(WindowBehaviourTest, AModalSessionHoldsIdleNotificationsWhileTimersFire)
+{
+  int posted = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "GuiTestModal", nullptr, [&](const platform::Notification&) { ++posted; });
+  Window dialog(Rect(200, 200, 200, 100), WindowKind::Document);
+  int postedWhileModal = -1;
+  platform::RunLoop::main().performAfterDelay(0.01, [&] {
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(platform::Notification{"GuiTestModal", this, {}});
+    platform::RunLoop::main().performAfterDelay(0.02, [&] {
+      postedWhileModal = posted;
+      guiTestApplication().stopModalWithCode(7);
+    });
+  });
+  EXPECT_EQ(guiTestApplication().runModalForWindow(dialog), 7);
+  EXPECT_EQ(postedWhileModal, 0);
+  EXPECT_FALSE(guiTestApplication().isRunningModal());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(posted, 1);
+}
+
+TEST_F(WindowBehaviourTest, APanelBecomesKeyOnlyWhenAFieldNeedsKeys)
+{
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.setBecomesKeyOnlyIfNeeded(true);
+  auto* button = new RecordingView(Rect(0, 0, 100, 150));
+  panel.contentView()->addSubview(button);
+  panel.orderFront();
+  WindowDriver(panel).click(Point{50, 50});
+  EXPECT_EQ(button->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+  EXPECT_TRUE(window->isKeyWindow());
+
+  auto* field = new QLineEdit(panel.surface());
+  field->setGeometry(110, 10, 80, 20);
+  field->show();
+  field->setFocus();
+  panel.surface()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(panel.surface()));
+  EXPECT_TRUE(panel.isKeyWindow());
 }
 
 TEST_F(WindowBehaviourTest, TitleAndEditedMark)

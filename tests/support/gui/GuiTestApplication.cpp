@@ -14,8 +14,12 @@ platform::gui::Application& guiTestApplication()
   static char* argv[] = {name, nullptr};
   // Kept for the life of the process: Qt must not be torn down while other
   // static objects still hold widgets.
-  static QApplication* qt = QApplication::instance() ? static_cast<QApplication*>(QApplication::instance())
-                                                     : new QApplication(argc, argv);
+  static QApplication* qt = [] {
+    if (QApplication::instance())
+      return static_cast<QApplication*>(QApplication::instance());
+    platform::gui::Application::configureQtBeforeStart();
+    return new QApplication(argc, argv);
+  }();
   // Also brings in what the text layer needs of a GUI application (and the
   // sanitizer's allowance for fontconfig's own leaks).
   [[maybe_unused]] static bool fonts = platform::ensureGuiApplication();
