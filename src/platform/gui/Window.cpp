@@ -73,17 +73,6 @@ bool isRelease(QEvent::Type t)
   return t == QEvent::MouseButtonRelease || t == QEvent::TabletRelease;
 }
 
-bool isWithinView(const QWidget* w)
-{
-  for (; w; w = w->parentWidget()) {
-    if (dynamic_cast<const View*>(w))
-      return true;
-    if (dynamic_cast<const WindowSurface*>(w))
-      return false;
-  }
-  return false;
-}
-
 }  // namespace
 
 WindowDelegate::~WindowDelegate() = default;
@@ -628,12 +617,14 @@ bool Window::handleQtEvent(QEvent* event)
   if (!isMouseLike(type))
     return false;
 
-  // Qt's own widgets (fields, buttons) keep their clicks: a press that
-  // lands on one, and what follows it, is left to Qt.
-  if (isPress(type) && !mouseDownView_) {
-    const QWidget* target = surface_ ? surface_->childAt(positionOf(event).toPoint()) : nullptr;
-    qtHasGrab_ = target && !isWithinView(target);
-  }
+  // Qt's own widgets (fields, buttons) keep their clicks and wheels: a press
+  // that lands on one, and what follows it, is left to Qt.
+  const QWidget* under = surface_ ? surface_->childAt(positionOf(event).toPoint()) : nullptr;
+  const bool overQtWidget = under && !dynamic_cast<const View*>(under);
+  if (isPress(type) && !mouseDownView_ && !translator_.isButtonHeld())
+    qtHasGrab_ = overQtWidget;
+  if (type == QEvent::Wheel && overQtWidget)
+    return false;
   if (qtHasGrab_) {
     if (isRelease(type))
       qtHasGrab_ = false;
@@ -765,6 +756,10 @@ bool Window::ensureImage()
   const QSize device(static_cast<int>(std::ceil(surface_->width() * scale)),
                      static_cast<int>(std::ceil(surface_->height() * scale)));
   if (context_ && image_.size() == device && image_.devicePixelRatio() == scale)
+    return true;
+  // A view is drawing into the present image; the new size takes effect
+  // when it is done.
+  if (context_ && !focusStack_.empty())
     return true;
   if (device.isEmpty())
     return false;

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
@@ -262,6 +263,20 @@ TEST_F(WindowBehaviourTest, APanelBecomesKeyOnlyWhenAFieldNeedsKeys)
   panel.surface()->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(panel.surface()));
   EXPECT_TRUE(panel.isKeyWindow());
+}
+
+TEST_F(WindowBehaviourTest, QtsOwnWidgetsKeepTheirClicks)
+{
+  auto* button = new QPushButton(QStringLiteral("OK"), window->surface());
+  button->setGeometry(10, 10, 60, 24);  // Qt's coordinates: window y 266 to 290
+  button->show();
+  int clicked = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+  driver->click(Point{30, 280});
+  EXPECT_EQ(clicked, 1);
+  EXPECT_TRUE(content->events.empty());
+  driver->click(Point{30, 200});
+  EXPECT_EQ(content->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
 }
 
 TEST_F(WindowBehaviourTest, TitleAndEditedMark)
