@@ -272,6 +272,9 @@ bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string
   if (!doa_) {
     filePath_ = path;
     actualFilename = std::filesystem::path(path).stem().string();
+    // A save of this document that was killed part-way left its temporary
+    // file beside it; nothing else would ever remove it.
+    platform::removeStaleTemporaryFiles(path);
   }
   return true;
 }

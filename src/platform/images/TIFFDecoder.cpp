@@ -25,6 +25,15 @@ namespace {
 // is refused; real files stay far below.
 constexpr tmsize_t kMaxTIFFAllocation = tmsize_t{1} << 30;
 
+// Files with more samples to a pixel (colour, alpha and other channels) are
+// not read: nothing we make or place has more than a few.
+constexpr std::uint16_t kMaxTIFFSamplesPerPixel = 16;
+// The largest picture's samples as they are read: every sample of the
+// largest number of pixels at 16 bits in RGBA.
+constexpr std::uint64_t kMaxTIFFSampleBytes = kMaxDecodedImagePixels * 8;
+// Tiles larger than the picture are allowed up to this many bytes.
+constexpr std::uint64_t kMaxSpareTileBytes = std::uint64_t{1} << 24;
+
 struct TIFFInput {
   std::span<const std::uint8_t> data;
   toff_t offset = 0;
@@ -100,6 +109,7 @@ struct TIFFLayout {
   std::uint32_t height = 0;
   std::uint16_t samplesPerPixel = 1;
   std::uint16_t bitsPerSample = 1;
+  std::uint16_t compression = COMPRESSION_NONE;
   std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   std::uint16_t planar = PLANARCONFIG_CONTIG;
   std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
@@ -122,6 +132,7 @@ TIFFLayout readLayout(TIFF* tiff)
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &l.inkSet);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l.compression);
   if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric))
     l.photometric = l.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
 
@@ -174,6 +185,48 @@ bool isDirectLayout(const TIFFLayout& l)
   }
 }
 
+// The bytes every sample of the picture takes as stored, unpacked.
+std::uint64_t storedSampleBytes(const TIFFLayout& l)
+{
+  const std::uint64_t rowBits = std::uint64_t{l.width} * l.samplesPerPixel * l.bitsPerSample;
+  return (rowBits + 7) / 8 * l.height;
+}
+
+// The most bytes one byte of stored data can give with the compression;
+// no bound is known for the others (JPEG, fax).
+std::uint64_t maxExpansion(std::uint16_t compression)
+{
+  switch (compression) {
+  case COMPRESSION_NONE:
+    return 1;
+  case COMPRESSION_PACKBITS:
+    return 64;
+  case COMPRESSION_LZW:
+    return maxLZWExpansion(9);
+  case COMPRESSION_ADOBE_DEFLATE:
+  case COMPRESSION_DEFLATE:
+    return kMaxDeflateExpansion;
+  default:
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+}
+
+// Every sample, bit and plane counts: the memory the samples take is
+// checked before any is taken, and layouts we cannot read are refused.
+std::string checkTIFFSamples(const TIFFLayout& l, std::size_t fileBytes)
+{
+  if (l.samplesPerPixel == 0)
+    return "broken TIFF: no samples";
+  if (l.samplesPerPixel > kMaxTIFFSamplesPerPixel)
+    return "unsupported TIFF: " + std::to_string(l.samplesPerPixel) + " samples per pixel";
+  if (l.bitsPerSample == 0 || l.bitsPerSample > 64)
+    return "unsupported TIFF: " + std::to_string(l.bitsPerSample) + " bits per sample";
+  if (storedSampleBytes(l) > kMaxTIFFSampleBytes)
+    return "the picture is too large (" + std::to_string(l.width) + " × " + std::to_string(l.height) + " pixels of " +
+           std::to_string(l.samplesPerPixel) + " samples)";
+  return checkDataSuffices(storedSampleBytes(l), fileBytes, maxExpansion(l.compression));
+}
+
 template <class T>
 bool allocate(std::vector<T>& buffer, std::uint64_t count)
 {
@@ -195,11 +248,14 @@ public:
   {
   }
 
-  bool read(std::vector<std::uint8_t>& out)
+  // Every byte of `out` is written before true is answered, so it is taken
+  // unfilled: memory is touched only as the data gives samples.
+  bool read(std::unique_ptr<std::uint8_t[]>& out)
   {
-    if (!allocate(out, std::uint64_t{l_.width} * l_.height * pixelBytes_))
+    out.reset(new (std::nothrow) std::uint8_t[std::size_t{l_.width} * l_.height * pixelBytes_]);
+    if (!out)
       return false;
-    out_ = out.data();
+    out_ = out.get();
     return TIFFIsTiled(tiff_) ? readTiles() : readStrips();
   }
 
@@ -257,6 +313,9 @@ private:
     if (!TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight) ||
         !checkPixelSize(tileWidth, tileHeight).empty())
       return false;
+    const std::uint64_t tileBytes = std::uint64_t{tileWidth} * tileHeight * blockPixelBytes();
+    if (tileBytes > std::max<std::uint64_t>(std::uint64_t{l_.width} * l_.height * pixelBytes_, kMaxSpareTileBytes))
+      return false;
     const std::size_t rowBytes = tileWidth * blockPixelBytes();
     std::vector<std::uint8_t> tile;
     if (!allocate(tile, std::uint64_t{tileHeight} * rowBytes))
@@ -298,12 +357,12 @@ T unpremultiply(T value, T alpha, unsigned maximum)
 // white-is-zero grey, then the alpha (made straight) when there is one;
 // other extra samples are dropped.
 template <class T>
-void copySamples(const std::vector<std::uint8_t>& samples, const TIFFLayout& l, Bitmap& bitmap)
+void copySamples(const std::uint8_t* samples, const TIFFLayout& l, Bitmap& bitmap)
 {
   const unsigned maximum = (1u << (8 * sizeof(T))) - 1;
   const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
   const bool alpha = l.alphaSample >= 0;
-  const auto* in = reinterpret_cast<const T*>(samples.data());
+  const auto* in = reinterpret_cast<const T*>(samples);
   for (std::uint32_t y = 0; y < l.height; ++y) {
     auto* out = reinterpret_cast<T*>(bitmap.mutableRow(static_cast<int>(y)));
     for (std::uint32_t x = 0; x < l.width; ++x, in += l.samplesPerPixel) {
@@ -322,7 +381,7 @@ void copySamples(const std::vector<std::uint8_t>& samples, const TIFFLayout& l, 
 
 ImageDecodeResult readDirect(TIFF* tiff, const TIFFLayout& l, const std::string* error)
 {
-  std::vector<std::uint8_t> samples;
+  std::unique_ptr<std::uint8_t[]> samples;
   if (!SampleReader(tiff, l).read(samples))
     return failure("broken TIFF: " + (error->empty() ? std::string("cannot read the image data") : *error));
   const bool alpha = l.alphaSample >= 0;
@@ -331,9 +390,9 @@ ImageDecodeResult readDirect(TIFF* tiff, const TIFFLayout& l, const std::string*
   if (!bitmap)
     return failure("not enough memory for the picture");
   if (l.bitsPerSample == 16)
-    copySamples<std::uint16_t>(samples, l, *bitmap);
+    copySamples<std::uint16_t>(samples.get(), l, *bitmap);
   else
-    copySamples<std::uint8_t>(samples, l, *bitmap);
+    copySamples<std::uint8_t>(samples.get(), l, *bitmap);
   return success(std::move(*bitmap), l.dpiX, l.dpiY);
 }
 
@@ -380,8 +439,8 @@ ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
   const TIFFLayout layout = readLayout(tiff.get());
   if (std::string reason = checkPixelSize(layout.width, layout.height); !reason.empty())
     return failure(reason);
-  if (layout.samplesPerPixel == 0)
-    return failure("broken TIFF: no samples");
+  if (std::string reason = checkTIFFSamples(layout, data.size()); !reason.empty())
+    return failure(reason);
   if (isDirectLayout(layout))
     return readDirect(tiff.get(), layout, &input.error);
   return readThroughRGBA(tiff.get(), layout, &input.error);

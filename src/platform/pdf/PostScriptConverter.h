@@ -6,8 +6,9 @@
 // Each conversion runs Ghostscript in a child process, always in its safe
 // mode (no file access beyond its input and output, no running of
 // commands), under a time limit after which the child is killed and a limit
-// on the memory it may take. The files it works with live in the process's
-// private temporary folder under unique names. A conversion that fails, is
+// on the memory it may take. The files it works with, Ghostscript's own
+// scratch files included, live in a folder of the conversion's own inside
+// the process's private temporary folder, removed when the conversion ends. A conversion that fails, is
 // killed or leaves no readable PDF reports the failure; it never hands back
 // a partial result.
 
@@ -41,7 +42,7 @@ public:
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
 
 private:
-  PostScriptConversion run(const std::string& inputPath, const std::string& folder) const;
+  PostScriptConversion run(const std::string& inputPath, const std::string& workFolder) const;
 
   Limits limits_;
 };
