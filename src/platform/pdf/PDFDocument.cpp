@@ -1,6 +1,7 @@
 #include "platform/pdf/PDFDocument.h"
 
-#include "platform/pdf/QpdfPageBoxes.h"
+#include "platform/images/ImageDecoder.h"
+#include "platform/pdf/QpdfInspection.h"
 
 #include <poppler.h>
 
@@ -91,10 +92,26 @@ private:
   std::uint64_t clock_ = 0;
 };
 
-// The child's part of a trial: draws the page into a small image and
-// answers 0 when cairo took all of it.
-int drawInChild(PopplerDocument* document, int pageIndex, Size size, int messageFd)
+// Pictures of more pixels than the image decoders read are refused before
+// drawing: poppler gives up on them part-way and loses memory doing so.
+std::string checkPictureSizes(const std::vector<std::uint8_t>& data, int pageIndex)
 {
+  const std::optional<QpdfPictureSize> largest = qpdfLargestPicture(data.data(), data.size(), pageIndex);
+  if (!largest || (largest->height == 0 || largest->width <= kMaxDecodedImagePixels / largest->height))
+    return {};
+  return "it holds a picture of " + std::to_string(largest->width) + " × " + std::to_string(largest->height) +
+         " pixels";
+}
+
+// The child's part of a trial: checks the sizes of the pictures, then draws
+// the page into a small image and answers 0 when cairo took all of it.
+int drawInChild(const std::vector<std::uint8_t>& data, PopplerDocument* document, int pageIndex, Size size,
+                int messageFd)
+{
+  if (const std::string tooLarge = checkPictureSizes(data, pageIndex); !tooLarge.empty()) {
+    dprintf(messageFd, "%s\n", tooLarge.c_str());
+    return 4;
+  }
   PopplerPage* page = poppler_document_get_page(document, pageIndex);
   if (!page)
     return 2;
@@ -238,7 +255,7 @@ std::string PDFDocument::tryDrawing(int pageIndex) const
   auto* document = static_cast<PopplerDocument*>(document_);
   const Size size = *pageSize(pageIndex);
   const ChildOutcome outcome = runInLimitedChild(
-      [&](int messageFd) { return drawInChild(document, pageIndex, size, messageFd); }, limits);
+      [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
   const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);
   TrialAnswers::shared().keep(key, answer);
   return answer;
