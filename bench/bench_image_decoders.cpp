@@ -1,7 +1,7 @@
 // What reading a picture file costs: each decoder on a 1024 × 1024 picture
 // made in memory (the sizes are checked before any pixel is taken, so this
 // is the honest path), and opening and drawing a placed PDF page, whose
-// drawing is tried under limits before it is first drawn.
+// drawing is tried under limits in a child process before it is first drawn.
 #include "support/ImageFixtures.h"
 
 #include "platform/drawing/ImageContext.h"
@@ -14,6 +14,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -126,6 +127,24 @@ void BM_OpenAndDrawPlacedPDF(benchmark::State& state)
   }
 }
 BENCHMARK(BM_OpenAndDrawPlacedPDF)->Unit(benchmark::kMillisecond);
+
+// Opening and drawing a placed page never seen before: each turn the data
+// differs by a comment after its end, so no answer of an earlier trial of
+// its drawing is reused.
+void BM_OpenAndDrawNewPlacedPDF(benchmark::State& state)
+{
+  const Bytes pdf = honestPDF();
+  std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({400, 300}, 1);
+  std::uint64_t turn = 0;
+  for (auto _ : state) {
+    Bytes data = pdf;
+    const std::string comment = "%" + std::to_string(++turn) + "\n";
+    data.insert(data.end(), comment.begin(), comment.end());
+    platform::PDFDocumentRef document = platform::PDFDocument::fromData(std::move(data));
+    image->drawPDFPage(*document, 0, platform::Rect(0, 0, 400, 300));
+  }
+}
+BENCHMARK(BM_OpenAndDrawNewPlacedPDF)->Unit(benchmark::kMillisecond);
 
 // Drawing a page that is already open, as every redraw does.
 void BM_RedrawPlacedPDF(benchmark::State& state)

@@ -46,10 +46,11 @@ ChildLimits& limitsOfTrials()
   return limits;
 }
 
-// A trial's page is drawn at most this many pixels a side: enough to do
-// all the work the page asks for, without a poster-sized page taking the
-// trial's memory for its pixels.
-constexpr double kMaxTrialPixels = 2048;
+// A trial's page is drawn at most this many pixels a side: pages up to that
+// many points are drawn as at 100 %, and a poster-sized page does not take
+// the trial's memory for its pixels. Interpreting the page costs the same
+// at any size.
+constexpr double kMaxTrialPixels = 1024;
 
 // The answers of trials, by the data's digest, page and limits: a picture
 // placed many times, or opened again, is tried once. Kept for the process's
