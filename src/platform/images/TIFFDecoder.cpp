@@ -192,23 +192,31 @@ std::uint64_t storedSampleBytes(const TIFFLayout& l)
   return (rowBits + 7) / 8 * l.height;
 }
 
-// The most bytes one byte of stored data can give with the compression;
-// no bound is known for the others (JPEG, fax).
-std::uint64_t maxExpansion(std::uint16_t compression)
+// The most bytes of samples one byte of stored data can give with the
+// compression; no bound is known for the others (JPEG, fax).
+std::uint64_t maxExpansion(const TIFFLayout& l)
 {
-  switch (compression) {
+  std::uint64_t ratio = 0;
+  switch (l.compression) {
   case COMPRESSION_NONE:
-    return 1;
+    ratio = 1;
+    break;
   case COMPRESSION_PACKBITS:
-    return 64;
+    ratio = 64;
+    break;
   case COMPRESSION_LZW:
-    return maxLZWExpansion(9);
+    ratio = maxLZWExpansion(9);
+    break;
   case COMPRESSION_ADOBE_DEFLATE:
   case COMPRESSION_DEFLATE:
-    return kMaxDeflateExpansion;
+    ratio = kMaxDeflateExpansion;
+    break;
   default:
     return std::numeric_limits<std::uint64_t>::max();
   }
+  // YCbCr may store its two colour samples once for up to 16 pixels: a
+  // third of the samples at the least.
+  return l.photometric == PHOTOMETRIC_YCBCR ? ratio * 3 : ratio;
 }
 
 // Every sample, bit and plane counts: the memory the samples take is
@@ -224,7 +232,14 @@ std::string checkTIFFSamples(const TIFFLayout& l, std::size_t fileBytes)
   if (storedSampleBytes(l) > kMaxTIFFSampleBytes)
     return "the picture is too large (" + std::to_string(l.width) + " × " + std::to_string(l.height) + " pixels of " +
            std::to_string(l.samplesPerPixel) + " samples)";
-  return checkDataSuffices(storedSampleBytes(l), fileBytes, maxExpansion(l.compression));
+  return checkDataSuffices(storedSampleBytes(l), fileBytes, maxExpansion(l));
+}
+
+// A buffer of `count` bytes left unfilled, for data that is read into it
+// before it is used: memory is touched only as the data gives samples.
+std::unique_ptr<std::uint8_t[]> unfilledBytes(std::uint64_t count)
+{
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(count)]);
 }
 
 template <class T>
@@ -252,7 +267,7 @@ public:
   // unfilled: memory is touched only as the data gives samples.
   bool read(std::unique_ptr<std::uint8_t[]>& out)
   {
-    out.reset(new (std::nothrow) std::uint8_t[std::size_t{l_.width} * l_.height * pixelBytes_]);
+    out = unfilledBytes(std::uint64_t{l_.width} * l_.height * pixelBytes_);
     if (!out)
       return false;
     out_ = out.get();
@@ -290,8 +305,8 @@ private:
     if (TIFFNumberOfStrips(tiff_) < std::uint64_t{stripsPerPlane} * planes())
       return false;
     const std::size_t rowBytes = l_.width * blockPixelBytes();
-    std::vector<std::uint8_t> strip;
-    if (!allocate(strip, std::uint64_t{rowsPerStrip} * rowBytes))
+    const std::unique_ptr<std::uint8_t[]> strip = unfilledBytes(std::uint64_t{rowsPerStrip} * rowBytes);
+    if (!strip)
       return false;
     for (int plane = 0; plane < planes(); ++plane) {
       for (std::uint32_t s = 0; s < stripsPerPlane; ++s) {
@@ -299,9 +314,9 @@ private:
         const std::uint32_t rows = std::min(rowsPerStrip, l_.height - y0);
         const auto wanted = static_cast<tmsize_t>(rows * rowBytes);
         const uint32_t index = static_cast<std::uint32_t>(plane) * stripsPerPlane + s;
-        if (TIFFReadEncodedStrip(tiff_, index, strip.data(), wanted) < wanted)
+        if (TIFFReadEncodedStrip(tiff_, index, strip.get(), wanted) < wanted)
           return false;
-        put(0, y0, l_.width, rows, strip.data(), rowBytes, plane);
+        put(0, y0, l_.width, rows, strip.get(), rowBytes, plane);
       }
     }
     return true;
@@ -317,17 +332,17 @@ private:
     if (tileBytes > std::max<std::uint64_t>(std::uint64_t{l_.width} * l_.height * pixelBytes_, kMaxSpareTileBytes))
       return false;
     const std::size_t rowBytes = tileWidth * blockPixelBytes();
-    std::vector<std::uint8_t> tile;
-    if (!allocate(tile, std::uint64_t{tileHeight} * rowBytes))
+    const std::unique_ptr<std::uint8_t[]> tile = unfilledBytes(tileBytes);
+    if (!tile)
       return false;
     for (int plane = 0; plane < planes(); ++plane) {
       for (std::uint32_t y = 0; y < l_.height; y += tileHeight) {
         for (std::uint32_t x = 0; x < l_.width; x += tileWidth) {
-          const auto wanted = static_cast<tmsize_t>(tile.size());
+          const auto wanted = static_cast<tmsize_t>(tileBytes);
           if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, y, 0, static_cast<std::uint16_t>(plane)),
-                                  tile.data(), wanted) < wanted)
+                                  tile.get(), wanted) < wanted)
             return false;
-          put(x, y, std::min(tileWidth, l_.width - x), std::min(tileHeight, l_.height - y), tile.data(), rowBytes,
+          put(x, y, std::min(tileWidth, l_.width - x), std::min(tileHeight, l_.height - y), tile.get(), rowBytes,
               plane);
         }
       }

@@ -93,6 +93,13 @@ private:
   std::uint64_t clock_ = 0;
 };
 
+QByteArray digestOf(const std::vector<std::uint8_t>& data)
+{
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 // Pictures of more pixels than the image decoders read are refused before
 // drawing: poppler gives up on them part-way and loses memory doing so.
 std::string checkPictureSizes(const std::vector<std::uint8_t>& data, int pageIndex)
@@ -247,10 +254,7 @@ std::string PDFDocument::drawingProblem(int pageIndex) const
 std::string PDFDocument::tryDrawing(int pageIndex) const
 {
   const ChildLimits limits = drawingLimits();
-  const TrialAnswers::Key key{
-      QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(data_.data()), static_cast<qsizetype>(data_.size())),
-                               QCryptographicHash::Sha256),
-      pageIndex, limits.seconds, limits.memoryBytes};
+  const TrialAnswers::Key key{digestOf(data_), pageIndex, limits.seconds, limits.memoryBytes};
   if (std::optional<std::string> known = TrialAnswers::shared().find(key))
     return *known;
   auto* document = static_cast<PopplerDocument*>(document_);
@@ -258,7 +262,10 @@ std::string PDFDocument::tryDrawing(int pageIndex) const
   const ChildOutcome outcome = runInLimitedChild(
       [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
   const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);
-  TrialAnswers::shared().keep(key, answer);
+  // A trial that could not start says nothing about the page: the next
+  // document of the same data tries again.
+  if (outcome.started)
+    TrialAnswers::shared().keep(key, answer);
   return answer;
 }
 

@@ -145,8 +145,7 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
   argv.push_back(nullptr);
 
   const ChildOutcome end = runInLimitedChild(
-      [&](int messageFd) { return runGhostscript(argv, messageFd, workFolder); },
-      ChildLimits{limits_.seconds, limits_.memoryBytes});
+      [&](int messageFd) { return runGhostscript(argv, messageFd, workFolder); }, limits_);
   const std::string detail = end.messages.empty() ? std::string() : ": " + end.firstMessageLine();
   if (!end.started)
     return failure("cannot start the conversion");

@@ -8,9 +8,11 @@
 // commands), under a time limit after which the child is killed and a limit
 // on the memory it may take. The files it works with, Ghostscript's own
 // scratch files included, live in a folder of the conversion's own inside
-// the process's private temporary folder, removed when the conversion ends. A conversion that fails, is
-// killed or leaves no readable PDF reports the failure; it never hands back
-// a partial result.
+// the process's private temporary folder, removed when the conversion ends
+// however the child ended. A conversion that fails, is killed or leaves no
+// readable PDF reports the failure; it never hands back a partial result.
+
+#include "platform/system/LimitedChildProcess.h"
 
 #include <cstdint>
 #include <span>
@@ -28,12 +30,8 @@ struct PostScriptConversion {
 
 class PostScriptConverter {
 public:
-  struct Limits {
-    double seconds = 60;
-    // Memory the interpreter may take beyond what the process held when it
-    // started.
-    std::uint64_t memoryBytes = std::uint64_t{2} << 30;
-  };
+  // A minute, and 2 GiB beyond what the process held when the child started.
+  using Limits = ChildLimits;
 
   PostScriptConverter() = default;
   explicit PostScriptConverter(Limits limits) : limits_(limits) {}
