@@ -119,6 +119,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-nested-forms.pdf", "too long"},
       {"pdf-self-painting-pattern.pdf", "too long"},
       {"pdf-huge-image.pdf", "100000 × 100000 pixels"},
+      {"pdf-huge-inline-image.pdf", "100000 × 100000 pixels"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {
