@@ -74,7 +74,7 @@ void PVMultiPathBrushGraphic::registerWithClassLoader()
 std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVMultiPathBrushGraphic>();
+  auto graphic = createForReading<PVMultiPathBrushGraphic>(context);
   if (!graphic->readFromPropertyList(dict, context))
     return nullptr;
   return graphic;

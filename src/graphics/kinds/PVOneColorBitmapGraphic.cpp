@@ -236,7 +236,7 @@ platform::PlistDictionary PVOneColorBitmapGraphic::propertyListRepresentation(PV
 std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVOneColorBitmapGraphic>();
+  auto graphic = createForReading<PVOneColorBitmapGraphic>(context);
   graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
   const std::optional<std::int64_t> width = dict.integer("k046");
@@ -268,8 +268,10 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
     return nullptr;
   graphic->xform_ = *transform;
   // A stencil always paints: one whose colour could not be read paints black.
-  if (!graphic->fillColor_)
-    graphic->setFill(platform::Color::black());
+  if (!graphic->fillColor_) {
+    graphic->holdColor(graphic->fillColor_, graphic->colorToHold(platform::Color::black(), context.colorTable.get()));
+    graphic->flags_.put(flagStruct::kFilled, true);
+  }
   graphic->resetBounds();
   return graphic;
 }

@@ -19,8 +19,9 @@ const platform::Color kGreen = platform::Color::deviceRGB(0, 1, 0);
 const platform::Color kBlue = platform::Color::deviceRGB(0, 0, 1);
 const platform::Color kGrey = platform::Color::deviceWhite(0.5);
 
-// A document being read: its registry and colour table are current, and the
-// test graphic's kind is registered.
+// A document being read: its registry and colour table are current (for
+// the graphics the test makes) and in the reading context (for those it
+// reads), and the test graphic's kind is registered.
 class GraphicPropertyList : public ::testing::Test {
 protected:
   void SetUp() override
@@ -32,6 +33,8 @@ protected:
     for (const platform::Color& color : {kRed, kGreen, kGrey, kBlue})
       table_->pvColorForNSColor(color);  // table positions 0 to 3
     context_.progressPanel = &progress_;
+    context_.serialNumRegistry = registry_;
+    context_.colorTable = table_;
   }
 
   // Kept alive by the test: a colour nothing uses leaves the table.
