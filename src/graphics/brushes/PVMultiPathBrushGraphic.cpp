@@ -242,14 +242,14 @@ void PVMultiPathBrushGraphic::setPath(const BezierPath& path)
 }
 
 std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::newGraphicForNewPath(
-    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVToolContext& toolContext)
+    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVBrushingContext& brushing)
 {
   PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
   if (!applicator || !selfBrush_)
     return nullptr;
   selfBrush_->setBrushColor(fillColor());
   std::vector<std::shared_ptr<PVGraphic>> strokes =
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext);
+      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, brushing);
   selfBrush_->setBrushColor(std::nullopt);
   return takeOverStrokeLook(strokes, *this);
 }

@@ -67,7 +67,7 @@ public:
   // applicator paints nothing or there is no brush copy.
   std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
                                                   const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
+                                                  PVBrushingContext& brushing) override;
 
   platform::Point pointOnGraphic() const override;
   std::shared_ptr<PVGraphic> copyMe() override;

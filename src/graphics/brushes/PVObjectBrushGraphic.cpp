@@ -544,13 +544,13 @@ void PVObjectBrushGraphic::setPath(const BezierPath& path)
 
 std::shared_ptr<PVGraphic> PVObjectBrushGraphic::newGraphicForNewPath(const BezierPath& path,
                                                                       const std::optional<BezierPath>& pressureSpline,
-                                                                      PVToolContext& toolContext)
+                                                                      PVBrushingContext& brushing)
 {
   PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
   if (!applicator || !selfBrush_)
     return nullptr;
   return takeOverStrokeLook(
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext),
+      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, brushing),
       *this);
 }
 

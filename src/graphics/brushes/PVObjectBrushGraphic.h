@@ -101,7 +101,7 @@ public:
   bool isSlowDrawing() const override { return true; }
   std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
                                                   const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
+                                                  PVBrushingContext& brushing) override;
   // The first instance's point through `xform`; the origin without instances.
   platform::Point pointOnGraphic() const override;
 

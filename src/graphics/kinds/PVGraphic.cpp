@@ -367,18 +367,18 @@ PVGraphicOwner* PVGraphic::layerOwner() const
   return nullptr;
 }
 
-PVDesignLayer* PVGraphic::layer() const
+PVGraphicLayer* PVGraphic::layer() const
 {
   PVGraphicOwner* owner = layerOwner();
-  return owner ? owner->designLayer() : nullptr;
+  return owner ? owner->graphicLayer() : nullptr;
 }
 
 bool PVGraphic::lockedOrLayerIsLocked() const
 {
   if (isLocked())
     return true;
-  PVGraphicOwner* owner = layerOwner();
-  return owner && owner->designLayerIsLocked();
+  const PVGraphicLayer* graphicLayer = layer();
+  return graphicLayer && graphicLayer->layerIsLocked();
 }
 
 PVGraphic* PVGraphic::highestLevelInstancingOwner()

@@ -43,12 +43,11 @@
 #include <vector>
 
 class PVBrush;
+class PVBrushingContext;
 class PVColorwayManager;
-class PVDesignLayer;
 class PVInterestingPoint;
 class PVObjectSerialNumRegistry;
 class PVSpecialFill;
-class PVToolContext;
 struct ElementCount;
 struct PVPSContext;
 
@@ -290,8 +289,8 @@ public:
   PVGraphicOwner* owner() const { return owner_; }
   // Where the graphic was in its owner while it is deleted; -1 otherwise.
   std::int64_t oldPositionInList() const { return oldPositionInList_; }
-  // The design layer above the chain of owning groups, or none.
-  PVDesignLayer* layer() const;
+  // The layer above the chain of owning groups, or none.
+  PVGraphicLayer* layer() const;
   // The highest instancing graphic among the owning groups, or the graphic
   // itself.
   PVGraphic* highestLevelInstancingOwner();
@@ -365,7 +364,8 @@ public:
   virtual std::shared_ptr<PVBrush> selfBrush() const { return nullptr; }
   virtual bool requiresNewGraphicForPathChange() const { return false; }
   virtual std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath&,
-                                                          const std::optional<platform::BezierPath>&, PVToolContext&)
+                                                          const std::optional<platform::BezierPath>&,
+                                                          PVBrushingContext&)
   {
     return nullptr;
   }

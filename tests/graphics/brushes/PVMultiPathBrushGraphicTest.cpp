@@ -162,7 +162,7 @@ TEST_F(MultiPathBrush, RebrushingReturnsANewStrokeWithTheSameLook)
   BezierPath edited;
   edited.moveTo({0, 0});
   edited.lineTo({0, 50});
-  PVToolContext& context = unusedToolContext();
+  PVBrushingContext& context = unusedBrushingContext();
   std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(edited, std::nullopt, context);
   ASSERT_TRUE(result);
   EXPECT_NE(result.get(), graphic.get());

@@ -313,7 +313,7 @@ TEST_F(ObjectBrush, RebrushingKeepsBlendModeAlphaAndShadow)
   graphic->setBlendMode(2);
   graphic->setAlpha(0.25);
   graphic->setShadow(platform::Shadow{{1, 1}, 4, Color::deviceRGB(1, 0, 0)});
-  std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(centreLine(), std::nullopt, unusedToolContext());
+  std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(centreLine(), std::nullopt, unusedBrushingContext());
   ASSERT_TRUE(result);
   EXPECT_NE(result.get(), graphic.get());
   EXPECT_EQ(result->blendMode(), 2);
