@@ -2,7 +2,7 @@
 // The context handed unchanged down every reader and writer of graphics
 // below a document, a brush, a paste or a drop: the registry that numbers
 // the graphics read, the colour table their colours are found in, the
-// arrowheads their names are registered with, the document's colour space,
+// arrowhead set a file's own arrowheads join, the document's colour space,
 // the file's generation and the progress panel to advance. The reader at
 // the top fills what it has once; readers below it take these from here and
 // never from the settings hub, so that two reads at once, or a brush read
@@ -41,8 +41,8 @@ struct PVContextInfo {
   // Reading: the table stored colour indexes name and colorway colours are
   // kept in; none leaves colorway colours without a table.
   std::shared_ptr<PVColorwayManager> colorTable = nullptr;
-  // Reading: the arrowheads a file brings join this set, and the graphics
-  // read place theirs from it; none keeps a file's arrowheads out.
+  // Reading: the set the arrowheads a file brings join (the document's);
+  // none keeps them out.
   PVArrowheadManager* arrowheads = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
