@@ -379,7 +379,6 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
     return;
   PVPSStream& fp = *context.fp;
   const std::int64_t arrayNumber = context.arrayIndex++;
-  const std::int64_t objectNumber = context.objectIndex;
   const std::int64_t formNumber = context.formIndex;
   const std::string outerArray = context.currentObjectArray;
   const std::int64_t outerCounter = context.currentObjectCounter;
@@ -391,6 +390,11 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
   context.currentObjectCounter = 0;
   motif()->psDrawMe(context);
 
+  // The stroke's procedure is numbered after the motif's: the motif took
+  // the numbers from objectIndex on, and a procedure defined again under
+  // one of them would replace a motif member by the stroke, which then
+  // runs itself without end.
+  const std::int64_t objectNumber = context.objectIndex;
   fp.write("objDict begin\n");
   fp.write("/PROC%ld {\n", asLong(objectNumber));
   fp.write("formDict begin\n");

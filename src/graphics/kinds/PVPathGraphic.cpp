@@ -730,8 +730,10 @@ void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber,
 {
   PVPSStream& fp = *context.fp;
   fp.write("%ld lj\n", static_cast<long>(lineJoinStyle()));
-  if (!isClosed())
-    fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
+  // Closed paths too: their dashes end in the cap, and procedures share one
+  // graphics state, so a path that set none would take the cap of the
+  // graphic written before it.
+  fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
   writePSColorLine(fp, strokeDrawingColor(), context.documentColorSpace);
   if (const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager())
     dashes->pdfAndPSWriteLineDash(lineDashName_.value_or(""), fp);

@@ -298,7 +298,13 @@ TEST_F(ObjectBrush, PostScriptWritesOneFormCallPerInstance)
     ++calls;
   EXPECT_EQ(calls, 3u);
   EXPECT_NE(text.find("/BBox [0.000 0.000 4.000 2.000]"), std::string::npos);
-  EXPECT_NE(text.find("displayArray 0 /PROC"), std::string::npos) << text;
+  // The motif group's procedure is PROC0; the stroke's own comes after it.
+  // Were it PROC0 again, the motif would run the stroke, which runs the
+  // motif, without end.
+  EXPECT_NE(text.find("displayArray0 0 /PROC0 put"), std::string::npos) << text;
+  EXPECT_NE(text.find("displayArray 0 /PROC1 put"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/PROC0 {"), text.rfind("/PROC0 {"));
+  EXPECT_EQ(context.objectIndex, 2);
   EXPECT_EQ(context.formIndex, 1);
   EXPECT_NE(text.find("/displayArray0  1 array def"), std::string::npos);
   EXPECT_NE(text.find("/PaintProc { pop displayArray0 { cvx exec } forall }"), std::string::npos);
