@@ -113,8 +113,8 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::copyMe()
   // Within its own colour table the copy shares the very table colour: a
   // look-up by value could land on another entry of the same colour.
   const std::shared_ptr<PVColor> tableColor = fillColor_ ? fillColor_->pvColor() : nullptr;
-  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
-  if (tableColor && (!table || tableColor->owner() == table.get()))
+  const PVColorwayManager* table = currentColorTable();
+  if (tableColor && (!table || tableColor->owner() == table))
     copy->holdColor(copy->fillColor_, fillColor_);
   else
     copy->setFill(fillColor_ ? std::optional<platform::Color>(fillColor_->nsColor()) : std::nullopt);
