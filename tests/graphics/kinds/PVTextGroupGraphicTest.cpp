@@ -2,6 +2,7 @@
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/services/PVObjectSerialNumRegistry.h"
 
 #include "platform/text/LayoutManager.h"
 #include "support/TestFonts.h"
@@ -369,6 +370,34 @@ TEST_F(PVTextGroupGraphicTest, AMemberCountThatDoesNotMatchTheGlyphsKeepsEveryMe
   ASSERT_EQ(six->graphics().size(), 6u);
   EXPECT_EQ(six->graphics()[5]->fillColor(), paints[3]);
   EXPECT_TRUE(six->graphics()[5]->ownerIsTextGroup());
+  EXPECT_TRUE(reading.problems.empty());
+}
+
+TEST_F(PVTextGroupGraphicTest, MembersAddedForExtraGlyphsBelongToTheDocumentBeingRead)
+{
+  PVPathGraphic::Attributes paint = glyphPaint(red, std::nullopt);
+  paint.isNonColorway = false;
+  auto two = toolText(textIn("AB"), {}, {}, {paint});
+  PVContextInfo writing;
+  platform::PlistDictionary dict = two->propertyListRepresentation(writing);
+  dict["k064"] = textIn("ABCD").archiveData();
+
+  // The document read has a registry and table of its own; another
+  // document's table is current meanwhile.
+  PVContextInfo reading = hub.readingContext();
+  reading.serialNumRegistry = std::make_shared<PVObjectSerialNumRegistry>();
+  auto otherTable = std::make_shared<PVColorwayManager>();
+  hub.hub().setCurrentColorwayManager(otherTable);
+  auto four = std::dynamic_pointer_cast<PVTextGroupGraphic>(
+      PVGraphicClassLoader::loadGraphic(platform::PlistValue(dict), reading));
+  ASSERT_TRUE(four);
+  ASSERT_EQ(four->graphics().size(), 4u);
+  for (const std::shared_ptr<PVGraphic>& member : four->graphics()) {
+    EXPECT_EQ(member->serialNumRegistry(), reading.serialNumRegistry);
+    ASSERT_TRUE(member->pvFillColor() && member->pvFillColor()->pvColor());
+    EXPECT_EQ(member->pvFillColor()->pvColor()->owner(), hub.table.get());
+  }
+  EXPECT_EQ(otherTable->numColorsInColorway(), 0);
   EXPECT_TRUE(reading.problems.empty());
 }
 
