@@ -528,7 +528,6 @@ bool PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict, std::vector
     // no registry to number them and no colour table, whatever document
     // read this brush is part of.
     PVContextInfo context;
-    context.arrowheads = PVSettingsHub::shared().arrowheadManager();
     std::shared_ptr<PVDisplayList> list =
         PVDisplayList::loadDisplayListFromPropertyListRepresentation(*motif->asDictionary(), context);
     for (std::string& problem : context.problems)
