@@ -1,11 +1,14 @@
 #include "support/PixelTestSupport.h"
 
+#include "support/ImageFixtures.h"
+
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <stdexcept>
 
 namespace pixeltest {
 
@@ -27,78 +30,20 @@ std::array<int, 4> Pixels::atModel(double x, double y) const
   return at(static_cast<int>(std::floor(x)), height - 1 - static_cast<int>(std::floor(y)));
 }
 
-namespace {
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0)
-{
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k)
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void putBig32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void writeChunk(std::ofstream& file, const char* type, const std::vector<std::uint8_t>& body)
-{
-  std::vector<std::uint8_t> chunk;
-  putBig32(chunk, static_cast<std::uint32_t>(body.size()));
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), body.begin(), body.end());
-  putBig32(chunk, crc32(chunk.data() + 4, chunk.size() - 4));
-  file.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-}
-
-}  // namespace
-
 bool writePNG(const std::string& path, const Pixels& pixels)
 {
-  std::ofstream file(path, std::ios::binary);
-  if (!file)
+  imagefixtures::Bytes png;
+  try {
+    png = imagefixtures::writePNG({.width = pixels.width,
+                                   .height = pixels.height,
+                                   .colorType = PNG_COLOR_TYPE_RGBA,
+                                   .bitDepth = 8,
+                                   .rows = pixels.rgba});
+  } catch (const std::runtime_error&) {
     return false;
-  static const std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  file.write(reinterpret_cast<const char*>(signature), 8);
-
-  std::vector<std::uint8_t> header;
-  putBig32(header, static_cast<std::uint32_t>(pixels.width));
-  putBig32(header, static_cast<std::uint32_t>(pixels.height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA
-  writeChunk(file, "IHDR", header);
-
-  // Scanlines with filter 0, in stored (uncompressed) deflate blocks.
-  std::vector<std::uint8_t> raw;
-  const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 4;
-  for (int y = 0; y < pixels.height; ++y) {
-    raw.push_back(0);
-    const auto* row = pixels.rgba.data() + rowBytes * static_cast<std::size_t>(y);
-    raw.insert(raw.end(), row, row + rowBytes);
   }
-  std::vector<std::uint8_t> z{0x78, 0x01};
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n == raw.size() ? 1 : 0);
-    z.insert(z.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                       static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-             raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  putBig32(z, (b << 16) | a);
-  writeChunk(file, "IDAT", z);
-  writeChunk(file, "IEND", {});
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   return static_cast<bool>(file);
 }
 

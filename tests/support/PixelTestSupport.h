@@ -27,7 +27,7 @@ struct Pixels {
   std::array<int, 4> at(int column, int row) const;
 };
 
-// Writes an 8-bit RGBA PNG (uncompressed); false when the file cannot be written.
+// Writes an 8-bit RGBA PNG; false when the file cannot be written.
 bool writePNG(const std::string& path, const Pixels& pixels);
 
 // Succeeds when every sample differs by at most `tolerance` (0 to 255);

@@ -53,8 +53,6 @@ public:
   // For readers: numbered in the reading context's registry, coloured in
   // its table.
   static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes, const PVContextInfo& context);
-  // Registers the kind with the class loader under its class name.
-  static void registerWithClassLoader();
   // The reader the class loader calls: a path graphic from its dictionary.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);
@@ -171,7 +169,6 @@ private:
 
   void writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
                                    bool& endDefined) const;
-  void writePSClips(PVPSStream& fp, std::int64_t firstClip) const;
   void writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const;
   void writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
 

@@ -4,7 +4,6 @@
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
@@ -37,7 +36,6 @@ protected:
   void SetUp() override
   {
     platform::setResourceFolderOverride((sourceFolder() / "resources").string());
-    PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
     folder = fs::temp_directory_path() /
              ("pellmark-brush-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -254,7 +252,7 @@ TEST_F(BrushTest, CopiesDropTheSupportingFileAndAnEmptyMotifGivesNoFullCopy)
   for (const char* key : {"b002", "b011", "b019"})
     EXPECT_FALSE(light->brushInfo().contains(key)) << key;
 
-  object->graphicsList()->addGraphic(TestRectGraphic::make({{0, 0}, {3, 4}}));
+  object->graphicsList()->addGraphic(storableRect({{0, 0}, {3, 4}}));
   object->setMotifSpacing(2);
   EXPECT_DOUBLE_EQ(object->absoluteMotifSpacing(), 10);
   std::shared_ptr<PVBrush> copy = object->copyMe();
@@ -286,7 +284,7 @@ TEST_F(BrushTest, StoredFormDropsSupportingFileAndReadsWithoutColourAsBlack)
 TEST_F(BrushTest, AMotifReadWhileADocumentIsCurrentTakesNothingOfTheDocument)
 {
   std::shared_ptr<PVBrush> object = PVBrush::defaultObjectBrush();
-  auto motif = TestRectGraphic::make({{0, 0}, {3, 4}});
+  auto motif = storableRect({{0, 0}, {3, 4}});
   motif->setFill(platform::Color::deviceRGB(1, 0, 0));
   object->graphicsList()->addGraphic(motif);
   const PlistDictionary stored = object->propertyListRepresentation();
