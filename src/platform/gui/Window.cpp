@@ -3,7 +3,7 @@
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MenuItem.h"
-#include "platform/gui/Screen.h"
+#include "platform/gui/DisplayScreen.h"
 #include "platform/gui/View.h"
 #include "platform/gui/WindowSurface.h"
 #include "platform/runtime/RunLoop.h"
@@ -90,7 +90,7 @@ Window::Window(const Rect& contentRect, WindowKind kind) : kind_(kind)
   if (kind == WindowKind::UtilityPanel)
     hidesOnDeactivate_ = true;
   setUp(contentRect);
-  const QRectF qt = Screen::rectToQt(contentRect);
+  const QRectF qt = DisplayScreen::rectToQt(contentRect);
   surface_->setGeometry(qt.toRect());
   // The native window carries the input; make it now so that events sent
   // before the window is shown are seen too.
@@ -177,7 +177,7 @@ void Window::setDocumentEdited(bool edited)
 
 Rect Window::frame() const
 {
-  return surface_ ? Screen::rectFromQt(QRectF(surface_->frameGeometry())) : Rect();
+  return surface_ ? DisplayScreen::rectFromQt(QRectF(surface_->frameGeometry())) : Rect();
 }
 
 void Window::setFrame(const Rect& frame, bool display)
@@ -188,7 +188,7 @@ void Window::setFrame(const Rect& frame, bool display)
   const QRect inner = surface_->geometry();
   const int extraWidth = outer.width() - inner.width();
   const int extraHeight = outer.height() - inner.height();
-  const QRectF qt = Screen::rectToQt(frame);
+  const QRectF qt = DisplayScreen::rectToQt(frame);
   surface_->move(qt.topLeft().toPoint());
   surface_->resize(std::max(1, static_cast<int>(std::lround(qt.width())) - extraWidth),
                    std::max(1, static_cast<int>(std::lround(qt.height())) - extraHeight));
@@ -228,14 +228,14 @@ Point Window::convertBaseToScreen(Point p) const
   if (!surface_)
     return p;
   const QPointF global = surface_->mapToGlobal(QPointF(p.x, contentHeight() - p.y));
-  return Screen::pointFromQt(global);
+  return DisplayScreen::pointFromQt(global);
 }
 
 Point Window::convertScreenToBase(Point p) const
 {
   if (!surface_)
     return p;
-  const QPointF local = surface_->mapFromGlobal(Screen::pointToQt(p));
+  const QPointF local = surface_->mapFromGlobal(DisplayScreen::pointToQt(p));
   return {local.x(), contentHeight() - local.y()};
 }
 
@@ -245,8 +245,8 @@ std::string Window::stringWithSavedFrame() const
   Rect visible;
   QScreen* screen = surface_ ? surface_->screen() : nullptr;
   if (screen)
-    visible = Screen(screen).visibleFrame();
-  else if (auto main = Screen::mainScreen())
+    visible = DisplayScreen(screen).visibleFrame();
+  else if (auto main = DisplayScreen::mainScreen())
     visible = main->visibleFrame();
   auto whole = [](double v) { return static_cast<long long>(std::lround(v)); };
   std::ostringstream out;
@@ -281,10 +281,10 @@ std::optional<std::array<long long, 8>> parseSavedFrame(const std::string& text)
 // Moves a frame that lies on no screen onto the main one.
 Rect placeOnScreen(const Rect& frame)
 {
-  for (const Screen& s : Screen::screens())
+  for (const DisplayScreen& s : DisplayScreen::screens())
     if (intersectsRect(frame, s.visibleFrame()))
       return frame;
-  auto main = Screen::mainScreen();
+  auto main = DisplayScreen::mainScreen();
   if (!main)
     return frame;
   const Rect v = main->visibleFrame();

@@ -4,7 +4,7 @@
 // the events Qt delivers to it.
 //
 // Coordinates: window coordinates are points with y up from the bottom-left
-// of the content; frames are screen rectangles (see Screen) that include
+// of the content; frames are screen rectangles (see DisplayScreen) that include
 // the title bar.
 //
 // The retained image is a premultiplied ARGB32 QImage at the window's device

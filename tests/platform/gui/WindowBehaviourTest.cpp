@@ -3,7 +3,7 @@
 #include "GuiFixtures.h"
 
 #include "platform/gui/Cursor.h"
-#include "platform/gui/Screen.h"
+#include "platform/gui/DisplayScreen.h"
 #include "platform/runtime/NotificationQueue.h"
 #include "platform/system/UserDefaults.h"
 #include "support/ImageFixtures.h"
@@ -123,7 +123,7 @@ TEST_F(WindowBehaviourTest, ASavedFrameStringRoundTrips)
 
 TEST_F(WindowBehaviourTest, ARewrittenFrameKeepsTheTopEdge)
 {
-  const Rect visible = platform::gui::Screen::mainScreen()->visibleFrame();
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
   if (visible.maxY() < 700 || visible.maxX() < 600)
     GTEST_SKIP() << "the screen is too small in points for a frame up to y 700";
   window->setFrame(Rect(100, 400, 400, 300), false);
@@ -149,7 +149,7 @@ TEST_F(WindowBehaviourTest, ADamagedSavedFrameIsIgnored)
 TEST_F(WindowBehaviourTest, AFrameOffEveryScreenIsMovedOntoTheMainScreen)
 {
   ASSERT_TRUE(window->setFrameFromString("5000 -4000 300 200 0 0 800 600"));
-  const Rect visible = platform::gui::Screen::mainScreen()->visibleFrame();
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
   EXPECT_TRUE(platform::containsRect(visible, window->frame()))
       << platform::stringFromRect(window->frame()) << " on " << platform::stringFromRect(visible);
   EXPECT_EQ(window->frame().size, (platform::Size{300, 200}));

@@ -16,13 +16,13 @@ class QScreen;
 
 namespace platform::gui {
 
-class Screen {
+class DisplayScreen {
 public:
-  explicit Screen(QScreen* screen) : screen_(screen) {}
+  explicit DisplayScreen(QScreen* screen) : screen_(screen) {}
 
   // The primary screen (where the menus are), or nothing without a display.
-  static std::optional<Screen> mainScreen();
-  static std::vector<Screen> screens();
+  static std::optional<DisplayScreen> mainScreen();
+  static std::vector<DisplayScreen> screens();
 
   Rect frame() const;
   // Without the panels and docks the desktop keeps for itself.

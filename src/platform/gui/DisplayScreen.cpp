@@ -1,4 +1,4 @@
-#include "platform/gui/Screen.h"
+#include "platform/gui/DisplayScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,52 +18,52 @@ double primaryBottom()
 
 }  // namespace
 
-std::optional<Screen> Screen::mainScreen()
+std::optional<DisplayScreen> DisplayScreen::mainScreen()
 {
   if (QScreen* primary = QGuiApplication::primaryScreen())
-    return Screen(primary);
+    return DisplayScreen(primary);
   return std::nullopt;
 }
 
-std::vector<Screen> Screen::screens()
+std::vector<DisplayScreen> DisplayScreen::screens()
 {
-  std::vector<Screen> all;
+  std::vector<DisplayScreen> all;
   for (QScreen* s : QGuiApplication::screens())
     all.emplace_back(s);
   return all;
 }
 
-Rect Screen::frame() const
+Rect DisplayScreen::frame() const
 {
   return rectFromQt(QRectF(screen_->geometry()));
 }
 
-Rect Screen::visibleFrame() const
+Rect DisplayScreen::visibleFrame() const
 {
   return rectFromQt(QRectF(screen_->availableGeometry()));
 }
 
-double Screen::backingScaleFactor() const
+double DisplayScreen::backingScaleFactor() const
 {
   return screen_->devicePixelRatio();
 }
 
-Rect Screen::rectFromQt(const QRectF& r)
+Rect DisplayScreen::rectFromQt(const QRectF& r)
 {
   return Rect(r.x(), primaryBottom() - (r.y() + r.height()), r.width(), r.height());
 }
 
-QRectF Screen::rectToQt(const Rect& r)
+QRectF DisplayScreen::rectToQt(const Rect& r)
 {
   return QRectF(r.minX(), primaryBottom() - r.maxY(), r.width(), r.height());
 }
 
-Point Screen::pointFromQt(const QPointF& p)
+Point DisplayScreen::pointFromQt(const QPointF& p)
 {
   return {p.x(), primaryBottom() - p.y()};
 }
 
-QPointF Screen::pointToQt(const Point& p)
+QPointF DisplayScreen::pointToQt(const Point& p)
 {
   return QPointF(p.x, primaryBottom() - p.y);
 }
