@@ -36,6 +36,8 @@ public:
     return table;
   }
   bool validateMenuItem(const MenuItem& item) override { return item.tag() != 7; }
+  bool editsText() const override { return editing; }
+  bool editing = false;
 };
 
 class Controller : public Responder {
@@ -174,6 +176,16 @@ TEST_F(ResponderChainTest, PlainKeysGoToTheHookThenTheFirstResponder)
   EXPECT_EQ(hooks.plainKeys, 1);
   ASSERT_EQ(grouping->types(), (std::vector{platform::gui::EventType::KeyDown, platform::gui::EventType::KeyUp}));
   EXPECT_EQ(grouping->events[0].characters, "a");
+}
+
+TEST_F(ResponderChainTest, PlainKeysSkipTheHookWhileAViewEditsText)
+{
+  grouping->editing = true;
+  driver->type(Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  EXPECT_EQ(hooks.plainKeys, 0);
+  EXPECT_EQ(grouping->events.size(), 2u);
+  driver->type(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+  EXPECT_EQ(hooks.commandKeys, 1);  // Command keys are asked for still
 }
 
 TEST_F(ResponderChainTest, ALetterTypedIntoALineEditNeverReachesThePlainKeyHook)

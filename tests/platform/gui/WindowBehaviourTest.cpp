@@ -279,6 +279,45 @@ TEST_F(WindowBehaviourTest, QtsOwnWidgetsKeepTheirClicks)
   EXPECT_EQ(content->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
 }
 
+// Sees each event before the views do, as a document window does to post
+// its mouse-up notice before any tool acts on the release.
+class WatchingWindow : public Window {
+public:
+  using Window::Window;
+  std::vector<EventType> seen;
+  void sendEvent(platform::gui::Event& e) override
+  {
+    seen.push_back(e.type);
+    Window::sendEvent(e);
+  }
+};
+
+TEST_F(WindowBehaviourTest, SendEventIsTheDispatchPointSubclassesSee)
+{
+  WatchingWindow watching(Rect(520, 100, 200, 150), WindowKind::Document);
+  auto* target = new RecordingView(Rect(0, 0, 200, 150));
+  watching.setContentView(target);
+  watching.makeKeyAndOrderFront();
+  WindowDriver(watching).click(Point{50, 50});
+  EXPECT_EQ(watching.seen, (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+  EXPECT_EQ(target->types(), watching.seen);
+}
+
+TEST_F(WindowBehaviourTest, ResizeMoveAndCloseAreNotified)
+{
+  std::vector<std::string> heard;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "", window.get(), [&](const platform::Notification& n) { heard.push_back(n.name); });
+  window->setContentSize(platform::Size{380, 280});
+  EXPECT_EQ(content->frame(), Rect(0, 0, 380, 280));
+  window->setFrameOrigin(Point{40, 50});
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  for (const char* name : {"NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
+                           "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification"})
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), name), 1) << name;
+}
+
 TEST_F(WindowBehaviourTest, TitleAndEditedMark)
 {
   window->setTitle("Drawing 1");

@@ -3,6 +3,7 @@
 #include "GuiFixtures.h"
 
 #include <QImage>
+#include <QPixmap>
 
 namespace pellmark::testing {
 namespace {
@@ -118,6 +119,16 @@ TEST_F(WindowTest, DisplayDrawsAtOnceClippedToTheAskedRectangle)
   // View (0, 0)–(1, 1) is window (50, 40)–(52, 42): rows 258 and 259.
   EXPECT_EQ(driver->pixelsNotOf(Qt::white), block(px(50), px(52), px(258), px(260)));
   EXPECT_EQ(window->takePaintPasses().size(), 1u);
+}
+
+TEST_F(WindowTest, QtsOwnPaintingOnlyCopiesTheImageUnflushedFeedbackIncluded)
+{
+  int drawn = 0;
+  view->draw = [&](const Rect&) { ++drawn; };
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);  // mid-gesture: drawn, not flushed
+  const QImage shown = window->surface()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(px(70), px(238)), QColor(Qt::red));
+  EXPECT_EQ(drawn, 0);
 }
 
 }  // namespace
