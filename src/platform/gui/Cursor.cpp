@@ -31,9 +31,12 @@ Cursor& lastSet()
 
 Cursor::Cursor(const QImage& image, Point hotSpot)
 {
+  // An image of more pixels than points (its device pixel ratio above 1)
+  // keeps its size in points; the hot spot is in points too.
   const QPixmap pixmap = QPixmap::fromImage(image);
-  const int x = std::clamp(static_cast<int>(std::lround(hotSpot.x)), 0, std::max(0, image.width() - 1));
-  const int y = std::clamp(static_cast<int>(std::lround(hotSpot.y)), 0, std::max(0, image.height() - 1));
+  const QSizeF points = pixmap.deviceIndependentSize();
+  const int x = std::clamp(static_cast<int>(std::lround(hotSpot.x)), 0, std::max(0, int(points.width()) - 1));
+  const int y = std::clamp(static_cast<int>(std::lround(hotSpot.y)), 0, std::max(0, int(points.height()) - 1));
   cursor_ = QCursor(pixmap, x, y);
 }
 
@@ -48,7 +51,11 @@ std::optional<Cursor> Cursor::fromImageFile(const std::string& path, Point hotSp
   std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(RenderingIntent::Default);
   const QImage image(pixels.data(), bitmap->pixelsWide(), bitmap->pixelsHigh(), bitmap->pixelsWide() * 4,
                      QImage::Format_ARGB32_Premultiplied);
-  return Cursor(image.copy(), hotSpot);
+  QImage owned = image.copy();
+  // A file of more pixels than points (a 144 dpi image for sharp screens).
+  if (bitmap->size().width > 0 && bitmap->pixelsWide() > bitmap->size().width)
+    owned.setDevicePixelRatio(bitmap->pixelsWide() / bitmap->size().width);
+  return Cursor(owned, hotSpot);
 }
 
 Point Cursor::hotSpot() const

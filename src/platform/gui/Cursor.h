@@ -1,7 +1,9 @@
 #pragma once
 // A mouse cursor: one of the system's, or an image with a hot spot. Hot
 // spots are given in image points from the top-left corner, y down, and
-// rounded to whole points as the cursor image has no finer grid.
+// rounded to whole points as the cursor image has no finer grid. An image
+// of more pixels than points (its device pixel ratio, or a file's
+// resolution) keeps its size in points.
 //
 // set() makes a cursor the current one; push() and pop() stack cursors over
 // it (a tool shows a busy or drag cursor for a while and restores whatever

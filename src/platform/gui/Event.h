@@ -96,6 +96,10 @@ public:
   bool isMouseUp() const;
   bool isMouseDragged() const;
   bool isKey() const { return type == EventType::KeyDown || type == EventType::KeyUp; }
+  // A mouse event made by a tablet pen, and the pen entering or leaving
+  // the tablet's range (which is no pointer event).
+  bool isTabletPointerEvent() const { return subtype == EventSubtype::TabletPoint; }
+  bool isTabletProximityEvent() const { return subtype == EventSubtype::TabletProximity; }
   bool hasModifier(std::uint32_t flag) const { return (modifierFlags & flag) != 0; }
 };
 

@@ -29,6 +29,7 @@ TEST_F(EventTranslationTest, PressDragReleaseCarryTypesAndPressure)
   driver->drag(Point{110, 85});
   driver->release(Point{110, 85});
   driver->move(Point{120, 90});
+  EXPECT_FALSE(view->events[0].isTabletPointerEvent());
   ASSERT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseDragged,
                                         EventType::LeftMouseUp, EventType::MouseMoved}));
   EXPECT_EQ(view->events[0].pressure, 1.0);
@@ -125,6 +126,8 @@ TEST_F(EventTranslationTest, TabletPointsCarryThePensPressure)
   ASSERT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseDragged,
                                         EventType::LeftMouseUp}));
   EXPECT_EQ(view->events[0].subtype, EventSubtype::TabletPoint);
+  EXPECT_TRUE(view->events[0].isTabletPointerEvent());
+  EXPECT_FALSE(view->events[0].isTabletProximityEvent());
   EXPECT_EQ(view->events[0].pressure, 0.5);
   EXPECT_EQ(view->events[1].pressure, 0.75);
   EXPECT_EQ(view->events[2].pressure, 0.0);
@@ -162,6 +165,8 @@ TEST_F(EventTranslationTest, TabletProximityGoesToTheKeyWindowsFirstResponder)
   ASSERT_EQ(view->events.size(), 1u);
   EXPECT_EQ(view->events[0].type, EventType::TabletProximity);
   EXPECT_EQ(view->events[0].subtype, EventSubtype::TabletProximity);
+  EXPECT_TRUE(view->events[0].isTabletProximityEvent());
+  EXPECT_FALSE(view->events[0].isTabletPointerEvent());
 }
 
 TEST_F(EventTranslationTest, DragsAndUpsFollowTheViewThePressWentTo)

@@ -61,6 +61,10 @@ TEST_F(WindowBehaviourTest, HotSpotsAreRoundedToWholeImagePoints)
   image.fill(Qt::black);
   EXPECT_EQ(Cursor(image, Point{14.4, 8}).hotSpot(), (Point{14, 8}));
   EXPECT_EQ(Cursor(image, Point{40, -3}).hotSpot(), (Point{15, 0}));  // kept inside the image
+  QImage sharp(32, 32, QImage::Format_ARGB32_Premultiplied);
+  sharp.fill(Qt::black);
+  sharp.setDevicePixelRatio(2);  // 16 points across
+  EXPECT_EQ(Cursor(sharp, Point{14.4, 8}).hotSpot(), (Point{14, 8}));
 
   // From a TIFF resource.
   imagefixtures::TIFFSpec spec;
