@@ -42,12 +42,14 @@ std::vector<platform::Color> distinctColors(std::int64_t count)
   return colors;
 }
 
-std::vector<std::shared_ptr<PVGraphic>> makeSwatches(const std::vector<platform::Color>& colors)
+std::vector<std::shared_ptr<PVGraphic>> makeSwatches(const std::vector<platform::Color>& colors,
+                                                     bool colorway = true)
 {
   std::vector<std::shared_ptr<PVGraphic>> graphics;
   graphics.reserve(colors.size());
   for (const platform::Color& color : colors) {
     auto swatch = PVGraphic::create<Swatch>();
+    swatch->setIsNonColorway(!colorway);
     swatch->setFill(color);
     graphics.push_back(std::move(swatch));
   }
@@ -72,6 +74,20 @@ void BM_MakeColorwayGraphics(benchmark::State& state)
       state.PauseTiming();
     }
     // The table has gone, so releasing the graphics costs little here.
+    graphics.clear();
+    state.ResumeTiming();
+  }
+  countPerGraphic(state);
+}
+
+// The same graphics with plain colours, which never reach the table: what
+// making them costs without it.
+void BM_MakePlainGraphics(benchmark::State& state)
+{
+  const std::vector<platform::Color> colors = distinctColors(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<PVGraphic>> graphics = makeSwatches(colors, false);
+    state.PauseTiming();
     graphics.clear();
     state.ResumeTiming();
   }
@@ -114,5 +130,6 @@ void BM_ReleaseAndRetakeColors(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_MakeColorwayGraphics)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakePlainGraphics)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindColorIndexes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReleaseAndRetakeColors)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
