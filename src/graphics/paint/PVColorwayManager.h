@@ -63,7 +63,7 @@ public:
   void activeColorChanged(const PVColor& color) { colors_.refile(color); }
 
   std::int64_t numColorsInColorway() const { return colors_.size(); }
-  // The colours in table order.
+  // The colours in table order; the list is good until the table changes.
   const std::vector<std::shared_ptr<PVColor>>& getPVColorEnumerator() const { return colors_.inOrder(); }
   std::int64_t indexForPVColor(const PVColor& color) const { return colors_.indexOf(color); }
   // Nothing for an index outside the table (a damaged file's reference).
