@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace pellmark::testing {
 namespace {
@@ -147,6 +148,24 @@ TEST_F(ResponderChainTest, AnItemValidatedNoIsDisabledOnOpeningAndItsKeyCallsNot
   group->setTag(3);
   driver->type(Qt::Key_G, Qt::ControlModifier, QString(QChar(7)));
   EXPECT_EQ(grouping->groupedWithTags, std::vector{3});
+}
+
+TEST_F(ResponderChainTest, ItemsShowTheirStateAndKeysAndTheMainMenuBecomesABar)
+{
+  group->setState(platform::gui::MenuItemState::On);
+  save->setState(platform::gui::MenuItemState::Mixed);
+  group->setRepresentedObject(42);
+  editMenu->qtMenu()->popup(QPoint(0, 0));
+  EXPECT_TRUE(group->qtAction()->isChecked());
+  EXPECT_TRUE(save->qtAction()->isCheckable());
+  EXPECT_FALSE(save->qtAction()->isChecked());
+  EXPECT_TRUE(group->qtAction()->text().startsWith(QStringLiteral("Group\t")));
+  EXPECT_EQ(std::any_cast<int>(group->representedObject()), 42);
+  editMenu->qtMenu()->hide();
+
+  std::unique_ptr<QMenuBar> bar(mainMenu.makeMenuBar(nullptr));
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("Edit"));
 }
 
 TEST_F(ResponderChainTest, ATriggeredItemSendsItsActionWithItself)

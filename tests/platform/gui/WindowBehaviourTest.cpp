@@ -8,6 +8,7 @@
 #include "platform/system/UserDefaults.h"
 #include "support/ImageFixtures.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -320,6 +321,22 @@ TEST_F(WindowBehaviourTest, ResizeMoveAndCloseAreNotified)
   for (const char* name : {"NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
                            "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification"})
     EXPECT_EQ(std::count(heard.begin(), heard.end(), name), 1) << name;
+}
+
+TEST_F(WindowBehaviourTest, PanelsHideWhileTheApplicationIsInactive)
+{
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.orderFront();
+  driver->press(Point{100, 80});
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+
+  QEvent activate(QEvent::ApplicationActivate);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &activate);
+  EXPECT_TRUE(panel.isVisible());
 }
 
 TEST_F(WindowBehaviourTest, TitleAndEditedMark)
