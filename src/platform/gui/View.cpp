@@ -227,7 +227,10 @@ View* View::hitTest(Point p)
   AffineTransform toBounds = boundsToFrameSpace();
   toBounds.invert();
   const Point inBounds = toBounds.transformPoint(p);
-  if (!pointInRect(inBounds, bounds()))
+  // A pointer at a pixel's top edge is inside that pixel: with y up the
+  // top edge of a rectangle belongs to it and the bottom edge does not.
+  const bool inside = isFlipped() ? pointInRect(inBounds, bounds()) : mouseInRect(inBounds, bounds());
+  if (!inside)
     return nullptr;
   // Later subviews lie above earlier ones.
   const std::vector<View*> views = subviews();

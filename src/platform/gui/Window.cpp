@@ -987,7 +987,10 @@ void Window::scrollViewRect(View& view, const Rect& r, Size delta)
   const QRect source = deviceRectOf(inWindow);
   const bool whole = std::abs(dx - std::round(dx)) < 1e-6 && std::abs(dy - std::round(dy)) < 1e-6;
   const Rect deviceExact(inWindow.minX() * s, inWindow.minY() * s, inWindow.width() * s, inWindow.height() * s);
-  const bool aligned = whole && integralRect(deviceExact) == deviceExact;
+  // Under a fractional backing scale whole points are not whole pixels, and
+  // edges drawn across pixel boundaries would move with their blend.
+  const bool wholeScale = std::abs(s - std::round(s)) < 1e-9;
+  const bool aligned = wholeScale && whole && integralRect(deviceExact) == deviceExact;
   if (!aligned) {
     // Pixels cannot move by part of a pixel: draw the area again instead.
     view.setNeedsDisplayInRect(area);

@@ -169,6 +169,21 @@ TEST_F(EventTranslationTest, TabletProximityGoesToTheKeyWindowsFirstResponder)
   EXPECT_FALSE(view->events[0].isTabletPointerEvent());
 }
 
+TEST_F(EventTranslationTest, APressOnAViewsEdgePixelsHitsIt)
+{
+  // The inner view covers window x 50 to 250 and y 40 to 140: Qt rows 160
+  // to 259 and columns 50 to 249.
+  for (QPointF qt : {QPointF(50, 160), QPointF(249, 259)}) {
+    view->events.clear();
+    driver->pressAtQt(qt);
+    driver->release(Point{qt.x(), 300 - qt.y()});
+    EXPECT_EQ(view->events.size(), 2u) << qt.x() << "," << qt.y();
+  }
+  content->events.clear();
+  driver->pressAtQt(QPointF(50, 260));  // the row below
+  EXPECT_EQ(content->events.size(), 1u);
+}
+
 TEST_F(EventTranslationTest, DragsAndUpsFollowTheViewThePressWentTo)
 {
   driver->press(inside);

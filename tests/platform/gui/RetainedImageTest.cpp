@@ -29,6 +29,12 @@ TEST_F(RetainedImageTest, ScrollRectMovesWholeDevicePixelsThroughTheBoundsScale)
   window->takePaintPasses();
 
   view->scrollRect(view->bounds(), Size{3, 0});
+  if (scale != std::round(scale)) {
+    // Whole points are no whole pixels: the view draws again instead.
+    EXPECT_EQ(driver->pixelsNotOf(Qt::white), before);
+    EXPECT_TRUE(view->needsDisplay());
+    return;
+  }
   // Three view points at two window points each: 6 device pixels, 12 at
   // twice the pixels. The source stays; the moved copy lies beside it.
   auto after = driver->pixelsNotOf(Qt::white);
