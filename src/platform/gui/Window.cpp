@@ -207,6 +207,19 @@ void Window::setFrameTopLeftPoint(Point topLeft)
   setFrame(Rect(topLeft.x, topLeft.y - f.height(), f.width(), f.height()), false);
 }
 
+void Window::center()
+{
+  const auto main = DisplayScreen::mainScreen();
+  if (!main)
+    return;
+  const Rect visible = main->visibleFrame();
+  const Rect f = frame();
+  const double x = visible.minX() + std::round((visible.width() - f.width()) / 2);
+  // A third of the free height above, two thirds below.
+  const double y = visible.minY() + std::round((visible.height() - f.height()) * 2 / 3);
+  setFrame(Rect(x, y, f.width(), f.height()), false);
+}
+
 Size Window::contentSize() const
 {
   return surface_ ? Size{double(surface_->width()), double(surface_->height())} : Size{};

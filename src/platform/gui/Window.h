@@ -93,6 +93,9 @@ public:
   void setFrame(const Rect& frame, bool display = true);
   void setFrameOrigin(Point origin);
   void setFrameTopLeftPoint(Point topLeft);
+  // Centred across the main screen's visible frame, a little above the
+  // middle as dialogs sit.
+  void center();
   Size contentSize() const;
   void setContentSize(Size size);
   double contentHeight() const;

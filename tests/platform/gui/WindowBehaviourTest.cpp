@@ -160,6 +160,15 @@ TEST_F(WindowBehaviourTest, AFrameOffEveryScreenIsMovedOntoTheMainScreen)
   EXPECT_EQ(window->frame().size, (platform::Size{300, 200}));
 }
 
+TEST_F(WindowBehaviourTest, CenteringPutsTheWindowMidwayAcrossAndHighUp)
+{
+  window->center();
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  const Rect f = window->frame();
+  EXPECT_NEAR(f.midX(), visible.midX(), 1);
+  EXPECT_GE(f.midY(), visible.midY() - 1);
+}
+
 TEST_F(WindowBehaviourTest, TheFrameIsAutosavedUnderItsName)
 {
   window->setFrameAutosaveName("GuiTestFrame");
