@@ -109,6 +109,9 @@ void ScrollWindow(benchmark::State& state)
     if (flush)
       window.flushWindow();
   }
+  // The size of what moved, to show the window was not made smaller.
+  const QSize image = window.retainedImage().size();
+  state.counters["devicePixels"] = static_cast<double>(image.width()) * image.height();
 }
 
 std::string named(const char* what)
