@@ -197,7 +197,7 @@ constexpr char kBitmapType[] = "Bitmap";
 // only byte order the platform layer runs on.
 std::optional<PlistDictionary> bitmapDictionary(const Bitmap& bitmap)
 {
-  std::optional<PlistData> pixels = platform::compressData(bitmap.data());
+  platform::Result<PlistData> pixels = platform::compressData(bitmap.data());
   if (!pixels)
     return std::nullopt;
   return PlistDictionary{
@@ -230,7 +230,7 @@ std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
     return std::nullopt;
   // Checks the stream against the length the sizes imply before any bitmap is made.
   const auto length = static_cast<std::size_t>(*bytesPerRow * *high);
-  std::optional<PlistData> pixels = platform::uncompressData(*compressed, length);
+  platform::Result<PlistData> pixels = platform::uncompressData(*compressed, length);
   if (!pixels)
     return std::nullopt;
   std::optional<Bitmap> bitmap = Bitmap::create(static_cast<int>(*wide), static_cast<int>(*high), std::move(space),

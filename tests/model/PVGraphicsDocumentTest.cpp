@@ -44,7 +44,7 @@ public:
     alerts.push_back(title + "|" + message);
   }
   void showMissingFonts(const std::string& message) override { missingFonts.push_back(message); }
-  void showReadProblems(const std::vector<std::string>& problems) override { reports.push_back(problems); }
+  void showReadProblems(const platform::ProblemReport& problems) override { reports.push_back(problems.sentences()); }
   void showSaveFailed(const std::string& reason) override { saveFailures.push_back(reason); }
   std::optional<std::string> chooseSavePath(const std::string&) override
   {
@@ -82,7 +82,7 @@ protected:
     auto doc = std::make_unique<PVGraphicsDocument>();
     doc->setAlerts(&alerts);
     doc->setFontAvailability([](const std::string& name) { return name.rfind("Missing", 0) != 0; });
-    const bool read = doc->readFromFile(file, type);
+    const bool read = doc->readFromFile(file, type).ok();
     if (answer)
       *answer = read;
     return doc;
@@ -109,9 +109,9 @@ protected:
 
   static std::vector<std::uint8_t> bytesOf(const std::string& file)
   {
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(platform::readFileBytes(file, std::size_t(1) << 30, bytes));
-    return bytes;
+    platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(file, std::size_t(1) << 30);
+    EXPECT_TRUE(bytes) << bytes.error();
+    return std::move(bytes).valueOr({});
   }
 
   static void writeBytes(const std::string& file, const std::vector<std::uint8_t>& bytes)
@@ -185,7 +185,7 @@ TEST(PVViewStateTest, DamagedValuesKeepTheirDefaults)
                         Case{"k073", std::numeric_limits<double>::infinity()}, Case{"k076", 2.5}}) {
     SCOPED_TRACE(c.key);
     PlistDictionary dict{{c.key, c.value}};
-    std::vector<std::string> problems;
+    platform::ProblemReport problems;
     PVViewState state = PVViewState::fromPropertyList(dict, 4, problems);
     EXPECT_EQ(state.magnification, 1);
     EXPECT_EQ(state.gridSpacing, 72);
@@ -194,7 +194,7 @@ TEST(PVViewStateTest, DamagedValuesKeepTheirDefaults)
     EXPECT_EQ(state.flags(), 0);
     EXPECT_EQ(problems.size(), 1u);
   }
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   EXPECT_EQ(PVViewState::fromPropertyList({{"k080", 9}}, 4, problems).colorway, 3);
   EXPECT_EQ(PVViewState::fromPropertyList({{"k080", -1}}, 4, problems).colorway, 0);
 }
@@ -303,7 +303,7 @@ TEST_F(PVGraphicsDocumentTest, SavedReadAndSavedAgainGivesTheSameFile)
   RecordingAlerts alerts;
   auto doc = open(first, alerts);
   EXPECT_FALSE(doc->doa());
-  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front();
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front().what;
   EXPECT_EQ(doc->design().numGraphicsLayers(), 3);
   EXPECT_TRUE(hub.arrowheads->arrowheadNamed("UserHook"));
   EXPECT_EQ(doc->fileTitle, "Title %@ %n");

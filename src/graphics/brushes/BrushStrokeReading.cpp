@@ -18,20 +18,21 @@ std::optional<platform::BezierPath> readStrokePath(const platform::PlistDictiona
 void writeStrokeCentreLine(platform::PlistDictionary& dict, const platform::BezierPath& hilitePath,
                            const std::optional<platform::BezierPath>& pressureSpline)
 {
-  dict["k054"] = archivePath(hilitePath);
-  dict["k115"] = pressureSpline ? archivePath(*pressureSpline) : platform::PlistData();
+  dict[kStrokeCentreLineKey] = archivePath(hilitePath);
+  dict[kStrokePressureSplineKey] = pressureSpline ? archivePath(*pressureSpline) : platform::PlistData();
 }
 
 std::shared_ptr<PVBrush> readStrokeBrush(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const platform::PlistDictionary* brushDict = dict.dictionary("k116");
+  const platform::PlistDictionary* brushDict = dict.dictionary(kStrokeBrushKey);
   if (!brushDict)
     return nullptr;
-  std::vector<std::string> problems;
-  std::shared_ptr<PVBrush> brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
-  for (std::string& problem : problems)
-    context.reportProblem(std::move(problem));
-  if (!brush)
+  platform::ProblemReport::Place inBrush(context.problems, "brush");
+  platform::Result<std::shared_ptr<PVBrush>> brush = PVBrush::brushFromPropertyList(*brushDict, &context.problems);
+  if (!brush) {
+    context.reportProblem(brush.error());
     context.reportProblem("The brush of a brush stroke could not be read; the stroke cannot be re-brushed.");
-  return brush;
+    return nullptr;
+  }
+  return std::move(brush).value();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The stored parts both kinds of brush stroke share: the centre line
-// ("k054"), the pressure curve ("k115", empty data when there is none) and
-// the brush copy ("k116").
+// The stored parts both kinds of brush stroke share: the centre line, the
+// pressure curve (empty data when there is none) and the brush copy, under
+// the stroke keys of BrushKeys.h.
 
+#include "graphics/brushes/BrushKeys.h"
 #include "graphics/services/PVContextInfo.h"
 
 #include "platform/values/BezierPath.h"
@@ -17,6 +18,6 @@ class PVBrush;
 std::optional<platform::BezierPath> readStrokePath(const platform::PlistDictionary& dict, const char* key);
 void writeStrokeCentreLine(platform::PlistDictionary& dict, const platform::BezierPath& hilitePath,
                            const std::optional<platform::BezierPath>& pressureSpline);
-// The brush copy under "k116"; none when absent. A brush that cannot be
+// The brush copy under kStrokeBrushKey; none when absent. A brush that cannot be
 // read (or whose counts are out of range) is reported and left out.
 std::shared_ptr<PVBrush> readStrokeBrush(const platform::PlistDictionary& dict, PVContextInfo& context);

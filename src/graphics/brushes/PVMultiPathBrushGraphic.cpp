@@ -1,4 +1,5 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/brushes/BrushStrokeClips.h"
 #include "graphics/brushes/BrushStrokeReading.h"
@@ -19,6 +20,8 @@ using platform::GraphicsContext;
 using platform::Rect;
 
 namespace {
+
+constexpr char kShadingRuleKey[] = "k053";  // string: the name of the shading rule
 
 
 long asLong(std::int64_t value)
@@ -84,8 +87,8 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  const platform::PlistArray* paths = dict.array("k022");
-  const std::optional<std::int64_t> count = dict.integer("k021");
+  const platform::PlistArray* paths = dict.array(kPathsKey);
+  const std::optional<std::int64_t> count = dict.integer(kPathCountKey);
   if (!paths || !count || *count < 0 || static_cast<std::size_t>(*count) != paths->size()) {
     context.reportProblem("A brush stroke whose outline count does not match its outlines was left out.");
     return false;
@@ -99,12 +102,12 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
     }
     pathArray_.push_back(std::move(*path));
   }
-  hilitePath_ = readStrokePath(dict, "k054").value_or(BezierPath());
+  hilitePath_ = readStrokePath(dict, kStrokeCentreLineKey).value_or(BezierPath());
   hilitePath_.setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
+  pressureSpline_ = readStrokePath(dict, kStrokePressureSplineKey);
   selfBrush_ = readStrokeBrush(dict, context);
   flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
-  const std::string* ruleName = dict.string("k053");
+  const std::string* ruleName = dict.string(kShadingRuleKey);
   shadingRule_ = PVMultiPathBrushShader::ruleNamed(ruleName ? *ruleName : std::string_view());
   makeFlagsAgreeWithContent();
   resetBounds();
@@ -304,11 +307,11 @@ platform::PlistDictionary PVMultiPathBrushGraphic::propertyListRepresentation(PV
   platform::PlistArray paths;
   for (const BezierPath& path : pathArray_)
     paths.emplace_back(archivePath(path));
-  dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
-  dict["k022"] = std::move(paths);
+  dict[kPathCountKey] = static_cast<std::int64_t>(pathArray_.size());
+  dict[kPathsKey] = std::move(paths);
   writeStrokeCentreLine(dict, hilitePath_, pressureSpline_);
   if (selfBrush_)
-    dict["k116"] = selfBrush_->propertyListRepresentation();
-  dict["k053"] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
+    dict[kStrokeBrushKey] = selfBrush_->propertyListRepresentation();
+  dict[kShadingRuleKey] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
   return dict;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Rebuilding graphics from their stored dictionaries. Each kind of graphic
 // registers a factory under its class name, the name it stores under
-// "k012"; readers of lists of graphics (display lists, groups, object
+// kClassNameKey; readers of lists of graphics (display lists, groups, object
 // brushes, paste) hand every entry to the loader, which looks the name up
 // among these registered kinds only. Names come from files and pasteboards:
 // an unknown name loads nothing and is reported in the reading context.

@@ -16,6 +16,9 @@ using platform::Rect;
 
 namespace {
 
+constexpr char kMemberCountKey[] = "k025";  // integer: how many members the array claims
+constexpr char kMembersKey[] = "k026";      // array: the members' dictionaries, bottom first
+
 
 // Groups read from files nest no deeper than this, so that a damaged or
 // hostile file cannot exhaust the stack.
@@ -371,7 +374,8 @@ void PVGroupGraphic::psDrawMe(PVPSContext& context) const
   fp.write("%%%%PellBeginGroup\n");
   ++context.arrayIndex;
   fp.write("arrayDict begin\n");
-  fp.write("/displayArray%ld  %ld array def\n", asLong(arrayNumber), asLong(static_cast<std::int64_t>(graphicsList_.size())));
+  fp.write("/displayArray%ld  %ld array def\n", asLong(arrayNumber),
+           asLong(static_cast<std::int64_t>(graphicsList_.size())));
   char arrayName[30];
   std::snprintf(arrayName, sizeof arrayName, "displayArray%ld", asLong(arrayNumber));
   context.currentObjectArray = arrayName;
@@ -476,8 +480,8 @@ platform::PlistDictionary PVGroupGraphic::propertyListRepresentation(PVContextIn
   members.reserve(graphicsList_.size());
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
     members.emplace_back(member->propertyListRepresentation(context));
-  dict["k025"] = static_cast<std::int64_t>(graphicsList_.size());
-  dict["k026"] = std::move(members);
+  dict[kMemberCountKey] = static_cast<std::int64_t>(graphicsList_.size());
+  dict[kMembersKey] = std::move(members);
   return dict;
 }
 
@@ -492,8 +496,8 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::loadGraphicFromPropertyListRepresenta
 void PVGroupGraphic::readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
-  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k025").value_or(0), 0);
-  const platform::PlistArray* entries = dict.array("k026");
+  const std::int64_t stored = std::max<std::int64_t>(dict.integer(kMemberCountKey).value_or(0), 0);
+  const platform::PlistArray* entries = dict.array(kMembersKey);
   const std::int64_t present = entries ? static_cast<std::int64_t>(entries->size()) : 0;
   if (stored > present)
     context.reportProblem("A group names " + std::to_string(stored) + " members but holds " +

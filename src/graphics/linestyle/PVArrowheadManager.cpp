@@ -181,14 +181,13 @@ int PVArrowheadManager::loadSystemArrowheads()
   std::optional<std::string> path = platform::resourcePath("PVArrowheads");
   if (!path)
     return 0;
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!platform::readFileBytes(*path, kMaxResourceBytes, bytes, &error)) {
-    platform::debugLogf("PVArrowheads: cannot read %s: %s", path->c_str(), error.c_str());
+  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(*path, kMaxResourceBytes);
+  if (!bytes) {
+    platform::debugLogf("PVArrowheads: cannot read %s: %s", path->c_str(), bytes.error().c_str());
     return 0;
   }
   return loadSystemArrowheadsFromText(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 int PVArrowheadManager::loadSystemArrowheadsFromText(std::string_view text)

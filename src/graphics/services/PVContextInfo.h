@@ -6,12 +6,13 @@
 // paste only the colour space; everything else stays empty.
 //
 // Readers of files meet damaged and foreign data. What they skip or repair
-// they describe in `problems`, so the user sees one report at the end
-// instead of an alert per object.
+// they note in `problems`, so the user sees one report at the end instead
+// of an alert per object.
 
 #include "graphics/services/PVProgress.h"
 
 #include "platform/color/ColorSpace.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <functional>
 #include <optional>
@@ -26,7 +27,7 @@ struct PVContextInfo {
   // when the reader does not know it (gradients then take their own).
   platform::ColorSpacePtr documentColorSpace;
   // Damaged or dangling values that were replaced or skipped while reading.
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   PVProgress* progressPanel = nullptr;     // not owned; none: no steps
   PVGraphicsDocument* document = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
@@ -45,5 +46,5 @@ struct PVContextInfo {
     if (progressPanel)
       progressPanel->incrementProgressPanel();
   }
-  void reportProblem(std::string problem) { problems.push_back(std::move(problem)); }
+  void reportProblem(std::string problem) { problems.report(std::move(problem)); }
 };

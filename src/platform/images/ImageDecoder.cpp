@@ -103,11 +103,10 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
 
 ImageDecodeResult decodeImageFile(const std::string& path)
 {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!readFileBytes(path, kMaxImageFileBytes, bytes, &error))
-    return imagedecoding::failure(error);
-  return decodeImageData(bytes);
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, kMaxImageFileBytes);
+  if (!bytes)
+    return imagedecoding::failure(bytes.error());
+  return decodeImageData(*bytes);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // GraphicsContext::drawPDFPage, as vectors where the context keeps vectors.
 // Immutable once made; share it (PDFDocumentRef). Main thread only.
 
+#include "platform/runtime/Result.h"
 #include "platform/values/Geometry.h"
 #include "platform/images/Image.h"
 
@@ -21,9 +22,9 @@ using PDFDocumentRef = std::shared_ptr<const PDFDocument>;
 
 class PDFDocument {
 public:
-  // Nothing, with the reason in `error` when given, for data that is not a
-  // PDF that can be opened (encrypted ones included) or has no pages.
-  static PDFDocumentRef fromData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+  // A failure, with the reason, for data that is not a PDF that can be
+  // opened (encrypted ones included) or has no pages.
+  static Result<PDFDocumentRef> fromData(std::vector<std::uint8_t> data);
 
   ~PDFDocument();
   PDFDocument(const PDFDocument&) = delete;
@@ -61,8 +62,8 @@ private:
 };
 
 // An image of the PDF's first page: one PDF representation holding the
-// data, sized as the page. Nothing (with the reason) for data that is not a
-// usable PDF.
-std::optional<Image> imageWithPDFData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+// data, sized as the page. A failure, with the reason, for data that is not
+// a usable PDF.
+Result<Image> imageWithPDFData(std::vector<std::uint8_t> data);
 
 }  // namespace platform

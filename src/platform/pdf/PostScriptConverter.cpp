@@ -63,7 +63,7 @@ private:
 
 PostScriptConversion failure(std::string reason)
 {
-  return {{}, std::move(reason)};
+  return Failure{std::move(reason)};
 }
 
 // The process's address space now, in bytes; the memory limit of the child
@@ -285,13 +285,12 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
     return failure("Ghostscript could not convert the PostScript" +
                    (end.messages.empty() ? std::string() : ": " + firstLine(end.messages)));
 
-  std::vector<std::uint8_t> pdf;
-  std::string reason;
-  if (!readFileBytes(output.path(), kMaxPDFBytes, pdf, &reason))
-    return failure("cannot read the converted PDF: " + reason);
-  if (!PDFDocument::fromData(pdf, &reason))
-    return failure("the PostScript conversion gave no usable PDF: " + reason);
-  return {std::move(pdf), {}};
+  Result<std::vector<std::uint8_t>> pdf = readFileBytes(output.path(), kMaxPDFBytes);
+  if (!pdf)
+    return failure("cannot read the converted PDF: " + pdf.error());
+  if (Result<PDFDocumentRef> document = PDFDocument::fromData(*pdf); !document)
+    return failure("the PostScript conversion gave no usable PDF: " + document.error());
+  return pdf;
 }
 
 }  // namespace platform

@@ -404,24 +404,20 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
   return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
-bool writeBinaryFile(const std::string& path, const PlistValue& value, std::string* error, const PlistLimits& limits)
+Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits)
 {
   PlistWriteResult encoded = toBinary(value, limits);
-  if (!encoded.ok()) {
-    if (error)
-      *error = "cannot write \"" + path + "\": " + encoded.error;
-    return false;
-  }
-  return writeFileAtomically(path, encoded.bytes, error);
+  if (!encoded.ok())
+    return Failure{"cannot write \"" + path + "\": " + encoded.error};
+  return writeFileAtomically(path, encoded.bytes);
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)
 {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!readFileBytes(path, limits.maxBytes, bytes, &error))
-    return refused(std::move(error));
-  PlistReadResult result = fromBytes(bytes, limits);
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, limits.maxBytes);
+  if (!bytes)
+    return refused(bytes.error());
+  PlistReadResult result = fromBytes(*bytes, limits);
   if (!result.ok())
     result.error = "cannot read \"" + path + "\": " + result.error;
   return result;

@@ -14,6 +14,7 @@
 // are refused when read.
 
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <span>
@@ -55,9 +56,8 @@ PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& 
 PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits = {});
 
 // Replaces the file at `path` atomically with the value in the binary format:
-// on any failure the old file is left as it was and `error` says why.
-bool writeBinaryFile(const std::string& path, const PlistValue& value, std::string* error = nullptr,
-                     const PlistLimits& limits = {});
+// on any failure the old file is left as it was.
+Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits = {});
 // Reads a property list file in either format.
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits = {});
 

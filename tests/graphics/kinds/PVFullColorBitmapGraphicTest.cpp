@@ -65,7 +65,7 @@ std::optional<Image> storedImage(const platform::PlistDictionary& dict)
   const std::optional<std::int64_t> length = dict.integer("k059");
   if (!data || !length)
     return std::nullopt;
-  std::optional<Bytes> archive = platform::uncompressData(*data, static_cast<std::size_t>(*length));
+  const platform::Result<Bytes> archive = platform::uncompressData(*data, static_cast<std::size_t>(*length));
   return archive ? unarchiveImage(*archive) : std::nullopt;
 }
 
@@ -257,7 +257,7 @@ TEST_F(FullColorImage, PropertyListKeepsImageTransformAndSizes)
   EXPECT_EQ(archiveImage(*storedImage(dict)), archiveImage(graphic->image()));
 
   auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(dict));
-  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front());
+  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(archiveImage(read->image()), archiveImage(graphic->image()));
   EXPECT_EQ(read->xform(), graphic->xform());
   EXPECT_EQ(read->width(), 20);
@@ -332,7 +332,7 @@ TEST_F(FullColorImage, EPSReadFromADocumentBecomesPDF)
   auto graphic = placed(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, textBytes(kEPS), {100, 50}}));
   auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(graphic->propertyListRepresentation(context_)));
   ASSERT_TRUE(read);
-  EXPECT_TRUE(read->hasPDFData()) << (context_.problems.empty() ? "" : context_.problems.front());
+  EXPECT_TRUE(read->hasPDFData()) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(read->image().size(), (platform::Size{100, 50}));
   EXPECT_TRUE(pixeltest::near(drawn(*read, {100, 50}).atModel(50, 25), {255, 0, 0, 255}, 8));
 }

@@ -280,7 +280,7 @@ TEST_F(GraphicPropertyList, UnknownKindsAndDamagedEntriesAreSkippedAndReported)
   const std::vector<std::shared_ptr<PVGraphic>> read = PVGraphicClassLoader::loadGraphics(entries, context_);
   EXPECT_EQ(read.size(), 2u);
   ASSERT_EQ(context_.problems.size(), 3u);
-  EXPECT_NE(context_.problems[0].find("NSObject"), std::string::npos);
+  EXPECT_NE(context_.problems[0].what.find("NSObject"), std::string::npos);
   EXPECT_FALSE(PVGraphicClassLoader::isRegistered("NSObject"));
   EXPECT_TRUE(PVGraphicClassLoader::isRegistered(TestRectGraphic::kClassName));
 }

@@ -643,10 +643,11 @@ TEST(PlistFiles, WriteReplacesTheFileAndKeepsItsPermissions)
 {
   TemporaryFolder folder;
   std::string path = folder.file("drawing.pl2");
-  std::string error;
-  ASSERT_TRUE(platform::writeBinaryFile(path, PlistDictionary{{"k001", 1}}, &error)) << error;
+  platform::Result<void> written = platform::writeBinaryFile(path, PlistDictionary{{"k001", 1}});
+  ASSERT_TRUE(written) << written.error();
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(platform::writeBinaryFile(path, everyKind(), &error)) << error;
+  written = platform::writeBinaryFile(path, everyKind());
+  ASSERT_TRUE(written) << written.error();
 
   platform::PlistReadResult read = platform::readPlistFile(path);
   ASSERT_TRUE(read.ok()) << read.error;
@@ -664,19 +665,21 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   ASSERT_TRUE(platform::writeBinaryFile(path, everyKind()));
   const Bytes before = fileContent(path);
 
-  std::string error;
-  EXPECT_FALSE(platform::writeBinaryFile(path, PlistArray{PlistValue()}, &error));
+  std::string error = platform::writeBinaryFile(path, PlistArray{PlistValue()}).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("null"), std::string::npos) << error;
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(fileContent(path), before);
 
   // A folder where the file should go cannot be replaced.
   std::filesystem::create_directory(folder.file("taken"));
-  EXPECT_FALSE(platform::writeBinaryFile(folder.file("taken"), everyKind(), &error));
+  error = platform::writeBinaryFile(folder.file("taken"), everyKind()).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("taken"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken")));
 
-  EXPECT_FALSE(platform::writeBinaryFile(folder.file("missing/drawing.pl2"), everyKind(), &error));
+  error = platform::writeBinaryFile(folder.file("missing/drawing.pl2"), everyKind()).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"drawing.pl2", "taken"}));

@@ -1,0 +1,70 @@
+#pragma once
+// What a reader repaired or skipped. Readers of files meet damaged and
+// foreign data; instead of failing, or alerting once per object, they take
+// a default or leave the value out and note it here, so the user sees one
+// report at the end. Each entry says what happened and where: readers of
+// nested things (layers, groups, brushes) open a Place for each, and every
+// entry made inside it names the path of places it was found in. The window
+// decides how to word and translate the list.
+//
+// An operation that fails as a whole answers a Result instead.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Problem {
+  // What was wrong and what the reader did about it, an English sentence.
+  std::string what;
+  // Where it was found, outermost first ("layer 2 › group 5"); empty at the
+  // top of what was read.
+  std::string where;
+
+  bool operator==(const Problem&) const = default;
+};
+
+class ProblemReport {
+public:
+  // Notes a problem at the current place.
+  void report(std::string what);
+
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  const Problem& operator[](std::size_t index) const { return entries_[index]; }
+  const Problem& front() const { return entries_.front(); }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  const std::vector<Problem>& entries() const { return entries_; }
+  void clear() { entries_.clear(); }
+
+  // Takes over another report's entries, each placed inside the current
+  // place (a brush read on its own, then kept by a document).
+  void append(const ProblemReport& other);
+
+  // The entries as sentences, each followed by its place: what a window
+  // shows when it has nothing better.
+  std::vector<std::string> sentences() const;
+
+  // Entries made while a Place lives are found inside it. Places nest; each
+  // ends with its scope.
+  class Place {
+  public:
+    Place(ProblemReport& report, std::string name);
+    ~Place();
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+  private:
+    ProblemReport& report_;
+  };
+
+private:
+  std::string currentPlace() const;
+
+  std::vector<Problem> entries_;
+  std::vector<std::string> places_;
+};
+
+}  // namespace platform
