@@ -22,7 +22,7 @@ constexpr char kRepeatsKey[] = "k029";               // array: the repeat settin
 constexpr char kRepeatCountKey[] = "k030";           // integer: how many repeat settings the array claims
 constexpr char kOldOverlayListKey[] = "k039";        // dictionary: an older file's overlay list
 constexpr char kOldBackgroundListKey[] = "k040";     // dictionary: an older file's background list
-constexpr char kNewLayerCounterKey[] = "k125";       // integer: the counter that numbers new layers' names
+constexpr char kNewLayerCounterKey[] = "k125";       // integer: numbers new layers' names; written, not read
 constexpr char kCreationLayerKey[] = "k126";         // integer: the index of the layer new graphics go to
 
 // Files of this generation and below keep their layers as three lists.
@@ -350,6 +350,7 @@ void PVDesign::readLayers(const platform::PlistDictionary& dict, PVContextInfo& 
   const platform::PlistArray* entries = dict.array(kLayersKey);
   const std::size_t count = storedEntryCount(dict, kLayerCountKey, entries, context, "layers");
   for (std::size_t i = 0; i < count; ++i) {
+    platform::ProblemReport::Place inLayer(context.problems, "layer", i + 1);
     const platform::PlistDictionary* entry = (*entries)[i].asDictionary();
     if (!entry) {
       context.reportProblem("A stored layer is not a dictionary and was skipped.");

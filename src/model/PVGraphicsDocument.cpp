@@ -446,7 +446,7 @@ void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, plat
       reportDamaged(problems, "document brush");
       continue;
     }
-    platform::ProblemReport::Place inBrush(problems, "brush " + std::to_string(*slot + 1));
+    platform::ProblemReport::Place inBrush(problems, "brush", static_cast<std::size_t>(*slot) + 1);
     auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
     if (brush)
       documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush).value();

@@ -399,6 +399,49 @@ TEST_F(PVGraphicsDocumentTest, UnreadableFilesAreRefusedWithoutAnAlert)
   bool answer = true;
   open(array, alerts, &answer, "TextFile");
   EXPECT_FALSE(answer);
+
+  // The caller gets the reason to word for the user.
+  PVGraphicsDocument doc;
+  EXPECT_NE(doc.readFromFile(path("absent.pl2"), kPellmarkFileType).error().find("absent.pl2"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(array, kPellmarkFileType).error().find("no document"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(empty, kPellmarkFileType).error().find("not a document"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(array, "TextFile").error().find("TextFile"), std::string::npos);
+}
+
+TEST_F(PVGraphicsDocumentTest, ReadProblemsSayWhereTheyWereFound)
+{
+  PVGraphicsDocument saved;
+  fill(saved);
+  PlistDictionary dict = *saved.propertyListRepresentationOfType(kPellmarkFileType);
+  // The second member of the group on the second layer becomes a kind no
+  // reader knows; the window state gets a damaged magnification.
+  PlistArray layers = *dict.array("k008");
+  PlistDictionary layer = *layers[1].asDictionary();
+  PlistArray graphics = *layer.array("k010");
+  PlistDictionary group = *graphics[0].asDictionary();
+  PlistArray members = *group.array("k026");
+  PlistDictionary member = *members[1].asDictionary();
+  member["k012"] = "NSObject";
+  members[1] = member;
+  group["k026"] = members;
+  graphics[0] = group;
+  layer["k010"] = graphics;
+  layers[1] = layer;
+  dict["k008"] = layers;
+  PlistDictionary viewState = *dict.dictionary("k072");
+  viewState["k075"] = -2.0;
+  dict["k072"] = viewState;
+  const std::string file = path("placed.pl2");
+  writeDict(file, dict);
+
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  std::vector<std::string> places;
+  for (const platform::Problem& problem : doc->readProblems())
+    places.push_back(problem.where);
+  EXPECT_EQ(places, (std::vector<std::string>{"window state", "layer 2 \u203a graphic 1 \u203a member 2"}));
+  ASSERT_EQ(alerts.reports.size(), 1u);
+  EXPECT_NE(alerts.reports[0][1].find("(layer 2"), std::string::npos) << alerts.reports[0][1];
 }
 
 TEST_F(PVGraphicsDocumentTest, ColourSpaceDecidesTheColourModel)

@@ -540,6 +540,7 @@ void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::P
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
   for (std::size_t i = 0; i < toRead; ++i) {
+    platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
     if (GraphicPtr graphic = PVGraphicClassLoader::loadGraphic((*entries)[i], context))
       addGraphic(std::move(graphic));
   }

@@ -510,6 +510,7 @@ void PVGroupGraphic::readFromPropertyList(const platform::PlistDictionary& dict,
     ++readNesting;
     graphicsList_.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
+      platform::ProblemReport::Place inMember(context.problems, "member", static_cast<std::size_t>(i) + 1);
       if (std::shared_ptr<PVGraphic> member =
               PVGraphicClassLoader::loadGraphic((*entries)[static_cast<std::size_t>(i)], context))
         addGraphic(std::move(member));

@@ -43,14 +43,19 @@ std::vector<std::string> ProblemReport::sentences() const
 std::string ProblemReport::currentPlace() const
 {
   std::string place;
-  for (const std::string& name : places_)
-    place = joined(place, name);
+  for (const PlaceName& name : places_)
+    place = joined(place, name.kind ? name.kind + (" " + std::to_string(name.number)) : name.name);
   return place;
 }
 
 ProblemReport::Place::Place(ProblemReport& report, std::string name) : report_(report)
 {
-  report_.places_.push_back(std::move(name));
+  report_.places_.push_back(PlaceName{std::move(name)});
+}
+
+ProblemReport::Place::Place(ProblemReport& report, const char* kind, std::size_t number) : report_(report)
+{
+  report_.places_.push_back(PlaceName{{}, kind, number});
 }
 
 ProblemReport::Place::~Place()

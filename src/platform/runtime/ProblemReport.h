@@ -48,10 +48,13 @@ public:
   std::vector<std::string> sentences() const;
 
   // Entries made while a Place lives are found inside it. Places nest; each
-  // ends with its scope.
+  // ends with its scope. A numbered place ("layer", 2 reads "layer 2") costs
+  // no text until something is reported in it, so readers can open one for
+  // every graphic.
   class Place {
   public:
     Place(ProblemReport& report, std::string name);
+    Place(ProblemReport& report, const char* kind, std::size_t number);
     ~Place();
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
@@ -61,10 +64,16 @@ public:
   };
 
 private:
+  struct PlaceName {
+    std::string name;
+    const char* kind = nullptr;  // with `number`, instead of `name`
+    std::size_t number = 0;
+  };
+
   std::string currentPlace() const;
 
   std::vector<Problem> entries_;
-  std::vector<std::string> places_;
+  std::vector<PlaceName> places_;
 };
 
 }  // namespace platform
