@@ -542,10 +542,10 @@ TEST_F(PVGraphicsDocumentTest, SavedFilesShowTheVisibleLayersAsTheirIcon)
   const std::string file = path("icon.pl2");
   ASSERT_TRUE(doc.saveDocumentTo(file));
   auto stored = platform::decodeImageFile(*platform::Workspace::iconPathForFile(file));
-  ASSERT_TRUE(stored) << stored.error;
-  ASSERT_TRUE(stored.image->firstBitmap());
-  EXPECT_EQ(stored.image->firstBitmap()->pixelsWide(), 128);
-  EXPECT_EQ(stored.image->firstBitmap()->pixelsHigh(), 128);
+  ASSERT_TRUE(stored) << stored.error();
+  ASSERT_TRUE(stored->firstBitmap());
+  EXPECT_EQ(stored->firstBitmap()->pixelsWide(), 128);
+  EXPECT_EQ(stored->firstBitmap()->pixelsHigh(), 128);
 }
 
 TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)

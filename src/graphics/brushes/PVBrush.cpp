@@ -83,7 +83,9 @@ std::optional<Image> resourceImage(const char* name)
   if (!path)
     return std::nullopt;
   platform::ImageDecodeResult decoded = platform::decodeImageFile(*path);
-  return std::move(decoded.image);
+  if (!decoded)
+    return std::nullopt;
+  return std::move(decoded).value();
 }
 
 // Every pixel takes `color` and keeps its own alpha.

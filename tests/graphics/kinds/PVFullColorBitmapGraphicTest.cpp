@@ -226,8 +226,8 @@ TEST_F(FullColorImage, CMYKJPEGShowsItsColours)
   for (const bool adobe : {false, true}) {
     const platform::ImageDecodeResult decoded =
         platform::decodeImageData(imagefixtures::writeJPEG({24, 8, 4, samples, adobe}));
-    ASSERT_TRUE(decoded) << decoded.error;
-    auto graphic = placed(*decoded.image);
+    ASSERT_TRUE(decoded) << decoded.error();
+    auto graphic = placed(*decoded);
     EXPECT_EQ(graphic->colorSpaceModel(), 2);
     const Pixels pixels = drawn(*graphic, {24, 8});
     EXPECT_TRUE(pixeltest::near(pixels.atModel(4, 4), {255, 255, 255, 255}, 6)) << "paper, Adobe " << adobe;
