@@ -63,7 +63,7 @@ PlistDictionary envelope(std::string_view kind)
 PlistData serialize(PlistDictionary archive, const PlistLimits& limits)
 {
   platform::PlistWriteResult written = platform::toBinary(PlistValue(std::move(archive)), limits);
-  return written.ok() ? std::move(written.bytes) : PlistData{};
+  return written.ok() ? std::move(written).value() : PlistData{};
 }
 
 // The archive's dictionary when `data` is an archive of `kind` in a format
@@ -74,7 +74,7 @@ std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, s
   if (data.empty())
     return std::nullopt;
   platform::PlistReadResult read = platform::fromBinary(data, limits);
-  PlistDictionary* archive = read.ok() ? read.value.asDictionary() : nullptr;
+  PlistDictionary* archive = read.ok() ? read.value().asDictionary() : nullptr;
   if (!archive)
     return std::nullopt;
   const std::string* tag = archive->string(kKindKey);

@@ -173,7 +173,7 @@ std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std
   if (!dict)
     return {};
   auto result = platform::toBinary(platform::PlistValue(std::move(*dict)));
-  return result.ok() ? std::move(result.bytes) : std::vector<std::uint8_t>{};
+  return result.ok() ? std::move(result).value() : std::vector<std::uint8_t>{};
 }
 
 platform::Result<void> PVGraphicsDocument::writeToFile(const std::string& path)
@@ -300,11 +300,11 @@ platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uin
   beginProgress(0, platform::localized("Reading File:"), shownName);
 
   auto result = platform::fromBytes(bytes);
-  const auto* root = result.ok() ? result.value.asDictionary() : nullptr;
+  const auto* root = result.ok() ? result.value().asDictionary() : nullptr;
   if (!root) {
     endProgress();
     doa_ = true;
-    return platform::Failure{result.ok() ? "the file holds no document" : "the file is not a document: " + result.error};
+    return platform::Failure{result.ok() ? "the file holds no document" : "the file is not a document: " + result.error()};
   }
   auto later = root->number(kLaterGenerationKey);
   if (later && *later >= 2) {

@@ -490,7 +490,7 @@ TEST_F(PVGraphicsDocumentTest, OlderGenerationIsUpgradedBesideTheOldFile)
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(doc->filePath(), file + "2");
   EXPECT_EQ(doc->fileType(), kPellmarkFileType);
-  EXPECT_EQ(platform::readPlistFile(file + "2").value.asDictionary()->real("FileGeneration"), 2.1);
+  EXPECT_EQ(platform::readPlistFile(file + "2").valueOr({}).asDictionary()->real("FileGeneration"), 2.1);
 
   // When the upgraded name is taken, nothing is overwritten: Save As is asked.
   writeDict(file, older);

@@ -563,8 +563,8 @@ platform::Result<void> PVBrush::loadBrushFromFile(const std::string& path, platf
 {
   platform::PlistReadResult read = platform::readPlistFile(path);
   if (!read.ok())
-    return platform::Failure{"The brush file \"" + path + "\" could not be read: " + read.error};
-  const PlistDictionary* dict = read.value.asDictionary();
+    return platform::Failure{"The brush file \"" + path + "\" could not be read: " + read.error()};
+  const PlistDictionary* dict = read.value().asDictionary();
   if (!dict)
     return platform::Failure{"The brush file \"" + path + "\" does not hold a brush."};
   return loadBrushFromPropertyList(*dict, repairs);

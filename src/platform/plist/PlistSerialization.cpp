@@ -208,19 +208,14 @@ std::string checkWritable(const PlistValue& value, Format format, const PlistLim
 
 PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits)
 {
-  PlistWriteResult result;
   if (bytes.size() > limits.maxBytes)
-    result.error = "property list would be too large to read back";
-  else
-    result.bytes = std::move(bytes);
-  return result;
+    return Failure{"property list would be too large to read back"};
+  return bytes;
 }
 
 PlistWriteResult refusedWrite(std::string error)
 {
-  PlistWriteResult result;
-  result.error = std::move(error);
-  return result;
+  return Failure{std::move(error)};
 }
 
 // Turns libplist's tree into a PlistValue, checking what the format checks
@@ -323,24 +318,18 @@ bool readNode(plist_t node, std::size_t depth, Budget& budget, PlistValue& out)
 
 PlistReadResult decode(Node root, const PlistLimits& limits)
 {
-  PlistReadResult result;
-  if (!root) {
-    result.error = "not a property list";
-    return result;
-  }
+  if (!root)
+    return Failure{"not a property list"};
   Budget budget(limits);
-  if (!readNode(root.get(), 0, budget, result.value)) {
-    result.value = PlistValue();
-    result.error = budget.error();
-  }
-  return result;
+  PlistValue value;
+  if (!readNode(root.get(), 0, budget, value))
+    return Failure{budget.error()};
+  return value;
 }
 
 PlistReadResult refused(std::string error)
 {
-  PlistReadResult result;
-  result.error = std::move(error);
-  return result;
+  return Failure{std::move(error)};
 }
 
 bool fitsLibplist(std::span<const std::uint8_t> bytes)
@@ -408,8 +397,8 @@ Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, c
 {
   PlistWriteResult encoded = toBinary(value, limits);
   if (!encoded.ok())
-    return Failure{"cannot write \"" + path + "\": " + encoded.error};
-  return writeFileAtomically(path, encoded.bytes);
+    return Failure{"cannot write \"" + path + "\": " + encoded.error()};
+  return writeFileAtomically(path, *encoded);
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)
@@ -419,7 +408,7 @@ PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits
     return refused(bytes.error());
   PlistReadResult result = fromBytes(*bytes, limits);
   if (!result.ok())
-    result.error = "cannot read \"" + path + "\": " + result.error;
+    return Failure{"cannot read \"" + path + "\": " + result.error()};
   return result;
 }
 

@@ -35,17 +35,10 @@ struct PlistLimits {
   std::size_t maxElements = std::size_t(1) << 23;
 };
 
-struct PlistReadResult {
-  PlistValue value;   // null when reading failed
-  std::string error;  // empty on success
-  bool ok() const { return error.empty(); }
-};
-
-struct PlistWriteResult {
-  std::vector<std::uint8_t> bytes;  // empty when writing failed
-  std::string error;                // empty on success
-  bool ok() const { return error.empty(); }
-};
+// The value read, or why there is none.
+using PlistReadResult = Result<PlistValue>;
+// The encoded bytes, or why the value cannot be written.
+using PlistWriteResult = Result<std::vector<std::uint8_t>>;
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits = {});
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits = {});

@@ -222,7 +222,7 @@ std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& 
 PlistData AttributedString::archiveData() const
 {
   PlistWriteResult written = toBinary(archive(), kArchiveLimits);
-  return written.ok() ? std::move(written.bytes) : PlistData{};
+  return written.ok() ? std::move(written).value() : PlistData{};
 }
 
 std::optional<AttributedString> AttributedString::fromArchiveData(std::span<const std::uint8_t> data)
@@ -232,7 +232,7 @@ std::optional<AttributedString> AttributedString::fromArchiveData(std::span<cons
   PlistReadResult read = fromBinary(data, kArchiveLimits);
   if (!read.ok())
     return std::nullopt;
-  return fromArchive(read.value);
+  return fromArchive(read.value());
 }
 
 }  // namespace platform

@@ -57,8 +57,8 @@ protected:
   static PlistDictionary readRaw(const std::string& file)
   {
     platform::PlistReadResult read = platform::readPlistFile(file);
-    EXPECT_TRUE(read.ok()) << read.error;
-    const PlistDictionary* dict = read.value.asDictionary();
+    EXPECT_TRUE(read.ok()) << read.error();
+    const PlistDictionary* dict = read.value().asDictionary();
     return dict ? *dict : PlistDictionary{};
   }
 
