@@ -372,12 +372,7 @@ void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, p
       reportDamaged(problems, "list of arrowheads");
     return;
   }
-  manager->addArrowheadsFromPropertyList(*arrowheads);
-  for (const auto& [name, value] : *arrowheads) {
-    const auto* data = value.asData();
-    if (!data || !unarchivePath(*data))
-      reportDamaged(problems, "arrowhead \"" + name + "\"");
-  }
+  manager->addArrowheadsFromPropertyList(*arrowheads, &problems);
 }
 
 void PVGraphicsDocument::readColorSpace(const platform::PlistDictionary& dict, platform::ProblemReport& problems)

@@ -169,6 +169,8 @@ void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, 
       const std::string known = dashes->addLineDashWithName(*dashName);
       if (!known.empty())
         lineDashName_ = known;
+      else if (!dashName->empty())
+        context.reportProblem("The dash pattern \"" + *dashName + "\" of a path could not be read; the line is solid.");
     } else {
       lineDashName_ = std::move(dashName);
     }

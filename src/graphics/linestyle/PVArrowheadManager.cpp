@@ -240,14 +240,16 @@ PVArrowheadManager::propertyListForNonSystemArrowHeadsIn(std::set<std::string, s
   return result;
 }
 
-int PVArrowheadManager::addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads)
+int PVArrowheadManager::addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads,
+                                                      platform::ProblemReport* skipped)
 {
   int added = 0;
   for (const auto& [name, value] : arrowheads) {
     const platform::PlistData* data = value.asData();
     std::optional<platform::BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
     if (!path) {
-      platform::debugLogf("user arrowhead \"%s\" skipped: not a path archive", name.c_str());
+      if (skipped)
+        skipped->report("The arrowhead \"" + name + "\" stored in the file is damaged; the default was used.");
       continue;
     }
     if (addArrowheadWithName(name, *path))
