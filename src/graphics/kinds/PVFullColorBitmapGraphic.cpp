@@ -1,7 +1,6 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/GraphicKeys.h"
 
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -11,6 +10,7 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <variant>
 
@@ -161,7 +161,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
   if (pixels.hasAlpha) {
     fp.write("<< /ImageType 3\n/DataDict \n");
     header();
-    fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+    fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
     if (pixels.colours == 1)
       fp.write("/BitsPerComponent 8\n/Decode [ 0 1 ]\n>>\n");
     else if (pixels.colours == 3)
@@ -175,7 +175,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
     return;
   }
   header();
-  fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+  fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
   if (pixels.colours == 1)
     fp.write("/BitsPerComponent 8\n/Decode [ 0 1]\n");
   else if (pixels.colours == 3)
@@ -223,11 +223,6 @@ PVFullColorBitmapGraphic::PVFullColorBitmapGraphic()
   flags_.put(flagStruct::kFilled, false);
   flags_.put(flagStruct::kStroked, false);
   flags_.put(flagStruct::kIsNonColorway, true);
-}
-
-void PVFullColorBitmapGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)

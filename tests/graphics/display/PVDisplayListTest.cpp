@@ -4,7 +4,6 @@
 #include "graphics/fixtures/HubFixtures.h"
 #include "graphics/fixtures/ListFixtures.h"
 #include "graphics/display/PVDrawingContext.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 
 #include "platform/drawing/ImageContext.h"
 
@@ -277,10 +276,9 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
 
 TEST(PVDisplayListTest, PropertyListRoundTripsAndSkipsWhatCannotBeRead)
 {
-  PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
   PVDisplayList list;
-  list.addGraphic(TestRectGraphic::make(Rect(0, 0, 10, 10)));
-  list.addGraphic(TestRectGraphic::make(Rect(20, 0, 5, 5)));
+  list.addGraphic(storableRect(Rect(0, 0, 10, 10)));
+  list.addGraphic(storableRect(Rect(20, 0, 5, 5)));
   PVContextInfo context;
   platform::PlistDictionary dict = list.propertyListRepresentation(context);
   EXPECT_EQ(dict.integer("k011"), 2);
