@@ -37,6 +37,12 @@ constexpr char kColorModelKey[] = "k089";       // integer: the document's colou
 constexpr char kSwatchesKey[] = "k114";         // array: the swatches, colours and gradients
 constexpr char kColorSpaceKey[] = "k120";       // data: the archived document colour space
 constexpr char kLaterGenerationKey[] = "k129";  // real: set by later versions whose files this one cannot read
+constexpr char kCreatedByKey[] = "FileCreatedBy:";       // string: the program and version that wrote the file
+constexpr char kFileTitleKey[] = "File Title";           // string: the file information's title
+constexpr char kFileArtistKey[] = "File Artist";         // string: the file information's artist
+constexpr char kFileCopyrightKey[] = "File Copyright";   // string: the file information's copyright
+constexpr char kFileCommentsKey[] = "File Comments";     // string: the file information's comments
+constexpr char kFileGenerationKey[] = "FileGeneration";  // real: the file format's generation; 1.0 when absent
 
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -129,7 +135,7 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
                 actualFilename + ".pl2");
 
   platform::PlistDictionary dict = design_->propertyListRepresentation(context);
-  dict["FileCreatedBy:"] = kCreatedBy;
+  dict[kCreatedByKey] = kCreatedBy;
   dict[kColorModelKey] = documentColorModel_;
   dict[kColorSpaceKey] = archiveColorSpace(documentColorSpace_);
   dict[kPrimitiveCountKey] = primitiveCount;
@@ -148,10 +154,10 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   dict[kOrientationKey] = printInfo.orientation;
   dict[kPaperWidthKey] = printInfo.paperWidth;
   dict[kPaperHeightKey] = printInfo.paperHeight;
-  dict["File Title"] = fileTitle;
-  dict["File Artist"] = fileArtist;
-  dict["File Copyright"] = fileCopyright;
-  dict["File Comments"] = fileComments;
+  dict[kFileTitleKey] = fileTitle;
+  dict[kFileArtistKey] = fileArtist;
+  dict[kFileCopyrightKey] = fileCopyright;
+  dict[kFileCommentsKey] = fileComments;
 
   platform::PlistArray brushes;
   for (std::size_t slot = 0; slot < documentBrushes_.size(); ++slot) {
@@ -162,7 +168,7 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   }
   dict[kBrushesKey] = std::move(brushes);
   dict[kViewStateKey] = viewStateToSave().propertyListRepresentation();
-  dict["FileGeneration"] = kFileGeneration;
+  dict[kFileGenerationKey] = kFileGeneration;
   endProgress();
   return dict;
 }
@@ -403,10 +409,10 @@ void PVGraphicsDocument::readFileInformation(const platform::PlistDictionary& di
       reportDamaged(problems, std::string("\"") + key + "\"");
     return std::string();
   };
-  fileTitle = text("File Title");
-  fileArtist = text("File Artist");
-  fileCopyright = text("File Copyright");
-  fileComments = text("File Comments");
+  fileTitle = text(kFileTitleKey);
+  fileArtist = text(kFileArtistKey);
+  fileCopyright = text(kFileCopyrightKey);
+  fileComments = text(kFileCommentsKey);
 }
 
 void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
@@ -485,9 +491,9 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   context.document = this;
   context.documentColorSpace = documentColorSpace_;
   context.fileGeneration = 1.0;
-  if (auto generation = dict.number("FileGeneration"); generation && std::isfinite(*generation))
+  if (auto generation = dict.number(kFileGenerationKey); generation && std::isfinite(*generation))
     context.fileGeneration = *generation;
-  else if (dict.value("FileGeneration"))
+  else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
   design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
