@@ -310,7 +310,8 @@ platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uin
   if (!root) {
     endProgress();
     doa_ = true;
-    return platform::Failure{result.ok() ? "the file holds no document" : "the file is not a document: " + result.error()};
+    return platform::Failure{result.ok() ? "the file holds no document"
+                                         : "the file is not a document: " + result.error()};
   }
   auto later = root->number(kLaterGenerationKey);
   if (later && *later >= 2) {

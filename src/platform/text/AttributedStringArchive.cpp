@@ -70,7 +70,8 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
 {
   PlistDictionary dict;
   if (attributes.font)
-    dict[kFontKey] = PlistDictionary{{kFontNameKey, attributes.font->fontName()}, {kFontSizeKey, attributes.font->pointSize()}};
+    dict[kFontKey] =
+        PlistDictionary{{kFontNameKey, attributes.font->fontName()}, {kFontSizeKey, attributes.font->pointSize()}};
   if (attributes.foregroundColor)
     dict[kForegroundColorKey] = colorToPlist(*attributes.foregroundColor);
   if (attributes.strokeColor)
