@@ -25,8 +25,9 @@ using platform::PlistValue;
 
 namespace {
 
-constexpr const char* kBrushGenerationKey = "BrushGeneration";
-constexpr const char* kFileGenerationKey = "FileGeneration";
+constexpr char kBrushGenerationKey[] = "BrushGeneration";     // real: the brush dictionary's generation
+constexpr char kFileGenerationKey[] = "FileGeneration";       // real: the brush file's generation
+constexpr char kOldSupportingFileKey[] = "SupportingFile";    // string: an older entry cleaning drops
 constexpr platform::Size kThumbnailSize{32, 32};
 constexpr platform::Size kStrokeImageSize{256, 64};
 constexpr double kImageSafetyFactor = 1.1;
@@ -441,7 +442,7 @@ void PVBrush::postChangeNotification() const
 
 void PVBrush::cleanBrushDictionary()
 {
-  brushInfo_.erase("SupportingFile");
+  brushInfo_.erase(kOldSupportingFileKey);
   for (std::string_view key : keysUnusedByType(brushType())) {
     auto found = brushInfo_.find(key);
     if (found != brushInfo_.end())
