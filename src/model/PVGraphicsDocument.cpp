@@ -129,7 +129,6 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   // A fresh context gives this save empty font and arrowhead name sets.
   PVContextInfo context;
   context.progressPanel = progressPanel_;
-  context.document = this;
   const std::int64_t primitiveCount = design_->primitiveCount();
   beginProgress(0.9 / static_cast<double>(primitiveCount + 1), platform::localized("Saving File:"),
                 actualFilename + ".pl2");
@@ -145,9 +144,7 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
     fontNames.emplace_back(name);
   dict[kFontNamesKey] = std::move(fontNames);
 
-  const auto* arrowheads = PVSettingsHub::shared().arrowheadManager();
-  dict[kArrowheadsKey] = arrowheads ? arrowheads->propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet)
-                            : platform::PlistDictionary{};
+  dict[kArrowheadsKey] = arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet);
   if (auto swatches = propertyListRepresentationOfSwatches())
     dict[kSwatchesKey] = std::move(*swatches);
 
@@ -364,22 +361,33 @@ void PVGraphicsDocument::readFonts(const platform::PlistDictionary& dict, platfo
   }
 }
 
-void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
+PVArrowheadManager& PVGraphicsDocument::arrowheadManager()
 {
-  auto& hub = PVSettingsHub::shared();
-  if (!hub.arrowheadManager())
-    hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
-  auto* manager = hub.arrowheadManager();
+  PVArrowheadManager* manager = arrowheads_.get();
+  if (!manager) {
+    // Asked anew each time: the application may replace its set.
+    PVSettingsHub& hub = PVSettingsHub::shared();
+    if (!hub.arrowheadManager())
+      hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
+    manager = hub.arrowheadManager();
+  }
   // System arrowheads come first, so a file cannot take one of their names.
   if (manager->arrowheadNames().empty())
     manager->loadSystemArrowheads();
+  return *manager;
+}
+
+void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
+                                        platform::ProblemReport& problems)
+{
   const auto* arrowheads = dict.dictionary(kArrowheadsKey);
   if (!arrowheads) {
     if (dict.value(kArrowheadsKey))
       reportDamaged(problems, "list of arrowheads");
     return;
   }
-  manager->addArrowheadsFromPropertyList(*arrowheads, &problems);
+  if (context.arrowheads)
+    context.arrowheads->addArrowheadsFromPropertyList(*arrowheads, &problems);
 }
 
 void PVGraphicsDocument::readColorSpace(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
@@ -471,10 +479,16 @@ void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, pl
 
 void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionary& dict)
 {
-  ScopedSerialNumRegistry registry(registry_);
+  // Everything read is numbered in this document's registry and its
+  // arrowheads join this document's set; the design adds its colour table.
+  PVContextInfo context;
+  context.serialNumRegistry = registry_;
+  context.arrowheads = &arrowheadManager();
+  context.progressPanel = progressPanel_;
+
   platform::ProblemReport problems;
   readFonts(dict, problems);
-  readArrowheads(dict, problems);
+  readArrowheads(dict, context, problems);
   readColorSpace(dict, problems);
   readFileInformation(dict, problems);
   readPrintInfo(dict, problems);
@@ -487,9 +501,6 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   if (progressPanel_)
     progressPanel_->resetProgressPanelWithIncrement(1.0 / (static_cast<double>(primitiveCount) + 1));
 
-  PVContextInfo context;
-  context.progressPanel = progressPanel_;
-  context.document = this;
   context.documentColorSpace = documentColorSpace_;
   context.fileGeneration = 1.0;
   if (auto generation = dict.number(kFileGenerationKey); generation && std::isfinite(*generation))
@@ -500,10 +511,10 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
 
   // Gradient swatches take colours of the design's table, so they are read
-  // once the table exists and with it current.
+  // once the table exists, with it in the context.
   swatches_.clear();
   if (const auto* swatches = dict.array(kSwatchesKey)) {
-    ScopedColorwayManager colorTable(design_->colorwayManager());
+    context.colorTable = design_->colorwayManager();
     loadSwatchesFromPropertyListArray(*swatches, context);
   } else if (dict.value(kSwatchesKey)) {
     reportDamaged(problems, "list of swatches");

@@ -47,7 +47,7 @@ public:
   // brush copy.
   std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
                                                   const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
+                                                  PVBrushingContext& brushing) override;
 
 protected:
   PVBrushStrokeGraphic() = default;
@@ -78,7 +78,7 @@ private:
   virtual std::vector<std::shared_ptr<PVGraphic>> brushAlong(PVBrushApplicator& applicator,
                                                              const platform::BezierPath& path,
                                                              const std::optional<platform::BezierPath>& pressureSpline,
-                                                             PVToolContext& toolContext);
+                                                             PVBrushingContext& brushing);
 };
 
 extern template class PVBrushStrokeGraphic<PVGraphic>;

@@ -474,7 +474,7 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVFullColorBitmapGraphic>();
+  auto graphic = createForReading<PVFullColorBitmapGraphic>(context);
   graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
   // Always a plain, fill-less and stroke-less graphic, whatever the word says.
   graphic->PVGraphic::setFill(std::optional<platform::Color>());
