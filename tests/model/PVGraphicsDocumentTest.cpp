@@ -503,7 +503,7 @@ TEST_F(PVGraphicsDocumentTest, ReadProblemsSayWhereTheyWereFound)
   auto doc = open(file, alerts);
   std::vector<std::string> places;
   for (const platform::Problem& problem : doc->readProblems())
-    places.push_back(problem.where);
+    places.push_back(problem.whereText());
   EXPECT_EQ(places, (std::vector<std::string>{"window state", "layer 2 \u203a graphic 1 \u203a member 2"}));
   ASSERT_EQ(alerts.reports.size(), 1u);
   EXPECT_NE(alerts.reports[0][1].find("(layer 2"), std::string::npos) << alerts.reports[0][1];

@@ -8,16 +8,20 @@ namespace {
 
 constexpr char kPlaceSeparator[] = " \u203a ";
 
-std::string joined(const std::string& outer, const std::string& inner)
-{
-  if (outer.empty())
-    return inner;
-  if (inner.empty())
-    return outer;
-  return outer + kPlaceSeparator + inner;
-}
-
 }  // namespace
+
+std::string Problem::whereText() const
+{
+  std::string text;
+  for (const ProblemPlace& place : where) {
+    if (!text.empty())
+      text += kPlaceSeparator;
+    text += place.kind;
+    if (place.number > 0)
+      text += " " + std::to_string(place.number);
+  }
+  return text;
+}
 
 void ProblemReport::report(std::string what)
 {
@@ -26,9 +30,12 @@ void ProblemReport::report(std::string what)
 
 void ProblemReport::append(const ProblemReport& other)
 {
-  const std::string here = currentPlace();
-  for (const Problem& problem : other.entries_)
-    entries_.push_back(Problem{problem.what, joined(here, problem.where)});
+  const std::vector<ProblemPlace> here = currentPlace();
+  for (const Problem& problem : other.entries_) {
+    Problem placed{problem.what, here};
+    placed.where.insert(placed.where.end(), problem.where.begin(), problem.where.end());
+    entries_.push_back(std::move(placed));
+  }
 }
 
 std::vector<std::string> ProblemReport::sentences() const
@@ -36,26 +43,22 @@ std::vector<std::string> ProblemReport::sentences() const
   std::vector<std::string> out;
   out.reserve(entries_.size());
   for (const Problem& problem : entries_)
-    out.push_back(problem.where.empty() ? problem.what : problem.what + " (" + problem.where + ")");
+    out.push_back(problem.where.empty() ? problem.what : problem.what + " (" + problem.whereText() + ")");
   return out;
 }
 
-std::string ProblemReport::currentPlace() const
+std::vector<ProblemPlace> ProblemReport::currentPlace() const
 {
-  std::string place;
-  for (const PlaceName& name : places_)
-    place = joined(place, name.kind ? name.kind + (" " + std::to_string(name.number)) : name.name);
+  std::vector<ProblemPlace> place;
+  place.reserve(places_.size());
+  for (const OpenPlace& open : places_)
+    place.push_back(ProblemPlace{open.kind, open.number});
   return place;
-}
-
-ProblemReport::Place::Place(ProblemReport& report, std::string name) : report_(report)
-{
-  report_.places_.push_back(PlaceName{std::move(name)});
 }
 
 ProblemReport::Place::Place(ProblemReport& report, const char* kind, std::size_t number) : report_(report)
 {
-  report_.places_.push_back(PlaceName{{}, kind, number});
+  report_.places_.push_back(OpenPlace{kind, number});
 }
 
 ProblemReport::Place::~Place()

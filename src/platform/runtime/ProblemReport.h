@@ -4,8 +4,9 @@
 // a default or leave the value out and note it here, so the user sees one
 // report at the end. Each entry says what happened and where: readers of
 // nested things (layers, groups, brushes) open a Place for each, and every
-// entry made inside it names the path of places it was found in. The window
-// decides how to word and translate the list.
+// entry made inside it carries the path of places it was found in. The
+// window decides how to word and translate the list; the places are kept
+// as words and numbers for that reason, not as finished text.
 //
 // An operation that fails as a whole answers a Result instead.
 
@@ -15,12 +16,23 @@
 
 namespace platform {
 
+// One step of the way to a problem: a kind of thing ("layer", "graphic",
+// "window state") and, for things of a list, its number counted from 1.
+struct ProblemPlace {
+  std::string kind;
+  std::size_t number = 0;  // 0: the thing is not one of a list
+
+  bool operator==(const ProblemPlace&) const = default;
+};
+
 struct Problem {
   // What was wrong and what the reader did about it, an English sentence.
   std::string what;
-  // Where it was found, outermost first ("layer 2 › group 5"); empty at the
-  // top of what was read.
-  std::string where;
+  // Where it was found, outermost first; empty at the top of what was read.
+  std::vector<ProblemPlace> where;
+
+  // The places in English, "layer 2 › graphic 5"; empty at the top.
+  std::string whereText() const;
 
   bool operator==(const Problem&) const = default;
 };
@@ -43,18 +55,18 @@ public:
   // place (a brush read on its own, then kept by a document).
   void append(const ProblemReport& other);
 
-  // The entries as sentences, each followed by its place: what a window
-  // shows when it has nothing better.
+  // The entries as English sentences, each followed by its place: what a
+  // window shows when it has nothing better.
   std::vector<std::string> sentences() const;
 
   // Entries made while a Place lives are found inside it. Places nest; each
-  // ends with its scope. A numbered place ("layer", 2 reads "layer 2") costs
-  // no text until something is reported in it, so readers can open one for
-  // every graphic.
+  // ends with its scope. A place costs no text until something is reported
+  // in it (its kind is a literal), so readers can open one for every
+  // graphic.
   class Place {
   public:
-    Place(ProblemReport& report, std::string name);
-    Place(ProblemReport& report, const char* kind, std::size_t number);
+    // `kind` must outlive the place: a string literal.
+    Place(ProblemReport& report, const char* kind, std::size_t number = 0);
     ~Place();
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
@@ -64,16 +76,15 @@ public:
   };
 
 private:
-  struct PlaceName {
-    std::string name;
-    const char* kind = nullptr;  // with `number`, instead of `name`
-    std::size_t number = 0;
+  struct OpenPlace {
+    const char* kind;
+    std::size_t number;
   };
 
-  std::string currentPlace() const;
+  std::vector<ProblemPlace> currentPlace() const;
 
   std::vector<Problem> entries_;
-  std::vector<PlaceName> places_;
+  std::vector<OpenPlace> places_;
 };
 
 }  // namespace platform
