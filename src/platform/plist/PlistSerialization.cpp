@@ -321,10 +321,10 @@ PlistReadResult decode(Node root, const PlistLimits& limits)
   if (!root)
     return Failure{"not a property list"};
   Budget budget(limits);
-  PlistValue value;
-  if (!readNode(root.get(), 0, budget, value))
+  PlistReadResult result{PlistValue()};
+  if (!readNode(root.get(), 0, budget, result.value()))
     return Failure{budget.error()};
-  return value;
+  return result;
 }
 
 PlistReadResult refused(std::string error)

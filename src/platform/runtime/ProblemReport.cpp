@@ -17,8 +17,10 @@ std::string Problem::whereText() const
     if (!text.empty())
       text += kPlaceSeparator;
     text += place.kind;
-    if (place.number > 0)
-      text += " " + std::to_string(place.number);
+    if (place.number > 0) {
+      text += ' ';
+      text += std::to_string(place.number);
+    }
   }
   return text;
 }
@@ -42,8 +44,15 @@ std::vector<std::string> ProblemReport::sentences() const
 {
   std::vector<std::string> out;
   out.reserve(entries_.size());
-  for (const Problem& problem : entries_)
-    out.push_back(problem.where.empty() ? problem.what : problem.what + " (" + problem.whereText() + ")");
+  for (const Problem& problem : entries_) {
+    std::string sentence = problem.what;
+    if (!problem.where.empty()) {
+      sentence += " (";
+      sentence += problem.whereText();
+      sentence += ')';
+    }
+    out.push_back(std::move(sentence));
+  }
   return out;
 }
 
