@@ -289,6 +289,9 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
   if (!doa_) {
     filePath_ = path;
     actualFilename = std::filesystem::path(path).stem().string();
+    // A save of this document that was killed part-way left its temporary
+    // file beside it; nothing else would ever remove it.
+    platform::removeStaleTemporaryFiles(path);
   }
   return {};
 }

@@ -628,6 +628,26 @@ TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)
   EXPECT_EQ(bytesOf(file), before);
 }
 
+// A save killed part-way leaves its hidden temporary file beside the
+// document; opening the document clears it away, and only it.
+TEST_F(PVGraphicsDocumentTest, OpeningRemovesTheTemporaryFileOfAKilledSave)
+{
+  PVGraphicsDocument doc;
+  const std::string file = path("Plan.pl2");
+  ASSERT_TRUE(doc.saveDocumentTo(file));
+  const std::string leftover = path(".Plan.pl2.tmp-00000000deadbeef");
+  const std::string foreign = path(".Other.pl2.tmp-00000000deadbeef");
+  std::ofstream(leftover) << "half a document";
+  std::ofstream(foreign) << "half another document";
+
+  RecordingAlerts alerts;
+  bool answer = false;
+  auto reopened = open(file, alerts, &answer);
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(foreign));
+}
+
 TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
 {
   PVGraphicsDocument source;
