@@ -139,9 +139,9 @@ bool PVMultiPathBrushGraphic::usesTransparencyLayer() const
   return (pathArray_.size() > 1 && layered) || (hasShadow() && clipPaths_);
 }
 
-void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
     for (std::size_t i = 0; i < pathArray_.size(); ++i) {
       std::optional<platform::Color> color = colorOfPath(static_cast<std::int64_t>(i));
       if (!color)
@@ -152,7 +152,7 @@ void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
   });
 }
 
-void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
@@ -163,7 +163,7 @@ void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const Rec
   context.restoreGraphicsState();
 }
 
-void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;

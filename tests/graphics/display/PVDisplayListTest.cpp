@@ -3,7 +3,7 @@
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "graphics/display/PVDrawingContext.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 
 #include "platform/drawing/ImageContext.h"
@@ -149,23 +149,21 @@ TEST(PVDisplayListTest, DrawingCullsByBoxAndFollowsTheSwitches)
   auto context = scratchContext();
 
   // No active canvas: guidelines stay hidden; graphics off the rectangle are skipped.
-  list.drawMe(*context, Rect(0, 0, 20, 20));
+  list.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(near->draws, 1);
   EXPECT_EQ(far->draws, 0);
   EXPECT_EQ(guide->draws, 0);
-  list.objectIDDrawMe(*context, Rect(0, 0, 20, 20));
+  list.objectIDDrawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(guide->objectIDDraws, 0);
 
   FakeListView view;
   view.showGuidelines = true;
   ActiveViewScope active(view);
-  list.drawMe(*context, Rect(0, 0, 20, 20));
+  list.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(guide->draws, 1);
 
-  PVDrawingContext::setSelectedOnly(true);
   near->setSelected(true);
-  list.drawMe(*context, hugeRect());
-  PVDrawingContext::setSelectedOnly(false);
+  list.drawMe(*context, PVDrawOptions{.selectedOnly = true}, hugeRect());
   EXPECT_EQ(near->draws, 3);
   EXPECT_EQ(far->draws, 0);
   EXPECT_EQ(guide->draws, 1);
@@ -225,7 +223,7 @@ TEST(PVDisplayListTest, SizeLimitedDragImageShrinksByAWholeFactor)
   graphic->setSelected(true);
   list.addGraphic(graphic);
 
-  std::optional<PVListDragImage> limited = list.screenResImageForSelectionInView(view, true);
+  std::optional<PVListDragImage> limited = list.screenResImageForSelectionInView(view, PVDrawOptions{}, true);
   ASSERT_TRUE(limited);
   EXPECT_EQ(limited->imageScale, 3);
   EXPECT_NEAR(limited->image.size().width, 733.33, 0.01);
@@ -234,17 +232,17 @@ TEST(PVDisplayListTest, SizeLimitedDragImageShrinksByAWholeFactor)
   EXPECT_EQ(graphic->draws, 1);
   EXPECT_TRUE(graphic->isSelected());  // cleared for the drawing only
 
-  std::optional<PVListDragImage> full = list.screenResImageForSelectionInView(view);
+  std::optional<PVListDragImage> full = list.screenResImageForSelectionInView(view, PVDrawOptions{});
   ASSERT_TRUE(full);
   EXPECT_EQ(full->imageScale, 1);
   EXPECT_NEAR(full->image.size().width, 2200, 1e-9);
 
   graphic->setLocked(true);
-  ASSERT_TRUE(list.screenResImageForSelectionInView(view, false));
+  ASSERT_TRUE(list.screenResImageForSelectionInView(view, PVDrawOptions{}, false));
   EXPECT_EQ(graphic->draws, 2);
 
   PVDisplayList empty;
-  EXPECT_FALSE(empty.screenResImageForSelectionInView(view));
+  EXPECT_FALSE(empty.screenResImageForSelectionInView(view, PVDrawOptions{}));
 }
 
 TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
@@ -257,7 +255,8 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
   list.addGraphic(graphic);
 
   std::optional<platform::Image> image = list.imageOfListAtFixedSize(
-      {20, 20}, 1, Color::deviceRGB(0, 0, 1), false, true, true, std::nullopt, true, platform::ColorSpace::deviceRGB());
+      {20, 20}, 1, Color::deviceRGB(0, 0, 1), false, true, PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
+      platform::ColorSpace::deviceRGB());
   ASSERT_TRUE(image);
   const platform::Bitmap* bitmap = image->firstBitmap();
   ASSERT_NE(bitmap, nullptr);
@@ -271,7 +270,8 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
   EXPECT_EQ(sample(10, 1, 2), 255);
   EXPECT_EQ(sample(10, 18, 2), 255);
 
-  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true, true, std::nullopt, true,
+  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true, PVDrawOptions{.suppressShadows = true},
+                                           std::nullopt, true,
                                            platform::ColorSpace::deviceRGB()));
 }
 

@@ -94,7 +94,7 @@ TEST_F(FullColorImage, PickingMaskCoversOnlyPixelsOfAlphaTenOrMore)
   EXPECT_EQ(graphic->idImageMask().bytes, Bytes{0xC0});
 
   std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({4, 1}, 1);
-  graphic->objectIDDrawMe(*image, {0, 0, 4, 1});
+  graphic->objectIDDrawMe(*image, PVDrawOptions{}, {0, 0, 4, 1});
   const Pixels pixels = Pixels::of(*image);
   const platform::RGBA id = graphic->fillObjectIDColor().toRGBA();
   const std::array<int, 4> idPixel = {int(std::lround(id.red * 255)), int(std::lround(id.green * 255)),
