@@ -28,7 +28,8 @@ void PVSelectionList::postChanged() const
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVSelectionList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVSelectionList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                             const platform::Rect& rect)
 {
   if (!boxesMeet(rect, totalBbox()))
     return;
@@ -36,7 +37,8 @@ void PVSelectionList::drawMe(platform::GraphicsContext& context, const PVDrawOpt
     graphic->drawMe(context, options, rect);
 }
 
-void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const platform::Rect& rect)
 {
   if (!boxesMeet(rect, totalBbox()))
     return;

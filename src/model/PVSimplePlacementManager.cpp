@@ -58,7 +58,8 @@ void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackgrou
 
 }  // namespace
 
-void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
@@ -74,7 +75,8 @@ void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const 
   }
 }
 
-void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                              const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)

@@ -11,6 +11,7 @@ public:
   using PVPlacementManager::PVPlacementManager;
 
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void psDrawMe(PVPSPageWriter& writer) override;
 };

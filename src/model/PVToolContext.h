@@ -313,8 +313,7 @@ public:
   void drawOpenPathWithCurrentState(platform::GraphicsContext& context, const PVDrawOptions& options,
                                     platform::BezierPath& path, double overrideLineWidth);
   // The arrowheads at the path's ends, filled in the context's fill colour.
-  void drawArrowheadsForPath(platform::GraphicsContext& context, const platform::BezierPath& path,
-                             double lineWidth);
+  void drawArrowheadsForPath(platform::GraphicsContext& context, const platform::BezierPath& path, double lineWidth);
 
   // (smoothingPercent / 2)²: the squared error bound of freehand fitting.
   double squaredSmoothingError() const;

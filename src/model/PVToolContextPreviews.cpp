@@ -98,7 +98,7 @@ void PVToolContext::setPreviewEffects(GraphicsContext& context, const PVDrawOpti
 }
 
 void PVToolContext::drawClosedPathWithCurrentState(GraphicsContext& context, const PVDrawOptions& options,
-                                                  BezierPath& path, double overrideLineWidth)
+                                                   BezierPath& path, double overrideLineWidth)
 {
   path.setLineWidth(overrideLineWidth > 0 ? overrideLineWidth : maxLineWidth_);
   // Closed shapes have no ends to cap.
@@ -129,7 +129,7 @@ void PVToolContext::drawClosedPathWithCurrentState(GraphicsContext& context, con
 }
 
 void PVToolContext::drawOpenPathWithCurrentState(GraphicsContext& context, const PVDrawOptions& options,
-                                                BezierPath& path, double overrideLineWidth)
+                                                 BezierPath& path, double overrideLineWidth)
 {
   if (path.elementCount() < 2)
     return;

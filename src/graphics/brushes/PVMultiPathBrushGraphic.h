@@ -40,11 +40,14 @@ public:
 
   void resetBounds() override;
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void drawMeWithAlternatePath(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&, const platform::BezierPath&) override
+  void drawMeWithAlternatePath(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&,
+                               const platform::BezierPath&) override
   {
   }
-  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void reportOtherAttributes(AttributeRecord& record) const override;
   void countElements(ElementCount& count) const override;
   void psDrawMe(PVPSContext& context) const override;

@@ -71,8 +71,10 @@ public:
   // Instances are drawn one by one on screen; into PDF the motif is
   // recorded once and the recording stamped per instance.
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void countElements(ElementCount& count) const override;
   // The motif becomes one form, executed once per instance.
   void psDrawMe(PVPSContext& context) const override;

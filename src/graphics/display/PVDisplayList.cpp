@@ -342,7 +342,8 @@ void PVDisplayList::drawMe(platform::GraphicsContext& context, const PVDrawOptio
   drawGraphics(context, options, rect);
 }
 
-void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                   const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
   for (const GraphicPtr& graphic : graphicsList_) {

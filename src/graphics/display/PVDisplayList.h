@@ -168,8 +168,7 @@ public:
   // The same, made smaller by a whole factor when a side would exceed 900
   // window units; locked graphics only when `showLocked`.
   std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view,
-                                                                  const PVDrawOptions& options,
-                                                                  bool showLocked) const;
+                                                                  const PVDrawOptions& options, bool showLocked) const;
   // The list fitted and centred into `pixelSize` pixels in `space`: the box
   // is `useBbox` when given, else the plain box when the options suppress
   // shadows and the total box otherwise, scaled about its centre by
@@ -178,8 +177,8 @@ public:
                                                         const std::optional<platform::Color>& backgroundColor,
                                                         bool showGuidelines, bool showLocked,
                                                         const PVDrawOptions& options,
-                                                        const std::optional<platform::Rect>& useBbox,
-                                                        bool needsAlpha, const platform::ColorSpacePtr& space) const;
+                                                        const std::optional<platform::Rect>& useBbox, bool needsAlpha,
+                                                        const platform::ColorSpacePtr& space) const;
 
   // --- Property list -----------------------------------------------------------
   // "k011" the number of graphics, "k010" their dictionaries, bottom first.
@@ -203,8 +202,8 @@ protected:
   std::vector<GraphicPtr> graphicsList_;
 
 private:
-  std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options,
-                                           bool limitSize, bool showLocked) const;
+  std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options, bool limitSize,
+                                           bool showLocked) const;
   // Draws the graphics with their selected flags cleared for the drawing.
   void drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
                       bool showGuidelines, bool showLocked) const;

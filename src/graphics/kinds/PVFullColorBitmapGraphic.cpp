@@ -318,7 +318,8 @@ void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& conte
   drawPlaceholder(context, rect);
 }
 
-void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && hasClips()) || blendMode_ != 0 || alpha_ < 1;
   drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
@@ -353,7 +354,8 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
   idMask_ = createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh());
 }
 
-void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                              const platform::Rect& rect)
 {
   // Over the whole image, as it is drawn, not over its truncated size.
   drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));

@@ -300,8 +300,7 @@ public:
   // drawing under way; nothing is read from process-wide state.
   //
   // Draws the graphic where it meets `rect`.
-  virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
-                      const platform::Rect& rect) = 0;
+  virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) = 0;
   // Draws the graphic with `path` in place of its own geometry (tools use it
   // while a path is being edited); the base ignores the path.
   virtual void drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,

@@ -152,7 +152,8 @@ void PVOneColorBitmapGraphic::resetBounds()
   resetBoundsToRenderedImage();
 }
 
-void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && (hasClips() || blendMode_ != 0)) || alpha_ < 1;
   drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
@@ -183,7 +184,8 @@ void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const P
   });
 }
 
-void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                             const platform::Rect& rect)
 {
   drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
 }

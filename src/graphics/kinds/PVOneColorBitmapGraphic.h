@@ -59,7 +59,8 @@ public:
 
   void resetBounds() override;
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void psDrawMe(PVPSContext& context) const override;
   std::shared_ptr<PVGraphic> copyMe() override;
 

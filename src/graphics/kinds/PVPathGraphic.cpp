@@ -406,7 +406,8 @@ bool PVPathGraphic::usesTransparencyLayer() const
 
 void PVPathGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this, &options](GraphicsContext& c) { drawContent(c, options); });
+  drawWithFrame(context, options, rect, usesTransparencyLayer(),
+                [this, &options](GraphicsContext& c) { drawContent(c, options); });
 }
 
 void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& options)
@@ -512,7 +513,8 @@ void PVPathGraphic::setLineDash()
     path.setLineDash({}, 0);
 }
 
-void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect, const BezierPath& path)
+void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect,
+                                            const BezierPath& path)
 {
   const bool hadPath = !pathArray_.empty();
   BezierPath saved = hadPath ? pathArray_.front() : BezierPath();

@@ -234,10 +234,10 @@ void PVGradientFill::drawMeAsImageInRect(GraphicsContext& context, const Rect& r
     scale *= std::sqrt(kMaxImagePixels / pixels);
 
   const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
-  const std::optional<platform::Image> image = platform::Image::withPixelSize(
-      platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
-      intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
-      [&](GraphicsContext& imageContext) { drawMeInRect(imageContext, rect, scale); });
+  const std::optional<platform::Image> image =
+      platform::Image::withPixelSize(platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
+                                     intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
+                                     [&](GraphicsContext& imageContext) { drawMeInRect(imageContext, rect, scale); });
   const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
   // A rect too large for any image still gets its fill, as a shading.
   if (!bitmap) {

@@ -93,8 +93,7 @@ public:
   // The gradient rendered as an image of the rect at `scale` pixels per
   // point (lowered to keep within kMaxImagePixels), then drawn into the
   // rect: for PDF output. Drawn as a shading when no image can be made.
-  void drawMeAsImageInRect(platform::GraphicsContext& context, const platform::Rect& rect,
-                           double scale) override;
+  void drawMeAsImageInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale) override;
   // Draws with the rect's origin at (0, 0), scaled by `scale`.
   void drawMeInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale);
   // The gradient fitted to the rect in generic RGB, clipped to it (swatches).

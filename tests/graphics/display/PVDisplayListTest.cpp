@@ -270,8 +270,8 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
   EXPECT_EQ(sample(10, 1, 2), 255);
   EXPECT_EQ(sample(10, 18, 2), 255);
 
-  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true, PVDrawOptions{.suppressShadows = true},
-                                           std::nullopt, true,
+  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true,
+                                           PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
                                            platform::ColorSpace::deviceRGB()));
 }
 
