@@ -1,8 +1,8 @@
 #include "geometry/KeyedArchiving.h"
 
 #include "platform/color/ColorArchive.h"
+#include "platform/plist/KeyedArchive.h"
 #include "platform/system/Compression.h"
-#include "platform/plist/PlistSerialization.h"
 
 #include <bit>
 #include <cmath>
@@ -13,6 +13,8 @@
 #include <vector>
 
 using platform::AffineTransform;
+using platform::archiveData;
+using platform::archiveEnvelope;
 using platform::BezierPath;
 using platform::Bitmap;
 using platform::Color;
@@ -20,6 +22,7 @@ using platform::ColorSpacePtr;
 using platform::DataImageRep;
 using platform::Image;
 using platform::ImageRep;
+using platform::openArchive;
 using platform::PlistArray;
 using platform::PlistData;
 using platform::PlistDictionary;
@@ -28,11 +31,6 @@ using platform::PlistValue;
 using platform::Size;
 
 namespace {
-
-// Readers refuse archives of a later format; a change of layout raises it.
-constexpr std::int64_t kFormatVersion = 1;
-constexpr char kKindKey[] = "$archive";
-constexpr char kVersionKey[] = "$version";
 
 constexpr char kColorKind[] = "Color";
 constexpr char kColorSpaceKind[] = "ColorSpace";
@@ -52,36 +50,6 @@ constexpr PlistLimits kColorLimits = smallArchiveLimits(std::size_t(64) << 20);
 constexpr PlistLimits kTransformLimits = smallArchiveLimits(4096);
 constexpr PlistLimits kPathLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 8, .maxElements = 256};
 constexpr PlistLimits kImageLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 8, .maxElements = 1 << 16};
-
-// --- Envelope -----------------------------------------------------------------
-
-PlistDictionary envelope(std::string_view kind)
-{
-  return {{kKindKey, std::string(kind)}, {kVersionKey, kFormatVersion}};
-}
-
-PlistData serialize(PlistDictionary archive, const PlistLimits& limits)
-{
-  platform::PlistWriteResult written = platform::toBinary(PlistValue(std::move(archive)), limits);
-  return written.ok() ? std::move(written.bytes) : PlistData{};
-}
-
-// The archive's dictionary when `data` is an archive of `kind` in a format
-// this program reads.
-std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
-                                           const PlistLimits& limits)
-{
-  if (data.empty())
-    return std::nullopt;
-  platform::PlistReadResult read = platform::fromBinary(data, limits);
-  PlistDictionary* archive = read.ok() ? read.value.asDictionary() : nullptr;
-  if (!archive)
-    return std::nullopt;
-  const std::string* tag = archive->string(kKindKey);
-  if (!tag || *tag != kind || archive->integer(kVersionKey) != kFormatVersion)
-    return std::nullopt;
-  return std::move(*archive);
-}
 
 // --- Numbers --------------------------------------------------------------------
 
@@ -286,9 +254,9 @@ std::optional<ImageRep> representationFrom(const PlistValue& value)
 
 PlistData archiveColor(const Color& color)
 {
-  PlistDictionary archive = envelope(kColorKind);
+  PlistDictionary archive = archiveEnvelope(kColorKind);
   archive.merge(platform::colorToPlist(color));
-  return serialize(std::move(archive), kColorLimits);
+  return archiveData(std::move(archive), kColorLimits);
 }
 
 std::optional<Color> unarchiveColor(std::span<const std::uint8_t> data)
@@ -303,9 +271,9 @@ PlistData archiveColorSpace(const ColorSpacePtr& space)
 {
   if (!space)
     return {};
-  PlistDictionary archive = envelope(kColorSpaceKind);
+  PlistDictionary archive = archiveEnvelope(kColorSpaceKind);
   archive["space"] = platform::colorSpaceToPlist(*space);
-  return serialize(std::move(archive), kColorLimits);
+  return archiveData(std::move(archive), kColorLimits);
 }
 
 ColorSpacePtr unarchiveColorSpace(std::span<const std::uint8_t> data)
@@ -320,9 +288,9 @@ PlistData archiveTransform(const AffineTransform& transform)
 {
   const platform::TransformStruct& m = transform.transformStruct();
   const double values[] = {m.m11, m.m12, m.m21, m.m22, m.tX, m.tY};
-  PlistDictionary archive = envelope(kTransformKind);
+  PlistDictionary archive = archiveEnvelope(kTransformKind);
   archive["matrix"] = realsArray(values);
-  return serialize(std::move(archive), kTransformLimits);
+  return archiveData(std::move(archive), kTransformLimits);
 }
 
 std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> data)
@@ -349,7 +317,7 @@ PlistData archivePath(const BezierPath& path)
       coordinates.push_back(element.points[static_cast<std::size_t>(i)].y);
     }
   }
-  PlistDictionary archive = envelope(kPathKind);
+  PlistDictionary archive = archiveEnvelope(kPathKind);
   archive["elements"] = std::move(kinds);
   archive["points"] = doublesToData(coordinates);
   archive["lineWidth"] = path.lineWidth();
@@ -360,7 +328,7 @@ PlistData archivePath(const BezierPath& path)
   archive["windingRule"] = static_cast<std::int64_t>(path.windingRule());
   archive["dash"] = doublesToData(path.dashPattern());
   archive["dashPhase"] = path.dashPhase();
-  return serialize(std::move(archive), kPathLimits);
+  return archiveData(std::move(archive), kPathLimits);
 }
 
 std::optional<BezierPath> unarchivePath(std::span<const std::uint8_t> data)
@@ -410,10 +378,10 @@ PlistData archiveImage(const Image& image)
       reps.emplace_back(dataRepDictionary(std::get<DataImageRep>(rep)));
     }
   }
-  PlistDictionary archive = envelope(kImageKind);
+  PlistDictionary archive = archiveEnvelope(kImageKind);
   archive["size"] = sizeArray(image.size());
   archive["representations"] = std::move(reps);
-  return serialize(std::move(archive), kImageLimits);
+  return archiveData(std::move(archive), kImageLimits);
 }
 
 std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data)

@@ -1,5 +1,7 @@
 #include "geometry/PathPostScript.h"
 
+#include <cinttypes>
+
 void pathToPS(const platform::BezierPath& path, PVPSStream& stream)
 {
   using platform::PathElement;
@@ -21,4 +23,17 @@ void pathToPS(const platform::BezierPath& path, PVPSStream& stream)
       break;
     }
   }
+}
+
+void clipPathsToPS(const std::vector<platform::BezierPath>& clips, std::int64_t& clipIndex, PVPSStream& stream)
+{
+  stream.writeText("clipDict begin\n");
+  for (const platform::BezierPath& clip : clips) {
+    stream.write("/CLIP%" PRId64 " {\n", clipIndex);
+    pathToPS(clip, stream);
+    stream.writeText("} def\n");
+    stream.write("CLIP%" PRId64 " clip\n", clipIndex);
+    ++clipIndex;
+  }
+  stream.writeText("end\n");
 }

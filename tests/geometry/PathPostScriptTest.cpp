@@ -55,6 +55,25 @@ TEST(PathPostScript, WritesOneLinePerElement)
     EXPECT_EQ(postScriptOf(c.path), c.text) << c.what;
 }
 
+// Clip names run on across the graphics of a document, so that no two clip
+// procedures of one clip dictionary share a name.
+TEST(PathPostScript, ClipsAreNumberedOnFromTheDocumentsCount)
+{
+  BezierPath line;
+  line.moveTo({1, 2});
+  PVPSStream stream;
+  std::int64_t clipIndex = 3;
+  clipPathsToPS({closedTriangle(), line}, clipIndex, stream);
+  EXPECT_EQ(stream.text(), "clipDict begin\n"
+                           "/CLIP3 {\nnp\n0.000 0.000 M\n10.000 0.000 L\n5.000 8.500 L\nz\n} def\nCLIP3 clip\n"
+                           "/CLIP4 {\nnp\n1.000 2.000 M\n} def\nCLIP4 clip\n"
+                           "end\n");
+  EXPECT_EQ(clipIndex, 5);
+
+  clipPathsToPS({}, clipIndex, stream);
+  EXPECT_EQ(clipIndex, 5);
+}
+
 TEST(PathPostScript, NumbersKeepTheDecimalPointUnderACommaLocale)
 {
   DecimalCommaLocale german;

@@ -10,7 +10,6 @@
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include <gtest/gtest.h>
@@ -142,24 +141,21 @@ TEST(PVDesignTest, BackgroundColourCountsItsUseOfTheTableColour)
 
 class PVDesignFileTest : public testing::Test {
 protected:
-  PVDesignFileTest()
+  static std::shared_ptr<PVPathGraphic> path(const platform::BezierPath& outline, const Color& fill,
+                                             const Color& stroke, double lineWidth)
   {
-    PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
-    PVPathGraphic::registerWithClassLoader();
-    PVGroupGraphic::registerWithClassLoader();
-    PVFullColorBitmapGraphic::registerWithClassLoader();
-    PVOneColorBitmapGraphic::registerWithClassLoader();
+    PVPathGraphic::Attributes attributes;
+    attributes.path = outline;
+    attributes.fillColor = fill;
+    attributes.strokeColor = stroke;
+    attributes.isClosed = true;
+    attributes.lineWidth = lineWidth;
+    return PVPathGraphic::make(attributes);
   }
 
   static std::shared_ptr<PVPathGraphic> path(const Rect& oval, const Color& fill)
   {
-    PVPathGraphic::Attributes attributes;
-    attributes.path = platform::BezierPath::withOvalInRect(oval);
-    attributes.fillColor = fill;
-    attributes.strokeColor = Color::deviceRGB(0.2, 0.2, 0.2);
-    attributes.isClosed = true;
-    attributes.lineWidth = 2;
-    return PVPathGraphic::make(attributes);
+    return path(platform::BezierPath::withOvalInRect(oval), fill, Color::deviceRGB(0.2, 0.2, 0.2), 2);
   }
 
   static platform::Image image()
@@ -181,10 +177,9 @@ protected:
     ScopedColorwayManager colours(design->colorwayManager());
     for (std::int64_t i = 0; i < 3; ++i) {
       for (int j = 0; j < 2; ++j) {
-        auto graphic = TestRectGraphic::make(Rect(10.0 * i, 5.0 * j, 8, 4), 1.5);
-        graphic->setFill(Color::deviceRGB(0.1 * i, 0.5, 0.25 * j));
-        graphic->setStrokeColor(Color::deviceRGB(0, 0, 0));
-        design->graphicsLayer(i)->addGraphic(graphic);
+        design->graphicsLayer(i)->addGraphic(path(platform::BezierPath::withRect(Rect(10.0 * i, 5.0 * j, 8, 4)),
+                                                  Color::deviceRGB(0.1 * i, 0.5, 0.25 * j), Color::deviceRGB(0, 0, 0),
+                                                  1.5));
       }
     }
     design->graphicsLayer(0)->addGraphic(path(Rect(0, 0, 30, 20), Color::deviceRGB(1, 0, 0)));
@@ -310,9 +305,9 @@ TEST_F(PVDesignFileTest, OlderGenerationBuildsLayersFromThreeLists)
   PVContextInfo context;
   context.fileGeneration = 2.0;
   PVDisplayList main;
-  main.addGraphic(TestRectGraphic::make(Rect(0, 0, 10, 10)));
+  main.addGraphic(storableRect(Rect(0, 0, 10, 10)));
   PVDisplayList under;
-  under.addGraphic(TestRectGraphic::make(Rect(0, 0, 5, 5)));
+  under.addGraphic(storableRect(Rect(0, 0, 5, 5)));
   const PlistDictionary mainList = main.propertyListRepresentation(context);
   const PlistDictionary emptyList = PVDisplayList().propertyListRepresentation(context);
 

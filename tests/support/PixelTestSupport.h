@@ -27,13 +27,22 @@ struct Pixels {
   std::array<int, 4> at(int column, int row) const;
 };
 
-// Writes an 8-bit RGBA PNG (uncompressed); false when the file cannot be written.
+// Writes an 8-bit RGBA PNG; false when the file cannot be written.
 bool writePNG(const std::string& path, const Pixels& pixels);
 
 // Succeeds when every sample differs by at most `tolerance` (0 to 255);
 // otherwise writes NAME-actual.png, NAME-expected.png and NAME-diff.png.
 ::testing::AssertionResult pixelsMatch(const std::string& name, const Pixels& actual, const Pixels& expected,
                                        int tolerance);
+
+// Like pixelsMatch, but each sample need only lie within `tolerance` of
+// the range of that sample among the other picture's pixels within `reach`
+// columns and rows: for pictures of the same drawing made by two renderers,
+// whose edges may fall a pixel apart and be smoothed differently (a
+// smoothed edge mixes the colours beside it). Checked both ways, so a shape
+// missing from either picture fails.
+::testing::AssertionResult pixelsMatchNearby(const std::string& name, const Pixels& actual, const Pixels& expected,
+                                             int tolerance, int reach);
 
 // Succeeds when every sample of `actual` is within `tolerance` of `expected`
 // (0 to 255 per channel).

@@ -1,32 +1,20 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
 
-#include "graphics/brushes/BrushStrokeClips.h"
-#include "graphics/brushes/BrushStrokeReading.h"
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PostScriptColor.h"
-#include "graphics/display/SelectionHilite.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PathPostScript.h"
 
+#include <cinttypes>
+
 using platform::BezierPath;
 using platform::GraphicsContext;
 using platform::Rect;
-
-namespace {
-
-
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
-}
-
-}  // namespace
 
 std::shared_ptr<PVMultiPathBrushGraphic> PVMultiPathBrushGraphic::make(
     std::vector<BezierPath> paths, BezierPath hilitePath, std::optional<BezierPath> pressureSpline,
@@ -46,13 +34,7 @@ void PVMultiPathBrushGraphic::initialize(std::vector<BezierPath> paths, BezierPa
                                          PVShadingRule rule, std::shared_ptr<PVBrush> selfBrush, bool isNonColorway)
 {
   pathArray_ = std::move(paths);
-  hilitePath_ = std::move(hilitePath);
-  hilitePath_.setLineWidth(0);
-  pressureSpline_ = std::move(pressureSpline);
-  selfBrush_ = std::move(selfBrush);
-  if (selfBrush_)
-    selfBrush_->setBrushColor(std::nullopt);
-  flags_.put(flagStruct::kHasEditableSpline, true);
+  setStrokeParts(std::move(hilitePath), std::move(pressureSpline), std::move(selfBrush));
   flags_.put(flagStruct::kIsNonColorway, isNonColorway);
   flags_.put(flagStruct::kIsPath, false);
   flags_.put(flagStruct::kClosed, false);
@@ -64,11 +46,6 @@ void PVMultiPathBrushGraphic::initialize(std::vector<BezierPath> paths, BezierPa
   setAlpha(alpha);
   shadingRule_ = rule;
   resetBounds();
-}
-
-void PVMultiPathBrushGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(
@@ -99,11 +76,9 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
     }
     pathArray_.push_back(std::move(*path));
   }
-  hilitePath_ = readStrokePath(dict, "k054").value_or(BezierPath());
-  hilitePath_.setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
-  selfBrush_ = readStrokeBrush(dict, context);
-  flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
+  readStrokeParts(dict, context);
+  if (!hilitePath_)
+    setPath(BezierPath());
   const std::string* ruleName = dict.string("k053");
   shadingRule_ = PVMultiPathBrushShader::ruleNamed(ruleName ? *ruleName : std::string_view());
   makeFlagsAgreeWithContent();
@@ -152,23 +127,12 @@ void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptio
   });
 }
 
-void PVMultiPathBrushGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
-{
-  if (!isVisible() || !platform::intersectsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
-  BezierPath hilite = hilitePath_;
-  strokePathAsHilite(hilite, context);
-  context.restoreGraphicsState();
-}
-
 void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
+  clipToStrokeClips(context);
   context.setFillColor(fillObjectIDColor_);
   for (const BezierPath& path : pathArray_)
     context.fillPath(path);
@@ -202,31 +166,31 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
   const auto count = static_cast<std::int64_t>(pathArray_.size());
 
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
   fp.write("pathDict begin\n");
   for (std::int64_t i = 0; i < count; ++i) {
-    fp.write("/PATH%ld {\n", asLong(firstPath + i));
+    fp.write("/PATH%" PRId64 " {\n", firstPath + i);
     pathToPS(pathArray_[static_cast<std::size_t>(i)], fp);
     fp.write("} def\n");
   }
   fp.write("end\n");
   if (clipPaths_) {
     fp.write("gsave\n");
-    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
   }
   for (std::int64_t i = 0; i < count; ++i) {
     // Every outline gets its colour, converted to the document's model;
     // alpha is not written.
     if (std::optional<platform::Color> color = colorOfPath(i))
       writePSColorLine(fp, *color, context.documentColorSpace);
-    fp.write("PATH%ld f\n", asLong(firstPath + i));
+    fp.write("PATH%" PRId64 " f\n", firstPath + i);
   }
   if (clipPaths_)
     fp.write("grestore\n");
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), asLong(context.currentObjectCounter),
-           asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
+           objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   context.pathIndex += count;
@@ -235,23 +199,15 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
 
 // --- Centre line and re-brushing -----------------------------------------------------------
 
-void PVMultiPathBrushGraphic::setPath(const BezierPath& path)
+std::vector<std::shared_ptr<PVGraphic>> PVMultiPathBrushGraphic::brushAlong(
+    PVBrushApplicator& applicator, const BezierPath& path, const std::optional<BezierPath>& pressureSpline,
+    PVToolContext& toolContext)
 {
-  hilitePath_ = path;
-  hilitePath_.setLineWidth(0);
-}
-
-std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::newGraphicForNewPath(
-    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVToolContext& toolContext)
-{
-  PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
-  if (!applicator || !selfBrush_)
-    return nullptr;
   selfBrush_->setBrushColor(fillColor());
   std::vector<std::shared_ptr<PVGraphic>> strokes =
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext);
+      applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, toolContext);
   selfBrush_->setBrushColor(std::nullopt);
-  return takeOverStrokeLook(strokes, *this);
+  return strokes;
 }
 
 platform::Point PVMultiPathBrushGraphic::pointOnGraphic() const
@@ -267,7 +223,7 @@ std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::copyMe()
 {
   auto copy = create<PVMultiPathBrushGraphic>();
   copy->setIsNonColorway(isNonColorway());
-  copy->initialize(pathArray_, hilitePath_, pressureSpline_, colorForCopy(fillColor_, isNonColorway()), blendMode_,
+  copy->initialize(pathArray_, *hilitePath_, pressureSpline_, colorForCopy(fillColor_, isNonColorway()), blendMode_,
                    alpha_, shadingRule_, selfBrush_ ? selfBrush_->lightweightCopyMe() : nullptr, isNonColorway());
   copy->setHasClips(hasClips());
   copy->setIsGuideline(isGuideline());
@@ -286,13 +242,7 @@ void PVMultiPathBrushGraphic::xformMe(const platform::AffineTransform& transform
 {
   for (BezierPath& path : pathArray_)
     path.transformUsing(transform);
-  hilitePath_.transformUsing(transform);
-  if (clipPaths_) {
-    for (BezierPath& clip : *clipPaths_)
-      clip.transformUsing(transform);
-  }
-  if (selfBrush_)
-    selfBrush_->scaleForTransform(transform, type);
+  xformStrokeParts(transform, type);
   resetBounds();
 }
 
@@ -306,9 +256,7 @@ platform::PlistDictionary PVMultiPathBrushGraphic::propertyListRepresentation(PV
     paths.emplace_back(archivePath(path));
   dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
   dict["k022"] = std::move(paths);
-  writeStrokeCentreLine(dict, hilitePath_, pressureSpline_);
-  if (selfBrush_)
-    dict["k116"] = selfBrush_->propertyListRepresentation();
+  writeStrokeParts(dict);
   dict["k053"] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
   return dict;
 }

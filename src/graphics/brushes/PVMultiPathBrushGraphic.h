@@ -1,19 +1,20 @@
 #pragma once
 // A stroke of the smooth, multi-hair or shaded brush: closed outlines filled
-// in list order, each in the colour its shading rule gives, plus the centre
-// line the brush followed (shown as the selection and edited by the path
-// tools), the stroke's pressure curve and its own brush copy. The outlines
-// never change shape after the stroke is made: transforms move them, and an
-// edited centre line makes a new stroke through the brush applicator.
+// in list order, each in the colour its shading rule gives (the fill colour
+// is the rule's base colour), plus the centre line the brush followed
+// (always there; empty when a file held none), the stroke's pressure curve
+// and its own brush copy. The outlines never change shape after the stroke
+// is made: transforms move them, and an edited centre line makes a new
+// stroke through the brush applicator, in the stroke's colour.
 
-#include "graphics/kinds/PVGraphic.h"
+#include "graphics/brushes/PVBrushStrokeGraphic.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class PVMultiPathBrushGraphic : public PVGraphic {
+class PVMultiPathBrushGraphic : public PVBrushStrokeGraphic<PVGraphic> {
 public:
   static constexpr char kClassName[] = "PVMultiPathBrushGraphic";
 
@@ -25,7 +26,6 @@ public:
                                                        const std::optional<platform::Color>& fillColor,
                                                        std::int32_t blendMode, double alpha, PVShadingRule rule,
                                                        std::shared_ptr<PVBrush> selfBrush, bool isNonColorway);
-  static void registerWithClassLoader();
   // None, with the reason in the context, for a dictionary whose outline
   // count does not match its outlines.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
@@ -44,33 +44,11 @@ public:
                                const platform::BezierPath&) override
   {
   }
-  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
-                      const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                       const platform::Rect& rect) override;
   void reportOtherAttributes(AttributeRecord& record) const override;
   void countElements(ElementCount& count) const override;
   void psDrawMe(PVPSContext& context) const override;
-
-  // A gradient is ignored; a colour becomes the base colour of the rule.
-  using PVGraphic::setFill;
-  void setFill(const std::shared_ptr<PVSpecialFill>&) override {}
-  void setStrokeColor(const std::optional<platform::Color>&) override {}
-
-  const platform::BezierPath* getPath() const override { return &hilitePath_; }
-  // The outlines stay as they are.
-  void setPath(const platform::BezierPath& path) override;
-  const platform::BezierPath* pressureSpline() const override { return pressureSpline_ ? &*pressureSpline_ : nullptr; }
-  void setPressureSpline(const std::optional<platform::BezierPath>& spline) override { pressureSpline_ = spline; }
-  std::shared_ptr<PVBrush> selfBrush() const override { return selfBrush_; }
-  bool isBrush() const override { return selfBrush_ != nullptr; }
-  bool requiresNewGraphicForPathChange() const override { return true; }
-  // A new stroke along `path` painted with the brush copy in this stroke's
-  // colour, with this stroke's blend mode, alpha and shadow; none when the
-  // applicator paints nothing or there is no brush copy.
-  std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
-                                                  const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
 
   platform::Point pointOnGraphic() const override;
   std::shared_ptr<PVGraphic> copyMe() override;
@@ -88,10 +66,11 @@ private:
                   bool isNonColorway);
   bool readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   bool usesTransparencyLayer() const;
+  // Re-brushing paints in this stroke's colour.
+  std::vector<std::shared_ptr<PVGraphic>> brushAlong(PVBrushApplicator& applicator, const platform::BezierPath& path,
+                                                     const std::optional<platform::BezierPath>& pressureSpline,
+                                                     PVToolContext& toolContext) override;
 
   std::vector<platform::BezierPath> pathArray_;
-  platform::BezierPath hilitePath_;
-  std::optional<platform::BezierPath> pressureSpline_;
   PVShadingRule shadingRule_ = PVShadingRule::kConstant;
-  std::shared_ptr<PVBrush> selfBrush_;
 };

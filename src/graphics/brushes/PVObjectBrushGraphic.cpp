@@ -1,14 +1,10 @@
 #include "graphics/brushes/PVObjectBrushGraphic.h"
 
-#include "graphics/brushes/BrushStrokeClips.h"
-#include "graphics/brushes/BrushStrokeReading.h"
 #include "graphics/brushes/PVBrush.h"
-#include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/display/PVDisplayList.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/services/PVPSContext.h"
-#include "graphics/display/SelectionHilite.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PathPostScript.h"
@@ -19,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cinttypes>
 #include <cmath>
 #include <cstring>
 
@@ -31,11 +28,6 @@ namespace {
 
 
 constexpr std::size_t kStoredValueSize = 4;  // big-endian float32 per table value
-
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
-}
 
 platform::PlistData packTable(const std::vector<double>& table)
 {
@@ -90,19 +82,12 @@ void PVObjectBrushGraphic::initialize(std::vector<std::shared_ptr<PVGraphic>> ob
                                       bool isNonColorway)
 {
   objects_ = std::move(objects);
-  selfBrush_ = std::move(selfBrush);
+  setStrokeParts(std::move(hilitePath), std::move(pressureSpline), std::move(selfBrush));
   loadSelfBrushGraphicsList();
-  if (selfBrush_)
-    selfBrush_->setBrushColor(std::nullopt);
   setBlendMode(blendMode);
   setAlpha(alpha);
-  hilitePath_ = std::move(hilitePath);
-  if (hilitePath_)
-    hilitePath_->setLineWidth(0);
-  pressureSpline_ = std::move(pressureSpline);
   table_ = std::move(table);
   numPoints_ = count;
-  flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsNonColorway, isNonColorway);
   xform_ = xform;
   if (PVGraphic* shown = motif())
@@ -122,11 +107,6 @@ void PVObjectBrushGraphic::loadSelfBrushGraphicsList()
     }
   }
   selfBrush_->setGraphicsList(list);
-}
-
-void PVObjectBrushGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation(
@@ -173,13 +153,8 @@ bool PVObjectBrushGraphic::readFromPropertyList(const platform::PlistDictionary&
   xform_ = xform.value_or(AffineTransform());
   if (motif())
     motif()->setOwner(this);
-  hilitePath_ = readStrokePath(dict, "k054");
-  if (hilitePath_)
-    hilitePath_->setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
-  selfBrush_ = readStrokeBrush(dict, context);
+  readStrokeParts(dict, context);
   loadSelfBrushGraphicsList();
-  flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
   makeFlagsAgreeWithContent();
   resetBounds();
   return true;
@@ -244,11 +219,7 @@ void PVObjectBrushGraphic::resetBounds()
 
 std::int64_t PVObjectBrushGraphic::positionOfGraphic(const PVGraphic& graphic) const
 {
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (objects_[i].get() == &graphic)
-      return static_cast<std::int64_t>(i);
-  }
-  return kNotFound;
+  return positionIn(objects_, graphic);
 }
 
 void PVObjectBrushGraphic::removeGraphic(PVGraphic& graphic)
@@ -337,23 +308,12 @@ void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions&
   });
 }
 
-void PVObjectBrushGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
-{
-  if (!isVisible() || !hilitePath_ || !platform::intersectsRect(bbox(), rect))
-    return;
-  context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
-  BezierPath hilite = *hilitePath_;
-  strokePathAsHilite(hilite, context);
-  context.restoreGraphicsState();
-}
-
 void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
-  clipToStrokeClips(context, clipPaths_);
+  clipToStrokeClips(context);
   context.concatTransform(xform_);
   drawInstances(context, options, rect, true);
   context.restoreGraphicsState();
@@ -378,32 +338,36 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
     return;
   PVPSStream& fp = *context.fp;
   const std::int64_t arrayNumber = context.arrayIndex++;
-  const std::int64_t objectNumber = context.objectIndex;
   const std::int64_t formNumber = context.formIndex;
   const std::string outerArray = context.currentObjectArray;
   const std::int64_t outerCounter = context.currentObjectCounter;
   const Rect box = motif()->bbox();
 
   fp.write("arrayDict begin\n");
-  fp.write("/displayArray%ld  1 array def\n", asLong(arrayNumber));
+  fp.write("/displayArray%" PRId64 "  1 array def\n", arrayNumber);
   context.currentObjectArray = "displayArray" + std::to_string(arrayNumber);
   context.currentObjectCounter = 0;
   motif()->psDrawMe(context);
 
+  // The stroke's procedure is numbered after the motif's: the motif took
+  // the numbers from objectIndex on, and a procedure defined again under
+  // one of them would replace a motif member by the stroke, which then
+  // runs itself without end.
+  const std::int64_t objectNumber = context.objectIndex;
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
   fp.write("formDict begin\n");
-  fp.write("/FORM%ld <<\n", asLong(formNumber));
+  fp.write("/FORM%" PRId64 " <<\n", formNumber);
   fp.write("/FormType 1\n");
   fp.write("/BBox [%.3f %.3f %.3f %.3f]\n", box.origin.x, box.origin.y, box.origin.x + box.size.width,
            box.origin.y + box.size.height);
   fp.write("/Matrix matrix\n");
-  fp.write("/PaintProc { pop displayArray%ld { cvx exec } forall }\n", asLong(arrayNumber));
+  fp.write("/PaintProc { pop displayArray%" PRId64 " { cvx exec } forall }\n", arrayNumber);
   fp.write(">> def\n");
   fp.write("end\n");
   fp.write("gsave\n");
   if (clipPaths_)
-    writePSStrokeClips(fp, *clipPaths_, context.clipIndex);
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
   writeConcat(fp, xform_);
   const auto n = static_cast<std::size_t>(numPoints_);
   for (std::size_t i = 0; i < n; ++i) {
@@ -414,7 +378,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
     transform.scaleBy(table_[3 * n + i]);
     fp.write("gsave\n");
     writeConcat(fp, transform);
-    fp.write("FORM%ld execform\n", asLong(formNumber));
+    fp.write("FORM%" PRId64 " execform\n", formNumber);
     fp.write("grestore\n");
   }
   fp.write("grestore\n");
@@ -423,7 +387,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
 
   context.currentObjectArray = outerArray;
   context.currentObjectCounter = outerCounter;
-  fp.write("%s %ld /PROC%ld put\n", outerArray.c_str(), asLong(outerCounter), asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", outerArray.c_str(), outerCounter, objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   ++context.formIndex;
@@ -533,25 +497,7 @@ bool PVObjectBrushGraphic::isPath() const
   return std::any_of(members.begin(), members.end(), [](const auto& member) { return member && member->isPath(); });
 }
 
-// --- Centre line and re-brushing -----------------------------------------------------------
-
-void PVObjectBrushGraphic::setPath(const BezierPath& path)
-{
-  hilitePath_ = path;
-  hilitePath_->setLineWidth(0);
-}
-
-std::shared_ptr<PVGraphic> PVObjectBrushGraphic::newGraphicForNewPath(const BezierPath& path,
-                                                                      const std::optional<BezierPath>& pressureSpline,
-                                                                      PVToolContext& toolContext)
-{
-  PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
-  if (!applicator || !selfBrush_)
-    return nullptr;
-  return takeOverStrokeLook(
-      applicator->brushObjectsForPath(path, pressureSpline ? pressureSpline : pressureSpline_, selfBrush_, toolContext),
-      *this);
-}
+// --- Point on the graphic -----------------------------------------------------------------
 
 platform::Point PVObjectBrushGraphic::pointOnGraphic() const
 {
@@ -585,15 +531,8 @@ std::shared_ptr<PVGraphic> PVObjectBrushGraphic::copyMe()
 
 void PVObjectBrushGraphic::xformMe(const AffineTransform& transform, int type)
 {
-  if (clipPaths_) {
-    for (BezierPath& clip : *clipPaths_)
-      clip = transform.transformBezierPath(clip);
-  }
-  if (hilitePath_)
-    hilitePath_->transformUsing(transform);
+  xformStrokeParts(transform, type);
   xform_.appendTransform(transform);
-  if (selfBrush_)
-    selfBrush_->scaleForTransform(transform, type);
   resetBounds();
 }
 
@@ -610,12 +549,10 @@ platform::PlistDictionary PVObjectBrushGraphic::propertyListRepresentation(PVCon
   dict["k024"] = numPoints_;
   dict["k042"] = packTable(table_);
   dict["k028"] = archiveTransform(xform_);
-  writeStrokeCentreLine(dict, hilitePath_.value_or(BezierPath()), pressureSpline_);
-  if (selfBrush_) {
+  writeStrokeParts(dict);
+  if (platform::PlistDictionary* brush = selfBrush_ ? dict["k116"].asDictionary() : nullptr) {
     // The motif is stored once, under "k010".
-    platform::PlistDictionary brush = selfBrush_->propertyListRepresentation();
-    brush.erase("b011");
-    dict["k116"] = std::move(brush);
+    brush->erase("b011");
   }
   return dict;
 }

@@ -10,6 +10,7 @@
 // instances of a motif with a zero-width or zero-height box are not shown,
 // picked or counted in the bounds.
 
+#include "graphics/brushes/PVBrushStrokeGraphic.h"
 #include "graphics/kinds/PVGraphicOwner.h"
 #include "graphics/kinds/PVInstancingGraphic.h"
 
@@ -17,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-class PVObjectBrushGraphic : public PVInstancingGraphic, public PVGraphicOwner {
+class PVObjectBrushGraphic : public PVBrushStrokeGraphic<PVInstancingGraphic>, public PVGraphicOwner {
 public:
   static constexpr char kClassName[] = "PVObjectBrushGraphic";
   static constexpr double kMinimumScale = 0.001;
@@ -31,7 +32,6 @@ public:
                                                     std::optional<platform::BezierPath> pressureSpline,
                                                     std::shared_ptr<PVBrush> selfBrush, std::int32_t blendMode,
                                                     double alpha, bool isNonColorway);
-  static void registerWithClassLoader();
   // None, with the reason in the context, for a dictionary whose counts do
   // not match what it holds.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
@@ -57,10 +57,8 @@ public:
 
   void resetBounds() override;
   // A stroke's colours and lines are those of its motif.
-  using PVGraphic::setFill;
+  using PVBrushStrokeGraphic::setFill;
   void setFill(const std::optional<platform::Color>&) override {}
-  void setFill(const std::shared_ptr<PVSpecialFill>&) override {}
-  void setStrokeColor(const std::optional<platform::Color>&) override {}
   void setMaxLineWidth(double) override {}
   void setClosed(bool) override {}
   bool isClosed() const override { return false; }
@@ -71,8 +69,6 @@ public:
   // Instances are drawn one by one on screen; into PDF the motif is
   // recorded once and the recording stamped per instance.
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
-  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
-                      const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                       const platform::Rect& rect) override;
   void countElements(ElementCount& count) const override;
@@ -92,18 +88,7 @@ public:
   // The stroke, then the motif's graphics.
   void addSelfToFlatListArray(std::vector<std::shared_ptr<PVGraphic>>& list, bool flattenText) override;
   bool isPath() const override;
-  bool isBrush() const override { return selfBrush_ != nullptr; }
-
-  const platform::BezierPath* getPath() const override { return hilitePath_ ? &*hilitePath_ : nullptr; }
-  void setPath(const platform::BezierPath& path) override;
-  const platform::BezierPath* pressureSpline() const override { return pressureSpline_ ? &*pressureSpline_ : nullptr; }
-  void setPressureSpline(const std::optional<platform::BezierPath>& spline) override { pressureSpline_ = spline; }
-  std::shared_ptr<PVBrush> selfBrush() const override { return selfBrush_; }
-  bool requiresNewGraphicForPathChange() const override { return true; }
   bool isSlowDrawing() const override { return true; }
-  std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
-                                                  const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
   // The first instance's point through `xform`; the origin without instances.
   platform::Point pointOnGraphic() const override;
 
@@ -137,7 +122,4 @@ private:
   std::int64_t numPoints_ = 0;
   std::vector<double> table_;
   platform::AffineTransform xform_;
-  std::optional<platform::BezierPath> hilitePath_;
-  std::optional<platform::BezierPath> pressureSpline_;
-  std::shared_ptr<PVBrush> selfBrush_;
 };

@@ -162,11 +162,7 @@ void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
 
 std::int64_t PVDisplayList::positionOfGraphic(const PVGraphic& graphic) const
 {
-  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
-    if (graphicsList_[i].get() == &graphic)
-      return static_cast<std::int64_t>(i);
-  }
-  return kNotFound;
+  return positionIn(graphicsList_, graphic);
 }
 
 PVDisplayList::GraphicPtr PVDisplayList::lastObject() const

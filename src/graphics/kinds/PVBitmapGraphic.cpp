@@ -8,6 +8,7 @@
 
 #include "platform/system/Compression.h"
 
+#include <cinttypes>
 #include <string_view>
 
 namespace {
@@ -140,7 +141,7 @@ void PVBitmapGraphic::writeImageData(PVPSContext& context, std::span<const std::
 {
   PVPSStream& fp = *context.fp;
   fp.write("imageDict begin\n");
-  fp.write("/ImageData%ld currentfile << /Filter /FlateDecode >>\n", static_cast<long>(context.imageIndex));
+  fp.write("/ImageData%" PRId64 " currentfile << /Filter /FlateDecode >>\n", context.imageIndex);
   fp.write("/ReusableStreamDecode filter\n");
   fp.writeText(std::string_view(reinterpret_cast<const char*>(compressed.data()), compressed.size()));
   fp.write("\ndef\nend\n");
@@ -150,8 +151,8 @@ void PVBitmapGraphic::beginProcedure(PVPSContext& context)
 {
   PVPSStream& fp = *context.fp;
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", static_cast<long>(context.objectIndex));
-  fp.write("ImageData%ld 0 setfileposition\n", static_cast<long>(context.imageIndex));
+  fp.write("/PROC%" PRId64 " {\n", context.objectIndex);
+  fp.write("ImageData%" PRId64 " 0 setfileposition\n", context.imageIndex);
   fp.write("gsave\n");
 }
 
@@ -159,18 +160,7 @@ void PVBitmapGraphic::writeClips(PVPSContext& context) const
 {
   if (!hasClips() || !clipPaths_)
     return;
-  PVPSStream& fp = *context.fp;
-  fp.write("clipDict begin\n");
-  std::int64_t index = context.clipIndex;
-  for (const platform::BezierPath& clip : *clipPaths_) {
-    fp.write("/CLIP%ld {\n", static_cast<long>(index));
-    pathToPS(clip, fp);
-    fp.write("} def\n");
-    fp.write("CLIP%ld clip\n", static_cast<long>(index));
-    ++index;
-  }
-  fp.write("end\n");
-  context.clipIndex = index;
+  clipPathsToPS(*clipPaths_, context.clipIndex, *context.fp);
 }
 
 void PVBitmapGraphic::writeConcat(PVPSContext& context, double w, double h) const
@@ -185,8 +175,8 @@ void PVBitmapGraphic::endProcedure(PVPSContext& context)
   PVPSStream& fp = *context.fp;
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), static_cast<long>(context.currentObjectCounter),
-           static_cast<long>(context.objectIndex));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
+           context.objectIndex);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   ++context.imageIndex;
@@ -198,10 +188,10 @@ void PVBitmapGraphic::writeEmptyProcedure(PVPSContext& context, const char* why)
   PVPSStream& fp = *context.fp;
   fp.write("%% %s\n", why);
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n} bind def\n", static_cast<long>(context.objectIndex));
+  fp.write("/PROC%" PRId64 " {\n} bind def\n", context.objectIndex);
   fp.write("end\n");
-  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), static_cast<long>(context.currentObjectCounter),
-           static_cast<long>(context.objectIndex));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
+           context.objectIndex);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   context.incrementProgressPanel();

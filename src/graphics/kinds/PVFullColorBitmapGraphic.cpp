@@ -1,6 +1,5 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -10,6 +9,7 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <variant>
 
@@ -152,7 +152,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
   if (pixels.hasAlpha) {
     fp.write("<< /ImageType 3\n/DataDict \n");
     header();
-    fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+    fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
     if (pixels.colours == 1)
       fp.write("/BitsPerComponent 8\n/Decode [ 0 1 ]\n>>\n");
     else if (pixels.colours == 3)
@@ -166,7 +166,7 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
     return;
   }
   header();
-  fp.write("/DataSource ImageData%ld\n", static_cast<long>(imageIndex));
+  fp.write("/DataSource ImageData%" PRId64 "\n", imageIndex);
   if (pixels.colours == 1)
     fp.write("/BitsPerComponent 8\n/Decode [ 0 1]\n");
   else if (pixels.colours == 3)
@@ -214,11 +214,6 @@ PVFullColorBitmapGraphic::PVFullColorBitmapGraphic()
   flags_.put(flagStruct::kFilled, false);
   flags_.put(flagStruct::kStroked, false);
   flags_.put(flagStruct::kIsNonColorway, true);
-}
-
-void PVFullColorBitmapGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)

@@ -42,7 +42,6 @@ public:
   static constexpr double kMaxImagePoints = 16777216.0;
 
   // Makes the class known to the graphic class loader under its name.
-  static void registerWithClassLoader();
 
   // A graphic placing `image` at the origin, numbered in the current
   // registry. Nothing for an image without representations or whose size

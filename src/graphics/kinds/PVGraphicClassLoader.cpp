@@ -8,50 +8,33 @@
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
 
-#include <map>
+#include <algorithm>
 
 namespace {
 
-using FactoryMap = std::map<std::string, PVGraphicClassLoader::Factory, std::less<>>;
+// Each graphic class of the program joins this table as it joins the program.
+constexpr PVGraphicClassLoader::GraphicClass kGraphicClasses[] = {
+    {PVPathGraphic::kClassName, &PVPathGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVGroupGraphic::kClassName, &PVGroupGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVTextGroupGraphic::kClassName, &PVTextGroupGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVFullColorBitmapGraphic::kClassName, &PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVOneColorBitmapGraphic::kClassName, &PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVMultiPathBrushGraphic::kClassName, &PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation},
+    {PVObjectBrushGraphic::kClassName, &PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation},
+};
 
-FactoryMap& registeredFactories()
+const PVGraphicClassLoader::GraphicClass* findGraphicClass(std::string_view className)
 {
-  static FactoryMap registered;
-  return registered;
-}
-
-// The program's own kinds are registered on first use, explicitly: a
-// registration hidden in a static initialiser is lost when the linker leaves
-// that object file out of the program.
-FactoryMap& factories()
-{
-  static const bool ownKindsRegistered = (PVGraphicClassLoader::registerGraphicClasses(), true);
-  (void)ownKindsRegistered;
-  return registeredFactories();
+  const auto found = std::find_if(std::begin(kGraphicClasses), std::end(kGraphicClasses),
+                                  [className](const auto& entry) { return entry.className == className; });
+  return found == std::end(kGraphicClasses) ? nullptr : found;
 }
 
 }  // namespace
 
-void PVGraphicClassLoader::registerGraphicClasses()
+bool PVGraphicClassLoader::isGraphicClass(std::string_view className)
 {
-  // Each kind of graphic adds its registration here as it joins the program.
-  PVPathGraphic::registerWithClassLoader();
-  PVGroupGraphic::registerWithClassLoader();
-  PVTextGroupGraphic::registerWithClassLoader();
-  PVFullColorBitmapGraphic::registerWithClassLoader();
-  PVOneColorBitmapGraphic::registerWithClassLoader();
-  PVMultiPathBrushGraphic::registerWithClassLoader();
-  PVObjectBrushGraphic::registerWithClassLoader();
-}
-
-void PVGraphicClassLoader::registerClass(std::string className, Factory factory)
-{
-  registeredFactories()[std::move(className)] = std::move(factory);
-}
-
-bool PVGraphicClassLoader::isRegistered(std::string_view className)
-{
-  return factories().find(className) != factories().end();
+  return findGraphicClass(className) != nullptr;
 }
 
 std::shared_ptr<PVGraphic> PVGraphicClassLoader::loadGraphic(const platform::PlistValue& entry,
@@ -67,12 +50,12 @@ std::shared_ptr<PVGraphic> PVGraphicClassLoader::loadGraphic(const platform::Pli
     context.reportProblem("A stored graphic names no kind and was skipped.");
     return nullptr;
   }
-  const auto found = factories().find(*className);
-  if (found == factories().end()) {
+  const GraphicClass* graphicClass = findGraphicClass(*className);
+  if (!graphicClass) {
     context.reportProblem("A graphic of the unknown kind \"" + *className + "\" was skipped.");
     return nullptr;
   }
-  std::shared_ptr<PVGraphic> graphic = found->second(*dict, context);
+  std::shared_ptr<PVGraphic> graphic = graphicClass->load(*dict, context);
   if (!graphic) {
     context.reportProblem("A graphic of the kind \"" + *className + "\" could not be read and was skipped.");
     return nullptr;

@@ -1,40 +1,39 @@
 #pragma once
-// Rebuilding graphics from their stored dictionaries. Each kind of graphic
-// registers a factory under its class name, the name it stores under
-// "k012"; readers of lists of graphics (display lists, groups, object
-// brushes, paste) hand every entry to the loader, which looks the name up
-// among these registered kinds only. Names come from files and pasteboards:
-// an unknown name loads nothing and is reported in the reading context.
+// Rebuilding graphics from their stored dictionaries. One table pairs each
+// of the program's own graphic classes with its reader, under the class name
+// it stores under "k012"; readers of lists of graphics (display lists,
+// groups, object brushes, paste) hand every entry to the loader, which looks
+// the name up in that table only. Names come from files and pasteboards: a
+// name outside the table loads nothing and is reported in the reading
+// context.
 
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphic.h"
 
 #include "platform/plist/PlistValue.h"
 
-#include <functional>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 class PVGraphicClassLoader {
 public:
-  // A kind's reader: a new graphic of that kind from its dictionary, or none.
-  using Factory = std::function<std::shared_ptr<PVGraphic>(const platform::PlistDictionary&, PVContextInfo&)>;
+  // A class's reader: a new graphic of that class from its dictionary, or none.
+  using Loader = std::shared_ptr<PVGraphic> (*)(const platform::PlistDictionary&, PVContextInfo&);
+  struct GraphicClass {
+    std::string_view className;
+    Loader load;
+  };
 
   PVGraphicClassLoader() = delete;
 
-  // Registers the program's own kinds of graphics; readers call it before
-  // they load. Registering again changes nothing.
-  static void registerGraphicClasses();
-  // Registers (or replaces) the factory of one kind.
-  static void registerClass(std::string className, Factory factory);
-  static bool isRegistered(std::string_view className);
+  // True for the classes a stored graphic may name.
+  static bool isGraphicClass(std::string_view className);
 
   // The graphic stored in `entry`, its flags made to agree with what was
   // read. None, with the reason added to the context's problems, when the
-  // entry is not a dictionary, names no registered kind, or its kind's
-  // reader gives nothing.
+  // entry is not a dictionary, names none of the program's graphic classes,
+  // or its class's reader gives nothing.
   static std::shared_ptr<PVGraphic> loadGraphic(const platform::PlistValue& entry, PVContextInfo& context);
   // Every entry that loads, in order; the others are skipped and reported.
   static std::vector<std::shared_ptr<PVGraphic>> loadGraphics(const platform::PlistArray& entries,

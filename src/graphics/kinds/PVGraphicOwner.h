@@ -4,8 +4,10 @@
 // graphic, not the other way round); an owner that lets a graphic go clears
 // that pointer.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class PVGraphic;
 class PVDesignLayer;
@@ -14,6 +16,13 @@ class PVGraphicOwner {
 public:
   // Answered by positionOfGraphic() for a graphic the owner does not hold.
   static constexpr std::int64_t kNotFound = -1;
+  // Where `graphic` stands in `graphics`; kNotFound when it is not there.
+  static std::int64_t positionIn(const std::vector<std::shared_ptr<PVGraphic>>& graphics, const PVGraphic& graphic)
+  {
+    const auto found =
+        std::find_if(graphics.begin(), graphics.end(), [&graphic](const auto& held) { return held.get() == &graphic; });
+    return found == graphics.end() ? kNotFound : static_cast<std::int64_t>(found - graphics.begin());
+  }
 
   virtual ~PVGraphicOwner() = default;
 

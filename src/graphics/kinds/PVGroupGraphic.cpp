@@ -8,6 +8,7 @@
 #include "geometry/VectorFunctions.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 using platform::BezierPath;
@@ -22,11 +23,6 @@ namespace {
 constexpr int kMaxReadNesting = 200;
 int readNesting = 0;
 
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
-}
-
 }  // namespace
 
 PVGroupGraphic::PVGroupGraphic()
@@ -38,11 +34,6 @@ PVGroupGraphic::PVGroupGraphic()
 std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()
 {
   return create<PVGroupGraphic>();
-}
-
-void PVGroupGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVGroupGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 // --- Members ----------------------------------------------------------------------------
@@ -109,11 +100,7 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
 
 std::int64_t PVGroupGraphic::positionOfGraphic(const PVGraphic& graphic) const
 {
-  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
-    if (graphicsList_[i].get() == &graphic)
-      return static_cast<std::int64_t>(i);
-  }
-  return kNotFound;
+  return positionIn(graphicsList_, graphic);
 }
 
 void PVGroupGraphic::transferChildernToGroup(PVGroupGraphic& group)
@@ -371,9 +358,9 @@ void PVGroupGraphic::psDrawMe(PVPSContext& context) const
   fp.write("%%%%PellBeginGroup\n");
   ++context.arrayIndex;
   fp.write("arrayDict begin\n");
-  fp.write("/displayArray%ld  %ld array def\n", asLong(arrayNumber), asLong(static_cast<std::int64_t>(graphicsList_.size())));
+  fp.write("/displayArray%" PRId64 "  %zu array def\n", arrayNumber, graphicsList_.size());
   char arrayName[30];
-  std::snprintf(arrayName, sizeof arrayName, "displayArray%ld", asLong(arrayNumber));
+  std::snprintf(arrayName, sizeof arrayName, "displayArray%" PRId64, arrayNumber);
   context.currentObjectArray = arrayName;
   context.currentObjectCounter = 0;
 
@@ -382,13 +369,13 @@ void PVGroupGraphic::psDrawMe(PVPSContext& context) const
 
   const std::int64_t objectNumber = context.objectIndex;
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
-  fp.write("displayArray%ld { cvx exec } forall\n", asLong(arrayNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
+  fp.write("displayArray%" PRId64 " { cvx exec } forall\n", arrayNumber);
   fp.write("} bind def\nend\n");
 
   context.currentObjectArray = outerArray;
   context.currentObjectCounter = outerCounter;
-  fp.write("%s %ld /PROC%ld put\n", outerArray.c_str(), asLong(outerCounter), asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", outerArray.c_str(), outerCounter, objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   fp.write("end\n");

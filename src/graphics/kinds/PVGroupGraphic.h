@@ -22,7 +22,6 @@ public:
 
   // An empty group.
   static std::shared_ptr<PVGroupGraphic> make();
-  static void registerWithClassLoader();
   // The reader the class loader calls: a group and its members from its
   // dictionary.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,

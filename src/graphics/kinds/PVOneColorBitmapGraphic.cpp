@@ -1,7 +1,6 @@
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -9,6 +8,7 @@
 #include "platform/system/Compression.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <variant>
 
@@ -51,11 +51,6 @@ PVOneColorBitmapGraphic::PVOneColorBitmapGraphic()
 {
   flags_.put(flagStruct::kFilled, true);
   flags_.put(flagStruct::kStroked, false);
-}
-
-void PVOneColorBitmapGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 void PVOneColorBitmapGraphic::takeMask(PVMaskBytes mask)
@@ -215,7 +210,7 @@ void PVOneColorBitmapGraphic::psDrawMe(PVPSContext& context) const
   const long h = static_cast<long>(mask_.height);
   fp.write("<< /ImageType 1\n/Width %ld\n/Height %ld\n", w, h);
   fp.write("/ImageMatrix [%ld 0 0 %ld 0 %ld]\n", w, -h, h);
-  fp.write("/DataSource ImageData%ld\n", static_cast<long>(context.imageIndex));
+  fp.write("/DataSource ImageData%" PRId64 "\n", context.imageIndex);
   fp.write("/BitsPerComponent 1\n/Decode [ 0 1 ]\n");
   fp.write("/Interpolate true\n>> imagemask grestore");
   endProcedure(context);

@@ -25,7 +25,6 @@ public:
   // Bytes above this are masked in the 1-bit mask.
   static constexpr int kIDMaskThreshold = 250;
 
-  static void registerWithClassLoader();
 
   // A stencil of the image's first representation, which must be a bitmap,
   // covering the image's size in points, in `fillColor` (a table colour

@@ -4,7 +4,6 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/paint/PVGradientFill.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -20,6 +19,7 @@
 #include "geometry/VectorFunctions.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 
 using platform::BezierPath;
@@ -57,11 +57,6 @@ std::optional<std::string> stringValue(const platform::PlistDictionary& dict, co
 {
   const std::string* text = dict.string(key);
   return text ? std::optional<std::string>(*text) : std::nullopt;
-}
-
-long asLong(std::int64_t value)
-{
-  return static_cast<long>(value);
 }
 
 }  // namespace
@@ -127,11 +122,6 @@ std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialF
   else if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
     held->convertToColorwayWithColorwayManager(*table);
   return held;
-}
-
-void PVPathGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVPathGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVPathGraphic::loadGraphicFromPropertyListRepresentation(
@@ -618,9 +608,9 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
   const std::int64_t pathNumber = context.pathIndex;
 
   fp.write("objDict begin\n");
-  fp.write("/PROC%ld {\n", asLong(objectNumber));
+  fp.write("/PROC%" PRId64 " {\n", objectNumber);
   fp.write("pathDict begin\n");
-  fp.write("/PATH%ld {\n", asLong(pathNumber));
+  fp.write("/PATH%" PRId64 " {\n", pathNumber);
   pathToPS(pathArray_.empty() ? BezierPath() : pathArray_.front(), fp);
   fp.write("} def\n");
   bool startDefined = false;
@@ -628,25 +618,25 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
   writePSArrowheadDefinitions(fp, pathNumber, startDefined, endDefined);
   fp.write("end\n");
 
-  if (clipPaths_)
-    writePSClips(fp, context.clipIndex);
+  if (clipPaths_) {
+    fp.write("gsave\n");
+    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
+  }
   if (flags_.hasSpecialFill() && !isGuideline() && specialFill_ && specialFill_->specialFillType() == 1)
     writePSSpecialFill(context, pathNumber);
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline())) {
     writePSColorLine(fp, fillDrawingColor(), context.documentColorSpace);
-    fp.write("PATH%ld f\n", asLong(pathNumber));
+    fp.write("PATH%" PRId64 " f\n", pathNumber);
   }
   if (flags_.stroked())
     writePSStroke(context, pathNumber, startDefined, endDefined);
-  if (clipPaths_) {
+  if (clipPaths_)
     fp.write("grestore\n");
-    context.clipIndex += static_cast<std::int64_t>(clipPaths_->size());
-  }
 
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %ld /PROC%ld put\n", context.currentObjectArray.c_str(), asLong(context.currentObjectCounter),
-           asLong(objectNumber));
+  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
+           objectNumber);
   ++context.currentObjectCounter;
   ++context.objectIndex;
   ++context.pathIndex;
@@ -663,32 +653,17 @@ void PVPathGraphic::writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pat
   std::optional<BezierPath> endArrow;
   getArrowheadPaths(startArrow, endArrow);
   if (startArrow) {
-    fp.write("/PATH%ld-SA {\n", asLong(pathNumber));
+    fp.write("/PATH%" PRId64 "-SA {\n", pathNumber);
     pathToPS(*startArrow, fp);
     fp.write("} def\n");
     startDefined = true;
   }
   if (endArrow) {
-    fp.write("/PATH%ld-EA {\n", asLong(pathNumber));
+    fp.write("/PATH%" PRId64 "-EA {\n", pathNumber);
     pathToPS(*endArrow, fp);
     fp.write("} def\n");
     endDefined = true;
   }
-}
-
-void PVPathGraphic::writePSClips(PVPSStream& fp, std::int64_t firstClip) const
-{
-  fp.write("gsave\n");
-  fp.write("clipDict begin\n");
-  std::int64_t number = firstClip;
-  for (const BezierPath& clip : *clipPaths_) {
-    fp.write("/CLIP%ld {\n", asLong(number));
-    pathToPS(clip, fp);
-    fp.write("} def\n");
-    fp.write("CLIP%ld clip\n", asLong(number));
-    ++number;
-  }
-  fp.write("end\n");
 }
 
 void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const
@@ -699,9 +674,9 @@ void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNu
   if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get()))
     m = gradient->xform().transformStruct();
   fp.write("gsave\n");
-  fp.write("PATH%ld clip\n", asLong(pathNumber));
+  fp.write("PATH%" PRId64 " clip\n", pathNumber);
   fp.write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11, m.m12, m.m21, m.m22, m.tX, m.tY);
-  fp.write("SHADING%ld shfill\n", asLong(context.shadingIndex));
+  fp.write("SHADING%" PRId64 " shfill\n", context.shadingIndex);
   fp.write("grestore\n");
   ++context.shadingIndex;
 }
@@ -711,19 +686,21 @@ void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber,
 {
   PVPSStream& fp = *context.fp;
   fp.write("%ld lj\n", static_cast<long>(lineJoinStyle()));
-  if (!isClosed())
-    fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
+  // Closed paths too: their dashes end in the cap, and procedures share one
+  // graphics state, so a path that set none would take the cap of the
+  // graphic written before it.
+  fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
   writePSColorLine(fp, strokeDrawingColor(), context.documentColorSpace);
   if (const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager())
     dashes->pdfAndPSWriteLineDash(lineDashName_.value_or(""), fp);
   else
     fp.write("[] 0 d\n");
   fp.write("%.3f lw\n", maxLineWidth_);
-  fp.write("PATH%ld s\n", asLong(pathNumber));
+  fp.write("PATH%" PRId64 " s\n", pathNumber);
   if (startDefined)
-    fp.write("PATH%ld-SA f\n", asLong(pathNumber));
+    fp.write("PATH%" PRId64 "-SA f\n", pathNumber);
   if (endDefined)
-    fp.write("PATH%ld-EA f\n", asLong(pathNumber));
+    fp.write("PATH%" PRId64 "-EA f\n", pathNumber);
 }
 
 // --- Copying and transforming ------------------------------------------------------------

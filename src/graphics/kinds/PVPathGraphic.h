@@ -50,8 +50,6 @@ public:
   // A colorway graphic takes the current colour table's colours for the
   // given ones (and converts the special fill to that table).
   static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes);
-  // Registers the kind with the class loader under its class name.
-  static void registerWithClassLoader();
   // The reader the class loader calls: a path graphic from its dictionary.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);
@@ -163,7 +161,6 @@ private:
 
   void writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
                                    bool& endDefined) const;
-  void writePSClips(PVPSStream& fp, std::int64_t firstClip) const;
   void writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const;
   void writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
 

@@ -1,7 +1,6 @@
 #include "graphics/kinds/PVTextGroupGraphic.h"
 
 #include "graphics/text/PVFileReadTextSystem.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/display/SelectionHilite.h"
@@ -176,11 +175,6 @@ PVFileReadTextSystem& PVTextGroupGraphic::fileReadTextSystem()
   if (!hub.fileReadTextSystem())
     hub.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
   return *hub.fileReadTextSystem();
-}
-
-void PVTextGroupGraphic::registerWithClassLoader()
-{
-  PVGraphicClassLoader::registerClass(kClassName, &PVTextGroupGraphic::loadGraphicFromPropertyListRepresentation);
 }
 
 std::shared_ptr<PVGraphic> PVTextGroupGraphic::getFirstGraphic() const

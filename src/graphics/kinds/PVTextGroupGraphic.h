@@ -61,7 +61,6 @@ public:
                                                              platform::BezierPath& textClippingPath,
                                                              bool createAsNonColorway, const PDFTextState& state);
 
-  static void registerWithClassLoader();
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);
   // The application's file-read text system; one is made and installed in

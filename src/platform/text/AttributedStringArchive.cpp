@@ -5,7 +5,7 @@
 #include "platform/text/AttributedString.h"
 
 #include "platform/color/ColorArchive.h"
-#include "platform/plist/PlistSerialization.h"
+#include "platform/plist/KeyedArchive.h"
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
@@ -15,9 +15,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::int64_t kFormatVersion = 1;
-constexpr char kKindKey[] = "$archive";
-constexpr char kVersionKey[] = "$version";
 constexpr char kKind[] = "AttributedString";
 
 constexpr char kFontKey[] = "font";
@@ -180,19 +177,21 @@ PlistValue AttributedString::archive() const
     runs.emplace_back(PlistDictionary{{"length", static_cast<std::int64_t>(run.length)},
                                       {"attributes", attributesDictionary(run.attributes)}});
   }
-  return PlistDictionary{{kKindKey, kKind}, {kVersionKey, kFormatVersion}, {"string", string()}, {"runs", std::move(runs)}};
+  PlistDictionary archive = archiveEnvelope(kKind);
+  archive["string"] = string();
+  archive["runs"] = std::move(runs);
+  return archive;
 }
 
 std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& value)
 {
   const PlistDictionary* dict = value.asDictionary();
-  if (!dict || !hasOnlyKeys(*dict, {kKindKey, kVersionKey, "string", "runs"}))
+  if (!dict || !hasOnlyKeys(*dict, {kArchiveKindKey, kArchiveVersionKey, "string", "runs"}) ||
+      !isArchiveOf(*dict, kKind))
     return std::nullopt;
-  const std::string* kind = dict->string(kKindKey);
   const std::string* text = dict->string("string");
   const PlistArray* runs = dict->array("runs");
-  if (!kind || *kind != kKind || dict->integer(kVersionKey) != kFormatVersion || !text || !runs ||
-      !isValidUtf8(*text) || text->find('\0') != std::string::npos)
+  if (!text || !runs || !isValidUtf8(*text) || text->find('\0') != std::string::npos)
     return std::nullopt;
 
   AttributedString result(*text);
@@ -221,18 +220,13 @@ std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& 
 
 PlistData AttributedString::archiveData() const
 {
-  PlistWriteResult written = toBinary(archive(), kArchiveLimits);
-  return written.ok() ? std::move(written.bytes) : PlistData{};
+  return platform::archiveData(archive(), kArchiveLimits);
 }
 
 std::optional<AttributedString> AttributedString::fromArchiveData(std::span<const std::uint8_t> data)
 {
-  if (data.empty())
-    return std::nullopt;
-  PlistReadResult read = fromBinary(data, kArchiveLimits);
-  if (!read.ok())
-    return std::nullopt;
-  return fromArchive(read.value);
+  std::optional<PlistDictionary> archive = openArchive(data, kKind, kArchiveLimits);
+  return archive ? fromArchive(PlistValue(std::move(*archive))) : std::nullopt;
 }
 
 }  // namespace platform

@@ -4,7 +4,6 @@
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -36,7 +35,6 @@ protected:
   void SetUp() override
   {
     platform::setResourceFolderOverride((sourceFolder() / "resources").string());
-    PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
     folder = fs::temp_directory_path() /
              ("pellmark-brush-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -253,7 +251,7 @@ TEST_F(BrushTest, CopiesDropTheSupportingFileAndAnEmptyMotifGivesNoFullCopy)
   for (const char* key : {"b002", "b011", "b019"})
     EXPECT_FALSE(light->brushInfo().contains(key)) << key;
 
-  object->graphicsList()->addGraphic(TestRectGraphic::make({{0, 0}, {3, 4}}));
+  object->graphicsList()->addGraphic(storableRect({{0, 0}, {3, 4}}));
   object->setMotifSpacing(2);
   EXPECT_DOUBLE_EQ(object->absoluteMotifSpacing(), 10);
   std::shared_ptr<PVBrush> copy = object->copyMe();
@@ -285,7 +283,7 @@ TEST_F(BrushTest, StoredFormDropsSupportingFileAndReadsWithoutColourAsBlack)
 TEST_F(BrushTest, ReadingAMotifInsideAnotherReadGivesBackTheOuterRegistry)
 {
   std::shared_ptr<PVBrush> object = PVBrush::defaultObjectBrush();
-  object->graphicsList()->addGraphic(TestRectGraphic::make({{0, 0}, {3, 4}}));
+  object->graphicsList()->addGraphic(storableRect({{0, 0}, {3, 4}}));
   const PlistDictionary stored = object->propertyListRepresentation();
 
   auto outer = std::make_shared<PVObjectSerialNumRegistry>();

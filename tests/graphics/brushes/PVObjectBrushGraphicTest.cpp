@@ -1,4 +1,5 @@
 #include "graphics/fixtures/BrushStrokeFixtures.h"
+#include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
 
 #include "graphics/paint/PVColorwayManager.h"
@@ -37,20 +38,7 @@ public:
     graphic->setBbox(rect);
     return graphic;
   }
-  static std::shared_ptr<PVGraphic> load(const platform::PlistDictionary& dict, PVContextInfo& context)
-  {
-    auto graphic = make(platform::rectFromString(dict.string("t001") ? *dict.string("t001") : std::string()));
-    graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
-    return graphic;
-  }
-
   std::string_view className() const override { return kClassName; }
-  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override
-  {
-    platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
-    dict["t001"] = platform::stringFromRect(box_);
-    return dict;
-  }
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const Rect& rect) override
   {
     drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
@@ -82,6 +70,15 @@ std::shared_ptr<PVGroupGraphic> motif(Rect box = {{0, 0}, {4, 2}})
   return group;
 }
 
+// The same motif as a file holds it: a stored graphic can name only the
+// program's own graphic classes.
+std::shared_ptr<PVGroupGraphic> storableMotif()
+{
+  auto group = PVGroupGraphic::make();
+  group->addGraphic(storableRect({{0, 0}, {4, 2}}));
+  return group;
+}
+
 std::shared_ptr<PVBrush> objectBrush()
 {
   auto brush = std::make_shared<PVBrush>();
@@ -102,10 +99,16 @@ BezierPath centreLine()
 
 // Instances at (10, 10), (20, 10) and (30, 10); the second turned a quarter
 // and the third of scale `lastScale`.
-std::shared_ptr<PVObjectBrushGraphic> stroke(double lastScale = 1, Rect box = {{0, 0}, {4, 2}})
+std::shared_ptr<PVObjectBrushGraphic> strokeOf(std::shared_ptr<PVGroupGraphic> shown, double lastScale = 1)
 {
   std::vector<double> table{10, 10, 20, 10, 30, 10, 0, std::numbers::pi / 2, 0, 1, 1, lastScale};
-  return PVObjectBrushGraphic::make({motif(box)}, table, 3, centreLine(), std::nullopt, objectBrush(), 0, 1, true);
+  return PVObjectBrushGraphic::make({std::move(shown)}, table, 3, centreLine(), std::nullopt, objectBrush(), 0, 1,
+                                    true);
+}
+
+std::shared_ptr<PVObjectBrushGraphic> stroke(double lastScale = 1, Rect box = {{0, 0}, {4, 2}})
+{
+  return strokeOf(motif(box), lastScale);
 }
 
 class ObjectBrush : public ::testing::Test {
@@ -113,9 +116,6 @@ protected:
   void SetUp() override
   {
     hub_.hub().setCurrentColorwayManager(table_);
-    PVGraphicClassLoader::registerGraphicClasses();
-    PVGraphicClassLoader::registerClass(PickableRect::kClassName, PickableRect::load);
-    PVObjectBrushGraphic::registerWithClassLoader();
   }
 
   InstalledHub hub_;
@@ -203,7 +203,8 @@ TEST_F(ObjectBrush, TransformsAccumulateInXform)
 TEST_F(ObjectBrush, InstanceTableIsStoredAsBigEndianSinglePrecision)
 {
   std::vector<double> table{0.1, 1, 2, 3};  // one instance: point (0.1, 1), angle 2, scale 3
-  auto graphic = PVObjectBrushGraphic::make({motif()}, table, 1, centreLine(), std::nullopt, objectBrush(), 0, 1, true);
+  auto graphic =
+      PVObjectBrushGraphic::make({storableMotif()}, table, 1, centreLine(), std::nullopt, objectBrush(), 0, 1, true);
   PVContextInfo writing;
   platform::PlistDictionary dict = graphic->propertyListRepresentation(writing);
   const platform::PlistData& packed = *dict.data("k042");
@@ -222,7 +223,7 @@ TEST_F(ObjectBrush, InstanceTableIsStoredAsBigEndianSinglePrecision)
 TEST_F(ObjectBrush, CountsThatDisagreeWithTheStoredDataAreRefused)
 {
   PVContextInfo writing;
-  const platform::PlistDictionary good = stroke()->propertyListRepresentation(writing);
+  const platform::PlistDictionary good = strokeOf(storableMotif())->propertyListRepresentation(writing);
   auto shortTable = good;
   platform::PlistData packed = *good.data("k042");
   packed.resize(packed.size() - 4);
@@ -245,7 +246,7 @@ TEST_F(ObjectBrush, CountsThatDisagreeWithTheStoredDataAreRefused)
 
 TEST_F(ObjectBrush, PropertyListStoresTheMotifOnce)
 {
-  auto graphic = stroke();
+  auto graphic = strokeOf(storableMotif());
   graphic->xformMe(platform::AffineTransform::translation(5, 1), kXformMove);
   PVContextInfo writing;
   platform::PlistDictionary dict = graphic->propertyListRepresentation(writing);
@@ -288,7 +289,13 @@ TEST_F(ObjectBrush, PostScriptWritesOneFormCallPerInstance)
     ++calls;
   EXPECT_EQ(calls, 3u);
   EXPECT_NE(text.find("/BBox [0.000 0.000 4.000 2.000]"), std::string::npos);
-  EXPECT_NE(text.find("displayArray 0 /PROC"), std::string::npos) << text;
+  // The motif group's procedure is PROC0; the stroke's own comes after it.
+  // Were it PROC0 again, the motif would run the stroke, which runs the
+  // motif, without end.
+  EXPECT_NE(text.find("displayArray0 0 /PROC0 put"), std::string::npos) << text;
+  EXPECT_NE(text.find("displayArray 0 /PROC1 put"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/PROC0 {"), text.rfind("/PROC0 {"));
+  EXPECT_EQ(context.objectIndex, 2);
   EXPECT_EQ(context.formIndex, 1);
   EXPECT_NE(text.find("/displayArray0  1 array def"), std::string::npos);
   EXPECT_NE(text.find("/PaintProc { pop displayArray0 { cvx exec } forall }"), std::string::npos);

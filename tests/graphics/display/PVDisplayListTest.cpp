@@ -3,8 +3,7 @@
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "graphics/display/PVDrawOptions.h"
-#include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/display/PVDrawingContext.h"
 
 #include "platform/drawing/ImageContext.h"
 
@@ -275,12 +274,31 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
                                            platform::ColorSpace::deviceRGB()));
 }
 
+TEST(PVDisplayListTest, MakingAnImageLeavesTheProcessDrawingSwitchesAsAWriterSetThem)
+{
+  InstalledHub hub;
+  PVDisplayList list;
+  auto graphic = CountingGraphic::make(Rect(0, 0, 10, 10));
+  graphic->setVisible(true);
+  list.addGraphic(graphic);
+
+  // An export under way has switched shadows off; a thumbnail made meanwhile
+  // draws with shadows of its own choosing and must not switch them back on.
+  PVDrawingContext::setSuppressShadows(true);
+  for (bool suppress : {false, true}) {
+    ASSERT_TRUE(list.imageOfListAtFixedSize({8, 8}, 1, std::nullopt, false, true,
+                                            PVDrawOptions{.suppressShadows = suppress}, std::nullopt, true,
+                                            platform::ColorSpace::deviceRGB()));
+    EXPECT_TRUE(PVDrawingContext::suppressShadows()) << "image drawn with shadows suppressed: " << suppress;
+  }
+  PVDrawingContext::resetContext();
+}
+
 TEST(PVDisplayListTest, PropertyListRoundTripsAndSkipsWhatCannotBeRead)
 {
-  PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, TestRectGraphic::load);
   PVDisplayList list;
-  list.addGraphic(TestRectGraphic::make(Rect(0, 0, 10, 10)));
-  list.addGraphic(TestRectGraphic::make(Rect(20, 0, 5, 5)));
+  list.addGraphic(storableRect(Rect(0, 0, 10, 10)));
+  list.addGraphic(storableRect(Rect(20, 0, 5, 5)));
   PVContextInfo context;
   platform::PlistDictionary dict = list.propertyListRepresentation(context);
   EXPECT_EQ(dict.integer("k011"), 2);

@@ -2,6 +2,7 @@
 
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
+#include "graphics/fixtures/PathGraphicFixtures.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
@@ -19,14 +20,13 @@ const platform::Color kGreen = platform::Color::deviceRGB(0, 1, 0);
 const platform::Color kBlue = platform::Color::deviceRGB(0, 0, 1);
 const platform::Color kGrey = platform::Color::deviceWhite(0.5);
 
-// A document being read: its registry and colour table are current, and the
-// test graphic's kind is registered.
+// A document being read: its registry and colour table are current. The
+// test graphic's class is not one a file may name, so its dictionaries are
+// read by its own reader, followed by the repair the class loader adds.
 class GraphicPropertyList : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    PVGraphicClassLoader::registerGraphicClasses();
-    PVGraphicClassLoader::registerClass(TestRectGraphic::kClassName, &TestRectGraphic::load);
     hub_.hub().setCurrentSerialNumRegistry(registry_);
     hub_.hub().setCurrentColorwayManager(table_);
     for (const platform::Color& color : {kRed, kGreen, kGrey, kBlue})
@@ -45,14 +45,11 @@ protected:
     return graphic;
   }
 
-  std::shared_ptr<PVGraphic> roundTrip(const PVGraphic& graphic)
+  std::shared_ptr<PVGraphic> load(const platform::PlistDictionary& dict)
   {
-    return PVGraphicClassLoader::loadGraphic(graphic.propertyListRepresentation(context_), context_);
-  }
-
-  std::shared_ptr<PVGraphic> load(platform::PlistDictionary dict)
-  {
-    return PVGraphicClassLoader::loadGraphic(std::move(dict), context_);
+    std::shared_ptr<PVGraphic> graphic = TestRectGraphic::load(dict, context_);
+    graphic->makeFlagsAgreeWithContent();
+    return graphic;
   }
 
   InstalledHub hub_;
@@ -269,20 +266,28 @@ TEST_F(GraphicPropertyList, ColourIndexesOutsideTheTableLeaveTheColourOut)
   EXPECT_EQ(context_.problems.size(), 2u);
 }
 
+// Only the program's own graphic classes can be named by a stored graphic:
+// the test graphic, whose reader the loader does not know, is skipped too.
 TEST_F(GraphicPropertyList, UnknownKindsAndDamagedEntriesAreSkippedAndReported)
 {
-  platform::PlistDictionary unknown = colorwayGraphic()->propertyListRepresentation(context_);
+  const std::shared_ptr<PVGraphic> pathGraphic = PVPathGraphic::make(filledRect({0, 0, 4, 4}, kRed));
+  kept_.push_back(pathGraphic);
+  const platform::PlistDictionary path = pathGraphic->propertyListRepresentation(context_);
+  platform::PlistDictionary unknown = path;
   unknown["k012"] = "NSObject";
   platform::PlistDictionary nameless = unknown;
   nameless.erase("k012");
-  const platform::PlistArray entries{colorwayGraphic()->propertyListRepresentation(context_), unknown, nameless,
-                                     42, colorwayGraphic()->propertyListRepresentation(context_)};
+  const platform::PlistDictionary testGraphic = colorwayGraphic()->propertyListRepresentation(context_);
+  const platform::PlistArray entries{path, unknown, nameless, 42, testGraphic, path};
   const std::vector<std::shared_ptr<PVGraphic>> read = PVGraphicClassLoader::loadGraphics(entries, context_);
-  EXPECT_EQ(read.size(), 2u);
-  ASSERT_EQ(context_.problems.size(), 3u);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0]->className(), PVPathGraphic::kClassName);
+  ASSERT_EQ(context_.problems.size(), 4u);
   EXPECT_NE(context_.problems[0].find("NSObject"), std::string::npos);
-  EXPECT_FALSE(PVGraphicClassLoader::isRegistered("NSObject"));
-  EXPECT_TRUE(PVGraphicClassLoader::isRegistered(TestRectGraphic::kClassName));
+  EXPECT_NE(context_.problems[3].find(TestRectGraphic::kClassName), std::string::npos);
+  EXPECT_FALSE(PVGraphicClassLoader::isGraphicClass("NSObject"));
+  EXPECT_FALSE(PVGraphicClassLoader::isGraphicClass(TestRectGraphic::kClassName));
+  EXPECT_TRUE(PVGraphicClassLoader::isGraphicClass(PVPathGraphic::kClassName));
 }
 
 }  // namespace

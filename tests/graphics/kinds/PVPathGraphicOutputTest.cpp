@@ -118,10 +118,9 @@ TEST(PVPathGraphicPostScript, StrokesWriteJoinCapColourDashAndWidth)
   closed.lineJoinStyle = 1;
   closed.lineDashName = "2 6 6";
   const std::string closedText = postScriptOf(*PVPathGraphic::make(closed));
-  EXPECT_TRUE(contains(closedText, "} def\nend\n1 lj\n0.000 0.000 1.000 sc\n[6.000 6.000 ] 0 d\n2.500 lw\n"
+  EXPECT_TRUE(contains(closedText, "} def\nend\n1 lj\n0 lc\n0.000 0.000 1.000 sc\n[6.000 6.000 ] 0 d\n2.500 lw\n"
                                    "PATH0 s\n} bind def\n"))
       << closedText;
-  EXPECT_FALSE(contains(closedText, " lc\n"));
 
   PVPathGraphic::Attributes open = strokedLine({{0, 0}, {20, 0}}, rgb(0, 0, 0), 1);
   open.lineCapStyle = 2;

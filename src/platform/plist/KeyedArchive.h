@@ -1,0 +1,41 @@
+#pragma once
+// The envelope of the program's keyed archives: the small binary property
+// lists that hold one object (a colour, a path, an image, an attributed
+// string, …) inside documents, brush files and pasteboards. Each is a
+// dictionary tagged with its kind under "$archive" and with its format
+// version under "$version", beside the kind's own keys. Every writer and
+// reader of such archives asks here, so the tag and the version are decided
+// in one place.
+//
+// Archives come from files and pasteboards: a reader accepts only an archive
+// of its own kind, in a format this program reads, within the limits it
+// names.
+
+#include "platform/plist/PlistSerialization.h"
+#include "platform/plist/PlistValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr char kArchiveKindKey[] = "$archive";
+inline constexpr char kArchiveVersionKey[] = "$version";
+// Readers refuse archives of a later format; a change of layout raises it.
+inline constexpr std::int64_t kArchiveFormatVersion = 1;
+
+// A new archive of `kind`: the tag and the version, ready for the kind's keys.
+PlistDictionary archiveEnvelope(std::string_view kind);
+// True when `archive` is tagged as `kind` and has the version this program reads.
+bool isArchiveOf(const PlistDictionary& archive, std::string_view kind);
+
+// The archive as a binary property list; empty when it is beyond `limits`.
+PlistData archiveData(const PlistValue& archive, const PlistLimits& limits);
+// The archive's dictionary when `data` is a binary property list within
+// `limits` holding an archive of `kind`.
+std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
+                                           const PlistLimits& limits);
+
+}  // namespace platform
