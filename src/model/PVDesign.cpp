@@ -395,7 +395,7 @@ std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(con
   const double generation = context.fileGeneration.value_or(kCurrentGeneration);
 
   // Graphic readers resolve colour indexes in this design's table.
-  ScopedColorwayManager colorTable(design->colorwayManager_);
+  context.colorTable = design->colorwayManager_;
   if (const platform::PlistDictionary* table = dict.dictionary("k002")) {
     if (!design->colorwayManager_->loadColorwayManagerFromPropertyListRepresentation(*table))
       context.reportProblem("The colour table could not be read; the design's colours were lost.");

@@ -25,6 +25,11 @@ void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptio
   context.restoreGraphicsState();
 }
 
+PVDesignLayer* PVDesignLayer::layerOf(const PVGraphic& graphic)
+{
+  return dynamic_cast<PVDesignLayer*>(graphic.layer());
+}
+
 std::vector<PVDisplayList::GraphicPtr> PVDesignLayer::allSelectedGraphicsOnLayer() const
 {
   std::vector<GraphicPtr> selected;

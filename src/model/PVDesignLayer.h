@@ -9,13 +9,14 @@
 // the program about the changes that matter.
 
 #include "graphics/display/PVDisplayList.h"
+#include "graphics/kinds/PVGraphicLayer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class PVDesignLayer : public PVDisplayList {
+class PVDesignLayer : public PVDisplayList, public PVGraphicLayer {
 public:
   explicit PVDesignLayer(std::string name);
 
@@ -37,8 +38,11 @@ public:
   std::vector<GraphicPtr> allSelectedGraphicsOnLayer() const;
 
   // PVGraphicOwner: graphics find their layer and its lock through the list.
-  PVDesignLayer* designLayer() override { return this; }
-  bool designLayerIsLocked() const override { return locked_; }
+  PVGraphicLayer* graphicLayer() override { return this; }
+  bool layerIsLocked() const override { return locked_; }
+  // The design layer `graphic` lies in, through its owning groups; none
+  // when it lies in no design layer.
+  static PVDesignLayer* layerOf(const PVGraphic& graphic);
 
   // The list's keys and "k124" name, "k122" locked, "k123" visible, "k127"
   // opacity, "k128" blend mode.

@@ -111,7 +111,6 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   // A fresh context gives this save empty font and arrowhead name sets.
   PVContextInfo context;
   context.progressPanel = progressPanel_;
-  context.document = this;
   const std::int64_t primitiveCount = design_->primitiveCount();
   beginProgress(0.9 / static_cast<double>(primitiveCount + 1), platform::localized("Saving File:"),
                 actualFilename + ".pl2");
@@ -127,9 +126,7 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
     fontNames.emplace_back(name);
   dict["k066"] = std::move(fontNames);
 
-  const auto* arrowheads = PVSettingsHub::shared().arrowheadManager();
-  dict["k067"] = arrowheads ? arrowheads->propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet)
-                            : platform::PlistDictionary{};
+  dict["k067"] = arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet);
   if (auto swatches = propertyListRepresentationOfSwatches())
     dict["k114"] = std::move(*swatches);
 
@@ -275,6 +272,9 @@ bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string
   if (!doa_) {
     filePath_ = path;
     actualFilename = std::filesystem::path(path).stem().string();
+    // A save of this document that was killed part-way left its temporary
+    // file beside it; nothing else would ever remove it.
+    platform::removeStaleTemporaryFiles(path);
   }
   return true;
 }
@@ -346,22 +346,33 @@ void PVGraphicsDocument::readFonts(const platform::PlistDictionary& dict, std::v
   }
 }
 
-void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+PVArrowheadManager& PVGraphicsDocument::arrowheadManager()
 {
-  auto& hub = PVSettingsHub::shared();
-  if (!hub.arrowheadManager())
-    hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
-  auto* manager = hub.arrowheadManager();
+  PVArrowheadManager* manager = arrowheads_.get();
+  if (!manager) {
+    // Asked anew each time: the application may replace its set.
+    PVSettingsHub& hub = PVSettingsHub::shared();
+    if (!hub.arrowheadManager())
+      hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
+    manager = hub.arrowheadManager();
+  }
   // System arrowheads come first, so a file cannot take one of their names.
   if (manager->arrowheadNames().empty())
     manager->loadSystemArrowheads();
+  return *manager;
+}
+
+void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
+                                        std::vector<std::string>& problems)
+{
   const auto* arrowheads = dict.dictionary("k067");
   if (!arrowheads) {
     if (dict.value("k067"))
       reportDamaged(problems, "list of arrowheads");
     return;
   }
-  manager->addArrowheadsFromPropertyList(*arrowheads);
+  if (context.arrowheads)
+    context.arrowheads->addArrowheadsFromPropertyList(*arrowheads);
   for (const auto& [name, value] : *arrowheads) {
     const auto* data = value.asData();
     if (!data || !unarchivePath(*data))
@@ -455,10 +466,16 @@ void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, st
 
 void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionary& dict)
 {
-  ScopedSerialNumRegistry registry(registry_);
+  // Everything read is numbered in this document's registry and its
+  // arrowheads join this document's set; the design adds its colour table.
+  PVContextInfo context;
+  context.serialNumRegistry = registry_;
+  context.arrowheads = &arrowheadManager();
+  context.progressPanel = progressPanel_;
+
   std::vector<std::string> problems;
   readFonts(dict, problems);
-  readArrowheads(dict, problems);
+  readArrowheads(dict, context, problems);
   readColorSpace(dict, problems);
   readFileInformation(dict, problems);
   readPrintInfo(dict, problems);
@@ -471,9 +488,6 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   if (progressPanel_)
     progressPanel_->resetProgressPanelWithIncrement(1.0 / (static_cast<double>(primitiveCount) + 1));
 
-  PVContextInfo context;
-  context.progressPanel = progressPanel_;
-  context.document = this;
   context.documentColorSpace = documentColorSpace_;
   context.fileGeneration = 1.0;
   if (auto generation = dict.number("FileGeneration"); generation && std::isfinite(*generation))
@@ -484,10 +498,10 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
 
   // Gradient swatches take colours of the design's table, so they are read
-  // once the table exists and with it current.
+  // once the table exists, with it in the context.
   swatches_.clear();
   if (const auto* swatches = dict.array("k114")) {
-    ScopedColorwayManager colorTable(design_->colorwayManager());
+    context.colorTable = design_->colorwayManager();
     loadSwatchesFromPropertyListArray(*swatches, context);
   } else if (dict.value("k114")) {
     reportDamaged(problems, "list of swatches");

@@ -31,6 +31,7 @@
 #include <variant>
 #include <vector>
 
+class PVArrowheadManager;
 class PVBrush;
 class PVGradientFill;
 class PVObjectSerialNumRegistry;
@@ -108,6 +109,11 @@ public:
   void setProgressPanel(PVProgress* panel) { progressPanel_ = panel; }
   // Which fonts are installed; the platform's font list unless set.
   void setFontAvailability(std::function<bool(const std::string&)> isAvailable);
+  // The arrowheads a read adds the file's own to and a save takes the user
+  // arrowheads from: the application's set (the settings hub's, made on
+  // first need) unless set. A document with a set of its own reads and
+  // saves without touching the application's.
+  void setArrowheadManager(std::shared_ptr<PVArrowheadManager> arrowheads) { arrowheads_ = std::move(arrowheads); }
   // The read "k072", until the window applies it.
   const std::optional<PVViewState>& savedViewState() const { return savedViewState_; }
   void clearSavedViewState() { savedViewState_.reset(); }
@@ -164,9 +170,11 @@ private:
   PVViewState viewStateToSave() const;
   void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
-  void readArrowheads(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
+                      std::vector<std::string>& problems);
   void readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
   void readFileInformation(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  PVArrowheadManager& arrowheadManager();
   void readPrintInfo(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
   void readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
   void readViewState(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
@@ -185,6 +193,7 @@ private:
   PVViewStateProvider* viewStateProvider_ = nullptr;
   PVDocumentAlerts* alerts_ = nullptr;
   PVProgress* progressPanel_ = nullptr;
+  std::shared_ptr<PVArrowheadManager> arrowheads_;
   std::function<bool(const std::string&)> fontIsAvailable_;
   bool doa_ = false;
   bool showNewDocumentSheet_ = true;

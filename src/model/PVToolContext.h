@@ -22,11 +22,14 @@
 // colour-space match keep only a weak reference, so an entry outliving its
 // context does nothing.
 
+#include "model/PVBusyIndicator.h"
 #include "model/PVEyedropperPick.h"
 #include "model/PVToolInfo.h"
 
+#include "graphics/brushes/PVBrushingContext.h"
 #include "graphics/display/PVDrawOptions.h"
 #include "graphics/paint/PVShadow.h"
+#include "graphics/services/PVOwningView.h"
 
 #include "platform/values/BezierPath.h"
 #include "platform/color/Color.h"
@@ -47,11 +50,9 @@ class PVColor;
 class PVDocumentColorInfo;
 class PVGradientFill;
 class PVGraphic;
-class PVGraphicView;
-class PVProgressWheel;
 class PVUndoRecorder;
 
-class PVToolContext : public std::enable_shared_from_this<PVToolContext> {
+class PVToolContext : public std::enable_shared_from_this<PVToolContext>, public PVBrushingContext {
 public:
   // What the pick filter compares with: a plain colour, a colorway colour
   // or a gradient. Only a plain colour matches graphics' colours.
@@ -73,7 +74,7 @@ public:
   static std::shared_ptr<PVToolContext> create(
       PVDocumentColorInfo& document, std::optional<platform::Font> initialFont = std::nullopt,
       platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter());
-  ~PVToolContext();
+  ~PVToolContext() override;
   PVToolContext(const PVToolContext&) = delete;
   PVToolContext& operator=(const PVToolContext&) = delete;
 
@@ -82,8 +83,8 @@ public:
   static platform::Font defaultInitialFont();
 
   PVDocumentColorInfo& document() const { return document_; }
-  PVGraphicView* owningView() const { return owningView_; }
-  void setOwningView(PVGraphicView* view) { owningView_ = view; }
+  PVOwningView* owningView() const { return owningView_; }
+  void setOwningView(PVOwningView* view) { owningView_ = view; }
 
   // --- Posting -------------------------------------------------------------
   bool postsChangeNotifications() const { return postsChangeNotifications_; }
@@ -199,9 +200,9 @@ public:
   // Brush strokes work with their own brush while they rebuild: false, and
   // nothing changes, while a brush is pushed; else the current brush is
   // kept aside and `brush` becomes current.
-  bool pushCurrentBrush(std::shared_ptr<PVBrush> brush);
+  bool pushCurrentBrush(std::shared_ptr<PVBrush> brush) override;
   // Nothing when no brush is pushed.
-  void popCurrentBrush();
+  void popCurrentBrush() override;
   bool brushInspectorHasOnlyPaths() const { return brushInspectorHasOnlyPaths_; }
   void setBrushInspectorHasOnlyPaths(bool on) { brushInspectorHasOnlyPaths_ = on; }
   bool applyBrushToPathMode() const { return applyBrushToPathMode_; }
@@ -297,8 +298,8 @@ public:
   PVToolInfo* toolInfo() const { return toolInfo_; }
   void setToolInfo(PVToolInfo* info) { toolInfo_ = info; }
   // The indicator the canvas spins while it draws; not owned.
-  PVProgressWheel* progressWheel() const { return progressWheel_; }
-  void setProgressWheel(PVProgressWheel* wheel) { progressWheel_ = wheel; }
+  PVBusyIndicator* progressWheel() const { return progressWheel_; }
+  void setProgressWheel(PVBusyIndicator* wheel) { progressWheel_ = wheel; }
 
   // --- Previews (drawn into the given graphics context) --------------------------------
   // A width above 0 replaces maxLineWidth. The path takes the line
@@ -358,7 +359,7 @@ private:
 
   PVDocumentColorInfo& document_;
   platform::NotificationCenter& center_;
-  PVGraphicView* owningView_ = nullptr;
+  PVOwningView* owningView_ = nullptr;
 
   platform::Color strokeColor_;
   platform::Color fillColor_;
@@ -431,7 +432,7 @@ private:
   bool showRepeatPoints_ = false;
 
   PVToolInfo* toolInfo_ = nullptr;
-  PVProgressWheel* progressWheel_ = nullptr;
+  PVBusyIndicator* progressWheel_ = nullptr;
 
   bool postsChangeNotifications_ = true;
   platform::UserInfo notificationInfo_;

@@ -37,9 +37,10 @@ void prepareOnce()
 // A new document read from `bytes`; none when the reader refused them.
 std::unique_ptr<PVGraphicsDocument> read(std::span<const std::uint8_t> bytes, const char* type)
 {
-  // User arrowheads a file adds stay in the manager: start each file afresh.
-  PVSettingsHub::shared().setArrowheadManager(std::make_shared<PVArrowheadManager>());
   auto doc = std::make_unique<PVGraphicsDocument>();
+  // Each document reads its arrowheads into a set of its own, so that no
+  // input leaves a trace that changes how a later one reads.
+  doc->setArrowheadManager(std::make_shared<PVArrowheadManager>());
   doc->setFontAvailability([](const std::string& name) { return name == "DejaVu Sans"; });
   if (!doc->readFromData(bytes, type, "input") || doc->doa())
     return nullptr;

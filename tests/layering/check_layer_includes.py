@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Checks that every file of src/<layer> includes only its own layer, the
-layers below it and the system libraries that layer may use.
+layers below it and the system libraries that layer may use, and names no
+class of a layer above it (a forward declaration is a name too: a lower
+layer that needs something of an upper one declares a small interface of
+its own, which the upper layer implements).
 
   check_layer_includes.py [SOURCE_ROOT]   check SOURCE_ROOT/src (default: the checkout)
   check_layer_includes.py --self-test     show that planted faults are caught
 
 Exits 1 and names each offending line when something is out of place.
+
+A class belongs to the layer whose headers define it at namespace scope.
+A name that a layer or one below it defines as well (at any scope, in
+headers or sources) is that layer's own and never counts as reaching up.
 """
 import os
 import re
@@ -80,30 +87,239 @@ def check_system_include(layer, in_gui, target):
     return None
 
 
-def check_tree(source_root):
-    src = os.path.join(source_root, 'src')
-    problems = []
-    for folder, _, files in os.walk(src):
+def source_files(src):
+    """(relative path, full path, layer, in_gui) of every C++ file of a layer, in a stable order."""
+    for folder, dirs, files in os.walk(src):
+        dirs.sort()
         for name in sorted(files):
             if not name.endswith(('.h', '.cpp')):
                 continue
             path = os.path.join(folder, name)
             relative = os.path.relpath(path, src).replace(os.sep, '/')
             layer, in_gui = layer_of(relative)
-            if layer not in LAYERS:
+            if layer in LAYERS:
+                yield relative, path, layer, in_gui
+
+
+def include_problems(relative, text, layer, in_gui):
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        quoted, target = match.group(1) == '"', match.group(2)
+        if quoted:
+            problem = check_project_include(layer, in_gui, target)
+        else:
+            problem = check_system_include(layer, in_gui, target)
+        if problem:
+            problems.append(f'src/{relative}:{number}: {problem}')
+    return problems
+
+
+# --- Class names ---------------------------------------------------------------
+
+RAW_STRING = re.compile(r'R"([^()\\ ]{0,16})\(')
+TOKEN = re.compile(r'[A-Za-z_][A-Za-z0-9_]*|\[\[|\]\]|::|[{}();:<>,=*&\[\]]|\n')
+
+
+def strip_code(text):
+    """The text with comments, string and character literals and preprocessor
+    lines blanked out; line breaks stay, so line numbers still hold."""
+    out = []
+    i, n = 0, len(text)
+    at_line_start = True
+    while i < n:
+        c = text[i]
+        if c == '\n':
+            out.append(c)
+            i += 1
+            at_line_start = True
+            continue
+        if at_line_start and c == '#':
+            # A directive, with its continuation lines.
+            while i < n and text[i] != '\n':
+                if text[i] == '\\' and i + 1 < n and text[i + 1] == '\n':
+                    out.append('\n')
+                    i += 2
+                    continue
+                i += 1
+            continue
+        if not c.isspace():
+            at_line_start = False
+        if text.startswith('//', i):
+            while i < n and text[i] != '\n':
+                i += 1
+            continue
+        if text.startswith('/*', i):
+            end = text.find('*/', i + 2)
+            end = n if end < 0 else end + 2
+            out.append('\n' * text.count('\n', i, end))
+            i = end
+            continue
+        raw = RAW_STRING.match(text, i)
+        if raw and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == '_')):
+            closing = ')' + raw.group(1) + '"'
+            end = text.find(closing, raw.end())
+            end = n if end < 0 else end + len(closing)
+            out.append(' ' + '\n' * text.count('\n', i, end))
+            i = end
+            continue
+        if c in '"\'':
+            if c == "'" and i > 0 and text[i - 1].isdigit() and i + 1 < n and text[i + 1].isalnum():
+                out.append(' ')  # a digit separator, as in 1'000
+                i += 1
                 continue
-            with open(path, encoding='utf-8', errors='replace') as source:
-                for number, line in enumerate(source, 1):
-                    match = INCLUDE.match(line)
-                    if not match:
-                        continue
-                    quoted, target = match.group(1) == '"', match.group(2)
-                    if quoted:
-                        problem = check_project_include(layer, in_gui, target)
-                    else:
-                        problem = check_system_include(layer, in_gui, target)
-                    if problem:
-                        problems.append(f'src/{relative}:{number}: {problem}')
+            j = i + 1
+            while j < n and text[j] != c and text[j] != '\n':
+                j += 2 if text[j] == '\\' else 1
+            i = j + 1
+            out.append(' ')
+            continue
+        out.append(c)
+        i += 1
+    return ''.join(out)
+
+
+def tokens(code):
+    """(token, line number) pairs of stripped code."""
+    line = 1
+    for match in TOKEN.finditer(code):
+        token = match.group(0)
+        if token == '\n':
+            line += 1
+        else:
+            yield token, line
+
+
+CLASS_KEYS = {'class', 'struct', 'union', 'enum'}
+
+
+def skip_balanced(toks, j, opener, closer):
+    """The index after the group that opens at toks[j]."""
+    depth = 0
+    while j < len(toks):
+        if toks[j] == opener:
+            depth += 1
+        elif toks[j] == closer:
+            depth -= 1
+            if depth == 0:
+                return j + 1
+        j += 1
+    return j
+
+
+def defined_name(toks, i):
+    """For a class key at toks[i]: (name, index of its opening brace) when
+    it starts a definition, else None. Forward declarations, friends,
+    template parameters and elaborated types start none."""
+    if i > 0 and toks[i - 1] in ('friend', '<', ','):
+        return None
+    j = i + 1
+    if toks[i] == 'enum' and j < len(toks) and toks[j] in ('class', 'struct'):
+        j += 1
+    while j < len(toks) and toks[j] in ('[[', 'alignas'):
+        j = skip_balanced(toks, j, '[[', ']]') if toks[j] == '[[' else skip_balanced(toks, j + 1, '(', ')')
+    if j >= len(toks) or not re.match(r'[A-Za-z_]', toks[j]):
+        return None
+    name, k = toks[j], j + 1
+    if k < len(toks) and toks[k] == 'final':
+        k += 1
+    if k >= len(toks) or toks[k] not in ('{', ':'):
+        return None
+    while k < len(toks) and toks[k] not in ('{', ';'):
+        k += 1
+    return (name, k) if k < len(toks) and toks[k] == '{' else None
+
+
+def defined_classes(code):
+    """The names of the classes, structs, unions and enums `code` defines
+    (not merely declares): (those at namespace scope, those at any scope)."""
+    toks = [t for t, _ in tokens(code)]
+    top, anywhere = set(), set()
+    scopes = []  # 'ns', 'class' or 'other' for each open brace
+    pending = None  # what the next brace opens
+    i = 0
+    while i < len(toks):
+        t = toks[i]
+        definition = defined_name(toks, i) if t in CLASS_KEYS else None
+        if definition:
+            name, i = definition
+            anywhere.add(name)
+            if all(scope == 'ns' for scope in scopes):
+                top.add(name)
+            pending = 'class'
+            continue  # at the brace
+        if t == 'namespace' or (t == 'extern' and i + 1 < len(toks) and toks[i + 1] == '{'):
+            pending = 'ns'
+        elif t == '{':
+            scopes.append(pending or 'other')
+            pending = None
+        elif t == '}':
+            if scopes:
+                scopes.pop()
+        elif t == ';':
+            pending = None
+        i += 1
+    return top, anywhere
+
+
+def class_realm(layer, in_gui):
+    """Where a layer's class names live: the GUI half of the platform is a
+    realm of its own, between the platform and the canvas."""
+    return GUI_FOLDER if in_gui else layer
+
+
+# Lowest first: the GUI platform stands just below the first layer that may use it.
+REALMS = LAYERS[:LAYERS.index(FIRST_GUI_LAYER)] + [GUI_FOLDER] + LAYERS[LAYERS.index(FIRST_GUI_LAYER):]
+
+
+def realm_rank(realm):
+    return REALMS.index(realm)
+
+
+def reaching_names(files):
+    """Problems of files that name a class of a realm above their own."""
+    owners = {}      # name -> realms whose headers define it at namespace scope
+    defined_in = {}  # name -> realms that define it anywhere
+    codes = []
+    for relative, text, layer, in_gui in files:
+        code = strip_code(text)
+        realm = class_realm(layer, in_gui)
+        codes.append((relative, code, realm))
+        top, anywhere = defined_classes(code)
+        if relative.endswith('.h'):
+            for name in top:
+                owners.setdefault(name, set()).add(realm)
+        for name in anywhere:
+            defined_in.setdefault(name, set()).add(realm)
+    problems = []
+    for relative, code, realm in codes:
+        rank = realm_rank(realm)
+        reported = set()
+        for token, line in tokens(code):
+            realms = owners.get(token)
+            if not realms or (token, line) in reported:
+                continue
+            if any(realm_rank(r) <= rank for r in defined_in.get(token, ())):
+                continue
+            above = min(realms, key=realm_rank)
+            if realm_rank(above) > rank:
+                reported.add((token, line))
+                problems.append(f'src/{relative}:{line}: names {token}, a class of {above}, which stands above {realm}')
+    return problems
+
+
+def check_tree(source_root):
+    src = os.path.join(source_root, 'src')
+    problems = []
+    files = []
+    for relative, path, layer, in_gui in source_files(src):
+        with open(path, encoding='utf-8', errors='replace') as source:
+            text = source.read()
+        problems += include_problems(relative, text, layer, in_gui)
+        files.append((relative, text, layer, in_gui))
+    problems += reaching_names(files)
     return problems
 
 
@@ -114,11 +330,25 @@ def self_test():
         'src/model/UsesQt.cpp': ('#include <QString>\n', 'Qt'),
         'src/canvas/UsesCairo.cpp': ('#include <cairo.h>\n', 'cairo'),
         'src/model/UsesGui.h': ('#include "platform/gui/View.h"\n', 'GUI platform'),
+        # Names of upper classes, even only declared, reach up as includes do.
+        'src/graphics/kinds/DeclaresUpper.h': ('class PVUpper;\n', 'names PVUpper'),
+        'src/graphics/kinds/UsesUpper.cpp': ('void keep(PVUpper* upper);\n', 'names PVUpper'),
+        'src/model/UsesGuiClass.h': ('class Window;\nWindow* window();\n', 'names Window'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
         'src/canvas/FineQt.cpp': '#include <QWidget>\n#include "platform/gui/View.h"\n',
         'src/platform/drawing/Fine.cpp': '#include <cairo.h>\n#include <QImage>\n',
+        'src/platform/gui/Window.h': 'namespace platform {\nclass Window {};\n}\n',
+        'src/model/PVUpper.h': '#include "graphics/kinds/PVLower.h"\nclass PVUpper : public PVLower {\n'
+                               'public:\n  struct Hidden {};\n};\nstruct Entry {};\n',
+        'src/graphics/kinds/PVLower.h': 'class PVLower {\npublic:\n  virtual ~PVLower() = default;\n};\n',
+        # Comments and text may name anything; a name the lower layer
+        # defines itself (here nested) is its own; an upper layer may name
+        # what it likes of the lower ones.
+        'src/graphics/kinds/Mentions.h': '// Implemented by the model\'s PVUpper.\nconst char* kName = "PVUpper";\n'
+                                         'class Holder {\n  struct Entry {};\n  Entry entry;\n};\n',
+        'src/canvas/UsesModel.h': 'class PVUpper;\nclass PVLower;\nPVUpper* upper(PVLower& lower);\n',
     }
     with tempfile.TemporaryDirectory() as root:
         for path, text in list(allowed.items()) + [(p, t) for p, (t, _) in cases.items()]:
@@ -148,9 +378,9 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print(f'{len(problems)} include(s) out of their layer')
+        print(f'{len(problems)} include(s) or class name(s) out of their layer')
         return 1
-    print('every include stays within its layer')
+    print('every include and class name stays within its layer')
     return 0
 
 

@@ -67,6 +67,8 @@ TEST(PVDesignLayerTest, GraphicsSeeTheLayerAndItsLock)
   auto graphic = CountingGraphic::make(Rect(0, 0, 1, 1));
   layer.addGraphic(graphic);
   EXPECT_EQ(graphic->layer(), &layer);
+  EXPECT_EQ(PVDesignLayer::layerOf(*graphic), &layer);
+  EXPECT_EQ(PVDesignLayer::layerOf(*CountingGraphic::make(Rect(0, 0, 1, 1))), nullptr);
   EXPECT_FALSE(graphic->lockedOrLayerIsLocked());
   layer.setLocked(true);
   EXPECT_TRUE(graphic->lockedOrLayerIsLocked());

@@ -11,6 +11,8 @@
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/services/PVObjectSerialNumRegistry.h"
 
 #include "platform/system/FileBytes.h"
 #include "platform/images/ImageDecoder.h"
@@ -321,6 +323,69 @@ TEST_F(PVGraphicsDocumentTest, SavedReadAndSavedAgainGivesTheSameFile)
   EXPECT_EQ(bytesOf(second), bytesOf(third));
 }
 
+TEST_F(PVGraphicsDocumentTest, AReadNumbersAndColoursInTheDocumentWhateverElseIsCurrent)
+{
+  const std::string file = path("doc.pl2");
+  {
+    PVGraphicsDocument doc;
+    fill(doc);
+    ASSERT_TRUE(doc.saveDocumentTo(file));
+  }
+  // Another document's registry and table are current, as while it is edited.
+  auto otherRegistry = std::make_shared<PVObjectSerialNumRegistry>();
+  auto otherTable = std::make_shared<PVColorwayManager>();
+  ScopedSerialNumRegistry otherNumbers(otherRegistry);
+  ScopedColorwayManager otherColours(otherTable);
+
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  ASSERT_FALSE(doc->doa());
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front();
+  EXPECT_EQ(otherRegistry->graphicForSerialNumber(1), nullptr);
+  EXPECT_EQ(otherTable->numColorsInColorway(), 0);
+
+  std::size_t coloured = 0;
+  for (std::int64_t i = 0; i < doc->design().numGraphicsLayers(); ++i) {
+    for (const auto& graphic : doc->design().graphicsLayer(i)->flatList(true)) {
+      EXPECT_EQ(graphic->serialNumRegistry(), doc->objectSerialNumRegistry());
+      EXPECT_NE(graphic->strokeSerialNum(), 0u);
+      for (const std::optional<PVColorValue>* colour : {&graphic->pvFillColor(), &graphic->pvStrokeColor()}) {
+        if (!*colour || !(*colour)->pvColor())
+          continue;
+        EXPECT_EQ((*colour)->pvColor()->owner(), doc->design().colorwayManager().get());
+        ++coloured;
+      }
+    }
+  }
+  EXPECT_GE(coloured, 3u);
+  EXPECT_EQ(PVSettingsHub::shared().currentSerialNumRegistry(), otherRegistry);
+  EXPECT_EQ(PVSettingsHub::shared().currentColorwayManager(), otherTable);
+}
+
+TEST_F(PVGraphicsDocumentTest, ADocumentWithArrowheadsOfItsOwnLeavesTheApplicationsAlone)
+{
+  const std::string file = path("doc.pl2");
+  {
+    PVGraphicsDocument doc;
+    fill(doc);  // adds the user arrowhead to the application's set
+    ASSERT_TRUE(doc.saveDocumentTo(file));
+  }
+  hub.arrowheads = std::make_shared<PVArrowheadManager>();
+  hub.arrowheads->loadSystemArrowheadsFromText(kTestArrowheads);
+  hub.hub().setArrowheadManager(hub.arrowheads);
+
+  auto own = std::make_shared<PVArrowheadManager>();
+  PVGraphicsDocument doc;
+  doc.setArrowheadManager(own);
+  ASSERT_TRUE(doc.readFromFile(file, kPellmarkFileType));
+  EXPECT_TRUE(own->arrowheadNamed("UserHook"));
+  EXPECT_FALSE(hub.arrowheads->arrowheadNamed("UserHook"));
+
+  const std::optional<PlistDictionary> saved = doc.propertyListRepresentationOfType(kPellmarkFileType);
+  ASSERT_TRUE(saved && saved->dictionary("k067"));
+  EXPECT_TRUE(saved->dictionary("k067")->data("UserHook"));
+}
+
 TEST_F(PVGraphicsDocumentTest, PythonReadsTheSavedFile)
 {
   if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0)
@@ -518,6 +583,26 @@ TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)
   EXPECT_NE(alerts.saveFailures[0].find("no/such/folder"), std::string::npos);
   EXPECT_EQ(doc.filePath(), file);
   EXPECT_EQ(bytesOf(file), before);
+}
+
+// A save killed part-way leaves its hidden temporary file beside the
+// document; opening the document clears it away, and only it.
+TEST_F(PVGraphicsDocumentTest, OpeningRemovesTheTemporaryFileOfAKilledSave)
+{
+  PVGraphicsDocument doc;
+  const std::string file = path("Plan.pl2");
+  ASSERT_TRUE(doc.saveDocumentTo(file));
+  const std::string leftover = path(".Plan.pl2.tmp-00000000deadbeef");
+  const std::string foreign = path(".Other.pl2.tmp-00000000deadbeef");
+  std::ofstream(leftover) << "half a document";
+  std::ofstream(foreign) << "half another document";
+
+  RecordingAlerts alerts;
+  bool answer = false;
+  auto reopened = open(file, alerts, &answer);
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(fs::exists(foreign));
 }
 
 TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)

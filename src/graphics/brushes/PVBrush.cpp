@@ -526,10 +526,9 @@ bool PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict, std::vector
   }
 
   if (motif) {
-    // Motif graphics belong to no document: no serial numbers, no colour
-    // table. The scopes give back whatever an enclosing read had current.
-    ScopedSerialNumRegistry noRegistry(nullptr);
-    ScopedColorwayManager noColorTable(nullptr);
+    // Motif graphics belong to no document: a context of their own, with
+    // no registry to number them and no colour table, whatever document
+    // read this brush is part of.
     PVContextInfo context;
     std::shared_ptr<PVDisplayList> list =
         PVDisplayList::loadDisplayListFromPropertyListRepresentation(*motif->asDictionary(), context);

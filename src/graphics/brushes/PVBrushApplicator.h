@@ -5,6 +5,8 @@
 // the editing tool swaps that new stroke in. The tools layer installs the
 // shared applicator; the graphics only see this interface.
 
+#include "graphics/brushes/PVBrushingContext.h"
+
 #include "platform/values/BezierPath.h"
 
 #include <memory>
@@ -13,20 +15,19 @@
 
 class PVBrush;
 class PVGraphic;
-class PVToolContext;
 
 class PVBrushApplicator {
 public:
   virtual ~PVBrushApplicator() = default;
 
   // One new stroke per subpath of `path`, in subpath order, painted with
-  // `brush` made the tool context's current brush for the call (and taken
-  // off again before it returns). Pressures come from `pressureSpline` at
+  // `brush` made the brushing context's current brush for the call (and
+  // taken off again before it returns). Pressures come from `pressureSpline` at
   // the fraction of each subpath's length, 1 everywhere without one. Empty
   // when no stroke was made.
   virtual std::vector<std::shared_ptr<PVGraphic>> brushObjectsForPath(
       const platform::BezierPath& path, const std::optional<platform::BezierPath>& pressureSpline,
-      const std::shared_ptr<PVBrush>& brush, PVToolContext& toolContext) = 0;
+      const std::shared_ptr<PVBrush>& brush, PVBrushingContext& brushing) = 0;
 
   // None until the tools install one.
   static PVBrushApplicator* sharedBrushApplicator();

@@ -71,21 +71,21 @@ void PVBrushStrokeGraphic<Base>::setPath(const BezierPath& path)
 
 template <typename Base>
 std::shared_ptr<PVGraphic> PVBrushStrokeGraphic<Base>::newGraphicForNewPath(
-    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVToolContext& toolContext)
+    const BezierPath& path, const std::optional<BezierPath>& pressureSpline, PVBrushingContext& brushing)
 {
   PVBrushApplicator* applicator = PVBrushApplicator::sharedBrushApplicator();
   if (!applicator || !selfBrush_)
     return nullptr;
   return takeOverStrokeLook(
-      brushAlong(*applicator, path, pressureSpline ? pressureSpline : pressureSpline_, toolContext), *this);
+      brushAlong(*applicator, path, pressureSpline ? pressureSpline : pressureSpline_, brushing), *this);
 }
 
 template <typename Base>
 std::vector<std::shared_ptr<PVGraphic>> PVBrushStrokeGraphic<Base>::brushAlong(
     PVBrushApplicator& applicator, const BezierPath& path, const std::optional<BezierPath>& pressureSpline,
-    PVToolContext& toolContext)
+    PVBrushingContext& brushing)
 {
-  return applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, toolContext);
+  return applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, brushing);
 }
 
 template <typename Base>

@@ -48,7 +48,7 @@ public:
   // brush copy.
   std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath& path,
                                                   const std::optional<platform::BezierPath>& pressureSpline,
-                                                  PVToolContext& toolContext) override;
+                                                  PVBrushingContext& brushing) override;
 
 protected:
   PVBrushStrokeGraphic() = default;
@@ -79,7 +79,7 @@ private:
   virtual std::vector<std::shared_ptr<PVGraphic>> brushAlong(PVBrushApplicator& applicator,
                                                              const platform::BezierPath& path,
                                                              const std::optional<platform::BezierPath>& pressureSpline,
-                                                             PVToolContext& toolContext);
+                                                             PVBrushingContext& brushing);
 };
 
 extern template class PVBrushStrokeGraphic<PVGraphic>;

@@ -51,7 +51,7 @@ void PVMultiPathBrushGraphic::initialize(std::vector<BezierPath> paths, BezierPa
 std::shared_ptr<PVGraphic> PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVMultiPathBrushGraphic>();
+  auto graphic = createForReading<PVMultiPathBrushGraphic>(context);
   if (!graphic->readFromPropertyList(dict, context))
     return nullptr;
   return graphic;
@@ -201,11 +201,11 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
 
 std::vector<std::shared_ptr<PVGraphic>> PVMultiPathBrushGraphic::brushAlong(
     PVBrushApplicator& applicator, const BezierPath& path, const std::optional<BezierPath>& pressureSpline,
-    PVToolContext& toolContext)
+    PVBrushingContext& brushing)
 {
   selfBrush_->setBrushColor(fillColor());
   std::vector<std::shared_ptr<PVGraphic>> strokes =
-      applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, toolContext);
+      applicator.brushObjectsForPath(path, pressureSpline, selfBrush_, brushing);
   selfBrush_->setBrushColor(std::nullopt);
   return strokes;
 }

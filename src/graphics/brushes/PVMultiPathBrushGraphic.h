@@ -69,7 +69,7 @@ private:
   // Re-brushing paints in this stroke's colour.
   std::vector<std::shared_ptr<PVGraphic>> brushAlong(PVBrushApplicator& applicator, const platform::BezierPath& path,
                                                      const std::optional<platform::BezierPath>& pressureSpline,
-                                                     PVToolContext& toolContext) override;
+                                                     PVBrushingContext& brushing) override;
 
   std::vector<platform::BezierPath> pathArray_;
   PVShadingRule shadingRule_ = PVShadingRule::kConstant;

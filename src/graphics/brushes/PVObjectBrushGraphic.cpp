@@ -112,7 +112,7 @@ void PVObjectBrushGraphic::loadSelfBrushGraphicsList()
 std::shared_ptr<PVGraphic> PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVObjectBrushGraphic>();
+  auto graphic = createForReading<PVObjectBrushGraphic>(context);
   if (!graphic->readFromPropertyList(dict, context))
     return nullptr;
   return graphic;

@@ -301,7 +301,7 @@ void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& conte
     }
     break;
   case ImageRepKind::PDF:
-    if (pdf_) {
+    if (pdf_ && pdf_->drawingProblem(0).empty()) {
       context.drawPDFPage(*pdf_, 0, rect);
       return;
     }
@@ -464,7 +464,7 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVFullColorBitmapGraphic>();
+  auto graphic = createForReading<PVFullColorBitmapGraphic>(context);
   graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
   // Always a plain, fill-less and stroke-less graphic, whatever the word says.
   graphic->PVGraphic::setFill(std::optional<platform::Color>());
@@ -502,6 +502,8 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   }
   if (graphic->kind_ == ImageRepKind::EPS)
     graphic->convertEPSSource(context);
+  if (graphic->kind_ == ImageRepKind::PDF)
+    graphic->reportUndrawablePDF(context);
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
   if (!transform)
@@ -510,6 +512,14 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->resetBounds();
   graphic->makeObjectIDMask();
   return graphic;
+}
+
+void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
+{
+  const std::string problem = pdf_ ? pdf_->drawingProblem(0) : "it cannot be opened";
+  if (!problem.empty())
+    context.reportProblem("A PDF picture cannot be drawn (" + problem +
+                          "); it is kept as it was and shown as a placeholder.");
 }
 
 void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)

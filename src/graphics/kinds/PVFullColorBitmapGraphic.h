@@ -118,6 +118,9 @@ private:
   // An EPS source read from a document becomes a PDF image; on failure the
   // EPS stays, reported.
   void convertEPSSource(PVContextInfo& context);
+  // A PDF picture poppler cannot open, or whose page failed its trial
+  // drawing, is kept and shown as a placeholder; the reader says so.
+  void reportUndrawablePDF(PVContextInfo& context) const;
 
   platform::Image image_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;

@@ -58,9 +58,18 @@ PVGraphic::~PVGraphic()
     fillColor_->decrementRef();
 }
 
-void PVGraphic::takeSerialNumbers()
+std::shared_ptr<PVObjectSerialNumRegistry> PVGraphic::currentSerialNumRegistry()
 {
-  const std::shared_ptr<PVObjectSerialNumRegistry> registry = PVSettingsHub::shared().currentSerialNumRegistry();
+  return PVSettingsHub::shared().currentSerialNumRegistry();
+}
+
+PVColorwayManager* PVGraphic::currentColorTable()
+{
+  return PVSettingsHub::shared().currentColorwayManager().get();
+}
+
+void PVGraphic::takeSerialNumbers(const std::shared_ptr<PVObjectSerialNumRegistry>& registry)
+{
   if (!registry)
     return;
   registry_ = registry;
@@ -182,12 +191,16 @@ double PVGraphic::lineWidthScaleFactor(const platform::AffineTransform& transfor
 
 std::optional<PVColorValue> PVGraphic::colorToHold(const std::optional<platform::Color>& color) const
 {
+  return colorToHold(color, currentColorTable());
+}
+
+std::optional<PVColorValue> PVGraphic::colorToHold(const std::optional<platform::Color>& color,
+                                                   PVColorwayManager* table) const
+{
   if (!color)
     return std::nullopt;
-  if (!isNonColorway()) {
-    if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
-      return PVColorValue(*table->pvColorForNSColor(*color));
-  }
+  if (!isNonColorway() && table)
+    return PVColorValue(*table->pvColorForNSColor(*color));
   return PVColorValue(*color);
 }
 
@@ -354,18 +367,18 @@ PVGraphicOwner* PVGraphic::layerOwner() const
   return nullptr;
 }
 
-PVDesignLayer* PVGraphic::layer() const
+PVGraphicLayer* PVGraphic::layer() const
 {
   PVGraphicOwner* owner = layerOwner();
-  return owner ? owner->designLayer() : nullptr;
+  return owner ? owner->graphicLayer() : nullptr;
 }
 
 bool PVGraphic::lockedOrLayerIsLocked() const
 {
   if (isLocked())
     return true;
-  PVGraphicOwner* owner = layerOwner();
-  return owner && owner->designLayerIsLocked();
+  const PVGraphicLayer* graphicLayer = layer();
+  return graphicLayer && graphicLayer->layerIsLocked();
 }
 
 PVGraphic* PVGraphic::highestLevelInstancingOwner()
@@ -602,7 +615,7 @@ void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo&
       fillColor_ = archived("k017");
     return;
   }
-  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
+  PVColorwayManager* table = context.colorTable.get();
   const auto indexed = [&](const char* key) -> std::optional<PVColorValue> {
     const std::int64_t index = dict.integer(key).value_or(0);
     if (index == kNoColorIndex)
@@ -641,7 +654,7 @@ void PVGraphic::readClips(const platform::PlistDictionary& dict, PVContextInfo& 
   }
 }
 
-void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo&)
+void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
   if (!flags_.hasShadow())
     return;
@@ -652,7 +665,7 @@ void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo&
         color = PVColorValue(*plain);
     }
   } else if (const std::int64_t index = dict.integer("k093").value_or(0); index >= 0) {
-    if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager()) {
+    if (PVColorwayManager* table = context.colorTable.get()) {
       if (std::shared_ptr<PVColor> tableColor = table->pvColorForIndex(index))
         color = PVColorValue(*tableColor);
     }

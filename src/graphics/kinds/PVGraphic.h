@@ -44,12 +44,11 @@
 #include <vector>
 
 class PVBrush;
+class PVBrushingContext;
 class PVColorwayManager;
-class PVDesignLayer;
 class PVInterestingPoint;
 class PVObjectSerialNumRegistry;
 class PVSpecialFill;
-class PVToolContext;
 struct ElementCount;
 struct PVPSContext;
 
@@ -127,7 +126,22 @@ public:
   static std::shared_ptr<T> create(Args&&... args)
   {
     std::shared_ptr<T> graphic(new T(std::forward<Args>(args)...));
-    graphic->takeSerialNumbers();
+    graphic->takeSerialNumbers(currentSerialNumRegistry());
+    return graphic;
+  }
+  // A new graphic of kind T for a reader, numbered in the reading context's
+  // registry (both numbers 0 when the context has none).
+  template <class T>
+  static std::shared_ptr<T> createForReading(const PVContextInfo& context)
+  {
+    return createNumberedIn<T>(context.serialNumRegistry);
+  }
+  // A new graphic of kind T numbered in `registry` (none: both numbers 0).
+  template <class T>
+  static std::shared_ptr<T> createNumberedIn(const std::shared_ptr<PVObjectSerialNumRegistry>& registry)
+  {
+    std::shared_ptr<T> graphic(new T());
+    graphic->takeSerialNumbers(registry);
     return graphic;
   }
 
@@ -276,8 +290,8 @@ public:
   PVGraphicOwner* owner() const { return owner_; }
   // Where the graphic was in its owner while it is deleted; -1 otherwise.
   std::int64_t oldPositionInList() const { return oldPositionInList_; }
-  // The design layer above the chain of owning groups, or none.
-  PVDesignLayer* layer() const;
+  // The layer above the chain of owning groups, or none.
+  PVGraphicLayer* layer() const;
   // The highest instancing graphic among the owning groups, or the graphic
   // itself.
   PVGraphic* highestLevelInstancingOwner();
@@ -354,7 +368,8 @@ public:
   virtual std::shared_ptr<PVBrush> selfBrush() const { return nullptr; }
   virtual bool requiresNewGraphicForPathChange() const { return false; }
   virtual std::shared_ptr<PVGraphic> newGraphicForNewPath(const platform::BezierPath&,
-                                                          const std::optional<platform::BezierPath>&, PVToolContext&)
+                                                          const std::optional<platform::BezierPath>&,
+                                                          PVBrushingContext&)
   {
     return nullptr;
   }
@@ -400,6 +415,11 @@ protected:
   // The colour a graphic of this kind holds for `color`: the plain colour
   // for a non-colorway graphic, else the current table's colour for it.
   std::optional<PVColorValue> colorToHold(const std::optional<platform::Color>& color) const;
+  // The same in `table` (none: the plain colour).
+  std::optional<PVColorValue> colorToHold(const std::optional<platform::Color>& color,
+                                          PVColorwayManager* table) const;
+  // The settings hub's current colour table, for the makers that tools call.
+  static PVColorwayManager* currentColorTable();
   // The plain colour of the colour the context is current in.
   static std::optional<platform::Color> plainColor(const std::optional<PVColorValue>& color);
 
@@ -421,8 +441,11 @@ protected:
   std::optional<std::vector<platform::BezierPath>> clipPaths_;
   flagStruct flags_;
 
+  // The settings hub's current registry, for the makers that tools call.
+  static std::shared_ptr<PVObjectSerialNumRegistry> currentSerialNumRegistry();
+
 private:
-  void takeSerialNumbers();
+  void takeSerialNumbers(const std::shared_ptr<PVObjectSerialNumRegistry>& registry);
   // The first owner up the chain of owning groups that is not a group.
   PVGraphicOwner* layerOwner() const;
   void readColors(const platform::PlistDictionary& dict, PVContextInfo& context);

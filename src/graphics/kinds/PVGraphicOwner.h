@@ -4,13 +4,14 @@
 // graphic, not the other way round); an owner that lets a graphic go clears
 // that pointer.
 
+#include "graphics/kinds/PVGraphicLayer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class PVGraphic;
-class PVDesignLayer;
 
 class PVGraphicOwner {
 public:
@@ -36,8 +37,6 @@ public:
 
   // The owner as a graphic (a group), or none (a display list).
   virtual PVGraphic* ownerAsGraphic() { return nullptr; }
-  // The design layer of a layer's display list, or none.
-  virtual PVDesignLayer* designLayer() { return nullptr; }
-  // Whether that design layer is locked; false for other owners.
-  virtual bool designLayerIsLocked() const { return false; }
+  // The layer a layer's display list is, or none.
+  virtual PVGraphicLayer* graphicLayer() { return nullptr; }
 };

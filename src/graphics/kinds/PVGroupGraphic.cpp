@@ -19,9 +19,11 @@ namespace {
 
 
 // Groups read from files nest no deeper than this, so that a damaged or
-// hostile file cannot exhaust the stack.
+// hostile file cannot exhaust the stack. The count is the thread's: it
+// guards the thread's stack, and reads on other threads have stacks of
+// their own. A brush read inside a group goes on counting.
 constexpr int kMaxReadNesting = 200;
-int readNesting = 0;
+thread_local int readNesting = 0;
 
 }  // namespace
 
@@ -471,7 +473,7 @@ platform::PlistDictionary PVGroupGraphic::propertyListRepresentation(PVContextIn
 std::shared_ptr<PVGraphic> PVGroupGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto group = make();
+  auto group = createForReading<PVGroupGraphic>(context);
   group->readFromPropertyList(dict, context);
   return group;
 }

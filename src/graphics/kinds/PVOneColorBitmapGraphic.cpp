@@ -108,8 +108,8 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::copyMe()
   // Within its own colour table the copy shares the very table colour: a
   // look-up by value could land on another entry of the same colour.
   const std::shared_ptr<PVColor> tableColor = fillColor_ ? fillColor_->pvColor() : nullptr;
-  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
-  if (tableColor && (!table || tableColor->owner() == table.get()))
+  const PVColorwayManager* table = currentColorTable();
+  if (tableColor && (!table || tableColor->owner() == table))
     copy->holdColor(copy->fillColor_, fillColor_);
   else
     copy->setFill(fillColor_ ? std::optional<platform::Color>(fillColor_->nsColor()) : std::nullopt);
@@ -233,7 +233,7 @@ platform::PlistDictionary PVOneColorBitmapGraphic::propertyListRepresentation(PV
 std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVOneColorBitmapGraphic>();
+  auto graphic = createForReading<PVOneColorBitmapGraphic>(context);
   graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
   const std::optional<std::int64_t> width = dict.integer("k046");
@@ -265,8 +265,10 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
     return nullptr;
   graphic->xform_ = *transform;
   // A stencil always paints: one whose colour could not be read paints black.
-  if (!graphic->fillColor_)
-    graphic->setFill(platform::Color::black());
+  if (!graphic->fillColor_) {
+    graphic->holdColor(graphic->fillColor_, graphic->colorToHold(platform::Color::black(), context.colorTable.get()));
+    graphic->flags_.put(flagStruct::kFilled, true);
+  }
   graphic->resetBounds();
   return graphic;
 }

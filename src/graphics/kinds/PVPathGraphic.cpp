@@ -65,16 +65,28 @@ std::optional<std::string> stringValue(const platform::PlistDictionary& dict, co
 
 std::shared_ptr<PVPathGraphic> PVPathGraphic::make(const Attributes& attributes)
 {
-  auto graphic = create<PVPathGraphic>();
+  return makeIn(attributes, currentSerialNumRegistry(), currentColorTable());
+}
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::make(const Attributes& attributes, const PVContextInfo& context)
+{
+  return makeIn(attributes, context.serialNumRegistry, context.colorTable.get());
+}
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::makeIn(const Attributes& attributes,
+                                                     const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
+                                                     PVColorwayManager* table)
+{
+  auto graphic = createNumberedIn<PVPathGraphic>(registry);
   // The colours to hold depend on the flag.
   graphic->setIsNonColorway(attributes.isNonColorway);
-  graphic->initialize(attributes, graphic->colorToHold(attributes.strokeColor),
-                      graphic->colorToHold(attributes.fillColor));
+  graphic->initialize(attributes, graphic->colorToHold(attributes.strokeColor, table),
+                      graphic->colorToHold(attributes.fillColor, table), table);
   return graphic;
 }
 
 void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                               std::optional<PVColorValue> fillColor)
+                               std::optional<PVColorValue> fillColor, PVColorwayManager* table)
 {
   flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsPath, true);
@@ -95,9 +107,9 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
     path.setLineJoinStyle(static_cast<platform::LineJoin>(attributes.lineJoinStyle));
 
   if (attributes.shadow)
-    shadow_ = std::make_unique<PVShadow>(*attributes.shadow, attributes.isNonColorway);
+    shadow_ = std::make_unique<PVShadow>(*attributes.shadow, attributes.isNonColorway, table);
   if (attributes.specialFill)
-    specialFill_ = specialFillToHold(*attributes.specialFill);
+    specialFill_ = specialFillToHold(*attributes.specialFill, table);
   flags_.put(flagStruct::kHasSpecialFill, specialFill_ != nullptr);
   holdColor(strokeColor_, std::move(strokeColor));
   holdColor(fillColor_, std::move(fillColor));
@@ -112,14 +124,15 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
   ownerBboxDirty();
 }
 
-std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialFill& fill) const
+std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialFill& fill,
+                                                                PVColorwayManager* table) const
 {
   std::shared_ptr<PVSpecialFill> held = fill.copyMe();
   if (!held)
     return nullptr;
   if (isNonColorway())
     held->convertToNonColorway();
-  else if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
+  else if (table)
     held->convertToColorwayWithColorwayManager(*table);
   return held;
 }
@@ -127,7 +140,7 @@ std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialF
 std::shared_ptr<PVGraphic> PVPathGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto graphic = create<PVPathGraphic>();
+  auto graphic = createForReading<PVPathGraphic>(context);
   graphic->readFromPropertyList(dict, context);
   return graphic;
 }
@@ -286,7 +299,7 @@ void PVPathGraphic::setFill(const std::shared_ptr<PVSpecialFill>& specialFill)
   }
   if (!isClosed())
     return;
-  std::shared_ptr<PVSpecialFill> held = specialFillToHold(*specialFill);
+  std::shared_ptr<PVSpecialFill> held = specialFillToHold(*specialFill, currentColorTable());
   if (!held)
     return;
   dropFill();
@@ -707,6 +720,17 @@ void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber,
 
 std::shared_ptr<PVGraphic> PVPathGraphic::copyMe()
 {
+  return copyIn(currentSerialNumRegistry(), currentColorTable());
+}
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::copyForReading(const PVContextInfo& context) const
+{
+  return copyIn(context.serialNumRegistry, context.colorTable.get());
+}
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::copyIn(const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
+                                                     PVColorwayManager* table) const
+{
   Attributes attributes;
   if (!pathArray_.empty())
     attributes.path = pathArray_.front();
@@ -723,14 +747,15 @@ std::shared_ptr<PVGraphic> PVPathGraphic::copyMe()
   attributes.alpha = alpha_;
   attributes.isNonColorway = isNonColorway();
 
-  auto copy = create<PVPathGraphic>();
-  copy->initialize(attributes, colorForCopy(strokeColor_, isNonColorway()), colorForCopy(fillColor_, isNonColorway()));
+  auto copy = createNumberedIn<PVPathGraphic>(registry);
+  copy->initialize(attributes, colorForCopy(strokeColor_, isNonColorway(), table),
+                   colorForCopy(fillColor_, isNonColorway(), table), table);
   if (pathArray_.empty()) {
     copy->pathArray_.clear();
     copy->resetBounds();
   }
   if (shadow_) {
-    copy->shadow_ = shadowForCopy(*shadow_, isNonColorway());
+    copy->shadow_ = shadowForCopy(*shadow_, isNonColorway(), table);
     copy->flags_.put(flagStruct::kHasShadow, true);
   }
   copy->setHasClips(hasClips());

@@ -50,6 +50,9 @@ public:
   // A colorway graphic takes the current colour table's colours for the
   // given ones (and converts the special fill to that table).
   static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes);
+  // For readers: numbered in the reading context's registry, coloured in
+  // its table.
+  static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes, const PVContextInfo& context);
   // The reader the class loader calls: a path graphic from its dictionary.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);
@@ -109,6 +112,8 @@ public:
 
   // --- Copying and transforming ------------------------------------------------------
   std::shared_ptr<PVGraphic> copyMe() override;
+  // For readers: a copy numbered and coloured in the reading context.
+  std::shared_ptr<PVPathGraphic> copyForReading(const PVContextInfo& context) const;
   void xformMe(const platform::AffineTransform& transform, int type) override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
@@ -139,12 +144,18 @@ protected:
 
 private:
   // The steps of the initializer after the base's.
+  static std::shared_ptr<PVPathGraphic> makeIn(const Attributes& attributes,
+                                                const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
+                                                PVColorwayManager* table);
+  std::shared_ptr<PVPathGraphic> copyIn(const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
+                                        PVColorwayManager* table) const;
+  // `table` colours the shadow and special fill of a colorway graphic.
   void initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                  std::optional<PVColorValue> fillColor);
+                  std::optional<PVColorValue> fillColor, PVColorwayManager* table);
   void readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   // The special fill as this graphic holds it: a copy, converted to plain
   // colours or to the current colour table by the graphic's flag.
-  std::shared_ptr<PVSpecialFill> specialFillToHold(const PVSpecialFill& fill) const;
+  std::shared_ptr<PVSpecialFill> specialFillToHold(const PVSpecialFill& fill, PVColorwayManager* table) const;
   void dropFill();
   void ownerBboxDirty();
 

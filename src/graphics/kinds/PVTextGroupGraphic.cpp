@@ -465,13 +465,13 @@ platform::PlistDictionary PVTextGroupGraphic::propertyListRepresentation(PVConte
 std::shared_ptr<PVGraphic> PVTextGroupGraphic::loadGraphicFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  auto text = create<PVTextGroupGraphic>();
+  auto text = createForReading<PVTextGroupGraphic>(context);
   text->readFromPropertyList(dict, context);
   for (const std::shared_ptr<PVGraphic>& member : text->graphicsList_)
     member->setOwnerIsTextGroup(true);
   text->readTextFromPropertyList(dict, context);
   text->restoreChosenFonts();
-  text->rebuildOutlines();
+  text->rebuildOutlines(context);
   return text;
 }
 
@@ -519,7 +519,7 @@ void PVTextGroupGraphic::restoreChosenFonts()
   });
 }
 
-void PVTextGroupGraphic::rebuildOutlines()
+void PVTextGroupGraphic::rebuildOutlines(const PVContextInfo& context)
 {
   PVFileReadTextSystem& system = fileReadTextSystem();
   system.textStorage().setAttributedString(string_);
@@ -541,23 +541,26 @@ void PVTextGroupGraphic::rebuildOutlines()
     if (k < storedMembers)
       graphicsList_[k]->setPath(outline);
     else
-      addMemberForExtraGlyph(outline);
+      addMemberForExtraGlyph(outline, context);
     ++k;
   }
   resetBbox();
 }
 
-void PVTextGroupGraphic::addMemberForExtraGlyph(const BezierPath& outline)
+void PVTextGroupGraphic::addMemberForExtraGlyph(const BezierPath& outline, const PVContextInfo& context)
 {
+  // The new member paints like the last one; a text whose members are not
+  // path graphics (a damaged file) gets a black one.
   std::shared_ptr<PVGraphic> member;
-  if (!graphicsList_.empty()) {
-    member = graphicsList_.back()->copyMe();
+  const auto* last = graphicsList_.empty() ? nullptr : dynamic_cast<const PVPathGraphic*>(graphicsList_.back().get());
+  if (last) {
+    member = last->copyForReading(context);
   } else {
     PVPathGraphic::Attributes attributes;
     attributes.fillColor = platform::Color::black();
     attributes.isClosed = true;
     attributes.isNonColorway = isNonColorway();
-    member = PVPathGraphic::make(attributes);
+    member = PVPathGraphic::make(attributes, context);
   }
   member->setPath(outline);
   addGraphic(std::move(member));

@@ -142,8 +142,8 @@ private:
   void restoreChosenFonts();
   // Lays the string out and gives member k the outline of the k-th glyph
   // that is not the null glyph.
-  void rebuildOutlines();
-  void addMemberForExtraGlyph(const platform::BezierPath& outline);
+  void rebuildOutlines(const PVContextInfo& context);
+  void addMemberForExtraGlyph(const platform::BezierPath& outline, const PVContextInfo& context);
   bool hasOutline(const PVGraphic& member) const;
   // The union of one box of every member that has an outline.
   platform::Rect unionOfOutlinedMembers(platform::Rect (PVGraphic::*box)() const) const;

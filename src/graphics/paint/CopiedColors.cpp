@@ -5,34 +5,50 @@
 
 namespace {
 
-// True when a colorway copy can keep `color` as it is.
-bool belongsToCurrentTable(const PVColorValue& color)
+// True when a colorway copy for `table` can keep `color` as it is.
+bool belongsToTable(const PVColorValue& color, const PVColorwayManager* table)
 {
   const std::shared_ptr<PVColor> tableColor = color.pvColor();
   if (!tableColor)
     return false;
-  const std::shared_ptr<PVColorwayManager> current = PVSettingsHub::shared().currentColorwayManager();
-  return !current || tableColor->owner() == current.get();
+  return !table || tableColor->owner() == table;
+}
+
+// Copies made for tools go to the current table.
+PVColorwayManager* currentColorTable()
+{
+  return PVSettingsHub::shared().currentColorwayManager().get();
 }
 
 }  // namespace
 
 std::optional<PVColorValue> colorForCopy(const std::optional<PVColorValue>& held, bool isNonColorway)
 {
-  if (!held)
-    return std::nullopt;
-  if (isNonColorway)
-    return PVColorValue(held->nsColor());
-  if (belongsToCurrentTable(*held))
-    return *held;
-  if (const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager())
-    return PVColorValue(*table->pvColorForNSColor(held->nsColor()));
-  return PVColorValue(held->nsColor());
+  return colorForCopy(held, isNonColorway, currentColorTable());
 }
 
 std::unique_ptr<PVShadow> shadowForCopy(const PVShadow& shadow, bool isNonColorway)
 {
-  if (!isNonColorway && shadow.isNonColorway() == isNonColorway && belongsToCurrentTable(shadow.pvShadowColor()))
+  return shadowForCopy(shadow, isNonColorway, currentColorTable());
+}
+
+std::optional<PVColorValue> colorForCopy(const std::optional<PVColorValue>& held, bool isNonColorway,
+                                         PVColorwayManager* table)
+{
+  if (!held)
+    return std::nullopt;
+  if (isNonColorway)
+    return PVColorValue(held->nsColor());
+  if (belongsToTable(*held, table))
+    return *held;
+  if (table)
+    return PVColorValue(*table->pvColorForNSColor(held->nsColor()));
+  return PVColorValue(held->nsColor());
+}
+
+std::unique_ptr<PVShadow> shadowForCopy(const PVShadow& shadow, bool isNonColorway, PVColorwayManager* table)
+{
+  if (!isNonColorway && shadow.isNonColorway() == isNonColorway && belongsToTable(shadow.pvShadowColor(), table))
     return std::make_unique<PVShadow>(shadow);
-  return std::make_unique<PVShadow>(shadow, isNonColorway);
+  return std::make_unique<PVShadow>(shadow, isNonColorway, table);
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class PVColorwayManager;
+
 // The colour a copy holds for `held` (not yet counted on): the plain colour
 // for a non-colorway copy, the same table colour within its own table (or
 // while no table is current), else the current table's colour for its value.
@@ -19,3 +21,10 @@ std::optional<PVColorValue> colorForCopy(const std::optional<PVColorValue>& held
 
 // A copy's shadow under the same rule, with the copy's colorway flag.
 std::unique_ptr<PVShadow> shadowForCopy(const PVShadow& shadow, bool isNonColorway);
+
+// The same two for a copy made for `table` instead of the current one (a
+// reader's copies go to the reading context's table); none keeps table
+// colours as they are.
+std::optional<PVColorValue> colorForCopy(const std::optional<PVColorValue>& held, bool isNonColorway,
+                                         PVColorwayManager* table);
+std::unique_ptr<PVShadow> shadowForCopy(const PVShadow& shadow, bool isNonColorway, PVColorwayManager* table);

@@ -78,12 +78,15 @@ void PVColor::changeNSColor(const Color& color, std::int64_t colorway)
     return;
   colorwayColors_[static_cast<std::size_t>(colorway)] = color;
   activeColorway_ = colorway;
+  activeColorChanged();
 }
 
 void PVColor::setColorway(std::int64_t colorway)
 {
-  if (colorway >= 0 && colorway < numberOfColorways())
-    activeColorway_ = colorway;
+  if (colorway < 0 || colorway >= numberOfColorways() || colorway == activeColorway_)
+    return;
+  activeColorway_ = colorway;
+  activeColorChanged();
 }
 
 void PVColor::addNewColorway()
@@ -99,6 +102,13 @@ void PVColor::removeLastColorway()
   // The colorway shown may be the one removed; the table switches every
   // colour to a colorway that exists before it draws again.
   activeColorway_ = std::min(activeColorway_, numberOfColorways() - 1);
+  activeColorChanged();
+}
+
+void PVColor::activeColorChanged() const
+{
+  if (owner_)
+    owner_->activeColorChanged(*this);
 }
 
 void PVColor::incrementRef()
@@ -134,6 +144,7 @@ void PVColor::assignColorSpace(const platform::ColorSpacePtr& space)
     if (std::optional<Color> assigned = ::assignColorSpace(color, space))
       color = *assigned;
   }
+  activeColorChanged();
 }
 
 void PVColor::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer)
@@ -156,4 +167,5 @@ void PVColor::setColorwayColors(std::vector<Color> colors)
     return;
   colorwayColors_ = std::move(colors);
   activeColorway_ = std::min(activeColorway_, numberOfColorways() - 1);
+  activeColorChanged();
 }

@@ -92,6 +92,9 @@ public:
   void setColorwayColors(std::vector<platform::Color> colors);
 
 private:
+  // Tells the table, which finds its colours by their active colour.
+  void activeColorChanged() const;
+
   explicit PVColor(std::vector<platform::Color> colors, PVColorwayManager* owner)
       : colorwayColors_(std::move(colors)), owner_(owner) {}
 

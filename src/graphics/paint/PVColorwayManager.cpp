@@ -77,7 +77,7 @@ PVColorwayManager::PVColorwayManager()
 
 PVColorwayManager::~PVColorwayManager()
 {
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->setOwner(nullptr);
 }
 
@@ -90,13 +90,11 @@ void PVColorwayManager::post(const char* name)
 
 std::shared_ptr<PVColor> PVColorwayManager::pvColorForNSColor(const Color& color)
 {
-  for (const std::shared_ptr<PVColor>& entry : colors_) {
-    if (entry->nsColor() == color)
-      return entry;
-  }
+  if (std::shared_ptr<PVColor> found = colors_.firstWithActiveColor(color))
+    return found;
   std::shared_ptr<PVColor> created = PVColor::create(color, this);
   created->setColorway(currentColorway_);
-  colors_.push_back(created);
+  colors_.insert(colors_.size(), created);
   post(PVGraphicColorwayResized);
   return created;
 }
@@ -105,7 +103,9 @@ std::shared_ptr<PVColor> PVColorwayManager::pvColorForNSColor(const Color& color
 {
   if (colorway < 0 || colorway >= numColorways_)
     return nullptr;
-  for (const std::shared_ptr<PVColor>& entry : colors_) {
+  // Only text carrying its colours to another colorway asks this, rarely
+  // enough that a walk over the table does.
+  for (const std::shared_ptr<PVColor>& entry : colors_.inOrder()) {
     if (entry->nsColorForColorway(colorway) == color &&
         platform::sameColorSpace(entry->nsColor().colorSpace(), color.colorSpace()))
       return entry;
@@ -120,20 +120,19 @@ void PVColorwayManager::removePVColor(PVColor& color)
     return;
   color.setPosition(index);
   // Observers run while the colour is out; keep it alive until they are done.
-  const std::shared_ptr<PVColor> removed = colors_[static_cast<std::size_t>(index)];
-  colors_.erase(colors_.begin() + index);
+  const std::shared_ptr<PVColor> removed = colors_.erase(color);
   post(PVGraphicColorwayResized);
 }
 
 void PVColorwayManager::insertPVColor(std::shared_ptr<PVColor> color, std::int64_t position)
 {
-  if (!color || indexForPVColor(*color) != kNotFound)
+  if (!color || colors_.contains(*color))
     return;
   adopt(*color);
   // Colours that left and return out of order can remember a position the
   // table no longer reaches.
   position = std::clamp<std::int64_t>(position, 0, numColorsInColorway());
-  colors_.insert(colors_.begin() + position, std::move(color));
+  colors_.insert(position, std::move(color));
   post(PVGraphicColorwayResized);
 }
 
@@ -147,17 +146,11 @@ void PVColorwayManager::adopt(PVColor& color) const
   color.setColorway(currentColorway_);
 }
 
-std::int64_t PVColorwayManager::indexForPVColor(const PVColor& color) const
-{
-  auto found = std::find_if(colors_.begin(), colors_.end(), [&](const auto& entry) { return entry.get() == &color; });
-  return found == colors_.end() ? kNotFound : found - colors_.begin();
-}
-
 std::shared_ptr<PVColor> PVColorwayManager::pvColorForIndex(std::int64_t index) const
 {
   if (index < 0 || index >= numColorsInColorway())
     return nullptr;
-  return colors_[static_cast<std::size_t>(index)];
+  return colors_.at(index);
 }
 
 // --- Colorways -----------------------------------------------------------------
@@ -166,7 +159,7 @@ void PVColorwayManager::setCurrentColorway(std::int64_t colorway)
 {
   if (colorway == currentColorway_ || colorway < 0 || colorway >= numColorways_)
     return;
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->setColorway(colorway);
   currentColorway_ = colorway;
   post(PVCurrentColorwayChanged);
@@ -174,7 +167,7 @@ void PVColorwayManager::setCurrentColorway(std::int64_t colorway)
 
 void PVColorwayManager::addNewColorway()
 {
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->addNewColorway();
   colorwayMenuImages_.push_back(blankSwatchImage(numColorsInColorway()));
   colorwayNames_.push_back(defaultColorwayName(numColorways_ + 1));
@@ -185,7 +178,7 @@ void PVColorwayManager::removeLastColorway()
 {
   if (numColorways_ <= 1)
     return;
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->removeLastColorway();
   colorwayMenuImages_.pop_back();
   colorwayNames_.pop_back();
@@ -209,7 +202,7 @@ const std::vector<Image>& PVColorwayManager::colorwayMenuImages()
 {
   for (std::int64_t colorway = 0; colorway < numColorways_; ++colorway) {
     std::vector<Color> colors;
-    for (const std::shared_ptr<PVColor>& color : colors_)
+    for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
       colors.push_back(color->nsColorForColorway(colorway));
     colorwayMenuImages_[static_cast<std::size_t>(colorway)] = swatchImage(colors);
   }
@@ -220,13 +213,13 @@ const std::vector<Image>& PVColorwayManager::colorwayMenuImages()
 
 void PVColorwayManager::assignColorSpace(const platform::ColorSpacePtr& space)
 {
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->assignColorSpace(space);
 }
 
 void PVColorwayManager::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer)
 {
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     color->matchToColorSpace(space, undoer);
 }
 
@@ -235,7 +228,7 @@ void PVColorwayManager::matchToColorSpace(const platform::ColorSpacePtr& space, 
 PlistDictionary PVColorwayManager::propertyListRepresentation() const
 {
   PlistArray colors;
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
     colors.emplace_back(color->propertyListRepresentation());
   PlistArray names(colorwayNames_.begin(), colorwayNames_.end());
   return PlistDictionary{
@@ -272,15 +265,17 @@ bool PVColorwayManager::loadColorwayManagerFromPropertyListRepresentation(const 
     names.push_back(name ? *name : defaultColorwayName(i + 1));
   }
 
-  for (const std::shared_ptr<PVColor>& old : colors_)
+  for (const std::shared_ptr<PVColor>& old : colors_.inOrder())
     old->setOwner(nullptr);
-  colors_ = std::move(colors);
   numColorways_ = *colorways;
   colorwayNames_ = std::move(names);
   colorwayMenuImages_.assign(static_cast<std::size_t>(numColorways_), blankSwatchImage(1));
   if (currentColorway_ >= numColorways_)
     currentColorway_ = 0;
-  for (const std::shared_ptr<PVColor>& color : colors_)
+  // Switched before they are filed, so each is filed once, under the
+  // colour it shows.
+  for (const std::shared_ptr<PVColor>& color : colors)
     color->setColorway(currentColorway_);
+  colors_.assign(std::move(colors));
   return true;
 }

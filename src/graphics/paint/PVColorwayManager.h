@@ -8,6 +8,7 @@
 // table as object and no user information.
 
 #include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorTableIndex.h"
 #include "graphics/services/PVUndoRecorder.h"
 
 #include "platform/color/Color.h"
@@ -29,7 +30,7 @@ inline constexpr char PVColorwayColorChanged[] = "PVColorwayColorChanged";
 
 class PVColorwayManager {
 public:
-  static constexpr std::int64_t kNotFound = -1;
+  static constexpr std::int64_t kNotFound = PVColorTableIndex::kNotFound;
   // Bound on a table read from a file, (colours + 1) × colorways: padding
   // short colour lists must not turn a small file into a huge table.
   static constexpr std::int64_t kMaxStoredColors = std::int64_t{1} << 20;
@@ -57,10 +58,14 @@ public:
   // grown shorter; it takes the table's colorways and current colorway.
   void insertPVColor(std::shared_ptr<PVColor> color, std::int64_t position);
 
-  std::int64_t numColorsInColorway() const { return static_cast<std::int64_t>(colors_.size()); }
-  // The colours in table order.
-  const std::vector<std::shared_ptr<PVColor>>& getPVColorEnumerator() const { return colors_; }
-  std::int64_t indexForPVColor(const PVColor& color) const;
+  // A table colour tells its table after its active colour changed, so
+  // that looking colours up by value finds it under the new one.
+  void activeColorChanged(const PVColor& color) { colors_.refile(color); }
+
+  std::int64_t numColorsInColorway() const { return colors_.size(); }
+  // The colours in table order; the list is good until the table changes.
+  const std::vector<std::shared_ptr<PVColor>>& getPVColorEnumerator() const { return colors_.inOrder(); }
+  std::int64_t indexForPVColor(const PVColor& color) const { return colors_.indexOf(color); }
   // Nothing for an index outside the table (a damaged file's reference).
   std::shared_ptr<PVColor> pvColorForIndex(std::int64_t index) const;
 
@@ -106,7 +111,7 @@ private:
   // Brings a colour that was out of the table in step with it.
   void adopt(PVColor& color) const;
 
-  std::vector<std::shared_ptr<PVColor>> colors_;
+  PVColorTableIndex colors_;
   std::int64_t currentColorway_ = 0;
   std::int64_t numColorways_ = 4;
   std::vector<platform::Image> colorwayMenuImages_;

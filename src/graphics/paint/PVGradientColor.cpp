@@ -30,6 +30,7 @@ PVColorValue colorwayValueIn(PVColorwayManager* table, const Color& color)
   return PVColorValue(*entry);
 }
 
+// Makers that tools call colour in the settings hub's current table.
 PVColorwayManager* currentColorTable()
 {
   return PVSettingsHub::shared().currentColorwayManager().get();
@@ -50,8 +51,13 @@ Color opaqueBlack(const ColorSpacePtr& documentSpace)
 }  // namespace
 
 PVGradientColor::PVGradientColor(const Color& color, double tValue, double equalMixFraction, bool isNonColorway)
-    : isNonColorway_(isNonColorway),
-      color_(isNonColorway ? PVColorValue(color) : colorwayValueIn(currentColorTable(), color))
+    : PVGradientColor(color, tValue, equalMixFraction, isNonColorway, currentColorTable())
+{
+}
+
+PVGradientColor::PVGradientColor(const Color& color, double tValue, double equalMixFraction, bool isNonColorway,
+                                 PVColorwayManager* table)
+    : isNonColorway_(isNonColorway), color_(isNonColorway ? PVColorValue(color) : colorwayValueIn(table, color))
 {
   setTValue(tValue);
   setEqualMixFraction(equalMixFraction);
@@ -205,11 +211,11 @@ std::shared_ptr<PVGradientColor> PVGradientColor::loadFromPropertyListRepresenta
   // A stored index names one table colour; binding to it (not to the first
   // colour of equal value) keeps stops apart that only look alike now.
   const std::optional<std::int64_t> index = dict.integer(kTableIndexKey);
-  PVColorwayManager* table = currentColorTable();
+  PVColorwayManager* table = context.colorTable.get();
   std::shared_ptr<PVColor> entry = table && index ? table->pvColorForIndex(*index) : nullptr;
   if (entry)
     return std::make_shared<PVGradientColor>(*entry, t, fraction);
   context.problems.push_back("A gradient colour refers to colour " + std::to_string(index.value_or(-1)) +
                              ", which the colour table does not have; it was replaced by black.");
-  return std::make_shared<PVGradientColor>(opaqueBlack(context.documentColorSpace), t, fraction, false);
+  return std::make_shared<PVGradientColor>(opaqueBlack(context.documentColorSpace), t, fraction, false, table);
 }

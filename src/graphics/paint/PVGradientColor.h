@@ -33,6 +33,10 @@ public:
   // A colorway stop finds `color` by value in the current colour table
   // (adding it when the table has no such colour) and counts itself on it.
   PVGradientColor(const platform::Color& color, double tValue, double equalMixFraction, bool isNonColorway);
+  // The same with the colour found in or added to `table` (none: a colour
+  // of its own, in no table) instead of the current one.
+  PVGradientColor(const platform::Color& color, double tValue, double equalMixFraction, bool isNonColorway,
+                  PVColorwayManager* table);
   // A colorway stop on a table colour the caller already holds: copies
   // within one table share the very colour, never one that merely looks alike.
   PVGradientColor(PVColor& color, double tValue, double equalMixFraction);

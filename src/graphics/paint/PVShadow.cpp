@@ -10,13 +10,17 @@
 
 namespace {
 
-PVColorValue colorFor(const platform::Color& color, bool isNonColorway)
+PVColorValue colorFor(const platform::Color& color, bool isNonColorway, PVColorwayManager* table)
 {
-  if (!isNonColorway) {
-    if (auto table = PVSettingsHub::shared().currentColorwayManager())
-      return PVColorValue(*table->pvColorForNSColor(color));
-  }
+  if (!isNonColorway && table)
+    return PVColorValue(*table->pvColorForNSColor(color));
   return color;
+}
+
+// Shadows made for tools take their colours from the current table.
+PVColorwayManager* currentColorTable()
+{
+  return PVSettingsHub::shared().currentColorwayManager().get();
 }
 
 }  // namespace
@@ -28,12 +32,21 @@ PVShadow::PVShadow(platform::Size offset, double blurRadius, const PVColorValue&
 }
 
 PVShadow::PVShadow(const platform::Shadow& shadow, bool isNonColorway)
-    : PVShadow(shadow.offset, shadow.blurRadius, colorFor(shadow.color, isNonColorway), isNonColorway)
+    : PVShadow(shadow, isNonColorway, currentColorTable())
 {
 }
 
-PVShadow::PVShadow(const PVShadow& other, bool isNonColorway)
-    : PVShadow(other.unscaledOffset_, other.unscaledBlurRadius_, colorFor(other.shadowColor(), isNonColorway),
+PVShadow::PVShadow(const PVShadow& other, bool isNonColorway) : PVShadow(other, isNonColorway, currentColorTable())
+{
+}
+
+PVShadow::PVShadow(const platform::Shadow& shadow, bool isNonColorway, PVColorwayManager* table)
+    : PVShadow(shadow.offset, shadow.blurRadius, colorFor(shadow.color, isNonColorway, table), isNonColorway)
+{
+}
+
+PVShadow::PVShadow(const PVShadow& other, bool isNonColorway, PVColorwayManager* table)
+    : PVShadow(other.unscaledOffset_, other.unscaledBlurRadius_, colorFor(other.shadowColor(), isNonColorway, table),
                isNonColorway)
 {
 }
@@ -78,7 +91,7 @@ platform::Color PVShadow::shadowColor() const
 
 void PVShadow::setShadowColor(const platform::Color& color)
 {
-  hold(colorFor(color, isNonColorway_));
+  hold(colorFor(color, isNonColorway_, currentColorTable()));
 }
 
 void PVShadow::convertToNonColorway()

@@ -30,6 +30,10 @@ public:
   // Another shadow's unscaled values and plain colour under a new flag, the
   // colour resolved as above.
   PVShadow(const PVShadow& other, bool isNonColorway);
+  // The same two with the colour taken from `table` (none: the plain
+  // colour) instead of the current one.
+  PVShadow(const platform::Shadow& shadow, bool isNonColorway, PVColorwayManager* table);
+  PVShadow(const PVShadow& other, bool isNonColorway, PVColorwayManager* table);
 
   // A new shadow with the same values, colour and flag, holding its own
   // count on the colour.

@@ -1,9 +1,14 @@
 #pragma once
 // The context handed unchanged down every reader and writer of graphics
-// below a document, a paste or a drop: the document being read, its colour
-// space, the file's generation and the progress panel to advance. The
-// document reader fills all of them, the document writer only the panel,
-// paste only the colour space; everything else stays empty.
+// below a document, a brush, a paste or a drop: the registry that numbers
+// the graphics read, the colour table their colours are found in, the
+// arrowhead set a file's own arrowheads join, the document's colour space,
+// the file's generation and the progress panel to advance. The reader at
+// the top fills what it has once; readers below it take these from here and
+// never from the settings hub, so that two reads at once, or a brush read
+// inside a document read, cannot reach into each other's tables. What is
+// left empty stays unused: without a registry graphics take no serial
+// numbers, without a colour table colorway colours stay plain.
 //
 // Readers of files meet damaged and foreign data. What they skip or repair
 // they describe in `problems`, so the user sees one report at the end
@@ -14,12 +19,15 @@
 #include "platform/color/ColorSpace.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-class PVGraphicsDocument;
+class PVArrowheadManager;
+class PVColorwayManager;
+class PVObjectSerialNumRegistry;
 
 struct PVContextInfo {
   // "DocumentColorSpace": the colour space of the document being read; none
@@ -27,8 +35,15 @@ struct PVContextInfo {
   platform::ColorSpacePtr documentColorSpace;
   // Damaged or dangling values that were replaced or skipped while reading.
   std::vector<std::string> problems;
-  PVProgress* progressPanel = nullptr;     // not owned; none: no steps
-  PVGraphicsDocument* document = nullptr;  // not owned
+  PVProgress* progressPanel = nullptr;  // not owned; none: no steps
+  // Reading: numbers the graphics read; none gives them no numbers.
+  std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
+  // Reading: the table stored colour indexes name and colorway colours are
+  // kept in; none leaves colorway colours without a table.
+  std::shared_ptr<PVColorwayManager> colorTable = nullptr;
+  // Reading: the set the arrowheads a file brings join (the document's);
+  // none keeps them out.
+  PVArrowheadManager* arrowheads = nullptr;  // not owned
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
   std::optional<double> fileGeneration = std::nullopt;

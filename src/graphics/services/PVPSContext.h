@@ -9,6 +9,7 @@
 // array for its members and restores name and counter afterwards.
 
 #include "geometry/PVPSStream.h"
+#include "graphics/services/PVOwningView.h"
 #include "graphics/services/PVProgress.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/values/Geometry.h"
@@ -16,13 +17,11 @@
 #include <cstdint>
 #include <string>
 
-class PVGraphicView;
-
 struct PVPSContext {
   platform::Rect psRect;                    // the output area
   PVPSStream* fp = nullptr;                 // the output text, not owned
   std::string fileName;
-  PVGraphicView* owningView = nullptr;      // the canvas written, not owned
+  PVOwningView* owningView = nullptr;       // the canvas written, not owned
   platform::ColorSpacePtr documentColorSpace;  // renders images that are not bitmaps
   std::int32_t renderingIntent = 0;
   PVProgress* progressPanel = nullptr;      // not owned; none: no steps

@@ -15,10 +15,12 @@
 // every call.
 //
 // The current serial-number registry and colour table are kept here for
-// every implementation. Decoders of documents, brushes and drops bracket
-// their work with push/pop; pushes nest (each pop restores the value current
-// before its push), so a brush read inside a document read cannot lose the
-// document's registry. A pop without a push makes the current value none.
+// every implementation: the graphics that tools and commands make are
+// numbered and coloured in them. Callers bracket such work with push/pop;
+// pushes nest (each pop restores the value current before its push). A pop
+// without a push makes the current value none. Readers of documents,
+// brushes, pastes and drops do not look here: they hand the registry and
+// table down in their reading context (PVContextInfo).
 
 #include "graphics/paint/PVSoftEdgeInfo.h"
 #include "platform/color/Color.h"

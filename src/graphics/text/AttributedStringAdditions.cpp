@@ -1,7 +1,6 @@
 #include "graphics/text/AttributedStringAdditions.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/services/PVSettingsHub.h"
 
 #include <memory>
 #include <optional>
@@ -26,9 +25,9 @@ std::optional<Color> colorInColorway(const PVColorwayManager& table, const Color
 // The attributes to add over each run whose colours change. The runs are
 // taken before anything is edited: a converted run may merge with its
 // neighbour, which must not be converted a second time.
-std::vector<AttributeRun> colorwayChanges(const AttributedString& string, std::int64_t from, std::int64_t to)
+std::vector<AttributeRun> colorwayChanges(const AttributedString& string, const PVColorwayManager* table,
+                                          std::int64_t from, std::int64_t to)
 {
-  const std::shared_ptr<PVColorwayManager> table = PVSettingsHub::shared().currentColorwayManager();
   if (!table || to < 0 || to >= table->numColorways())
     return {};
   std::vector<AttributeRun> changes;
@@ -54,14 +53,16 @@ std::vector<AttributeRun> colorwayChanges(const AttributedString& string, std::i
 
 }  // namespace
 
-void convertColorAttributesFromColorway(AttributedString& string, std::int64_t from, std::int64_t to)
+void convertColorAttributesFromColorway(AttributedString& string, const PVColorwayManager* table, std::int64_t from,
+                                        std::int64_t to)
 {
-  for (const AttributeRun& change : colorwayChanges(string, from, to))
+  for (const AttributeRun& change : colorwayChanges(string, table, from, to))
     string.addAttributes(change.attributes, change.range);
 }
 
-void convertColorAttributesFromColorway(platform::TextStorage& storage, std::int64_t from, std::int64_t to)
+void convertColorAttributesFromColorway(platform::TextStorage& storage, const PVColorwayManager* table,
+                                        std::int64_t from, std::int64_t to)
 {
-  for (const AttributeRun& change : colorwayChanges(storage.attributedString(), from, to))
+  for (const AttributeRun& change : colorwayChanges(storage.attributedString(), table, from, to))
     storage.addAttributes(change.attributes, change.range);
 }

@@ -356,7 +356,8 @@ public:
 
   // Runs one painting operation under the graphics state: its shadow first
   // (when one is set), then the operation with the alpha folded in and the
-  // blend mode as the operator. `objectBox` is asked for only with a shadow.
+  // blend mode as the operator. `objectBox` (the device box the operation
+  // covers) is asked for only with a shadow or an observer of drawn boxes.
   template <class State, class ObjectBox, class Paint>
   void perform(const State& state, ObjectBox&& objectBox, Paint&& paint)
   {
@@ -366,15 +367,38 @@ public:
     if (state.alpha <= 0 && op != CAIRO_OPERATOR_IN)
       return;
     cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    if (state.shadow && state.shadow->color.toRGBA().alpha > 0) {
-      const DeviceBox box = objectBox();
-      if (!box.isEmpty())
-        castShadow(*state.shadow, op, state.antialias, box, paint);
-    }
+    const bool castsShadow = state.shadow && state.shadow->color.toRGBA().alpha > 0;
+    std::optional<DeviceBox> box;
+    if (castsShadow || drawnBoxObserver)
+      box = objectBox();
+    if (castsShadow && !box->isEmpty())
+      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint);
     cairo_set_operator(cr, op);
     paint(Target{cr, 0, 0, op});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (drawnBoxObserver && !box->isEmpty())
+      reportDrawn(*box, castsShadow ? &*state.shadow : nullptr);
   }
+
+  // Tells the observer which whole device pixels the operation may have
+  // changed: its box and its shadow's, inside the clip.
+  void reportDrawn(const DeviceBox& objectBox, const Shadow* shadow) const
+  {
+    DeviceBox box = objectBox;
+    if (shadow) {
+      const auto [dx, dy] = deviceShadowOffset(*shadow);
+      const DeviceBox cast = objectBox.offset(dx, dy).expanded(blurSpread(shadowSigma(*shadow)) + 1);
+      box = {std::min(box.x0, cast.x0), std::min(box.y0, cast.y0), std::max(box.x1, cast.x1),
+             std::max(box.y1, cast.y1)};
+    }
+    box = box.intersected(deviceClipExtents()).integral();
+    if (box.isEmpty())
+      return;
+    drawnBoxObserver(DeviceArea{static_cast<int>(box.x0), static_cast<int>(box.y0), static_cast<int>(box.x1),
+                                static_cast<int>(box.y1)});
+  }
+
+  std::function<void(const DeviceArea&)> drawnBoxObserver;
 };
 
 // --- Construction ------------------------------------------------------------
@@ -394,6 +418,11 @@ double CairoGraphicsContext::deviceScale() const
 void CairoGraphicsContext::flush()
 {
   cairo_surface_flush(cairo_get_target(impl_->cr));
+}
+
+void CairoGraphicsContext::observeDrawnBoxes(std::function<void(const DeviceArea&)> observer)
+{
+  impl_->drawnBoxObserver = std::move(observer);
 }
 
 // --- State -------------------------------------------------------------------
@@ -464,7 +493,7 @@ void CairoGraphicsContext::fillPath(const BezierPath& path)
     cairo_path_extents(impl.cr, &b.x0, &b.y0, &b.x1, &b.y1);
     cairo_set_matrix(impl.cr, &m);
     cairo_new_path(impl.cr);
-    return b.expanded(1);
+    return b;
   };
   impl.perform(st, box, [&](const Target& t) {
     cairo_new_path(t.cr);
@@ -526,7 +555,7 @@ void CairoGraphicsContext::strokePath(const BezierPath& path)
     }
     cairo_new_path(impl.cr);
     cairo_restore(impl.cr);
-    return b.expanded(1);
+    return b;
   };
   impl.perform(st, box, [&](const Target& t) {
     cairo_new_path(t.cr);
@@ -626,7 +655,7 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
   Impl& impl = *impl_;
   const GraphicsState& st = state();
   const double alpha = st.alpha * std::min(fraction, 1.0);
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); },
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); },
           [&](const Target& t) { paintPatternInRect(t, pattern, into, alpha); });
   cairo_pattern_destroy(pattern);
   cairo_surface_destroy(surface);
@@ -647,7 +676,7 @@ void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into
   const GraphicsState& st = state();
   const RGBA& c = st.fillColor.toRGBA();
   cairo_pattern_t* color = cairo_pattern_create_rgba(c.red, c.green, c.blue, c.alpha * st.alpha);
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); },
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); },
           [&](const Target& t) { paintPatternInRect(t, color, into, 1, pattern); });
   cairo_pattern_destroy(color);
   cairo_pattern_destroy(pattern);
@@ -668,7 +697,7 @@ void CairoGraphicsContext::drawRecording(const Recording& recording, const Affin
   auto box = [&] {
     cairo_save(impl.cr);
     place(impl.cr);
-    const DeviceBox b = impl.deviceBoxOfRect(bounds).expanded(1);
+    const DeviceBox b = impl.deviceBoxOfRect(bounds);
     cairo_restore(impl.cr);
     return b;
   };
@@ -692,7 +721,7 @@ void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageInde
     return;
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
     cairo_save(t.cr);
     cairo_new_path(t.cr);
     cairo_rectangle(t.cr, into.minX(), into.minY(), into.width(), into.height());

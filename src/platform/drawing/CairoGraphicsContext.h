@@ -11,9 +11,21 @@
 
 #include "platform/drawing/GraphicsContext.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform {
+
+// Whole device pixels from (x0, y0) up to but not including (x1, y1), rows
+// counted from the surface's first row.
+struct DeviceArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+  bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+  friend bool operator==(const DeviceArea&, const DeviceArea&) = default;
+};
 
 class CairoGraphicsContext : public GraphicsContext {
 public:
@@ -45,6 +57,13 @@ protected:
   // Finishes drawing into the surface: pending layers stay open, but what
   // was drawn outside them is in the surface afterwards.
   void flush();
+
+  // Calls `observer` after each painting operation with the device pixels
+  // it may have changed (its box and its shadow's, inside the clip), so
+  // that a window knows what to copy to the screen. Inside a transparency
+  // layer the operations report too; the layer reports again when it is
+  // composited.
+  void observeDrawnBoxes(std::function<void(const DeviceArea&)> observer);
 
   void backendSave() override;
   void backendRestore() override;

@@ -105,6 +105,45 @@ std::vector<int> rowOrder(int height, bool interlaced)
   return order;
 }
 
+// A screen of no size is taken to be the frame's.
+int screenSide(int declared, int frameStart, int frameSide)
+{
+  return declared > 0 ? declared : frameStart + frameSide;
+}
+
+// The frame's and the screen's sizes, and whether the data left can hold
+// the frame at all: each LZW code of at least 3 bits gives at most 4096
+// pixels.
+std::string checkGIFSizes(const GifFileType& gif, const GIFInput& input)
+{
+  const GifImageDesc& desc = gif.Image;
+  const auto frameWidth = static_cast<std::uint64_t>(std::max(desc.Width, 0));
+  const auto frameHeight = static_cast<std::uint64_t>(std::max(desc.Height, 0));
+  if (std::string reason = checkPixelSize(frameWidth, frameHeight); !reason.empty())
+    return reason;
+  const int screenWidth = screenSide(gif.SWidth, desc.Left, desc.Width);
+  const int screenHeight = screenSide(gif.SHeight, desc.Top, desc.Height);
+  if (std::string reason =
+          checkPixelSize(static_cast<std::uint64_t>(screenWidth), static_cast<std::uint64_t>(screenHeight));
+      !reason.empty())
+    return reason;
+  return checkDataSuffices(frameWidth * frameHeight, input.data.size() - input.offset, maxLZWExpansion(3));
+}
+
+// The frame's rows in file order, width × height colour indexes. The
+// buffer grows with the rows read, never ahead of the data.
+bool readFrame(GifFileType* gif, std::vector<GifPixelType>& indexes)
+{
+  const GifImageDesc& desc = gif->Image;
+  const std::size_t width = static_cast<std::size_t>(desc.Width);
+  for (int row = 0; row < desc.Height; ++row) {
+    indexes.resize(indexes.size() + width);
+    if (DGifGetLine(gif, indexes.data() + indexes.size() - width, desc.Width) != GIF_OK)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data)
@@ -122,21 +161,20 @@ ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data)
     return failure("broken GIF: no picture");
 
   const GifImageDesc& desc = gif->Image;
-  if (std::string reason = checkPixelSize(static_cast<std::uint64_t>(std::max(desc.Width, 0)),
-                                          static_cast<std::uint64_t>(std::max(desc.Height, 0)));
-      !reason.empty())
-    return failure(reason);
-  // A screen of no size is taken to be the frame's.
-  const int screenWidth = gif->SWidth > 0 ? gif->SWidth : desc.Left + desc.Width;
-  const int screenHeight = gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
-  if (std::string reason =
-          checkPixelSize(static_cast<std::uint64_t>(screenWidth), static_cast<std::uint64_t>(screenHeight));
-      !reason.empty())
+  if (std::string reason = checkGIFSizes(*gif, input); !reason.empty())
     return failure(reason);
   const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
   if (!colours || !colours->Colors || colours->ColorCount <= 0)
     return failure("broken GIF: no colour table");
 
+  // The frame is decoded before the screen's memory is taken: a file that
+  // claims a large picture and then ends takes no more than its data gave.
+  std::vector<GifPixelType> indexes;
+  if (!readFrame(gif.get(), indexes))
+    return failure(gifError(gif->Error));
+
+  const int screenWidth = screenSide(gif->SWidth, desc.Left, desc.Width);
+  const int screenHeight = screenSide(gif->SHeight, desc.Top, desc.Height);
   const bool coversScreen =
       desc.Left == 0 && desc.Top == 0 && desc.Width == screenWidth && desc.Height == screenHeight;
   const bool alpha = frame.transparent >= 0 || !coversScreen;
@@ -144,17 +182,17 @@ ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data)
   if (!bitmap)
     return failure("not enough memory for the picture");
 
-  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   const int spp = alpha ? 4 : 3;
-  for (int y : rowOrder(desc.Height, desc.Interlace)) {
-    if (DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK)
-      return failure(gifError(gif->Error));
-    const int screenY = desc.Top + y;
+  const std::size_t frameWidth = static_cast<std::size_t>(desc.Width);
+  const std::vector<int> order = rowOrder(desc.Height, desc.Interlace);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const int screenY = desc.Top + order[i];
     if (screenY >= screenHeight)
       continue;
+    const GifPixelType* line = indexes.data() + i * frameWidth;
     std::uint8_t* out = bitmap->mutableRow(screenY);
     for (int x = 0; x < desc.Width && desc.Left + x < screenWidth; ++x) {
-      const int index = line[static_cast<std::size_t>(x)];
+      const int index = line[x];
       if (index == frame.transparent || index >= colours->ColorCount)
         continue;  // stays transparent black
       std::uint8_t* p = out + static_cast<std::size_t>(desc.Left + x) * static_cast<std::size_t>(spp);

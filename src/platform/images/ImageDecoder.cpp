@@ -49,6 +49,14 @@ std::string checkPixelSize(std::uint64_t width, std::uint64_t height)
   return {};
 }
 
+std::string checkDataSuffices(std::uint64_t decodedBytes, std::uint64_t fileBytes, std::uint64_t maxExpansion)
+{
+  if (fileBytes >= decodedBytes / maxExpansion + 1)
+    return {};
+  return "the file is too short for the size of its picture (" + std::to_string(fileBytes) + " bytes for " +
+         std::to_string(decodedBytes) + ")";
+}
+
 ColorSpacePtr colorSpaceFor(int components, std::span<const std::uint8_t> iccProfile)
 {
   if (!iccProfile.empty()) {

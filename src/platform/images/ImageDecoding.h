@@ -26,6 +26,18 @@ ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY);
 // Empty when a picture of that many pixels may be decoded, else the reason.
 std::string checkPixelSize(std::uint64_t width, std::uint64_t height);
 
+// Every compression has a largest ratio, so a file can only hold so much
+// picture: empty when `fileBytes` of data can decode to `decodedBytes` at
+// no more than `maxExpansion` bytes out per byte in, else the reason. A
+// file of a few bytes that claims a huge picture is refused before the
+// picture's memory is taken.
+std::string checkDataSuffices(std::uint64_t decodedBytes, std::uint64_t fileBytes, std::uint64_t maxExpansion);
+
+// Largest expansions: deflate gives at most 1032 bytes per byte; an LZW
+// code of at least `codeBits` bits gives at most 4096 bytes.
+inline constexpr std::uint64_t kMaxDeflateExpansion = 1032;
+constexpr std::uint64_t maxLZWExpansion(unsigned codeBits) { return 8 * 4096 / codeBits + 1; }
+
 // The space of the embedded profile when it is usable and has `components`
 // colour components, otherwise the device space of that many components.
 ColorSpacePtr colorSpaceFor(int components, std::span<const std::uint8_t> iccProfile);

@@ -58,6 +58,7 @@ struct JPEGLayout {
   int width = 0;
   int height = 0;
   int components = 0;
+  bool sequentialHuffman = false;
   bool invertedCMYK = false;
   std::vector<std::uint8_t> iccProfile;
   double dpiX = 0;
@@ -83,6 +84,7 @@ struct JPEGLayout {
     cinfo->out_color_space = JCS_RGB;
     break;
   }
+  layout.sequentialHuffman = !cinfo->progressive_mode && !cinfo->arith_code;
   layout.width = static_cast<int>(cinfo->image_width);
   layout.height = static_cast<int>(cinfo->image_height);
   layout.components = cinfo->out_color_space == JCS_GRAYSCALE ? 1 : cinfo->out_color_space == JCS_CMYK ? 4 : 3;
@@ -102,6 +104,24 @@ struct JPEGLayout {
       layout.dpiY = dpiFromDotsPerMetre(cinfo->Y_density * 100.0);
     }
   }
+}
+
+// In a sequential Huffman-coded file every 8 × 8 block of every component
+// takes at least a bit, and a component covers at least a sixteenth of the
+// picture: a file too short for its size ends early, and is refused before
+// the picture's memory is taken. Progressive and arithmetic-coded files can
+// cover many blocks with one code, so no bound is known for them.
+constexpr std::uint64_t kMaxSequentialPixelsPerByte = 8 * 64 * 16;
+
+std::string checkJPEGSize(const JPEGLayout& layout, std::size_t fileBytes)
+{
+  const auto width = static_cast<std::uint64_t>(layout.width);
+  const auto height = static_cast<std::uint64_t>(layout.height);
+  if (std::string reason = checkPixelSize(width, height); !reason.empty())
+    return reason;
+  if (!layout.sequentialHuffman)
+    return {};
+  return checkDataSuffices(width * height, fileBytes, kMaxSequentialPixelsPerByte);
 }
 
 // The two stages below each catch libjpeg's jumps; the work they guard is in
@@ -153,7 +173,7 @@ ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data)
   jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
   const bool header = readJPEGHeaderGuarded(&cinfo, errors, layout);
   if (header) {
-    reason = checkPixelSize(static_cast<std::uint64_t>(layout.width), static_cast<std::uint64_t>(layout.height));
+    reason = checkJPEGSize(layout, data.size());
     if (reason.empty()) {
       bitmap = Bitmap::create(layout.width, layout.height, colorSpaceFor(layout.components, layout.iccProfile), false);
       if (!bitmap)

@@ -40,6 +40,10 @@ void onPNGError(png_structp png, png_const_charp message)
 
 void onPNGWarning(png_structp, png_const_charp) {}
 
+constexpr png_uint_32 kMaxPNGSide = static_cast<png_uint_32>(kMaxDecodedImagePixels);
+constexpr png_uint_32 kMaxPNGChunksKept = 1000;
+constexpr png_alloc_size_t kMaxPNGChunkBytes = 8'000'000;
+
 // What the header says, once libpng's transformations are set up.
 struct PNGLayout {
   png_uint_32 width = 0;
@@ -52,19 +56,25 @@ struct PNGLayout {
   double dpiY = 0;
 };
 
-// Reads the header and sets the output to 8 or 16 bits of grey, grey and
-// alpha, RGB or RGBA.
-[[gnu::noinline]] void readPNGHeader(png_structp png, png_infop info, PNGLayout& layout)
+// Reads the chunks up to the pixel data, and the size from the header.
+// libpng takes no memory for rows yet.
+[[gnu::noinline]] void readPNGInfo(png_structp png, png_infop info, PNGLayout& layout)
 {
   png_read_info(png, info);
+  layout.width = png_get_image_width(png, info);
+  layout.height = png_get_image_height(png, info);
+}
+
+// Sets the output to 8 or 16 bits of grey, grey and alpha, RGB or RGBA;
+// libpng allocates its row buffers here, so the size is checked first.
+[[gnu::noinline]] void preparePNGOutput(png_structp png, png_infop info, PNGLayout& layout)
+{
   png_set_expand(png);  // palette to RGB, small greys to 8 bits, tRNS to alpha
   if (png_get_bit_depth(png, info) == 16 && std::endian::native == std::endian::little)
     png_set_swap(png);
   layout.passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
 
-  layout.width = png_get_image_width(png, info);
-  layout.height = png_get_image_height(png, info);
   layout.channels = png_get_channels(png, info);
   layout.bitDepth = png_get_bit_depth(png, info);
 
@@ -86,11 +96,19 @@ struct PNGLayout {
 // The two stages below each catch libpng's jumps; the work they guard is in
 // functions of their own, so that no C++ object lives in a frame a jump
 // unwinds.
-bool readPNGHeaderGuarded(png_structp png, png_infop info, PNGLayout& layout)
+bool readPNGInfoGuarded(png_structp png, png_infop info, PNGLayout& layout)
 {
   if (setjmp(png_jmpbuf(png)))
     return false;
-  readPNGHeader(png, info, layout);
+  readPNGInfo(png, info, layout);
+  return true;
+}
+
+bool preparePNGOutputGuarded(png_structp png, png_infop info, PNGLayout& layout)
+{
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  preparePNGOutput(png, info, layout);
   return true;
 }
 
@@ -106,10 +124,20 @@ bool readPNGRowsGuarded(png_structp png, int passes, Bitmap& bitmap)
   return true;
 }
 
-std::string checkPNGLayout(const PNGLayout& layout)
+// The size from the header, before any memory is taken for the pixels: the
+// pixel count, and whether the file is long enough to hold them at all.
+std::string checkPNGSize(png_structp png, png_infop info, const PNGLayout& layout, std::size_t fileBytes)
 {
   if (std::string reason = checkPixelSize(layout.width, layout.height); !reason.empty())
     return reason;
+  const std::uint64_t bitsPerPixel =
+      std::uint64_t{png_get_channels(png, info)} * static_cast<std::uint64_t>(png_get_bit_depth(png, info));
+  const std::uint64_t packedBytes = (std::uint64_t{layout.width} * bitsPerPixel + 7) / 8 * layout.height;
+  return checkDataSuffices(packedBytes, fileBytes, kMaxDeflateExpansion);
+}
+
+std::string checkPNGLayout(const PNGLayout& layout)
+{
   const int colours = layout.channels - (layout.channels == 2 || layout.channels == 4 ? 1 : 0);
   if ((colours != 1 && colours != 3) || (layout.bitDepth != 8 && layout.bitDepth != 16))
     return "unsupported PNG layout";
@@ -130,12 +158,22 @@ ImageDecodeResult decodePNG(std::span<const std::uint8_t> data)
     return failure("cannot read PNG");
   }
   png_set_read_fn(png, &input, readPNGData);
-  // libpng's own limit on the sides, below ours on the pixel count.
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // libpng's own limits: no side longer than our whole pixel count, and a
+  // bounded number and size of the chunks it keeps for us (text, profile).
+  png_set_user_limits(png, kMaxPNGSide, kMaxPNGSide);
+  png_set_chunk_cache_max(png, kMaxPNGChunksKept);
+  png_set_chunk_malloc_max(png, kMaxPNGChunkBytes);
 
   PNGLayout layout;
-  const bool header = readPNGHeaderGuarded(png, info, layout);
-  std::string reason = header ? checkPNGLayout(layout) : "broken PNG: " + std::string(input.error);
+  std::string reason;
+  if (!readPNGInfoGuarded(png, info, layout))
+    reason = "broken PNG: " + std::string(input.error);
+  if (reason.empty())
+    reason = checkPNGSize(png, info, layout, data.size());
+  if (reason.empty() && !preparePNGOutputGuarded(png, info, layout))
+    reason = "broken PNG: " + std::string(input.error);
+  if (reason.empty())
+    reason = checkPNGLayout(layout);
   std::optional<Bitmap> bitmap;
   if (reason.empty()) {
     const bool alpha = layout.channels == 2 || layout.channels == 4;

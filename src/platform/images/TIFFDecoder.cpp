@@ -25,6 +25,15 @@ namespace {
 // is refused; real files stay far below.
 constexpr tmsize_t kMaxTIFFAllocation = tmsize_t{1} << 30;
 
+// Files with more samples to a pixel (colour, alpha and other channels) are
+// not read: nothing we make or place has more than a few.
+constexpr std::uint16_t kMaxTIFFSamplesPerPixel = 16;
+// The largest picture's samples as they are read: every sample of the
+// largest number of pixels at 16 bits in RGBA.
+constexpr std::uint64_t kMaxTIFFSampleBytes = kMaxDecodedImagePixels * 8;
+// Tiles larger than the picture are allowed up to this many bytes.
+constexpr std::uint64_t kMaxSpareTileBytes = std::uint64_t{1} << 24;
+
 struct TIFFInput {
   std::span<const std::uint8_t> data;
   toff_t offset = 0;
@@ -100,6 +109,7 @@ struct TIFFLayout {
   std::uint32_t height = 0;
   std::uint16_t samplesPerPixel = 1;
   std::uint16_t bitsPerSample = 1;
+  std::uint16_t compression = COMPRESSION_NONE;
   std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
   std::uint16_t planar = PLANARCONFIG_CONTIG;
   std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
@@ -122,6 +132,7 @@ TIFFLayout readLayout(TIFF* tiff)
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l.planar);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l.sampleFormat);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &l.inkSet);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l.compression);
   if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l.photometric))
     l.photometric = l.samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
 
@@ -174,6 +185,63 @@ bool isDirectLayout(const TIFFLayout& l)
   }
 }
 
+// The bytes every sample of the picture takes as stored, unpacked.
+std::uint64_t storedSampleBytes(const TIFFLayout& l)
+{
+  const std::uint64_t rowBits = std::uint64_t{l.width} * l.samplesPerPixel * l.bitsPerSample;
+  return (rowBits + 7) / 8 * l.height;
+}
+
+// The most bytes of samples one byte of stored data can give with the
+// compression; no bound is known for the others (JPEG, fax).
+std::uint64_t maxExpansion(const TIFFLayout& l)
+{
+  std::uint64_t ratio = 0;
+  switch (l.compression) {
+  case COMPRESSION_NONE:
+    ratio = 1;
+    break;
+  case COMPRESSION_PACKBITS:
+    ratio = 64;
+    break;
+  case COMPRESSION_LZW:
+    ratio = maxLZWExpansion(9);
+    break;
+  case COMPRESSION_ADOBE_DEFLATE:
+  case COMPRESSION_DEFLATE:
+    ratio = kMaxDeflateExpansion;
+    break;
+  default:
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  // YCbCr may store its two colour samples once for up to 16 pixels: a
+  // third of the samples at the least.
+  return l.photometric == PHOTOMETRIC_YCBCR ? ratio * 3 : ratio;
+}
+
+// Every sample, bit and plane counts: the memory the samples take is
+// checked before any is taken, and layouts we cannot read are refused.
+std::string checkTIFFSamples(const TIFFLayout& l, std::size_t fileBytes)
+{
+  if (l.samplesPerPixel == 0)
+    return "broken TIFF: no samples";
+  if (l.samplesPerPixel > kMaxTIFFSamplesPerPixel)
+    return "unsupported TIFF: " + std::to_string(l.samplesPerPixel) + " samples per pixel";
+  if (l.bitsPerSample == 0 || l.bitsPerSample > 64)
+    return "unsupported TIFF: " + std::to_string(l.bitsPerSample) + " bits per sample";
+  if (storedSampleBytes(l) > kMaxTIFFSampleBytes)
+    return "the picture is too large (" + std::to_string(l.width) + " × " + std::to_string(l.height) + " pixels of " +
+           std::to_string(l.samplesPerPixel) + " samples)";
+  return checkDataSuffices(storedSampleBytes(l), fileBytes, maxExpansion(l));
+}
+
+// A buffer of `count` bytes left unfilled, for data that is read into it
+// before it is used: memory is touched only as the data gives samples.
+std::unique_ptr<std::uint8_t[]> unfilledBytes(std::uint64_t count)
+{
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(count)]);
+}
+
 template <class T>
 bool allocate(std::vector<T>& buffer, std::uint64_t count)
 {
@@ -195,11 +263,14 @@ public:
   {
   }
 
-  bool read(std::vector<std::uint8_t>& out)
+  // Every byte of `out` is written before true is answered, so it is taken
+  // unfilled: memory is touched only as the data gives samples.
+  bool read(std::unique_ptr<std::uint8_t[]>& out)
   {
-    if (!allocate(out, std::uint64_t{l_.width} * l_.height * pixelBytes_))
+    out = unfilledBytes(std::uint64_t{l_.width} * l_.height * pixelBytes_);
+    if (!out)
       return false;
-    out_ = out.data();
+    out_ = out.get();
     return TIFFIsTiled(tiff_) ? readTiles() : readStrips();
   }
 
@@ -234,8 +305,8 @@ private:
     if (TIFFNumberOfStrips(tiff_) < std::uint64_t{stripsPerPlane} * planes())
       return false;
     const std::size_t rowBytes = l_.width * blockPixelBytes();
-    std::vector<std::uint8_t> strip;
-    if (!allocate(strip, std::uint64_t{rowsPerStrip} * rowBytes))
+    const std::unique_ptr<std::uint8_t[]> strip = unfilledBytes(std::uint64_t{rowsPerStrip} * rowBytes);
+    if (!strip)
       return false;
     for (int plane = 0; plane < planes(); ++plane) {
       for (std::uint32_t s = 0; s < stripsPerPlane; ++s) {
@@ -243,9 +314,9 @@ private:
         const std::uint32_t rows = std::min(rowsPerStrip, l_.height - y0);
         const auto wanted = static_cast<tmsize_t>(rows * rowBytes);
         const uint32_t index = static_cast<std::uint32_t>(plane) * stripsPerPlane + s;
-        if (TIFFReadEncodedStrip(tiff_, index, strip.data(), wanted) < wanted)
+        if (TIFFReadEncodedStrip(tiff_, index, strip.get(), wanted) < wanted)
           return false;
-        put(0, y0, l_.width, rows, strip.data(), rowBytes, plane);
+        put(0, y0, l_.width, rows, strip.get(), rowBytes, plane);
       }
     }
     return true;
@@ -257,18 +328,21 @@ private:
     if (!TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileHeight) ||
         !checkPixelSize(tileWidth, tileHeight).empty())
       return false;
+    const std::uint64_t tileBytes = std::uint64_t{tileWidth} * tileHeight * blockPixelBytes();
+    if (tileBytes > std::max<std::uint64_t>(std::uint64_t{l_.width} * l_.height * pixelBytes_, kMaxSpareTileBytes))
+      return false;
     const std::size_t rowBytes = tileWidth * blockPixelBytes();
-    std::vector<std::uint8_t> tile;
-    if (!allocate(tile, std::uint64_t{tileHeight} * rowBytes))
+    const std::unique_ptr<std::uint8_t[]> tile = unfilledBytes(tileBytes);
+    if (!tile)
       return false;
     for (int plane = 0; plane < planes(); ++plane) {
       for (std::uint32_t y = 0; y < l_.height; y += tileHeight) {
         for (std::uint32_t x = 0; x < l_.width; x += tileWidth) {
-          const auto wanted = static_cast<tmsize_t>(tile.size());
+          const auto wanted = static_cast<tmsize_t>(tileBytes);
           if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, y, 0, static_cast<std::uint16_t>(plane)),
-                                  tile.data(), wanted) < wanted)
+                                  tile.get(), wanted) < wanted)
             return false;
-          put(x, y, std::min(tileWidth, l_.width - x), std::min(tileHeight, l_.height - y), tile.data(), rowBytes,
+          put(x, y, std::min(tileWidth, l_.width - x), std::min(tileHeight, l_.height - y), tile.get(), rowBytes,
               plane);
         }
       }
@@ -298,12 +372,12 @@ T unpremultiply(T value, T alpha, unsigned maximum)
 // white-is-zero grey, then the alpha (made straight) when there is one;
 // other extra samples are dropped.
 template <class T>
-void copySamples(const std::vector<std::uint8_t>& samples, const TIFFLayout& l, Bitmap& bitmap)
+void copySamples(const std::uint8_t* samples, const TIFFLayout& l, Bitmap& bitmap)
 {
   const unsigned maximum = (1u << (8 * sizeof(T))) - 1;
   const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
   const bool alpha = l.alphaSample >= 0;
-  const auto* in = reinterpret_cast<const T*>(samples.data());
+  const auto* in = reinterpret_cast<const T*>(samples);
   for (std::uint32_t y = 0; y < l.height; ++y) {
     auto* out = reinterpret_cast<T*>(bitmap.mutableRow(static_cast<int>(y)));
     for (std::uint32_t x = 0; x < l.width; ++x, in += l.samplesPerPixel) {
@@ -322,7 +396,7 @@ void copySamples(const std::vector<std::uint8_t>& samples, const TIFFLayout& l, 
 
 ImageDecodeResult readDirect(TIFF* tiff, const TIFFLayout& l, const std::string* error)
 {
-  std::vector<std::uint8_t> samples;
+  std::unique_ptr<std::uint8_t[]> samples;
   if (!SampleReader(tiff, l).read(samples))
     return failure("broken TIFF: " + (error->empty() ? std::string("cannot read the image data") : *error));
   const bool alpha = l.alphaSample >= 0;
@@ -331,9 +405,9 @@ ImageDecodeResult readDirect(TIFF* tiff, const TIFFLayout& l, const std::string*
   if (!bitmap)
     return failure("not enough memory for the picture");
   if (l.bitsPerSample == 16)
-    copySamples<std::uint16_t>(samples, l, *bitmap);
+    copySamples<std::uint16_t>(samples.get(), l, *bitmap);
   else
-    copySamples<std::uint8_t>(samples, l, *bitmap);
+    copySamples<std::uint8_t>(samples.get(), l, *bitmap);
   return success(std::move(*bitmap), l.dpiX, l.dpiY);
 }
 
@@ -380,8 +454,8 @@ ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
   const TIFFLayout layout = readLayout(tiff.get());
   if (std::string reason = checkPixelSize(layout.width, layout.height); !reason.empty())
     return failure(reason);
-  if (layout.samplesPerPixel == 0)
-    return failure("broken TIFF: no samples");
+  if (std::string reason = checkTIFFSamples(layout, data.size()); !reason.empty())
+    return failure(reason);
   if (isDirectLayout(layout))
     return readDirect(tiff.get(), layout, &input.error);
   return readThroughRGBA(tiff.get(), layout, &input.error);

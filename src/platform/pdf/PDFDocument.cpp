@@ -1,13 +1,18 @@
 #include "platform/pdf/PDFDocument.h"
 
-#include "platform/pdf/QpdfPageBoxes.h"
+#include "platform/images/ImageDecoder.h"
+#include "platform/pdf/QpdfInspection.h"
 
 #include <poppler.h>
 
+#include <QCryptographicHash>
 #include <cairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <map>
+#include <tuple>
 
 namespace platform {
 
@@ -31,6 +36,117 @@ std::vector<Rect> mediaBoxes(const std::vector<std::uint8_t>& data)
 bool isUsableSize(Size s)
 {
   return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
+}
+
+// Ten seconds is many times what a page of a large map takes; the memory
+// holds a few pictures of hundreds of megapixels.
+ChildLimits& limitsOfTrials()
+{
+  static ChildLimits limits{10, std::uint64_t{2} << 30};
+  return limits;
+}
+
+// A trial's page is drawn at most this many pixels a side: pages up to that
+// many points are drawn as at 100 %, and a poster-sized page does not take
+// the trial's memory for its pixels. Interpreting the page costs the same
+// at any size.
+constexpr double kMaxTrialPixels = 1024;
+
+// The answers of trials, by the data's digest, page and limits: a picture
+// placed many times, or opened again, is tried once. Kept for the process's
+// life, the oldest forgotten first past a few hundred.
+class TrialAnswers {
+public:
+  using Key = std::tuple<QByteArray, int, double, std::uint64_t>;
+
+  std::optional<std::string> find(const Key& key)
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = answers_.find(key);
+    return it == answers_.end() ? std::nullopt : std::optional<std::string>(it->second.first);
+  }
+
+  void keep(const Key& key, const std::string& answer)
+  {
+    std::lock_guard lock(mutex_);
+    if (answers_.size() >= kMaxAnswers) {
+      auto oldest = answers_.begin();
+      for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+        if (it->second.second < oldest->second.second)
+          oldest = it;
+      }
+      answers_.erase(oldest);
+    }
+    answers_[key] = {answer, ++clock_};
+  }
+
+  static TrialAnswers& shared()
+  {
+    static TrialAnswers answers;
+    return answers;
+  }
+
+private:
+  static constexpr std::size_t kMaxAnswers = 256;
+  std::mutex mutex_;
+  std::map<Key, std::pair<std::string, std::uint64_t>> answers_;
+  std::uint64_t clock_ = 0;
+};
+
+QByteArray digestOf(const std::vector<std::uint8_t>& data)
+{
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+// Pictures of more pixels than the image decoders read are refused before
+// drawing: poppler gives up on them part-way and loses memory doing so.
+std::string checkPictureSizes(const std::vector<std::uint8_t>& data, int pageIndex)
+{
+  const std::optional<QpdfPictureSize> largest = qpdfLargestPicture(data.data(), data.size(), pageIndex);
+  if (!largest || (largest->height == 0 || largest->width <= kMaxDecodedImagePixels / largest->height))
+    return {};
+  return "it holds a picture of " + std::to_string(largest->width) + " × " + std::to_string(largest->height) +
+         " pixels";
+}
+
+// The child's part of a trial: checks the sizes of the pictures, then draws
+// the page into a small image and answers 0 when cairo took all of it.
+int drawInChild(const std::vector<std::uint8_t>& data, PopplerDocument* document, int pageIndex, Size size,
+                int messageFd)
+{
+  if (const std::string tooLarge = checkPictureSizes(data, pageIndex); !tooLarge.empty()) {
+    dprintf(messageFd, "%s\n", tooLarge.c_str());
+    return 4;
+  }
+  PopplerPage* page = poppler_document_get_page(document, pageIndex);
+  if (!page)
+    return 2;
+  const double scale = std::min(1.0, kMaxTrialPixels / std::max(size.width, size.height));
+  const int width = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
+  const int height = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  poppler_page_render(page, cr);
+  const cairo_status_t status = cairo_status(cr);
+  if (status != CAIRO_STATUS_SUCCESS)
+    dprintf(messageFd, "%s\n", cairo_status_to_string(status));
+  // The child ends at once: what it holds goes with it.
+  return status == CAIRO_STATUS_SUCCESS ? 0 : 1;
+}
+
+std::string describeFailedTrial(const ChildOutcome& outcome)
+{
+  if (!outcome.started)
+    return "the page could not be tried before drawing";
+  if (outcome.timedOut)
+    return "the page took too long to draw and was stopped";
+  if (const std::optional<int> signal = outcome.signal())
+    return "drawing the page stopped with signal " + std::to_string(*signal) + " (too much memory, or damage)";
+  const std::string detail = outcome.firstMessageLine();
+  return "the page cannot be drawn" + (detail.empty() ? std::string() : ": " + detail);
 }
 
 }  // namespace
@@ -112,9 +228,50 @@ std::optional<Size> PDFDocument::pageSize(int pageIndex) const
   return pages_[static_cast<std::size_t>(pageIndex)].size;
 }
 
+ChildLimits PDFDocument::drawingLimits()
+{
+  return limitsOfTrials();
+}
+
+void PDFDocument::setDrawingLimits(ChildLimits limits)
+{
+  limitsOfTrials() = limits;
+}
+
+std::string PDFDocument::drawingProblem(int pageIndex) const
+{
+  if (!pageSize(pageIndex))
+    return "the PDF has no such page";
+  std::lock_guard lock(problemsMutex_);
+  if (problems_.empty())
+    problems_.resize(pages_.size());
+  std::optional<std::string>& problem = problems_[static_cast<std::size_t>(pageIndex)];
+  if (!problem)
+    problem = tryDrawing(pageIndex);
+  return *problem;
+}
+
+std::string PDFDocument::tryDrawing(int pageIndex) const
+{
+  const ChildLimits limits = drawingLimits();
+  const TrialAnswers::Key key{digestOf(data_), pageIndex, limits.seconds, limits.memoryBytes};
+  if (std::optional<std::string> known = TrialAnswers::shared().find(key))
+    return *known;
+  auto* document = static_cast<PopplerDocument*>(document_);
+  const Size size = *pageSize(pageIndex);
+  const ChildOutcome outcome = runInLimitedChild(
+      [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
+  const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);
+  // A trial that could not start says nothing about the page: the next
+  // document of the same data tries again.
+  if (outcome.started)
+    TrialAnswers::shared().keep(key, answer);
+  return answer;
+}
+
 void PDFDocument::renderPage(void* cairoContext, int pageIndex) const
 {
-  if (pageIndex < 0 || pageIndex >= pageCount())
+  if (pageIndex < 0 || pageIndex >= pageCount() || !drawingProblem(pageIndex).empty())
     return;
   PopplerPage* page = poppler_document_get_page(static_cast<PopplerDocument*>(document_), pageIndex);
   if (!page)

@@ -3,12 +3,20 @@
 // and the PDF made from PostScript. Pages are drawn by
 // GraphicsContext::drawPDFPage, as vectors where the context keeps vectors.
 // Immutable once made; share it (PDFDocumentRef). Main thread only.
+//
+// poppler draws the pages in this process, and a small PDF can be made to
+// draw for ever (forms that each draw the next twice, a pattern that paints
+// itself) or to take all memory. So each page is tried once, in a child
+// process under time and memory limits, before it is first drawn here; a
+// page that fails the trial is never drawn, and drawingProblem() says why.
 
 #include "platform/values/Geometry.h"
 #include "platform/images/Image.h"
+#include "platform/system/LimitedChildProcess.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +49,16 @@ public:
   // is turned by 90 or 270 degrees.
   std::optional<Size> pageSize(int pageIndex) const;
 
+  // Empty when the page may be drawn, otherwise why it is not (English).
+  // The first call for a page runs its trial; the answer is kept, for this
+  // document and for every other holding the same data.
+  std::string drawingProblem(int pageIndex) const;
+
+  // The limits of the trials: the longest a page may take to draw and the
+  // memory it may take. Far beyond what honest pages need.
+  static ChildLimits drawingLimits();
+  static void setDrawingLimits(ChildLimits limits);
+
 private:
   friend class CairoGraphicsContext;
 
@@ -52,11 +70,16 @@ private:
 
   PDFDocument() = default;
   // Draws the page onto a cairo context (a cairo_t*) whose user space has
-  // the page's top-left corner at the origin, y down, in points.
+  // the page's top-left corner at the origin, y down, in points; nothing
+  // when the page has a drawing problem.
   void renderPage(void* cairoContext, int pageIndex) const;
+  std::string tryDrawing(int pageIndex) const;
 
   std::vector<std::uint8_t> data_;
   std::vector<Page> pages_;
+  // The answers of drawingProblem() so far, by page.
+  mutable std::mutex problemsMutex_;
+  mutable std::vector<std::optional<std::string>> problems_;
   void* document_ = nullptr;  // PopplerDocument*, one reference
 };
 

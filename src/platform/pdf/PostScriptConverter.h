@@ -6,10 +6,13 @@
 // Each conversion runs Ghostscript in a child process, always in its safe
 // mode (no file access beyond its input and output, no running of
 // commands), under a time limit after which the child is killed and a limit
-// on the memory it may take. The files it works with live in the process's
-// private temporary folder under unique names. A conversion that fails, is
-// killed or leaves no readable PDF reports the failure; it never hands back
-// a partial result.
+// on the memory it may take. The files it works with, Ghostscript's own
+// scratch files included, live in a folder of the conversion's own inside
+// the process's private temporary folder, removed when the conversion ends
+// however the child ended. A conversion that fails, is killed or leaves no
+// readable PDF reports the failure; it never hands back a partial result.
+
+#include "platform/system/LimitedChildProcess.h"
 
 #include <cstdint>
 #include <span>
@@ -27,12 +30,8 @@ struct PostScriptConversion {
 
 class PostScriptConverter {
 public:
-  struct Limits {
-    double seconds = 60;
-    // Memory the interpreter may take beyond what the process held when it
-    // started.
-    std::uint64_t memoryBytes = std::uint64_t{2} << 30;
-  };
+  // A minute, and 2 GiB beyond what the process held when the child started.
+  using Limits = ChildLimits;
 
   PostScriptConverter() = default;
   explicit PostScriptConverter(Limits limits) : limits_(limits) {}
@@ -41,7 +40,7 @@ public:
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
 
 private:
-  PostScriptConversion run(const std::string& inputPath, const std::string& folder) const;
+  PostScriptConversion run(const std::string& inputPath, const std::string& workFolder) const;
 
   Limits limits_;
 };

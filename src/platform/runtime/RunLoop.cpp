@@ -201,7 +201,7 @@ void RunLoop::endPass()
 
 bool RunLoop::hasPostableIdleWork() const
 {
-  if (eventDepth_ > 0 || mouseButtonDown_)
+  if (!mayPostIdleNotifications())
     return false;
   return std::any_of(queues_.begin(), queues_.end(), [](const NotificationQueue* queue) {
     return queue->pendingCount() > 0;
@@ -213,7 +213,7 @@ bool RunLoop::postIdleNotifications()
   bool posted = false;
   std::vector<NotificationQueue*> queues = queues_;
   for (NotificationQueue* queue : queues) {
-    if (eventDepth_ > 0 || mouseButtonDown_)
+    if (!mayPostIdleNotifications())
       break;  // a posting may have started a drag
     // A posting may have destroyed a later queue.
     if (std::find(queues_.begin(), queues_.end(), queue) == queues_.end())
@@ -229,7 +229,7 @@ bool RunLoop::drainOnce()
   // Loose undo registrations of this pass close before idle notifications
   // record steps of their own.
   endPass();
-  if (eventDepth_ == 0 && !mouseButtonDown_)
+  if (mayPostIdleNotifications())
     worked = postIdleNotifications() || worked;
   return worked;
 }
@@ -293,6 +293,24 @@ void RunLoop::setMouseButtonDown(bool down)
   mouseButtonDown_ = down;
   if (!down && hasPostableIdleWork())
     idleWorkArrived();
+}
+
+void RunLoop::beginHold()
+{
+  ++holdDepth_;
+}
+
+void RunLoop::endHold()
+{
+  if (holdDepth_ == 0)
+    return;  // unbalanced; nothing to end
+  if (--holdDepth_ == 0 && hasPostableIdleWork())
+    idleWorkArrived();
+}
+
+bool RunLoop::mayPostIdleNotifications() const
+{
+  return eventDepth_ == 0 && !mouseButtonDown_ && holdDepth_ == 0;
 }
 
 // --- Queues and the Qt driver ----------------------------------------------------

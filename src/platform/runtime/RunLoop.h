@@ -94,6 +94,14 @@ public:
   void setMouseButtonDown(bool down);
   bool isMouseButtonDown() const { return mouseButtonDown_; }
 
+  // --- Holds ------------------------------------------------------------------
+  // A modal session, a drag or an open menu runs a loop of its own inside
+  // the event that began it; while one is held, idle-time notifications
+  // wait for it to end (timers keep firing). Holds nest.
+  void beginHold();
+  void endHold();
+  bool isHeld() const { return holdDepth_ > 0; }
+
 private:
   friend class NotificationQueue;
   friend class QtRunLoopDriver;
@@ -116,6 +124,7 @@ private:
   bool drainOnce();
   void drain();
   bool hasPostableIdleWork() const;
+  bool mayPostIdleNotifications() const;
 
   void addQueue(NotificationQueue* queue);
   void removeQueue(NotificationQueue* queue);
@@ -128,11 +137,24 @@ private:
   unsigned long long nextId_ = 1;
   std::optional<double> manualNow_;
   int eventDepth_ = 0;
+  int holdDepth_ = 0;
   bool mouseButtonDown_ = false;
   std::vector<NotificationQueue*> queues_;
   NotificationCenter hooks_;  // carries the event-end signal
   Driver driver_;
   std::unique_ptr<QtRunLoopDriver> qt_;
+};
+
+// Holds the run loop's idle work for as long as it lives.
+class RunLoopHold {
+public:
+  explicit RunLoopHold(RunLoop& loop = RunLoop::main()) : loop_(loop) { loop_.beginHold(); }
+  ~RunLoopHold() { loop_.endHold(); }
+  RunLoopHold(const RunLoopHold&) = delete;
+  RunLoopHold& operator=(const RunLoopHold&) = delete;
+
+private:
+  RunLoop& loop_;
 };
 
 // Marks one event being handled for as long as it lives.

@@ -2,10 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -31,22 +35,68 @@ std::string fileNameOf(const std::string& path)
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffixDigits = 16;
+
+// The name of a temporary file for `fileName` starts with this and ends in
+// kTemporarySuffixDigits lowercase hex digits.
+std::string temporaryNamePrefix(const std::string& fileName)
+{
+  return "." + fileName + std::string(kTemporaryMark);
+}
+
+bool isTemporaryNameOf(std::string_view name, const std::string& prefix)
+{
+  if (name.size() != prefix.size() + kTemporarySuffixDigits || name.substr(0, prefix.size()) != prefix)
+    return false;
+  for (char c : name.substr(prefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+      return false;
+  }
+  return true;
+}
+
 // A fresh file next to `path`, created with the usual permissions (the
-// process umask applies) rather than mkstemp's owner-only ones.
+// process umask applies) rather than mkstemp's owner-only ones. It is
+// locked while it is written: a lock outlives no process, so a file of this
+// name that can be locked is one a killed write left behind.
 int createTemporaryBeside(const std::string& path, std::string& temporaryPath)
 {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[20];
+    char suffix[kTemporarySuffixDigits + 4];
     std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    temporaryPath = folderOf(path) + "/." + fileNameOf(path) + ".tmp-" + suffix;
+    temporaryPath = folderOf(path) + "/" + temporaryNamePrefix(fileNameOf(path)) + suffix;
     int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);  // fresh: nobody else can hold it
+      return fd;
+    }
+    if (errno != EEXIST)
       return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Removes `name` in the open folder when it is a regular file of ours that
+// no write holds; true when it was removed.
+bool removeIfStale(int folderFd, const char* name)
+{
+  const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return false;
+  struct stat opened {};
+  bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+               ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  // The name must still lead to the file that was checked.
+  struct stat named {};
+  stale = stale && ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+          named.st_ino == opened.st_ino;
+  const bool removed = stale && ::unlinkat(folderFd, name, 0) == 0;
+  ::close(fd);
+  return removed;
 }
 
 bool writeAll(int fd, std::span<const std::uint8_t> bytes)
@@ -76,10 +126,38 @@ void syncFolder(const std::string& folder)
 
 }  // namespace
 
+int removeStaleTemporaryFiles(const std::string& path)
+{
+  if (path.empty() || path.back() == '/')
+    return 0;
+  const std::string prefix = temporaryNamePrefix(fileNameOf(path));
+  const int folderFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0)
+    return 0;
+  DIR* folder = ::fdopendir(::dup(folderFd));
+  if (!folder) {
+    ::close(folderFd);
+    return 0;
+  }
+  // Names first, so that removing does not disturb the listing.
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (isTemporaryNameOf(entry->d_name, prefix))
+      candidates.emplace_back(entry->d_name);
+  }
+  ::closedir(folder);
+  int removed = 0;
+  for (const std::string& name : candidates)
+    removed += removeIfStale(folderFd, name.c_str()) ? 1 : 0;
+  ::close(folderFd);
+  return removed;
+}
+
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
 {
   if (path.empty() || path.back() == '/')
     return failWith(error, "cannot write", path, EISDIR);
+  removeStaleTemporaryFiles(path);
   std::string temporaryPath;
   int fd = createTemporaryBeside(path, temporaryPath);
   if (fd < 0)
@@ -98,16 +176,12 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return abandon("cannot write");
   if (::fsync(fd) != 0)
     return abandon("cannot flush");
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(temporaryPath.c_str());
-    return failWith(error, "cannot write", path, code);
-  }
-  if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    int code = errno;
-    ::unlink(temporaryPath.c_str());
-    return failWith(error, "cannot replace", path, code);
-  }
+  // The descriptor holds the file's lock: it stays open until the file has
+  // its final name, so that no other save takes it for a killed one's. The
+  // flush above has reported any error writing the data.
+  if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
+    return abandon("cannot replace");
+  ::close(fd);
   syncFolder(folderOf(path));
   return true;
 }

@@ -12,8 +12,16 @@ namespace platform {
 // Writes `bytes` to a new file in the folder of `path`, flushes it to disk and
 // renames it over `path`, so readers see the old or the new file, never a
 // part. A file already at `path` keeps its permissions. On failure the old
-// file is untouched, no temporary file is left and `error` says why.
+// file is untouched, no temporary file is left and `error` says why. The
+// temporary files earlier writes of `path` left behind when they were killed
+// are removed first (see removeStaleTemporaryFiles).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+// Removes the hidden temporary files that writes of `path` killed part-way
+// left beside it (".name.tmp-" and 16 hex digits). Only regular files of
+// that exact name owned by this user are touched, and never one a write in
+// progress still holds. Answers how many were removed.
+int removeStaleTemporaryFiles(const std::string& path);
 
 // Reads the whole file, refusing files larger than `maxBytes`.
 bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,

@@ -41,9 +41,10 @@ std::optional<TemporaryFolder>& processFolder()
 
 }  // namespace
 
-std::optional<TemporaryFolder> TemporaryFolder::create(std::string_view namePrefix)
+std::optional<TemporaryFolder> TemporaryFolder::create(std::string_view namePrefix, const std::string& parent)
 {
-  std::string pattern = (systemTemporaryFolder() / std::string(namePrefix)).string() + ".XXXXXX";
+  const fs::path folder = parent.empty() ? systemTemporaryFolder() : fs::path(parent);
+  std::string pattern = (folder / std::string(namePrefix)).string() + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   // mkdtemp makes the folder with mode 0700 under a name nobody could predict.

@@ -14,8 +14,9 @@ namespace platform {
 
 class TemporaryFolder {
 public:
-  // A new folder named "<namePrefix>.XXXXXX"; nothing when it cannot be made.
-  static std::optional<TemporaryFolder> create(std::string_view namePrefix);
+  // A new folder named "<namePrefix>.XXXXXX" in `parent` (the system's
+  // temporary folder when empty); nothing when it cannot be made.
+  static std::optional<TemporaryFolder> create(std::string_view namePrefix, const std::string& parent = {});
 
   // The process's folder (name starting with the application identifier),
   // made on first use and removed when the process exits normally. Nothing

@@ -4,6 +4,7 @@
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
+#include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -280,19 +281,28 @@ TEST_F(BrushTest, StoredFormDropsSupportingFileAndReadsWithoutColourAsBlack)
   EXPECT_DOUBLE_EQ(read->hairWidth(), 0.7);
 }
 
-TEST_F(BrushTest, ReadingAMotifInsideAnotherReadGivesBackTheOuterRegistry)
+TEST_F(BrushTest, AMotifReadWhileADocumentIsCurrentTakesNothingOfTheDocument)
 {
   std::shared_ptr<PVBrush> object = PVBrush::defaultObjectBrush();
-  object->graphicsList()->addGraphic(storableRect({{0, 0}, {3, 4}}));
+  auto motif = storableRect({{0, 0}, {3, 4}});
+  motif->setFill(platform::Color::deviceRGB(1, 0, 0));
+  object->graphicsList()->addGraphic(motif);
   const PlistDictionary stored = object->propertyListRepresentation();
 
   auto outer = std::make_shared<PVObjectSerialNumRegistry>();
+  auto outerTable = std::make_shared<PVColorwayManager>();
   ScopedSerialNumRegistry documentRead(outer);
+  ScopedColorwayManager documentTable(outerTable);
   std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored);
   ASSERT_TRUE(read && read->graphicsList());
-  EXPECT_EQ(read->graphicsList()->count(), 1);
+  ASSERT_EQ(read->graphicsList()->count(), 1);
+  const std::shared_ptr<PVGraphic>& readMotif = read->graphicsList()->graphics().front();
+  EXPECT_EQ(readMotif->strokeSerialNum(), 0u);
+  EXPECT_EQ(readMotif->serialNumRegistry(), nullptr);
+  EXPECT_EQ(outer->graphicForSerialNumber(1), nullptr);
+  EXPECT_EQ(outerTable->numColorsInColorway(), 0);
   EXPECT_EQ(hub.hub().currentSerialNumRegistry(), outer);
-  EXPECT_EQ(hub.hub().currentColorwayManager(), nullptr);
+  EXPECT_EQ(hub.hub().currentColorwayManager(), outerTable);
 }
 
 TEST_F(BrushTest, DamagedBrushFilesAreRefusedWithAReason)

@@ -66,6 +66,14 @@ class MultiPathBrush : public ::testing::Test {
 protected:
   void SetUp() override { hub_.hub().setCurrentColorwayManager(table_); }
 
+  // Reads take the table that is current for the strokes the test makes.
+  PVContextInfo readingContext() const
+  {
+    PVContextInfo context;
+    context.colorTable = table_;
+    return context;
+  }
+
   InstalledHub hub_;
   std::shared_ptr<PVColorwayManager> table_ = std::make_shared<PVColorwayManager>();
 };
@@ -154,7 +162,7 @@ TEST_F(MultiPathBrush, RebrushingReturnsANewStrokeWithTheSameLook)
   BezierPath edited;
   edited.moveTo({0, 0});
   edited.lineTo({0, 50});
-  PVToolContext& context = unusedToolContext();
+  PVBrushingContext& context = unusedBrushingContext();
   std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(edited, std::nullopt, context);
   ASSERT_TRUE(result);
   EXPECT_NE(result.get(), graphic.get());
@@ -183,7 +191,7 @@ TEST_F(MultiPathBrush, PropertyListRoundTrips)
   EXPECT_EQ(*dict.string("k012"), "PVMultiPathBrushGraphic");
   EXPECT_EQ(*dict.string("k053"), "mPBSAlphaRampShading:");
 
-  PVContextInfo reading;
+  PVContextInfo reading = readingContext();
   auto read = std::dynamic_pointer_cast<PVMultiPathBrushGraphic>(
       PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading));
   ASSERT_TRUE(read);
@@ -212,7 +220,7 @@ TEST_F(MultiPathBrush, OutlineCountThatDisagreesIsRefused)
   for (std::int64_t count : {std::int64_t{4}, std::int64_t{2}, std::int64_t{-1}}) {
     platform::PlistDictionary dict = good;
     dict["k021"] = count;
-    PVContextInfo reading;
+    PVContextInfo reading = readingContext();
     EXPECT_FALSE(PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading)) << count;
     EXPECT_FALSE(reading.problems.empty()) << count;
   }
@@ -226,7 +234,7 @@ TEST_F(MultiPathBrush, BrushWithAnUnusableHairCountIsLeftOut)
   brush["b001"] = std::int64_t{PVBrush::kMultiHair};
   brush["b006"] = std::int64_t{1} << 40;
   dict["k116"] = brush;
-  PVContextInfo reading;
+  PVContextInfo reading = readingContext();
   std::shared_ptr<PVGraphic> read = PVMultiPathBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading);
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->isBrush());

@@ -118,6 +118,14 @@ protected:
     hub_.hub().setCurrentColorwayManager(table_);
   }
 
+  // Reads take the table that is current for the strokes the test makes.
+  PVContextInfo readingContext() const
+  {
+    PVContextInfo context;
+    context.colorTable = table_;
+    return context;
+  }
+
   InstalledHub hub_;
   std::shared_ptr<PVColorwayManager> table_ = std::make_shared<PVColorwayManager>();
 };
@@ -213,7 +221,7 @@ TEST_F(ObjectBrush, InstanceTableIsStoredAsBigEndianSinglePrecision)
   EXPECT_EQ(packed[5], 0x80);
   EXPECT_EQ(packed[7], 0x00);
 
-  PVContextInfo reading;
+  PVContextInfo reading = readingContext();
   auto read = std::dynamic_pointer_cast<PVObjectBrushGraphic>(
       PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation(dict, reading));
   ASSERT_TRUE(read);
@@ -238,7 +246,7 @@ TEST_F(ObjectBrush, CountsThatDisagreeWithTheStoredDataAreRefused)
   noObjects["k041"] = std::int64_t{0};
   noObjects["k010"] = platform::PlistArray{};
   for (const auto* dict : {&shortTable, &moreInstances, &negative, &moreObjects, &noObjects}) {
-    PVContextInfo reading;
+    PVContextInfo reading = readingContext();
     EXPECT_FALSE(PVObjectBrushGraphic::loadGraphicFromPropertyListRepresentation(*dict, reading));
     EXPECT_FALSE(reading.problems.empty());
   }
@@ -255,7 +263,7 @@ TEST_F(ObjectBrush, PropertyListStoresTheMotifOnce)
   ASSERT_TRUE(dict.dictionary("k116"));
   EXPECT_FALSE(dict.dictionary("k116")->contains("b011"));
 
-  PVContextInfo reading;
+  PVContextInfo reading = readingContext();
   auto read = std::dynamic_pointer_cast<PVObjectBrushGraphic>(PVGraphicClassLoader::loadGraphic(dict, reading));
   ASSERT_TRUE(read) << (reading.problems.empty() ? "" : reading.problems.front());
   EXPECT_EQ(read->xform(), graphic->xform());
@@ -310,7 +318,7 @@ TEST_F(ObjectBrush, RebrushingKeepsBlendModeAlphaAndShadow)
   graphic->setBlendMode(2);
   graphic->setAlpha(0.25);
   graphic->setShadow(platform::Shadow{{1, 1}, 4, Color::deviceRGB(1, 0, 0)});
-  std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(centreLine(), std::nullopt, unusedToolContext());
+  std::shared_ptr<PVGraphic> result = graphic->newGraphicForNewPath(centreLine(), std::nullopt, unusedBrushingContext());
   ASSERT_TRUE(result);
   EXPECT_NE(result.get(), graphic.get());
   EXPECT_EQ(result->blendMode(), 2);

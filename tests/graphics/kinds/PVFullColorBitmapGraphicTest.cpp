@@ -4,11 +4,14 @@
 #include "graphics/display/PVDrawingContext.h"
 #include "support/ImageFixtures.h"
 #include "support/PDFFixtures.h"
+#include "support/TestPaths.h"
 
 #include "geometry/KeyedArchiving.h"
 
 #include "platform/color/ColorProfile.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/pdf/PDFDocument.h"
+#include "platform/system/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -314,10 +317,21 @@ TEST_F(FullColorImage, DamagedStoredPicturesAreRefusedAndReported)
 
 TEST_F(FullColorImage, PicturesThatCannotBeDrawnAreKeptAndWrittenBackUnchanged)
 {
-  // A PICT, and an EPS that Ghostscript refuses.
+  // A page gets two seconds to draw before it is taken for a hostile one.
+  struct TrialLimits {
+    platform::ChildLimits saved = platform::PDFDocument::drawingLimits();
+    TrialLimits() { platform::PDFDocument::setDrawingLimits({2, std::uint64_t{512} << 20}); }
+    ~TrialLimits() { platform::PDFDocument::setDrawingLimits(saved); }
+  } limits;
+  std::vector<std::uint8_t> endlessPDF;
+  ASSERT_TRUE(platform::readFileBytes((fixturesFolder() / "hostile" / "pdf-nested-forms.pdf").string(), 1 << 20,
+                                      endlessPDF));
+  // A PICT, an EPS that Ghostscript refuses, and a PDF whose page would
+  // draw for ever.
   const std::pair<DataImageRep::Kind, Bytes> pictures[] = {
       {DataImageRep::Kind::PICT, Bytes(600, 0x11)},
       {DataImageRep::Kind::EPS, textBytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\nnosuchoperator\n")},
+      {DataImageRep::Kind::PDF, endlessPDF},
   };
   for (const auto& [kind, data] : pictures) {
     auto graphic = placed(Image::withDataRep(DataImageRep{kind, data, {40, 30}}));

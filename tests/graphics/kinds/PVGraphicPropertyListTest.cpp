@@ -20,9 +20,11 @@ const platform::Color kGreen = platform::Color::deviceRGB(0, 1, 0);
 const platform::Color kBlue = platform::Color::deviceRGB(0, 0, 1);
 const platform::Color kGrey = platform::Color::deviceWhite(0.5);
 
-// A document being read: its registry and colour table are current. The
-// test graphic's class is not one a file may name, so its dictionaries are
-// read by its own reader, followed by the repair the class loader adds.
+// A document being read: its registry and colour table are current (for
+// the graphics the test makes) and in the reading context (for those it
+// reads). The test graphic's class is not one a file may name, so its
+// dictionaries are read by its own reader, followed by the repair the class
+// loader adds.
 class GraphicPropertyList : public ::testing::Test {
 protected:
   void SetUp() override
@@ -32,6 +34,8 @@ protected:
     for (const platform::Color& color : {kRed, kGreen, kGrey, kBlue})
       table_->pvColorForNSColor(color);  // table positions 0 to 3
     context_.progressPanel = &progress_;
+    context_.serialNumRegistry = registry_;
+    context_.colorTable = table_;
   }
 
   // Kept alive by the test: a colour nothing uses leaves the table.

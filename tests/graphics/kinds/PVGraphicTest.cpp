@@ -348,7 +348,7 @@ TEST_F(DeletingGraphics, OwnerQueriesWalkUpThroughGroups)
   EXPECT_FALSE(member->lockedOrLayerIsLocked());
   owner_.layerLocked = true;
   EXPECT_TRUE(member->lockedOrLayerIsLocked());
-  EXPECT_EQ(member->layer(), nullptr);  // the test owner is no design layer
+  EXPECT_EQ(member->layer(), &owner_);  // found up the chain of groups
 }
 
 TEST_F(DeletingGraphics, SetMaxLineWidthRecomputesTheBoxAndTellsTheOwner)

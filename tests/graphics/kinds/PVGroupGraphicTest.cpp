@@ -242,7 +242,7 @@ TEST(PVGroupGraphicPropertyList, GroupsOfPathsAndGroupsReadBackIdentically)
   EXPECT_EQ(*dict.integer("k025"), 3);
   EXPECT_TRUE(writing.arrowNamesSet.contains("Triangle"));
 
-  PVContextInfo reading;
+  PVContextInfo reading = hub.readingContext();
   std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(dict, reading);
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(reading.problems.empty());
@@ -265,13 +265,13 @@ TEST(PVGroupGraphicPropertyList, TheMemberCountIsBoundedByTheMembersPresent)
   platform::PlistDictionary dict = group->propertyListRepresentation(writing);
 
   dict["k025"] = std::int64_t{1};  // fewer named than stored: the first ones
-  PVContextInfo reading;
+  PVContextInfo reading = hub.readingContext();
   auto read = std::static_pointer_cast<PVGroupGraphic>(PVGraphicClassLoader::loadGraphic(dict, reading));
   EXPECT_EQ(read->graphics().size(), 1u);
   EXPECT_EQ(read->bbox(), a->bbox());
 
   dict["k025"] = std::int64_t{1} << 40;
-  PVContextInfo tooMany;
+  PVContextInfo tooMany = hub.readingContext();
   read = std::static_pointer_cast<PVGroupGraphic>(PVGraphicClassLoader::loadGraphic(dict, tooMany));
   EXPECT_EQ(read->graphics().size(), 2u);
   EXPECT_EQ(tooMany.problems.size(), 1u);
@@ -289,7 +289,7 @@ TEST(PVGroupGraphicPropertyList, DeepNestingFromAFileIsCutOff)
     outer["k026"] = platform::PlistArray{platform::PlistValue(std::move(dict))};
     dict = std::move(outer);
   }
-  PVContextInfo reading;
+  PVContextInfo reading = hub.readingContext();
   EXPECT_NE(PVGraphicClassLoader::loadGraphic(dict, reading), nullptr);
   EXPECT_EQ(reading.problems.size(), 1u);
 }

@@ -269,7 +269,7 @@ TEST(PVPathGraphicPropertyList, EveryAttributeReadsBackTheSame)
   for (const std::shared_ptr<PVPathGraphic>& graphic : {open, gradient}) {
     PVContextInfo writing;
     const platform::PlistDictionary dict = writtenDict(*graphic, &writing);
-    PVContextInfo reading;
+    PVContextInfo reading = hub.readingContext();
     reading.documentColorSpace = ColorSpace::genericRGB();
     std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(dict, reading);
     ASSERT_NE(read, nullptr);
@@ -302,7 +302,7 @@ TEST(PVPathGraphicPropertyList, TextOutlinesAreStoredWithoutTheirPaths)
   EXPECT_FALSE(member.contains("k021"));
   EXPECT_FALSE(member.contains("k022"));
 
-  PVContextInfo context;
+  PVContextInfo context = hub.readingContext();
   std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(member, context);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->getPath(), nullptr);  // its text group gives it one
@@ -327,7 +327,7 @@ TEST(PVPathGraphicPropertyList, StoredCountsAreBoundedByThePathsPresent)
 
   platform::PlistDictionary tooMany = written;
   tooMany["k021"] = std::int64_t{1000000};
-  PVContextInfo context;
+  PVContextInfo context = hub.readingContext();
   auto read = std::static_pointer_cast<PVPathGraphic>(PVGraphicClassLoader::loadGraphic(tooMany, context));
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->pathArray().size(), 1u);
@@ -335,7 +335,7 @@ TEST(PVPathGraphicPropertyList, StoredCountsAreBoundedByThePathsPresent)
 
   platform::PlistDictionary damaged = written;
   damaged["k022"] = platform::PlistArray{platform::PlistValue(platform::PlistData{1, 2, 3})};
-  PVContextInfo damagedContext;
+  PVContextInfo damagedContext = hub.readingContext();
   read = std::static_pointer_cast<PVPathGraphic>(PVGraphicClassLoader::loadGraphic(damaged, damagedContext));
   EXPECT_TRUE(read->pathArray().empty());
   EXPECT_EQ(damagedContext.problems.size(), 1u);
@@ -353,7 +353,7 @@ TEST(PVPathGraphicPropertyList, DashesOfOtherDocumentsJoinTheDashTable)
   a.lineDashName = "4 3 1 1 1";
   platform::PlistDictionary dict = writtenDict(*PVPathGraphic::make(a));
   ASSERT_EQ(hub.dashes->lineDashNamed("4 3 1 1 1"), nullptr);
-  PVContextInfo context;
+  PVContextInfo context = hub.readingContext();
   std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(dict, context);
   EXPECT_EQ(read->lineDashName(), std::optional<std::string>("4 3 1 1 1"));
   EXPECT_NE(hub.dashes->lineDashNamed("4 3 1 1 1"), nullptr);

@@ -2,6 +2,7 @@
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/services/PVObjectSerialNumRegistry.h"
 
 #include "platform/text/LayoutManager.h"
 #include "support/TestFonts.h"
@@ -90,10 +91,10 @@ std::shared_ptr<PVTextGroupGraphic> toolText(const AttributedString& string, con
   return text;
 }
 
-std::shared_ptr<PVTextGroupGraphic> writtenAndRead(const PVTextGroupGraphic& text, PVContextInfo& writing)
+std::shared_ptr<PVTextGroupGraphic> writtenAndRead(const PVTextGroupGraphic& text, PVContextInfo& writing,
+                                                   PVContextInfo reading)
 {
   const platform::PlistDictionary dict = text.propertyListRepresentation(writing);
-  PVContextInfo reading;
   std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(platform::PlistValue(dict), reading);
   EXPECT_TRUE(reading.problems.empty());
   return std::dynamic_pointer_cast<PVTextGroupGraphic>(read);
@@ -159,7 +160,7 @@ TEST_F(PVTextGroupGraphicTest, AMovedTextIsWrittenWithoutOutlinesAndReadBackAtIt
     EXPECT_EQ(entry.asDictionary()->array("k022"), nullptr);
   EXPECT_EQ(*dict.string("k012"), "PVTextGroupGraphic");
 
-  auto read = writtenAndRead(*text, writing);
+  auto read = writtenAndRead(*text, writing, hub.readingContext());
   ASSERT_TRUE(read);
   AffineTransform moved = xform;
   moved.appendTransform(move);
@@ -193,7 +194,7 @@ TEST_F(PVTextGroupGraphicTest, MembersPairWithTheGlyphsThatAreNotNullSpacesInclu
     EXPECT_EQ(glyphs, c.glyphs);
     auto text = toolText(textIn(c.text), {}, {}, {glyphPaint(red, std::nullopt)});
     PVContextInfo writing;
-    auto read = writtenAndRead(*text, writing);
+    auto read = writtenAndRead(*text, writing, hub.readingContext());
     ASSERT_EQ(read->graphics().size(), c.members);
     for (std::size_t k = 0; k < c.members; ++k) {
       const BezierPath& path = *read->graphics()[k]->getPath();
@@ -289,7 +290,7 @@ TEST_F(PVTextGroupGraphicTest, PDFTextFollowsItsRenderingModeAndRebuildsToTheSam
     EXPECT_NEAR(first.getPath()->element(0).points[0].x, 200, 1e-9);
     EXPECT_NEAR(first.getPath()->element(0).points[0].y, 300, 1e-9);
     PVContextInfo writing;
-    auto read = writtenAndRead(*text, writing);
+    auto read = writtenAndRead(*text, writing, hub.readingContext());
     ASSERT_EQ(read->graphics().size(), 2u);
     for (std::size_t k = 0; k < 2; ++k)
       expectSameOutline(*read->graphics()[k]->getPath(), *text->graphics()[k]->getPath());
@@ -308,18 +309,18 @@ TEST_F(PVTextGroupGraphicTest, AMissingChosenFontStaysSubstitutedUntilItIsInstal
   // A document from a machine with a font this one lacks, set in the substitute.
   auto missing = toolText(chosenAs("NoSuchFont-Regular"), {}, {}, {glyphPaint(red, std::nullopt)});
   PVContextInfo writing;
-  auto read = writtenAndRead(*missing, writing);
+  auto read = writtenAndRead(*missing, writing, hub.readingContext());
   EXPECT_EQ(read->string().attributesAt(0).font->fontName(), "DejaVuSans");
   EXPECT_EQ(read->string().attributesAt(0).unsubstitutedFontName, "NoSuchFont-Regular");
   EXPECT_EQ(read->graphics().size(), 2u);
   EXPECT_TRUE(writing.fontNamesSet.contains("NoSuchFont-Regular"));
   // Written again, the chosen name is kept for the next machine.
   PVContextInfo again;
-  EXPECT_EQ(writtenAndRead(*read, again)->string().attributesAt(1).unsubstitutedFontName, "NoSuchFont-Regular");
+  EXPECT_EQ(writtenAndRead(*read, again, hub.readingContext())->string().attributesAt(1).unsubstitutedFontName, "NoSuchFont-Regular");
 
   // The chosen font is here: it comes back at its size, outlines and all.
   auto present = toolText(chosenAs("DejaVuSerif"), {}, {}, {glyphPaint(red, std::nullopt)});
-  auto restored = writtenAndRead(*present, writing);
+  auto restored = writtenAndRead(*present, writing, hub.readingContext());
   EXPECT_EQ(restored->string().attributesAt(0).font->fontName(), "DejaVuSerif");
   EXPECT_DOUBLE_EQ(restored->string().attributesAt(0).font->pointSize(), 36);
   const std::vector<BezierPath> serif = toolOutlines(textIn("Ab", "DejaVuSerif"), {}, {});
@@ -338,7 +339,7 @@ TEST_F(PVTextGroupGraphicTest, AMemberCountThatDoesNotMatchTheGlyphsKeepsEveryMe
   PVContextInfo writing;
   platform::PlistDictionary dict = four->propertyListRepresentation(writing);
   dict["k064"] = textIn("AB").archiveData();
-  PVContextInfo reading;
+  PVContextInfo reading = hub.readingContext();
   auto two = std::dynamic_pointer_cast<PVTextGroupGraphic>(
       PVGraphicClassLoader::loadGraphic(platform::PlistValue(dict), reading));
   ASSERT_EQ(two->graphics().size(), 4u);
@@ -372,6 +373,34 @@ TEST_F(PVTextGroupGraphicTest, AMemberCountThatDoesNotMatchTheGlyphsKeepsEveryMe
   EXPECT_TRUE(reading.problems.empty());
 }
 
+TEST_F(PVTextGroupGraphicTest, MembersAddedForExtraGlyphsBelongToTheDocumentBeingRead)
+{
+  PVPathGraphic::Attributes paint = glyphPaint(red, std::nullopt);
+  paint.isNonColorway = false;
+  auto two = toolText(textIn("AB"), {}, {}, {paint});
+  PVContextInfo writing;
+  platform::PlistDictionary dict = two->propertyListRepresentation(writing);
+  dict["k064"] = textIn("ABCD").archiveData();
+
+  // The document read has a registry and table of its own; another
+  // document's table is current meanwhile.
+  PVContextInfo reading = hub.readingContext();
+  reading.serialNumRegistry = std::make_shared<PVObjectSerialNumRegistry>();
+  auto otherTable = std::make_shared<PVColorwayManager>();
+  hub.hub().setCurrentColorwayManager(otherTable);
+  auto four = std::dynamic_pointer_cast<PVTextGroupGraphic>(
+      PVGraphicClassLoader::loadGraphic(platform::PlistValue(dict), reading));
+  ASSERT_TRUE(four);
+  ASSERT_EQ(four->graphics().size(), 4u);
+  for (const std::shared_ptr<PVGraphic>& member : four->graphics()) {
+    EXPECT_EQ(member->serialNumRegistry(), reading.serialNumRegistry);
+    ASSERT_TRUE(member->pvFillColor() && member->pvFillColor()->pvColor());
+    EXPECT_EQ(member->pvFillColor()->pvColor()->owner(), hub.table.get());
+  }
+  EXPECT_EQ(otherTable->numColorsInColorway(), 0);
+  EXPECT_TRUE(reading.problems.empty());
+}
+
 TEST_F(PVTextGroupGraphicTest, ATextWithoutMembersAnswersSafelyAndGetsDefaultPaintWhenRead)
 {
   auto empty = toolText(textIn("AB"), {}, {}, {glyphPaint(red, std::nullopt)}, 0);
@@ -385,7 +414,7 @@ TEST_F(PVTextGroupGraphicTest, ATextWithoutMembersAnswersSafelyAndGetsDefaultPai
   EXPECT_EQ(storage.attributedString().attributesAt(0).strokeWidth, 0.0);
 
   PVContextInfo writing;
-  auto read = writtenAndRead(*empty, writing);
+  auto read = writtenAndRead(*empty, writing, hub.readingContext());
   ASSERT_EQ(read->graphics().size(), 2u);
   EXPECT_EQ(read->graphics()[0]->fillColor(), Color::black());
 }

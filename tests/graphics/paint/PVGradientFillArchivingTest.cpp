@@ -210,7 +210,7 @@ TEST(PVGradientFillPropertyList, ColorwayFillRoundTripsOntoTheSameTableColours)
   EXPECT_EQ(inner.integer("k109"), 2);
   EXPECT_EQ(inner.value("k110"), nullptr);
 
-  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
+  PVContextInfo context = current.readingContextIn(ColorSpace::genericRGB());
   auto read = PVGradientFill::loadFromPropertyListRepresentation(dict, context);
   EXPECT_TRUE(context.problems.empty());
   EXPECT_TRUE(read->hasSameValuesAs(fill));
@@ -249,7 +249,7 @@ TEST(PVGradientFillPropertyList, StopsBindToTheIndexedTableColour)
   const std::shared_ptr<PVColor> named = colors.held;
 
   PlistDictionary stop{{"k107", 0.0}, {"k108", 0.5}, {"k106", false}, {"k109", 1}};
-  PVContextInfo context = readingContextIn(ColorSpace::genericRGB());
+  PVContextInfo context = current.readingContextIn(ColorSpace::genericRGB());
   auto read = PVGradientColor::loadFromPropertyListRepresentation(stop, context);
   EXPECT_EQ(read->color().pvColor(), named);
   EXPECT_EQ(named->numRefs(), 2);
@@ -273,7 +273,7 @@ TEST(PVGradientFillPropertyList, DamagedStopsBecomeOpaqueBlackInTheDocumentModel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PVContextInfo context = readingContextIn(cmyk);
+    PVContextInfo context = current.readingContextIn(cmyk);
     auto read = PVGradientColor::loadFromPropertyListRepresentation(c.stop, context);
     EXPECT_EQ(read->nsColor(), cmykBlack);
     EXPECT_EQ(context.problems.size(), 1u);

@@ -1,11 +1,8 @@
 #include "graphics/text/AttributedStringAdditions.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/services/PVSettingsHub.h"
 
 #include "support/TestFonts.h"
-
-#include "graphics/fixtures/HubFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +23,11 @@ const Color blue = Color::deviceRGB(0, 0, 1);
 const Color yellow = Color::deviceRGB(1, 1, 0);
 const Color purple = Color::deviceRGB(0.5, 0, 0.5);
 
-// A colour table current for one test, with the colours (colorway 0 → 1)
-// red → green, blue → yellow and green → blue.
+// A colour table with the colours (colorway 0 → 1) red → green, blue →
+// yellow and green → blue.
 class ColorTable {
 public:
-  ColorTable() : table_(std::make_shared<PVColorwayManager>()), current_(table_)
+  ColorTable() : table_(std::make_shared<PVColorwayManager>())
   {
     add(red, green);
     add(blue, yellow);
@@ -48,9 +45,7 @@ private:
     color->setColorway(0);
   }
 
-  InstalledHub hub_;
   std::shared_ptr<PVColorwayManager> table_;
-  ScopedColorwayManager current_;
 };
 
 TextAttributes withColors(std::optional<Color> foreground, std::optional<Color> stroke = {})
@@ -104,7 +99,7 @@ TEST_F(AttributedStringAdditionsTest, ConvertsTheColoursTheTableHasInTheFirstCol
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AttributedString string("text", c.before);
-    convertColorAttributesFromColorway(string, 0, 1);
+    convertColorAttributesFromColorway(string, &table.table(), 0, 1);
     EXPECT_EQ(string, AttributedString("text", c.after));
   }
 }
@@ -116,7 +111,7 @@ TEST_F(AttributedStringAdditionsTest, EachRunIsConvertedOnceFromItsOwnColours)
   // be converted again (green → blue) for its first part.
   AttributedString string("ab", withColors(red));
   string.addAttributes(withColors(green), {1, 1});
-  convertColorAttributesFromColorway(string, 0, 1);
+  convertColorAttributesFromColorway(string, &table.table(), 0, 1);
 
   AttributedString expected("ab", withColors(green));
   expected.addAttributes(withColors(blue), {1, 1});
@@ -125,21 +120,20 @@ TEST_F(AttributedStringAdditionsTest, EachRunIsConvertedOnceFromItsOwnColours)
 
 TEST_F(AttributedStringAdditionsTest, ChangesNothingWithoutATableColorwayOrText)
 {
+  ColorTable table;
   {
-    InstalledHub hub;  // no current table
     AttributedString string("x", withColors(red));
-    convertColorAttributesFromColorway(string, 0, 1);
+    convertColorAttributesFromColorway(string, nullptr, 0, 1);
     EXPECT_EQ(string, AttributedString("x", withColors(red)));
   }
-  ColorTable table;
   for (std::int64_t to : {std::int64_t{-1}, table.table().numColorways()}) {
     SCOPED_TRACE(to);
     AttributedString string("x", withColors(red));
-    convertColorAttributesFromColorway(string, 0, to);
+    convertColorAttributesFromColorway(string, &table.table(), 0, to);
     EXPECT_EQ(string, AttributedString("x", withColors(red)));
   }
   AttributedString empty;
-  convertColorAttributesFromColorway(empty, 0, 1);
+  convertColorAttributesFromColorway(empty, &table.table(), 0, 1);
   EXPECT_EQ(empty, AttributedString());
 }
 
@@ -148,7 +142,7 @@ TEST_F(AttributedStringAdditionsTest, ConvertsTheEditorsStorageSoThatItIsLaidOut
   ColorTable table;
   platform::TextStorage storage(AttributedString("ab", withColors(red, blue)));
   const std::uint64_t before = storage.changeCount();
-  convertColorAttributesFromColorway(storage, 0, 1);
+  convertColorAttributesFromColorway(storage, &table.table(), 0, 1);
   EXPECT_EQ(storage.attributedString(), AttributedString("ab", withColors(green, yellow)));
   EXPECT_GT(storage.changeCount(), before);
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 using namespace platform;
@@ -20,6 +21,15 @@ const std::string kEPS =
     "%%EndComments\n"
     "1 0 0 setrgbcolor 10 20 100 50 rectfill\n"
     "showpage\n";
+
+// What the process's private folder holds now.
+std::set<std::string> privateFolderEntries()
+{
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(*TemporaryFolder::processFolderPath()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
 
 PostScriptConverter quickConverter()
 {
@@ -97,10 +107,14 @@ TEST(PostScriptConverter, SafeModeRefusesFileAccessOutsideItsFiles)
 
 TEST(PostScriptConverter, RunawayInterpreterIsStopped)
 {
+  const std::set<std::string> before = privateFolderEntries();
   const PostScriptConverter converter(PostScriptConverter::Limits{1, std::uint64_t{256} << 20});
-  const PostScriptConversion endless = converter.convertData(bytes("%!PS\n{} loop\n"));
+  // The loop runs once the PDF device is open, so Ghostscript's scratch
+  // files exist when the child is killed: none of them may stay behind.
+  const PostScriptConversion endless = converter.convertData(bytes("%!PS\n1 0 0 setrgbcolor 0 0 10 10 rectfill {} loop\n"));
   EXPECT_FALSE(endless);
   EXPECT_NE(endless.error.find("too long"), std::string::npos) << endless.error;
+  EXPECT_EQ(privateFolderEntries(), before);
 
   // 16 MB more every turn: 256 MB are reached at once. The time limit lies
   // far beyond that, so that only the memory limit can stop the child even

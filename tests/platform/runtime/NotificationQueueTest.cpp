@@ -139,3 +139,28 @@ TEST(NotificationQueue, OutlivingItsRunLoopIsHarmless)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NotificationQueueTest, AHeldLoopPostsWhenTheLastHoldEndsWhileTimersKeepFiring)
+{
+  int ticks = 0;
+  {
+    RunLoopHold menu(loop);
+    {
+      RunLoopHold dragInsideIt(loop);
+      enqueue("Changed", &sliderA, 1, CoalesceNone);
+      loop.performAfterDelay(0, [&] { ++ticks; });
+      loop.runUntilIdle();
+    }
+    loop.runUntilIdle();
+    EXPECT_TRUE(posted.empty()) << "the outer hold still stands";
+    EXPECT_EQ(ticks, 1);
+  }
+  EXPECT_FALSE(loop.isHeld());
+  loop.endHold();  // unbalanced: ignored
+  loop.runUntilIdle();
+  EXPECT_EQ(posted, (std::vector<Posted>{{"Changed", &sliderA, 1}}));
+}
+
+}  // namespace

@@ -1,10 +1,12 @@
 #pragma once
-// Page boxes of a PDF file, read with qpdf. This pair includes nothing else of
+// What qpdf reads in a PDF file before poppler draws it: the page boxes and
+// the sizes of the pictures it holds. This pair includes nothing else of
 // ours and needs only C++17, so it builds on its own standard level: clang's
 // C++20 mode cannot read qpdf's headers with the GNU standard library.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -17,5 +19,15 @@ struct QpdfPageBox {
 // The media box of every page; empty when qpdf cannot read the file or a page
 // has no usable box.
 std::vector<QpdfPageBox> qpdfMediaBoxes(const std::uint8_t* data, std::size_t size);
+
+struct QpdfPictureSize {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+};
+
+// The picture of the most pixels the file holds as an image object anywhere,
+// or inline in the contents of page `pageIndex` and its forms; nothing when
+// qpdf cannot read the file.
+std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex);
 
 }  // namespace platform

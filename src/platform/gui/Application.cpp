@@ -1,0 +1,348 @@
+#include "platform/gui/Application.h"
+
+#include "platform/gui/Cursor.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/View.h"
+#include "platform/gui/Window.h"
+#include "platform/runtime/RunLoop.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <set>
+
+namespace platform::gui {
+namespace {
+
+Application* sharedApplication = nullptr;
+
+bool isTextInput(const QWidget* w)
+{
+  if (!w)
+    return false;
+  if (auto* combo = qobject_cast<const QComboBox*>(w))
+    return combo->isEditable();
+  return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+}  // namespace
+
+// Watches what the whole application receives: popups opening (they take
+// the pointer from a window mid-drag), tablet proximity (sent to the
+// application, not a window), activation, and pointer moves while the
+// pointer is held in place.
+class Application::EventWatcher : public QObject {
+public:
+  explicit EventWatcher(Application& owner) : owner_(owner) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    switch (event->type()) {
+    case QEvent::Show:
+      if (auto* w = qobject_cast<QWidget*>(watched); w && w->windowType() == Qt::Popup)
+        owner_.popupOpened();
+      break;
+    case QEvent::TabletEnterProximity:
+    case QEvent::TabletLeaveProximity:
+      owner_.tabletProximityChanged(event->type() == QEvent::TabletEnterProximity);
+      break;
+    case QEvent::ApplicationActivate:
+    case QEvent::ApplicationDeactivate:
+      if (watched == QCoreApplication::instance())
+        owner_.applicationActivationChanged(event->type() == QEvent::ApplicationActivate);
+      break;
+    case QEvent::MouseMove:
+      if (!owner_.cursorAssociated_ && watched->isWindowType())
+        owner_.pointerMoved();
+      break;
+    default:
+      break;
+    }
+    return false;
+  }
+
+private:
+  Application& owner_;
+};
+
+bool ApplicationDelegate::handleCommandKeyDown(Event&)
+{
+  return false;
+}
+
+bool ApplicationDelegate::handleNonCommandKeyDown(Event&)
+{
+  return false;
+}
+
+Application::Application(QApplication& app) : app_(app)
+{
+  sharedApplication = this;
+  auto* watcher = new EventWatcher(*this);
+  watcher->setParent(&app);
+  app.installEventFilter(watcher);
+  watcher_ = watcher;
+}
+
+Application::~Application()
+{
+  delete watcher_.data();
+  if (sharedApplication == this)
+    sharedApplication = nullptr;
+}
+
+Application* Application::shared()
+{
+  return sharedApplication;
+}
+
+void Application::configureQtBeforeStart()
+{
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+}
+
+// --- Modal sessions ---------------------------------------------------------------------
+
+int Application::runModalForWindow(Window& window)
+{
+  RunLoopHold hold;
+  QWidget* surface = window.surface();
+  const Qt::WindowModality modality = surface->windowModality();
+  const bool wasVisible = surface->isVisible();
+  if (!wasVisible)
+    surface->setWindowModality(Qt::ApplicationModal);
+  window.makeKeyAndOrderFront();
+  QEventLoop loop;
+  modalLoops_.push_back(&loop);
+  const int code = loop.exec();
+  modalLoops_.erase(std::remove(modalLoops_.begin(), modalLoops_.end(), &loop), modalLoops_.end());
+  window.orderOut();
+  surface->setWindowModality(modality);
+  return code;
+}
+
+void Application::stopModalWithCode(int code)
+{
+  if (!modalLoops_.empty())
+    modalLoops_.back()->exit(code);
+}
+
+// --- Windows --------------------------------------------------------------------------
+
+void Application::windowCreated(Window* window)
+{
+  windows_.push_back(window);
+}
+
+void Application::windowWillGo(Window* window)
+{
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  hiddenWhileInactive_.erase(std::remove(hiddenWhileInactive_.begin(), hiddenWhileInactive_.end(), window),
+                             hiddenWhileInactive_.end());
+  if (keyWindow_ == window)
+    keyWindow_ = nullptr;
+  if (mainWindow_ == window)
+    mainWindow_ = nullptr;
+}
+
+void Application::windowOrderedOut(Window* window)
+{
+  if (keyWindow_ == window) {
+    keyWindow_ = nullptr;
+    window->post(kWindowDidResignKeyNotification);
+  }
+  if (mainWindow_ == window) {
+    mainWindow_ = nullptr;
+    window->post(kWindowDidResignMainNotification);
+  }
+}
+
+void Application::setKeyWindow(Window* window)
+{
+  if (window == keyWindow_)
+    return;
+  Window* old = keyWindow_;
+  keyWindow_ = window;
+  if (old)
+    old->post(kWindowDidResignKeyNotification);
+  if (window)
+    window->post(kWindowDidBecomeKeyNotification);
+}
+
+void Application::setMainWindow(Window* window)
+{
+  if (window == mainWindow_)
+    return;
+  Window* old = mainWindow_;
+  mainWindow_ = window;
+  if (old)
+    old->post(kWindowDidResignMainNotification);
+  if (window)
+    window->post(kWindowDidBecomeMainNotification);
+}
+
+void Application::applicationActivationChanged(bool active)
+{
+  if (!active) {
+    for (Window* w : windows_) {
+      w->releaseLostGrab();
+      w->translator().clearModifiers();
+      if (w->hidesOnDeactivate() && w->isVisible()) {
+        hiddenWhileInactive_.push_back(w);
+        w->surface()->hide();
+      }
+    }
+    return;
+  }
+  std::vector<Window*> hidden;
+  hidden.swap(hiddenWhileInactive_);
+  for (Window* w : hidden)
+    w->surface()->show();
+}
+
+void Application::popupOpened()
+{
+  for (Window* w : windows_)
+    w->releaseLostGrab();
+}
+
+void Application::tabletProximityChanged(bool entering)
+{
+  if (!keyWindow_)
+    return;
+  Event e;
+  e.type = EventType::TabletProximity;
+  e.subtype = EventSubtype::TabletProximity;
+  e.window = keyWindow_;
+  e.location = keyWindow_->translator().lastLocation();
+  e.pressure = 0;
+  e.clickCount = entering ? 1 : 0;  // entering or leaving, as the readers ask
+  EventScope scope;
+  keyWindow_->firstResponder()->dispatchEvent(e);
+}
+
+// --- Actions --------------------------------------------------------------------------------
+
+std::vector<Responder*> Application::responderChain() const
+{
+  std::vector<Responder*> chain;
+  std::set<const Responder*> seen;
+  auto walk = [&](Responder* start) {
+    for (Responder* r = start; r && !seen.count(r); r = r->nextResponder()) {
+      seen.insert(r);
+      chain.push_back(r);
+    }
+  };
+  auto walkWindow = [&](Window* w) {
+    if (!w)
+      return;
+    walk(w->firstResponder());
+    walk(w);
+    walk(w->windowController());
+    walk(w->document());
+  };
+  walkWindow(keyWindow_);
+  if (mainWindow_ != keyWindow_)
+    walkWindow(mainWindow_);
+  walk(const_cast<Application*>(this));
+  walk(delegate_);
+  walk(documentController_);
+  return chain;
+}
+
+Responder* Application::targetForAction(const std::string& action) const
+{
+  for (Responder* r : responderChain())
+    if (r->respondsToAction(action))
+      return r;
+  return nullptr;
+}
+
+bool Application::sendAction(const std::string& action, Responder* target, ActionSender* sender)
+{
+  if (action.empty())
+    return false;
+  Responder* receiver = target ? target : targetForAction(action);
+  if (!receiver)
+    return false;
+  EventScope scope;
+  return receiver->performAction(action, sender);
+}
+
+// --- Keys ------------------------------------------------------------------------------------
+
+bool Application::firstResponderEditsText(const Window& window) const
+{
+  if (window.qtFieldHasFocus())
+    return isTextInput(window.surface()->focusWidget());
+  Responder* first = window.firstResponder();
+  return first && first->editsText();
+}
+
+bool Application::routeKeyEvent(Window& window, Event& e)
+{
+  if (e.type == EventType::KeyDown) {
+    if (delegate_) {
+      if (e.hasModifier(CommandKeyMask)) {
+        if (delegate_->handleCommandKeyDown(e))
+          return true;
+      } else if (!firstResponderEditsText(window) && delegate_->handleNonCommandKeyDown(e)) {
+        return true;
+      }
+    }
+    if (mainMenu_ && mainMenu_->performKeyEquivalent(e))
+      return true;
+  }
+  return window.deliverKeyEvent(e);
+}
+
+// --- Pointer ------------------------------------------------------------------------------------
+
+void Application::setMouseCoalescingEnabled(bool enabled)
+{
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, enabled);
+  QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, enabled);
+}
+
+bool Application::isMouseCoalescingEnabled() const
+{
+  return QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents);
+}
+
+void Application::setMouseCursorAssociated(bool associated)
+{
+  cursorAssociated_ = associated;
+  if (!associated)
+    pointerAnchor_ = QCursor::pos();
+}
+
+void Application::pointerMoved()
+{
+  // Only X11 lets a program put the pointer back; elsewhere the pointer
+  // moves as usual.
+  if (QGuiApplication::platformName() != QStringLiteral("xcb") || holdingPointer_)
+    return;
+  holdingPointer_ = true;
+  QCursor::setPos(pointerAnchor_);
+  holdingPointer_ = false;
+}
+
+void Application::showCursor(const Cursor& cursor)
+{
+  Window* target = keyWindow_;
+  if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+    if (Window* w = Window::forWidget(under))
+      target = w;
+  if (target && target->surface())
+    target->surface()->setCursor(cursor.qtCursor());
+}
+
+}  // namespace platform::gui

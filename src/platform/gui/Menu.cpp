@@ -1,0 +1,204 @@
+#include "platform/gui/Menu.h"
+
+#include "platform/gui/Application.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+
+namespace platform::gui {
+
+MenuDelegate::~MenuDelegate() = default;
+
+void MenuDelegate::menuNeedsUpdate(Menu&) {}
+
+Menu::Menu(std::string title) : title_(std::move(title)) {}
+
+Menu::~Menu()
+{
+  // Items delete their Qt actions, which the QMenu would delete too.
+  items_.clear();
+}
+
+// --- Items ------------------------------------------------------------------------
+
+MenuItem& Menu::addItem(std::unique_ptr<MenuItem> item)
+{
+  return insertItem(std::move(item), items_.size());
+}
+
+MenuItem& Menu::addItem(std::string title, std::string action, std::string keyEquivalent)
+{
+  return addItem(std::make_unique<MenuItem>(std::move(title), std::move(action), std::move(keyEquivalent)));
+}
+
+MenuItem& Menu::insertItem(std::unique_ptr<MenuItem> item, std::size_t index)
+{
+  item->menu_ = this;
+  if (item->submenu_)
+    item->submenu_->supermenu_ = this;
+  index = std::min(index, items_.size());
+  auto it = items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+  return **it;
+}
+
+void Menu::removeItemAt(std::size_t index)
+{
+  if (index < items_.size())
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Menu::removeAllItems()
+{
+  items_.clear();
+}
+
+MenuItem* Menu::itemAt(std::size_t index) const
+{
+  return index < items_.size() ? items_[index].get() : nullptr;
+}
+
+MenuItem* Menu::itemWithTag(int tag) const
+{
+  for (const auto& item : items_)
+    if (item->tag() == tag)
+      return item.get();
+  return nullptr;
+}
+
+MenuItem* Menu::itemWithTitle(const std::string& title) const
+{
+  for (const auto& item : items_)
+    if (item->title() == title)
+      return item.get();
+  return nullptr;
+}
+
+// --- Validation -------------------------------------------------------------------------
+
+bool Menu::validateItem(MenuItem& item)
+{
+  if (item.isSeparatorItem())
+    return false;
+  if (item.action().empty())
+    return item.hasSubmenu() || item.isEnabled();
+  Application* app = Application::shared();
+  Responder* target = item.target();
+  if (target && !target->respondsToAction(item.action()))
+    target = nullptr;
+  if (!target && !item.target() && app)
+    target = app->targetForAction(item.action());
+  return target && target->validateMenuItem(item);
+}
+
+void Menu::update()
+{
+  if (delegate_)
+    delegate_->menuNeedsUpdate(*this);
+  if (!autoenables_)
+    return;
+  for (const auto& item : items_)
+    if (!item->isSeparatorItem())
+      item->setEnabled(validateItem(*item));
+}
+
+void Menu::sendItemAction(MenuItem& item)
+{
+  if (Application* app = Application::shared())
+    app->sendAction(item.action(), item.target(), &item);
+}
+
+bool Menu::performKeyEquivalent(Event& e)
+{
+  for (const auto& item : items_) {
+    if (item->submenu_) {
+      if (item->submenu_->performKeyEquivalent(e))
+        return true;
+      continue;
+    }
+    if (!item->matchesKeyEquivalent(e))
+      continue;
+    const bool enabled = autoenables_ ? validateItem(*item) : item->isEnabled();
+    item->setEnabled(enabled);
+    // A disabled command's key is still the command's: it must not reach
+    // the first responder as typing.
+    if (enabled)
+      sendItemAction(*item);
+    return true;
+  }
+  return false;
+}
+
+// --- Qt ---------------------------------------------------------------------------------------
+
+QMenu* Menu::qtMenu()
+{
+  if (!qtMenu_) {
+    qtMenu_ = std::make_unique<QMenu>(QString::fromStdString(title_));
+    QObject::connect(qtMenu_.get(), &QMenu::aboutToShow, [this] { opened(); });
+    QObject::connect(qtMenu_.get(), &QMenu::aboutToHide, [this] { closed(); });
+    rebuildQtMenu();
+  }
+  return qtMenu_.get();
+}
+
+void Menu::rebuildQtMenu()
+{
+  QMenu* menu = qtMenu_.get();
+  for (const auto& item : items_) {
+    delete item->qtAction_.data();
+    item->qtAction_ = nullptr;
+  }
+  menu->clear();
+  for (const auto& owned : items_) {
+    MenuItem* item = owned.get();
+    QAction* action = nullptr;
+    if (item->isSeparatorItem()) {
+      action = menu->addSeparator();
+    } else if (item->submenu_) {
+      QMenu* sub = item->submenu_->qtMenu();
+      sub->setTitle(QString::fromStdString(item->title()));
+      action = new QAction(QString::fromStdString(item->title()), menu);
+      action->setMenu(sub);
+      menu->addAction(action);
+    } else {
+      action = new QAction(QString::fromStdString(item->title() + item->keyEquivalentText()), menu);
+      QObject::connect(action, &QAction::triggered, action, [item] { sendItemAction(*item); });
+      menu->addAction(action);
+    }
+    if (!item->image().isNull())
+      action->setIcon(QPixmap::fromImage(item->image()));
+    action->setVisible(!item->isHidden());
+    item->qtAction_ = action;
+    item->setState(item->state());
+    item->setEnabled(item->isEnabled());
+  }
+}
+
+void Menu::opened()
+{
+  if (!hold_)
+    hold_.emplace(RunLoop::main());
+  update();
+  rebuildQtMenu();
+}
+
+void Menu::closed()
+{
+  hold_.reset();
+}
+
+QMenuBar* Menu::makeMenuBar(QWidget* parent)
+{
+  auto* bar = new QMenuBar(parent);
+  for (const auto& item : items_)
+    if (item->submenu_) {
+      QMenu* sub = item->submenu_->qtMenu();
+      sub->setTitle(QString::fromStdString(item->title()));
+      bar->addMenu(sub);
+    }
+  return bar;
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,359 @@
+#include "platform/gui/View.h"
+
+#include "platform/gui/Window.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace platform::gui {
+
+View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+{
+  // The window's retained image shows through: Qt paints nothing here.
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoFillBackground(false);
+  setMouseTracking(true);
+  placeWidget();
+}
+
+View::~View()
+{
+  if (Window* w = window())
+    w->viewWillGo(this);
+}
+
+// --- Geometry ------------------------------------------------------------------
+
+Rect View::bounds() const
+{
+  return bounds_ ? *bounds_ : Rect(Point{}, frame_.size);
+}
+
+void View::setFrame(const Rect& frame)
+{
+  frame_ = frame;
+  placeWidget();
+}
+
+void View::setBounds(const Rect& bounds)
+{
+  if (!(bounds.width() > 0) || !(bounds.height() > 0))
+    return;  // a collapsed bounds would map every point to infinity
+  bounds_ = bounds;
+  placeSubviews();
+}
+
+QRectF View::widgetRect() const
+{
+  if (const View* super = superview()) {
+    // The superview's bounds mapped to its widget's pixels.
+    const Rect b = super->bounds();
+    const double sx = super->frame_.width() / b.width();
+    const double sy = super->frame_.height() / b.height();
+    const double x = (frame_.minX() - b.minX()) * sx;
+    const double w = frame_.width() * sx;
+    const double h = frame_.height() * sy;
+    const double y = super->isFlipped() ? (frame_.minY() - b.minY()) * sy
+                                        : super->frame_.height() - (frame_.maxY() - b.minY()) * sy;
+    return QRectF(x, y, w, h);
+  }
+  const double parentHeight = parentWidget() ? parentWidget()->height() : frame_.height();
+  return QRectF(frame_.minX(), parentHeight - frame_.maxY(), frame_.width(), frame_.height());
+}
+
+void View::placeWidget()
+{
+  const QRectF r = widgetRect();
+  setGeometry(QRect(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
+                    static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))));
+  placeSubviews();
+}
+
+void View::placeSubviews()
+{
+  for (View* v : subviews())
+    v->placeWidget();
+}
+
+void View::resizeEvent(QResizeEvent* event)
+{
+  QWidget::resizeEvent(event);
+  // Non-flipped subviews hang from the bottom edge, which has moved.
+  placeSubviews();
+}
+
+// --- Hierarchy ---------------------------------------------------------------------
+
+View* View::superview() const
+{
+  return dynamic_cast<View*>(parentWidget());
+}
+
+std::vector<View*> View::subviews() const
+{
+  std::vector<View*> views;
+  for (QObject* child : children())
+    if (auto* v = dynamic_cast<View*>(child))
+      views.push_back(v);
+  return views;
+}
+
+void View::addSubview(View* view)
+{
+  if (!view || view == this)
+    return;
+  view->setParent(this);
+  view->placeWidget();
+  view->show();
+}
+
+void View::removeFromSuperview()
+{
+  if (Window* w = window())
+    w->viewWillGo(this);
+  hide();
+  setParent(nullptr);
+}
+
+Window* View::window() const
+{
+  return Window::forWidget(this);
+}
+
+Responder* View::nextResponder() const
+{
+  if (Responder* next = Responder::nextResponder())
+    return next;
+  if (View* super = superview())
+    return super;
+  return window();
+}
+
+// --- Coordinates ---------------------------------------------------------------------
+
+AffineTransform View::boundsToFrameSpace() const
+{
+  const Rect b = bounds();
+  const double sx = frame_.width() / b.width();
+  const double sy = frame_.height() / b.height();
+  const View* super = superview();
+  const bool superFlipped = super && super->isFlipped();
+  // Bounds → offsets from the frame's origin along the superview's axes.
+  if (isFlipped() == superFlipped)
+    return AffineTransform(
+        TransformStruct{sx, 0, 0, sy, frame_.minX() - b.minX() * sx, frame_.minY() - b.minY() * sy});
+  return AffineTransform(
+      TransformStruct{sx, 0, 0, -sy, frame_.minX() - b.minX() * sx, frame_.maxY() + b.minY() * sy});
+}
+
+AffineTransform View::boundsToWindowTransform() const
+{
+  AffineTransform t = boundsToFrameSpace();
+  if (const View* super = superview()) {
+    t.appendTransform(super->boundsToWindowTransform());
+    return t;
+  }
+  // A top view's frame is in its parent widget's pixels, y up; the window's
+  // surface may lie above that widget.
+  const QWidget* parent = parentWidget();
+  const Window* w = window();
+  if (parent && w && parent != w->surface()) {
+    const QPointF o = parent->mapTo(w->surface(), QPointF(0, 0));
+    t.appendTransform(AffineTransform::translation(o.x(), w->contentHeight() - o.y() - parent->height()));
+  }
+  return t;
+}
+
+Point View::convertPointToView(Point p, const View* view) const
+{
+  Point inWindow = boundsToWindowTransform().transformPoint(p);
+  if (!view)
+    return inWindow;
+  AffineTransform back = view->boundsToWindowTransform();
+  back.invert();
+  return back.transformPoint(inWindow);
+}
+
+Point View::convertPointFromView(Point p, const View* view) const
+{
+  const Point inWindow = view ? view->boundsToWindowTransform().transformPoint(p) : p;
+  AffineTransform back = boundsToWindowTransform();
+  back.invert();
+  return back.transformPoint(inWindow);
+}
+
+namespace {
+
+Rect mapRect(const Rect& r, const std::function<Point(Point)>& map)
+{
+  const Point a = map(r.origin);
+  const Point b = map({r.maxX(), r.maxY()});
+  return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+}  // namespace
+
+Rect View::convertRectToView(const Rect& r, const View* view) const
+{
+  return mapRect(r, [&](Point p) { return convertPointToView(p, view); });
+}
+
+Rect View::convertRectFromView(const Rect& r, const View* view) const
+{
+  return mapRect(r, [&](Point p) { return convertPointFromView(p, view); });
+}
+
+Size View::convertSizeToView(Size s, const View* view) const
+{
+  const Rect r = convertRectToView(Rect(Point{}, s), view);
+  return r.size;
+}
+
+Rect View::visibleRect() const
+{
+  Rect inWindow = convertRectToView(bounds(), nullptr);
+  for (const View* v = superview(); v; v = v->superview())
+    inWindow = intersectionRect(inWindow, v->convertRectToView(v->bounds(), nullptr));
+  if (isEmptyRect(inWindow))
+    return Rect();
+  return intersectionRect(convertRectFromView(inWindow, nullptr), bounds());
+}
+
+View* View::hitTest(Point p)
+{
+  if (isHidden())
+    return nullptr;
+  AffineTransform toBounds = boundsToFrameSpace();
+  toBounds.invert();
+  const Point inBounds = toBounds.transformPoint(p);
+  // A pointer at a pixel's top edge is inside that pixel: with y up the
+  // top edge of a rectangle belongs to it and the bottom edge does not.
+  const bool inside = isFlipped() ? pointInRect(inBounds, bounds()) : mouseInRect(inBounds, bounds());
+  if (!inside)
+    return nullptr;
+  // Later subviews lie above earlier ones.
+  const std::vector<View*> views = subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it)
+    if (View* hit = (*it)->hitTest(inBounds))
+      return hit;
+  return this;
+}
+
+bool View::acceptsFirstMouse(const Event*)
+{
+  return false;
+}
+
+// --- Drawing -----------------------------------------------------------------------------
+
+void View::drawRect(const Rect&) {}
+
+bool View::lockFocus()
+{
+  Window* w = window();
+  if (!w || !w->lockFocusOn(*this))
+    return false;
+  ++focusDepth_;
+  return true;
+}
+
+void View::unlockFocus()
+{
+  if (focusDepth_ == 0)
+    return;
+  --focusDepth_;
+  if (Window* w = window())
+    w->unlockFocusOn(*this);
+}
+
+void View::drawWithSubviews(const Rect& r)
+{
+  const Rect area = intersectionRect(r, visibleRect());
+  if (isEmptyRect(area) || isHidden())
+    return;
+  if (lockFocus()) {
+    if (GraphicsContext* context = GraphicsContext::current()) {
+      context->saveGraphicsState();
+      context->clipToRect(area);
+      drawRect(area);
+      context->restoreGraphicsState();
+    }
+    unlockFocus();
+  }
+  for (View* v : subviews())
+    v->drawWithSubviews(v->convertRectFromView(area, this));
+  if (dirty_ && containsRect(area, *dirty_))
+    dirty_.reset();
+}
+
+void View::displayRect(const Rect& r)
+{
+  drawWithSubviews(r);
+  if (Window* w = window())
+    w->flushWindow();
+}
+
+void View::display()
+{
+  displayRect(bounds());
+}
+
+void View::displayIfNeeded()
+{
+  if (Window* w = window())
+    w->displayIfNeeded();
+}
+
+void View::setNeedsDisplay(bool flag)
+{
+  if (flag)
+    setNeedsDisplayInRect(bounds());
+  else
+    dirty_.reset();
+}
+
+void View::setNeedsDisplayInRect(const Rect& r)
+{
+  if (isEmptyRect(r))
+    return;
+  dirty_ = dirty_ ? unionRect(*dirty_, r) : r;
+  if (Window* w = window())
+    w->viewNeedsDisplay(this);
+}
+
+void View::scrollRect(const Rect& r, Size delta)
+{
+  if (Window* w = window())
+    w->scrollViewRect(*this, r, delta);
+}
+
+// --- Cursors and tracking ------------------------------------------------------------
+
+void View::resetCursorRects() {}
+
+void View::addCursorRect(const Rect& r, const Cursor& cursor)
+{
+  if (Window* w = window())
+    w->addCursorRect(this, r, cursor);
+}
+
+void View::discardCursorRects()
+{
+  if (Window* w = window())
+    w->discardCursorRects(this);
+}
+
+int View::addTrackingRect(const Rect& r, Responder* owner, void* userData, bool assumeInside)
+{
+  Window* w = window();
+  return w ? w->addTrackingRect(this, r, owner, userData, assumeInside) : 0;
+}
+
+void View::removeTrackingRect(int tag)
+{
+  if (Window* w = window())
+    w->removeTrackingRect(tag);
+}
+
+}  // namespace platform::gui

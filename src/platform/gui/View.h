@@ -1,0 +1,124 @@
+#pragma once
+// A rectangle of a window that draws and takes events. A view is a QWidget
+// (interface files hold views), but it paints nothing through Qt: it draws
+// into its window's retained image whenever it needs to, between
+// lockFocus() and unlockFocus(), and the window copies what was drawn to
+// the screen when it is flushed.
+//
+// Geometry follows the platform: the frame is in the superview's
+// coordinates, the bounds are the view's own (their size against the
+// frame's gives the zoom), y grows upwards unless the view is flipped.
+
+#include "platform/gui/Responder.h"
+#include "platform/values/AffineTransform.h"
+#include "platform/values/Geometry.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace platform::gui {
+
+class Cursor;
+class Window;
+
+class View : public QWidget, public Responder {
+public:
+  explicit View(const Rect& frame = Rect(), QWidget* parent = nullptr);
+  ~View() override;
+
+  // --- Geometry -------------------------------------------------------------
+  Rect frame() const { return frame_; }
+  void setFrame(const Rect& frame);
+  void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
+  void setFrameSize(Size size) { setFrame(Rect(frame_.origin, size)); }
+  // Until set, the bounds follow the frame's size from (0, 0).
+  Rect bounds() const;
+  void setBounds(const Rect& bounds);
+  void setBoundsOrigin(Point origin) { setBounds(Rect(origin, bounds().size)); }
+  void setBoundsSize(Size size) { setBounds(Rect(bounds().origin, size)); }
+  virtual bool isFlipped() const { return false; }
+
+  // --- Hierarchy --------------------------------------------------------------
+  View* superview() const;
+  std::vector<View*> subviews() const;
+  void addSubview(View* view);
+  void removeFromSuperview();
+  Window* window() const;
+  // The superview, else the window.
+  Responder* nextResponder() const override;
+
+  // --- Coordinates --------------------------------------------------------------
+  // `view` null means the window's coordinates.
+  Point convertPointToView(Point p, const View* view) const;
+  Point convertPointFromView(Point p, const View* view) const;
+  Rect convertRectToView(const Rect& r, const View* view) const;
+  Rect convertRectFromView(const Rect& r, const View* view) const;
+  Size convertSizeToView(Size s, const View* view) const;
+  AffineTransform boundsToWindowTransform() const;
+  // The part of the bounds not clipped away by the superviews.
+  Rect visibleRect() const;
+  // The deepest visible view under `p` (the superview's coordinates).
+  View* hitTest(Point p);
+
+  // --- Events -----------------------------------------------------------------------
+  // Whether a click that activates the window also reaches this view (else
+  // it only activates).
+  virtual bool acceptsFirstMouse(const Event* e);
+
+  // --- Drawing ------------------------------------------------------------------------
+  virtual void drawRect(const Rect& dirtyRect);
+  // Makes the window's context current, transformed to the bounds and
+  // clipped to the visible rectangle. Nests. False (and nothing to undo)
+  // when the view is not in a window that can draw.
+  bool lockFocus();
+  void unlockFocus();
+  bool lockFocusIfCanDraw() { return lockFocus(); }
+
+  // Draws now (with the subviews) and flushes the window.
+  void display();
+  void displayRect(const Rect& r);
+  // Draws what was marked, now.
+  void displayIfNeeded();
+  // Marks for drawing when the run loop's pass ends.
+  void setNeedsDisplay(bool flag);
+  void setNeedsDisplayInRect(const Rect& r);
+  bool needsDisplay() const { return dirty_.has_value(); }
+  std::optional<Rect> rectNeedingDisplay() const { return dirty_; }
+
+  // Moves the pixels of `r` (bounds coordinates) by `delta`, in whole
+  // device pixels; under a fractional backing scale marks `r` for drawing.
+  void scrollRect(const Rect& r, Size delta);
+
+  // --- Cursors and tracking ----------------------------------------------------------
+  // Called when the window rebuilds its cursor rectangles.
+  virtual void resetCursorRects();
+  void addCursorRect(const Rect& r, const Cursor& cursor);
+  void discardCursorRects();
+  // Reports entered and exited to `owner` once per crossing; answers the
+  // rectangle's tag (never 0).
+  int addTrackingRect(const Rect& r, Responder* owner, void* userData, bool assumeInside);
+  void removeTrackingRect(int tag);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  friend class Window;
+
+  // The frame in the parent widget's pixels (y down).
+  QRectF widgetRect() const;
+  void placeWidget();
+  void placeSubviews();
+  AffineTransform boundsToFrameSpace() const;
+  void drawWithSubviews(const Rect& r);
+  void forgetDrawing() { dirty_.reset(); }
+
+  Rect frame_;
+  std::optional<Rect> bounds_;
+  std::optional<Rect> dirty_;  // bounds coordinates
+  int focusDepth_ = 0;
+};
+
+}  // namespace platform::gui

@@ -1,0 +1,1189 @@
+#include "platform/gui/Window.h"
+
+#include "platform/drawing/PixelBufferContext.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/DisplayScreen.h"
+#include "platform/gui/View.h"
+#include "platform/gui/WindowSurface.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/UndoManager.h"
+#include "platform/system/UserDefaults.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace platform::gui {
+namespace {
+
+Qt::WindowFlags flagsFor(WindowKind kind)
+{
+  switch (kind) {
+  case WindowKind::Document:
+    return Qt::Window;
+  case WindowKind::UtilityPanel:
+    return Qt::Tool | Qt::WindowStaysOnTopHint;
+  case WindowKind::Borderless:
+    return Qt::Window | Qt::FramelessWindowHint;
+  }
+  return Qt::Window;
+}
+
+bool isMouseLike(QEvent::Type t)
+{
+  switch (t) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseMove:
+  case QEvent::TabletPress:
+  case QEvent::TabletMove:
+  case QEvent::TabletRelease:
+  case QEvent::Wheel:
+    return true;
+  default:
+    return false;
+  }
+}
+
+QPointF positionOf(QEvent* event)
+{
+  if (auto* p = dynamic_cast<QSinglePointEvent*>(event))
+    return p->position();
+  return {};
+}
+
+bool isPress(QEvent::Type t)
+{
+  return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::TabletPress;
+}
+
+bool isRelease(QEvent::Type t)
+{
+  return t == QEvent::MouseButtonRelease || t == QEvent::TabletRelease;
+}
+
+}  // namespace
+
+WindowDelegate::~WindowDelegate() = default;
+
+bool WindowDelegate::windowShouldClose(Window&)
+{
+  return true;
+}
+
+// --- Construction ---------------------------------------------------------------
+
+Window::Window(const Rect& contentRect, WindowKind kind) : kind_(kind)
+{
+  surface_ = new WindowSurface(*this, nullptr, flagsFor(kind));
+  if (kind == WindowKind::UtilityPanel)
+    hidesOnDeactivate_ = true;
+  setUp(contentRect);
+  const QRectF qt = DisplayScreen::rectToQt(contentRect);
+  surface_->setGeometry(qt.toRect());
+  // The native window carries the input; make it now so that events sent
+  // before the window is shown are seen too.
+  surface_->winId();
+  surface_->watchNativeWindow();
+  if (Application* app = Application::shared())
+    app->windowCreated(this);
+}
+
+Window::Window(QWidget* parent, const Rect& contentRect) : kind_(WindowKind::Borderless)
+{
+  surface_ = new WindowSurface(*this, parent, Qt::Widget);
+  setUp(contentRect);
+  surface_->setGeometry(QRectF(contentRect.minX(), parent ? parent->height() - contentRect.maxY() : 0,
+                               contentRect.width(), contentRect.height())
+                            .toRect());
+}
+
+void Window::setUp(const Rect& contentRect)
+{
+  auto* content = new View(Rect(Point{}, contentRect.size), surface_);
+  contentView_ = content;
+  passEnd_ = RunLoop::main().observeEventEnd([this] { displayIfNeeded(); });
+}
+
+Window::~Window()
+{
+  if (Application* app = Application::shared())
+    app->windowWillGo(this);
+  if (sheetParent_ && sheetParent_->sheet_ == this)
+    sheetParent_->sheet_ = nullptr;
+  if (sheet_)
+    sheet_->sheetParent_ = nullptr;
+  passEnd_.reset();
+  if (surface_) {
+    surface_->detach();
+    // Views tell their window they go; there is none any more.
+    WindowSurface* s = surface_;
+    surface_ = nullptr;
+    context_.reset();
+    delete s;
+  }
+}
+
+Window* Window::forWidget(const QWidget* widget)
+{
+  for (const QWidget* w = widget; w; w = w->parentWidget())
+    if (auto* s = dynamic_cast<const WindowSurface*>(w))
+      return s->owner();
+  return nullptr;
+}
+
+QWidget* Window::surface() const
+{
+  return surface_;
+}
+
+// --- Title and state --------------------------------------------------------------
+
+std::string Window::title() const
+{
+  QString t = surface_ ? surface_->windowTitle() : QString();
+  return t.remove(QStringLiteral("[*]")).toStdString();
+}
+
+void Window::setTitle(const std::string& title)
+{
+  if (surface_)
+    surface_->setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
+}
+
+bool Window::isDocumentEdited() const
+{
+  return surface_ && surface_->isWindowModified();
+}
+
+void Window::setDocumentEdited(bool edited)
+{
+  if (surface_)
+    surface_->setWindowModified(edited);
+}
+
+// --- Frame -------------------------------------------------------------------------------
+
+Rect Window::frame() const
+{
+  return surface_ ? DisplayScreen::rectFromQt(QRectF(surface_->frameGeometry())) : Rect();
+}
+
+void Window::setFrame(const Rect& frame, bool display)
+{
+  if (!surface_ || !(frame.width() > 0) || !(frame.height() > 0))
+    return;
+  const QRect outer = surface_->frameGeometry();
+  const QRect inner = surface_->geometry();
+  const int extraWidth = outer.width() - inner.width();
+  const int extraHeight = outer.height() - inner.height();
+  const QRectF qt = DisplayScreen::rectToQt(frame);
+  surface_->move(qt.topLeft().toPoint());
+  surface_->resize(std::max(1, static_cast<int>(std::lround(qt.width())) - extraWidth),
+                   std::max(1, static_cast<int>(std::lround(qt.height())) - extraHeight));
+  if (display && surface_->isVisible())
+    this->display();
+}
+
+void Window::setFrameOrigin(Point origin)
+{
+  setFrame(Rect(origin, frame().size), false);
+}
+
+void Window::setFrameTopLeftPoint(Point topLeft)
+{
+  const Rect f = frame();
+  setFrame(Rect(topLeft.x, topLeft.y - f.height(), f.width(), f.height()), false);
+}
+
+void Window::center()
+{
+  const auto main = DisplayScreen::mainScreen();
+  if (!main)
+    return;
+  const Rect visible = main->visibleFrame();
+  const Rect f = frame();
+  const double x = visible.minX() + std::round((visible.width() - f.width()) / 2);
+  // A third of the free height above, two thirds below.
+  const double y = visible.minY() + std::round((visible.height() - f.height()) * 2 / 3);
+  setFrame(Rect(x, y, f.width(), f.height()), false);
+}
+
+Size Window::contentSize() const
+{
+  return surface_ ? Size{double(surface_->width()), double(surface_->height())} : Size{};
+}
+
+void Window::setContentSize(Size size)
+{
+  if (surface_ && size.width > 0 && size.height > 0)
+    surface_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+}
+
+double Window::contentHeight() const
+{
+  return surface_ ? surface_->height() : 0;
+}
+
+Point Window::convertBaseToScreen(Point p) const
+{
+  if (!surface_)
+    return p;
+  const QPointF global = surface_->mapToGlobal(QPointF(p.x, contentHeight() - p.y));
+  return DisplayScreen::pointFromQt(global);
+}
+
+Point Window::convertScreenToBase(Point p) const
+{
+  if (!surface_)
+    return p;
+  const QPointF local = surface_->mapFromGlobal(DisplayScreen::pointToQt(p));
+  return {local.x(), contentHeight() - local.y()};
+}
+
+std::string Window::stringWithSavedFrame() const
+{
+  const Rect f = frame();
+  Rect visible;
+  QScreen* screen = surface_ ? surface_->screen() : nullptr;
+  if (screen)
+    visible = DisplayScreen(screen).visibleFrame();
+  else if (auto main = DisplayScreen::mainScreen())
+    visible = main->visibleFrame();
+  auto whole = [](double v) { return static_cast<long long>(std::lround(v)); };
+  std::ostringstream out;
+  out << whole(f.minX()) << ' ' << whole(f.minY()) << ' ' << whole(f.width()) << ' ' << whole(f.height()) << ' '
+      << whole(visible.minX()) << ' ' << whole(visible.minY()) << ' ' << whole(visible.width()) << ' '
+      << whole(visible.height());
+  return out.str();
+}
+
+namespace {
+
+// Eight whole numbers, a positive size and nothing else; nothing otherwise.
+std::optional<std::array<long long, 8>> parseSavedFrame(const std::string& text)
+{
+  std::istringstream in(text);
+  std::array<long long, 8> values{};
+  for (long long& v : values)
+    if (!(in >> v))
+      return std::nullopt;
+  std::string rest;
+  if (in >> rest)
+    return std::nullopt;
+  constexpr long long kLimit = 1 << 24;
+  for (long long v : values)
+    if (v < -kLimit || v > kLimit)
+      return std::nullopt;
+  if (values[2] <= 0 || values[3] <= 0)
+    return std::nullopt;
+  return values;
+}
+
+// Moves a frame that lies on no screen onto the main one.
+Rect placeOnScreen(const Rect& frame)
+{
+  for (const DisplayScreen& s : DisplayScreen::screens())
+    if (intersectsRect(frame, s.visibleFrame()))
+      return frame;
+  auto main = DisplayScreen::mainScreen();
+  if (!main)
+    return frame;
+  const Rect v = main->visibleFrame();
+  const double x = std::clamp(frame.minX(), v.minX(), std::max(v.minX(), v.maxX() - frame.width()));
+  const double top = std::clamp(frame.maxY(), std::min(v.maxY(), v.minY() + frame.height()), v.maxY());
+  return Rect(x, top - frame.height(), frame.width(), frame.height());
+}
+
+}  // namespace
+
+bool Window::setFrameFromString(const std::string& text)
+{
+  const auto values = parseSavedFrame(text);
+  if (!values)
+    return false;
+  const auto& v = *values;
+  const Rect f(static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+               static_cast<double>(v[3]));
+  restoringFrame_ = true;
+  setFrame(placeOnScreen(f), false);
+  restoringFrame_ = false;
+  return true;
+}
+
+void Window::saveFrameUsingName(const std::string& name) const
+{
+  if (!name.empty())
+    UserDefaults::standardUserDefaults().setString(kSavedFrameKeyPrefix + name, stringWithSavedFrame());
+}
+
+bool Window::setFrameUsingName(const std::string& name)
+{
+  const auto saved = UserDefaults::standardUserDefaults().stringForKey(kSavedFrameKeyPrefix + name);
+  return saved && setFrameFromString(*saved);
+}
+
+void Window::setFrameAutosaveName(const std::string& name)
+{
+  autosaveName_ = name;
+  if (!name.empty() && !setFrameUsingName(name))
+    saveFrameUsingName(name);
+}
+
+void Window::autosaveFrame() const
+{
+  if (!autosaveName_.empty() && !restoringFrame_)
+    saveFrameUsingName(autosaveName_);
+}
+
+// --- Ordering, key and main -------------------------------------------------------------
+
+void Window::orderFront()
+{
+  if (!surface_)
+    return;
+  const bool wasVisible = surface_->isVisible();
+  surface_->show();
+  surface_->raise();
+  if (!wasVisible) {
+    post(kWindowDidBecomeVisibleNotification);
+    if (contentView_)
+      contentView_->setNeedsDisplay(true);
+  }
+}
+
+void Window::orderOut()
+{
+  if (surface_)
+    surface_->hide();
+  if (Application* app = Application::shared())
+    app->windowOrderedOut(this);
+}
+
+void Window::makeKeyAndOrderFront()
+{
+  orderFront();
+  makeKeyWindow();
+}
+
+void Window::makeKeyWindow()
+{
+  if (!canBecomeKeyWindow())
+    return;
+  if (Application* app = Application::shared())
+    app->setKeyWindow(this);
+  if (surface_ && surface_->isWindow() && surface_->isVisible())
+    surface_->activateWindow();
+}
+
+void Window::makeMainWindow()
+{
+  if (!canBecomeMainWindow())
+    return;
+  if (Application* app = Application::shared())
+    app->setMainWindow(this);
+}
+
+bool Window::isVisible() const
+{
+  return surface_ && surface_->isVisible();
+}
+
+bool Window::isKeyWindow() const
+{
+  Application* app = Application::shared();
+  return app ? app->keyWindow() == this : true;
+}
+
+bool Window::isMainWindow() const
+{
+  Application* app = Application::shared();
+  return app && app->mainWindow() == this;
+}
+
+void Window::setBecomesKeyOnlyIfNeeded(bool flag)
+{
+  becomesKeyOnlyIfNeeded_ = flag;
+  // Showing such a panel leaves the keyboard where it was.
+  if (surface_)
+    surface_->setAttribute(Qt::WA_ShowWithoutActivating, flag);
+}
+
+bool Window::needsKeys() const
+{
+  return qtFieldHasFocus() || (firstResponder_ && firstResponder_->editsText());
+}
+
+bool Window::canBecomeKeyWindow() const
+{
+  return kind_ != WindowKind::Borderless || sheetParent_ != nullptr;
+}
+
+bool Window::canBecomeMainWindow() const
+{
+  return kind_ == WindowKind::Document && !sheetParent_;
+}
+
+void Window::performClose()
+{
+  if (sheet_)
+    return;  // a sheet must be dismissed first
+  if (delegate_ && !delegate_->windowShouldClose(*this))
+    return;
+  close();
+}
+
+void Window::close()
+{
+  post(kWindowWillCloseNotification);
+  orderOut();
+}
+
+void Window::miniaturize()
+{
+  if (!surface_)
+    return;
+  surface_->showMinimized();
+  post(kWindowDidMiniaturizeNotification);
+}
+
+void Window::deminiaturize()
+{
+  if (!surface_)
+    return;
+  surface_->showNormal();
+  post(kWindowDidDeminiaturizeNotification);
+}
+
+bool Window::isMiniaturized() const
+{
+  return surface_ && surface_->isMinimized();
+}
+
+// --- Sheets ------------------------------------------------------------------------------------
+
+void Window::beginSheet(Window& sheet)
+{
+  if (sheet_ || &sheet == this || !surface_ || !sheet.surface_)
+    return;
+  post(kWindowWillBeginSheetNotification);
+  sheet_ = &sheet;
+  sheet.sheetParent_ = this;
+  // Blocks this window only, also for events Qt delivers itself.
+  sheet.surface_->setParent(surface_, Qt::Sheet | Qt::Dialog);
+  sheet.surface_->setWindowModality(Qt::WindowModal);
+  sheet.surface_->winId();
+  sheet.surface_->watchNativeWindow();
+  sheet.makeKeyAndOrderFront();
+}
+
+void Window::endSheet(Window& sheet)
+{
+  if (sheet_ != &sheet)
+    return;
+  sheet.orderOut();
+  sheet_ = nullptr;
+  sheet.sheetParent_ = nullptr;
+  post(kWindowDidEndSheetNotification);
+  makeKeyWindow();
+}
+
+// --- Views and responders ------------------------------------------------------------------
+
+View* Window::contentView() const
+{
+  return contentView_;
+}
+
+void Window::setContentView(View* view)
+{
+  if (!view || view == contentView_ || !surface_)
+    return;
+  View* old = contentView_;
+  view->setParent(surface_);
+  view->setFrame(Rect(Point{}, contentSize()));
+  view->show();
+  contentView_ = view;
+  if (old) {
+    viewWillGo(old);
+    delete old;
+  }
+  view->setNeedsDisplay(true);
+  cursorRectsValid_ = false;
+}
+
+Responder* Window::firstResponder() const
+{
+  return firstResponder_ ? firstResponder_ : const_cast<Window*>(this);
+}
+
+bool Window::makeFirstResponder(Responder* responder)
+{
+  if (responder == firstResponder_)
+    return true;
+  if (firstResponder_ && !firstResponder_->resignFirstResponder())
+    return false;
+  if (responder && responder != this && !responder->acceptsFirstResponder()) {
+    firstResponder_ = nullptr;
+    return false;
+  }
+  firstResponder_ = responder == this ? nullptr : responder;
+  if (firstResponder_)
+    firstResponder_->becomeFirstResponder();
+  // Qt's focus follows, so that its own widgets stop taking keys.
+  if (auto* view = dynamic_cast<View*>(firstResponder_))
+    view->setFocus(Qt::OtherFocusReason);
+  else if (surface_)
+    surface_->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+void Window::setDocument(Responder* document, UndoManager* undoManager)
+{
+  document_ = document;
+  undoManager_ = undoManager;
+}
+
+Responder* Window::nextResponder() const
+{
+  if (Responder* next = Responder::nextResponder())
+    return next;
+  return controller_ ? controller_ : document_;
+}
+
+namespace {
+
+void windowUndo(Responder& self, ActionSender*)
+{
+  if (UndoManager* undo = static_cast<Window&>(self).undoManager())
+    undo->undo();
+}
+
+void windowRedo(Responder& self, ActionSender*)
+{
+  if (UndoManager* undo = static_cast<Window&>(self).undoManager())
+    undo->redo();
+}
+
+}  // namespace
+
+const ActionTable& Window::actionTable() const
+{
+  static const ActionTable table(&Responder::actionTable(), {
+                                                                {"undo:", windowUndo},
+                                                                {"redo:", windowRedo},
+                                                                {"performClose:", [](Responder& self, ActionSender*) {
+                                                                   static_cast<Window&>(self).performClose();
+                                                                 }},
+                                                            });
+  return table;
+}
+
+bool Window::validateMenuItem(const MenuItem& item)
+{
+  if (item.action() == "undo:")
+    return undoManager_ && undoManager_->canUndo();
+  if (item.action() == "redo:")
+    return undoManager_ && undoManager_->canRedo();
+  return true;
+}
+
+// --- Events ---------------------------------------------------------------------------------------
+
+bool Window::handleQtEvent(QEvent* event)
+{
+  const QEvent::Type type = event->type();
+  if (type == QEvent::FocusOut) {
+    // Deactivation: a release may never come, and modifier keys may be let
+    // go elsewhere.
+    releaseLostGrab();
+    translator_.clearModifiers();
+    return false;
+  }
+  if (type == QEvent::FocusIn) {
+    surfaceActivated(true);
+    return false;
+  }
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    auto e = translator_.translate(event, contentHeight());
+    if (!e)
+      return false;
+    e->window = this;
+    if (!acceptsInput())
+      return true;
+    EventScope scope;
+    if (Application* app = Application::shared())
+      return app->routeKeyEvent(*this, *e);
+    return deliverKeyEvent(*e);
+  }
+  if (!isMouseLike(type))
+    return false;
+
+  // Qt's own widgets (fields, buttons) keep their clicks and wheels: a press
+  // that lands on one, and what follows it, is left to Qt.
+  const QWidget* under = surface_ ? surface_->childAt(positionOf(event).toPoint()) : nullptr;
+  const bool overQtWidget = under && !dynamic_cast<const View*>(under);
+  if (isPress(type) && !mouseDownView_ && !translator_.isButtonHeld())
+    qtHasGrab_ = overQtWidget;
+  if (type == QEvent::Wheel && overQtWidget)
+    return false;
+  if (qtHasGrab_) {
+    if (isRelease(type))
+      qtHasGrab_ = false;
+    return false;
+  }
+  auto e = translator_.translate(event, contentHeight());
+  if (!e)
+    return isRelease(type);
+  e->window = this;
+  EventScope scope;
+  updateTracking(*e);
+  if (e->type == EventType::MouseMoved) {
+    updateCursor(e->location);
+    if (acceptsInput())
+      sendEvent(*e);
+    return false;  // Qt's widgets still see the pointer pass
+  }
+  if (!acceptsInput()) {
+    if (e->isMouseDown() && sheet_)
+      sheet_->makeKeyAndOrderFront();
+    return true;
+  }
+  sendEvent(*e);
+  return true;
+}
+
+bool Window::deliverKeyEvent(Event& e)
+{
+  if (qtFieldHasFocus())
+    return false;  // Qt gives the key to its field
+  sendEvent(e);
+  return true;
+}
+
+bool Window::qtFieldHasFocus() const
+{
+  if (!surface_)
+    return false;
+  const QWidget* focus = surface_->focusWidget();
+  return focus && focus != surface_ && !dynamic_cast<const View*>(focus);
+}
+
+void Window::sendEvent(Event& e)
+{
+  if (!acceptsInput() && (e.isMouseDown() || e.isMouseDragged() || e.isMouseUp() || e.isKey()))
+    return;
+  switch (e.type) {
+  case EventType::LeftMouseDown:
+  case EventType::RightMouseDown:
+  case EventType::OtherMouseDown: {
+    View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr;
+    const bool activating = !isKeyWindow() && canBecomeKeyWindow() && !becomesKeyOnlyIfNeeded_;
+    if (activating) {
+      makeKeyAndOrderFront();
+      makeMainWindow();
+      if (!hit || !hit->acceptsFirstMouse(&e)) {
+        swallowingClick_ = true;
+        return;
+      }
+    }
+    swallowingClick_ = false;
+    mouseDownView_ = hit;
+    if (!hit)
+      return;
+    if (hit->acceptsFirstResponder())
+      makeFirstResponder(hit);
+    if (becomesKeyOnlyIfNeeded_ && !isKeyWindow() && needsKeys())
+      makeKeyWindow();
+    hit->dispatchEvent(e);
+    return;
+  }
+  case EventType::LeftMouseDragged:
+  case EventType::RightMouseDragged:
+  case EventType::OtherMouseDragged:
+    if (!swallowingClick_ && mouseDownView_)
+      mouseDownView_->dispatchEvent(e);
+    return;
+  case EventType::LeftMouseUp:
+  case EventType::RightMouseUp:
+  case EventType::OtherMouseUp:
+    if (!swallowingClick_ && mouseDownView_)
+      mouseDownView_->dispatchEvent(e);
+    swallowingClick_ = false;
+    mouseDownView_ = nullptr;
+    return;
+  case EventType::MouseMoved:
+    if (acceptsMouseMoved_ && firstResponder_)
+      firstResponder_->dispatchEvent(e);
+    return;
+  case EventType::ScrollWheel:
+    if (View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr)
+      hit->dispatchEvent(e);
+    return;
+  case EventType::MouseEntered:
+  case EventType::MouseExited:
+    return;  // delivered to the tracking rectangle's owner
+  default:
+    firstResponder()->dispatchEvent(e);
+    return;
+  }
+}
+
+void Window::releaseLostGrab()
+{
+  qtHasGrab_ = false;
+  auto up = translator_.releaseHeldButton();
+  if (!up)
+    return;
+  up->window = this;
+  EventScope scope;
+  if (!swallowingClick_ && mouseDownView_)
+    mouseDownView_->dispatchEvent(*up);
+  swallowingClick_ = false;
+  mouseDownView_ = nullptr;
+}
+
+// --- The retained image -----------------------------------------------------------------------------
+
+double Window::backingScaleFactor() const
+{
+  return surface_ ? surface_->devicePixelRatioF() : 1;
+}
+
+bool Window::ensureImage()
+{
+  if (!surface_)
+    return false;
+  const double scale = backingScaleFactor();
+  const QSize device(static_cast<int>(std::ceil(surface_->width() * scale)),
+                     static_cast<int>(std::ceil(surface_->height() * scale)));
+  if (context_ && image_.size() == device && image_.devicePixelRatio() == scale)
+    return true;
+  // A view is drawing into the present image; the new size takes effect
+  // when it is done.
+  if (context_ && !focusStack_.empty())
+    return true;
+  if (device.isEmpty())
+    return false;
+  context_.reset();
+  image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+  if (image_.isNull())
+    return false;
+  image_.fill(isOpaque() ? Qt::white : Qt::transparent);
+  image_.setDevicePixelRatio(scale);
+  context_ = PixelBufferContext::create(image_.bits(), device.width(), device.height(),
+                                        static_cast<std::size_t>(image_.bytesPerLine()), scale);
+  if (!context_)
+    return false;
+  context_->observeDrawnBoxes([this](const DeviceArea& area) { noteDrawn(area); });
+  cache_.reset();
+  drawnSinceFlush_ = image_.rect();
+  if (contentView_)
+    contentView_->setNeedsDisplay(true);
+  return true;
+}
+
+void Window::noteDrawn(const DeviceArea& area)
+{
+  const QRect r(area.x0, area.y0, area.width(), area.height());
+  drawnSinceFlush_ |= r;
+  if (cache_)
+    drawnSinceCache_ |= r;
+}
+
+QRect Window::deviceRectOf(const Rect& windowRect) const
+{
+  const double s = image_.devicePixelRatio();
+  const double h = contentHeight();
+  const double x0 = std::floor(windowRect.minX() * s + 1e-9);
+  const double x1 = std::ceil(windowRect.maxX() * s - 1e-9);
+  const double y0 = std::floor((h - windowRect.maxY()) * s + 1e-9);
+  const double y1 = std::ceil((h - windowRect.minY()) * s - 1e-9);
+  return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)) &
+         image_.rect();
+}
+
+QImage Window::retainedImage()
+{
+  if (!ensureImage())
+    return {};
+  context_->flushDrawing();
+  return image_.copy();
+}
+
+QImage Window::imageFromRect(const Rect& r)
+{
+  if (!ensureImage())
+    return {};
+  context_->flushDrawing();
+  return image_.copy(deviceRectOf(r));
+}
+
+bool Window::lockFocusOn(View& view)
+{
+  if (!ensureImage())
+    return false;
+  GraphicsContext& c = *context_;
+  c.saveGraphicsState();
+  // Nested focus on another view stays inside the outer view's clip: the
+  // context can only narrow its clip.
+  c.setTransform(AffineTransform());
+  c.clipToRect(view.convertRectToView(view.visibleRect(), nullptr));
+  c.setTransform(view.boundsToWindowTransform());
+  GraphicsContext::pushCurrent(c);
+  focusStack_.push_back(&view);
+  return true;
+}
+
+void Window::unlockFocusOn(View& view)
+{
+  auto it = std::find(focusStack_.rbegin(), focusStack_.rend(), &view);
+  if (it == focusStack_.rend() || !context_)
+    return;
+  GraphicsContext::popCurrent();
+  context_->restoreGraphicsState();
+  focusStack_.erase(std::next(it).base());
+}
+
+void Window::flushWindow()
+{
+  if (flushDisabled_ > 0 || drawnSinceFlush_.isEmpty() || !surface_ || !context_)
+    return;
+  context_->flushDrawing();
+  const QRect device = drawnSinceFlush_ & image_.rect();
+  drawnSinceFlush_ = QRect();
+  const double s = image_.devicePixelRatio();
+  const int x0 = static_cast<int>(std::floor(device.left() / s));
+  const int y0 = static_cast<int>(std::floor(device.top() / s));
+  const int x1 = static_cast<int>(std::ceil((device.right() + 1) / s));
+  const int y1 = static_cast<int>(std::ceil((device.bottom() + 1) / s));
+  if (surface_->isVisible())
+    surface_->repaint(QRect(x0, y0, x1 - x0, y1 - y0));
+}
+
+void Window::enableFlushWindow()
+{
+  if (flushDisabled_ > 0)
+    --flushDisabled_;
+}
+
+void Window::paintSurface(QWidget& surface, const QRect& dirty)
+{
+  if (!ensureImage())
+    return;
+  context_->flushDrawing();
+  const double s = image_.devicePixelRatio();
+  const QRectF source(dirty.x() * s, dirty.y() * s, dirty.width() * s, dirty.height() * s);
+  QPainter painter(&surface);
+  if (isOpaque())
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QRectF(dirty), image_, source);
+  if (recordsPaintPasses_)
+    paintPasses_.push_back(source.toRect());
+}
+
+void Window::setRecordsPaintPasses(bool flag)
+{
+  recordsPaintPasses_ = flag;
+  paintPasses_.clear();
+}
+
+std::vector<QRect> Window::takePaintPasses()
+{
+  std::vector<QRect> passes;
+  passes.swap(paintPasses_);
+  return passes;
+}
+
+void Window::viewNeedsDisplay(View* view)
+{
+  auto known = std::find(needingDisplay_.begin(), needingDisplay_.end(), view);
+  if (known == needingDisplay_.end())
+    needingDisplay_.emplace_back(view);
+  RunLoop::main().wakeUp();
+}
+
+void Window::displayIfNeeded()
+{
+  if (needingDisplay_.empty())
+    return;
+  std::vector<QPointer<View>> views;
+  views.swap(needingDisplay_);
+  for (const QPointer<View>& v : views) {
+    if (!v || !v->dirty_)
+      continue;
+    const Rect r = *v->dirty_;
+    v->dirty_.reset();
+    v->drawWithSubviews(r);
+  }
+  flushWindow();
+}
+
+void Window::display()
+{
+  if (contentView_)
+    contentView_->display();
+}
+
+void Window::setViewsNeedDisplay(bool flag)
+{
+  if (flag) {
+    if (contentView_)
+      contentView_->setNeedsDisplay(true);
+    return;
+  }
+  for (const QPointer<View>& v : needingDisplay_)
+    if (v)
+      v->forgetDrawing();
+  needingDisplay_.clear();
+}
+
+bool Window::viewsNeedDisplay() const
+{
+  return std::any_of(needingDisplay_.begin(), needingDisplay_.end(),
+                     [](const QPointer<View>& v) { return v && v->needsDisplay(); });
+}
+
+void Window::viewWillGo(View* view)
+{
+  if (firstResponder_ == view)
+    firstResponder_ = nullptr;
+  needingDisplay_.erase(std::remove(needingDisplay_.begin(), needingDisplay_.end(), view), needingDisplay_.end());
+  std::erase_if(cursorRects_, [view](const CursorRect& c) { return c.view == view || !c.view; });
+  std::erase_if(trackingRects_, [view](const TrackingRect& t) { return t.view == view || !t.view; });
+  while (std::find(focusStack_.begin(), focusStack_.end(), view) != focusStack_.end())
+    unlockFocusOn(*view);
+}
+
+// --- Moving pixels ---------------------------------------------------------------------------------
+
+namespace {
+
+// Copies the rows of `area` from `from` into the same place of `to`.
+void copyArea(const QImage& from, const QRect& fromArea, QImage& to, QPoint toOrigin)
+{
+  const int w = fromArea.width();
+  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
+  for (int row = 0; row < fromArea.height(); ++row) {
+    const uchar* src = from.constScanLine(fromArea.top() + row) + fromArea.left() * 4;
+    uchar* dst = const_cast<uchar*>(to.constScanLine(toOrigin.y() + row)) + toOrigin.x() * 4;
+    std::memcpy(dst, src, bytes);
+  }
+}
+
+}  // namespace
+
+void Window::scrollViewRect(View& view, const Rect& r, Size delta)
+{
+  if (!ensureImage())
+    return;
+  const Rect area = intersectionRect(r, view.visibleRect());
+  if (isEmptyRect(area))
+    return;
+  const Point a = view.convertPointToView(Point{}, nullptr);
+  const Point b = view.convertPointToView(Point{delta.width, delta.height}, nullptr);
+  const double s = image_.devicePixelRatio();
+  const double dx = (b.x - a.x) * s;
+  const double dy = -(b.y - a.y) * s;  // rows run downwards
+  const Rect inWindow = view.convertRectToView(area, nullptr);
+  const QRect source = deviceRectOf(inWindow);
+  const bool whole = std::abs(dx - std::round(dx)) < 1e-6 && std::abs(dy - std::round(dy)) < 1e-6;
+  const Rect deviceExact(inWindow.minX() * s, inWindow.minY() * s, inWindow.width() * s, inWindow.height() * s);
+  // Under a fractional backing scale whole points are not whole pixels, and
+  // edges drawn across pixel boundaries would move with their blend.
+  const bool wholeScale = std::abs(s - std::round(s)) < 1e-9;
+  const bool aligned = wholeScale && whole && integralRect(deviceExact) == deviceExact;
+  if (!aligned) {
+    // Pixels cannot move by part of a pixel: draw the area again instead.
+    view.setNeedsDisplayInRect(area);
+    return;
+  }
+  const QPoint shift(static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+  const QRect target = source.translated(shift) & source;
+  if (target.isEmpty())
+    return;
+  const QRect from = target.translated(-shift);
+  context_->flushDrawing();
+  const int rowBytes = target.width() * 4;
+  // Rows are copied in the order that never reads a row already written.
+  const bool downwards = shift.y() > 0;
+  for (int i = 0; i < target.height(); ++i) {
+    const int row = downwards ? target.height() - 1 - i : i;
+    const uchar* src = image_.constScanLine(from.top() + row) + from.left() * 4;
+    uchar* dst = const_cast<uchar*>(image_.constScanLine(target.top() + row)) + target.left() * 4;
+    std::memmove(dst, src, static_cast<std::size_t>(rowBytes));
+  }
+  context_->markChanged(DeviceArea{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
+  noteDrawn(DeviceArea{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
+}
+
+void Window::cacheImageInRect(const Rect& r)
+{
+  if (!ensureImage())
+    return;
+  context_->flushDrawing();
+  const QRect area = deviceRectOf(r);
+  if (area.isEmpty()) {
+    cache_.reset();
+    return;
+  }
+  cache_ = CachedImage{area, image_.copy(area)};
+  drawnSinceCache_ = QRect();
+}
+
+void Window::restoreCachedImage()
+{
+  if (!cache_ || !context_)
+    return;
+  context_->flushDrawing();
+  const QRect back = drawnSinceCache_ & cache_->area;
+  drawnSinceCache_ = QRect();
+  if (back.isEmpty())
+    return;
+  copyArea(cache_->pixels, back.translated(-cache_->area.topLeft()), image_, back.topLeft());
+  const DeviceArea changed{back.left(), back.top(), back.right() + 1, back.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  drawnSinceCache_ = QRect();
+}
+
+void Window::discardCachedImage()
+{
+  cache_.reset();
+  drawnSinceCache_ = QRect();
+}
+
+// --- Cursors and tracking ----------------------------------------------------------------------------
+
+void Window::addCursorRect(View* view, const Rect& r, const Cursor& cursor)
+{
+  const Rect visible = intersectionRect(r, view->visibleRect());
+  if (isEmptyRect(visible))
+    return;
+  cursorRects_.push_back(CursorRect{view, view->convertRectToView(visible, nullptr), cursor});
+}
+
+void Window::discardCursorRects(View* view)
+{
+  std::erase_if(cursorRects_, [view](const CursorRect& c) { return c.view == view; });
+}
+
+void Window::invalidateCursorRectsForView(View*)
+{
+  cursorRectsValid_ = false;
+}
+
+void Window::resetCursorRects()
+{
+  cursorRects_.clear();
+  std::function<void(View*)> visit = [&](View* v) {
+    if (!v || v->isHidden())
+      return;
+    v->resetCursorRects();
+    for (View* sub : v->subviews())
+      visit(sub);
+  };
+  visit(contentView_);
+  cursorRectsValid_ = true;
+}
+
+void Window::updateCursor(Point location)
+{
+  if (!cursorRectsValid_)
+    resetCursorRects();
+  // Later rectangles belong to views above earlier ones.
+  for (auto it = cursorRects_.rbegin(); it != cursorRects_.rend(); ++it) {
+    if (it->view && mouseInRect(location, it->rect)) {
+      it->cursor.set();
+      return;
+    }
+  }
+}
+
+int Window::addTrackingRect(View* view, const Rect& r, Responder* owner, void* userData, bool assumeInside)
+{
+  const int tag = nextTrackingTag_++;
+  trackingRects_.push_back(
+      TrackingRect{tag, view, view->convertRectToView(r, nullptr), owner, userData, assumeInside});
+  return tag;
+}
+
+void Window::removeTrackingRect(int tag)
+{
+  std::erase_if(trackingRects_, [tag](const TrackingRect& t) { return t.tag == tag; });
+}
+
+void Window::updateTracking(const Event& e)
+{
+  if (!(e.type == EventType::MouseMoved || e.isMouseDragged()))
+    return;
+  // Owners may remove rectangles while being told; work on tags.
+  std::vector<int> tags;
+  for (const TrackingRect& t : trackingRects_)
+    tags.push_back(t.tag);
+  for (int tag : tags) {
+    auto it = std::find_if(trackingRects_.begin(), trackingRects_.end(),
+                           [tag](const TrackingRect& t) { return t.tag == tag; });
+    if (it == trackingRects_.end() || !it->view || !it->owner)
+      continue;
+    const bool inside = mouseInRect(e.location, it->rect);
+    if (inside == it->inside)
+      continue;
+    it->inside = inside;
+    Event crossing = e;
+    crossing.type = inside ? EventType::MouseEntered : EventType::MouseExited;
+    crossing.trackingNumber = tag;
+    crossing.userData = it->userData;
+    Responder* owner = it->owner;
+    if (inside)
+      owner->mouseEntered(crossing);
+    else
+      owner->mouseExited(crossing);
+  }
+}
+
+// --- What the surface reports ----------------------------------------------------------------------
+
+void Window::surfaceResized()
+{
+  if (contentView_)
+    contentView_->setFrame(Rect(Point{}, contentSize()));
+  cursorRectsValid_ = false;
+  post(kWindowDidResizeNotification);
+  autosaveFrame();
+}
+
+void Window::surfaceMoved()
+{
+  post(kWindowDidMoveNotification);
+  autosaveFrame();
+}
+
+void Window::surfaceActivated(bool active)
+{
+  Application* app = Application::shared();
+  if (!app || !active)
+    return;
+  if (canBecomeKeyWindow() && (!becomesKeyOnlyIfNeeded_ || needsKeys()))
+    app->setKeyWindow(this);
+  if (canBecomeMainWindow())
+    app->setMainWindow(this);
+}
+
+void Window::post(const char* name) const
+{
+  NotificationCenter::defaultCenter().post(name, this);
+}
+
+}  // namespace platform::gui

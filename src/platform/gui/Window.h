@@ -1,0 +1,314 @@
+#pragma once
+// A window: a Qt top-level (or, for overlays, a child surface) holding a
+// content view, a retained image the views draw into, and the dispatch of
+// the events Qt delivers to it.
+//
+// Coordinates: window coordinates are points with y up from the bottom-left
+// of the content; frames are screen rectangles (see DisplayScreen) that include
+// the title bar.
+//
+// The retained image is a premultiplied ARGB32 QImage at the window's device
+// pixel ratio, drawn through cairo. Views draw into it at once; flushWindow()
+// copies the device area drawn since the last flush to the screen with a
+// synchronous repaint, and Qt's own paint events only copy the image.
+
+#include "platform/drawing/CairoGraphicsContext.h"
+#include "platform/gui/Cursor.h"
+#include "platform/gui/EventTranslator.h"
+#include "platform/gui/Responder.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/values/Geometry.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+class GraphicsContext;
+class PixelBufferContext;
+class UndoManager;
+}  // namespace platform
+
+namespace platform::gui {
+
+class View;
+class WindowSurface;
+
+// Posted with the window as object.
+inline const char* const kWindowDidBecomeKeyNotification = "NSWindowDidBecomeKeyNotification";
+inline const char* const kWindowDidResignKeyNotification = "NSWindowDidResignKeyNotification";
+inline const char* const kWindowDidBecomeMainNotification = "NSWindowDidBecomeMainNotification";
+inline const char* const kWindowDidResignMainNotification = "NSWindowDidResignMainNotification";
+inline const char* const kWindowDidMoveNotification = "NSWindowDidMoveNotification";
+inline const char* const kWindowDidResizeNotification = "NSWindowDidResizeNotification";
+inline const char* const kWindowWillCloseNotification = "NSWindowWillCloseNotification";
+inline const char* const kWindowDidMiniaturizeNotification = "NSWindowDidMiniaturizeNotification";
+inline const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDeminiaturizeNotification";
+inline const char* const kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
+inline const char* const kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
+inline const char* const kWindowDidBecomeVisibleNotification = "NSWindowDidBecomeVisible";
+
+// The user-defaults key prefix of autosaved frames.
+inline const char* const kSavedFrameKeyPrefix = "NSWindow Frame ";
+
+enum class WindowKind {
+  Document,      // titled, resizable, can become main
+  UtilityPanel,  // floating, hidden while the application is inactive
+  Borderless,    // no title bar
+};
+
+class WindowDelegate {
+public:
+  virtual ~WindowDelegate();
+  virtual bool windowShouldClose(class Window& window);
+};
+
+class Window : public Responder {
+public:
+  // `contentRect` in screen coordinates.
+  Window(const Rect& contentRect, WindowKind kind);
+  ~Window() override;
+
+  // The window a widget lies in (its nearest window surface), or nothing.
+  static Window* forWidget(const QWidget* widget);
+
+  WindowKind kind() const { return kind_; }
+  QWidget* surface() const;
+
+  // --- Title and state ---------------------------------------------------------
+  std::string title() const;
+  void setTitle(const std::string& title);
+  bool isDocumentEdited() const;
+  void setDocumentEdited(bool edited);
+
+  // --- Frame -------------------------------------------------------------------------
+  Rect frame() const;
+  void setFrame(const Rect& frame, bool display = true);
+  void setFrameOrigin(Point origin);
+  void setFrameTopLeftPoint(Point topLeft);
+  // Centred across the main screen's visible frame, a little above the
+  // middle as dialogs sit.
+  void center();
+  Size contentSize() const;
+  void setContentSize(Size size);
+  double contentHeight() const;
+  Point convertBaseToScreen(Point p) const;
+  Point convertScreenToBase(Point p) const;
+  // "x y w h sx sy sw sh" in whole points: the frame, then the visible frame
+  // of its screen.
+  std::string stringWithSavedFrame() const;
+  // False (and the frame unchanged) for a damaged string. A frame that lies
+  // on no screen is moved onto the main screen.
+  bool setFrameFromString(const std::string& text);
+  // Restores the frame saved under the name and saves it on every later
+  // move or resize.
+  void setFrameAutosaveName(const std::string& name);
+  const std::string& frameAutosaveName() const { return autosaveName_; }
+  void saveFrameUsingName(const std::string& name) const;
+  bool setFrameUsingName(const std::string& name);
+
+  // --- Ordering, key and main ---------------------------------------------------------
+  void orderFront();
+  void orderOut();
+  void makeKeyAndOrderFront();
+  void makeKeyWindow();
+  void makeMainWindow();
+  bool isVisible() const;
+  bool isKeyWindow() const;
+  bool isMainWindow() const;
+  virtual bool canBecomeKeyWindow() const;
+  virtual bool canBecomeMainWindow() const;
+  // Panels that take the keyboard only when a field needs it.
+  void setBecomesKeyOnlyIfNeeded(bool flag);
+  bool becomesKeyOnlyIfNeeded() const { return becomesKeyOnlyIfNeeded_; }
+  void setHidesOnDeactivate(bool flag) { hidesOnDeactivate_ = flag; }
+  bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  void performClose();
+  void close();
+  void miniaturize();
+  void deminiaturize();
+  bool isMiniaturized() const;
+
+  // --- Sheets ------------------------------------------------------------------------------
+  // A sheet blocks this window only.
+  void beginSheet(Window& sheet);
+  void endSheet(Window& sheet);
+  Window* attachedSheet() const { return sheet_; }
+  bool isSheet() const { return sheetParent_ != nullptr; }
+
+  // --- Views and responders -----------------------------------------------------------------
+  View* contentView() const;
+  // The window takes ownership.
+  void setContentView(View* view);
+  Responder* firstResponder() const;
+  bool makeFirstResponder(Responder* responder);
+  void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }
+  WindowDelegate* delegate() const { return delegate_; }
+  void setWindowController(Responder* controller) { controller_ = controller; }
+  Responder* windowController() const { return controller_; }
+  void setDocument(Responder* document, UndoManager* undoManager);
+  Responder* document() const { return document_; }
+  UndoManager* undoManager() const { return undoManager_; }
+  // The controller, else the document.
+  Responder* nextResponder() const override;
+  const ActionTable& actionTable() const override;
+  bool validateMenuItem(const MenuItem& item) override;
+  void setAcceptsMouseMovedEvents(bool flag) { acceptsMouseMoved_ = flag; }
+  bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
+
+  // --- Events -----------------------------------------------------------------------------------
+  // The dispatch point: mouse downs to the view under the pointer (an
+  // activating click only when the view accepts it), drags and ups to the
+  // view the press went to, keys to the first responder.
+  virtual void sendEvent(Event& e);
+  // Whether events reach this window now (no sheet over it).
+  bool acceptsInput() const { return sheet_ == nullptr; }
+  EventTranslator& translator() { return translator_; }
+  // A key that got past the application's hooks and menus: to the first
+  // responder, unless one of Qt's own widgets has the focus (then false,
+  // and Qt delivers it).
+  bool deliverKeyEvent(Event& e);
+  // One of Qt's own widgets (a field, a button) has the keyboard.
+  bool qtFieldHasFocus() const;
+  // Typing would go somewhere here: a field has the focus.
+  bool needsKeys() const;
+
+  // --- The retained image and drawing -------------------------------------------------------------
+  double backingScaleFactor() const;
+  // A copy of the retained image (device pixels, the top row first).
+  QImage retainedImage();
+  // The pixels under a rectangle in window coordinates, at device resolution.
+  QImage imageFromRect(const Rect& r);
+  bool lockFocusOn(View& view);
+  void unlockFocusOn(View& view);
+  // Copies what was drawn since the last flush to the screen, now.
+  void flushWindow();
+  void flushWindowIfNeeded() { flushWindow(); }
+  void disableFlushWindow() { ++flushDisabled_; }
+  void enableFlushWindow();
+  bool isFlushWindowDisabled() const { return flushDisabled_ > 0; }
+  // Device pixels drawn and not yet flushed (rows from the top).
+  QRect areaDrawnSinceFlush() const { return drawnSinceFlush_; }
+
+  void displayIfNeeded();
+  void display();
+  void setViewsNeedDisplay(bool flag);
+  bool viewsNeedDisplay() const;
+
+  // One saved copy of a rectangle of the image (window coordinates);
+  // restoring copies back only what was drawn since. Harmless without one.
+  void cacheImageInRect(const Rect& r);
+  void restoreCachedImage();
+  void discardCachedImage();
+  bool hasCachedImage() const { return cache_.has_value(); }
+
+  // Each paint pass Qt ran over the surface, in device pixels, for tests
+  // that check what a flush copied.
+  void setRecordsPaintPasses(bool flag);
+  std::vector<QRect> takePaintPasses();
+
+  // --- Cursors and tracking ------------------------------------------------------------------------
+  void invalidateCursorRectsForView(View* view);
+  void resetCursorRects();
+
+protected:
+  // For overlays: a child surface inside `parent` rather than a top-level.
+  Window(QWidget* parent, const Rect& contentRect);
+  // Copies the retained image into `dirty` (logical pixels of the surface).
+  virtual void paintSurface(QWidget& surface, const QRect& dirty);
+  // Whether a fresh retained image starts transparent (else white).
+  virtual bool isOpaque() const { return true; }
+
+private:
+  friend class View;
+  friend class WindowSurface;
+  friend class Application;
+
+  struct CursorRect {
+    QPointer<View> view;
+    Rect rect;  // window coordinates
+    Cursor cursor;
+  };
+  struct TrackingRect {
+    int tag;
+    QPointer<View> view;
+    Rect rect;  // window coordinates
+    Responder* owner;
+    void* userData;
+    bool inside;
+  };
+  struct CachedImage {
+    QRect area;  // device pixels
+    QImage pixels;
+  };
+
+  void setUp(const Rect& contentRect);
+  bool ensureImage();
+  void noteDrawn(const DeviceArea& area);
+  QRect deviceRectOf(const Rect& windowRect) const;
+  void viewNeedsDisplay(View* view);
+  void viewWillGo(View* view);
+  void scrollViewRect(View& view, const Rect& r, Size delta);
+  void addCursorRect(View* view, const Rect& r, const Cursor& cursor);
+  void discardCursorRects(View* view);
+  int addTrackingRect(View* view, const Rect& r, Responder* owner, void* userData, bool assumeInside);
+  void removeTrackingRect(int tag);
+  void updateTracking(const Event& e);
+  void updateCursor(Point location);
+  void releaseLostGrab();
+
+  // Called by the surface.
+  bool handleQtEvent(QEvent* event);
+  void surfaceResized();
+  void surfaceMoved();
+  void surfaceActivated(bool active);
+  void post(const char* name) const;
+  void autosaveFrame() const;
+
+  WindowKind kind_;
+  QPointer<WindowSurface> surface_;
+  QPointer<View> contentView_;
+  Responder* firstResponder_ = nullptr;
+  WindowDelegate* delegate_ = nullptr;
+  Responder* controller_ = nullptr;
+  Responder* document_ = nullptr;
+  UndoManager* undoManager_ = nullptr;
+  Window* sheet_ = nullptr;
+  Window* sheetParent_ = nullptr;
+  bool becomesKeyOnlyIfNeeded_ = false;
+  bool hidesOnDeactivate_ = false;
+  bool acceptsMouseMoved_ = true;
+  std::string autosaveName_;
+  bool restoringFrame_ = false;
+
+  EventTranslator translator_;
+  QPointer<View> mouseDownView_;
+  bool swallowingClick_ = false;
+  bool qtHasGrab_ = false;  // a press went to one of Qt's own widgets
+
+  QImage image_;
+  std::unique_ptr<PixelBufferContext> context_;
+  std::vector<View*> focusStack_;
+  QRect drawnSinceFlush_;
+  int flushDisabled_ = 0;
+  std::optional<CachedImage> cache_;
+  QRect drawnSinceCache_;
+  std::vector<QPointer<View>> needingDisplay_;
+  ObserverToken passEnd_;
+  bool recordsPaintPasses_ = false;
+  std::vector<QRect> paintPasses_;
+
+  std::vector<CursorRect> cursorRects_;
+  bool cursorRectsValid_ = false;
+  std::vector<TrackingRect> trackingRects_;
+  int nextTrackingTag_ = 1;
+};
+
+}  // namespace platform::gui

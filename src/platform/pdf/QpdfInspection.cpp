@@ -1,0 +1,88 @@
+#include "platform/pdf/QpdfInspection.h"
+
+// Use qpdf's interface without its old PointerHolder type.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <exception>
+
+namespace platform {
+
+std::vector<QpdfPageBox> qpdfMediaBoxes(const std::uint8_t* data, std::size_t size)
+{
+  std::vector<QpdfPageBox> boxes;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data), size);
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+      QPDFObjectHandle box = page.getMediaBox();
+      if (!box.isRectangle())
+        return {};
+      const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
+      boxes.push_back({r.llx, r.lly, r.urx, r.ury});
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return boxes;
+}
+
+namespace {
+
+// A side as the image dictionary gives it under either of its names; 0 when
+// it is missing or no whole number.
+std::uint64_t side(QPDFObjectHandle dictionary, const char* name, const char* shortName)
+{
+  QPDFObjectHandle value = dictionary.getKey(name);
+  if (value.isNull())
+    value = dictionary.getKey(shortName);
+  if (value.isInteger())
+    return value.getIntValue() > 0 ? static_cast<std::uint64_t>(value.getIntValue()) : 0;
+  if (value.isReal()) {
+    const double v = value.getNumericValue();
+    return v > 0 && v < 1e15 ? static_cast<std::uint64_t>(v) : 0;
+  }
+  return 0;
+}
+
+void keepLarger(QpdfPictureSize& largest, QPDFObjectHandle dictionary)
+{
+  const QpdfPictureSize size{side(dictionary, "/Width", "/W"), side(dictionary, "/Height", "/H")};
+  // Compared by pixel count without overflow: sides are below 2^50.
+  const long double pixels = static_cast<long double>(size.width) * static_cast<long double>(size.height);
+  const long double kept = static_cast<long double>(largest.width) * static_cast<long double>(largest.height);
+  if (pixels > kept)
+    largest = size;
+}
+
+}  // namespace
+
+std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex)
+{
+  QpdfPictureSize largest;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data), size);
+    // Inline images of the page and its forms become image objects, so that
+    // the walk below sees them too.
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size())
+      pages[static_cast<std::size_t>(pageIndex)].externalizeInlineImages(0, false);
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+      if (!object.isStream())
+        continue;
+      QPDFObjectHandle dictionary = object.getDict();
+      if (dictionary.getKey("/Subtype").isNameAndEquals("/Image"))
+        keepLarger(largest, dictionary);
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return largest;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Work on outside data that a library can be made to do for ever or with all
+// memory (interpreting PostScript, drawing a placed PDF page) runs in a
+// forked child process: under a time limit, after which the child is
+// killed, and a limit on the memory it may take beyond what this process
+// held when it started. What the child prints is collected for the caller,
+// never shown, and the child leaves by _exit, never through this process's
+// exit handlers.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct ChildLimits {
+  double seconds = 60;
+  std::uint64_t memoryBytes = std::uint64_t{2} << 30;
+};
+
+struct ChildOutcome {
+  bool started = false;   // false when no child could be made
+  bool timedOut = false;  // killed at the time limit
+  int status = 0;         // as waitpid reports it
+  std::string messages;   // the start of what the child printed
+
+  // The child ran to its end and returned 0.
+  bool succeeded() const;
+  // The signal that ended the child, when one did (the time limit's aside).
+  std::optional<int> signal() const;
+  // The first line of the messages: what went wrong, without the stacks of
+  // detail that follow it.
+  std::string firstMessageLine() const;
+};
+
+// Runs `work` in a child under the limits and waits for its end. `work`
+// gets the descriptor its messages go to (standard output and error go
+// there too) and returns the child's exit code.
+ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits);
+
+}  // namespace platform

@@ -1,0 +1,126 @@
+// Moving pixels, the one-rectangle cache and the overlay above a view.
+
+#include "GuiFixtures.h"
+
+#include "platform/gui/OverlayWindow.h"
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+using RetainedImageTest = WindowTest;
+
+std::set<std::pair<int, int>> shifted(const std::set<std::pair<int, int>>& pixels, int dx)
+{
+  std::set<std::pair<int, int>> moved;
+  for (auto [x, y] : pixels)
+    moved.emplace(x + dx, y);
+  return moved;
+}
+
+TEST_F(RetainedImageTest, ScrollRectMovesWholeDevicePixelsThroughTheBoundsScale)
+{
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  const auto before = driver->pixelsNotOf(Qt::white);
+  window->flushWindow();
+  window->takePaintPasses();
+
+  view->scrollRect(view->bounds(), Size{3, 0});
+  if (scale != std::round(scale)) {
+    // Whole points are no whole pixels: the view draws again instead.
+    EXPECT_EQ(driver->pixelsNotOf(Qt::white), before);
+    EXPECT_TRUE(view->needsDisplay());
+    return;
+  }
+  // Three view points at two window points each: 6 device pixels, 12 at
+  // twice the pixels. The source stays; the moved copy lies beside it.
+  auto after = driver->pixelsNotOf(Qt::white);
+  const auto moved = shifted(before, px(6));
+  for (const auto& p : moved)
+    EXPECT_TRUE(after.count(p)) << p.first << "," << p.second;
+  EXPECT_TRUE(driver->pixelIs(px(76), px(238), Qt::red));
+  EXPECT_FALSE(view->needsDisplay());
+
+  window->flushWindow();
+  const std::vector<QRect> passes = window->takePaintPasses();
+  ASSERT_EQ(passes.size(), 1u);
+  // What moved is the view's area less the strip scrolled in from outside.
+  EXPECT_EQ(passes[0], QRect(px(56), px(160), px(194), px(100)));
+}
+
+TEST_F(RetainedImageTest, ScrollingByPartOfADevicePixelDrawsAgainInstead)
+{
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  const auto before = driver->pixelsNotOf(Qt::white);
+  view->scrollRect(view->bounds(), Size{0.25 / scale, 0});  // half a device pixel
+  EXPECT_EQ(driver->pixelsNotOf(Qt::white), before);
+  EXPECT_TRUE(view->needsDisplay());
+}
+
+TEST_F(RetainedImageTest, RestoringTheCacheGivesItsBytesBackAndFlushesOnlyWhatWasDrawn)
+{
+  fill(*view, Rect(0, 0, 100, 50), Qt::green);
+  const Rect area = view->convertRectToView(view->bounds(), nullptr);
+  window->cacheImageInRect(area);
+  const QImage cached = window->imageFromRect(area);
+  window->flushWindow();
+  window->takePaintPasses();
+
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  window->flushWindow();
+  window->takePaintPasses();
+  window->restoreCachedImage();
+  EXPECT_EQ(window->imageFromRect(area), cached);
+  window->flushWindow();
+  const std::vector<QRect> passes = window->takePaintPasses();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0], QRect(px(70), px(238), px(2), px(2)));
+
+  // Again from the same cache, then without one: nothing to do.
+  fill(*view, Rect(20, 20, 1, 1), Qt::red);
+  window->restoreCachedImage();
+  EXPECT_EQ(window->imageFromRect(area), cached);
+  window->discardCachedImage();
+  window->restoreCachedImage();
+  EXPECT_FALSE(window->hasCachedImage());
+}
+
+TEST_F(RetainedImageTest, OverlayDrawingLeavesTheWindowImageAloneAndClicksReachTheViewBelow)
+{
+  platform::gui::OverlayWindow overlay(*view);
+  window->retainedImage();
+  const auto windowBefore = driver->pixelsNotOf(Qt::white);
+  platform::gui::View* top = overlay.contentView();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->bounds(), view->bounds());
+  EXPECT_EQ(overlay.retainedImage().size(), QSize(px(200), px(100)));
+
+  fill(*top, Rect(10, 10, 1, 1), Qt::red);
+  overlay.flushWindow();
+  const QImage image = overlay.retainedImage();
+  EXPECT_EQ(image.pixelColor(px(20), px(78)), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(px(30), px(78)).alpha(), 0);
+  EXPECT_EQ(driver->pixelsNotOf(Qt::white), windowBefore);
+
+  driver->click(Point{100, 80});
+  EXPECT_EQ(view->types(),
+            (std::vector{platform::gui::EventType::LeftMouseDown, platform::gui::EventType::LeftMouseUp}));
+
+  overlay.flippableView()->setFlipped(true);
+  EXPECT_EQ(top->convertPointToView(Point{10, 10}, nullptr), (Point{20, 80}));
+}
+
+TEST_F(RetainedImageTest, PixelsReadBackFromARectangle)
+{
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  const QImage read = window->imageFromRect(Rect(70, 60, 2, 2));
+  ASSERT_EQ(read.size(), QSize(px(2), px(2)));
+  EXPECT_EQ(read.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(read.pixelColor(px(2) - 1, px(2) - 1), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace pellmark::testing

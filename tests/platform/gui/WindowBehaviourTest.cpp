@@ -1,0 +1,362 @@
+// Cursors, tracking rectangles, saved frames, sheets, key and main windows.
+
+#include "GuiFixtures.h"
+
+#include "platform/gui/Cursor.h"
+#include "platform/gui/DisplayScreen.h"
+#include "platform/runtime/NotificationQueue.h"
+#include "platform/system/UserDefaults.h"
+#include "support/ImageFixtures.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using platform::gui::Cursor;
+using platform::gui::EventType;
+using platform::gui::Window;
+using platform::gui::WindowKind;
+
+class CursorView : public RecordingView {
+public:
+  using RecordingView::RecordingView;
+  void resetCursorRects() override { addCursorRect(bounds(), Cursor::crosshairCursor()); }
+};
+
+using WindowBehaviourTest = WindowTest;
+
+TEST_F(WindowBehaviourTest, PushedCursorsPopBackToTheViewsCursor)
+{
+  auto* crosshairs = new CursorView(Rect(260, 40, 100, 100));
+  content->addSubview(crosshairs);
+  window->invalidateCursorRectsForView(crosshairs);
+  driver->move(Point{300, 80});
+  EXPECT_EQ(Cursor::current().shape(), Qt::CrossCursor);
+
+  Cursor::IBeamCursor().push();
+  Cursor::closedHandCursor().push();
+  EXPECT_EQ(Cursor::current().shape(), Qt::ClosedHandCursor);
+  Cursor::pop();
+  EXPECT_EQ(Cursor::current().shape(), Qt::IBeamCursor);
+  Cursor::pop();
+  EXPECT_EQ(Cursor::current().shape(), Qt::CrossCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  Cursor::pop();  // unbalanced: nothing happens
+  EXPECT_EQ(Cursor::current().shape(), Qt::CrossCursor);
+}
+
+TEST_F(WindowBehaviourTest, HotSpotsAreRoundedToWholeImagePoints)
+{
+  QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  EXPECT_EQ(Cursor(image, Point{14.4, 8}).hotSpot(), (Point{14, 8}));
+  EXPECT_EQ(Cursor(image, Point{40, -3}).hotSpot(), (Point{15, 0}));  // kept inside the image
+  QImage sharp(32, 32, QImage::Format_ARGB32_Premultiplied);
+  sharp.fill(Qt::black);
+  sharp.setDevicePixelRatio(2);  // 16 points across
+  EXPECT_EQ(Cursor(sharp, Point{14.4, 8}).hotSpot(), (Point{14, 8}));
+
+  // From a TIFF resource.
+  imagefixtures::TIFFSpec spec;
+  spec.width = 16;
+  spec.height = 16;
+  spec.samples.assign(16 * 16 * 3, 0x80);
+  const imagefixtures::Bytes tiff = imagefixtures::writeTIFF(spec);
+  const std::string path = ::testing::TempDir() + "gui-cursor.tiff";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()),
+                                              static_cast<std::streamsize>(tiff.size()));
+  const auto fromFile = Cursor::fromImageFile(path, Point{14.4, 8});
+  ASSERT_TRUE(fromFile.has_value());
+  EXPECT_EQ(fromFile->hotSpot(), (Point{14, 8}));
+  EXPECT_FALSE(Cursor::fromImageFile(path + ".missing", Point{}).has_value());
+  std::remove(path.c_str());
+}
+
+TEST_F(WindowBehaviourTest, ATrackingRectangleReportsOneEnteredAndOneExited)
+{
+  int userData = 0;
+  const int tag = view->addTrackingRect(view->bounds(), view, &userData, false);
+  EXPECT_NE(tag, 0);
+  driver->move(Point{10, 10});
+  driver->move(Point{100, 80});
+  driver->move(Point{110, 85});
+  driver->move(Point{10, 10});
+  driver->move(Point{12, 10});
+  std::vector<platform::gui::Event> crossings;
+  for (const auto& e : view->events)
+    if (e.type == EventType::MouseEntered || e.type == EventType::MouseExited)
+      crossings.push_back(e);
+  ASSERT_EQ(crossings.size(), 2u);
+  EXPECT_EQ(crossings[0].type, EventType::MouseEntered);
+  EXPECT_EQ(crossings[1].type, EventType::MouseExited);
+  EXPECT_EQ(crossings[0].trackingNumber, tag);
+  EXPECT_EQ(crossings[0].userData, &userData);
+
+  view->removeTrackingRect(tag);
+  view->events.clear();
+  driver->move(Point{100, 80});
+  EXPECT_TRUE(view->events.empty());
+}
+
+TEST_F(WindowBehaviourTest, ASavedFrameStringRoundTrips)
+{
+  const std::string saved = window->stringWithSavedFrame();
+  const Rect frame = window->frame();
+  int numbers = 0;
+  long long value = 0;
+  for (std::istringstream in(saved); in >> value;)
+    ++numbers;
+  EXPECT_EQ(numbers, 8) << saved;
+
+  window->setFrame(Rect(frame.minX() + 30, frame.minY() - 20, frame.width() - 50, frame.height() - 40), false);
+  EXPECT_NE(window->frame(), frame);
+  ASSERT_TRUE(window->setFrameFromString(saved));
+  EXPECT_EQ(window->frame(), frame);
+  EXPECT_EQ(window->stringWithSavedFrame(), saved);
+}
+
+TEST_F(WindowBehaviourTest, ARewrittenFrameKeepsTheTopEdge)
+{
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  if (visible.maxY() < 700 || visible.maxX() < 600)
+    GTEST_SKIP() << "the screen is too small in points for a frame up to y 700";
+  window->setFrame(Rect(100, 400, 400, 300), false);
+  ASSERT_EQ(window->frame(), Rect(100, 400, 400, 300));
+  // The window keeps only its top 120 points, as a collapsed palette does.
+  ASSERT_TRUE(window->setFrameFromString("100 580 400 120 0 0 800 600"));
+  EXPECT_EQ(window->frame().maxY(), 700);
+  EXPECT_EQ(window->frame(), Rect(100, 580, 400, 120));
+}
+
+TEST_F(WindowBehaviourTest, ADamagedSavedFrameIsIgnored)
+{
+  const Rect frame = window->frame();
+  for (const char* damaged : {"", "1 2 3", "a b c d e f g h", "10 10 0 100 0 0 800 600",
+                              "10 10 100 -5 0 0 800 600", "10 10 100 100 0 0 800 600 9",
+                              "99999999999 10 100 100 0 0 800 600", "10 10 100 100 0 0 800"}) {
+    SCOPED_TRACE(damaged);
+    EXPECT_FALSE(window->setFrameFromString(damaged));
+    EXPECT_EQ(window->frame(), frame);
+  }
+}
+
+TEST_F(WindowBehaviourTest, AFrameOffEveryScreenIsMovedOntoTheMainScreen)
+{
+  ASSERT_TRUE(window->setFrameFromString("5000 -4000 300 200 0 0 800 600"));
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  EXPECT_TRUE(platform::containsRect(visible, window->frame()))
+      << platform::stringFromRect(window->frame()) << " on " << platform::stringFromRect(visible);
+  EXPECT_EQ(window->frame().size, (platform::Size{300, 200}));
+}
+
+TEST_F(WindowBehaviourTest, CenteringPutsTheWindowMidwayAcrossAndHighUp)
+{
+  window->center();
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  const Rect f = window->frame();
+  EXPECT_NEAR(f.midX(), visible.midX(), 1);
+  EXPECT_GE(f.midY(), visible.midY() - 1);
+}
+
+TEST_F(WindowBehaviourTest, TheFrameIsAutosavedUnderItsName)
+{
+  window->setFrameAutosaveName("GuiTestFrame");
+  window->setFrameOrigin(Point{60, 70});
+  const auto stored =
+      platform::UserDefaults::standardUserDefaults().stringForKey(std::string("NSWindow Frame ") + "GuiTestFrame");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, window->stringWithSavedFrame());
+  platform::UserDefaults::standardUserDefaults().removeObjectForKey("NSWindow Frame GuiTestFrame");
+}
+
+TEST_F(WindowBehaviourTest, ASheetBlocksItsWindowOnly)
+{
+  Window other(Rect(520, 100, 200, 150), WindowKind::Document);
+  auto* otherContent = new RecordingView(Rect(0, 0, 200, 150));
+  otherContent->firstMouse = true;  // the click that activates it counts
+  other.setContentView(otherContent);
+  other.orderFront();
+  Window sheet(Rect(0, 0, 150, 80), WindowKind::Borderless);
+
+  window->beginSheet(sheet);
+  EXPECT_EQ(window->attachedSheet(), &sheet);
+  driver->click(Point{100, 80});
+  EXPECT_TRUE(view->events.empty());
+  WindowDriver(other).click(Point{50, 50});
+  EXPECT_EQ(otherContent->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+
+  window->endSheet(sheet);
+  window->makeKeyAndOrderFront();
+  driver->click(Point{100, 80});
+  EXPECT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+}
+
+TEST_F(WindowBehaviourTest, AnActivatingClickIsSwallowedUnlessTheViewAcceptsIt)
+{
+  Window other(Rect(520, 100, 200, 150), WindowKind::Document);
+  other.makeKeyAndOrderFront();
+  ASSERT_FALSE(window->isKeyWindow());
+  driver->click(Point{100, 80});
+  EXPECT_TRUE(view->events.empty());
+  EXPECT_TRUE(window->isKeyWindow());
+  EXPECT_TRUE(window->isMainWindow());
+
+  other.makeKeyAndOrderFront();
+  view->firstMouse = true;
+  driver->click(Point{100, 80});
+  EXPECT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+}
+
+TEST_F(WindowBehaviourTest, KeyAndMainAreTrackedApartAndNotified)
+{
+  std::vector<std::string> heard;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "", window.get(), [&](const platform::Notification& n) { heard.push_back(n.name); });
+  window->makeMainWindow();
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.makeKeyAndOrderFront();
+  EXPECT_EQ(guiTestApplication().keyWindow(), &panel);
+  EXPECT_EQ(guiTestApplication().mainWindow(), window.get());
+  EXPECT_FALSE(panel.canBecomeMainWindow());
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "NSWindowDidResignKeyNotification"), 1);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "NSWindowDidResignMainNotification"), 0);
+
+  // Actions reach the main window's chain behind the panel's.
+  const auto chain = guiTestApplication().responderChain();
+  EXPECT_NE(std::find(chain.begin(), chain.end(), &panel), chain.end());
+  EXPECT_NE(std::find(chain.begin(), chain.end(), window.get()), chain.end());
+}
+
+TEST_F(WindowBehaviourTest, AModalSessionHoldsIdleNotificationsWhileTimersFire)
+{
+  int posted = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "GuiTestModal", nullptr, [&](const platform::Notification&) { ++posted; });
+  Window dialog(Rect(200, 200, 200, 100), WindowKind::Document);
+  int postedWhileModal = -1;
+  platform::RunLoop::main().performAfterDelay(0.01, [&] {
+    platform::NotificationQueue::defaultQueue().enqueueWhenIdle(platform::Notification{"GuiTestModal", this, {}});
+    platform::RunLoop::main().performAfterDelay(0.02, [&] {
+      postedWhileModal = posted;
+      guiTestApplication().stopModalWithCode(7);
+    });
+  });
+  EXPECT_EQ(guiTestApplication().runModalForWindow(dialog), 7);
+  EXPECT_EQ(postedWhileModal, 0);
+  EXPECT_FALSE(guiTestApplication().isRunningModal());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(posted, 1);
+}
+
+TEST_F(WindowBehaviourTest, APanelBecomesKeyOnlyWhenAFieldNeedsKeys)
+{
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.setBecomesKeyOnlyIfNeeded(true);
+  auto* button = new RecordingView(Rect(0, 0, 100, 150));
+  panel.contentView()->addSubview(button);
+  panel.orderFront();
+  WindowDriver(panel).click(Point{50, 50});
+  EXPECT_EQ(button->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+  EXPECT_TRUE(window->isKeyWindow());
+
+  auto* field = new QLineEdit(panel.surface());
+  field->setGeometry(110, 10, 80, 20);
+  field->show();
+  field->setFocus();
+  panel.surface()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(panel.surface()));
+  EXPECT_TRUE(panel.isKeyWindow());
+}
+
+TEST_F(WindowBehaviourTest, QtsOwnWidgetsKeepTheirClicks)
+{
+  auto* button = new QPushButton(QStringLiteral("OK"), window->surface());
+  button->setGeometry(10, 10, 60, 24);  // Qt's coordinates: window y 266 to 290
+  button->show();
+  int clicked = 0;
+  QObject::connect(button, &QPushButton::clicked, [&] { ++clicked; });
+  driver->click(Point{30, 280});
+  EXPECT_EQ(clicked, 1);
+  EXPECT_TRUE(content->events.empty());
+  driver->click(Point{30, 200});
+  EXPECT_EQ(content->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+}
+
+// Sees each event before the views do, as a document window does to post
+// its mouse-up notice before any tool acts on the release.
+class WatchingWindow : public Window {
+public:
+  using Window::Window;
+  std::vector<EventType> seen;
+  void sendEvent(platform::gui::Event& e) override
+  {
+    seen.push_back(e.type);
+    Window::sendEvent(e);
+  }
+};
+
+TEST_F(WindowBehaviourTest, SendEventIsTheDispatchPointSubclassesSee)
+{
+  WatchingWindow watching(Rect(520, 100, 200, 150), WindowKind::Document);
+  auto* target = new RecordingView(Rect(0, 0, 200, 150));
+  watching.setContentView(target);
+  watching.makeKeyAndOrderFront();
+  WindowDriver(watching).click(Point{50, 50});
+  EXPECT_EQ(watching.seen, (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+  EXPECT_EQ(target->types(), watching.seen);
+}
+
+TEST_F(WindowBehaviourTest, ResizeMoveAndCloseAreNotified)
+{
+  std::vector<std::string> heard;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "", window.get(), [&](const platform::Notification& n) { heard.push_back(n.name); });
+  window->setContentSize(platform::Size{380, 280});
+  EXPECT_EQ(content->frame(), Rect(0, 0, 380, 280));
+  window->setFrameOrigin(Point{40, 50});
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+  for (const char* name : {"NSWindowDidResizeNotification", "NSWindowDidMoveNotification",
+                           "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification"})
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), name), 1) << name;
+}
+
+TEST_F(WindowBehaviourTest, PanelsHideWhileTheApplicationIsInactive)
+{
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.orderFront();
+  driver->press(Point{100, 80});
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+
+  QEvent activate(QEvent::ApplicationActivate);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &activate);
+  EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(WindowBehaviourTest, TitleAndEditedMark)
+{
+  window->setTitle("Drawing 1");
+  window->setDocumentEdited(true);
+  EXPECT_EQ(window->title(), "Drawing 1");
+  EXPECT_TRUE(window->isDocumentEdited());
+  window->setDocumentEdited(false);
+  EXPECT_FALSE(window->isDocumentEdited());
+}
+
+}  // namespace
+}  // namespace pellmark::testing

@@ -1,0 +1,135 @@
+// Where views draw in the retained image, and what a flush copies.
+
+#include "GuiFixtures.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+
+TEST_F(WindowTest, BackingScaleIsTheForcedScaleFactor)
+{
+  const QByteArray forced = qgetenv("QT_SCALE_FACTOR");
+  EXPECT_EQ(scale, forced.isEmpty() ? 1.0 : forced.toDouble());
+  EXPECT_EQ(window->retainedImage().size(), QSize(px(400), px(300)));
+}
+
+TEST_F(WindowTest, ViewPointsConvertToWindowPointsThroughFrameAndBounds)
+{
+  EXPECT_EQ(view->convertPointToView(Point{10, 10}, nullptr), (Point{70, 60}));
+  EXPECT_EQ(view->convertPointFromView(Point{70, 60}, nullptr), (Point{10, 10}));
+  EXPECT_EQ(content->convertPointToView(Point{10, 10}, view), (Point{-20, -15}));
+
+  view->flipped = true;
+  EXPECT_EQ(view->convertPointToView(Point{10, 10}, nullptr), (Point{70, 120}));
+  EXPECT_EQ(view->convertPointFromView(Point{70, 120}, nullptr), (Point{10, 10}));
+}
+
+TEST_F(WindowTest, FillingOneViewPointColoursExactlyItsDevicePixels)
+{
+  struct Case {
+    bool flipped;
+    int firstRow;  // at one device pixel per point
+  };
+  for (const Case c : {Case{false, 238}, Case{true, 180}}) {
+    SCOPED_TRACE(c.flipped ? "flipped" : "not flipped");
+    view->flipped = c.flipped;
+    window->retainedImage();  // the image exists before it is cleared below
+    fill(*content, content->bounds(), Qt::white);
+    fill(*view, Rect(10, 10, 1, 1), Qt::red);
+    EXPECT_EQ(driver->pixelsNotOf(Qt::white), block(px(70), px(72), px(c.firstRow), px(c.firstRow + 2)));
+    EXPECT_TRUE(driver->pixelIs(px(70), px(c.firstRow), Qt::red));
+  }
+}
+
+TEST_F(WindowTest, PressAtQtPointArrivesInWindowCoordinates)
+{
+  driver->pressAtQt(QPointF(10, 20));
+  ASSERT_EQ(content->events.size(), 1u);
+  EXPECT_EQ(content->events[0].location, (Point{10, 280}));
+  EXPECT_TRUE(view->events.empty());
+}
+
+TEST_F(WindowTest, LockFocusDrawingReachesTheImageWithoutAPaintPass)
+{
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  EXPECT_TRUE(driver->pixelIs(px(70), px(238), Qt::red));
+  EXPECT_TRUE(window->takePaintPasses().empty());
+}
+
+TEST_F(WindowTest, FlushWindowPaintsOnceOverExactlyTheDrawnArea)
+{
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  window->flushWindow();
+  const std::vector<QRect> passes = window->takePaintPasses();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0], QRect(px(70), px(238), px(2), px(2)));
+
+  window->flushWindow();  // nothing new drawn
+  EXPECT_TRUE(window->takePaintPasses().empty());
+}
+
+TEST_F(WindowTest, DisabledFlushingCopiesNothingUntilEnabledAgain)
+{
+  window->disableFlushWindow();
+  window->disableFlushWindow();
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);
+  window->flushWindow();
+  window->enableFlushWindow();
+  window->flushWindow();
+  EXPECT_TRUE(window->takePaintPasses().empty());
+
+  window->enableFlushWindow();
+  window->flushWindow();
+  const std::vector<QRect> passes = window->takePaintPasses();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_EQ(passes[0], QRect(px(70), px(238), px(2), px(2)));
+}
+
+TEST_F(WindowTest, MarkedViewsDrawWhenTheRunLoopPassEnds)
+{
+  int drawn = 0;
+  view->draw = [&](const Rect&) { ++drawn; };
+  view->setNeedsDisplayInRect(Rect(0, 0, 10, 10));
+  view->setNeedsDisplayInRect(Rect(20, 20, 10, 10));
+  EXPECT_EQ(drawn, 0);
+  EXPECT_TRUE(window->viewsNeedDisplay());
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(view->needsDisplay());
+
+  view->setNeedsDisplay(true);
+  window->setViewsNeedDisplay(false);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(WindowTest, DisplayDrawsAtOnceClippedToTheAskedRectangle)
+{
+  view->draw = [&](const Rect&) {
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    context->setFillColor(platform::Color::deviceRGB(0, 0, 1));
+    context->fillRect(view->bounds());  // more than asked for; the clip keeps it in
+  };
+  view->displayRect(Rect(0, 0, 1, 1));
+  // View (0, 0)–(1, 1) is window (50, 40)–(52, 42): rows 258 and 259.
+  EXPECT_EQ(driver->pixelsNotOf(Qt::white), block(px(50), px(52), px(258), px(260)));
+  EXPECT_EQ(window->takePaintPasses().size(), 1u);
+}
+
+TEST_F(WindowTest, QtsOwnPaintingOnlyCopiesTheImageUnflushedFeedbackIncluded)
+{
+  int drawn = 0;
+  view->draw = [&](const Rect&) { ++drawn; };
+  fill(*view, Rect(10, 10, 1, 1), Qt::red);  // mid-gesture: drawn, not flushed
+  const QImage shown = window->surface()->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(px(70), px(238)), QColor(Qt::red));
+  EXPECT_EQ(drawn, 0);
+}
+
+}  // namespace
+}  // namespace pellmark::testing
