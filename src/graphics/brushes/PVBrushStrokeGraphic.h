@@ -3,8 +3,8 @@
 // (shown as the selection and edited by the path tools), the stroke's
 // pressure curve and its own brush copy; the overrides that hand them out;
 // re-brushing along an edited centre line; and their stored form, the
-// centre line under "k054", the pressure curve under "k115" (empty data when
-// there is none) and the brush copy under "k116".
+// centre line, the pressure curve (empty data when there is none) and the
+// brush copy, under the stroke keys of BrushKeys.h.
 //
 // A stroke takes no gradient and no stroke colour. The multi-path stroke
 // derives from PVBrushStrokeGraphic<PVGraphic>, the object stroke from

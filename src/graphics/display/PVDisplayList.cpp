@@ -1,4 +1,5 @@
 #include "graphics/display/PVDisplayList.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDisplayListView.h"
@@ -519,21 +520,22 @@ platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInf
   for (const GraphicPtr& graphic : graphicsList_)
     entries.emplace_back(graphic->propertyListRepresentation(context));
   platform::PlistDictionary dict;
-  dict["k011"] = count();
-  dict["k010"] = std::move(entries);
+  dict[kGraphicsCountKey] = count();
+  dict[kGraphicsEntriesKey] = std::move(entries);
   return dict;
 }
 
 void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                PVContextInfo& context)
 {
-  const std::int64_t storedCount = std::max<std::int64_t>(dict.integer("k011").value_or(0), 0);
-  const platform::PlistArray* entries = dict.array("k010");
+  const std::int64_t storedCount = std::max<std::int64_t>(dict.integer(kGraphicsCountKey).value_or(0), 0);
+  const platform::PlistArray* entries = dict.array(kGraphicsEntriesKey);
   const std::size_t available = entries ? entries->size() : 0;
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
   for (std::size_t i = 0; i < toRead; ++i) {
+    platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
     if (GraphicPtr graphic = PVGraphicClassLoader::loadGraphic((*entries)[i], context))
       addGraphic(std::move(graphic));
   }

@@ -181,7 +181,7 @@ public:
                                                         const platform::ColorSpacePtr& space) const;
 
   // --- Property list -----------------------------------------------------------
-  // "k011" the number of graphics, "k010" their dictionaries, bottom first.
+  // The number of graphics and their dictionaries, bottom first (GraphicKeys.h).
   virtual platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
   // A new list from a stored one. Entries that cannot be read are skipped
   // and reported in the context; a count beyond the stored entries reads

@@ -74,7 +74,7 @@ protected:
   // when compression fails, so that no damaged data is stored.
   static std::optional<platform::PlistData> compressForStoring(std::span<const std::uint8_t> bytes,
                                                                PVContextInfo& context, const char* what);
-  // The transform under "k028"; nothing (reported) when it is missing or
+  // The transform under kXformKey; nothing (reported) when it is missing or
   // damaged.
   static std::optional<platform::AffineTransform> readXform(const platform::PlistDictionary& dict,
                                                             PVContextInfo& context);

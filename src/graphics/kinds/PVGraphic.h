@@ -150,7 +150,7 @@ public:
   PVGraphic(const PVGraphic&) = delete;
   PVGraphic& operator=(const PVGraphic&) = delete;
 
-  // The name stored under "k012", by which readers find the kind again.
+  // The name stored under kClassNameKey, by which readers find the kind again.
   virtual std::string_view className() const = 0;
 
   // --- Bounds ----------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -28,6 +29,12 @@ using platform::GraphicsContext;
 using platform::Rect;
 
 namespace {
+
+constexpr char kSpecialFillClassKey[] = "k098";  // string: the class name of the special fill
+constexpr char kSpecialFillKey[] = "k099";       // dictionary: the special fill itself
+constexpr char kStartArrowKey[] = "k111";        // string: the arrowhead at the path's start
+constexpr char kEndArrowKey[] = "k112";          // string: the arrowhead at the path's end
+constexpr char kLineDashKey[] = "k113";          // string: the name of the dash pattern
 
 constexpr double kMinimumSide = 0.001;
 // Gradients drawn into PDF become images at 300 dpi.
@@ -149,32 +156,34 @@ void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, 
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  if (const std::string* fillClass = dict.string("k098")) {
-    const platform::PlistDictionary* fillDict = dict.dictionary("k099");
-    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(*fillClass, fillDict ? *fillDict : platform::PlistDictionary{},
-                                                                    context);
+  if (const std::string* fillClass = dict.string(kSpecialFillClassKey)) {
+    const platform::PlistDictionary* fillDict = dict.dictionary(kSpecialFillKey);
+    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(
+        *fillClass, fillDict ? *fillDict : platform::PlistDictionary{}, context);
     if (!specialFill_)
       context.reportProblem("The fill \"" + *fillClass + "\" of a path could not be read and was left out.");
   }
 
-  if (std::optional<std::string> dashName = stringValue(dict, "k113")) {
+  if (std::optional<std::string> dashName = stringValue(dict, kLineDashKey)) {
     // Registering makes dashes of other documents available here; a name
     // that cannot be a pattern is dropped and the line stays solid.
     if (PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager()) {
       const std::string known = dashes->addLineDashWithName(*dashName);
       if (!known.empty())
         lineDashName_ = known;
+      else if (!dashName->empty())
+        context.reportProblem("The dash pattern \"" + *dashName + "\" of a path could not be read; the line is solid.");
     } else {
       lineDashName_ = std::move(dashName);
     }
   }
-  startArrowName_ = stringValue(dict, "k111");
-  endArrowName_ = stringValue(dict, "k112");
+  startArrowName_ = stringValue(dict, kStartArrowKey);
+  endArrowName_ = stringValue(dict, kEndArrowKey);
 
   // A text group's members are stored without outlines; any graphic that
   // stored its paths gets them back, whatever its flags say.
-  if (const platform::PlistArray* paths = dict.array("k022")) {
-    const std::int64_t stored = std::max<std::int64_t>(dict.integer("k021").value_or(0), 0);
+  if (const platform::PlistArray* paths = dict.array(kPathsKey)) {
+    const std::int64_t stored = std::max<std::int64_t>(dict.integer(kPathCountKey).value_or(0), 0);
     const std::int64_t present = static_cast<std::int64_t>(paths->size());
     if (stored > present)
       context.reportProblem("A path graphic names " + std::to_string(stored) + " paths but holds " +
@@ -860,21 +869,21 @@ platform::PlistDictionary PVPathGraphic::propertyListRepresentation(PVContextInf
     platform::PlistArray paths;
     for (const BezierPath& path : pathArray_)
       paths.emplace_back(archivePath(path));
-    dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
-    dict["k022"] = std::move(paths);
+    dict[kPathCountKey] = static_cast<std::int64_t>(pathArray_.size());
+    dict[kPathsKey] = std::move(paths);
   }
   if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get())) {
-    dict["k098"] = std::string(PVGradientFill::kClassName);
-    dict["k099"] = gradient->propertyListRepresentation();
+    dict[kSpecialFillClassKey] = std::string(PVGradientFill::kClassName);
+    dict[kSpecialFillKey] = gradient->propertyListRepresentation();
   }
   if (lineDashName_)
-    dict["k113"] = *lineDashName_;
+    dict[kLineDashKey] = *lineDashName_;
   if (startArrowName_) {
-    dict["k111"] = *startArrowName_;
+    dict[kStartArrowKey] = *startArrowName_;
     context.arrowNamesSet.insert(*startArrowName_);
   }
   if (endArrowName_) {
-    dict["k112"] = *endArrowName_;
+    dict[kEndArrowKey] = *endArrowName_;
     context.arrowNamesSet.insert(*endArrowName_);
   }
   return dict;

@@ -26,12 +26,12 @@ using platform::Rect;
 
 namespace {
 
-constexpr char kGradientTypeKey[] = "k100";
-constexpr char kStartPointKey[] = "k101";
-constexpr char kEndPointKey[] = "k102";
-constexpr char kXformKey[] = "k103";
-constexpr char kStopsKey[] = "k104";
-constexpr char kIsNonColorwayKey[] = "k105";
+constexpr char kGradientTypeKey[] = "k100";   // integer: linear or radial
+constexpr char kStartPointKey[] = "k101";     // string: the stored start point
+constexpr char kEndPointKey[] = "k102";       // string: the stored end point
+constexpr char kXformKey[] = "k103";          // data: the archived transform
+constexpr char kStopsKey[] = "k104";          // array: the stops' dictionaries
+constexpr char kIsNonColorwayKey[] = "k105";  // boolean: the fill keeps its colours in every colorway
 
 constexpr double kSameValuesTolerance = 0.01;
 constexpr double kMinFittingSide = 0.001;

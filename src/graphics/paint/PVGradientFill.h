@@ -169,8 +169,7 @@ public:
   // The shading dictionary from "<<" to ">>". A grey gradient is written in
   // the colour model of `documentColorSpace` (RGB when it is neither RGB nor CMYK).
   void writeShadingDictionary(PVPSStream& fp, const platform::ColorSpacePtr& documentColorSpace = nullptr) const;
-  // "k105" flag, "k100" type, "k101"/"k102" stored points, "k103" xform,
-  // "k104" the stops.
+  // Flag, type, the two stored points, the transform and the stops.
   platform::PlistDictionary propertyListRepresentation() const override;
   // Never fails: absent values read as 0, stops are sorted by t. The colour
   // space is the document's, else the first stop's, else generic RGB.

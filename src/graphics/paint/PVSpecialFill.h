@@ -55,7 +55,7 @@ public:
   virtual platform::PlistDictionary propertyListRepresentation() const { return {}; }
   virtual bool hasTransparency() const { return false; }
 
-  // The fill stored under `className` ("k098"). Only our own fill classes
+  // The fill stored under `className`. Only our own fill classes
   // are accepted: a name from a file never selects arbitrary code. Nothing
   // for any other name.
   static std::shared_ptr<PVSpecialFill> loadFromPropertyListRepresentation(std::string_view className,

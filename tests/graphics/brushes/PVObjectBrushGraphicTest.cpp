@@ -265,7 +265,7 @@ TEST_F(ObjectBrush, PropertyListStoresTheMotifOnce)
 
   PVContextInfo reading = readingContext();
   auto read = std::dynamic_pointer_cast<PVObjectBrushGraphic>(PVGraphicClassLoader::loadGraphic(dict, reading));
-  ASSERT_TRUE(read) << (reading.problems.empty() ? "" : reading.problems.front());
+  ASSERT_TRUE(read) << (reading.problems.empty() ? "" : reading.problems.front().what);
   EXPECT_EQ(read->xform(), graphic->xform());
   // The table comes back in single precision.
   EXPECT_NEAR(read->bbox().origin.y, graphic->bbox().origin.y, 1e-5);
