@@ -113,10 +113,7 @@ std::shared_ptr<PVObjectBrushGraphic> stroke(double lastScale = 1, Rect box = {{
 
 class ObjectBrush : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    hub_.hub().setCurrentColorwayManager(table_);
-  }
+  void SetUp() override { hub_.hub().setCurrentColorwayManager(table_); }
 
   // Reads take the table that is current for the strokes the test makes.
   PVContextInfo readingContext() const
