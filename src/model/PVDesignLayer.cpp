@@ -18,10 +18,10 @@ constexpr char kLayerBlendModeKey[] = "k128";  // integer: the layer's blend mod
 
 PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name)) {}
 
-void PVDesignLayer::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
 {
   if (layerAlpha_ >= 1 && layerBlendMode_ == 0) {
-    PVDisplayList::drawMe(context, rect);
+    PVDisplayList::drawMe(context, options, rect);
     return;
   }
   // The layer composites once over what lies below. Its group is limited to
@@ -30,7 +30,7 @@ void PVDesignLayer::drawMe(platform::GraphicsContext& context, const platform::R
   context.setAlpha(layerAlpha_);
   context.setBlendMode(layerBlendMode_);
   context.beginTransparencyLayer(rect);
-  PVDisplayList::drawMe(context, rect);
+  PVDisplayList::drawMe(context, options, rect);
   context.endTransparencyLayer();
   context.restoreGraphicsState();
 }

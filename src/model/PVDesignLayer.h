@@ -20,7 +20,7 @@ class PVDesignLayer : public PVDisplayList, public PVGraphicLayer {
 public:
   explicit PVDesignLayer(std::string name);
 
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
 
   bool visible() const { return visible_; }
   void setVisible(bool on) { visible_ = on; }

@@ -4,6 +4,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
@@ -211,10 +212,12 @@ std::unique_ptr<platform::ImageContext> PVGraphicsDocument::previewIcon() const
   // One box for every layer keeps the layers in register with each other.
   const platform::Rect visibleBox = design_->bbox();
   const bool guidelines = viewStateToSave().guidelinesShown;
+  PVDrawOptions options = PVDrawingContext::currentOptions();
+  options.suppressShadows = false;
   for (const auto& layer : design_->graphicsLayers()) {
     if (!layer->visible())
       continue;
-    auto image = layer->imageOfListAtFixedSize(frame.size, 1.1, std::nullopt, guidelines, true, false, visibleBox,
+    auto image = layer->imageOfListAtFixedSize(frame.size, 1.1, std::nullopt, guidelines, true, options, visibleBox,
                                                true, documentColorSpace_);
     if (image && image->firstBitmap())
       icon->drawBitmap(*image->firstBitmap(), frame);

@@ -397,8 +397,10 @@ std::optional<Image> PVBrush::makeThumbnailSized(platform::Size size) const
     std::shared_ptr<PVDisplayList> list = graphicsList();
     if (!list)
       return std::nullopt;
-    return list->imageOfListAtFixedSize(size, kImageSafetyFactor, std::nullopt, false, true, true, std::nullopt,
-                                        true, platform::ColorSpace::genericRGB());
+    // A thumbnail looks the same whatever the canvas or an export is doing.
+    return list->imageOfListAtFixedSize(size, kImageSafetyFactor, std::nullopt, false, true,
+                                        PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
+                                        platform::ColorSpace::genericRGB());
   }
   default:
     return std::nullopt;

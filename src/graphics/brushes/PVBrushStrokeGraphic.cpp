@@ -43,7 +43,8 @@ std::shared_ptr<PVBrush> readStrokeBrush(const platform::PlistDictionary& dict, 
 }  // namespace
 
 template <typename Base>
-void PVBrushStrokeGraphic<Base>::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVBrushStrokeGraphic<Base>::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                                const platform::Rect& rect)
 {
   if (!this->isVisible() || !hilitePath_ || !platform::intersectsRect(this->bbox(), rect))
     return;

@@ -31,7 +31,8 @@ public:
   void setStrokeColor(const std::optional<platform::Color>&) override {}
 
   // The centre line, drawn as the hilite.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
 
   const platform::BezierPath* getPath() const override { return hilitePath_ ? &*hilitePath_ : nullptr; }
   // The stroke itself keeps its shape.

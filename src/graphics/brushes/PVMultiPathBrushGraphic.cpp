@@ -121,9 +121,9 @@ bool PVMultiPathBrushGraphic::usesTransparencyLayer() const
   return (pathArray_.size() > 1 && layered) || (hasShadow() && clipPaths_);
 }
 
-void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
     for (std::size_t i = 0; i < pathArray_.size(); ++i) {
       std::optional<platform::Color> color = colorOfPath(static_cast<std::int64_t>(i));
       if (!color)
@@ -134,7 +134,7 @@ void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
   });
 }
 
-void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;

@@ -3,7 +3,6 @@
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/services/PVPSContext.h"
@@ -264,7 +263,8 @@ bool PVObjectBrushGraphic::usesTransparencyLayer() const
   return hasShadow() || blendMode_ != 0 || alpha_ < 1;
 }
 
-void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const Rect& rect, bool objectIDs)
+void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect,
+                                         bool objectIDs)
 {
   if (!motifBoxIsDrawable())
     return;
@@ -281,20 +281,20 @@ void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const Rect& r
     context.concatTransform(*transform);
     const Rect motifRect = boundsOfTransformedRect(toMotif, rect);
     if (objectIDs)
-      shown.objectIDDrawMe(context, motifRect);
+      shown.objectIDDrawMe(context, options, motifRect);
     else
-      shown.drawMe(context, motifRect);
+      shown.drawMe(context, options, motifRect);
     context.restoreGraphicsState();
   }
 }
 
-void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context)
+void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context, const PVDrawOptions& options)
 {
   if (!motifBoxIsDrawable())
     return;
   PVGraphic& shown = *motif();
   std::shared_ptr<const platform::Recording> recording = platform::RecordingContext::record(
-      shown.bbox(), 1, [&shown](GraphicsContext& c) { shown.drawMe(c, hugeRect()); });
+      shown.bbox(), 1, [&shown, &options](GraphicsContext& c) { shown.drawMe(c, options, hugeRect()); });
   if (!recording)
     return;
   for (std::int64_t i = 0; i < numPoints_; ++i) {
@@ -303,26 +303,25 @@ void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context)
   }
 }
 
-void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  const bool toPDF = PVDrawingContext::drawingToPDF();
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this, &rect, toPDF](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this, &options, &rect](GraphicsContext& c) {
     c.concatTransform(xform_);
-    if (toPDF)
-      stampRecordedMotif(c);
+    if (options.drawingToPDF)
+      stampRecordedMotif(c, options);
     else
-      drawInstances(c, rect, false);
+      drawInstances(c, options, rect, false);
   });
 }
 
-void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
   clipToStrokeClips(context);
   context.concatTransform(xform_);
-  drawInstances(context, rect, true);
+  drawInstances(context, options, rect, true);
   context.restoreGraphicsState();
 }
 

@@ -100,7 +100,8 @@ void PVBitmapGraphic::drawObjectIDMask(platform::GraphicsContext& context, const
   context.restoreGraphicsState();
 }
 
-void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                     const platform::Rect& rect)
 {
   const platform::Rect box = bbox();
   if (!isVisible() || !meetsRect(box, rect))

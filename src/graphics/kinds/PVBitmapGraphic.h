@@ -33,7 +33,8 @@ public:
   platform::Point pointOnGraphic() const override;
   void countElements(ElementCount& counts) const override;
   // The box, and with clips each clip path, stroked as the highlight.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
 
 protected:
   PVBitmapGraphic() = default;

@@ -322,10 +322,11 @@ void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& conte
   drawPlaceholder(context, rect);
 }
 
-void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && hasClips()) || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
     setInterpolationForQuality(c, PVSettingsHub::shared().renderingQuality());
     drawImageContent(c, platform::Rect(platform::Point{}, image_.size()));
@@ -352,15 +353,13 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
     idMask_ = {};
     return;
   }
-  {
-    platform::GraphicsContext::CurrentScope current(*capture);
-    capture->setShouldAntialias(false);
-    drawImageContent(*capture, platform::Rect(0, 0, w, h));
-  }
+  capture->setShouldAntialias(false);
+  drawImageContent(*capture, platform::Rect(0, 0, w, h));
   idMask_ = createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh());
 }
 
-void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                              const platform::Rect& rect)
 {
   // Over the whole image, as it is drawn, not over its truncated size.
   drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));

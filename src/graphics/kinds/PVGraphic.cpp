@@ -2,7 +2,6 @@
 #include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PVSpecialFill.h"
@@ -149,7 +148,6 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     return maximumBbox;  // cannot render: the maximum box is still a safe answer
 
   {
-    platform::GraphicsContext::CurrentScope current(*image);
     image->saveGraphicsState();
     image->setAlpha(0.99);
     // Model (mx, my) lands at image ((mx − x + 10f) / f, (my − y + 10f) / f).
@@ -164,7 +162,9 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     // graphic may still hold an empty or stale one.
     const platform::Rect cachedBbox = bbox_;
     bbox_ = maximumBbox;
-    drawMe(*image, maximumBbox);
+    // The box is a property of the graphic, not of any drawing under way:
+    // it is measured on screen terms, without the shadow it leaves out.
+    drawMe(*image, PVDrawOptions{.suppressShadows = true}, maximumBbox);
     bbox_ = cachedBbox;
     flags_.put(flagStruct::kSelected, wasSelected);
     flags_.put(flagStruct::kVisible, wasVisible);
@@ -471,14 +471,14 @@ void PVGraphic::reacquireResources()
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
-                                        const platform::BezierPath&)
+void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                        const platform::Rect& rect, const platform::BezierPath&)
 {
-  drawMe(context, rect);
+  drawMe(context, options, rect);
 }
 
-void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect,
-                              bool useTransparencyLayer,
+void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const PVDrawOptions& options,
+                              const platform::Rect& rect, bool useTransparencyLayer,
                               const std::function<void(platform::GraphicsContext&)>& content)
 {
   if (!isVisible())
@@ -487,8 +487,8 @@ void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform
   if (!meetsRect(total, rect))
     return;
   context.saveGraphicsState();
-  if (hasShadow() && shadow_ && !PVDrawingContext::suppressShadows())
-    context.setShadow(shadow_->scaledShadow());
+  if (hasShadow() && shadow_ && !options.suppressShadows)
+    context.setShadow(shadow_->scaledShadow(options.shadowScale));
   context.setBlendMode(blendMode_);
   context.setAlpha(alpha_);
   if (useTransparencyLayer)

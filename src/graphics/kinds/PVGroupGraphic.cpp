@@ -303,13 +303,13 @@ std::int64_t PVGroupGraphic::primitiveCount() const
 
 // --- Drawing and output ------------------------------------------------------------------------
 
-void PVGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   // The group's own effects apply to the members as one picture.
   const bool useLayer = hasShadow() || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this, &rect](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this, &options, &rect](GraphicsContext& c) {
     for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-      member->drawMe(c, rect);
+      member->drawMe(c, options, rect);
   });
 }
 
@@ -318,12 +318,12 @@ bool PVGroupGraphic::isTopLevel() const
   return !owner_ || !owner_->ownerAsGraphic();
 }
 
-void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->selectedDrawMe(context, rect);
+    member->selectedDrawMe(context, options, rect);
   if (!isTopLevel())
     return;
   BezierPath outline = BezierPath::withRect(totalBbox());
@@ -333,12 +333,12 @@ void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
   context.restoreGraphicsState();
 }
 
-void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->objectIDDrawMe(context, rect);
+    member->objectIDDrawMe(context, options, rect);
 }
 
 void PVGroupGraphic::countElements(ElementCount& count) const

@@ -153,10 +153,11 @@ void PVOneColorBitmapGraphic::resetBounds()
   resetBoundsToRenderedImage();
 }
 
-void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && (hasClips() || blendMode_ != 0)) || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
     c.setFillColor(paintColor());
     const platform::Rect into(0, 0, static_cast<double>(mask_.width), static_cast<double>(mask_.height));
@@ -184,7 +185,8 @@ void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const p
   });
 }
 
-void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                             const platform::Rect& rect)
 {
   drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
 }

@@ -4,7 +4,6 @@
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
@@ -250,13 +249,10 @@ void PVPathGraphic::resetBounds()
 Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)
 {
   // What is found must be the painted shape whatever the graphic's
-  // opacity, without its shadow.
+  // opacity (the shadow is never measured).
   const double savedAlpha = alpha_;
-  const bool shadowsWereSuppressed = PVDrawingContext::suppressShadows();
   alpha_ = 1;
-  PVDrawingContext::setSuppressShadows(true);
   const Rect rendered = approximateBboxByRenderingUsingMaximumBbox(maximumBbox);
-  PVDrawingContext::setSuppressShadows(shadowsWereSuppressed);
   alpha_ = savedAlpha;
   return rendered;
 }
@@ -420,12 +416,13 @@ bool PVPathGraphic::usesTransparencyLayer() const
   return shadowOverParts || (blendMode_ != 0 && arrowheads) || alpha_ < 1;
 }
 
-void PVPathGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) { drawContent(c); });
+  drawWithFrame(context, options, rect, usesTransparencyLayer(),
+                [this, &options](GraphicsContext& c) { drawContent(c, options); });
 }
 
-void PVPathGraphic::drawContent(GraphicsContext& context)
+void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& options)
 {
   if (pathArray_.empty())
     return;
@@ -433,7 +430,7 @@ void PVPathGraphic::drawContent(GraphicsContext& context)
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline()))
     drawFill(context, path, fillDrawingColor());
   else if (flags_.hasSpecialFill() && specialFill_)
-    drawSpecialFill(context, path);
+    drawSpecialFill(context, options, path);
   if (flags_.stroked())
     drawStroke(context, path, strokeDrawingColor());
 }
@@ -468,18 +465,14 @@ void PVPathGraphic::drawFill(GraphicsContext& context, BezierPath& path, const C
   context.fillPath(path);
 }
 
-void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const BezierPath& path)
+void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const PVDrawOptions& options, const BezierPath& path)
 {
   context.saveGraphicsState();
   context.clipToPath(path);
-  {
-    // Fills draw into the current context.
-    GraphicsContext::CurrentScope current(context);
-    if (PVDrawingContext::drawingToPDF())
-      specialFill_->drawMeAsImageInRect(bbox(), kPDFGradientScale);
-    else
-      specialFill_->drawMe();
-  }
+  if (options.drawingToPDF)
+    specialFill_->drawMeAsImageInRect(context, bbox(), kPDFGradientScale);
+  else
+    specialFill_->drawMe(context, options);
   context.restoreGraphicsState();
 }
 
@@ -532,7 +525,8 @@ void PVPathGraphic::setLineDash()
     path.setLineDash({}, 0);
 }
 
-void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect& rect, const BezierPath& path)
+void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect,
+                                            const BezierPath& path)
 {
   const bool hadPath = !pathArray_.empty();
   BezierPath saved = hadPath ? pathArray_.front() : BezierPath();
@@ -542,7 +536,7 @@ void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect
     pathArray_.push_back(path);
   const Rect savedBox = bbox_;
   bbox_ = hugeRect();
-  drawMe(context, rect);
+  drawMe(context, options, rect);
   bbox_ = savedBox;
   if (hadPath)
     pathArray_.front() = std::move(saved);
@@ -550,7 +544,7 @@ void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect
     pathArray_.clear();
 }
 
-void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context,
+void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context, const PVDrawOptions& options,
                                                   const std::shared_ptr<PVSpecialFill>& fill, const Rect& rect)
 {
   const bool wasFilled = flags_.filled();
@@ -559,13 +553,13 @@ void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context,
   flags_.put(flagStruct::kFilled, false);
   flags_.put(flagStruct::kHasSpecialFill, true);
   specialFill_ = fill;
-  drawMe(context, rect);
+  drawMe(context, options, rect);
   specialFill_ = std::move(savedFill);
   flags_.put(flagStruct::kFilled, wasFilled);
   flags_.put(flagStruct::kHasSpecialFill, hadSpecialFill);
 }
 
-void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;
@@ -592,7 +586,7 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
   context.restoreGraphicsState();
 }
 
-void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;

@@ -309,15 +309,15 @@ Rect PVTextGroupGraphic::pathBbox() const
 
 // --- Drawing and picking ---------------------------------------------------------------------------------
 
-void PVTextGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVTextGroupGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->drawMe(context, rect);
+    member->drawMe(context, options, rect);
 }
 
-void PVTextGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVTextGroupGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   const Rect box = bbox();
   if (!isVisible() || !platform::intersectsRect(box, rect))

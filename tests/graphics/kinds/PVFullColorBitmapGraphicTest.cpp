@@ -1,6 +1,7 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
+#include "graphics/display/PVDrawingContext.h"
 #include "support/ImageFixtures.h"
 #include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
@@ -97,7 +98,7 @@ TEST_F(FullColorImage, PickingMaskCoversOnlyPixelsOfAlphaTenOrMore)
   EXPECT_EQ(graphic->idImageMask().bytes, Bytes{0xC0});
 
   std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({4, 1}, 1);
-  graphic->objectIDDrawMe(*image, {0, 0, 4, 1});
+  graphic->objectIDDrawMe(*image, PVDrawOptions{}, {0, 0, 4, 1});
   const Pixels pixels = Pixels::of(*image);
   const platform::RGBA id = graphic->fillObjectIDColor().toRGBA();
   const std::array<int, 4> idPixel = {int(std::lround(id.red * 255)), int(std::lround(id.green * 255)),
@@ -109,6 +110,17 @@ TEST_F(FullColorImage, PickingMaskCoversOnlyPixelsOfAlphaTenOrMore)
 
   auto opaque = placed(imageOfSamples(9, 1, ColorSpace::deviceRGB(), false, Bytes(27, 0)));
   EXPECT_EQ(opaque->idImageMask().bytes, (Bytes{0, 0}));
+}
+
+TEST_F(FullColorImage, TheBoxLeavesTheShadowOutWhateverTheDrawingSwitches)
+{
+  auto graphic = placed(imageOfSamples(20, 10, ColorSpace::deviceRGB(), false, Bytes(600, 0)));
+  // The canvas draws shadows at one point per point while the shadow is set.
+  PVDrawingContext::setShadowScaleFactor(hub_.hub().screenDPI() / 72);
+  graphic->setShadow(platform::Shadow{{8, -8}, 0, platform::Color::black()});
+  PVDrawingContext::setShadowScaleFactor(0);
+  EXPECT_EQ(graphic->bbox(), platform::Rect(0, 0, 20, 10));
+  EXPECT_EQ(graphic->totalBbox(), platform::Rect(0, -8, 28, 18));
 }
 
 TEST_F(FullColorImage, ColourModelFollowsTheColourSamples)

@@ -76,11 +76,8 @@ std::unique_ptr<platform::ImageContext> whitePage()
 pixeltest::Pixels onScreen(const Graphics& graphics)
 {
   auto image = whitePage();
-  {
-    platform::GraphicsContext::CurrentScope current(*image);
-    for (const std::shared_ptr<PVGraphic>& graphic : graphics)
-      graphic->drawMe(*image, hugeRect());
-  }
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics)
+    graphic->drawMe(*image, PVDrawOptions{}, hugeRect());
   return pixeltest::Pixels::of(*image);
 }
 
