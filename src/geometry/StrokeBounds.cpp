@@ -21,7 +21,7 @@ Point minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 Point times(const Point& a, double k) { return {a.x * k, a.y * k}; }
 double dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y; }
 double cross(const Point& a, const Point& b) { return a.x * b.y - a.y * b.x; }
-double length(const Point& a) { return std::hypot(a.x, a.y); }
+double length(const Point& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
 Point leftNormal(const Point& d) { return {-d.y, d.x}; }
 
 // The unit vector along `v`, or nothing for a vector of no length.
