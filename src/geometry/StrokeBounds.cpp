@@ -455,6 +455,39 @@ private:
   bool startedAtStart_ = true;
 };
 
+// Past this many dashes in one subpath the dashes are not walked one by
+// one (a pattern of tiny lengths would take for ever): the box is taken as
+// if a dash could end anywhere.
+constexpr double kMaxDashes = 100000;
+
+double dashCount(const Subpath& subpath, const Dashes& dashes)
+{
+  double total = 0;
+  const std::size_t n = subpath.corners.size();
+  const std::size_t sides = subpath.closed ? n : n - 1;
+  for (std::size_t i = 0; i < sides; ++i)
+    total += length(minus(subpath.corners[(i + 1) % n].point, subpath.corners[i].point));
+  double period = 0;
+  for (double d : dashes.lengths)
+    period += d;
+  return total / period * static_cast<double>(dashes.lengths.size());
+}
+
+// The undashed stroke with caps at every corner both ways: a cap anywhere
+// along a side reaches no further than one at either of its ends.
+void addEveryDashCap(StrokeExtent& stroke, const Subpath& subpath)
+{
+  const std::vector<Corner>& corners = subpath.corners;
+  const std::size_t n = corners.size();
+  stroke.addRun(corners, subpath.closed);
+  const std::size_t sides = subpath.closed ? n : n - 1;
+  for (std::size_t i = 0; i < sides; ++i) {
+    const Point d = unit(minus(corners[(i + 1) % n].point, corners[i].point)).value_or(Point{1, 0});
+    stroke.addDot(corners[i].point, d);
+    stroke.addDot(corners[(i + 1) % n].point, d);
+  }
+}
+
 }  // namespace
 
 std::optional<Rect> strokeBounds(const BezierPath& path, double lineWidth)
@@ -480,8 +513,10 @@ std::optional<Rect> strokeBounds(const BezierPath& path, double lineWidth)
     if (subpath.corners.size() < 2) {
       // A subpath of no length shows its caps, as if heading along x.
       stroke.addDot(subpath.corners.front().point, Point{1, 0});
-    } else if (dashes) {
+    } else if (dashes && dashCount(subpath, *dashes) <= kMaxDashes) {
       DashWalker(*dashes, stroke).walk(subpath);
+    } else if (dashes) {
+      addEveryDashCap(stroke, subpath);
     } else {
       stroke.addRun(subpath.corners, subpath.closed);
     }

@@ -86,4 +86,16 @@ TEST(StrokeBounds, HairlinesAndBareMovesHaveNoOutline)
   expectRectNear(*strokeBounds(dot, 2), {2, 3, 2, 2}, 1e-9);
 }
 
+// A stored pattern of tiny dashes must not be walked dash by dash: the box
+// is taken as if a dash could end anywhere, which for square caps on a
+// straight line is the line's box with a cap at each end.
+TEST(StrokeBounds, TinyDashesAreBoundedWithoutWalkingThem)
+{
+  BezierPath line = polyline({{0, 0}, {1e6, 0}}, LineCap::Square, LineJoin::Miter);
+  line.setLineDash({1e-9, 1e-9}, 0);
+  const std::optional<Rect> box = strokeBounds(line, 2);
+  ASSERT_TRUE(box.has_value());
+  expectRectNear(*box, {-1, -1, 1e6 + 2, 2}, 1e-6);
+}
+
 }  // namespace

@@ -238,8 +238,9 @@ std::optional<Rect> PVPathGraphic::strokedBoxFromGeometry()
   setLineDash();  // the dash the stroke will be drawn with
   const BezierPath& path = pathArray_.front();
   std::optional<Rect> box = strokeBounds(path, maxLineWidth_);
-  if (!box)
-    return std::nullopt;
+  if (!box || !std::isfinite(box->minX()) || !std::isfinite(box->maxX()) || !std::isfinite(box->minY()) ||
+      !std::isfinite(box->maxY()))
+    return std::nullopt;  // drawing copes with points beyond reach
   if (flags_.filled() || flags_.hasSpecialFill())
     box = platform::unionRect(*box, path.bounds());
   if (!isClosed()) {
