@@ -1,0 +1,355 @@
+// Documents: the change count, names, saving, opening, closing and quitting
+// with unsaved changes.
+
+#include "DialogScript.h"
+
+#include "platform/gui/Application.h"
+#include "platform/gui/Document.h"
+#include "platform/gui/DocumentController.h"
+#include "platform/gui/Window.h"
+#include "platform/gui/WindowController.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/UndoManager.h"
+#include "support/gui/GuiTestApplication.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace pellmark::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::EventScope;
+using platform::UndoManager;
+using platform::gui::ChangeKind;
+using platform::gui::Document;
+using platform::gui::DocumentController;
+using platform::gui::DocumentType;
+
+// Holds a text; refuses files that start with "bad".
+class TextDocument : public Document {
+public:
+  std::string text = "new";
+  std::vector<ChangeKind> changes;
+
+  bool readFromData(const std::vector<std::uint8_t>& bytes, const std::string&, std::string* error) override
+  {
+    text.assign(bytes.begin(), bytes.end());
+    if (text.rfind("bad", 0) == 0) {
+      *error = "The file is damaged.";
+      return false;
+    }
+    return true;
+  }
+  std::optional<std::vector<std::uint8_t>> dataOfType(const std::string&, std::string*) override
+  {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  }
+  void updateChangeCount(ChangeKind kind) override
+  {
+    changes.push_back(kind);
+    Document::updateChangeCount(kind);
+  }
+
+  // One undoable change, made as an event makes it.
+  void edit(const std::string& to)
+  {
+    EventScope event;
+    change(to);
+  }
+  void change(const std::string& to)
+  {
+    std::string before = text;
+    text = to;
+    undoManager().registerUndo(this, [this, before] { change(before); });
+  }
+};
+
+std::string readAll(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::string& path, const std::string& text)
+{
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    guiTestApplication();
+    ASSERT_TRUE(folder.isValid());
+    controller.addDocumentType(DocumentType{"PellmarkFile2", {"pl2"}, [] { return std::make_unique<TextDocument>(); }, true});
+    controller.addDocumentType(DocumentType{"PellmarkFile", {"pl"}, [] { return std::make_unique<TextDocument>(); }, false});
+    controller.setTerminator([this] { ++terminations; });
+    controller.setWillTerminate([this] { ++willTerminateRuns; });
+  }
+
+  std::string path(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
+
+  // A saved document whose text is then changed (and so edited).
+  TextDocument* editedFile(const std::string& name, const std::string& saved, const std::string& edited)
+  {
+    writeAll(path(name), saved);
+    auto* document = static_cast<TextDocument*>(controller.openDocument(path(name)));
+    if (document)
+      document->edit(edited);
+    return document;
+  }
+
+  QTemporaryDir folder;
+  DocumentController controller;
+  int terminations = 0;
+  int willTerminateRuns = 0;
+};
+
+TEST_F(DocumentTest, ChangeCountFollowsChangesUndoRedoAndSaves)
+{
+  TextDocument* document = static_cast<TextDocument*>(controller.newDocument());
+  ASSERT_NE(document, nullptr);
+  document->setFileName(path("count.pl2"));
+  EXPECT_FALSE(document->isDocumentEdited());
+
+  {
+    EventScope event;
+    // A tool takes back its own earlier change first...
+    document->updateChangeCount(ChangeKind::Undone);
+    document->change("a");
+    document->change("ab");
+    // ...and the event's step is counted only once the event is over.
+    EXPECT_EQ(document->changeCount(), -1);
+  }
+  EXPECT_EQ(document->changeCount(), 0);
+  document->changes.clear();
+
+  document->edit("abc");
+  EXPECT_TRUE(document->isDocumentEdited());
+  ASSERT_TRUE(document->undoManager().undo());
+  EXPECT_FALSE(document->isDocumentEdited()) << "undo cleans";
+  ASSERT_TRUE(document->undoManager().redo());
+  EXPECT_TRUE(document->isDocumentEdited()) << "redo edits";
+  document->saveDocument();
+  EXPECT_FALSE(document->isDocumentEdited()) << "save cleans";
+  ASSERT_TRUE(document->undoManager().undo());
+  EXPECT_TRUE(document->isDocumentEdited()) << "undo after a save edits";
+  EXPECT_EQ(document->changes,
+            (std::vector<ChangeKind>{ChangeKind::Done, ChangeKind::Undone, ChangeKind::Redone, ChangeKind::Cleared,
+                                     ChangeKind::Undone}));
+  EXPECT_TRUE(document->window()->isDocumentEdited());
+}
+
+TEST_F(DocumentTest, ChangesOutsideAnyEventCountAtOnce)
+{
+  TextDocument document;
+  document.undoManager().beginUndoGrouping();
+  document.change("x");
+  document.undoManager().endUndoGrouping();
+  EXPECT_EQ(document.changeCount(), 1);
+  // An empty group is no change.
+  document.undoManager().beginUndoGrouping();
+  document.undoManager().endUndoGrouping();
+  EXPECT_EQ(document.changeCount(), 1);
+}
+
+TEST_F(DocumentTest, ASwappedUndoManagerDrivesTheChangeCount)
+{
+  TextDocument document;
+  UndoManager* old = &document.undoManager();
+  document.setUndoManager(std::make_unique<UndoManager>());
+  ASSERT_NE(&document.undoManager(), old);
+  document.edit("y");
+  EXPECT_EQ(document.changeCount(), 1);
+  ASSERT_TRUE(document.undoManager().undo());
+  EXPECT_EQ(document.changeCount(), 0);
+}
+
+TEST_F(DocumentTest, NewDocumentsAreNumberedUntitled)
+{
+  std::vector<std::string> titles;
+  for (int i = 0; i < 3; ++i) {
+    Document* document = controller.newDocument();
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->fileType(), "PellmarkFile2");
+    titles.push_back(document->window()->title());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Untitled", "Untitled 2", "Untitled 3"}));
+}
+
+TEST_F(DocumentTest, SaveAsAppendsTheWritableExtensionAndRetitles)
+{
+  auto* document = static_cast<TextDocument*>(controller.newDocument());
+  document->edit("drawn");
+  DialogScript dialogs;
+  dialogs.chooseFile(path("drawing"));
+  bool saved = false;
+  document->saveDocument([&](bool ok) { saved = ok; });
+  ASSERT_TRUE(DialogScript::runUntil([&] { return saved; }));
+  EXPECT_EQ(readAll(path("drawing.pl2")), "drawn");
+  EXPECT_FALSE(fs::exists(path("drawing")));
+  EXPECT_EQ(document->fileName(), path("drawing.pl2"));
+  EXPECT_EQ(document->window()->title(), "drawing");
+  EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// Files may grow to `bytes` only, for as long as it lives; the write that
+// goes past it fails as on a full disk.
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes)
+  {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(DocumentTest, AFailedWriteKeepsTheOldFileAndTheEditsAndSaysWhy)
+{
+  TextDocument* document = editedFile("kept.pl2", "the old bytes", std::string(200000, 'n'));
+  ASSERT_NE(document, nullptr);
+  DialogScript dialogs;
+  dialogs.click("OK");
+  bool answered = false;
+  bool saved = true;
+  {
+    FileSizeLimit limit(4096);
+    document->saveDocument([&](bool ok) {
+      answered = true;
+      saved = ok;
+    });
+  }
+  ASSERT_TRUE(DialogScript::runUntil([&] { return answered; }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(readAll(path("kept.pl2")), "the old bytes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path().toStdString()), fs::directory_iterator()), 1)
+      << "no temporary file left";
+  EXPECT_TRUE(document->isDocumentEdited());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0][0], "The document “kept” could not be saved.");
+  EXPECT_FALSE(dialogs.shown[0][1].empty()) << "the reason is given";
+}
+
+TEST_F(DocumentTest, FilesThatCannotBeReadGiveAnAlertAndNoWindow)
+{
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"empty.pl2", "", "The file is empty."},
+      {"damaged.pl2", "bad bytes", "The file is damaged."},
+      {"unknown.txt", "text", "Its kind of file is not one this program opens."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeAll(path(c.name), c.bytes);
+    DialogScript dialogs;
+    dialogs.key(Qt::Key_Return);
+    const std::size_t windows = platform::gui::Application::shared()->windows().size();
+    EXPECT_EQ(controller.openDocument(path(c.name)), nullptr);
+    EXPECT_TRUE(controller.documents().empty());
+    EXPECT_EQ(platform::gui::Application::shared()->windows().size(), windows);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0][0], "The document “" + std::string(c.name) + "” could not be opened.");
+    EXPECT_EQ(dialogs.shown[0][1], c.reason);
+    EXPECT_EQ(readAll(path(c.name)), c.bytes);
+  }
+}
+
+TEST_F(DocumentTest, AFileOpenedTwiceIsOneDocument)
+{
+  writeAll(path("once.pl2"), "content");
+  Document* first = controller.openDocument(path("once.pl2"));
+  ASSERT_NE(first, nullptr);
+  Document* again = controller.openDocument(folder.path().toStdString() + "/./once.pl2");
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(controller.documents().size(), 1u);
+  EXPECT_TRUE(first->window()->isVisible());
+  EXPECT_EQ(first->window()->title(), "once");
+}
+
+TEST_F(DocumentTest, AFileNameHoldingAFormatShowsLiterally)
+{
+  writeAll(path("100%@ %d.pl2"), "bad");
+  DialogScript dialogs;
+  dialogs.click("OK");
+  EXPECT_EQ(controller.openDocument(path("100%@ %d.pl2")), nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0][0], "The document “100%@ %d.pl2” could not be opened.");
+}
+
+TEST_F(DocumentTest, ClosingAnEditedDocumentAsksAndCancelKeepsIt)
+{
+  TextDocument* document = editedFile("asked.pl2", "saved", "edited");
+  ASSERT_NE(document, nullptr);
+  DialogScript dialogs;
+  dialogs.click("Cancel");
+  document->window()->performClose();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return dialogs.finished(); }));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0], (std::vector<std::string>{"Do you want to save the changes you made in “asked”?",
+                                                        "Your changes will be lost if you don’t save them.", "Save",
+                                                        "Don't Save", "Cancel"}));
+  EXPECT_EQ(controller.documents().size(), 1u);
+  EXPECT_TRUE(document->window()->isVisible());
+  EXPECT_EQ(readAll(path("asked.pl2")), "saved");
+}
+
+TEST_F(DocumentTest, QuitCancelledAtTheSecondDocumentClosesOnlyTheFirst)
+{
+  ASSERT_NE(editedFile("one.pl2", "one", "one edited"), nullptr);
+  TextDocument* second = editedFile("two.pl2", "two", "two edited");
+  ASSERT_NE(second, nullptr);
+  DialogScript dialogs;
+  dialogs.click("Don't Save").click("Cancel");
+  controller.reviewUnsavedDocumentsAndTerminate();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return dialogs.finished() && dialogs.shown.size() == 2; }));
+  ASSERT_EQ(controller.documents().size(), 1u);
+  EXPECT_EQ(controller.documents().front().get(), second);
+  EXPECT_EQ(readAll(path("one.pl2")), "one");
+  EXPECT_EQ(readAll(path("two.pl2")), "two");
+  EXPECT_EQ(terminations, 0);
+  EXPECT_EQ(willTerminateRuns, 0);
+}
+
+TEST_F(DocumentTest, QuitSavingTheFirstAndDiscardingTheSecondTerminatesOnce)
+{
+  ASSERT_NE(editedFile("one.pl2", "one", "one edited"), nullptr);
+  ASSERT_NE(editedFile("two.pl2", "two", "two edited"), nullptr);
+  DialogScript dialogs;
+  dialogs.click("Save").click("Don't Save");
+  controller.reviewUnsavedDocumentsAndTerminate();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return terminations > 0; }));
+  EXPECT_EQ(readAll(path("one.pl2")), "one edited");
+  EXPECT_EQ(readAll(path("two.pl2")), "two");
+  controller.reviewUnsavedDocumentsAndTerminate();
+  DialogScript::runFor(100);
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(willTerminateRuns, 1);
+  EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+}  // namespace
+}  // namespace pellmark::testing
