@@ -1,7 +1,7 @@
 #include "graphics/kinds/PVGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PVSpecialFill.h"
@@ -17,6 +17,22 @@
 #include <cmath>
 
 namespace {
+
+constexpr char kMaxLineWidthKey[] = "k013";        // real: the widest line width among the paths
+constexpr char kStrokeColorIndexKey[] = "k014";    // integer: stroke colour's index in the colour table; -1 for none
+constexpr char kFillColorIndexKey[] = "k015";      // integer: fill colour's index in the colour table; -1 for none
+constexpr char kStrokeColorArchiveKey[] = "k016";  // data: archived stroke colour, when it is in no colour table
+constexpr char kFillColorArchiveKey[] = "k017";    // data: archived fill colour, when it is in no colour table
+constexpr char kFlagsKey[] = "k018";               // integer: the graphic's flag word
+constexpr char kClipPathCountKey[] = "k019";       // integer: how many clipping paths the array claims
+constexpr char kClipPathsKey[] = "k020";           // array: the archived clipping paths
+constexpr char kShadowColorIndexKey[] = "k093";    // integer: shadow colour's index in the colour table
+constexpr char kShadowColorArchiveKey[] = "k094";  // data: archived shadow colour, when it is in no colour table
+constexpr char kShadowOffsetXKey[] = "k095";       // real: the shadow's horizontal offset, unscaled
+constexpr char kShadowOffsetYKey[] = "k096";       // real: the shadow's vertical offset, unscaled
+constexpr char kShadowBlurRadiusKey[] = "k097";    // real: the shadow's blur radius, unscaled
+constexpr char kBlendModeKey[] = "k117";           // integer: the blend mode
+constexpr char kAlphaKey[] = "k121";               // real: the opacity, 0 to 1
 
 // Stored colour indexes below the table's own.
 constexpr std::int64_t kNoColorIndex = -1;
@@ -132,7 +148,6 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     return maximumBbox;  // cannot render: the maximum box is still a safe answer
 
   {
-    platform::GraphicsContext::CurrentScope current(*image);
     image->saveGraphicsState();
     image->setAlpha(0.99);
     // Model (mx, my) lands at image ((mx − x + 10f) / f, (my − y + 10f) / f).
@@ -147,7 +162,9 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     // graphic may still hold an empty or stale one.
     const platform::Rect cachedBbox = bbox_;
     bbox_ = maximumBbox;
-    drawMe(*image, maximumBbox);
+    // The box is a property of the graphic, not of any drawing under way:
+    // it is measured on screen terms, without the shadow it leaves out.
+    drawMe(*image, PVDrawOptions{.suppressShadows = true}, maximumBbox);
     bbox_ = cachedBbox;
     flags_.put(flagStruct::kSelected, wasSelected);
     flags_.put(flagStruct::kVisible, wasVisible);
@@ -454,14 +471,14 @@ void PVGraphic::reacquireResources()
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
-                                        const platform::BezierPath&)
+void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                        const platform::Rect& rect, const platform::BezierPath&)
 {
-  drawMe(context, rect);
+  drawMe(context, options, rect);
 }
 
-void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect,
-                              bool useTransparencyLayer,
+void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const PVDrawOptions& options,
+                              const platform::Rect& rect, bool useTransparencyLayer,
                               const std::function<void(platform::GraphicsContext&)>& content)
 {
   if (!isVisible())
@@ -470,8 +487,8 @@ void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform
   if (!meetsRect(total, rect))
     return;
   context.saveGraphicsState();
-  if (hasShadow() && shadow_ && !PVDrawingContext::suppressShadows())
-    context.setShadow(shadow_->scaledShadow());
+  if (hasShadow() && shadow_ && !options.suppressShadows)
+    context.setShadow(shadow_->scaledShadow(options.shadowScale));
   context.setBlendMode(blendMode_);
   context.setAlpha(alpha_);
   if (useTransparencyLayer)
@@ -532,21 +549,21 @@ platform::PlistDictionary PVGraphic::propertyListRepresentation(PVContextInfo& c
 {
   context.incrementProgressPanel();
   platform::PlistDictionary dict;
-  dict["k013"] = maxLineWidth_;
+  dict[kMaxLineWidthKey] = maxLineWidth_;
   writeColors(dict);
   if (clipPaths_ && !clipPaths_->empty()) {
     platform::PlistArray clips;
     for (const platform::BezierPath& clip : *clipPaths_)
       clips.emplace_back(archivePath(clip));
-    dict["k019"] = static_cast<std::int64_t>(clipPaths_->size());
-    dict["k020"] = std::move(clips);
+    dict[kClipPathCountKey] = static_cast<std::int64_t>(clipPaths_->size());
+    dict[kClipPathsKey] = std::move(clips);
   } else {
-    dict["k019"] = 0;
+    dict[kClipPathCountKey] = 0;
   }
-  dict["k117"] = blendMode_;
-  dict["k121"] = alpha_;
-  dict["k018"] = static_cast<std::int64_t>(flags_.word);
-  dict["k012"] = std::string(className());
+  dict[kBlendModeKey] = blendMode_;
+  dict[kAlphaKey] = alpha_;
+  dict[kFlagsKey] = static_cast<std::int64_t>(flags_.word);
+  dict[kClassNameKey] = std::string(className());
   writeShadow(dict);
   return dict;
 }
@@ -555,9 +572,9 @@ void PVGraphic::writeColors(platform::PlistDictionary& dict) const
 {
   if (isNonColorway()) {
     if (strokeColor_)
-      dict["k016"] = archiveColor(strokeColor_->nsColor());
+      dict[kStrokeColorArchiveKey] = archiveColor(strokeColor_->nsColor());
     if (fillColor_)
-      dict["k017"] = archiveColor(fillColor_->nsColor());
+      dict[kFillColorArchiveKey] = archiveColor(fillColor_->nsColor());
     return;
   }
   // Guidelines draw in the application's guideline colour, whatever they hold.
@@ -566,8 +583,8 @@ void PVGraphic::writeColors(platform::PlistDictionary& dict) const
       return kNoColorIndex;
     return isGuideline() ? kGuidelineColorIndex : storedIndex(*color);
   };
-  dict["k014"] = index(strokeColor_);
-  dict["k015"] = index(fillColor_);
+  dict[kStrokeColorIndexKey] = index(strokeColor_);
+  dict[kFillColorIndexKey] = index(fillColor_);
 }
 
 void PVGraphic::writeShadow(platform::PlistDictionary& dict) const
@@ -575,12 +592,12 @@ void PVGraphic::writeShadow(platform::PlistDictionary& dict) const
   if (!shadow_)
     return;
   if (isNonColorway())
-    dict["k094"] = archiveColor(shadow_->shadowColor());
+    dict[kShadowColorArchiveKey] = archiveColor(shadow_->shadowColor());
   else
-    dict["k093"] = storedIndex(shadow_->pvShadowColor());
-  dict["k097"] = shadow_->unscaledBlurRadius();
-  dict["k095"] = shadow_->unscaledOffset().width;
-  dict["k096"] = shadow_->unscaledOffset().height;
+    dict[kShadowColorIndexKey] = storedIndex(shadow_->pvShadowColor());
+  dict[kShadowBlurRadiusKey] = shadow_->unscaledBlurRadius();
+  dict[kShadowOffsetXKey] = shadow_->unscaledOffset().width;
+  dict[kShadowOffsetYKey] = shadow_->unscaledOffset().height;
 }
 
 void PVGraphic::loadBaseGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
@@ -588,12 +605,12 @@ void PVGraphic::loadBaseGraphicFromPropertyListRepresentation(const platform::Pl
 {
   context.incrementProgressPanel();
   // The word is stored unsigned; a signed 32-bit writer gives the same bits.
-  flags_.word = static_cast<std::uint32_t>(dict.integer("k018").value_or(0));
-  maxLineWidth_ = finiteOrZero(dict.number("k013"));
+  flags_.word = static_cast<std::uint32_t>(dict.integer(kFlagsKey).value_or(0));
+  maxLineWidth_ = finiteOrZero(dict.number(kMaxLineWidthKey));
   readColors(dict, context);
-  const std::int64_t blendMode = dict.integer("k117").value_or(0);
+  const std::int64_t blendMode = dict.integer(kBlendModeKey).value_or(0);
   setBlendMode(blendMode >= 0 && blendMode < platform::kBlendModeCount ? static_cast<std::int32_t>(blendMode) : 0);
-  setAlpha(dict.number("k121").value_or(1));
+  setAlpha(dict.number(kAlphaKey).value_or(1));
   readClips(dict, context);
   readShadow(dict, context);
   setSelected(false);
@@ -610,9 +627,9 @@ void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo&
       return PVColorValue(*color);
     };
     if (flags_.stroked())
-      strokeColor_ = archived("k016");
+      strokeColor_ = archived(kStrokeColorArchiveKey);
     if (flags_.filled())
-      fillColor_ = archived("k017");
+      fillColor_ = archived(kFillColorArchiveKey);
     return;
   }
   PVColorwayManager* table = context.colorTable.get();
@@ -631,14 +648,14 @@ void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo&
     color->incrementRef();
     return PVColorValue(*color);
   };
-  strokeColor_ = indexed("k014");
-  fillColor_ = indexed("k015");
+  strokeColor_ = indexed(kStrokeColorIndexKey);
+  fillColor_ = indexed(kFillColorIndexKey);
 }
 
 void PVGraphic::readClips(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k019").value_or(0), 0);
-  const platform::PlistArray* paths = dict.array("k020");
+  const std::int64_t stored = std::max<std::int64_t>(dict.integer(kClipPathCountKey).value_or(0), 0);
+  const platform::PlistArray* paths = dict.array(kClipPathsKey);
   const std::int64_t present = paths ? static_cast<std::int64_t>(paths->size()) : 0;
   if (stored > present)
     context.reportProblem("A graphic names " + std::to_string(stored) + " clip paths but holds " +
@@ -660,19 +677,20 @@ void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo&
     return;
   std::optional<PVColorValue> color;
   if (isNonColorway()) {
-    if (const platform::PlistData* data = dict.data("k094")) {
+    if (const platform::PlistData* data = dict.data(kShadowColorArchiveKey)) {
       if (std::optional<platform::Color> plain = unarchiveColor(*data))
         color = PVColorValue(*plain);
     }
-  } else if (const std::int64_t index = dict.integer("k093").value_or(0); index >= 0) {
+  } else if (const std::int64_t index = dict.integer(kShadowColorIndexKey).value_or(0); index >= 0) {
     if (PVColorwayManager* table = context.colorTable.get()) {
       if (std::shared_ptr<PVColor> tableColor = table->pvColorForIndex(index))
         color = PVColorValue(*tableColor);
     }
   }
   // A shadow without a readable colour keeps the platform's shadow colour.
-  const platform::Size offset{finiteOrZero(dict.number("k095")), finiteOrZero(dict.number("k096"))};
-  shadow_ = std::make_unique<PVShadow>(offset, finiteOrZero(dict.number("k097")),
+  const platform::Size offset{finiteOrZero(dict.number(kShadowOffsetXKey)),
+                              finiteOrZero(dict.number(kShadowOffsetYKey))};
+  shadow_ = std::make_unique<PVShadow>(offset, finiteOrZero(dict.number(kShadowBlurRadiusKey)),
                                        color.value_or(PVColorValue(platform::Shadow{}.color)), isNonColorway());
 }
 

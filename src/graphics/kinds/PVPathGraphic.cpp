@@ -1,9 +1,9 @@
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
@@ -29,6 +29,12 @@ using platform::GraphicsContext;
 using platform::Rect;
 
 namespace {
+
+constexpr char kSpecialFillClassKey[] = "k098";  // string: the class name of the special fill
+constexpr char kSpecialFillKey[] = "k099";       // dictionary: the special fill itself
+constexpr char kStartArrowKey[] = "k111";        // string: the arrowhead at the path's start
+constexpr char kEndArrowKey[] = "k112";          // string: the arrowhead at the path's end
+constexpr char kLineDashKey[] = "k113";          // string: the name of the dash pattern
 
 constexpr double kMinimumSide = 0.001;
 // Gradients drawn into PDF become images at 300 dpi.
@@ -150,32 +156,34 @@ void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, 
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  if (const std::string* fillClass = dict.string("k098")) {
-    const platform::PlistDictionary* fillDict = dict.dictionary("k099");
-    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(*fillClass, fillDict ? *fillDict : platform::PlistDictionary{},
-                                                                    context);
+  if (const std::string* fillClass = dict.string(kSpecialFillClassKey)) {
+    const platform::PlistDictionary* fillDict = dict.dictionary(kSpecialFillKey);
+    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(
+        *fillClass, fillDict ? *fillDict : platform::PlistDictionary{}, context);
     if (!specialFill_)
       context.reportProblem("The fill \"" + *fillClass + "\" of a path could not be read and was left out.");
   }
 
-  if (std::optional<std::string> dashName = stringValue(dict, "k113")) {
+  if (std::optional<std::string> dashName = stringValue(dict, kLineDashKey)) {
     // Registering makes dashes of other documents available here; a name
     // that cannot be a pattern is dropped and the line stays solid.
     if (PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager()) {
       const std::string known = dashes->addLineDashWithName(*dashName);
       if (!known.empty())
         lineDashName_ = known;
+      else if (!dashName->empty())
+        context.reportProblem("The dash pattern \"" + *dashName + "\" of a path could not be read; the line is solid.");
     } else {
       lineDashName_ = std::move(dashName);
     }
   }
-  startArrowName_ = stringValue(dict, "k111");
-  endArrowName_ = stringValue(dict, "k112");
+  startArrowName_ = stringValue(dict, kStartArrowKey);
+  endArrowName_ = stringValue(dict, kEndArrowKey);
 
   // A text group's members are stored without outlines; any graphic that
   // stored its paths gets them back, whatever its flags say.
-  if (const platform::PlistArray* paths = dict.array("k022")) {
-    const std::int64_t stored = std::max<std::int64_t>(dict.integer("k021").value_or(0), 0);
+  if (const platform::PlistArray* paths = dict.array(kPathsKey)) {
+    const std::int64_t stored = std::max<std::int64_t>(dict.integer(kPathCountKey).value_or(0), 0);
     const std::int64_t present = static_cast<std::int64_t>(paths->size());
     if (stored > present)
       context.reportProblem("A path graphic names " + std::to_string(stored) + " paths but holds " +
@@ -241,13 +249,10 @@ void PVPathGraphic::resetBounds()
 Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)
 {
   // What is found must be the painted shape whatever the graphic's
-  // opacity, without its shadow.
+  // opacity (the shadow is never measured).
   const double savedAlpha = alpha_;
-  const bool shadowsWereSuppressed = PVDrawingContext::suppressShadows();
   alpha_ = 1;
-  PVDrawingContext::setSuppressShadows(true);
   const Rect rendered = approximateBboxByRenderingUsingMaximumBbox(maximumBbox);
-  PVDrawingContext::setSuppressShadows(shadowsWereSuppressed);
   alpha_ = savedAlpha;
   return rendered;
 }
@@ -411,12 +416,13 @@ bool PVPathGraphic::usesTransparencyLayer() const
   return shadowOverParts || (blendMode_ != 0 && arrowheads) || alpha_ < 1;
 }
 
-void PVPathGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) { drawContent(c); });
+  drawWithFrame(context, options, rect, usesTransparencyLayer(),
+                [this, &options](GraphicsContext& c) { drawContent(c, options); });
 }
 
-void PVPathGraphic::drawContent(GraphicsContext& context)
+void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& options)
 {
   if (pathArray_.empty())
     return;
@@ -424,7 +430,7 @@ void PVPathGraphic::drawContent(GraphicsContext& context)
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline()))
     drawFill(context, path, fillDrawingColor());
   else if (flags_.hasSpecialFill() && specialFill_)
-    drawSpecialFill(context, path);
+    drawSpecialFill(context, options, path);
   if (flags_.stroked())
     drawStroke(context, path, strokeDrawingColor());
 }
@@ -459,18 +465,14 @@ void PVPathGraphic::drawFill(GraphicsContext& context, BezierPath& path, const C
   context.fillPath(path);
 }
 
-void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const BezierPath& path)
+void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const PVDrawOptions& options, const BezierPath& path)
 {
   context.saveGraphicsState();
   context.clipToPath(path);
-  {
-    // Fills draw into the current context.
-    GraphicsContext::CurrentScope current(context);
-    if (PVDrawingContext::drawingToPDF())
-      specialFill_->drawMeAsImageInRect(bbox(), kPDFGradientScale);
-    else
-      specialFill_->drawMe();
-  }
+  if (options.drawingToPDF)
+    specialFill_->drawMeAsImageInRect(context, bbox(), kPDFGradientScale);
+  else
+    specialFill_->drawMe(context, options);
   context.restoreGraphicsState();
 }
 
@@ -523,7 +525,8 @@ void PVPathGraphic::setLineDash()
     path.setLineDash({}, 0);
 }
 
-void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect& rect, const BezierPath& path)
+void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect,
+                                            const BezierPath& path)
 {
   const bool hadPath = !pathArray_.empty();
   BezierPath saved = hadPath ? pathArray_.front() : BezierPath();
@@ -533,7 +536,7 @@ void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect
     pathArray_.push_back(path);
   const Rect savedBox = bbox_;
   bbox_ = hugeRect();
-  drawMe(context, rect);
+  drawMe(context, options, rect);
   bbox_ = savedBox;
   if (hadPath)
     pathArray_.front() = std::move(saved);
@@ -541,7 +544,7 @@ void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const Rect
     pathArray_.clear();
 }
 
-void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context,
+void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context, const PVDrawOptions& options,
                                                   const std::shared_ptr<PVSpecialFill>& fill, const Rect& rect)
 {
   const bool wasFilled = flags_.filled();
@@ -550,13 +553,13 @@ void PVPathGraphic::drawMeWithSpecialFillOverride(GraphicsContext& context,
   flags_.put(flagStruct::kFilled, false);
   flags_.put(flagStruct::kHasSpecialFill, true);
   specialFill_ = fill;
-  drawMe(context, rect);
+  drawMe(context, options, rect);
   specialFill_ = std::move(savedFill);
   flags_.put(flagStruct::kFilled, wasFilled);
   flags_.put(flagStruct::kHasSpecialFill, hadSpecialFill);
 }
 
-void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;
@@ -583,7 +586,7 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
   context.restoreGraphicsState();
 }
 
-void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;
@@ -866,21 +869,21 @@ platform::PlistDictionary PVPathGraphic::propertyListRepresentation(PVContextInf
     platform::PlistArray paths;
     for (const BezierPath& path : pathArray_)
       paths.emplace_back(archivePath(path));
-    dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
-    dict["k022"] = std::move(paths);
+    dict[kPathCountKey] = static_cast<std::int64_t>(pathArray_.size());
+    dict[kPathsKey] = std::move(paths);
   }
   if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get())) {
-    dict["k098"] = std::string(PVGradientFill::kClassName);
-    dict["k099"] = gradient->propertyListRepresentation();
+    dict[kSpecialFillClassKey] = std::string(PVGradientFill::kClassName);
+    dict[kSpecialFillKey] = gradient->propertyListRepresentation();
   }
   if (lineDashName_)
-    dict["k113"] = *lineDashName_;
+    dict[kLineDashKey] = *lineDashName_;
   if (startArrowName_) {
-    dict["k111"] = *startArrowName_;
+    dict[kStartArrowKey] = *startArrowName_;
     context.arrowNamesSet.insert(*startArrowName_);
   }
   if (endArrowName_) {
-    dict["k112"] = *endArrowName_;
+    dict[kEndArrowKey] = *endArrowName_;
     context.arrowNamesSet.insert(*endArrowName_);
   }
   return dict;

@@ -26,12 +26,12 @@ using platform::Rect;
 
 namespace {
 
-constexpr char kGradientTypeKey[] = "k100";
-constexpr char kStartPointKey[] = "k101";
-constexpr char kEndPointKey[] = "k102";
-constexpr char kXformKey[] = "k103";
-constexpr char kStopsKey[] = "k104";
-constexpr char kIsNonColorwayKey[] = "k105";
+constexpr char kGradientTypeKey[] = "k100";   // integer: linear or radial
+constexpr char kStartPointKey[] = "k101";     // string: the stored start point
+constexpr char kEndPointKey[] = "k102";       // string: the stored end point
+constexpr char kXformKey[] = "k103";          // data: the archived transform
+constexpr char kStopsKey[] = "k104";          // array: the stops' dictionaries
+constexpr char kIsNonColorwayKey[] = "k105";  // boolean: the fill keeps its colours in every colorway
 
 constexpr double kSameValuesTolerance = 0.01;
 constexpr double kMinFittingSide = 0.001;
@@ -210,21 +210,22 @@ bool PVGradientFill::hasSameValuesAs(const PVGradientFill& other) const
 
 // --- Drawing ---------------------------------------------------------------------------
 
-void PVGradientFill::drawMe()
+void PVGradientFill::drawShading(GraphicsContext& context) const
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
-  context->saveGraphicsState();
-  context->concatTransform(xform_);
-  context->drawShading(shading_);
-  context->restoreGraphicsState();
+  context.saveGraphicsState();
+  context.concatTransform(xform_);
+  context.drawShading(shading_);
+  context.restoreGraphicsState();
 }
 
-void PVGradientFill::drawMeAsImageInRect(const Rect& rect, double scale)
+void PVGradientFill::drawMe(GraphicsContext& context, const PVDrawOptions&)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context || !(rect.width() > 0) || !(rect.height() > 0))
+  drawShading(context);
+}
+
+void PVGradientFill::drawMeAsImageInRect(GraphicsContext& context, const Rect& rect, double scale)
+{
+  if (!(rect.width() > 0) || !(rect.height() > 0))
     return;
   if (!(scale > 0) || !std::isfinite(scale))
     scale = 1;
@@ -233,77 +234,65 @@ void PVGradientFill::drawMeAsImageInRect(const Rect& rect, double scale)
     scale *= std::sqrt(kMaxImagePixels / pixels);
 
   const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
-  const std::optional<platform::Image> image = platform::Image::withPixelSize(
-      platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
-      intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
-      [&](GraphicsContext&) { drawMeInRect(rect, scale); });
+  const std::optional<platform::Image> image =
+      platform::Image::withPixelSize(platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
+                                     intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
+                                     [&](GraphicsContext& imageContext) { drawMeInRect(imageContext, rect, scale); });
   const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
   // A rect too large for any image still gets its fill, as a shading.
   if (!bitmap) {
-    drawMe();
+    drawShading(context);
     return;
   }
-  context->drawBitmap(*bitmap, rect, 1.0);
+  context.drawBitmap(*bitmap, rect, 1.0);
 }
 
-void PVGradientFill::drawMeInRect(const Rect& rect, double scale)
+void PVGradientFill::drawMeInRect(GraphicsContext& context, const Rect& rect, double scale)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
-  context->saveGraphicsState();
+  context.saveGraphicsState();
   AffineTransform toImage = AffineTransform::scaling(scale, scale);
   toImage.translateBy(-rect.minX(), -rect.minY());
-  context->concatTransform(toImage);
-  drawMe();
-  context->restoreGraphicsState();
+  context.concatTransform(toImage);
+  drawShading(context);
+  context.restoreGraphicsState();
 }
 
-void PVGradientFill::drawInRect(const Rect& rect)
+void PVGradientFill::drawInRect(GraphicsContext& context, const Rect& rect)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
   std::shared_ptr<PVGradientFill> swatch = _stupidRGBWorkAroundGradient();
   fittedPoints(rect, isRadial(), angleOf(startPoint_, endPoint_), swatch->startPoint_, swatch->endPoint_);
   swatch->resetShading();
-  context->saveGraphicsState();
-  context->clipToRect(rect);
-  swatch->drawMe();
-  context->restoreGraphicsState();
+  context.saveGraphicsState();
+  context.clipToRect(rect);
+  swatch->drawShading(context);
+  context.restoreGraphicsState();
 }
 
-void PVGradientFill::drawSwatchInRect(const Rect& rect)
+void PVGradientFill::drawSwatchInRect(GraphicsContext& context, const Rect& rect)
 {
   if (hasTransparency())
-    drawDiagonalSplitSwatch(rect);
-  drawInRect(rect);
+    drawDiagonalSplitSwatch(context, rect);
+  drawInRect(context, rect);
 }
 
-void PVGradientFill::drawDiagonalSplitSwatch(const Rect& rect)
+void PVGradientFill::drawDiagonalSplitSwatch(GraphicsContext& context, const Rect& rect)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
   const Point lowerLeft{rect.minX(), rect.minY()};
   const Point upperRight{rect.maxX(), rect.maxY()};
   platform::BezierPath upperLeft;
   upperLeft.appendPolygon({lowerLeft, upperRight, Point{rect.minX(), rect.maxY()}});
   platform::BezierPath lowerRight;
   lowerRight.appendPolygon({lowerLeft, upperRight, Point{rect.maxX(), rect.minY()}});
-  context->saveGraphicsState();
-  context->setFillColor(Color::black());
-  context->fillPath(upperLeft);
-  context->setFillColor(Color::white());
-  context->fillPath(lowerRight);
-  context->restoreGraphicsState();
+  context.saveGraphicsState();
+  context.setFillColor(Color::black());
+  context.fillPath(upperLeft);
+  context.setFillColor(Color::white());
+  context.fillPath(lowerRight);
+  context.restoreGraphicsState();
 }
 
-void PVGradientFill::drawAsAxialVerticalStripInRect(const Rect& rect)
+void PVGradientFill::drawAsAxialVerticalStripInRect(GraphicsContext& context, const Rect& rect)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
   const std::uint64_t type = gradientType_;
   const Point start = startPoint_;
   const Point end = endPoint_;
@@ -314,10 +303,10 @@ void PVGradientFill::drawAsAxialVerticalStripInRect(const Rect& rect)
   startPoint_ = Point{rect.midX(), rect.minY()};
   endPoint_ = Point{rect.midX(), rect.maxY()};
   resetShading();
-  context->saveGraphicsState();
-  context->clipToRect(rect);
-  drawMe();
-  context->restoreGraphicsState();
+  context.saveGraphicsState();
+  context.clipToRect(rect);
+  drawShading(context);
+  context.restoreGraphicsState();
 
   gradientType_ = type;
   startPoint_ = start;
