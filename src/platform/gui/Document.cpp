@@ -52,39 +52,32 @@ std::string Document::displayName() const
   return stemOf(path_);
 }
 
-bool Document::readFromFile(const std::string& path, const std::string& type, std::string* error)
+Result<void> Document::readFromFile(const std::string& path, const std::string& type)
 {
-  std::vector<std::uint8_t> bytes;
-  if (!readFileBytes(path, kMaxDocumentBytes, bytes, error))
-    return false;
-  if (bytes.empty()) {
-    if (error)
-      *error = localized("The file is empty.");
-    return false;
-  }
-  return readFromData(bytes, type, error);
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, kMaxDocumentBytes);
+  if (!bytes)
+    return bytes.failure();
+  if (bytes->empty())
+    return Failure{localized("The file is empty.")};
+  return readFromData(*bytes, type);
 }
 
-bool Document::readFromData(const std::vector<std::uint8_t>&, const std::string&, std::string* error)
+Result<void> Document::readFromData(const std::vector<std::uint8_t>&, const std::string&)
 {
-  if (error)
-    *error = localized("This kind of document cannot be read.");
-  return false;
+  return Failure{localized("This kind of document cannot be read.")};
 }
 
-bool Document::writeToFile(const std::string& path, const std::string& type, std::string* error)
+Result<void> Document::writeToFile(const std::string& path, const std::string& type)
 {
-  std::optional<std::vector<std::uint8_t>> data = dataOfType(type, error);
+  Result<std::vector<std::uint8_t>> data = dataOfType(type);
   if (!data)
-    return false;
-  return writeFileAtomically(path, *data, error);
+    return data.failure();
+  return writeFileAtomically(path, *data);
 }
 
-std::optional<std::vector<std::uint8_t>> Document::dataOfType(const std::string&, std::string* error)
+Result<std::vector<std::uint8_t>> Document::dataOfType(const std::string&)
 {
-  if (error)
-    *error = localized("This kind of document cannot be written.");
-  return std::nullopt;
+  return Failure{localized("This kind of document cannot be written.")};
 }
 
 // --- Saving -----------------------------------------------------------------------------
@@ -142,9 +135,9 @@ bool Document::prepareSavePanel(SavePanel&)
 
 void Document::saveToFile(const std::string& path, const std::string& type, Completion done)
 {
-  std::string reason;
-  if (!writeToFile(path, type, &reason)) {
-    reportSaveFailure(reason, std::move(done));
+  Result<void> written = writeToFile(path, type);
+  if (!written) {
+    reportSaveFailure(written.error(), std::move(done));
     return;
   }
   type_ = type;

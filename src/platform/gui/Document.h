@@ -11,11 +11,11 @@
 
 #include "platform/gui/Responder.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,15 +54,15 @@ public:
   std::string displayName() const;
   void setUntitledName(const std::string& name) { untitledName_ = name; }
 
-  // Fills the document from the file; false (with `error`, a sentence for
-  // the user) when it cannot. The default reads the bytes, refuses an empty
-  // file and hands them to readFromData().
-  virtual bool readFromFile(const std::string& path, const std::string& type, std::string* error);
-  virtual bool readFromData(const std::vector<std::uint8_t>& bytes, const std::string& type, std::string* error);
+  // Fills the document from the file, or says why it cannot (a sentence
+  // for the user). The default reads the bytes, refuses an empty file and
+  // hands them to readFromData().
+  virtual Result<void> readFromFile(const std::string& path, const std::string& type);
+  virtual Result<void> readFromData(const std::vector<std::uint8_t>& bytes, const std::string& type);
   // Writes the document; the file at `path` is the old one or the new one,
   // never a part. The default writes dataOfType() atomically.
-  virtual bool writeToFile(const std::string& path, const std::string& type, std::string* error);
-  virtual std::optional<std::vector<std::uint8_t>> dataOfType(const std::string& type, std::string* error);
+  virtual Result<void> writeToFile(const std::string& path, const std::string& type);
+  virtual Result<std::vector<std::uint8_t>> dataOfType(const std::string& type);
 
   // --- Saving as the user asks -------------------------------------------------------
   // Save: an untitled document goes to Save As; a failed write is reported

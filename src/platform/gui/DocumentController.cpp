@@ -127,9 +127,9 @@ Document* DocumentController::openDocument(const std::string& path)
   std::unique_ptr<Document> document = type->make();
   if (!document)
     return nullptr;
-  std::string reason;
-  if (!document->readFromFile(file, type->name, &reason)) {
-    reportOpenFailure(file, reason);
+  Result<void> read = document->readFromFile(file, type->name);
+  if (!read) {
+    reportOpenFailure(file, read.error());
     return nullptr;
   }
   document->setFileType(type->name);

@@ -39,16 +39,14 @@ public:
   std::string text = "new";
   std::vector<ChangeKind> changes;
 
-  bool readFromData(const std::vector<std::uint8_t>& bytes, const std::string&, std::string* error) override
+  platform::Result<void> readFromData(const std::vector<std::uint8_t>& bytes, const std::string&) override
   {
     text.assign(bytes.begin(), bytes.end());
-    if (text.rfind("bad", 0) == 0) {
-      *error = "The file is damaged.";
-      return false;
-    }
-    return true;
+    if (text.rfind("bad", 0) == 0)
+      return platform::Failure{"The file is damaged."};
+    return {};
   }
-  std::optional<std::vector<std::uint8_t>> dataOfType(const std::string&, std::string*) override
+  platform::Result<std::vector<std::uint8_t>> dataOfType(const std::string&) override
   {
     return std::vector<std::uint8_t>(text.begin(), text.end());
   }
