@@ -2,6 +2,10 @@
 
 #include "platform/gui/Document.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 namespace platform::gui {
 
 WindowController::WindowController() = default;
@@ -75,16 +79,18 @@ Responder* WindowController::nextResponder() const
   return Responder::nextResponder();
 }
 
-bool WindowController::windowShouldClose(Window&)
+bool WindowController::windowShouldClose(Window& closing)
 {
   if (!document_)
     return true;
   // The document may ask first (a sheet); it closes its windows itself
-  // when the answer allows.
+  // when the answer allows, and never from inside the window's own close,
+  // which the window would return to after it was gone.
   Document* document = document_;
-  document->canClose([document](bool mayClose) {
-    if (mayClose)
-      document->close();
+  QPointer<QWidget> surface = closing.surface();
+  document->canClose([document, surface](bool mayClose) {
+    if (mayClose && surface)
+      QTimer::singleShot(0, surface.data(), [document] { document->close(); });
   });
   return false;
 }

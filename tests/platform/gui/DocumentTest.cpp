@@ -8,6 +8,7 @@
 #include "platform/gui/DocumentController.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowController.h"
+#include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "support/gui/GuiTestApplication.h"
@@ -285,6 +286,8 @@ TEST_F(DocumentTest, AFileOpenedTwiceIsOneDocument)
   EXPECT_EQ(again, first);
   EXPECT_EQ(controller.documents().size(), 1u);
   EXPECT_TRUE(first->window()->isVisible());
+  EXPECT_TRUE(DialogScript::runUntil([&] { return controller.currentDocument() == first; }))
+      << "the main window's document is the current one";
   EXPECT_EQ(first->window()->title(), "once");
 }
 
@@ -292,10 +295,16 @@ TEST_F(DocumentTest, AFileNameHoldingAFormatShowsLiterally)
 {
   writeAll(path("100%@ %d.pl2"), "bad");
   DialogScript dialogs;
-  dialogs.click("OK");
+  dialogs.click("OK").click("OK");
   EXPECT_EQ(controller.openDocument(path("100%@ %d.pl2")), nullptr);
-  ASSERT_EQ(dialogs.shown.size(), 1u);
+  // The translated sentence takes the name the same way.
+  platform::registerLocalizedStrings(platform::kDefaultStringTable,
+                                     {{"The document “%@” could not be opened.", "« %@ » : ouverture impossible."}});
+  EXPECT_EQ(controller.openDocument(path("100%@ %d.pl2")), nullptr);
+  platform::clearLocalizedStrings();
+  ASSERT_EQ(dialogs.shown.size(), 2u);
   EXPECT_EQ(dialogs.shown[0][0], "The document “100%@ %d.pl2” could not be opened.");
+  EXPECT_EQ(dialogs.shown[1][0], "« 100%@ %d.pl2 » : ouverture impossible.");
 }
 
 TEST_F(DocumentTest, ClosingAnEditedDocumentAsksAndCancelKeepsIt)
@@ -313,6 +322,29 @@ TEST_F(DocumentTest, ClosingAnEditedDocumentAsksAndCancelKeepsIt)
   EXPECT_EQ(controller.documents().size(), 1u);
   EXPECT_TRUE(document->window()->isVisible());
   EXPECT_EQ(readAll(path("asked.pl2")), "saved");
+}
+
+TEST_F(DocumentTest, ClosingAnUneditedDocumentAsksNothingAndEndsIt)
+{
+  writeAll(path("plain.pl2"), "plain");
+  Document* document = controller.openDocument(path("plain.pl2"));
+  ASSERT_NE(document, nullptr);
+  DialogScript dialogs;
+  // As the title bar's close button asks it.
+  document->window()->surface()->close();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return controller.documents().empty(); }));
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(DocumentTest, DontSaveAtTheClosePromptDiscardsTheChanges)
+{
+  TextDocument* document = editedFile("discarded.pl2", "saved", "edited");
+  ASSERT_NE(document, nullptr);
+  DialogScript dialogs;
+  dialogs.click("Don't Save");
+  document->window()->performClose();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return controller.documents().empty(); }));
+  EXPECT_EQ(readAll(path("discarded.pl2")), "saved");
 }
 
 TEST_F(DocumentTest, QuitCancelledAtTheSecondDocumentClosesOnlyTheFirst)
