@@ -100,6 +100,30 @@ TEST_F(PanelAndAlertTest, ASheetAlertBlocksOnlyItsWindow)
   EXPECT_EQ(*answer, 1001);
 }
 
+TEST_F(PanelAndAlertTest, AModalWindowBlocksEveryOtherWindowPalettesToo)
+{
+  Window palette(Rect(600, 100, 200, 150), WindowKind::UtilityPanel);
+  auto* paletteView = new RecordingView(Rect(0, 0, 200, 150));
+  palette.setContentView(paletteView);
+  WindowDriver::showAndWait(palette);
+  Window dialog(Rect(200, 200, 200, 100), WindowKind::Document);
+  auto* dialogView = new RecordingView(Rect(0, 0, 200, 100));
+  dialog.setContentView(dialogView);
+  for (RecordingView* v : {content, paletteView, dialogView})
+    v->firstMouse = true;
+
+  platform::RunLoop::main().performAfterDelay(0.05, [&] {
+    QTest::mouseClick(window->surface()->windowHandle(), Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseClick(palette.surface()->windowHandle(), Qt::LeftButton, {}, QPoint(100, 75));
+    QTest::mouseClick(dialog.surface()->windowHandle(), Qt::LeftButton, {}, QPoint(100, 50));
+    platform::RunLoop::main().performAfterDelay(0.05, [] { guiTestApplication().stopModalWithCode(3); });
+  });
+  EXPECT_EQ(guiTestApplication().runModalForWindow(dialog), 3);
+  EXPECT_TRUE(content->events.empty());
+  EXPECT_TRUE(paletteView->events.empty());
+  EXPECT_FALSE(dialogView->events.empty()) << "the modal window itself takes clicks";
+}
+
 TEST_F(PanelAndAlertTest, ASavePanelWhoseCheckRefusesStaysOpen)
 {
   QTemporaryDir folder;
@@ -210,7 +234,11 @@ TEST(BorderlessKeyWindowTest, TakesTheKeyboardAboveOtherWindows)
   guiTestApplication();
   BorderlessKeyWindow panel(Rect(100, 100, 300, 80));
   panel.setContentView(new RecordingView(Rect(0, 0, 300, 80)));
+  bool timerFired = false;
+  platform::RunLoop::main().performAfterDelay(0, [&] { timerFired = true; });
   panel.orderFrontAndShow();
+  EXPECT_FALSE(timerFired) << "showing the panel runs none of our timers";
+  EXPECT_TRUE(DialogScript::runUntil([&] { return timerFired; })) << "the timer was due all along";
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(panel.isKeyWindow());
   EXPECT_FALSE(panel.isMainWindow());
