@@ -44,6 +44,7 @@ public:
 
   int runModal();
   // Blocks `window` only; `completion` gets 1 or 0 once the panel is gone.
+  // The panel must live until then.
   void beginSheetForWindow(Window& window, Completion completion);
 
   // The path chosen at the last OK, with the required extension.

@@ -291,6 +291,19 @@ TEST_F(DocumentTest, AFileOpenedTwiceIsOneDocument)
   EXPECT_EQ(first->window()->title(), "once");
 }
 
+TEST_F(DocumentTest, TheOpenActionOpensWhatThePanelChose)
+{
+  writeAll(path("chosen.pl"), "older generation");
+  DialogScript dialogs;
+  dialogs.chooseFile(path("chosen.pl"));
+  ASSERT_TRUE(controller.performAction("openDocument:", nullptr));
+  ASSERT_EQ(controller.documents().size(), 1u);
+  Document* document = controller.documents().front().get();
+  EXPECT_EQ(document->fileType(), "PellmarkFile");
+  EXPECT_EQ(static_cast<TextDocument*>(document)->text, "older generation");
+  EXPECT_EQ(controller.writableTypeFor(document->fileType()), "PellmarkFile2") << "saved as the current generation";
+}
+
 TEST_F(DocumentTest, AFileNameHoldingAFormatShowsLiterally)
 {
   writeAll(path("100%@ %d.pl2"), "bad");
