@@ -17,7 +17,7 @@ headers or sources) is that layer's own and never counts as reaching up.
 import os
 import re
 import sys
-import tempfile
+import tree_check
 
 # Lowest first; a layer may include any layer before it.
 LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'commands', 'options', 'io', 'app']
@@ -370,38 +370,12 @@ def self_test():
         'src/model/MentionsCurrent.cpp': '// Never GraphicsContext::current() here.\n',
         'src/canvas/UsesModel.h': 'class PVUpper;\nclass PVLower;\nPVUpper* upper(PVLower& lower);\n',
     }
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in list(allowed.items()) + [(p, t) for p, (t, _) in cases.items()]:
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, 'w', encoding='utf-8') as out:
-                out.write(text)
-        problems = check_tree(root)
-    failures = []
-    for path, (_, words) in cases.items():
-        if not any(p.startswith(path + ':') and words in p for p in problems):
-            failures.append(f'not caught: {path} ({words})')
-    for path in allowed:
-        if any(p.startswith(path + ':') for p in problems):
-            failures.append(f'wrongly refused: {path}')
-    for failure in failures:
-        print(failure)
-    print(f'{len(cases) + len(allowed) - len(failures)} passed, {len(failures)} failed')
-    return 1 if failures else 0
+    return tree_check.self_test(check_tree, cases, allowed)
 
 
 def main(argv):
-    if argv[1:] == ['--self-test']:
-        return self_test()
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-    problems = check_tree(root)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f'{len(problems)} include(s) or class name(s) out of their layer')
-        return 1
-    print('every include and class name stays within its layer')
-    return 0
+    return tree_check.main(argv, check_tree, self_test, 'include(s) or class name(s) out of their layer',
+                           'every include and class name stays within its layer')
 
 
 if __name__ == '__main__':
