@@ -183,15 +183,14 @@ TEST_F(DragAndDropTest, ForeignDataWithTokensResolvesToNothing)
 TEST_F(DragAndDropTest, ADeadObjectsTokenResolvesToNothing)
 {
   auto alive = std::make_shared<Shape>(Shape{"alive"});
-  auto dying = std::make_shared<Shape>(Shape{"dying"});
+  std::vector<std::shared_ptr<Shape>> shapes{alive, std::make_shared<Shape>(Shape{"dying"})};
+  std::weak_ptr<Shape> dying = shapes[1];
+  // Tokens are taken when the drag is written; the second object has no
+  // other owner and dies before the drop.
   ScriptedDrag script(*window, {Point{300, 200}});
-  // Tokens are taken when the drag is written; the object dies before the drop.
-  DragSession::setDragLoop([&](QDrag& drag, Qt::DropActions actions) {
-    dying.reset();
-    return ScriptedDrag::deliver(*window, {Point{300, 200}}, *drag.mimeData(), actions);
-  });
-  dragShapes({alive, dying});
-  DragSession::setDragLoop({});
+  dragShapes(std::move(shapes));
+  EXPECT_TRUE(dying.expired());
+  EXPECT_EQ(target->steps.back(), "perform");
   EXPECT_EQ(target->resolved, std::vector<std::shared_ptr<Shape>>{alive});
 }
 
