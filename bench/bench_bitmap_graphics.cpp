@@ -55,7 +55,7 @@ void BM_DrawStencil(benchmark::State& state)
   stencil->resetBounds();
   PVSettingsHub::shared().setRenderingQuality(static_cast<std::uint64_t>(state.range(1)));
   for (auto _ : state)
-    stencil->drawMe(*image, all);
+    stencil->drawMe(*image, PVDrawOptions{}, all);
   PVSettingsHub::shared().setRenderingQuality(3);
 }
 BENCHMARK(BM_DrawStencil)->Args({256, 2})->Args({256, 3})->Args({1024, 2})->Args({1024, 3});

@@ -24,7 +24,7 @@ namespace {
 class Swatch : public PVGraphic {
 public:
   std::string_view className() const override { return "PVBenchSwatch"; }
-  void drawMe(platform::GraphicsContext&, const platform::Rect&) override {}
+  void drawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) override {}
 
 protected:
   friend class PVGraphic;

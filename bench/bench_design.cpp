@@ -8,6 +8,7 @@
 // their box, so it stays a small fraction however large the design.
 #include "model/PVDesign.h"
 
+#include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphic.h"
 
 #include "geometry/VectorFunctions.h"
@@ -58,9 +59,9 @@ public:
   std::string_view className() const override { return "PVBenchShape"; }
   void resetBounds() override { bbox_ = outsetRectCopy(box_, maxLineWidth_ / 2); }
 
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {
-    drawWithFrame(context, rect, false, [this](platform::GraphicsContext& c) {
+    drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
       platform::BezierPath path;
       switch (kind_) {
       case Kind::Rect:
@@ -127,11 +128,12 @@ const PVDesign& sharedDesign()
 // Draws the visible layers where they meet `rect`, clipped to it.
 void drawDesign(const PVDesign& design, platform::GraphicsContext& context, const platform::Rect& rect)
 {
+  const PVDrawOptions options = PVDrawingContext::currentOptions();
   context.saveGraphicsState();
   context.clipToRect(rect);
   for (const auto& layer : design.graphicsLayers()) {
     if (layer->visible())
-      layer->drawMe(context, rect);
+      layer->drawMe(context, options, rect);
   }
   context.restoreGraphicsState();
 }

@@ -5,6 +5,7 @@
 // ("open_to_draw_ratio"), since a file the user opens is drawn at once.
 #include "model/PVGraphicsDocument.h"
 
+#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
@@ -150,11 +151,12 @@ std::unique_ptr<PVGraphicsDocument> openDocument(const std::string& path)
 void drawDesign(const PVDesign& design, platform::GraphicsContext& context)
 {
   const platform::Rect page({0, 0}, kA3);
+  const PVDrawOptions options = PVDrawingContext::currentOptions();
   context.saveGraphicsState();
   context.clipToRect(page);
   for (const auto& layer : design.graphicsLayers()) {
     if (layer->visible())
-      layer->drawMe(context, page);
+      layer->drawMe(context, options, page);
   }
   context.restoreGraphicsState();
 }

@@ -55,8 +55,7 @@ static void BM_DrawGradient(benchmark::State& state)
 {
   auto fill = gradientWithStops(static_cast<int>(state.range(0)));
   auto image = platform::ImageContext::create({256, 256});
-  platform::GraphicsContext::CurrentScope scope(*image);
   for (auto _ : state)
-    fill->drawMe();
+    fill->drawMe(*image, PVDrawOptions{});
 }
 BENCHMARK(BM_DrawGradient)->Arg(2)->Arg(16);

@@ -40,7 +40,7 @@ void decode(benchmark::State& state, const Bytes& file)
   for (auto _ : state) {
     platform::ImageDecodeResult result = platform::decodeImageData(file);
     if (!result)
-      state.SkipWithError(result.error.c_str());
+      state.SkipWithError(result.error().c_str());
     benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -122,7 +122,7 @@ void BM_OpenAndDrawPlacedPDF(benchmark::State& state)
   const Bytes pdf = honestPDF();
   std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({400, 300}, 1);
   for (auto _ : state) {
-    platform::PDFDocumentRef document = platform::PDFDocument::fromData(pdf);
+    platform::PDFDocumentRef document = platform::PDFDocument::fromData(pdf).valueOr(nullptr);
     image->drawPDFPage(*document, 0, platform::Rect(0, 0, 400, 300));
   }
 }
@@ -140,7 +140,7 @@ void BM_OpenAndDrawNewPlacedPDF(benchmark::State& state)
     Bytes data = pdf;
     const std::string comment = "%" + std::to_string(++turn) + "\n";
     data.insert(data.end(), comment.begin(), comment.end());
-    platform::PDFDocumentRef document = platform::PDFDocument::fromData(std::move(data));
+    platform::PDFDocumentRef document = platform::PDFDocument::fromData(std::move(data)).valueOr(nullptr);
     image->drawPDFPage(*document, 0, platform::Rect(0, 0, 400, 300));
   }
 }
@@ -149,7 +149,7 @@ BENCHMARK(BM_OpenAndDrawNewPlacedPDF)->Unit(benchmark::kMillisecond);
 // Drawing a page that is already open, as every redraw does.
 void BM_RedrawPlacedPDF(benchmark::State& state)
 {
-  const platform::PDFDocumentRef document = platform::PDFDocument::fromData(honestPDF());
+  const platform::PDFDocumentRef document = platform::PDFDocument::fromData(honestPDF()).valueOr(nullptr);
   std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({400, 300}, 1);
   for (auto _ : state)
     image->drawPDFPage(*document, 0, platform::Rect(0, 0, 400, 300));

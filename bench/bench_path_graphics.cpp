@@ -191,6 +191,7 @@ void BM_PathGraphics_Graphics(benchmark::State& state)
   const auto& list = objects();
   auto page = ImageContext::create({kPageWidth, kPageHeight}, kScale);
   const Rect pageRect(0, 0, kPageWidth, kPageHeight);
+  const PVDrawOptions options;
   for (auto _ : state) {
     page->saveGraphicsState();
     page->setCompositeOperation(CompositeOperation::SourceIn);  // with a clear colour: erases
@@ -198,7 +199,7 @@ void BM_PathGraphics_Graphics(benchmark::State& state)
     page->fillRect(pageRect);
     page->restoreGraphicsState();
     for (const Object& o : list)
-      o.graphic->drawMe(*page, pageRect);
+      o.graphic->drawMe(*page, options, pageRect);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }

@@ -32,7 +32,7 @@ void BM_WriteBinary(benchmark::State& state)
   std::size_t size = 0;
   for (auto _ : state) {
     platform::PlistWriteResult written = platform::toBinary(value);
-    size = written.bytes.size();
+    size = written.value().size();
     benchmark::DoNotOptimize(written);
   }
   state.counters["bytes"] = static_cast<double>(size);
@@ -43,9 +43,9 @@ void BM_ReadBinary(benchmark::State& state)
 {
   const platform::PlistWriteResult written = platform::toBinary(manySmallDictionaries(kCount));
   for (auto _ : state) {
-    platform::PlistReadResult read = platform::fromBinary(written.bytes);
+    platform::PlistReadResult read = platform::fromBinary(written.value());
     if (!read.ok())
-      state.SkipWithError(read.error.c_str());
+      state.SkipWithError(read.error().c_str());
     benchmark::DoNotOptimize(read);
   }
 }

@@ -36,9 +36,9 @@ public:
 
   std::string_view className() const override { return "PVBenchOvalGraphic"; }
   void resetBounds() override { bbox_ = outsetRectCopy(oval_, maxLineWidth_ / 2); }
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {
-    drawWithFrame(context, rect, false, [this](platform::GraphicsContext& c) {
+    drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
       platform::BezierPath path = platform::BezierPath::withOvalInRect(oval_);
       path.setLineWidth(maxLineWidth_);
       c.setFillColor(fillColor_->nsColor());

@@ -38,6 +38,30 @@ constexpr char kPathKind[] = "BezierPath";
 constexpr char kImageKind[] = "Image";
 constexpr char kTransformKind[] = "AffineTransform";
 
+// The keys inside the archives.
+constexpr char kTypeKey[] = "type";                        // string: a representation's kind (Bitmap, PDF, PICT, EPS)
+constexpr char kPixelsWideKey[] = "pixelsWide";            // integer: a bitmap's width in pixels
+constexpr char kPixelsHighKey[] = "pixelsHigh";            // integer: a bitmap's height in pixels
+constexpr char kBitsPerSampleKey[] = "bitsPerSample";      // integer: 8 or 16
+constexpr char kHasAlphaKey[] = "hasAlpha";                // boolean: the bitmap carries alpha
+constexpr char kBytesPerRowKey[] = "bytesPerRow";          // integer: bytes of one row of pixels
+constexpr char kSizeKey[] = "size";                        // array: a width and a height, in points
+constexpr char kSpaceKey[] = "space";                      // dictionary: the colour space
+constexpr char kPixelsKey[] = "pixels";                    // data: the bitmap's rows, compressed
+constexpr char kDataKey[] = "data";                        // data: the bytes of a PDF, PICT or EPS representation
+constexpr char kMatrixKey[] = "matrix";                    // array: a transform's six numbers
+constexpr char kElementsKey[] = "elements";                // data: a path's element kinds, one byte each
+constexpr char kPointsKey[] = "points";                    // data: a path's coordinates
+constexpr char kLineWidthKey[] = "lineWidth";              // real
+constexpr char kLineCapKey[] = "lineCap";                  // integer
+constexpr char kLineJoinKey[] = "lineJoin";                // integer
+constexpr char kMiterLimitKey[] = "miterLimit";            // real
+constexpr char kFlatnessKey[] = "flatness";                // real
+constexpr char kWindingRuleKey[] = "windingRule";          // integer
+constexpr char kDashKey[] = "dash";                        // data: the dash lengths
+constexpr char kDashPhaseKey[] = "dashPhase";              // real
+constexpr char kRepresentationsKey[] = "representations";  // array: an image's representations
+
 // Each kind's archive has a fixed, small shape; the bulk of paths and images
 // is held in data values. Tight limits make a hostile archive cheap to refuse.
 constexpr PlistLimits smallArchiveLimits(std::size_t maxBytes)
@@ -165,40 +189,40 @@ constexpr char kBitmapType[] = "Bitmap";
 // only byte order the platform layer runs on.
 std::optional<PlistDictionary> bitmapDictionary(const Bitmap& bitmap)
 {
-  std::optional<PlistData> pixels = platform::compressData(bitmap.data());
+  platform::Result<PlistData> pixels = platform::compressData(bitmap.data());
   if (!pixels)
     return std::nullopt;
   return PlistDictionary{
-      {"type", kBitmapType},
-      {"pixelsWide", bitmap.pixelsWide()},
-      {"pixelsHigh", bitmap.pixelsHigh()},
-      {"bitsPerSample", bitmap.bitsPerSample()},
-      {"hasAlpha", bitmap.hasAlpha()},
-      {"bytesPerRow", static_cast<std::int64_t>(bitmap.bytesPerRow())},
-      {"size", sizeArray(bitmap.size())},
-      {"space", platform::colorSpaceToPlist(*bitmap.colorSpace())},
-      {"pixels", std::move(*pixels)},
+      {kTypeKey, kBitmapType},
+      {kPixelsWideKey, bitmap.pixelsWide()},
+      {kPixelsHighKey, bitmap.pixelsHigh()},
+      {kBitsPerSampleKey, bitmap.bitsPerSample()},
+      {kHasAlphaKey, bitmap.hasAlpha()},
+      {kBytesPerRowKey, static_cast<std::int64_t>(bitmap.bytesPerRow())},
+      {kSizeKey, sizeArray(bitmap.size())},
+      {kSpaceKey, platform::colorSpaceToPlist(*bitmap.colorSpace())},
+      {kPixelsKey, std::move(*pixels)},
   };
 }
 
 std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
 {
   constexpr std::int64_t kMaxInt = std::numeric_limits<int>::max();
-  const auto wide = integerIn(dict, "pixelsWide", 1, kMaxInt);
-  const auto high = integerIn(dict, "pixelsHigh", 1, kMaxInt);
-  const auto bits = integerIn(dict, "bitsPerSample", 8, 16);
-  const auto bytesPerRow = integerIn(dict, "bytesPerRow", 1, std::numeric_limits<std::uint32_t>::max());
-  const auto hasAlpha = dict.boolean("hasAlpha");
-  const auto size = sizeFrom(dict.array("size"));
-  const PlistData* compressed = dict.data("pixels");
-  ColorSpacePtr space = platform::colorSpaceFromPlist(dict.dictionary("space"));
+  const auto wide = integerIn(dict, kPixelsWideKey, 1, kMaxInt);
+  const auto high = integerIn(dict, kPixelsHighKey, 1, kMaxInt);
+  const auto bits = integerIn(dict, kBitsPerSampleKey, 8, 16);
+  const auto bytesPerRow = integerIn(dict, kBytesPerRowKey, 1, std::numeric_limits<std::uint32_t>::max());
+  const auto hasAlpha = dict.boolean(kHasAlphaKey);
+  const auto size = sizeFrom(dict.array(kSizeKey));
+  const PlistData* compressed = dict.data(kPixelsKey);
+  ColorSpacePtr space = platform::colorSpaceFromPlist(dict.dictionary(kSpaceKey));
   if (!wide || !high || !bits || !bytesPerRow || !hasAlpha || !size || !compressed || !space)
     return std::nullopt;
   if (*bytesPerRow > static_cast<std::int64_t>(platform::kDefaultMaxUncompressedLength) / *high)
     return std::nullopt;
   // Checks the stream against the length the sizes imply before any bitmap is made.
   const auto length = static_cast<std::size_t>(*bytesPerRow * *high);
-  std::optional<PlistData> pixels = platform::uncompressData(*compressed, length);
+  platform::Result<PlistData> pixels = platform::uncompressData(*compressed, length);
   if (!pixels)
     return std::nullopt;
   std::optional<Bitmap> bitmap = Bitmap::create(static_cast<int>(*wide), static_cast<int>(*high), std::move(space),
@@ -213,18 +237,18 @@ std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
 
 PlistDictionary dataRepDictionary(const DataImageRep& rep)
 {
-  PlistDictionary dict{{"data", rep.data}, {"size", sizeArray(rep.size)}};
+  PlistDictionary dict{{kDataKey, rep.data}, {kSizeKey, sizeArray(rep.size)}};
   for (const DataKindName& entry : kDataKinds) {
     if (entry.kind == rep.kind)
-      dict["type"] = std::string(entry.name);
+      dict[kTypeKey] = std::string(entry.name);
   }
   return dict;
 }
 
 std::optional<ImageRep> dataRepFrom(const PlistDictionary& dict, std::string_view type)
 {
-  const PlistData* data = dict.data("data");
-  std::optional<Size> size = sizeFrom(dict.array("size"));
+  const PlistData* data = dict.data(kDataKey);
+  std::optional<Size> size = sizeFrom(dict.array(kSizeKey));
   if (!data || !size)
     return std::nullopt;
   for (const DataKindName& entry : kDataKinds) {
@@ -240,7 +264,7 @@ std::optional<ImageRep> dataRepFrom(const PlistDictionary& dict, std::string_vie
 std::optional<ImageRep> representationFrom(const PlistValue& value)
 {
   const PlistDictionary* dict = value.asDictionary();
-  const std::string* type = dict ? dict->string("type") : nullptr;
+  const std::string* type = dict ? dict->string(kTypeKey) : nullptr;
   if (!type)
     return std::nullopt;
   if (*type == kBitmapType)
@@ -272,14 +296,14 @@ PlistData archiveColorSpace(const ColorSpacePtr& space)
   if (!space)
     return {};
   PlistDictionary archive = archiveEnvelope(kColorSpaceKind);
-  archive["space"] = platform::colorSpaceToPlist(*space);
+  archive[kSpaceKey] = platform::colorSpaceToPlist(*space);
   return archiveData(std::move(archive), kColorLimits);
 }
 
 ColorSpacePtr unarchiveColorSpace(std::span<const std::uint8_t> data)
 {
   std::optional<PlistDictionary> archive = openArchive(data, kColorSpaceKind, kColorLimits);
-  return archive ? platform::colorSpaceFromPlist(archive->dictionary("space")) : nullptr;
+  return archive ? platform::colorSpaceFromPlist(archive->dictionary(kSpaceKey)) : nullptr;
 }
 
 // --- Transforms -------------------------------------------------------------------
@@ -289,7 +313,7 @@ PlistData archiveTransform(const AffineTransform& transform)
   const platform::TransformStruct& m = transform.transformStruct();
   const double values[] = {m.m11, m.m12, m.m21, m.m22, m.tX, m.tY};
   PlistDictionary archive = archiveEnvelope(kTransformKind);
-  archive["matrix"] = realsArray(values);
+  archive[kMatrixKey] = realsArray(values);
   return archiveData(std::move(archive), kTransformLimits);
 }
 
@@ -298,7 +322,7 @@ std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> 
   std::optional<PlistDictionary> archive = openArchive(data, kTransformKind, kTransformLimits);
   if (!archive)
     return std::nullopt;
-  std::optional<std::vector<double>> v = platform::finiteReals(archive->array("matrix"), 6);
+  std::optional<std::vector<double>> v = platform::finiteReals(archive->array(kMatrixKey), 6);
   if (!v || v->size() != 6)
     return std::nullopt;
   return AffineTransform(platform::TransformStruct{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]});
@@ -318,16 +342,16 @@ PlistData archivePath(const BezierPath& path)
     }
   }
   PlistDictionary archive = archiveEnvelope(kPathKind);
-  archive["elements"] = std::move(kinds);
-  archive["points"] = doublesToData(coordinates);
-  archive["lineWidth"] = path.lineWidth();
-  archive["lineCap"] = static_cast<std::int64_t>(path.lineCapStyle());
-  archive["lineJoin"] = static_cast<std::int64_t>(path.lineJoinStyle());
-  archive["miterLimit"] = path.miterLimit();
-  archive["flatness"] = path.flatness();
-  archive["windingRule"] = static_cast<std::int64_t>(path.windingRule());
-  archive["dash"] = doublesToData(path.dashPattern());
-  archive["dashPhase"] = path.dashPhase();
+  archive[kElementsKey] = std::move(kinds);
+  archive[kPointsKey] = doublesToData(coordinates);
+  archive[kLineWidthKey] = path.lineWidth();
+  archive[kLineCapKey] = static_cast<std::int64_t>(path.lineCapStyle());
+  archive[kLineJoinKey] = static_cast<std::int64_t>(path.lineJoinStyle());
+  archive[kMiterLimitKey] = path.miterLimit();
+  archive[kFlatnessKey] = path.flatness();
+  archive[kWindingRuleKey] = static_cast<std::int64_t>(path.windingRule());
+  archive[kDashKey] = doublesToData(path.dashPattern());
+  archive[kDashPhaseKey] = path.dashPhase();
   return archiveData(std::move(archive), kPathLimits);
 }
 
@@ -336,16 +360,16 @@ std::optional<BezierPath> unarchivePath(std::span<const std::uint8_t> data)
   std::optional<PlistDictionary> archive = openArchive(data, kPathKind, kPathLimits);
   if (!archive)
     return std::nullopt;
-  const PlistData* kinds = archive->data("elements");
-  const auto coordinates = finiteDoublesFromData(archive->data("points"));
-  const auto dash = finiteDoublesFromData(archive->data("dash"));
-  const auto lineWidth = finiteReal(*archive, "lineWidth");
-  const auto miterLimit = finiteReal(*archive, "miterLimit");
-  const auto flatness = finiteReal(*archive, "flatness");
-  const auto dashPhase = finiteReal(*archive, "dashPhase");
-  const auto cap = archive->integer("lineCap");
-  const auto join = archive->integer("lineJoin");
-  const auto winding = archive->integer("windingRule");
+  const PlistData* kinds = archive->data(kElementsKey);
+  const auto coordinates = finiteDoublesFromData(archive->data(kPointsKey));
+  const auto dash = finiteDoublesFromData(archive->data(kDashKey));
+  const auto lineWidth = finiteReal(*archive, kLineWidthKey);
+  const auto miterLimit = finiteReal(*archive, kMiterLimitKey);
+  const auto flatness = finiteReal(*archive, kFlatnessKey);
+  const auto dashPhase = finiteReal(*archive, kDashPhaseKey);
+  const auto cap = archive->integer(kLineCapKey);
+  const auto join = archive->integer(kLineJoinKey);
+  const auto winding = archive->integer(kWindingRuleKey);
   if (!kinds || !coordinates || !dash || !lineWidth || !miterLimit || !flatness || !dashPhase || !cap ||
       !isLineCap(*cap) || !join || !isLineJoin(*join) || !winding || !isWindingRule(*winding))
     return std::nullopt;
@@ -379,8 +403,8 @@ PlistData archiveImage(const Image& image)
     }
   }
   PlistDictionary archive = archiveEnvelope(kImageKind);
-  archive["size"] = sizeArray(image.size());
-  archive["representations"] = std::move(reps);
+  archive[kSizeKey] = sizeArray(image.size());
+  archive[kRepresentationsKey] = std::move(reps);
   return archiveData(std::move(archive), kImageLimits);
 }
 
@@ -389,8 +413,8 @@ std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data)
   std::optional<PlistDictionary> archive = openArchive(data, kImageKind, kImageLimits);
   if (!archive)
     return std::nullopt;
-  std::optional<Size> size = sizeFrom(archive->array("size"));
-  const PlistArray* reps = archive->array("representations");
+  std::optional<Size> size = sizeFrom(archive->array(kSizeKey));
+  const PlistArray* reps = archive->array(kRepresentationsKey);
   if (!size || !reps)
     return std::nullopt;
   Image image(*size);

@@ -10,15 +10,12 @@ PVPSStream::PVPSStream() = default;
 
 PVPSStream::PVPSStream(std::FILE* file) : file_(file), toFile_(true) {}
 
-std::unique_ptr<PVPSStream> PVPSStream::openFile(const std::string& path, std::string* error)
+platform::Result<std::unique_ptr<PVPSStream>> PVPSStream::openFile(const std::string& path)
 {
   // "e": the descriptor is not inherited by helper processes (Ghostscript).
   std::FILE* file = std::fopen(path.c_str(), "we");
-  if (!file) {
-    if (error)
-      *error = std::strerror(errno);
-    return nullptr;
-  }
+  if (!file)
+    return platform::Failure{std::strerror(errno)};
   return std::unique_ptr<PVPSStream>(new PVPSStream(file));
 }
 
@@ -47,7 +44,7 @@ void PVPSStream::writeText(std::string_view text)
     good_ = false;
 }
 
-bool PVPSStream::close(std::string* error)
+platform::Result<void> PVPSStream::close()
 {
   if (file_) {
     bool flushed = std::fflush(file_) == 0;
@@ -58,9 +55,10 @@ bool PVPSStream::close(std::string* error)
     file_ = nullptr;
     if (!flushed || !closed) {
       good_ = false;
-      if (error)
-        *error = std::strerror(savedErrno);
+      return platform::Failure{std::strerror(savedErrno)};
     }
   }
-  return good_;
+  if (!good_)
+    return platform::Failure{"a write to the PostScript stream failed"};
+  return {};
 }

@@ -8,6 +8,8 @@
 // A failed write is remembered; the writer checks good() or the result of
 // close() once at the end instead of after every line.
 
+#include "platform/runtime/Result.h"
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,9 +19,9 @@ class PVPSStream {
 public:
   // A stream that collects its text in memory.
   PVPSStream();
-  // A stream into a new file at `path` (replacing one that is there);
-  // nothing when it cannot be opened, with the reason in `error`.
-  static std::unique_ptr<PVPSStream> openFile(const std::string& path, std::string* error = nullptr);
+  // A stream into a new file at `path` (replacing one that is there); a
+  // failure, with the reason, when it cannot be opened.
+  static platform::Result<std::unique_ptr<PVPSStream>> openFile(const std::string& path);
   // Closes a file that is still open.
   ~PVPSStream();
   PVPSStream(const PVPSStream&) = delete;
@@ -30,9 +32,10 @@ public:
 
   // False once a write or the close failed.
   bool good() const { return good_; }
-  // Flushes and closes the file (memory streams: nothing to do). Answers
-  // good(); later writes are dropped and make the stream bad.
-  bool close(std::string* error = nullptr);
+  // Flushes and closes the file (memory streams: nothing to do). Fails
+  // unless good(), with the reason; later writes are dropped and make the
+  // stream bad.
+  platform::Result<void> close();
 
   // The text written so far (memory streams; empty for file streams).
   const std::string& text() const { return text_; }

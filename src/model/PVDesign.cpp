@@ -14,6 +14,17 @@
 
 namespace {
 
+constexpr char kLayerCountKey[] = "k001";            // integer: how many layers the array claims
+constexpr char kColorTableKey[] = "k002";            // dictionary: the colour table
+constexpr char kBackgroundColorIndexKey[] = "k003";  // integer: the background colour's index in the colour table
+constexpr char kLayersKey[] = "k008";                // array: the layers' dictionaries, bottom first
+constexpr char kRepeatsKey[] = "k029";               // array: the repeat settings' dictionaries
+constexpr char kRepeatCountKey[] = "k030";           // integer: how many repeat settings the array claims
+constexpr char kOldOverlayListKey[] = "k039";        // dictionary: an older file's overlay list
+constexpr char kOldBackgroundListKey[] = "k040";     // dictionary: an older file's background list
+constexpr char kNewLayerCounterKey[] = "k125";       // integer: numbers new layers' names; written, not read
+constexpr char kCreationLayerKey[] = "k126";         // integer: the index of the layer new graphics go to
+
 // Files of this generation and below keep their layers as three lists.
 constexpr double kLastOlderGeneration = 2.0;
 // The generation of a design read outside a document read.
@@ -31,7 +42,8 @@ std::size_t storedEntryCount(const platform::PlistDictionary& dict, std::string_
   const std::int64_t stored = std::max<std::int64_t>(dict.integer(countKey).value_or(0), 0);
   const std::size_t available = entries ? entries->size() : 0;
   if (static_cast<std::uint64_t>(stored) > available)
-    context.reportProblem(std::string("The design claims more ") + what + " than it holds; the missing ones were skipped.");
+    context.reportProblem(std::string("The design claims more ") + what +
+                          " than it holds; the missing ones were skipped.");
   return std::min<std::size_t>(static_cast<std::size_t>(stored), available);
 }
 
@@ -286,25 +298,25 @@ platform::PlistDictionary PVDesign::propertyListRepresentation(PVContextInfo& co
   if (creationLayer_) {
     const std::int64_t creation = indexOfLayer(*creationLayer_);
     if (creation >= 0)
-      dict["k126"] = creation;
+      dict[kCreationLayerKey] = creation;
   }
-  dict["k001"] = numGraphicsLayers();
-  dict["k030"] = static_cast<std::int64_t>(repeats_.size());
-  dict["k002"] = colorwayManager_->propertyListRepresentation();
+  dict[kLayerCountKey] = numGraphicsLayers();
+  dict[kRepeatCountKey] = static_cast<std::int64_t>(repeats_.size());
+  dict[kColorTableKey] = colorwayManager_->propertyListRepresentation();
   if (backgroundColor_) {
     const std::int64_t index = colorwayManager_->indexForPVColor(*backgroundColor_);
     if (index >= 0)
-      dict["k003"] = index;
+      dict[kBackgroundColorIndexKey] = index;
   }
   platform::PlistArray layers;
   for (const LayerPtr& layer : graphicsLayers_)
     layers.emplace_back(layer->propertyListRepresentation(context));
-  dict["k008"] = std::move(layers);
+  dict[kLayersKey] = std::move(layers);
   platform::PlistArray repeats;
   for (const auto& repeat : repeats_)
     repeats.emplace_back(repeat->propertyListRepresentation());
-  dict["k029"] = std::move(repeats);
-  dict["k125"] = newLayerCounter_;
+  dict[kRepeatsKey] = std::move(repeats);
+  dict[kNewLayerCounterKey] = newLayerCounter_;
   return dict;
 }
 
@@ -312,7 +324,7 @@ void PVDesign::readBackgroundColor(const platform::PlistDictionary& dict, PVCont
 {
   // The stored index names the table colour itself: matching its value
   // again could bind another entry that only looks the same.
-  if (std::optional<std::int64_t> index = dict.integer("k003")) {
+  if (std::optional<std::int64_t> index = dict.integer(kBackgroundColorIndexKey)) {
     if (std::shared_ptr<PVColor> color = colorwayManager_->pvColorForIndex(*index)) {
       holdBackgroundColor(std::move(color));
       return;
@@ -325,8 +337,8 @@ void PVDesign::readBackgroundColor(const platform::PlistDictionary& dict, PVCont
 
 void PVDesign::readRepeats(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const platform::PlistArray* entries = dict.array("k029");
-  const std::size_t count = storedEntryCount(dict, "k030", entries, context, "repeat settings");
+  const platform::PlistArray* entries = dict.array(kRepeatsKey);
+  const std::size_t count = storedEntryCount(dict, kRepeatCountKey, entries, context, "repeat settings");
   for (std::size_t i = 0; i < count; ++i) {
     if (auto repeat = PVSimpleRepeat::loadStoredRepeat((*entries)[i], context))
       repeats_.push_back(std::move(repeat));
@@ -335,9 +347,10 @@ void PVDesign::readRepeats(const platform::PlistDictionary& dict, PVContextInfo&
 
 void PVDesign::readLayers(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const platform::PlistArray* entries = dict.array("k008");
-  const std::size_t count = storedEntryCount(dict, "k001", entries, context, "layers");
+  const platform::PlistArray* entries = dict.array(kLayersKey);
+  const std::size_t count = storedEntryCount(dict, kLayerCountKey, entries, context, "layers");
   for (std::size_t i = 0; i < count; ++i) {
+    platform::ProblemReport::Place inLayer(context.problems, "layer", i + 1);
     const platform::PlistDictionary* entry = (*entries)[i].asDictionary();
     if (!entry) {
       context.reportProblem("A stored layer is not a dictionary and was skipped.");
@@ -347,7 +360,7 @@ void PVDesign::readLayers(const platform::PlistDictionary& dict, PVContextInfo& 
   }
   if (graphicsLayers_.empty())
     return;
-  const std::optional<std::int64_t> creation = dict.integer("k126");
+  const std::optional<std::int64_t> creation = dict.integer(kCreationLayerKey);
   if (LayerPtr layer = creation ? graphicsLayer(*creation) : nullptr) {
     creationLayer_ = std::move(layer);
     return;
@@ -368,18 +381,18 @@ void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, 
     return layer;
   };
 
-  LayerPtr background = readList(dict.dictionary("k040"), "Background");
+  LayerPtr background = readList(dict.dictionary(kOldBackgroundListKey), "Background");
   if (background->primitiveCount() >= 1)
     graphicsLayers_.push_back(std::move(background));
 
-  const platform::PlistArray* mainLists = dict.array("k008");
+  const platform::PlistArray* mainLists = dict.array(kLayersKey);
   const platform::PlistDictionary* mainList =
       mainLists && !mainLists->empty() ? mainLists->front().asDictionary() : nullptr;
   LayerPtr main = readList(mainList, "Main Layer");
   graphicsLayers_.push_back(main);
   creationLayer_ = std::move(main);
 
-  LayerPtr overlay = readList(dict.dictionary("k039"), "Overlay");
+  LayerPtr overlay = readList(dict.dictionary(kOldOverlayListKey), "Overlay");
   if (overlay->primitiveCount() > 0) {
     overlay->convertToColorwayWithColorwayManager(*colorwayManager_);
     graphicsLayers_.push_back(std::move(overlay));
@@ -396,7 +409,7 @@ std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(con
 
   // Graphic readers resolve colour indexes in this design's table.
   context.colorTable = design->colorwayManager_;
-  if (const platform::PlistDictionary* table = dict.dictionary("k002")) {
+  if (const platform::PlistDictionary* table = dict.dictionary(kColorTableKey)) {
     if (!design->colorwayManager_->loadColorwayManagerFromPropertyListRepresentation(*table))
       context.reportProblem("The colour table could not be read; the design's colours were lost.");
   }

@@ -111,9 +111,8 @@ public:
   GraphicPtr doTextPickAtPoint(platform::Point point) const;
 
   // --- Property list -----------------------------------------------------------
-  // "k126" creation layer index, "k001" layer count, "k030" repeat count,
-  // "k002" colour table, "k003" background's index in it, "k008" layers,
-  // "k029" repeat settings, "k125" layer counter.
+  // Creation layer index, layer count, repeat count, colour table, the
+  // background's index in it, layers, repeat settings and layer counter.
   platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
   // A design read from the document file's top-level dictionary. Stored
   // structure is checked: a value of the wrong kind reads as absent, entries

@@ -6,12 +6,22 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+constexpr char kLockedKey[] = "k122";          // boolean: the layer is locked
+constexpr char kVisibleKey[] = "k123";         // boolean: the layer is shown
+constexpr char kLayerNameKey[] = "k124";       // string: the layer's name
+constexpr char kLayerAlphaKey[] = "k127";      // real: the layer's opacity, 0 to 1
+constexpr char kLayerBlendModeKey[] = "k128";  // integer: the layer's blend mode
+
+}  // namespace
+
 PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name)) {}
 
-void PVDesignLayer::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
 {
   if (layerAlpha_ >= 1 && layerBlendMode_ == 0) {
-    PVDisplayList::drawMe(context, rect);
+    PVDisplayList::drawMe(context, options, rect);
     return;
   }
   // The layer composites once over what lies below. Its group is limited to
@@ -20,7 +30,7 @@ void PVDesignLayer::drawMe(platform::GraphicsContext& context, const platform::R
   context.setAlpha(layerAlpha_);
   context.setBlendMode(layerBlendMode_);
   context.beginTransparencyLayer(rect);
-  PVDisplayList::drawMe(context, rect);
+  PVDisplayList::drawMe(context, options, rect);
   context.endTransparencyLayer();
   context.restoreGraphicsState();
 }
@@ -41,26 +51,27 @@ std::vector<PVDisplayList::GraphicPtr> PVDesignLayer::allSelectedGraphicsOnLayer
 platform::PlistDictionary PVDesignLayer::propertyListRepresentation(PVContextInfo& context) const
 {
   platform::PlistDictionary dict = PVDisplayList::propertyListRepresentation(context);
-  dict["k124"] = layerName_;
-  dict["k122"] = locked_;
-  dict["k123"] = visible_;
-  dict["k127"] = layerAlpha_;
-  dict["k128"] = layerBlendMode_;
+  dict[kLayerNameKey] = layerName_;
+  dict[kLockedKey] = locked_;
+  dict[kVisibleKey] = visible_;
+  dict[kLayerAlphaKey] = layerAlpha_;
+  dict[kLayerBlendModeKey] = layerBlendMode_;
   return dict;
 }
 
 std::shared_ptr<PVDesignLayer> PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const std::string* name = dict.string("k124");
+  const std::string* name = dict.string(kLayerNameKey);
   auto layer = std::make_shared<PVDesignLayer>(name ? *name : std::string());
   layer->readGraphicsFromPropertyListRepresentation(dict, context);
-  layer->locked_ = dict.boolean("k122").value_or(false);
-  layer->visible_ = dict.boolean("k123").value_or(false);
-  const double alpha = dict.number("k127").value_or(1);
+  layer->locked_ = dict.boolean(kLockedKey).value_or(false);
+  layer->visible_ = dict.boolean(kVisibleKey).value_or(false);
+  const double alpha = dict.number(kLayerAlphaKey).value_or(1);
   layer->layerAlpha_ = std::isnan(alpha) ? 1 : std::clamp(alpha, 0.0, 1.0);
-  const std::int64_t mode = dict.integer("k128").value_or(0);
-  const bool fits = mode >= std::numeric_limits<std::int32_t>::min() && mode <= std::numeric_limits<std::int32_t>::max();
+  const std::int64_t mode = dict.integer(kLayerBlendModeKey).value_or(0);
+  const bool fits =
+      mode >= std::numeric_limits<std::int32_t>::min() && mode <= std::numeric_limits<std::int32_t>::max();
   layer->layerBlendMode_ = fits ? static_cast<std::int32_t>(mode) : 0;
   return layer;
 }

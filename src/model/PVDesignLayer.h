@@ -20,7 +20,7 @@ class PVDesignLayer : public PVDisplayList, public PVGraphicLayer {
 public:
   explicit PVDesignLayer(std::string name);
 
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
 
   bool visible() const { return visible_; }
   void setVisible(bool on) { visible_ = on; }
@@ -44,8 +44,8 @@ public:
   // when it lies in no design layer.
   static PVDesignLayer* layerOf(const PVGraphic& graphic);
 
-  // The list's keys and "k124" name, "k122" locked, "k123" visible, "k127"
-  // opacity, "k128" blend mode.
+  // The list's keys and the layer's name, locked, visible, opacity and
+  // blend mode.
   platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
   // A stored value of the wrong kind reads as absent: no name, unlocked,
   // hidden, opaque, normal. An opacity outside 0 to 1 is brought into it.

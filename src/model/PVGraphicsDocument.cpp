@@ -4,6 +4,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
@@ -25,6 +26,25 @@
 
 namespace {
 
+constexpr char kPrimitiveCountKey[] = "k043";   // integer: how many graphics the document holds
+constexpr char kBrushesKey[] = "k057";          // array: the document's brushes
+constexpr char kFontNamesKey[] = "k066";        // array: the names of the fonts the text is set in
+constexpr char kArrowheadsKey[] = "k067";       // dictionary: the user arrowheads the paths use
+constexpr char kPaperWidthKey[] = "k069";       // real: the paper's width
+constexpr char kPaperHeightKey[] = "k070";      // real: the paper's height
+constexpr char kOrientationKey[] = "k071";      // integer: the print orientation, 0 portrait, 1 landscape
+constexpr char kViewStateKey[] = "k072";        // dictionary: what the file keeps of its window
+constexpr char kColorModelKey[] = "k089";       // integer: the document's colour model
+constexpr char kSwatchesKey[] = "k114";         // array: the swatches, colours and gradients
+constexpr char kColorSpaceKey[] = "k120";       // data: the archived document colour space
+constexpr char kLaterGenerationKey[] = "k129";  // real: set by later versions whose files this one cannot read
+constexpr char kCreatedByKey[] = "FileCreatedBy:";       // string: the program and version that wrote the file
+constexpr char kFileTitleKey[] = "File Title";           // string: the file information's title
+constexpr char kFileArtistKey[] = "File Artist";         // string: the file information's artist
+constexpr char kFileCopyrightKey[] = "File Copyright";   // string: the file information's copyright
+constexpr char kFileCommentsKey[] = "File Comments";     // string: the file information's comments
+constexpr char kFileGenerationKey[] = "FileGeneration";  // real: the file format's generation; 1.0 when absent
+
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
 bool isOneOfTheDocumentTypes(const std::string& type)
@@ -34,9 +54,9 @@ bool isOneOfTheDocumentTypes(const std::string& type)
 
 bool isPositiveLength(double value) { return std::isfinite(value) && value > 0; }
 
-void reportDamaged(std::vector<std::string>& problems, const std::string& what)
+void reportDamaged(platform::ProblemReport& problems, const std::string& what)
 {
-  problems.push_back("The " + what + " stored in the file is damaged; the default was used.");
+  problems.report("The " + what + " stored in the file is damaged; the default was used.");
 }
 
 }  // namespace
@@ -115,27 +135,27 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
                 actualFilename + ".pl2");
 
   platform::PlistDictionary dict = design_->propertyListRepresentation(context);
-  dict["FileCreatedBy:"] = kCreatedBy;
-  dict["k089"] = documentColorModel_;
-  dict["k120"] = archiveColorSpace(documentColorSpace_);
-  dict["k043"] = primitiveCount;
+  dict[kCreatedByKey] = kCreatedBy;
+  dict[kColorModelKey] = documentColorModel_;
+  dict[kColorSpaceKey] = archiveColorSpace(documentColorSpace_);
+  dict[kPrimitiveCountKey] = primitiveCount;
 
   platform::PlistArray fontNames;
   for (const auto& name : context.fontNamesSet)  // sorted: equal documents give equal files
     fontNames.emplace_back(name);
-  dict["k066"] = std::move(fontNames);
+  dict[kFontNamesKey] = std::move(fontNames);
 
-  dict["k067"] = arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet);
+  dict[kArrowheadsKey] = arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet);
   if (auto swatches = propertyListRepresentationOfSwatches())
-    dict["k114"] = std::move(*swatches);
+    dict[kSwatchesKey] = std::move(*swatches);
 
-  dict["k071"] = printInfo.orientation;
-  dict["k069"] = printInfo.paperWidth;
-  dict["k070"] = printInfo.paperHeight;
-  dict["File Title"] = fileTitle;
-  dict["File Artist"] = fileArtist;
-  dict["File Copyright"] = fileCopyright;
-  dict["File Comments"] = fileComments;
+  dict[kOrientationKey] = printInfo.orientation;
+  dict[kPaperWidthKey] = printInfo.paperWidth;
+  dict[kPaperHeightKey] = printInfo.paperHeight;
+  dict[kFileTitleKey] = fileTitle;
+  dict[kFileArtistKey] = fileArtist;
+  dict[kFileCopyrightKey] = fileCopyright;
+  dict[kFileCommentsKey] = fileComments;
 
   platform::PlistArray brushes;
   for (std::size_t slot = 0; slot < documentBrushes_.size(); ++slot) {
@@ -144,9 +164,9 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
     brushes.emplace_back(static_cast<std::int64_t>(slot));
     brushes.emplace_back(documentBrushes_[slot]->propertyListRepresentation());
   }
-  dict["k057"] = std::move(brushes);
-  dict["k072"] = viewStateToSave().propertyListRepresentation();
-  dict["FileGeneration"] = kFileGeneration;
+  dict[kBrushesKey] = std::move(brushes);
+  dict[kViewStateKey] = viewStateToSave().propertyListRepresentation();
+  dict[kFileGenerationKey] = kFileGeneration;
   endProgress();
   return dict;
 }
@@ -157,21 +177,20 @@ std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std
   if (!dict)
     return {};
   auto result = platform::toBinary(platform::PlistValue(std::move(*dict)));
-  return result.ok() ? std::move(result.bytes) : std::vector<std::uint8_t>{};
+  return result.ok() ? std::move(result).value() : std::vector<std::uint8_t>{};
 }
 
-bool PVGraphicsDocument::writeToFile(const std::string& path, std::string* error)
+platform::Result<void> PVGraphicsDocument::writeToFile(const std::string& path)
 {
   auto dict = propertyListRepresentationOfType(kPellmarkFileType);
-  return platform::writeBinaryFile(path, platform::PlistValue(std::move(*dict)), error);
+  return platform::writeBinaryFile(path, platform::PlistValue(std::move(*dict)));
 }
 
 bool PVGraphicsDocument::saveDocumentTo(const std::string& path)
 {
-  std::string error;
-  if (!writeToFile(path, &error)) {
+  if (platform::Result<void> written = writeToFile(path); !written) {
     if (alerts_)
-      alerts_->showSaveFailed("The document could not be saved to \"" + path + "\": " + error);
+      alerts_->showSaveFailed("The document could not be saved to \"" + path + "\": " + written.error());
     return false;
   }
   filePath_ = path;
@@ -193,10 +212,12 @@ std::unique_ptr<platform::ImageContext> PVGraphicsDocument::previewIcon() const
   // One box for every layer keeps the layers in register with each other.
   const platform::Rect visibleBox = design_->bbox();
   const bool guidelines = viewStateToSave().guidelinesShown;
+  PVDrawOptions options = PVDrawingContext::currentOptions();
+  options.suppressShadows = false;
   for (const auto& layer : design_->graphicsLayers()) {
     if (!layer->visible())
       continue;
-    auto image = layer->imageOfListAtFixedSize(frame.size, 1.1, std::nullopt, guidelines, true, false, visibleBox,
+    auto image = layer->imageOfListAtFixedSize(frame.size, 1.1, std::nullopt, guidelines, true, options, visibleBox,
                                                true, documentColorSpace_);
     if (image && image->firstBitmap())
       icon->drawBitmap(*image->firstBitmap(), frame);
@@ -216,9 +237,8 @@ void PVGraphicsDocument::setPreviewIconOfFile(const std::string& path) const
   if (!icon)
     return;
   const std::vector<std::uint8_t> rows = icon->rgbaRows();
-  std::string error;
-  if (!platform::Workspace::setIconForFile(rows, icon->pixelsWide(), icon->pixelsHigh(), path, &error))
-    platform::debugLog("no icon for the saved file: " + error);
+  if (auto stored = platform::Workspace::setIconForFile(rows, icon->pixelsWide(), icon->pixelsHigh(), path); !stored)
+    platform::debugLog("no icon for the saved file: " + stored.error());
 }
 
 bool PVGraphicsDocument::saveDocument()
@@ -254,18 +274,21 @@ bool PVGraphicsDocument::saveDocument()
 
 // --- Reading -------------------------------------------------------------------
 
-bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string& type)
+platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path, const std::string& type)
 {
   std::vector<std::uint8_t> bytes;
-  if (isOneOfTheDocumentTypes(type) &&
-      !platform::readFileBytes(path, platform::PlistLimits{}.maxBytes, bytes)) {
-    showNewDocumentSheet_ = false;
-    readProblems_.clear();
-    doa_ = true;
-    return false;
+  if (isOneOfTheDocumentTypes(type)) {
+    platform::Result<std::vector<std::uint8_t>> read = platform::readFileBytes(path, platform::PlistLimits{}.maxBytes);
+    if (!read) {
+      showNewDocumentSheet_ = false;
+      readProblems_.clear();
+      doa_ = true;
+      return read.failure();
+    }
+    bytes = std::move(read).value();
   }
-  if (!readFromData(bytes, type, fileNameOf(path)))
-    return false;
+  if (platform::Result<void> read = readFromData(bytes, type, fileNameOf(path)); !read)
+    return read;
   if (!doa_) {
     filePath_ = path;
     actualFilename = std::filesystem::path(path).stem().string();
@@ -273,26 +296,27 @@ bool PVGraphicsDocument::readFromFile(const std::string& path, const std::string
     // file beside it; nothing else would ever remove it.
     platform::removeStaleTemporaryFiles(path);
   }
-  return true;
+  return {};
 }
 
-bool PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
-                                      const std::string& shownName)
+platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
+                                                        const std::string& shownName)
 {
   showNewDocumentSheet_ = false;
   readProblems_.clear();
   if (!isOneOfTheDocumentTypes(type))
-    return false;
+    return platform::Failure{"\"" + type + "\" is not a document type"};
   beginProgress(0, platform::localized("Reading File:"), shownName);
 
   auto result = platform::fromBytes(bytes);
-  const auto* root = result.ok() ? result.value.asDictionary() : nullptr;
+  const auto* root = result.ok() ? result.value().asDictionary() : nullptr;
   if (!root) {
     endProgress();
     doa_ = true;
-    return false;
+    return platform::Failure{result.ok() ? "the file holds no document"
+                                         : "the file is not a document: " + result.error()};
   }
-  auto later = root->number("k129");
+  auto later = root->number(kLaterGenerationKey);
   if (later && *later >= 2) {
     if (alerts_)
       alerts_->showAlert(platform::localized("Cannot Read File"),
@@ -300,7 +324,7 @@ bool PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const
                                              "opened with this version."));
     endProgress();
     doa_ = true;
-    return true;
+    return {};
   }
   readDesignFromDictionary(*root);
   fileType_ = type;
@@ -309,16 +333,16 @@ bool PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const
     alerts_->showMissingFonts(missingFontsMessage_);
   if (alerts_ && !readProblems_.empty())
     alerts_->showReadProblems(readProblems_);
-  return true;
+  return {};
 }
 
-void PVGraphicsDocument::readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+void PVGraphicsDocument::readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
   missingFontsMessage_ = platform::localized("The following font(s) are not available and will be substituted:\n");
   missingFonts_ = false;
-  const auto* names = dict.array("k066");
+  const auto* names = dict.array(kFontNamesKey);
   if (!names) {
-    if (dict.value("k066"))
+    if (dict.value(kFontNamesKey))
       reportDamaged(problems, "list of fonts");
     return;
   }
@@ -360,44 +384,38 @@ PVArrowheadManager& PVGraphicsDocument::arrowheadManager()
 }
 
 void PVGraphicsDocument::readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
-                                        std::vector<std::string>& problems)
+                                        platform::ProblemReport& problems)
 {
-  const auto* arrowheads = dict.dictionary("k067");
+  const auto* arrowheads = dict.dictionary(kArrowheadsKey);
   if (!arrowheads) {
-    if (dict.value("k067"))
+    if (dict.value(kArrowheadsKey))
       reportDamaged(problems, "list of arrowheads");
     return;
   }
   if (context.arrowheads)
-    context.arrowheads->addArrowheadsFromPropertyList(*arrowheads);
-  for (const auto& [name, value] : *arrowheads) {
-    const auto* data = value.asData();
-    if (!data || !unarchivePath(*data))
-      reportDamaged(problems, "arrowhead \"" + name + "\"");
-  }
+    context.arrowheads->addArrowheadsFromPropertyList(*arrowheads, &problems);
 }
 
-void PVGraphicsDocument::readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+void PVGraphicsDocument::readColorSpace(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
-  auto model = dict.integer("k089");
+  auto model = dict.integer(kColorModelKey);
   if (model && (*model == kRGB || *model == kCMYK))
     documentColorModel_ = *model;
   else {
     documentColorModel_ = kRGB;
-    if (dict.value("k089"))
+    if (dict.value(kColorModelKey))
       reportDamaged(problems, "colour model");
   }
   platform::ColorSpacePtr space;
-  if (const auto* data = dict.data("k120"))
+  if (const auto* data = dict.data(kColorSpaceKey))
     space = unarchiveColorSpace(*data);
-  if (!space && dict.value("k120"))
+  if (!space && dict.value(kColorSpaceKey))
     reportDamaged(problems, "colour space");
   documentColorSpace_ = nullptr;
   setDocumentColorSpace(space ? space : platform::ColorSpace::genericRGB());
 }
 
-void PVGraphicsDocument::readFileInformation(const platform::PlistDictionary& dict,
-                                             std::vector<std::string>& problems)
+void PVGraphicsDocument::readFileInformation(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
   auto text = [&](const char* key) {
     if (const auto* value = dict.string(key))
@@ -406,19 +424,19 @@ void PVGraphicsDocument::readFileInformation(const platform::PlistDictionary& di
       reportDamaged(problems, std::string("\"") + key + "\"");
     return std::string();
   };
-  fileTitle = text("File Title");
-  fileArtist = text("File Artist");
-  fileCopyright = text("File Copyright");
-  fileComments = text("File Comments");
+  fileTitle = text(kFileTitleKey);
+  fileArtist = text(kFileArtistKey);
+  fileCopyright = text(kFileCopyrightKey);
+  fileComments = text(kFileCommentsKey);
 }
 
-void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
-  if (!dict.value("k071"))
+  if (!dict.value(kOrientationKey))
     return;
-  auto orientation = dict.integer("k071");
-  auto width = dict.number("k069");
-  auto height = dict.number("k070");
+  auto orientation = dict.integer(kOrientationKey);
+  auto width = dict.number(kPaperWidthKey);
+  auto height = dict.number(kPaperHeightKey);
   if (!orientation || (*orientation != 0 && *orientation != 1) || !width || !height || !isPositiveLength(*width) ||
       !isPositiveLength(*height)) {
     reportDamaged(problems, "print setting");
@@ -427,12 +445,12 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, st
   printInfo = {*orientation, *width, *height};
 }
 
-void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
   documentBrushes_ = {};
-  const auto* entries = dict.array("k057");
+  const auto* entries = dict.array(kBrushesKey);
   if (!entries) {
-    if (dict.value("k057"))
+    if (dict.value(kBrushesKey))
       reportDamaged(problems, "list of brushes");
     return;
   }
@@ -444,20 +462,24 @@ void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, std:
       reportDamaged(problems, "document brush");
       continue;
     }
+    platform::ProblemReport::Place inBrush(problems, "brush", static_cast<std::size_t>(*slot) + 1);
     auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
     if (brush)
-      documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush);
+      documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush).value();
+    else
+      problems.report(brush.error());
   }
 }
 
-void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, std::vector<std::string>& problems)
+void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
 {
-  const auto* viewState = dict.dictionary("k072");
+  const auto* viewState = dict.dictionary(kViewStateKey);
   if (!viewState) {
-    if (dict.value("k072"))
+    if (dict.value(kViewStateKey))
       reportDamaged(problems, "window state");
     return;
   }
+  platform::ProblemReport::Place inWindowState(problems, "window state");
   savedViewState_ = PVViewState::fromPropertyList(*viewState, design_->colorwayManager()->numColorways(), problems);
 }
 
@@ -470,7 +492,7 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   context.arrowheads = &arrowheadManager();
   context.progressPanel = progressPanel_;
 
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   readFonts(dict, problems);
   readArrowheads(dict, context, problems);
   readColorSpace(dict, problems);
@@ -478,18 +500,18 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   readPrintInfo(dict, problems);
 
   std::int64_t primitiveCount = 0;
-  if (auto count = dict.integer("k043"); count && *count >= 0)
+  if (auto count = dict.integer(kPrimitiveCountKey); count && *count >= 0)
     primitiveCount = *count;
-  else if (dict.value("k043"))
+  else if (dict.value(kPrimitiveCountKey))
     reportDamaged(problems, "object count");
   if (progressPanel_)
     progressPanel_->resetProgressPanelWithIncrement(1.0 / (static_cast<double>(primitiveCount) + 1));
 
   context.documentColorSpace = documentColorSpace_;
   context.fileGeneration = 1.0;
-  if (auto generation = dict.number("FileGeneration"); generation && std::isfinite(*generation))
+  if (auto generation = dict.number(kFileGenerationKey); generation && std::isfinite(*generation))
     context.fileGeneration = *generation;
-  else if (dict.value("FileGeneration"))
+  else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
   design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
@@ -497,16 +519,16 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   // Gradient swatches take colours of the design's table, so they are read
   // once the table exists, with it in the context.
   swatches_.clear();
-  if (const auto* swatches = dict.array("k114")) {
+  if (const auto* swatches = dict.array(kSwatchesKey)) {
     context.colorTable = design_->colorwayManager();
     loadSwatchesFromPropertyListArray(*swatches, context);
-  } else if (dict.value("k114")) {
+  } else if (dict.value(kSwatchesKey)) {
     reportDamaged(problems, "list of swatches");
   }
   readBrushes(dict, problems);
   readViewState(dict, problems);
 
-  problems.insert(problems.end(), context.problems.begin(), context.problems.end());
+  problems.append(context.problems);
   readProblems_ = std::move(problems);
 }
 

@@ -20,6 +20,8 @@
 #include "platform/color/ColorSpace.h"
 #include "platform/drawing/ImageContext.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/ProblemReport.h"
+#include "platform/runtime/Result.h"
 
 #include <array>
 #include <cstdint>
@@ -61,8 +63,9 @@ public:
   // The fonts the file names that are not installed, one text: heading,
   // then one line per font.
   virtual void showMissingFonts(const std::string& /*message*/) {}
-  // Values that were damaged and replaced while reading, one report.
-  virtual void showReadProblems(const std::vector<std::string>& /*problems*/) {}
+  // Values that were damaged and replaced or skipped while reading, one
+  // report; the alert words each entry with its place.
+  virtual void showReadProblems(const platform::ProblemReport& /*problems*/) {}
   virtual void showSaveFailed(const std::string& /*reason*/) {}
   // The Save As panel, starting with `suggestedPath`; nothing when cancelled.
   virtual std::optional<std::string> chooseSavePath(const std::string& /*suggestedPath*/) { return std::nullopt; }
@@ -114,7 +117,7 @@ public:
   // first need) unless set. A document with a set of its own reads and
   // saves without touching the application's.
   void setArrowheadManager(std::shared_ptr<PVArrowheadManager> arrowheads) { arrowheads_ = std::move(arrowheads); }
-  // The read "k072", until the window applies it.
+  // The read window state, until the window applies it.
   const std::optional<PVViewState>& savedViewState() const { return savedViewState_; }
   void clearSavedViewState() { savedViewState_.reset(); }
 
@@ -123,7 +126,7 @@ public:
   bool showNewDocumentSheet() const { return showNewDocumentSheet_; }
   bool missingFonts() const { return missingFonts_; }
   const std::string& missingFontsErrorMessageString() const { return missingFontsMessage_; }
-  const std::vector<std::string>& readProblems() const { return readProblems_; }
+  const platform::ProblemReport& readProblems() const { return readProblems_; }
 
   // --- Writing ---------------------------------------------------------------------
   // The whole file as one dictionary; posts PVDocumentWillSaveExportOrPrint
@@ -131,12 +134,12 @@ public:
   std::optional<platform::PlistDictionary> propertyListRepresentationOfType(const std::string& type);
   // The file's bytes; empty for another type or when serializing failed.
   std::vector<std::uint8_t> dataRepresentationOfType(const std::string& type);
-  // The "k114" array; nothing without swatches.
+  // The stored swatch array; nothing without swatches.
   std::optional<platform::PlistArray> propertyListRepresentationOfSwatches() const;
 
-  // Replaces the file at `path` atomically; on failure the file there is
-  // untouched and `error` says why. Does not change the document's path.
-  bool writeToFile(const std::string& path, std::string* error = nullptr);
+  // Replaces the file at `path` atomically; on failure, with the reason, the
+  // file there is untouched. Does not change the document's path.
+  platform::Result<void> writeToFile(const std::string& path);
   // The user's Save. A document of the older generation is moved to its
   // path followed by "2" first and saved there as "PellmarkFile2"; when that
   // name is taken or the move fails, the Save As panel is asked for another
@@ -153,14 +156,15 @@ public:
   std::unique_ptr<platform::ImageContext> previewIcon() const;
 
   // --- Reading ---------------------------------------------------------------------
-  // Reads a file of either generation. Answers false when the type is not a
-  // document type or the file is unreadable (then doa() is set too); true
-  // when the document is to be made, also for a file of a later generation,
-  // which is refused with an alert and doa() set.
-  bool readFromFile(const std::string& path, const std::string& type);
+  // Reads a file of either generation. A failure, with the reason, when the
+  // type is not a document type or the file is unreadable (then doa() is set
+  // too); a success when the document is to be made, also for a file of a
+  // later generation, which is refused with an alert and doa() set.
+  platform::Result<void> readFromFile(const std::string& path, const std::string& type);
   // The same for a file's bytes already in memory; `shownName` is what the
   // progress panel names. Leaves the document's path as it was.
-  bool readFromData(std::span<const std::uint8_t> bytes, const std::string& type, const std::string& shownName);
+  platform::Result<void> readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
+                                      const std::string& shownName);
   // Applies a decoded file dictionary; every value is checked and a damaged
   // one keeps its default and is reported in readProblems().
   void readDesignFromDictionary(const platform::PlistDictionary& dict);
@@ -169,15 +173,15 @@ public:
 private:
   PVViewState viewStateToSave() const;
   void setPreviewIconOfFile(const std::string& path) const;
-  void readFonts(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
-                      std::vector<std::string>& problems);
-  void readColorSpace(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
-  void readFileInformation(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+                      platform::ProblemReport& problems);
+  void readColorSpace(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
+  void readFileInformation(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   PVArrowheadManager& arrowheadManager();
-  void readPrintInfo(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
-  void readBrushes(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
-  void readViewState(const platform::PlistDictionary& dict, std::vector<std::string>& problems);
+  void readPrintInfo(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
+  void readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
+  void readViewState(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void beginProgress(double step, const std::string& label1, const std::string& label2);
   void endProgress();
 
@@ -199,5 +203,5 @@ private:
   bool showNewDocumentSheet_ = true;
   bool missingFonts_ = false;
   std::string missingFontsMessage_;
-  std::vector<std::string> readProblems_;
+  platform::ProblemReport readProblems_;
 };

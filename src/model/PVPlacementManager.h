@@ -5,6 +5,7 @@
 // manager in repeat mode. The base draws and writes nothing; it only passes
 // the element count on to the visible layers.
 
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVPSContext.h"
 
 #include "platform/values/Geometry.h"
@@ -47,8 +48,8 @@ public:
 
   PVPlacementView* owningView() const { return owningView_; }
 
-  virtual void drawMe(platform::GraphicsContext&, const platform::Rect&) {}
-  virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  virtual void drawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
+  virtual void objectIDDrawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
   // The visible layers of the canvas's design, bottom first, add their counts.
   void countElements(ElementCount& count) const;
   virtual void psDrawMe(PVPSPageWriter&) {}

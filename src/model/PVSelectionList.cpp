@@ -28,20 +28,22 @@ void PVSelectionList::postChanged() const
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVSelectionList::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVSelectionList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                             const platform::Rect& rect)
 {
   if (!boxesMeet(rect, totalBbox()))
     return;
   for (const GraphicPtr& graphic : graphicsList_)
-    graphic->drawMe(context, rect);
+    graphic->drawMe(context, options, rect);
 }
 
-void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const platform::Rect& rect)
 {
   if (!boxesMeet(rect, totalBbox()))
     return;
   for (const GraphicPtr& graphic : graphicsList_)
-    graphic->selectedDrawMe(context, rect);
+    graphic->selectedDrawMe(context, options, rect);
 }
 
 void PVSelectionList::xformMe(const platform::AffineTransform& transform, int type)

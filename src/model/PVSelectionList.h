@@ -39,9 +39,9 @@ public:
 
   // --- Drawing -----------------------------------------------------------------
   // Nothing unless `rect` meets the selection's total box.
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
   // The selected look (handles and outlines) of every listed graphic.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
   // Transforms the listed graphics that are neither locked nor on a locked layer.
   void xformMe(const platform::AffineTransform& transform, int type);
 

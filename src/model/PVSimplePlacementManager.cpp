@@ -4,7 +4,6 @@
 #include "model/PVSelectionList.h"
 
 #include "graphics/paint/PVColor.h"
-#include "graphics/display/PVDrawingContext.h"
 
 #include "geometry/PVPSStream.h"
 #include "geometry/PVRectangleTiler.h"
@@ -59,30 +58,32 @@ void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackgrou
 
 }  // namespace
 
-void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
   for (const auto& layer : design->graphicsLayers()) {
     if (layer->visible())
-      layer->drawMe(context, rect);
+      layer->drawMe(context, options, rect);
   }
   // Handles go above every layer.
-  if (!PVDrawingContext::suppressHilite()) {
+  if (!options.suppressHilite) {
     if (PVSelectionList* selection = owningView_->selectionList())
-      selection->selectedDrawMe(context, rect);
+      selection->selectedDrawMe(context, options, rect);
   }
 }
 
-void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                              const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
   for (const auto& layer : design->graphicsLayers()) {
     if (layer->visible())
-      layer->objectIDDrawMe(context, rect);
+      layer->objectIDDrawMe(context, options, rect);
   }
 }
 

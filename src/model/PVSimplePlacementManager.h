@@ -10,7 +10,8 @@ class PVSimplePlacementManager : public PVPlacementManager {
 public:
   using PVPlacementManager::PVPlacementManager;
 
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void psDrawMe(PVPSPageWriter& writer) override;
 };

@@ -4,6 +4,15 @@
 
 namespace {
 
+constexpr char kRepeatClassKey[] = "k031";    // string: the class name of the repeat settings
+constexpr char kInRepeatTypeKey[] = "k032";   // integer: the kind of repeat inside the tile
+constexpr char kRepeatTypeKey[] = "k033";     // integer: the kind of repeat
+constexpr char kOrderingKey[] = "k034";       // integer: the stacking order of the copies
+constexpr char kWidthKey[] = "k035";          // real: the tile's width
+constexpr char kHeightKey[] = "k036";         // real: the tile's height
+constexpr char kDropSlideKey[] = "k037";      // real: the drop or slide length
+constexpr char kDropSlideTypeKey[] = "k038";  // integer: whether rows drop or slide
+
 std::uint64_t storedUnsigned(const platform::PlistDictionary& dict, std::string_view key)
 {
   return static_cast<std::uint64_t>(dict.integer(key).value_or(0));
@@ -25,14 +34,14 @@ PVSimpleRepeat::PVSimpleRepeat() : width_(kDefaultCellSide), height_(kDefaultCel
 platform::PlistDictionary PVSimpleRepeat::propertyListRepresentation() const
 {
   platform::PlistDictionary dict;
-  dict["k031"] = kClassName;
-  dict["k032"] = inRepeatType_;
-  dict["k033"] = repeatType_;
-  dict["k034"] = ordering_;
-  dict["k035"] = width_;
-  dict["k036"] = height_;
-  dict["k037"] = dropSlide_;
-  dict["k038"] = dropSlideType_;
+  dict[kRepeatClassKey] = kClassName;
+  dict[kInRepeatTypeKey] = inRepeatType_;
+  dict[kRepeatTypeKey] = repeatType_;
+  dict[kOrderingKey] = ordering_;
+  dict[kWidthKey] = width_;
+  dict[kHeightKey] = height_;
+  dict[kDropSlideKey] = dropSlide_;
+  dict[kDropSlideTypeKey] = dropSlideType_;
   return dict;
 }
 
@@ -40,13 +49,13 @@ std::shared_ptr<PVSimpleRepeat> PVSimpleRepeat::loadRepeatFromPropertyListRepres
     const platform::PlistDictionary& dict)
 {
   std::shared_ptr<PVSimpleRepeat> repeat(new PVSimpleRepeat(ZeroTag{}));
-  repeat->inRepeatType_ = dict.integer("k032").value_or(0);
-  repeat->repeatType_ = storedUnsigned(dict, "k033");
-  repeat->ordering_ = storedUnsigned(dict, "k034");
-  repeat->width_ = storedLength(dict, "k035");
-  repeat->height_ = storedLength(dict, "k036");
-  repeat->dropSlide_ = storedLength(dict, "k037");
-  repeat->dropSlideType_ = storedUnsigned(dict, "k038");
+  repeat->inRepeatType_ = dict.integer(kInRepeatTypeKey).value_or(0);
+  repeat->repeatType_ = storedUnsigned(dict, kRepeatTypeKey);
+  repeat->ordering_ = storedUnsigned(dict, kOrderingKey);
+  repeat->width_ = storedLength(dict, kWidthKey);
+  repeat->height_ = storedLength(dict, kHeightKey);
+  repeat->dropSlide_ = storedLength(dict, kDropSlideKey);
+  repeat->dropSlideType_ = storedUnsigned(dict, kDropSlideTypeKey);
   return repeat;
 }
 
@@ -59,7 +68,7 @@ std::shared_ptr<PVSimpleRepeat> PVSimpleRepeat::loadStoredRepeat(const platform:
     return nullptr;
   }
   // The name comes from the file: only our own classes of repeat settings.
-  const std::string* className = dict->string("k031");
+  const std::string* className = dict->string(kRepeatClassKey);
   if (!className || *className != kClassName) {
     context.reportProblem("Repeat settings of the unknown kind \"" + (className ? *className : std::string()) +
                           "\" were skipped.");

@@ -2,7 +2,7 @@
 // The repeat settings of a design: a repeat cell of a width and height with
 // a drop or slide, a layout type and an ordering. The repeat-settings panel
 // edits them in place; the design stores them in the document file, each
-// dictionary naming its class under "k031" so the reader can choose it.
+// dictionary naming its class so the reader can choose it.
 
 #include "model/PVRepeatObject.h"
 
@@ -35,7 +35,7 @@ public:
   std::uint64_t dropSlideType() const { return dropSlideType_; }
   void setDropSlideType(std::uint64_t type) { dropSlideType_ = type; }
 
-  // "k031" the class name, "k032" to "k038" the fields.
+  // The class name, then the fields.
   platform::PlistDictionary propertyListRepresentation() const;
   // Settings read from a stored dictionary, starting from all zero: an
   // absent key, or one holding the wrong kind of value, reads as 0.

@@ -27,12 +27,14 @@
 #include "model/PVToolInfo.h"
 
 #include "graphics/brushes/PVBrushingContext.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/paint/PVShadow.h"
 #include "graphics/services/PVOwningView.h"
 
 #include "platform/values/BezierPath.h"
 #include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/text/Font.h"
 #include "platform/values/Geometry.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -299,17 +301,20 @@ public:
   PVBusyIndicator* progressWheel() const { return progressWheel_; }
   void setProgressWheel(PVBusyIndicator* wheel) { progressWheel_ = wheel; }
 
-  // --- Previews (drawn into the current graphics context) ------------------------------
+  // --- Previews (drawn into the given graphics context) --------------------------------
   // A width above 0 replaces maxLineWidth. The path takes the line
-  // attributes it is drawn with. Shadow, blend mode and alpha act on fill,
-  // stroke and arrowheads as one. A gradient fill takes its end points from
-  // the previewed path, which changes the context's gradientFill.
-  void drawClosedPathWithCurrentState(platform::BezierPath& path, double overrideLineWidth);
+  // attributes it is drawn with. Shadow (at the options' shadow scale),
+  // blend mode and alpha act on fill, stroke and arrowheads as one. A
+  // gradient fill takes its end points from the previewed path, which
+  // changes the context's gradientFill.
+  void drawClosedPathWithCurrentState(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      platform::BezierPath& path, double overrideLineWidth);
   // Stroked whether or not isStroked is on, with the arrowheads; a path of
   // fewer than two elements draws nothing.
-  void drawOpenPathWithCurrentState(platform::BezierPath& path, double overrideLineWidth);
-  // The arrowheads at the path's ends, filled in the current fill colour.
-  void drawArrowheadsForPath(const platform::BezierPath& path, double lineWidth);
+  void drawOpenPathWithCurrentState(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                    platform::BezierPath& path, double overrideLineWidth);
+  // The arrowheads at the path's ends, filled in the context's fill colour.
+  void drawArrowheadsForPath(platform::GraphicsContext& context, const platform::BezierPath& path, double lineWidth);
 
   // (smoothingPercent / 2)²: the squared error bound of freehand fitting.
   double squaredSmoothingError() const;
@@ -347,8 +352,8 @@ private:
   void post(const char* name, platform::UserInfo userInfo = {});
   // After a font conversion: stores the font and takes its family and size.
   void takeConvertedFont(const std::optional<platform::Font>& font);
-  // Shadow, blend mode and alpha into the current graphics state.
-  void setPreviewEffects() const;
+  // Shadow, blend mode and alpha into the context's graphics state.
+  void setPreviewEffects(platform::GraphicsContext& context, const PVDrawOptions& options) const;
   // Posts PVFontTraitChanged with the trait (a FontTraitMask bit) and `add`.
   void toggleFontTrait(unsigned trait, bool add);
 

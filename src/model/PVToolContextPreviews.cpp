@@ -89,48 +89,47 @@ std::vector<BezierPath> arrowheadPaths(const std::optional<std::string>& startNa
 
 }  // namespace
 
-void PVToolContext::setPreviewEffects() const
+void PVToolContext::setPreviewEffects(GraphicsContext& context, const PVDrawOptions& options) const
 {
-  if (hasShadow_)
-    shadow_.set();
-  PVGraphicsContextAdditions::setBlendMode(blendMode_);
-  PVGraphicsContextAdditions::setAlpha(alpha_);
+  if (hasShadow_ && !options.suppressShadows)
+    shadow_.set(context, options.shadowScale);
+  PVGraphicsContextAdditions::setBlendMode(context, blendMode_);
+  PVGraphicsContextAdditions::setAlpha(context, alpha_);
 }
 
-void PVToolContext::drawClosedPathWithCurrentState(BezierPath& path, double overrideLineWidth)
+void PVToolContext::drawClosedPathWithCurrentState(GraphicsContext& context, const PVDrawOptions& options,
+                                                   BezierPath& path, double overrideLineWidth)
 {
   path.setLineWidth(overrideLineWidth > 0 ? overrideLineWidth : maxLineWidth_);
   // Closed shapes have no ends to cap.
   path.setLineCapStyle(platform::LineCap::Butt);
   path.setLineJoinStyle(lineJoinFrom(lineJoinStyle_));
   applyDash(lineDashName_, path);
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
 
-  context->saveGraphicsState();
-  setPreviewEffects();
+  context.saveGraphicsState();
+  setPreviewEffects(context, options);
   // Shadow, blend mode and alpha act on fill and stroke as one.
-  context->beginTransparencyLayer(drawnBounds(path, {}));
+  context.beginTransparencyLayer(drawnBounds(path, {}));
   if (isFilled_ && fillType_ == kGradientFill) {
     gradientFill_->setStartAndEndPointsFromRect(path.bounds());
-    context->saveGraphicsState();
-    context->clipToPath(path);
-    gradientFill_->drawMe();
-    context->restoreGraphicsState();
+    context.saveGraphicsState();
+    context.clipToPath(path);
+    gradientFill_->drawMe(context, options);
+    context.restoreGraphicsState();
   } else if (isFilled_ && fillType_ == kFlatColorFill) {
-    context->setFillColor(fillColor_);
-    context->fillPath(path);
+    context.setFillColor(fillColor_);
+    context.fillPath(path);
   }
   if (isStroked_) {
-    context->setStrokeColor(strokeColor_);
-    context->strokePath(path);
+    context.setStrokeColor(strokeColor_);
+    context.strokePath(path);
   }
-  context->endTransparencyLayer();
-  context->restoreGraphicsState();
+  context.endTransparencyLayer();
+  context.restoreGraphicsState();
 }
 
-void PVToolContext::drawOpenPathWithCurrentState(BezierPath& path, double overrideLineWidth)
+void PVToolContext::drawOpenPathWithCurrentState(GraphicsContext& context, const PVDrawOptions& options,
+                                                 BezierPath& path, double overrideLineWidth)
 {
   if (path.elementCount() < 2)
     return;
@@ -139,31 +138,25 @@ void PVToolContext::drawOpenPathWithCurrentState(BezierPath& path, double overri
   path.setLineWidth(width);
   path.setLineCapStyle(lineCapFrom(lineCapStyle_));
   path.setLineJoinStyle(lineJoinFrom(lineJoinStyle_));
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
 
-  context->saveGraphicsState();
-  setPreviewEffects();
+  context.saveGraphicsState();
+  setPreviewEffects(context, options);
   // An open path previews its line whatever isStroked says: it is all the
   // shape there is to see.
-  context->setColor(strokeColor_);
+  context.setColor(strokeColor_);
   const std::vector<BezierPath> arrowheads = arrowheadPaths(startArrowName_, endArrowName_, path, width);
-  context->beginTransparencyLayer(drawnBounds(path, arrowheads));
-  context->strokePath(path);
+  context.beginTransparencyLayer(drawnBounds(path, arrowheads));
+  context.strokePath(path);
   for (const BezierPath& arrowhead : arrowheads)
-    context->fillPath(arrowhead);
-  context->endTransparencyLayer();
-  context->restoreGraphicsState();
+    context.fillPath(arrowhead);
+  context.endTransparencyLayer();
+  context.restoreGraphicsState();
 }
 
-void PVToolContext::drawArrowheadsForPath(const BezierPath& path, double lineWidth)
+void PVToolContext::drawArrowheadsForPath(GraphicsContext& context, const BezierPath& path, double lineWidth)
 {
-  GraphicsContext* context = GraphicsContext::current();
-  if (!context)
-    return;
   for (const BezierPath& arrowhead : arrowheadPaths(startArrowName_, endArrowName_, path, lineWidth))
-    context->fillPath(arrowhead);
+    context.fillPath(arrowhead);
 }
 
 double PVToolContext::squaredSmoothingError() const

@@ -7,6 +7,20 @@
 
 namespace {
 
+constexpr char kOriginXKey[] = "k073";               // real: the scroll position, x
+constexpr char kOriginYKey[] = "k074";               // real: the scroll position, y
+constexpr char kMagnificationKey[] = "k075";         // real: the magnification
+constexpr char kFlagsKey[] = "k076";                 // integer: the canvas switches, one bit each
+constexpr char kGridSpacingKey[] = "k077";           // real: the grid's spacing
+constexpr char kGridSnapSubdivisionsKey[] = "k078";  // integer: the grid's snap subdivisions
+constexpr char kGridColorKey[] = "k079";             // data: the archived grid colour
+constexpr char kColorwayKey[] = "k080";              // integer: the colorway shown
+constexpr char kUnusedFirstKey[] = "k081";           // integer: always 0; kept for readers that expect it
+constexpr char kUnusedSecondKey[] = "k082";          // integer: always 1; kept for readers that expect it
+constexpr char kUnusedThirdKey[] = "k083";           // integer: always 2; kept for readers that expect it
+constexpr char kUnusedFourthKey[] = "k084";          // integer: always 3; kept for readers that expect it
+constexpr char kWindowFrameKey[] = "k118";           // string: the window's frame
+
 constexpr int kRulersBit = 31;
 constexpr int kPageBoundsBit = 30;
 constexpr int kGuidelinesBit = 29;
@@ -50,79 +64,79 @@ void PVViewState::setFlags(std::int64_t word)
 platform::PlistDictionary PVViewState::propertyListRepresentation() const
 {
   platform::PlistDictionary dict;
-  dict["k076"] = flags();
-  dict["k075"] = magnification;
-  dict["k073"] = originX;
-  dict["k074"] = originY;
+  dict[kFlagsKey] = flags();
+  dict[kMagnificationKey] = magnification;
+  dict[kOriginXKey] = originX;
+  dict[kOriginYKey] = originY;
   if (windowFrame)
-    dict["k118"] = *windowFrame;
-  dict["k077"] = gridSpacing;
-  dict["k078"] = gridSnapSubdivisions;
-  dict["k079"] = archiveColor(gridColor);
-  dict["k080"] = colorway;
+    dict[kWindowFrameKey] = *windowFrame;
+  dict[kGridSpacingKey] = gridSpacing;
+  dict[kGridSnapSubdivisionsKey] = gridSnapSubdivisions;
+  dict[kGridColorKey] = archiveColor(gridColor);
+  dict[kColorwayKey] = colorway;
   // Kept for readers that expect them; they carry nothing.
-  dict["k081"] = 0;
-  dict["k082"] = 1;
-  dict["k083"] = 2;
-  dict["k084"] = 3;
+  dict[kUnusedFirstKey] = 0;
+  dict[kUnusedSecondKey] = 1;
+  dict[kUnusedThirdKey] = 2;
+  dict[kUnusedFourthKey] = 3;
   return dict;
 }
 
 PVViewState PVViewState::fromPropertyList(const platform::PlistDictionary& dict, std::int64_t numColorways,
-                                          std::vector<std::string>& problems)
+                                          platform::ProblemReport& problems)
 {
   PVViewState state;
   auto damaged = [&](const char* what) {
-    problems.push_back(std::string("The saved window state has a damaged ") + what + "; the default was used.");
+    problems.report(std::string("The saved window state has a damaged ") + what + "; the default was used.");
   };
   auto present = [&](const char* key) { return dict.value(key) != nullptr; };
 
-  if (auto word = dict.integer("k076"))
+  if (auto word = dict.integer(kFlagsKey))
     state.setFlags(*word);
-  else if (present("k076"))
+  else if (present(kFlagsKey))
     damaged("set of switches");
 
-  if (auto m = dict.number("k075"); m && isUsableLength(*m))
+  if (auto m = dict.number(kMagnificationKey); m && isUsableLength(*m))
     state.magnification = *m;
-  else if (present("k075"))
+  else if (present(kMagnificationKey))
     damaged("magnification");
 
-  auto x = dict.number("k073");
-  auto y = dict.number("k074");
+  auto x = dict.number(kOriginXKey);
+  auto y = dict.number(kOriginYKey);
   if (x && std::isfinite(*x) && y && std::isfinite(*y)) {
     state.originX = *x;
     state.originY = *y;
-  } else if (present("k073") || present("k074")) {
+  } else if (present(kOriginXKey) || present(kOriginYKey)) {
     damaged("scroll position");
   }
 
-  if (const auto* frame = dict.string("k118"))
+  if (const auto* frame = dict.string(kWindowFrameKey))
     state.windowFrame = *frame;
-  else if (present("k118"))
+  else if (present(kWindowFrameKey))
     damaged("window frame");
 
-  if (auto spacing = dict.number("k077"); spacing && isUsableLength(*spacing))
+  if (auto spacing = dict.number(kGridSpacingKey); spacing && isUsableLength(*spacing))
     state.gridSpacing = *spacing;
-  else if (present("k077"))
+  else if (present(kGridSpacingKey))
     damaged("grid spacing");
 
-  if (auto subdivisions = dict.integer("k078"); subdivisions && *subdivisions >= 1)
+  if (auto subdivisions = dict.integer(kGridSnapSubdivisionsKey); subdivisions && *subdivisions >= 1)
     state.gridSnapSubdivisions = *subdivisions;
-  else if (present("k078"))
+  else if (present(kGridSnapSubdivisionsKey))
     damaged("grid subdivision");
 
-  const auto* colorData = dict.data("k079");
+  const auto* colorData = dict.data(kGridColorKey);
   if (auto color = colorData ? unarchiveColor(*colorData) : std::nullopt)
     state.gridColor = *color;
-  else if (present("k079"))
+  else if (present(kGridColorKey))
     damaged("grid colour");
 
-  if (auto colorway = dict.integer("k080")) {
+  if (auto colorway = dict.integer(kColorwayKey)) {
     auto clamped = std::clamp<std::int64_t>(*colorway, 0, std::max<std::int64_t>(numColorways - 1, 0));
     if (clamped != *colorway)
       damaged("colorway");
     state.colorway = clamped;
-  } else if (present("k080")) {
+  } else if (present(kColorwayKey)) {
     damaged("colorway");
   }
   return state;

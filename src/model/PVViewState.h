@@ -1,5 +1,5 @@
 #pragma once
-// What a document file keeps of its window (the "k072" dictionary): the
+// What a document file keeps of its window (its view-state dictionary): the
 // canvas switches, scroll position and magnification, the grid and the
 // colorway shown. The window controller fills one at every save and applies
 // the one read when the window is set up; a document without a window
@@ -7,6 +7,7 @@
 
 #include "platform/color/Color.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <cstdint>
 #include <optional>
@@ -33,20 +34,20 @@ struct PVViewState {
   platform::Color gridColor = platform::Color::calibratedWhite(0.5);
   std::int64_t colorway = 0;
 
-  // The "k076" word.
+  // The stored word of canvas switches.
   std::int64_t flags() const;
   void setFlags(std::int64_t flags);
 
   platform::PlistDictionary propertyListRepresentation() const;
   // Every value is checked: a damaged one keeps its default and is described
-  // in `problems`. The magnification must be finite and positive, the
+  // in `problems`, at the current place. The magnification must be finite and positive, the
   // spacing too, subdivisions at least 1, and the colorway is clamped to
   // 0 ... numColorways - 1.
   static PVViewState fromPropertyList(const platform::PlistDictionary& dict, std::int64_t numColorways,
-                                      std::vector<std::string>& problems);
+                                      platform::ProblemReport& problems);
 };
 
-// The print information a document file keeps ("k071", "k069", "k070").
+// The print information a document file keeps.
 struct PVPrintInfo {
   std::int64_t orientation = 0;  // 0 portrait, 1 landscape
   double paperWidth = 612;       // US Letter, in points

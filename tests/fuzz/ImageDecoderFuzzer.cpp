@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   const platform::ImageDecodeResult result = platform::decodeImageData({data, size});
   if (!result) {
-    if (result.error.empty())
+    if (result.error().empty())
       fail("a picture was refused without a reason");
     return 0;
   }
-  const platform::Bitmap* bitmap = result.image->firstBitmap();
+  const platform::Bitmap* bitmap = result->firstBitmap();
   if (!bitmap)
     fail("a decoded picture has no bitmap");
   const auto pixels = static_cast<std::uint64_t>(bitmap->pixelsWide()) * static_cast<std::uint64_t>(bitmap->pixelsHigh());

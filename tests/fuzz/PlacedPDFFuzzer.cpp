@@ -36,13 +36,13 @@ void prepareOnce()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   prepareOnce();
-  std::string error;
-  const platform::PDFDocumentRef document = platform::PDFDocument::fromData({data, data + size}, &error);
-  if (!document) {
-    if (error.empty())
+  const platform::Result<platform::PDFDocumentRef> read = platform::PDFDocument::fromData({data, data + size});
+  if (!read) {
+    if (read.error().empty())
       fail("a PDF was refused without a reason");
     return 0;
   }
+  const platform::PDFDocumentRef document = *read;
   const std::string problem = document->drawingProblem(0);
   auto image = platform::ImageContext::create({48, 48});
   image->drawPDFPage(*document, 0, platform::Rect(0, 0, 48, 48));

@@ -16,13 +16,12 @@ namespace {
 
 int replay(const std::filesystem::path& file)
 {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!platform::readFileBytes(file.string(), std::size_t(1) << 30, bytes, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  const platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(file.string(), std::size_t(1) << 30);
+  if (!bytes) {
+    std::fprintf(stderr, "%s\n", bytes.error().c_str());
     return 1;
   }
-  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  LLVMFuzzerTestOneInput(bytes->data(), bytes->size());
   return 0;
 }
 

@@ -43,8 +43,8 @@ PlistData tampered(const PlistData& archive, const std::function<void(PlistDicti
 {
   PlistReadResult read = fromBinary(archive);
   EXPECT_TRUE(read.ok());
-  edit(*read.value.asDictionary());
-  return toBinary(read.value).bytes;
+  edit(*read.value().asDictionary());
+  return toBinary(read.value()).valueOr({});
 }
 
 // Replaces a data value by an edited copy.
@@ -277,8 +277,8 @@ TEST(KeyedArchiving, RandomTruncatedOrForeignBytesDecodeAsNothing)
     inputs.push_back(bytes);
   }
   // A property list that is no archive at all, and one in XML.
-  inputs.push_back(toBinary(PlistValue(PlistDictionary{{"components", PlistArray{0.5, 1.0}}})).bytes);
-  inputs.push_back(toXml(PlistValue(PlistDictionary{})).bytes);
+  inputs.push_back(toBinary(PlistValue(PlistDictionary{{"components", PlistArray{0.5, 1.0}}})).valueOr({}));
+  inputs.push_back(toXml(PlistValue(PlistDictionary{})).valueOr({}));
   for (const Sample& sample : oneArchiveOfEachKind()) {
     for (std::size_t cut : {std::size_t{1}, sample.archive.size() / 2, sample.archive.size() - 1})
       inputs.emplace_back(sample.archive.begin(), sample.archive.begin() + static_cast<std::ptrdiff_t>(cut));

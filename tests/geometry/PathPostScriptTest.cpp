@@ -89,7 +89,7 @@ TEST(PVPSStream, WritesFilesAndReportsFailures)
   ASSERT_TRUE(folder);
   std::string path = folder->path() + "/out.ps";
 
-  std::unique_ptr<PVPSStream> stream = PVPSStream::openFile(path);
+  std::unique_ptr<PVPSStream> stream = PVPSStream::openFile(path).valueOr(nullptr);
   ASSERT_TRUE(stream);
   stream->write("%%!PS %d\n", 3);
   stream->write("%.3f lw\n", 1.5);
@@ -102,21 +102,23 @@ TEST(PVPSStream, WritesFilesAndReportsFailures)
   stream->writeText("late");
   EXPECT_FALSE(stream->good()) << "a write after the close is lost and must show";
 
-  std::string error;
-  EXPECT_FALSE(PVPSStream::openFile(folder->path() + "/missing/out.ps", &error));
-  EXPECT_FALSE(error.empty());
+  const auto missing = PVPSStream::openFile(folder->path() + "/missing/out.ps");
+  EXPECT_FALSE(missing);
+  EXPECT_FALSE(missing.error().empty());
 }
 
 TEST(PVPSStream, FullDiskMakesTheStreamBad)
 {
-  std::unique_ptr<PVPSStream> stream = PVPSStream::openFile("/dev/full");
+  std::unique_ptr<PVPSStream> stream = PVPSStream::openFile("/dev/full").valueOr(nullptr);
   if (!stream)
     GTEST_SKIP() << "/dev/full is not available";
   // Larger than the file buffer, so that the failure surfaces while writing
   // or at the latest when closing.
   std::string block(1 << 16, 'x');
   stream->writeText(block);
-  EXPECT_FALSE(stream->close());
+  const auto closed = stream->close();
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(closed.error().empty()) << "a failure always says why";
   EXPECT_FALSE(stream->good());
 }
 

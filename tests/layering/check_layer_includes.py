@@ -310,6 +310,21 @@ def reaching_names(files):
     return problems
 
 
+# The model layers draw into the context they are handed; reaching for the
+# process's current context would let one drawing disturb another running
+# beside it.
+MODEL_LAYERS = {'geometry', 'graphics', 'model'}
+CURRENT_CONTEXT = re.compile(r'\bGraphicsContext\s*::\s*current\s*\(')
+
+
+def context_problems(relative, text, layer):
+    if layer not in MODEL_LAYERS:
+        return []
+    code = strip_code(text)
+    return [f'src/{relative}:{code.count(chr(10), 0, m.start()) + 1}: reaches for the current graphics context; '
+            f'the model draws into the context it is given' for m in CURRENT_CONTEXT.finditer(code)]
+
+
 def check_tree(source_root):
     src = os.path.join(source_root, 'src')
     problems = []
@@ -318,6 +333,7 @@ def check_tree(source_root):
         with open(path, encoding='utf-8', errors='replace') as source:
             text = source.read()
         problems += include_problems(relative, text, layer, in_gui)
+        problems += context_problems(relative, text, layer)
         files.append((relative, text, layer, in_gui))
     problems += reaching_names(files)
     return problems
@@ -334,6 +350,8 @@ def self_test():
         'src/graphics/kinds/DeclaresUpper.h': ('class PVUpper;\n', 'names PVUpper'),
         'src/graphics/kinds/UsesUpper.cpp': ('void keep(PVUpper* upper);\n', 'names PVUpper'),
         'src/model/UsesGuiClass.h': ('class Window;\nWindow* window();\n', 'names Window'),
+        'src/graphics/kinds/DrawsIntoCurrent.cpp': ('void draw() {\n  auto* c = platform::GraphicsContext::current();\n}\n',
+                                                    'current graphics context'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
@@ -348,6 +366,8 @@ def self_test():
         # what it likes of the lower ones.
         'src/graphics/kinds/Mentions.h': '// Implemented by the model\'s PVUpper.\nconst char* kName = "PVUpper";\n'
                                          'class Holder {\n  struct Entry {};\n  Entry entry;\n};\n',
+        'src/canvas/UsesCurrent.cpp': 'void draw() { platform::GraphicsContext::current(); }\n',
+        'src/model/MentionsCurrent.cpp': '// Never GraphicsContext::current() here.\n',
         'src/canvas/UsesModel.h': 'class PVUpper;\nclass PVLower;\nPVUpper* upper(PVLower& lower);\n',
     }
     with tempfile.TemporaryDirectory() as root:

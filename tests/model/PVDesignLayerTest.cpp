@@ -29,7 +29,7 @@ std::array<int, 3> overlapPixel(double layerAlpha)
   auto context = platform::ImageContext::create({10, 10});
   context->setFillColor(Color::deviceRGB(1, 1, 1));
   context->fillRect(Rect(0, 0, 10, 10));
-  layer.drawMe(*context, Rect(0, 0, 10, 10));
+  layer.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 10, 10));
   std::vector<std::uint8_t> rows = context->rgbaRows();
   const std::size_t at = (5 * 10 + 5) * 4;  // inside both squares
   return {rows[at], rows[at + 1], rows[at + 2]};

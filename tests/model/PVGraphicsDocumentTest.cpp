@@ -46,7 +46,7 @@ public:
     alerts.push_back(title + "|" + message);
   }
   void showMissingFonts(const std::string& message) override { missingFonts.push_back(message); }
-  void showReadProblems(const std::vector<std::string>& problems) override { reports.push_back(problems); }
+  void showReadProblems(const platform::ProblemReport& problems) override { reports.push_back(problems.sentences()); }
   void showSaveFailed(const std::string& reason) override { saveFailures.push_back(reason); }
   std::optional<std::string> chooseSavePath(const std::string&) override
   {
@@ -84,7 +84,7 @@ protected:
     auto doc = std::make_unique<PVGraphicsDocument>();
     doc->setAlerts(&alerts);
     doc->setFontAvailability([](const std::string& name) { return name.rfind("Missing", 0) != 0; });
-    const bool read = doc->readFromFile(file, type);
+    const bool read = doc->readFromFile(file, type).ok();
     if (answer)
       *answer = read;
     return doc;
@@ -111,9 +111,9 @@ protected:
 
   static std::vector<std::uint8_t> bytesOf(const std::string& file)
   {
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(platform::readFileBytes(file, std::size_t(1) << 30, bytes));
-    return bytes;
+    platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(file, std::size_t(1) << 30);
+    EXPECT_TRUE(bytes) << bytes.error();
+    return std::move(bytes).valueOr({});
   }
 
   static void writeBytes(const std::string& file, const std::vector<std::uint8_t>& bytes)
@@ -187,7 +187,7 @@ TEST(PVViewStateTest, DamagedValuesKeepTheirDefaults)
                         Case{"k073", std::numeric_limits<double>::infinity()}, Case{"k076", 2.5}}) {
     SCOPED_TRACE(c.key);
     PlistDictionary dict{{c.key, c.value}};
-    std::vector<std::string> problems;
+    platform::ProblemReport problems;
     PVViewState state = PVViewState::fromPropertyList(dict, 4, problems);
     EXPECT_EQ(state.magnification, 1);
     EXPECT_EQ(state.gridSpacing, 72);
@@ -196,7 +196,7 @@ TEST(PVViewStateTest, DamagedValuesKeepTheirDefaults)
     EXPECT_EQ(state.flags(), 0);
     EXPECT_EQ(problems.size(), 1u);
   }
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   EXPECT_EQ(PVViewState::fromPropertyList({{"k080", 9}}, 4, problems).colorway, 3);
   EXPECT_EQ(PVViewState::fromPropertyList({{"k080", -1}}, 4, problems).colorway, 0);
 }
@@ -305,7 +305,7 @@ TEST_F(PVGraphicsDocumentTest, SavedReadAndSavedAgainGivesTheSameFile)
   RecordingAlerts alerts;
   auto doc = open(first, alerts);
   EXPECT_FALSE(doc->doa());
-  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front();
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front().what;
   EXPECT_EQ(doc->design().numGraphicsLayers(), 3);
   EXPECT_TRUE(hub.arrowheads->arrowheadNamed("UserHook"));
   EXPECT_EQ(doc->fileTitle, "Title %@ %n");
@@ -340,7 +340,7 @@ TEST_F(PVGraphicsDocumentTest, AReadNumbersAndColoursInTheDocumentWhateverElseIs
   RecordingAlerts alerts;
   auto doc = open(file, alerts);
   ASSERT_FALSE(doc->doa());
-  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front();
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front().what;
   EXPECT_EQ(otherRegistry->graphicForSerialNumber(1), nullptr);
   EXPECT_EQ(otherTable->numColorsInColorway(), 0);
 
@@ -464,6 +464,49 @@ TEST_F(PVGraphicsDocumentTest, UnreadableFilesAreRefusedWithoutAnAlert)
   bool answer = true;
   open(array, alerts, &answer, "TextFile");
   EXPECT_FALSE(answer);
+
+  // The caller gets the reason to word for the user.
+  PVGraphicsDocument doc;
+  EXPECT_NE(doc.readFromFile(path("absent.pl2"), kPellmarkFileType).error().find("absent.pl2"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(array, kPellmarkFileType).error().find("no document"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(empty, kPellmarkFileType).error().find("not a document"), std::string::npos);
+  EXPECT_NE(doc.readFromFile(array, "TextFile").error().find("TextFile"), std::string::npos);
+}
+
+TEST_F(PVGraphicsDocumentTest, ReadProblemsSayWhereTheyWereFound)
+{
+  PVGraphicsDocument saved;
+  fill(saved);
+  PlistDictionary dict = *saved.propertyListRepresentationOfType(kPellmarkFileType);
+  // The second member of the group on the second layer becomes a kind no
+  // reader knows; the window state gets a damaged magnification.
+  PlistArray layers = *dict.array("k008");
+  PlistDictionary layer = *layers[1].asDictionary();
+  PlistArray graphics = *layer.array("k010");
+  PlistDictionary group = *graphics[0].asDictionary();
+  PlistArray members = *group.array("k026");
+  PlistDictionary member = *members[1].asDictionary();
+  member["k012"] = "NSObject";
+  members[1] = member;
+  group["k026"] = members;
+  graphics[0] = group;
+  layer["k010"] = graphics;
+  layers[1] = layer;
+  dict["k008"] = layers;
+  PlistDictionary viewState = *dict.dictionary("k072");
+  viewState["k075"] = -2.0;
+  dict["k072"] = viewState;
+  const std::string file = path("placed.pl2");
+  writeDict(file, dict);
+
+  RecordingAlerts alerts;
+  auto doc = open(file, alerts);
+  std::vector<std::string> places;
+  for (const platform::Problem& problem : doc->readProblems())
+    places.push_back(problem.whereText());
+  EXPECT_EQ(places, (std::vector<std::string>{"window state", "layer 2 \u203a graphic 1 \u203a member 2"}));
+  ASSERT_EQ(alerts.reports.size(), 1u);
+  EXPECT_NE(alerts.reports[0][1].find("(layer 2"), std::string::npos) << alerts.reports[0][1];
 }
 
 TEST_F(PVGraphicsDocumentTest, ColourSpaceDecidesTheColourModel)
@@ -512,7 +555,7 @@ TEST_F(PVGraphicsDocumentTest, OlderGenerationIsUpgradedBesideTheOldFile)
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(doc->filePath(), file + "2");
   EXPECT_EQ(doc->fileType(), kPellmarkFileType);
-  EXPECT_EQ(platform::readPlistFile(file + "2").value.asDictionary()->real("FileGeneration"), 2.1);
+  EXPECT_EQ(platform::readPlistFile(file + "2").valueOr({}).asDictionary()->real("FileGeneration"), 2.1);
 
   // When the upgraded name is taken, nothing is overwritten: Save As is asked.
   writeDict(file, older);
@@ -564,10 +607,10 @@ TEST_F(PVGraphicsDocumentTest, SavedFilesShowTheVisibleLayersAsTheirIcon)
   const std::string file = path("icon.pl2");
   ASSERT_TRUE(doc.saveDocumentTo(file));
   auto stored = platform::decodeImageFile(*platform::Workspace::iconPathForFile(file));
-  ASSERT_TRUE(stored) << stored.error;
-  ASSERT_TRUE(stored.image->firstBitmap());
-  EXPECT_EQ(stored.image->firstBitmap()->pixelsWide(), 128);
-  EXPECT_EQ(stored.image->firstBitmap()->pixelsHigh(), 128);
+  ASSERT_TRUE(stored) << stored.error();
+  ASSERT_TRUE(stored->firstBitmap());
+  EXPECT_EQ(stored->firstBitmap()->pixelsWide(), 128);
+  EXPECT_EQ(stored->firstBitmap()->pixelsHigh(), 128);
 }
 
 TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)

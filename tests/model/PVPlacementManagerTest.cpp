@@ -5,7 +5,6 @@
 
 #include "graphics/fixtures/HubFixtures.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "graphics/display/PVDrawingContext.h"
 
 #include "platform/drawing/ImageContext.h"
 
@@ -90,16 +89,14 @@ TEST_F(PVPlacementManagerTest, DrawsVisibleLayersThenTheSelectionHandles)
   selection_.addGraphic(shown);
 
   auto context = platform::ImageContext::create({10, 10});
-  manager_.drawMe(*context, Rect(0, 0, 10, 10));
-  manager_.objectIDDrawMe(*context, Rect(0, 0, 10, 10));
+  manager_.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 10, 10));
+  manager_.objectIDDrawMe(*context, PVDrawOptions{}, Rect(0, 0, 10, 10));
   EXPECT_EQ(shown->draws, 1);
   EXPECT_EQ(shown->selectedDraws, 1);
   EXPECT_EQ(shown->objectIDDraws, 1);
   EXPECT_EQ(hidden->draws + hidden->objectIDDraws, 0);
 
-  PVDrawingContext::setSuppressHilite(true);
-  manager_.drawMe(*context, Rect(0, 0, 10, 10));
-  PVDrawingContext::setSuppressHilite(false);
+  manager_.drawMe(*context, PVDrawOptions{.suppressHilite = true}, Rect(0, 0, 10, 10));
   EXPECT_EQ(shown->selectedDraws, 1);
 
   ElementCount count;
@@ -109,7 +106,7 @@ TEST_F(PVPlacementManagerTest, DrawsVisibleLayersThenTheSelectionHandles)
   // Only layer hidden: nothing at all.
   design_.setLayerAtIndexVisible(0, false);
   selection_.rebuildList();
-  manager_.drawMe(*context, Rect(0, 0, 10, 10));
+  manager_.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 10, 10));
   EXPECT_EQ(shown->draws + shown->selectedDraws, 3);
 }
 

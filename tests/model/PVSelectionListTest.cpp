@@ -113,9 +113,9 @@ TEST_F(PVSelectionListTest, DrawingTransformsAndCentre)
   EXPECT_EQ(selection_.centerOfSelectedObjects(), (platform::Point{10, 5}));
 
   auto context = platform::ImageContext::create({10, 10});
-  selection_.selectedDrawMe(*context, Rect(500, 500, 10, 10));
+  selection_.selectedDrawMe(*context, PVDrawOptions{}, Rect(500, 500, 10, 10));
   EXPECT_EQ(graphics_[0][0]->selectedDraws, 0);
-  selection_.selectedDrawMe(*context, Rect(0, 0, 5, 5));
+  selection_.selectedDrawMe(*context, PVDrawOptions{}, Rect(0, 0, 5, 5));
   EXPECT_EQ(graphics_[0][0]->selectedDraws, 1);
   EXPECT_EQ(graphics_[0][1]->selectedDraws, 1);
 

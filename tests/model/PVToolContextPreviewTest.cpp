@@ -1,7 +1,6 @@
 #include "ToolContextFixtures.h"
 
 #include "graphics/linestyle/PVArrowheadManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
 
 #include "platform/drawing/GraphicsContext.h"
@@ -52,16 +51,15 @@ protected:
 
   void drawClosed(BezierPath& path, double width = 4)
   {
-    platform::GraphicsContext::CurrentScope scope(*image);
-    context->drawClosedPathWithCurrentState(path, width);
+    context->drawClosedPathWithCurrentState(*image, options, path, width);
   }
 
   void drawOpen(BezierPath& path, double width = 6)
   {
-    platform::GraphicsContext::CurrentScope scope(*image);
-    context->drawOpenPathWithCurrentState(path, width);
+    context->drawOpenPathWithCurrentState(*image, options, path, width);
   }
 
+  PVDrawOptions options;
   std::shared_ptr<PVToolContext> context;
   std::unique_ptr<platform::ImageContext> image;
 };
@@ -121,11 +119,9 @@ TEST_F(ToolContextPreviewTest, GradientPreviewSpansThePathAndLeavesTheStateAsItF
   context->setHasShadow(true);
   context->setBlendMode(3);
   context->setAlpha(0.5);
-  // Shadows at real size: the hub's screen is 100 dpi.
-  PVDrawingContext::setShadowScaleFactor(hub.screenDPI() / 72);
+  options.shadowScale = 1;  // shadows at real size
   BezierPath path = BezierPath::withRect({20, 10, 60, 80});
   drawClosed(path);
-  PVDrawingContext::setShadowScaleFactor(0);
 
   // Black at the bottom to white at the top, over the previewed shape.
   EXPECT_NEAR(context->gradientFill()->startPoint().y, 10, 1e-9);

@@ -55,27 +55,27 @@ std::vector<fs::path> hostileFiles(const std::string& extension)
 
 std::vector<std::uint8_t> bytesOf(const fs::path& path)
 {
-  std::vector<std::uint8_t> bytes;
-  EXPECT_TRUE(readFileBytes(path.string(), 200 * 1024, bytes)) << path;
-  return bytes;
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path.string(), 200 * 1024);
+  EXPECT_TRUE(bytes) << path << ": " << bytes.error();
+  return std::move(bytes).valueOr({});
 }
 
 // Why the picture was refused; empty when it was decoded.
 std::string refusal(const std::vector<std::uint8_t>& bytes)
 {
   const ImageDecodeResult result = decodeImageData(bytes);
-  EXPECT_TRUE(result || !result.error.empty());
-  return result ? std::string() : result.error;
+  EXPECT_TRUE(result || !result.error().empty());
+  return result.error();
 }
 
 // Why the placed page is not drawn; empty when it is. A page that is not
 // drawn leaves the image untouched.
 std::string undrawnPage(const std::vector<std::uint8_t>& bytes)
 {
-  std::string error;
-  const PDFDocumentRef document = PDFDocument::fromData(bytes, &error);
-  if (!document)
-    return error;
+  const Result<PDFDocumentRef> read = PDFDocument::fromData(bytes);
+  if (!read)
+    return read.error();
+  const PDFDocumentRef document = *read;
   const std::string problem = document->drawingProblem(0);
   auto image = ImageContext::create({50, 50});
   image->drawPDFPage(*document, 0, Rect(0, 0, 50, 50));

@@ -25,9 +25,9 @@ using platform::PlistValue;
 
 namespace {
 
-constexpr const char* kBrushGenerationKey = "BrushGeneration";
-constexpr const char* kFileGenerationKey = "FileGeneration";
-constexpr const char* kSupportingFileKey = "b019";
+constexpr char kBrushGenerationKey[] = "BrushGeneration";     // real: the brush dictionary's generation
+constexpr char kFileGenerationKey[] = "FileGeneration";       // real: the brush file's generation
+constexpr char kOldSupportingFileKey[] = "SupportingFile";    // string: an older entry cleaning drops
 constexpr platform::Size kThumbnailSize{32, 32};
 constexpr platform::Size kStrokeImageSize{256, 64};
 constexpr double kImageSafetyFactor = 1.1;
@@ -47,22 +47,25 @@ std::vector<std::string_view> keysUnusedByType(std::int64_t type)
 {
   switch (type) {
   case PVBrush::kSmooth:
-    return {"b005", "b006", "b007", "b008", "b009", "b010", "b011", "b012", "b013", "b014"};
+    return {kAngleJitterKey, kNumHairsKey,     kNumShadesKey,   kHairWidthKey, kMotifSpacingKey,
+            kAlignToPathKey, kGraphicsListKey, kStrokeImageKey, kThumbnailKey, kColorsInListTypeKey};
   case PVBrush::kObject:
-    return {"b006", "b007", "b008", "b012", "b013", "b018"};
+    return {kNumHairsKey, kNumShadesKey, kHairWidthKey, kStrokeImageKey, kThumbnailKey, kSmoothnessPercentKey};
   case PVBrush::kMultiHair:
-    return {"b005", "b007", "b009", "b010", "b011", "b012", "b013", "b014"};
+    return {kAngleJitterKey,  kNumShadesKey,   kMotifSpacingKey, kAlignToPathKey,
+            kGraphicsListKey, kStrokeImageKey, kThumbnailKey,    kColorsInListTypeKey};
   case PVBrush::kShaded:
-    return {"b005", "b006", "b008", "b009", "b010", "b011", "b012", "b013", "b014"};
+    return {kAngleJitterKey,  kNumHairsKey,    kHairWidthKey, kMotifSpacingKey,    kAlignToPathKey,
+            kGraphicsListKey, kStrokeImageKey, kThumbnailKey, kColorsInListTypeKey};
   default:
     return {};
   }
 }
 
-void report(std::vector<std::string>* problems, std::string text)
+void report(platform::ProblemReport* repairs, std::string text)
 {
-  if (problems)
-    problems->push_back(std::move(text));
+  if (repairs)
+    repairs->report(std::move(text));
 }
 
 // A count the tools size their work by: an integer within bounds, or absent.
@@ -81,7 +84,9 @@ std::optional<Image> resourceImage(const char* name)
   if (!path)
     return std::nullopt;
   platform::ImageDecodeResult decoded = platform::decodeImageFile(*path);
-  return std::move(decoded.image);
+  if (!decoded)
+    return std::nullopt;
+  return std::move(decoded).value();
 }
 
 // Every pixel takes `color` and keeps its own alpha.
@@ -154,12 +159,12 @@ void PVBrush::setPlistValue(const std::string& key, PlistValue value)
 
 void PVBrush::setBrushType(std::int64_t type)
 {
-  setPlistValue("b001", type);
+  setPlistValue(kBrushTypeKey, type);
 }
 
 std::optional<std::string> PVBrush::brushName() const
 {
-  const PlistValue* value = plistValue("b002");
+  const PlistValue* value = plistValue(kBrushNameKey);
   if (!value || !value->asString())
     return std::nullopt;
   return *value->asString();
@@ -167,54 +172,54 @@ std::optional<std::string> PVBrush::brushName() const
 
 void PVBrush::setBrushName(const std::string& name)
 {
-  setPlistValue("b002", name);
+  setPlistValue(kBrushNameKey, name);
 }
 
 void PVBrush::setPositionJitter(double value)
 {
-  setPlistValue("b003", value);
+  setPlistValue(kPositionJitterKey, value);
   postChangeNotification();
 }
 
 void PVBrush::setWidthJitter(double value)
 {
-  setPlistValue("b004", value);
+  setPlistValue(kWidthJitterKey, value);
   postChangeNotification();
 }
 
 void PVBrush::setAngleJitter(double value)
 {
-  setPlistValue("b005", value);
+  setPlistValue(kAngleJitterKey, value);
   postChangeNotification();
 }
 
 void PVBrush::setNumHairs(std::int64_t count)
 {
-  setPlistValue("b006", count);
+  setPlistValue(kNumHairsKey, count);
   postChangeNotification();
 }
 
 void PVBrush::setNumShades(std::int64_t count)
 {
-  setPlistValue("b007", count);
+  setPlistValue(kNumShadesKey, count);
   postChangeNotification();
 }
 
 void PVBrush::setHairWidth(double width)
 {
-  setPlistValue("b008", width);
+  setPlistValue(kHairWidthKey, width);
   postChangeNotification();
 }
 
 void PVBrush::setMotifSpacing(double spacing)
 {
-  setPlistValue("b009", spacing);
+  setPlistValue(kMotifSpacingKey, spacing);
   postChangeNotification();
 }
 
 bool PVBrush::alignToPath() const
 {
-  const PlistValue* value = plistValue("b010");
+  const PlistValue* value = plistValue(kAlignToPathKey);
   if (!value)
     return false;
   if (std::optional<bool> flag = value->asBool())
@@ -224,13 +229,13 @@ bool PVBrush::alignToPath() const
 
 void PVBrush::setAlignToPath(bool align)
 {
-  setPlistValue("b010", align);
+  setPlistValue(kAlignToPathKey, align);
   postChangeNotification();
 }
 
 std::shared_ptr<PVDisplayList> PVBrush::graphicsList() const
 {
-  auto found = brushInfo_.find("b011");
+  auto found = brushInfo_.find(kGraphicsListKey);
   if (found == brushInfo_.end())
     return nullptr;
   const auto* list = std::get_if<std::shared_ptr<PVDisplayList>>(&found->second);
@@ -240,32 +245,32 @@ std::shared_ptr<PVDisplayList> PVBrush::graphicsList() const
 void PVBrush::setGraphicsList(std::shared_ptr<PVDisplayList> list)
 {
   if (!list) {
-    brushInfo_.erase("b011");
+    brushInfo_.erase(kGraphicsListKey);
     return;
   }
-  brushInfo_["b011"] = std::move(list);
+  brushInfo_[kGraphicsListKey] = std::move(list);
 }
 
 void PVBrush::setColorsInListType(std::int64_t type)
 {
-  setPlistValue("b014", type);
+  setPlistValue(kColorsInListTypeKey, type);
 }
 
 void PVBrush::setMaxBrushWidth(double width)
 {
-  setPlistValue("b015", width);
+  setPlistValue(kMaxBrushWidthKey, width);
   postChangeNotification();
 }
 
 void PVBrush::setMinBrushWidth(double width)
 {
-  setPlistValue("b016", width);
+  setPlistValue(kMinBrushWidthKey, width);
   postChangeNotification();
 }
 
 double PVBrush::brushSmoothnessPercent() const
 {
-  const PlistValue* value = plistValue("b018");
+  const PlistValue* value = plistValue(kSmoothnessPercentKey);
   if (!value)
     return 1;
   return value->asNumber().value_or(1);
@@ -273,7 +278,7 @@ double PVBrush::brushSmoothnessPercent() const
 
 void PVBrush::setBrushSmoothnessPercent(double percent)
 {
-  setPlistValue("b018", percent);
+  setPlistValue(kSmoothnessPercentKey, percent);
   postChangeNotification();
 }
 
@@ -321,7 +326,7 @@ void PVBrush::scaleForTransform(const platform::AffineTransform& transform, std:
 
 Color PVBrush::brushColor() const
 {
-  auto found = brushInfo_.find("b017");
+  auto found = brushInfo_.find(kBrushColorKey);
   if (found != brushInfo_.end())
     if (const auto* color = std::get_if<Color>(&found->second))
       return *color;
@@ -331,11 +336,11 @@ Color PVBrush::brushColor() const
 void PVBrush::setBrushColor(const std::optional<Color>& color)
 {
   if (!color) {
-    brushInfo_.erase("b017");
+    brushInfo_.erase(kBrushColorKey);
     return;
   }
   const Color converted = inCalibratedRGB(*color);
-  brushInfo_["b017"] = converted;
+  brushInfo_[kBrushColorKey] = converted;
   giveColorToMotif(converted);
   postChangeNotification();
 }
@@ -392,8 +397,10 @@ std::optional<Image> PVBrush::makeThumbnailSized(platform::Size size) const
     std::shared_ptr<PVDisplayList> list = graphicsList();
     if (!list)
       return std::nullopt;
-    return list->imageOfListAtFixedSize(size, kImageSafetyFactor, std::nullopt, false, true, true, std::nullopt,
-                                        true, platform::ColorSpace::genericRGB());
+    // A thumbnail looks the same whatever the canvas or an export is doing.
+    return list->imageOfListAtFixedSize(size, kImageSafetyFactor, std::nullopt, false, true,
+                                        PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
+                                        platform::ColorSpace::genericRGB());
   }
   default:
     return std::nullopt;
@@ -406,7 +413,7 @@ std::optional<Image> PVBrush::makeThumbnailSized(platform::Size size) const
 
 std::optional<Image> PVBrush::thumbnail() const
 {
-  auto found = brushInfo_.find("b013");
+  auto found = brushInfo_.find(kThumbnailKey);
   if (found != brushInfo_.end())
     if (const auto* image = std::get_if<Image>(&found->second))
       return *image;
@@ -415,7 +422,7 @@ std::optional<Image> PVBrush::thumbnail() const
 
 std::optional<Image> PVBrush::strokeImage() const
 {
-  auto found = brushInfo_.find("b012");
+  auto found = brushInfo_.find(kStrokeImageKey);
   if (found != brushInfo_.end())
     if (const auto* image = std::get_if<Image>(&found->second))
       return *image;
@@ -437,7 +444,7 @@ void PVBrush::postChangeNotification() const
 
 void PVBrush::cleanBrushDictionary()
 {
-  brushInfo_.erase("SupportingFile");
+  brushInfo_.erase(kOldSupportingFileKey);
   for (std::string_view key : keysUnusedByType(brushType())) {
     auto found = brushInfo_.find(key);
     if (found != brushInfo_.end())
@@ -450,8 +457,8 @@ void PVBrush::cleanBrushDictionary()
 std::shared_ptr<PVBrush> PVBrush::lightweightCopyMe() const
 {
   BrushInfo info = brushInfo_;
-  info.erase("b011");
-  info.erase("b002");
+  info.erase(kGraphicsListKey);
+  info.erase(kBrushNameKey);
   info.erase(kSupportingFileKey);
   auto copy = std::make_shared<PVBrush>(std::move(info));
   copy->cleanBrushDictionary();
@@ -466,7 +473,7 @@ std::shared_ptr<PVBrush> PVBrush::copyMe() const
       return nullptr;
     // The motif's copies belong to no document: they take no serial numbers.
     ScopedSerialNumRegistry noRegistry(nullptr);
-    info["b011"] = std::shared_ptr<PVDisplayList>(list->deepCopyMe());
+    info[kGraphicsListKey] = std::shared_ptr<PVDisplayList>(list->deepCopyMe());
   }
   info.erase(kSupportingFileKey);
   auto copy = std::make_shared<PVBrush>(std::move(info));
@@ -481,7 +488,7 @@ PlistDictionary PVBrush::propertyListRepresentation() const
 {
   PlistDictionary dict;
   for (const auto& [key, value] : brushInfo_) {
-    if (key == "b012" || key == "b013" || key == "b017" || key == kSupportingFileKey)
+    if (key == kStrokeImageKey || key == kThumbnailKey || key == kBrushColorKey || key == kSupportingFileKey)
       continue;
     if (const auto* plain = std::get_if<PlistValue>(&value)) {
       dict[key] = *plain;
@@ -493,34 +500,31 @@ PlistDictionary PVBrush::propertyListRepresentation() const
   return dict;
 }
 
-bool PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict, std::vector<std::string>* problems)
+platform::Result<void> PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict,
+                                                          platform::ProblemReport* repairs)
 {
-  for (std::string_view key : {"b006", "b007"}) {
-    if (!storedCountIsSound(dict, key)) {
-      report(problems, "A brush with an unusable count under \"" + std::string(key) + "\" was refused.");
-      return false;
-    }
+  for (std::string_view key : {kNumHairsKey, kNumShadesKey}) {
+    if (!storedCountIsSound(dict, key))
+      return platform::Failure{"A brush with an unusable count under \"" + std::string(key) + "\" was refused."};
   }
-  const PlistValue* motif = dict.value("b011");
-  if (motif && !motif->asDictionary()) {
-    report(problems, "A brush whose motif is not a graphics list was refused.");
-    return false;
-  }
+  const PlistValue* motif = dict.value(kGraphicsListKey);
+  if (motif && !motif->asDictionary())
+    return platform::Failure{"A brush whose motif is not a graphics list was refused."};
 
   BrushInfo info;
   for (const auto& [key, value] : dict)
     if (key != kSupportingFileKey)
       info[key] = value;
 
-  info["b017"] = opaqueBlack();
-  if (const PlistValue* stored = dict.value("b017")) {
+  info[kBrushColorKey] = opaqueBlack();
+  if (const PlistValue* stored = dict.value(kBrushColorKey)) {
     std::optional<Color> color;
     if (const platform::PlistData* data = stored->asData())
       color = unarchiveColor(*data);
     if (color)
-      info["b017"] = *color;
+      info[kBrushColorKey] = *color;
     else
-      report(problems, "A brush colour could not be read; the brush is black.");
+      report(repairs, "A brush colour could not be read; the brush is black.");
   }
 
   if (motif) {
@@ -530,12 +534,14 @@ bool PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict, std::vector
     PVContextInfo context;
     std::shared_ptr<PVDisplayList> list =
         PVDisplayList::loadDisplayListFromPropertyListRepresentation(*motif->asDictionary(), context);
-    for (std::string& problem : context.problems)
-      report(problems, std::move(problem));
-    info["b011"] = std::move(list);
+    if (repairs) {
+      platform::ProblemReport::Place inMotif(*repairs, "motif");
+      repairs->append(context.problems);
+    }
+    info[kGraphicsListKey] = std::move(list);
   }
 
-  for (const char* key : {"b013", "b012"}) {
+  for (const char* key : {kThumbnailKey, kStrokeImageKey}) {
     const PlistValue* stored = dict.value(key);
     if (!stored)
       continue;
@@ -546,37 +552,30 @@ bool PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict, std::vector
     if (image)
       info[key] = std::move(*image);
     else
-      report(problems, std::string("A stored brush image under \"") + key + "\" could not be read and was left out.");
+      report(repairs, std::string("A stored brush image under \"") + key + "\" could not be read and was left out.");
   }
-  if (!dict.value("b012"))
+  if (!dict.value(kStrokeImageKey))
     platform::debugLog("No stroke image");
 
   brushInfo_ = std::move(info);
-  return true;
+  return {};
 }
 
-bool PVBrush::loadBrushFromFile(const std::string& path, std::vector<std::string>* problems)
+platform::Result<void> PVBrush::loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs)
 {
   platform::PlistReadResult read = platform::readPlistFile(path);
-  if (!read.ok()) {
-    report(problems, "The brush file \"" + path + "\" could not be read: " + read.error);
-    return false;
-  }
-  const PlistDictionary* dict = read.value.asDictionary();
-  if (!dict) {
-    report(problems, "The brush file \"" + path + "\" does not hold a brush.");
-    return false;
-  }
-  return loadBrushFromPropertyList(*dict, problems);
+  if (!read.ok())
+    return platform::Failure{"The brush file \"" + path + "\" could not be read: " + read.error()};
+  const PlistDictionary* dict = read.value().asDictionary();
+  if (!dict)
+    return platform::Failure{"The brush file \"" + path + "\" does not hold a brush."};
+  return loadBrushFromPropertyList(*dict, repairs);
 }
 
-bool PVBrush::writeBrushToFile(const std::string& path, std::string* error)
+platform::Result<void> PVBrush::writeBrushToFile(const std::string& path)
 {
-  if (brushType() == kObject && !graphicsList()) {
-    if (error)
-      *error = "An object brush without a motif cannot be written.";
-    return false;
-  }
+  if (brushType() == kObject && !graphicsList())
+    return platform::Failure{"An object brush without a motif cannot be written."};
   cleanBrushDictionary();
   storeGenerations();
   setBrushName(std::filesystem::path(path).stem().string());
@@ -589,33 +588,34 @@ bool PVBrush::writeBrushToFile(const std::string& path, std::string* error)
   if (std::optional<Image> image = makeThumbnail()) {
     platform::PlistData archive = archiveImage(*image);
     if (!archive.empty())
-      dict["b013"] = std::move(archive);
+      dict[kThumbnailKey] = std::move(archive);
   }
   if (std::optional<Image> image = makeStrokeImageWithBackgroundColor(std::nullopt)) {
     platform::PlistData archive = archiveImage(*image);
     if (!archive.empty())
-      dict["b012"] = std::move(archive);
+      dict[kStrokeImageKey] = std::move(archive);
   }
-  dict["b017"] = archiveColor(opaqueBlack());
+  dict[kBrushColorKey] = archiveColor(opaqueBlack());
   setBrushColor(remembered);
 
-  return platform::writeBinaryFile(path, PlistValue(std::move(dict)), error);
+  return platform::writeBinaryFile(path, PlistValue(std::move(dict)));
 }
 
-std::shared_ptr<PVBrush> PVBrush::brushFromFile(const std::string& path, std::vector<std::string>* problems)
+platform::Result<std::shared_ptr<PVBrush>> PVBrush::brushFromFile(const std::string& path,
+                                                                 platform::ProblemReport* repairs)
 {
   auto brush = std::make_shared<PVBrush>();
-  if (!brush->loadBrushFromFile(path, problems))
-    return nullptr;
+  if (platform::Result<void> loaded = brush->loadBrushFromFile(path, repairs); !loaded)
+    return loaded.failure();
   return brush;
 }
 
-std::shared_ptr<PVBrush> PVBrush::brushFromPropertyList(const PlistDictionary& dict,
-                                                        std::vector<std::string>* problems)
+platform::Result<std::shared_ptr<PVBrush>> PVBrush::brushFromPropertyList(const PlistDictionary& dict,
+                                                                         platform::ProblemReport* repairs)
 {
   auto brush = std::make_shared<PVBrush>();
-  if (!brush->loadBrushFromPropertyList(dict, problems))
-    return nullptr;
+  if (platform::Result<void> loaded = brush->loadBrushFromPropertyList(dict, repairs); !loaded)
+    return loaded.failure();
   return brush;
 }
 

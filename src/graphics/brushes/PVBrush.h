@@ -1,25 +1,30 @@
 #pragma once
 // The definition a brush tool paints with: every parameter of a brush in
-// one dictionary of short keys, "b001" to "b019". The dictionary is also the
+// one dictionary of short keys (BrushKeys.h). The dictionary is also the
 // brush's stored form: in a brush file (".pbr", one binary property list),
 // in the brush slots of a document and inside every brush stroke, which
 // keeps its own copy.
 //
-// In memory the motif ("b011") is a display list, the colour ("b017") a
-// colour in the calibrated RGB space, and the stroke image and thumbnail
-// ("b012", "b013") images; all other entries are property-list values.
+// In memory the motif (kGraphicsListKey) is a display list, the colour
+// (kBrushColorKey) a colour in the calibrated RGB space, and the stroke image
+// and thumbnail (kStrokeImageKey, kThumbnailKey) images; all other entries
+// are property-list values.
 // Numeric getters answer 0 for a missing entry or one of another kind.
 //
-// "b019", the brush file a library read the brush from, only means
+// kSupportingFileKey, the brush file a library read the brush from, only means
 // something inside the running program: it is never written, and reading
 // drops whatever a file or document brings under it, so a file cannot make
 // a library delete some other file. The libraries set it after reading.
+#include "graphics/brushes/BrushKeys.h"
+
 #include "platform/values/AffineTransform.h"
 #include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/values/Geometry.h"
 #include "platform/images/Image.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/ProblemReport.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <map>
@@ -56,23 +61,26 @@ public:
   const BrushInfo& brushInfo() const { return brushInfo_; }
 
   // --- Brush files and property lists --------------------------------------
-  // Replaces the dictionary with a brush file's. False, with the reason in
-  // `problems`, for a file that cannot be read or is not a sound brush; the
-  // brush is then unchanged. Entries that were repaired are reported too.
-  bool loadBrushFromFile(const std::string& path, std::vector<std::string>* problems = nullptr);
+  // Replaces the dictionary with a brush file's. A failure, with the
+  // reason, for a file that cannot be read or is not a sound brush; the
+  // brush is then unchanged. Entries that were repaired go to `repairs`.
+  platform::Result<void> loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs = nullptr);
   // Writes the brush file, cleaned, named after the file and in black; the
-  // brush in memory is cleaned and renamed as well. False, writing nothing,
-  // for an object brush without a motif or when the file cannot be written.
-  bool writeBrushToFile(const std::string& path, std::string* error = nullptr);
-  // The dictionary without images, colour and "b019", the motif as the
+  // brush in memory is cleaned and renamed as well. A failure, writing
+  // nothing, for an object brush without a motif or when the file cannot be
+  // written.
+  platform::Result<void> writeBrushToFile(const std::string& path);
+  // The dictionary without images, colour and supporting file, the motif as the
   // display list's dictionary: the form documents and brush strokes store.
   platform::PlistDictionary propertyListRepresentation() const;
   // Replaces the dictionary with a stored one (see loadBrushFromFile).
-  bool loadBrushFromPropertyList(const platform::PlistDictionary& dict, std::vector<std::string>* problems = nullptr);
+  platform::Result<void> loadBrushFromPropertyList(const platform::PlistDictionary& dict,
+                                                   platform::ProblemReport* repairs = nullptr);
 
-  static std::shared_ptr<PVBrush> brushFromFile(const std::string& path, std::vector<std::string>* problems = nullptr);
-  static std::shared_ptr<PVBrush> brushFromPropertyList(const platform::PlistDictionary& dict,
-                                                       std::vector<std::string>* problems = nullptr);
+  static platform::Result<std::shared_ptr<PVBrush>> brushFromFile(const std::string& path,
+                                                                  platform::ProblemReport* repairs = nullptr);
+  static platform::Result<std::shared_ptr<PVBrush>> brushFromPropertyList(const platform::PlistDictionary& dict,
+                                                                          platform::ProblemReport* repairs = nullptr);
 
   // --- Copies ----------------------------------------------------------------
   // Without motif, name and supporting file, cleaned: what brush strokes keep.
@@ -82,34 +90,34 @@ public:
   std::shared_ptr<PVBrush> copyMe() const;
 
   // --- Parameters --------------------------------------------------------------
-  std::int64_t brushType() const { return integerValue("b001"); }
+  std::int64_t brushType() const { return integerValue(kBrushTypeKey); }
   void setBrushType(std::int64_t type);
   std::optional<std::string> brushName() const;
   void setBrushName(const std::string& name);
-  double positionJitter() const { return realValue("b003"); }
+  double positionJitter() const { return realValue(kPositionJitterKey); }
   void setPositionJitter(double value);
-  double widthJitter() const { return realValue("b004"); }
+  double widthJitter() const { return realValue(kWidthJitterKey); }
   void setWidthJitter(double value);
-  double angleJitter() const { return realValue("b005"); }
+  double angleJitter() const { return realValue(kAngleJitterKey); }
   void setAngleJitter(double value);
-  std::int64_t numHairs() const { return integerValue("b006"); }
+  std::int64_t numHairs() const { return integerValue(kNumHairsKey); }
   void setNumHairs(std::int64_t count);
-  std::int64_t numShades() const { return integerValue("b007"); }
+  std::int64_t numShades() const { return integerValue(kNumShadesKey); }
   void setNumShades(std::int64_t count);
-  double hairWidth() const { return realValue("b008"); }
+  double hairWidth() const { return realValue(kHairWidthKey); }
   void setHairWidth(double width);
-  double motifSpacing() const { return realValue("b009"); }
+  double motifSpacing() const { return realValue(kMotifSpacingKey); }
   void setMotifSpacing(double spacing);
   bool alignToPath() const;
   void setAlignToPath(bool align);
   std::shared_ptr<PVDisplayList> graphicsList() const;
   // None removes the motif.
   void setGraphicsList(std::shared_ptr<PVDisplayList> list);
-  std::int64_t colorsInListType() const { return integerValue("b014"); }
+  std::int64_t colorsInListType() const { return integerValue(kColorsInListTypeKey); }
   void setColorsInListType(std::int64_t type);
-  double maxBrushWidth() const { return realValue("b015"); }
+  double maxBrushWidth() const { return realValue(kMaxBrushWidthKey); }
   void setMaxBrushWidth(double width);
-  double minBrushWidth() const { return realValue("b016"); }
+  double minBrushWidth() const { return realValue(kMinBrushWidthKey); }
   void setMinBrushWidth(double width);
   // 1 when none is stored.
   double brushSmoothnessPercent() const;
@@ -126,7 +134,7 @@ public:
   // The stored colour, or opaque black.
   platform::Color brushColor() const;
   // Stores the colour in the calibrated RGB space and gives it to the motif
-  // as its "b014" asks (fills for 1, strokes for 0). None removes it and
+  // as its kColorsInListTypeKey asks (fills for 1, strokes for 0). None removes it and
   // announces nothing.
   void setBrushColor(const std::optional<platform::Color>& color);
 

@@ -1,5 +1,6 @@
 #include "graphics/brushes/PVBrushStrokeGraphic.h"
 
+#include "graphics/brushes/BrushKeys.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/display/SelectionHilite.h"
@@ -22,26 +23,28 @@ std::optional<BezierPath> readStrokePath(const platform::PlistDictionary& dict, 
   return unarchivePath(*data);
 }
 
-// The brush copy under "k116"; none when absent. A brush that cannot be
-// read (or whose counts are out of range) is reported and left out.
+// The brush copy under kStrokeBrushKey; none when absent. A brush that
+// cannot be read (or whose counts are out of range) is reported and left out.
 std::shared_ptr<PVBrush> readStrokeBrush(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  const platform::PlistDictionary* brushDict = dict.dictionary("k116");
+  const platform::PlistDictionary* brushDict = dict.dictionary(kStrokeBrushKey);
   if (!brushDict)
     return nullptr;
-  std::vector<std::string> problems;
-  std::shared_ptr<PVBrush> brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
-  for (std::string& problem : problems)
-    context.reportProblem(std::move(problem));
-  if (!brush)
+  platform::ProblemReport::Place inBrush(context.problems, "brush");
+  platform::Result<std::shared_ptr<PVBrush>> brush = PVBrush::brushFromPropertyList(*brushDict, &context.problems);
+  if (!brush) {
+    context.reportProblem(brush.error());
     context.reportProblem("The brush of a brush stroke could not be read; the stroke cannot be re-brushed.");
-  return brush;
+    return nullptr;
+  }
+  return std::move(brush).value();
 }
 
 }  // namespace
 
 template <typename Base>
-void PVBrushStrokeGraphic<Base>::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVBrushStrokeGraphic<Base>::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                                const platform::Rect& rect)
 {
   if (!this->isVisible() || !hilitePath_ || !platform::intersectsRect(this->bbox(), rect))
     return;
@@ -118,10 +121,10 @@ void PVBrushStrokeGraphic<Base>::xformStrokeParts(const platform::AffineTransfor
 template <typename Base>
 void PVBrushStrokeGraphic<Base>::readStrokeParts(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  hilitePath_ = readStrokePath(dict, "k054");
+  hilitePath_ = readStrokePath(dict, kStrokeCentreLineKey);
   if (hilitePath_)
     hilitePath_->setLineWidth(0);
-  pressureSpline_ = readStrokePath(dict, "k115");
+  pressureSpline_ = readStrokePath(dict, kStrokePressureSplineKey);
   selfBrush_ = readStrokeBrush(dict, context);
   this->flags_.put(flagStruct::kHasEditableSpline, selfBrush_ != nullptr);
 }
@@ -129,10 +132,10 @@ void PVBrushStrokeGraphic<Base>::readStrokeParts(const platform::PlistDictionary
 template <typename Base>
 void PVBrushStrokeGraphic<Base>::writeStrokeParts(platform::PlistDictionary& dict) const
 {
-  dict["k054"] = archivePath(hilitePath_.value_or(BezierPath()));
-  dict["k115"] = pressureSpline_ ? archivePath(*pressureSpline_) : platform::PlistData();
+  dict[kStrokeCentreLineKey] = archivePath(hilitePath_.value_or(BezierPath()));
+  dict[kStrokePressureSplineKey] = pressureSpline_ ? archivePath(*pressureSpline_) : platform::PlistData();
   if (selfBrush_)
-    dict["k116"] = selfBrush_->propertyListRepresentation();
+    dict[kStrokeBrushKey] = selfBrush_->propertyListRepresentation();
 }
 
 template class PVBrushStrokeGraphic<PVGraphic>;

@@ -3,8 +3,8 @@
 // (shown as the selection and edited by the path tools), the stroke's
 // pressure curve and its own brush copy; the overrides that hand them out;
 // re-brushing along an edited centre line; and their stored form, the
-// centre line under "k054", the pressure curve under "k115" (empty data when
-// there is none) and the brush copy under "k116".
+// centre line, the pressure curve (empty data when there is none) and the
+// brush copy, under the stroke keys of BrushKeys.h.
 //
 // A stroke takes no gradient and no stroke colour. The multi-path stroke
 // derives from PVBrushStrokeGraphic<PVGraphic>, the object stroke from
@@ -31,7 +31,8 @@ public:
   void setStrokeColor(const std::optional<platform::Color>&) override {}
 
   // The centre line, drawn as the hilite.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
 
   const platform::BezierPath* getPath() const override { return hilitePath_ ? &*hilitePath_ : nullptr; }
   // The stroke itself keeps its shape.

@@ -1,4 +1,5 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/brushes/PVBrush.h"
@@ -15,6 +16,12 @@
 using platform::BezierPath;
 using platform::GraphicsContext;
 using platform::Rect;
+
+namespace {
+
+constexpr char kShadingRuleKey[] = "k053";  // string: the name of the shading rule
+
+}  // namespace
 
 std::shared_ptr<PVMultiPathBrushGraphic> PVMultiPathBrushGraphic::make(
     std::vector<BezierPath> paths, BezierPath hilitePath, std::optional<BezierPath> pressureSpline,
@@ -61,8 +68,8 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  const platform::PlistArray* paths = dict.array("k022");
-  const std::optional<std::int64_t> count = dict.integer("k021");
+  const platform::PlistArray* paths = dict.array(kPathsKey);
+  const std::optional<std::int64_t> count = dict.integer(kPathCountKey);
   if (!paths || !count || *count < 0 || static_cast<std::size_t>(*count) != paths->size()) {
     context.reportProblem("A brush stroke whose outline count does not match its outlines was left out.");
     return false;
@@ -79,7 +86,7 @@ bool PVMultiPathBrushGraphic::readFromPropertyList(const platform::PlistDictiona
   readStrokeParts(dict, context);
   if (!hilitePath_)
     setPath(BezierPath());
-  const std::string* ruleName = dict.string("k053");
+  const std::string* ruleName = dict.string(kShadingRuleKey);
   shadingRule_ = PVMultiPathBrushShader::ruleNamed(ruleName ? *ruleName : std::string_view());
   makeFlagsAgreeWithContent();
   resetBounds();
@@ -114,9 +121,9 @@ bool PVMultiPathBrushGraphic::usesTransparencyLayer() const
   return (pathArray_.size() > 1 && layered) || (hasShadow() && clipPaths_);
 }
 
-void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this](GraphicsContext& c) {
     for (std::size_t i = 0; i < pathArray_.size(); ++i) {
       std::optional<platform::Color> color = colorOfPath(static_cast<std::int64_t>(i));
       if (!color)
@@ -127,7 +134,7 @@ void PVMultiPathBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
   });
 }
 
-void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
@@ -254,9 +261,9 @@ platform::PlistDictionary PVMultiPathBrushGraphic::propertyListRepresentation(PV
   platform::PlistArray paths;
   for (const BezierPath& path : pathArray_)
     paths.emplace_back(archivePath(path));
-  dict["k021"] = static_cast<std::int64_t>(pathArray_.size());
-  dict["k022"] = std::move(paths);
+  dict[kPathCountKey] = static_cast<std::int64_t>(pathArray_.size());
+  dict[kPathsKey] = std::move(paths);
   writeStrokeParts(dict);
-  dict["k053"] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
+  dict[kShadingRuleKey] = std::string(PVMultiPathBrushShader::nameOfRule(shadingRule_));
   return dict;
 }

@@ -39,11 +39,13 @@ public:
   std::optional<platform::Color> colorOfPath(std::int64_t index) const;
 
   void resetBounds() override;
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void drawMeWithAlternatePath(platform::GraphicsContext&, const platform::Rect&, const platform::BezierPath&) override
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void drawMeWithAlternatePath(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&,
+                               const platform::BezierPath&) override
   {
   }
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void reportOtherAttributes(AttributeRecord& record) const override;
   void countElements(ElementCount& count) const override;
   void psDrawMe(PVPSContext& context) const override;

@@ -1,8 +1,8 @@
 #include "graphics/brushes/PVObjectBrushGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/display/PVDisplayList.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/services/PVPSContext.h"
@@ -26,6 +26,10 @@ using platform::GraphicsContext;
 using platform::Rect;
 
 namespace {
+
+constexpr char kNumPointsKey[] = "k024";       // integer: how many placements the packed table holds
+constexpr char kObjectCountKey[] = "k041";     // integer: how many motif graphics the entries claim
+constexpr char kPlacementTableKey[] = "k042";  // data: the packed placement table, four values a point
 
 
 constexpr std::size_t kStoredValueSize = 4;  // big-endian float32 per table value
@@ -123,8 +127,8 @@ bool PVObjectBrushGraphic::readFromPropertyList(const platform::PlistDictionary&
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  const platform::PlistArray* entries = dict.array("k010");
-  const std::optional<std::int64_t> objectCount = dict.integer("k041");
+  const platform::PlistArray* entries = dict.array(kGraphicsEntriesKey);
+  const std::optional<std::int64_t> objectCount = dict.integer(kObjectCountKey);
   if (!entries || !objectCount || *objectCount < 1 || static_cast<std::size_t>(*objectCount) != entries->size()) {
     context.reportProblem("An object brush stroke whose motif count does not match its motif was left out.");
     return false;
@@ -138,18 +142,19 @@ bool PVObjectBrushGraphic::readFromPropertyList(const platform::PlistDictionary&
     objects_.push_back(std::move(object));
   }
 
-  const std::optional<std::int64_t> count = dict.integer("k024");
-  const platform::PlistData* packed = dict.data("k042");
+  const std::optional<std::int64_t> count = dict.integer(kNumPointsKey);
+  const platform::PlistData* packed = dict.data(kPlacementTableKey);
   if (!count || *count < 0 || !packed ||
       packed->size() / (4 * kStoredValueSize) != static_cast<std::uint64_t>(*count) ||
       packed->size() % (4 * kStoredValueSize) != 0) {
-    context.reportProblem("An object brush stroke whose instance count does not match its instance table was left out.");
+    context.reportProblem(
+        "An object brush stroke whose instance count does not match its instance table was left out.");
     return false;
   }
   table_ = unpackTable(*packed);
   numPoints_ = *count;
 
-  const platform::PlistData* archivedXform = dict.data("k028");
+  const platform::PlistData* archivedXform = dict.data(kXformKey);
   std::optional<AffineTransform> xform = archivedXform ? unarchiveTransform(*archivedXform) : std::nullopt;
   xform_ = xform.value_or(AffineTransform());
   if (motif())
@@ -258,7 +263,8 @@ bool PVObjectBrushGraphic::usesTransparencyLayer() const
   return hasShadow() || blendMode_ != 0 || alpha_ < 1;
 }
 
-void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const Rect& rect, bool objectIDs)
+void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect,
+                                         bool objectIDs)
 {
   if (!motifBoxIsDrawable())
     return;
@@ -275,20 +281,20 @@ void PVObjectBrushGraphic::drawInstances(GraphicsContext& context, const Rect& r
     context.concatTransform(*transform);
     const Rect motifRect = boundsOfTransformedRect(toMotif, rect);
     if (objectIDs)
-      shown.objectIDDrawMe(context, motifRect);
+      shown.objectIDDrawMe(context, options, motifRect);
     else
-      shown.drawMe(context, motifRect);
+      shown.drawMe(context, options, motifRect);
     context.restoreGraphicsState();
   }
 }
 
-void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context)
+void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context, const PVDrawOptions& options)
 {
   if (!motifBoxIsDrawable())
     return;
   PVGraphic& shown = *motif();
   std::shared_ptr<const platform::Recording> recording = platform::RecordingContext::record(
-      shown.bbox(), 1, [&shown](GraphicsContext& c) { shown.drawMe(c, hugeRect()); });
+      shown.bbox(), 1, [&shown, &options](GraphicsContext& c) { shown.drawMe(c, options, hugeRect()); });
   if (!recording)
     return;
   for (std::int64_t i = 0; i < numPoints_; ++i) {
@@ -297,26 +303,25 @@ void PVObjectBrushGraphic::stampRecordedMotif(GraphicsContext& context)
   }
 }
 
-void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVObjectBrushGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
-  const bool toPDF = PVDrawingContext::drawingToPDF();
-  drawWithFrame(context, rect, usesTransparencyLayer(), [this, &rect, toPDF](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, usesTransparencyLayer(), [this, &options, &rect](GraphicsContext& c) {
     c.concatTransform(xform_);
-    if (toPDF)
-      stampRecordedMotif(c);
+    if (options.drawingToPDF)
+      stampRecordedMotif(c, options);
     else
-      drawInstances(c, rect, false);
+      drawInstances(c, options, rect, false);
   });
 }
 
-void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVObjectBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
   clipToStrokeClips(context);
   context.concatTransform(xform_);
-  drawInstances(context, rect, true);
+  drawInstances(context, options, rect, true);
   context.restoreGraphicsState();
 }
 
@@ -545,15 +550,15 @@ platform::PlistDictionary PVObjectBrushGraphic::propertyListRepresentation(PVCon
   platform::PlistArray objects;
   for (const std::shared_ptr<PVGraphic>& object : objects_)
     objects.emplace_back(object->propertyListRepresentation(context));
-  dict["k041"] = static_cast<std::int64_t>(objects_.size());
-  dict["k010"] = std::move(objects);
-  dict["k024"] = numPoints_;
-  dict["k042"] = packTable(table_);
-  dict["k028"] = archiveTransform(xform_);
+  dict[kObjectCountKey] = static_cast<std::int64_t>(objects_.size());
+  dict[kGraphicsEntriesKey] = std::move(objects);
+  dict[kNumPointsKey] = numPoints_;
+  dict[kPlacementTableKey] = packTable(table_);
+  dict[kXformKey] = archiveTransform(xform_);
   writeStrokeParts(dict);
-  if (platform::PlistDictionary* brush = selfBrush_ ? dict["k116"].asDictionary() : nullptr) {
-    // The motif is stored once, under "k010".
-    brush->erase("b011");
+  if (platform::PlistDictionary* brush = selfBrush_ ? dict[kStrokeBrushKey].asDictionary() : nullptr) {
+    // The motif is stored once, under kGraphicsEntriesKey.
+    brush->erase(kGraphicsListKey);
   }
   return dict;
 }

@@ -68,8 +68,9 @@ public:
 
   // Instances are drawn one by one on screen; into PDF the motif is
   // recorded once and the recording stamped per instance.
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void countElements(ElementCount& count) const override;
   // The motif becomes one form, executed once per instance.
   void psDrawMe(PVPSContext& context) const override;
@@ -113,8 +114,9 @@ private:
   std::optional<platform::AffineTransform> motifTransform(std::int64_t index) const;
   bool motifBoxIsDrawable() const;
   bool usesTransparencyLayer() const;
-  void drawInstances(platform::GraphicsContext& context, const platform::Rect& rect, bool objectIDs);
-  void stampRecordedMotif(platform::GraphicsContext& context);
+  void drawInstances(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
+                     bool objectIDs);
+  void stampRecordedMotif(platform::GraphicsContext& context, const PVDrawOptions& options);
 
   std::vector<std::shared_ptr<PVGraphic>> objects_;
   std::int64_t numPoints_ = 0;

@@ -1,8 +1,8 @@
 #include "graphics/display/PVDisplayList.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDisplayListView.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -320,31 +320,33 @@ void PVDisplayList::matchToColorSpace(const platform::ColorSpacePtr& space)
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const platform::Rect& rect, bool selectedOnly)
+void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                 const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
   for (const GraphicPtr& graphic : graphicsList_) {
-    if (!passesSwitches(*graphic, showGuidelines, selectedOnly))
+    if (!passesSwitches(*graphic, showGuidelines, options.selectedOnly))
       continue;
     // A graphic paints nothing outside its total box.
     if (!boxesMeet(graphic->totalBbox(), rect))
       continue;
-    graphic->drawMe(context, rect);
+    graphic->drawMe(context, options, rect);
   }
 }
 
-void PVDisplayList::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVDisplayList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
 {
-  drawGraphics(context, rect, PVDrawingContext::selectedOnly());
+  drawGraphics(context, options, rect);
 }
 
-void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                   const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
   for (const GraphicPtr& graphic : graphicsList_) {
     if (!passesSwitches(*graphic, showGuidelines, false) || !boxesMeet(graphic->totalBbox(), rect))
       continue;
-    graphic->objectIDDrawMe(context, rect);
+    graphic->objectIDDrawMe(context, options, rect);
   }
 }
 
@@ -409,8 +411,8 @@ std::vector<PVDisplayList::GraphicPtr> PVDisplayList::flatList(bool flattenText)
 
 // --- Images --------------------------------------------------------------------------------
 
-void PVDisplayList::drawUnselected(platform::GraphicsContext& context, const platform::Rect& rect,
-                                   bool showGuidelines, bool showLocked) const
+void PVDisplayList::drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                   const platform::Rect& rect, bool showGuidelines, bool showLocked) const
 {
   for (const GraphicPtr& graphic : graphicsList_) {
     if (!showGuidelines && graphic->isGuideline())
@@ -418,23 +420,25 @@ void PVDisplayList::drawUnselected(platform::GraphicsContext& context, const pla
     if (!showLocked && graphic->lockedOrLayerIsLocked())
       continue;
     UnselectedForDrawing unselected(*graphic);
-    graphic->drawMe(context, rect);
+    graphic->drawMe(context, options, rect);
   }
 }
 
-std::optional<PVListDragImage> PVDisplayList::screenResImageForSelectionInView(const PVDisplayListView& view) const
+std::optional<PVListDragImage> PVDisplayList::screenResImageForSelectionInView(const PVDisplayListView& view,
+                                                                               const PVDrawOptions& options) const
 {
-  return dragImage(view, false, true);
+  return dragImage(view, options, false, true);
 }
 
 std::optional<PVListDragImage> PVDisplayList::screenResImageForSelectionInView(const PVDisplayListView& view,
+                                                                               const PVDrawOptions& options,
                                                                                bool showLocked) const
 {
-  return dragImage(view, true, showLocked);
+  return dragImage(view, options, true, showLocked);
 }
 
-std::optional<PVListDragImage> PVDisplayList::dragImage(const PVDisplayListView& view, bool limitSize,
-                                                        bool showLocked) const
+std::optional<PVListDragImage> PVDisplayList::dragImage(const PVDisplayListView& view, const PVDrawOptions& options,
+                                                        bool limitSize, bool showLocked) const
 {
   const platform::Rect box = totalBbox();
   if (graphicsList_.empty() || !(box.width() > 0) || !(box.height() > 0))
@@ -463,11 +467,10 @@ std::optional<PVListDragImage> PVDisplayList::dragImage(const PVDisplayListView&
   std::optional<platform::Image> image = platform::Image::withPixelSize(
       size, platform::ColorSpace::deviceRGB(), platform::RenderingIntent::Default, true,
       [&](platform::GraphicsContext& context) {
-        platform::GraphicsContext::CurrentScope current(context);
         context.saveGraphicsState();
         context.concatTransform(platform::AffineTransform::scaling(scale, scale));
         context.concatTransform(platform::AffineTransform::translation(-origin.x, -origin.y));
-        drawUnselected(context, box, true, showLocked);
+        drawUnselected(context, options, box, true, showLocked);
         context.restoreGraphicsState();
       });
   if (!image)
@@ -480,10 +483,10 @@ std::optional<PVListDragImage> PVDisplayList::dragImage(const PVDisplayListView&
 
 std::optional<platform::Image> PVDisplayList::imageOfListAtFixedSize(
     platform::Size pixelSize, double safetyFactor, const std::optional<platform::Color>& backgroundColor,
-    bool showGuidelines, bool showLocked, bool suppressShadows, const std::optional<platform::Rect>& useBbox,
+    bool showGuidelines, bool showLocked, const PVDrawOptions& options, const std::optional<platform::Rect>& useBbox,
     bool needsAlpha, const platform::ColorSpacePtr& space) const
 {
-  platform::Rect box = useBbox ? *useBbox : (suppressShadows ? bbox() : totalBbox());
+  platform::Rect box = useBbox ? *useBbox : (options.suppressShadows ? bbox() : totalBbox());
   box = rectScaledAboutCenter(box, safetyFactor);
   if (graphicsList_.empty() || !(pixelSize.width > 0) || !(pixelSize.height > 0) || !(box.width() > 0) ||
       !(box.height() > 0))
@@ -494,20 +497,17 @@ std::optional<platform::Image> PVDisplayList::imageOfListAtFixedSize(
   const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent())
                           .value_or(platform::RenderingIntent::Default);
 
-  PVDrawingContext::setSuppressShadows(suppressShadows);
   std::optional<platform::Image> image =
       platform::Image::withPixelSize(pixelSize, space, intent, needsAlpha, [&](platform::GraphicsContext& context) {
-        platform::GraphicsContext::CurrentScope current(context);
         context.saveGraphicsState();
         context.setFillColor(backgroundColor.value_or(platform::Color::clear()));
         context.fillRect(platform::Rect(0, 0, pixelSize.width, pixelSize.height));
         context.concatTransform(platform::AffineTransform::scaling(s, s));
         context.concatTransform(
             platform::AffineTransform::translation(centring.x - box.minX(), centring.y - box.minY()));
-        drawUnselected(context, box, showGuidelines, showLocked);
+        drawUnselected(context, options, box, showGuidelines, showLocked);
         context.restoreGraphicsState();
       });
-  PVDrawingContext::setSuppressShadows(false);
   return image;
 }
 
@@ -520,21 +520,22 @@ platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInf
   for (const GraphicPtr& graphic : graphicsList_)
     entries.emplace_back(graphic->propertyListRepresentation(context));
   platform::PlistDictionary dict;
-  dict["k011"] = count();
-  dict["k010"] = std::move(entries);
+  dict[kGraphicsCountKey] = count();
+  dict[kGraphicsEntriesKey] = std::move(entries);
   return dict;
 }
 
 void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                PVContextInfo& context)
 {
-  const std::int64_t storedCount = std::max<std::int64_t>(dict.integer("k011").value_or(0), 0);
-  const platform::PlistArray* entries = dict.array("k010");
+  const std::int64_t storedCount = std::max<std::int64_t>(dict.integer(kGraphicsCountKey).value_or(0), 0);
+  const platform::PlistArray* entries = dict.array(kGraphicsEntriesKey);
   const std::size_t available = entries ? entries->size() : 0;
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
   for (std::size_t i = 0; i < toRead; ++i) {
+    platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
     if (GraphicPtr graphic = PVGraphicClassLoader::loadGraphic((*entries)[i], context))
       addGraphic(std::move(graphic));
   }

@@ -18,6 +18,7 @@
 // rectangles only while the active canvas shows guidelines.
 
 #include "graphics/display/PVAlignmentGuideRect.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphicEnumerator.h"
 #include "graphics/kinds/PVGraphicOwner.h"
@@ -129,12 +130,12 @@ public:
 
   // --- Drawing -----------------------------------------------------------------
   // The graphics whose area meets `rect`, bottom to top: guidelines only
-  // while shown, and only selected graphics while the drawing context's
-  // selected-only switch is on. Graphics off `rect` cost one box test, so
-  // repairing a small damaged area stays fast in a large design.
-  virtual void drawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  // while shown, and only selected graphics when the options say
+  // selectedOnly. Graphics off `rect` cost one box test, so repairing a
+  // small damaged area stays fast in a large design.
+  virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
   // The picking pass: every graphic in its object-ID colours.
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect);
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
   void countElements(ElementCount& count) const;
   // As drawMe(), with the context's selection-only switch.
   void psDrawMe(PVPSContext& context) const;
@@ -157,25 +158,30 @@ public:
   PVGraphicEnumerator unflattendTextFlatListEnumerator() const { return PVGraphicEnumerator(flatList(false)); }
 
   // --- Images ------------------------------------------------------------------
+  // The images are drawn with `options`, whatever their selected-only switch
+  // says: every graphic of the list is drawn.
+  //
   // The drag image of the list in `view`, with no selection handles;
   // nothing for an empty list or box.
-  std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view) const;
+  std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view,
+                                                                  const PVDrawOptions& options) const;
   // The same, made smaller by a whole factor when a side would exceed 900
   // window units; locked graphics only when `showLocked`.
   std::optional<PVListDragImage> screenResImageForSelectionInView(const PVDisplayListView& view,
-                                                                  bool showLocked) const;
+                                                                  const PVDrawOptions& options, bool showLocked) const;
   // The list fitted and centred into `pixelSize` pixels in `space`: the box
-  // is `useBbox` when given, else the plain box when shadows are suppressed
-  // and the total box otherwise, scaled about its centre by `safetyFactor`.
-  // Nothing for an empty list or size.
+  // is `useBbox` when given, else the plain box when the options suppress
+  // shadows and the total box otherwise, scaled about its centre by
+  // `safetyFactor`. Nothing for an empty list or size.
   std::optional<platform::Image> imageOfListAtFixedSize(platform::Size pixelSize, double safetyFactor,
                                                         const std::optional<platform::Color>& backgroundColor,
-                                                        bool showGuidelines, bool showLocked, bool suppressShadows,
-                                                        const std::optional<platform::Rect>& useBbox,
-                                                        bool needsAlpha, const platform::ColorSpacePtr& space) const;
+                                                        bool showGuidelines, bool showLocked,
+                                                        const PVDrawOptions& options,
+                                                        const std::optional<platform::Rect>& useBbox, bool needsAlpha,
+                                                        const platform::ColorSpacePtr& space) const;
 
   // --- Property list -----------------------------------------------------------
-  // "k011" the number of graphics, "k010" their dictionaries, bottom first.
+  // The number of graphics and their dictionaries, bottom first (GraphicKeys.h).
   virtual platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
   // A new list from a stored one. Entries that cannot be read are skipped
   // and reported in the context; a count beyond the stored entries reads
@@ -191,15 +197,16 @@ protected:
   void setZeroBoxes();
   // Draws the graphics that the guideline and selected-only switches pass
   // and whose area meets `rect`.
-  void drawGraphics(platform::GraphicsContext& context, const platform::Rect& rect, bool selectedOnly);
+  void drawGraphics(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
 
   std::vector<GraphicPtr> graphicsList_;
 
 private:
-  std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, bool limitSize, bool showLocked) const;
+  std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options, bool limitSize,
+                                           bool showLocked) const;
   // Draws the graphics with their selected flags cleared for the drawing.
-  void drawUnselected(platform::GraphicsContext& context, const platform::Rect& rect, bool showGuidelines,
-                      bool showLocked) const;
+  void drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
+                      bool showGuidelines, bool showLocked) const;
 
   mutable platform::Rect bbox_;
   mutable platform::Rect totalBbox_;

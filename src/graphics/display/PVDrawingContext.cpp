@@ -4,24 +4,18 @@
 
 namespace {
 
-struct Switches {
-  bool suppressShadows = false;
-  bool suppressHilite = false;
-  bool suppressPageBounds = false;
-  bool suppressBackground = false;
-  bool selectedOnly = false;
-  bool drawingToPDF = false;
-  bool drawingToBitmap = false;
-  double shadowScale = 0;
-};
-
-Switches& switches()
+PVDrawOptions& switches()
 {
-  static Switches s;
+  static PVDrawOptions s;
   return s;
 }
 
 }  // namespace
+
+PVDrawOptions PVDrawingContext::currentOptions()
+{
+  return switches();
+}
 
 bool PVDrawingContext::suppressShadows() { return switches().suppressShadows; }
 void PVDrawingContext::setSuppressShadows(bool on) { switches().suppressShadows = on; }
@@ -51,6 +45,6 @@ double PVDrawingContext::shadowScale()
 void PVDrawingContext::resetContext()
 {
   const double scale = switches().shadowScale;
-  switches() = Switches{};
+  switches() = PVDrawOptions{};
   switches().shadowScale = scale;
 }

@@ -1,17 +1,22 @@
 #pragma once
 // The process-wide drawing switches. Writers of PDF, bitmaps, prints and
 // clipboard data set the switches they need, ask the canvas to draw, and
-// reset them afterwards; drawing code asks for them while it draws instead
-// of receiving them as arguments. Main thread only: two drawings with
-// different switches cannot run at once.
+// reset them afterwards. Whoever starts a drawing (the canvas, a writer, a
+// preview) reads them once with currentOptions() and hands the options down
+// with the graphics context; drawing code never reads the switches, so that
+// the switches in force when a drawing starts are the ones it uses to the end.
+// Set them on the main thread only.
 //
-// The shadow scale turns the shadow lengths stored in graphics (points)
-// into device lengths for the drawing under way, so that shadows look the
-// same at every magnification and in every output.
+// The shadow scale is described with PVDrawOptions.
+
+#include "graphics/display/PVDrawOptions.h"
 
 class PVDrawingContext {
 public:
   PVDrawingContext() = delete;
+
+  // The seven switches and the shadow scale as they are now.
+  static PVDrawOptions currentOptions();
 
   static bool suppressShadows();
   static void setSuppressShadows(bool on);

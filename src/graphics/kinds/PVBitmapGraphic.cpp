@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVBitmapGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
@@ -99,7 +100,8 @@ void PVBitmapGraphic::drawObjectIDMask(platform::GraphicsContext& context, const
   context.restoreGraphicsState();
 }
 
-void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVBitmapGraphic::selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                     const platform::Rect& rect)
 {
   const platform::Rect box = bbox();
   if (!isVisible() || !meetsRect(box, rect))
@@ -201,18 +203,19 @@ void PVBitmapGraphic::writeEmptyProcedure(PVPSContext& context, const char* why)
 std::optional<platform::PlistData> PVBitmapGraphic::compressForStoring(std::span<const std::uint8_t> bytes,
                                                                         PVContextInfo& context, const char* what)
 {
-  std::string error;
-  std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(bytes, &error);
-  if (!compressed)
-    context.reportProblem(std::string("The ") + what + " of a placed image could not be compressed (" + error +
-                          ") and was not stored.");
-  return compressed;
+  platform::Result<std::vector<std::uint8_t>> compressed = platform::compressData(bytes);
+  if (!compressed) {
+    context.reportProblem(std::string("The ") + what + " of a placed image could not be compressed (" +
+                          compressed.error() + ") and was not stored.");
+    return std::nullopt;
+  }
+  return std::move(compressed).value();
 }
 
 std::optional<platform::AffineTransform> PVBitmapGraphic::readXform(const platform::PlistDictionary& dict,
                                                                     PVContextInfo& context)
 {
-  const platform::PlistData* data = dict.data("k028");
+  const platform::PlistData* data = dict.data(kXformKey);
   std::optional<platform::AffineTransform> transform = data ? unarchiveTransform(*data) : std::nullopt;
   if (!transform)
     context.reportProblem("A placed image has no readable placement.");

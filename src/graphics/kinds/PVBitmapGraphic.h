@@ -33,7 +33,8 @@ public:
   platform::Point pointOnGraphic() const override;
   void countElements(ElementCount& counts) const override;
   // The box, and with clips each clip path, stroked as the highlight.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
 
 protected:
   PVBitmapGraphic() = default;
@@ -73,7 +74,7 @@ protected:
   // when compression fails, so that no damaged data is stored.
   static std::optional<platform::PlistData> compressForStoring(std::span<const std::uint8_t> bytes,
                                                                PVContextInfo& context, const char* what);
-  // The transform under "k028"; nothing (reported) when it is missing or
+  // The transform under kXformKey; nothing (reported) when it is missing or
   // damaged.
   static std::optional<platform::AffineTransform> readXform(const platform::PlistDictionary& dict,
                                                             PVContextInfo& context);

@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
@@ -21,6 +22,14 @@ using platform::Image;
 using platform::ImageRepKind;
 
 namespace {
+
+constexpr char kConstantTrueSecondKey[] = "k048";  // boolean: always true; kept for readers that expect it
+constexpr char kCompressedImageKey[] = "k049";     // data: the archived image, compressed
+constexpr char kHeightKey[] = "k050";              // integer: the picture's height in pixels
+constexpr char kWidthKey[] = "k051";               // integer: the picture's width in pixels
+constexpr char kConstantZeroKey[] = "k052";        // integer: always 0; kept for readers that expect it
+constexpr char kConstantTrueFirstKey[] = "k058";   // boolean: always true; kept for readers that expect it
+constexpr char kImageArchiveLengthKey[] = "k059";  // integer: the archive's length before compression
 
 // PostScript gets non-bitmap images rendered at 300 dots per inch.
 constexpr double kPostScriptPixelsPerPoint = 300.0 / 72.0;
@@ -236,7 +245,7 @@ void PVFullColorBitmapGraphic::takeImage(Image image)
   pdf_.reset();
   if (kind_ == ImageRepKind::PDF) {
     if (const DataImageRep* rep = image_.firstDataRep(DataImageRep::Kind::PDF))
-      pdf_ = platform::PDFDocument::fromData(rep->data);
+      pdf_ = platform::PDFDocument::fromData(rep->data).valueOr(nullptr);
   }
 }
 
@@ -313,10 +322,11 @@ void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& conte
   drawPlaceholder(context, rect);
 }
 
-void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                      const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && hasClips()) || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
     setInterpolationForQuality(c, PVSettingsHub::shared().renderingQuality());
     drawImageContent(c, platform::Rect(platform::Point{}, image_.size()));
@@ -343,15 +353,13 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
     idMask_ = {};
     return;
   }
-  {
-    platform::GraphicsContext::CurrentScope current(*capture);
-    capture->setShouldAntialias(false);
-    drawImageContent(*capture, platform::Rect(0, 0, w, h));
-  }
+  capture->setShouldAntialias(false);
+  drawImageContent(*capture, platform::Rect(0, 0, w, h));
   idMask_ = createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh());
 }
 
-void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                              const platform::Rect& rect)
 {
   // Over the whole image, as it is drawn, not over its truncated size.
   drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));
@@ -384,7 +392,7 @@ void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
   }
   if (pixels->hasAlpha)
     moveAlphaToMaskFirst(*pixels);
-  const std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(pixels->bytes);
+  const platform::Result<std::vector<std::uint8_t>> compressed = platform::compressData(pixels->bytes);
   if (!compressed) {
     writeEmptyProcedure(context, "A placed image could not be compressed for PostScript.");
     return;
@@ -444,20 +452,20 @@ void PVFullColorBitmapGraphic::matchToColorSpace(const platform::ColorSpacePtr& 
 platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(PVContextInfo& context) const
 {
   platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
-  dict["k058"] = true;
-  dict["k028"] = archiveTransform(xform_);
-  dict["k051"] = width_;
-  dict["k050"] = height_;
-  dict["k052"] = 0;
-  dict["k048"] = true;
+  dict[kConstantTrueFirstKey] = true;
+  dict[kXformKey] = archiveTransform(xform_);
+  dict[kWidthKey] = width_;
+  dict[kHeightKey] = height_;
+  dict[kConstantZeroKey] = 0;
+  dict[kConstantTrueSecondKey] = true;
   const platform::PlistData archive = archiveImage(image_);
   if (archive.empty()) {
     context.reportProblem("A placed image is too large to be stored and was left out.");
     return dict;
   }
   if (std::optional<platform::PlistData> compressed = compressForStoring(archive, context, "picture")) {
-    dict["k049"] = std::move(*compressed);
-    dict["k059"] = static_cast<std::int64_t>(archive.size());
+    dict[kCompressedImageKey] = std::move(*compressed);
+    dict[kImageArchiveLengthKey] = static_cast<std::int64_t>(archive.size());
   }
   return dict;
 }
@@ -472,10 +480,10 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->PVGraphic::setStrokeColor(std::nullopt);
   graphic->flags_.put(flagStruct::kIsNonColorway, true);
 
-  const std::optional<std::int64_t> width = dict.integer("k051");
-  const std::optional<std::int64_t> height = dict.integer("k050");
-  const std::optional<std::int64_t> length = dict.integer("k059");
-  const platform::PlistData* data = dict.data("k049");
+  const std::optional<std::int64_t> width = dict.integer(kWidthKey);
+  const std::optional<std::int64_t> height = dict.integer(kHeightKey);
+  const std::optional<std::int64_t> length = dict.integer(kImageArchiveLengthKey);
+  const platform::PlistData* data = dict.data(kCompressedImageKey);
   if (!width || !height || !length || !data) {
     context.reportProblem("A placed image lacks its size or picture data.");
     return nullptr;
@@ -484,11 +492,10 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     context.reportProblem("A placed image names an impossible picture length (" + std::to_string(*length) + ").");
     return nullptr;
   }
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> archive =
-      platform::uncompressData(*data, static_cast<std::size_t>(*length), &error, kMaxArchiveLength);
+  const platform::Result<std::vector<std::uint8_t>> archive =
+      platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
   if (!archive) {
-    context.reportProblem("The picture of a placed image is damaged (" + error + ").");
+    context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
     return nullptr;
   }
   std::optional<Image> image = unarchiveImage(*archive);
@@ -533,12 +540,10 @@ void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
   if (!eps)
     return;
   const platform::PostScriptConversion conversion = platform::PostScriptConverter().convertData(eps->data);
-  std::string error = conversion.error;
-  std::optional<Image> pdf;
-  if (conversion)
-    pdf = platform::imageWithPDFData(conversion.pdfData, &error);
+  platform::Result<Image> pdf =
+      conversion ? platform::imageWithPDFData(*conversion) : platform::Result<Image>(conversion.failure());
   if (!pdf) {
-    context.reportProblem("An EPS picture could not be turned into PDF (" + error +
+    context.reportProblem("An EPS picture could not be turned into PDF (" + pdf.error() +
                           "); it is kept as it was and shown as a placeholder.");
     return;
   }

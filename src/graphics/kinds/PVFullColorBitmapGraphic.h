@@ -77,8 +77,9 @@ public:
 
   // --- Drawing -----------------------------------------------------------------
   void resetBounds() override;
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void psDrawMe(PVPSContext& context) const override;
   // The whole image into (0, 0, size): the drawing rendered for PostScript
   // when the image is no bitmap.

@@ -1,13 +1,11 @@
 #include "graphics/kinds/PVGraphic.h"
 
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PVSpecialFill.h"
 #include "graphics/display/RenderedBounds.h"
 
-#include "geometry/KeyedArchiving.h"
 #include "geometry/VectorFunctions.h"
 
 #include "platform/drawing/ImageContext.h"
@@ -18,26 +16,12 @@
 
 namespace {
 
-// Stored colour indexes below the table's own.
-constexpr std::int64_t kNoColorIndex = -1;
-constexpr std::int64_t kGuidelineColorIndex = -2;
-
 // Boxes that touch count as meeting: a hairline's box has no height.
 bool meetsRect(const platform::Rect& a, const platform::Rect& b)
 {
   return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
 
-double finiteOrZero(std::optional<double> value)
-{
-  return value && std::isfinite(*value) ? *value : 0;
-}
-
-std::int64_t storedIndex(const PVColorValue& color)
-{
-  const std::shared_ptr<PVColor> pvColor = color.pvColor();
-  return pvColor ? pvColor->indexForPVColor() : kNoColorIndex;
-}
 
 }  // namespace
 
@@ -132,7 +116,6 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     return maximumBbox;  // cannot render: the maximum box is still a safe answer
 
   {
-    platform::GraphicsContext::CurrentScope current(*image);
     image->saveGraphicsState();
     image->setAlpha(0.99);
     // Model (mx, my) lands at image ((mx − x + 10f) / f, (my − y + 10f) / f).
@@ -147,7 +130,9 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     // graphic may still hold an empty or stale one.
     const platform::Rect cachedBbox = bbox_;
     bbox_ = maximumBbox;
-    drawMe(*image, maximumBbox);
+    // The box is a property of the graphic, not of any drawing under way:
+    // it is measured on screen terms, without the shadow it leaves out.
+    drawMe(*image, PVDrawOptions{.suppressShadows = true}, maximumBbox);
     bbox_ = cachedBbox;
     flags_.put(flagStruct::kSelected, wasSelected);
     flags_.put(flagStruct::kVisible, wasVisible);
@@ -454,14 +439,14 @@ void PVGraphic::reacquireResources()
 
 // --- Drawing -------------------------------------------------------------------------------
 
-void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
-                                        const platform::BezierPath&)
+void PVGraphic::drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                        const platform::Rect& rect, const platform::BezierPath&)
 {
-  drawMe(context, rect);
+  drawMe(context, options, rect);
 }
 
-void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect,
-                              bool useTransparencyLayer,
+void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const PVDrawOptions& options,
+                              const platform::Rect& rect, bool useTransparencyLayer,
                               const std::function<void(platform::GraphicsContext&)>& content)
 {
   if (!isVisible())
@@ -470,8 +455,8 @@ void PVGraphic::drawWithFrame(platform::GraphicsContext& context, const platform
   if (!meetsRect(total, rect))
     return;
   context.saveGraphicsState();
-  if (hasShadow() && shadow_ && !PVDrawingContext::suppressShadows())
-    context.setShadow(shadow_->scaledShadow());
+  if (hasShadow() && shadow_ && !options.suppressShadows)
+    context.setShadow(shadow_->scaledShadow(options.shadowScale));
   context.setBlendMode(blendMode_);
   context.setAlpha(alpha_);
   if (useTransparencyLayer)
@@ -524,165 +509,4 @@ std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const
   if (!date_ || !other.date_)
     return date_.has_value() <=> other.date_.has_value();
   return *date_ <=> *other.date_;
-}
-
-// --- Property list ---------------------------------------------------------------------------
-
-platform::PlistDictionary PVGraphic::propertyListRepresentation(PVContextInfo& context) const
-{
-  context.incrementProgressPanel();
-  platform::PlistDictionary dict;
-  dict["k013"] = maxLineWidth_;
-  writeColors(dict);
-  if (clipPaths_ && !clipPaths_->empty()) {
-    platform::PlistArray clips;
-    for (const platform::BezierPath& clip : *clipPaths_)
-      clips.emplace_back(archivePath(clip));
-    dict["k019"] = static_cast<std::int64_t>(clipPaths_->size());
-    dict["k020"] = std::move(clips);
-  } else {
-    dict["k019"] = 0;
-  }
-  dict["k117"] = blendMode_;
-  dict["k121"] = alpha_;
-  dict["k018"] = static_cast<std::int64_t>(flags_.word);
-  dict["k012"] = std::string(className());
-  writeShadow(dict);
-  return dict;
-}
-
-void PVGraphic::writeColors(platform::PlistDictionary& dict) const
-{
-  if (isNonColorway()) {
-    if (strokeColor_)
-      dict["k016"] = archiveColor(strokeColor_->nsColor());
-    if (fillColor_)
-      dict["k017"] = archiveColor(fillColor_->nsColor());
-    return;
-  }
-  // Guidelines draw in the application's guideline colour, whatever they hold.
-  const auto index = [this](const std::optional<PVColorValue>& color) {
-    if (!color)
-      return kNoColorIndex;
-    return isGuideline() ? kGuidelineColorIndex : storedIndex(*color);
-  };
-  dict["k014"] = index(strokeColor_);
-  dict["k015"] = index(fillColor_);
-}
-
-void PVGraphic::writeShadow(platform::PlistDictionary& dict) const
-{
-  if (!shadow_)
-    return;
-  if (isNonColorway())
-    dict["k094"] = archiveColor(shadow_->shadowColor());
-  else
-    dict["k093"] = storedIndex(shadow_->pvShadowColor());
-  dict["k097"] = shadow_->unscaledBlurRadius();
-  dict["k095"] = shadow_->unscaledOffset().width;
-  dict["k096"] = shadow_->unscaledOffset().height;
-}
-
-void PVGraphic::loadBaseGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
-                                                               PVContextInfo& context)
-{
-  context.incrementProgressPanel();
-  // The word is stored unsigned; a signed 32-bit writer gives the same bits.
-  flags_.word = static_cast<std::uint32_t>(dict.integer("k018").value_or(0));
-  maxLineWidth_ = finiteOrZero(dict.number("k013"));
-  readColors(dict, context);
-  const std::int64_t blendMode = dict.integer("k117").value_or(0);
-  setBlendMode(blendMode >= 0 && blendMode < platform::kBlendModeCount ? static_cast<std::int32_t>(blendMode) : 0);
-  setAlpha(dict.number("k121").value_or(1));
-  readClips(dict, context);
-  readShadow(dict, context);
-  setSelected(false);
-}
-
-void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  if (isNonColorway()) {
-    const auto archived = [&dict](const char* key) -> std::optional<PVColorValue> {
-      const platform::PlistData* data = dict.data(key);
-      std::optional<platform::Color> color = data ? unarchiveColor(*data) : std::nullopt;
-      if (!color)
-        return std::nullopt;
-      return PVColorValue(*color);
-    };
-    if (flags_.stroked())
-      strokeColor_ = archived("k016");
-    if (flags_.filled())
-      fillColor_ = archived("k017");
-    return;
-  }
-  PVColorwayManager* table = context.colorTable.get();
-  const auto indexed = [&](const char* key) -> std::optional<PVColorValue> {
-    const std::int64_t index = dict.integer(key).value_or(0);
-    if (index == kNoColorIndex)
-      return std::nullopt;
-    if (index == kGuidelineColorIndex)
-      return PVColorValue(PVSettingsHub::shared().guidelineColor());
-    std::shared_ptr<PVColor> color = table ? table->pvColorForIndex(index) : nullptr;
-    if (!color) {
-      context.reportProblem("A graphic refers to colour " + std::to_string(index) +
-                            ", which is not in the colour table; the colour was left out.");
-      return std::nullopt;
-    }
-    color->incrementRef();
-    return PVColorValue(*color);
-  };
-  strokeColor_ = indexed("k014");
-  fillColor_ = indexed("k015");
-}
-
-void PVGraphic::readClips(const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k019").value_or(0), 0);
-  const platform::PlistArray* paths = dict.array("k020");
-  const std::int64_t present = paths ? static_cast<std::int64_t>(paths->size()) : 0;
-  if (stored > present)
-    context.reportProblem("A graphic names " + std::to_string(stored) + " clip paths but holds " +
-                          std::to_string(present) + "; the missing ones were left out.");
-  const std::int64_t count = std::min(stored, present);
-  for (std::int64_t i = 0; i < count; ++i) {
-    const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
-    std::optional<platform::BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
-    if (path)
-      addClip(*path);
-    else
-      context.reportProblem("A clip path of a graphic could not be read and was left out.");
-  }
-}
-
-void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  if (!flags_.hasShadow())
-    return;
-  std::optional<PVColorValue> color;
-  if (isNonColorway()) {
-    if (const platform::PlistData* data = dict.data("k094")) {
-      if (std::optional<platform::Color> plain = unarchiveColor(*data))
-        color = PVColorValue(*plain);
-    }
-  } else if (const std::int64_t index = dict.integer("k093").value_or(0); index >= 0) {
-    if (PVColorwayManager* table = context.colorTable.get()) {
-      if (std::shared_ptr<PVColor> tableColor = table->pvColorForIndex(index))
-        color = PVColorValue(*tableColor);
-    }
-  }
-  // A shadow without a readable colour keeps the platform's shadow colour.
-  const platform::Size offset{finiteOrZero(dict.number("k095")), finiteOrZero(dict.number("k096"))};
-  shadow_ = std::make_unique<PVShadow>(offset, finiteOrZero(dict.number("k097")),
-                                       color.value_or(PVColorValue(platform::Shadow{}.color)), isNonColorway());
-}
-
-void PVGraphic::makeFlagsAgreeWithContent()
-{
-  flags_.put(flagStruct::kHasSpecialFill, specialFill() != nullptr);
-  flags_.put(flagStruct::kHasShadow, shadow_ != nullptr);
-  flags_.put(flagStruct::kHasClips, clipPaths_ && !clipPaths_->empty());
-  flags_.put(flagStruct::kIsGroup, isGroupGraphic());
-  flags_.put(flagStruct::kStroked, strokeColor_.has_value());
-  flags_.put(flagStruct::kFilled, fillColor_.has_value());
-  flags_.put(flagStruct::kSelected, false);
 }

@@ -19,6 +19,7 @@
 
 #include "graphics/services/AttributeRecord.h"
 #include "graphics/display/PVAlignmentGuideRect.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/paint/PVColorValue.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphicOwner.h"
@@ -149,7 +150,7 @@ public:
   PVGraphic(const PVGraphic&) = delete;
   PVGraphic& operator=(const PVGraphic&) = delete;
 
-  // The name stored under "k012", by which readers find the kind again.
+  // The name stored under kClassNameKey, by which readers find the kind again.
   virtual std::string_view className() const = 0;
 
   // --- Bounds ----------------------------------------------------------------
@@ -309,16 +310,19 @@ public:
   bool resourcesReleased() const { return resourcesReleased_; }
 
   // --- Drawing -----------------------------------------------------------------
+  // Every draw call takes the context it draws into and the options of the
+  // drawing under way; nothing is read from process-wide state.
+  //
   // Draws the graphic where it meets `rect`.
-  virtual void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) = 0;
+  virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) = 0;
   // Draws the graphic with `path` in place of its own geometry (tools use it
   // while a path is being edited); the base ignores the path.
-  virtual void drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
-                                       const platform::BezierPath& path);
+  virtual void drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                       const platform::Rect& rect, const platform::BezierPath& path);
   // The fill area in the fill's and the stroke in the stroke's picking colour.
-  virtual void objectIDDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  virtual void objectIDDrawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
   // The selection highlight.
-  virtual void selectedDrawMe(platform::GraphicsContext&, const platform::Rect&) {}
+  virtual void selectedDrawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
   virtual void countElements(ElementCount&) const {}
   virtual void psDrawMe(PVPSContext&) const {}
   virtual bool isSlowDrawing() const { return false; }
@@ -399,11 +403,11 @@ protected:
   void updateBboxAfterXform(const platform::AffineTransform& transform, int type);
 
   // The frame every kind's drawMe() follows: nothing when invisible or off
-  // `rect`; else, inside a saved state, the shadow (unless suppressed), the
-  // blend mode and alpha, a transparency layer when `useTransparencyLayer`,
-  // the clip paths, then `content`.
-  void drawWithFrame(platform::GraphicsContext& context, const platform::Rect& rect, bool useTransparencyLayer,
-                     const std::function<void(platform::GraphicsContext&)>& content);
+  // `rect`; else, inside a saved state, the shadow (unless the options
+  // suppress it), the blend mode and alpha, a transparency layer when
+  // `useTransparencyLayer`, the clip paths, then `content`.
+  void drawWithFrame(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
+                     bool useTransparencyLayer, const std::function<void(platform::GraphicsContext&)>& content);
 
   // Hands over a held colour: counts on the new one before the old one goes
   // (they may be the same table colour).

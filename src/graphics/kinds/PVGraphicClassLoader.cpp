@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVGroupGraphic.h"
@@ -45,7 +46,7 @@ std::shared_ptr<PVGraphic> PVGraphicClassLoader::loadGraphic(const platform::Pli
     context.reportProblem("A stored graphic is not a dictionary and was skipped.");
     return nullptr;
   }
-  const std::string* className = dict->string("k012");
+  const std::string* className = dict->string(kClassNameKey);
   if (!className) {
     context.reportProblem("A stored graphic names no kind and was skipped.");
     return nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // Rebuilding graphics from their stored dictionaries. One table pairs each
 // of the program's own graphic classes with its reader, under the class name
-// it stores under "k012"; readers of lists of graphics (display lists,
+// it stores under kClassNameKey; readers of lists of graphics (display lists,
 // groups, object brushes, paste) hand every entry to the loader, which looks
 // the name up in that table only. Names come from files and pasteboards: a
 // name outside the table loads nothing and is reported in the reading

@@ -17,6 +17,9 @@ using platform::Rect;
 
 namespace {
 
+constexpr char kMemberCountKey[] = "k025";  // integer: how many members the array claims
+constexpr char kMembersKey[] = "k026";      // array: the members' dictionaries, bottom first
+
 
 // Groups read from files nest no deeper than this, so that a damaged or
 // hostile file cannot exhaust the stack. The count is the thread's: it
@@ -300,13 +303,13 @@ std::int64_t PVGroupGraphic::primitiveCount() const
 
 // --- Drawing and output ------------------------------------------------------------------------
 
-void PVGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   // The group's own effects apply to the members as one picture.
   const bool useLayer = hasShadow() || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this, &rect](GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this, &options, &rect](GraphicsContext& c) {
     for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-      member->drawMe(c, rect);
+      member->drawMe(c, options, rect);
   });
 }
 
@@ -315,12 +318,12 @@ bool PVGroupGraphic::isTopLevel() const
   return !owner_ || !owner_->ownerAsGraphic();
 }
 
-void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->selectedDrawMe(context, rect);
+    member->selectedDrawMe(context, options, rect);
   if (!isTopLevel())
     return;
   BezierPath outline = BezierPath::withRect(totalBbox());
@@ -330,12 +333,12 @@ void PVGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
   context.restoreGraphicsState();
 }
 
-void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const Rect& rect)
+void PVGroupGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->objectIDDrawMe(context, rect);
+    member->objectIDDrawMe(context, options, rect);
 }
 
 void PVGroupGraphic::countElements(ElementCount& count) const
@@ -465,8 +468,8 @@ platform::PlistDictionary PVGroupGraphic::propertyListRepresentation(PVContextIn
   members.reserve(graphicsList_.size());
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
     members.emplace_back(member->propertyListRepresentation(context));
-  dict["k025"] = static_cast<std::int64_t>(graphicsList_.size());
-  dict["k026"] = std::move(members);
+  dict[kMemberCountKey] = static_cast<std::int64_t>(graphicsList_.size());
+  dict[kMembersKey] = std::move(members);
   return dict;
 }
 
@@ -481,8 +484,8 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::loadGraphicFromPropertyListRepresenta
 void PVGroupGraphic::readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
   loadBaseGraphicFromPropertyListRepresentation(dict, context);
-  const std::int64_t stored = std::max<std::int64_t>(dict.integer("k025").value_or(0), 0);
-  const platform::PlistArray* entries = dict.array("k026");
+  const std::int64_t stored = std::max<std::int64_t>(dict.integer(kMemberCountKey).value_or(0), 0);
+  const platform::PlistArray* entries = dict.array(kMembersKey);
   const std::int64_t present = entries ? static_cast<std::int64_t>(entries->size()) : 0;
   if (stored > present)
     context.reportProblem("A group names " + std::to_string(stored) + " members but holds " +
@@ -495,6 +498,7 @@ void PVGroupGraphic::readFromPropertyList(const platform::PlistDictionary& dict,
     ++readNesting;
     graphicsList_.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
+      platform::ProblemReport::Place inMember(context.problems, "member", static_cast<std::size_t>(i) + 1);
       if (std::shared_ptr<PVGraphic> member =
               PVGraphicClassLoader::loadGraphic((*entries)[static_cast<std::size_t>(i)], context))
         addGraphic(std::move(member));

@@ -86,10 +86,12 @@ public:
   std::int64_t primitiveCount() const override;
 
   // --- Drawing and output ----------------------------------------------------------
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
   // The members' highlights; a group directly in a layer also outlines its box.
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void countElements(ElementCount& count) const override;
   // The members go into a display array of their own, which one procedure
   // of the enclosing array runs.

@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -16,6 +17,11 @@ using platform::ColorSpace;
 using platform::ColorSpaceModel;
 
 namespace {
+
+constexpr char kCompressedMaskKey[] = "k044";   // data: the mask's rows, compressed
+constexpr char kMaskHeightKey[] = "k045";       // integer: the mask's height in pixels
+constexpr char kMaskWidthKey[] = "k046";        // integer: the mask's width in pixels
+constexpr char kMaskBytesPerRowKey[] = "k047";  // integer: bytes of one row of the mask
 
 bool isRGBOrCMYK(const platform::ColorSpacePtr& space)
 {
@@ -147,10 +153,11 @@ void PVOneColorBitmapGraphic::resetBounds()
   resetBoundsToRenderedImage();
 }
 
-void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && (hasClips() || blendMode_ != 0)) || alpha_ < 1;
-  drawWithFrame(context, rect, useLayer, [this](platform::GraphicsContext& c) {
+  drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
     c.setFillColor(paintColor());
     const platform::Rect into(0, 0, static_cast<double>(mask_.width), static_cast<double>(mask_.height));
@@ -178,7 +185,8 @@ void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const p
   });
 }
 
-void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect)
+void PVOneColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
+                                             const platform::Rect& rect)
 {
   drawObjectIDMask(context, rect, idMask_, platform::Rect({}, imageSpaceSize()));
 }
@@ -187,7 +195,7 @@ void PVOneColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;
-  const std::optional<std::vector<std::uint8_t>> compressed = platform::compressData(idMask_.bytes);
+  const platform::Result<std::vector<std::uint8_t>> compressed = platform::compressData(idMask_.bytes);
   if (!compressed) {
     writeEmptyProcedure(context, "A stencil could not be compressed for PostScript.");
     return;
@@ -219,12 +227,12 @@ void PVOneColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 platform::PlistDictionary PVOneColorBitmapGraphic::propertyListRepresentation(PVContextInfo& context) const
 {
   platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
-  dict["k046"] = mask_.width;
-  dict["k045"] = mask_.height;
-  dict["k047"] = mask_.bytesPerRow;
+  dict[kMaskWidthKey] = mask_.width;
+  dict[kMaskHeightKey] = mask_.height;
+  dict[kMaskBytesPerRowKey] = mask_.bytesPerRow;
   if (std::optional<platform::PlistData> compressed = compressForStoring(mask_.bytes, context, "stencil mask"))
-    dict["k044"] = std::move(*compressed);
-  dict["k028"] = archiveTransform(xform_);
+    dict[kCompressedMaskKey] = std::move(*compressed);
+  dict[kXformKey] = archiveTransform(xform_);
   return dict;
 }
 
@@ -234,10 +242,10 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
   auto graphic = createForReading<PVOneColorBitmapGraphic>(context);
   graphic->loadBaseGraphicFromPropertyListRepresentation(dict, context);
 
-  const std::optional<std::int64_t> width = dict.integer("k046");
-  const std::optional<std::int64_t> height = dict.integer("k045");
-  const std::optional<std::int64_t> bytesPerRow = dict.integer("k047");
-  const platform::PlistData* data = dict.data("k044");
+  const std::optional<std::int64_t> width = dict.integer(kMaskWidthKey);
+  const std::optional<std::int64_t> height = dict.integer(kMaskHeightKey);
+  const std::optional<std::int64_t> bytesPerRow = dict.integer(kMaskBytesPerRowKey);
+  const platform::PlistData* data = dict.data(kCompressedMaskKey);
   if (!width || !height || !bytesPerRow || !data) {
     context.reportProblem("A stencil lacks its size or mask data.");
     return nullptr;
@@ -248,12 +256,11 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
                           std::to_string(*height) + ", " + std::to_string(*bytesPerRow) + " bytes a row).");
     return nullptr;
   }
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, &error, *length);
+  const platform::Result<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, *length);
   std::optional<PVMaskBytes> mask =
       bytes ? createLuminanceMaskFromGreyBytes(*width, *height, *bytesPerRow, *bytes) : std::nullopt;
   if (!mask) {
-    context.reportProblem("The mask of a stencil is damaged (" + error + ").");
+    context.reportProblem("The mask of a stencil is damaged (" + bytes.error() + ").");
     return nullptr;
   }
   graphic->takeMask(std::move(*mask));

@@ -57,8 +57,9 @@ public:
   void reportOtherAttributes(AttributeRecord& record) const override;
 
   void resetBounds() override;
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   void psDrawMe(PVPSContext& context) const override;
   std::shared_ptr<PVGraphic> copyMe() override;
 

@@ -88,17 +88,19 @@ public:
   void reportOtherAttributes(AttributeRecord& record) const override;
 
   // --- Drawing -------------------------------------------------------------------
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
   // Draws `path` in place of the graphic's path, uncullled; path-editing
   // tools show the path being edited this way.
-  void drawMeWithAlternatePath(platform::GraphicsContext& context, const platform::Rect& rect,
-                               const platform::BezierPath& path) override;
+  void drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,
+                               const platform::Rect& rect, const platform::BezierPath& path) override;
   // Draws with `fill` in place of the graphic's own fill (the gradient
   // tool's live preview).
-  void drawMeWithSpecialFillOverride(platform::GraphicsContext& context, const std::shared_ptr<PVSpecialFill>& fill,
-                                     const platform::Rect& rect);
-  void objectIDDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMeWithSpecialFillOverride(platform::GraphicsContext& context, const PVDrawOptions& options,
+                                     const std::shared_ptr<PVSpecialFill>& fill, const platform::Rect& rect);
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   // Fills the arrowheads of an open path in the context's fill colour.
   void drawArrowheads(platform::GraphicsContext& context);
   // The named dash on the path; solid without a name.
@@ -160,9 +162,10 @@ private:
   // The box of what drawing paints inside `maximumBbox`, found by rendering.
   platform::Rect renderedBox(const platform::Rect& maximumBbox);
   bool usesTransparencyLayer() const;
-  void drawContent(platform::GraphicsContext& context);
+  void drawContent(platform::GraphicsContext& context, const PVDrawOptions& options);
   void drawFill(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
-  void drawSpecialFill(platform::GraphicsContext& context, const platform::BezierPath& path);
+  void drawSpecialFill(platform::GraphicsContext& context, const PVDrawOptions& options,
+                       const platform::BezierPath& path);
   void drawStroke(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
   platform::Color fillDrawingColor() const;
   platform::Color strokeDrawingColor() const;

@@ -1,4 +1,5 @@
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/text/PVFileReadTextSystem.h"
 #include "graphics/kinds/PVPathGraphic.h"
@@ -24,6 +25,14 @@ using platform::TextAttributes;
 using platform::TextRange;
 
 namespace {
+
+constexpr char kMouseDownXKey[] = "k060";        // real: where the text was started, x
+constexpr char kMouseDownYKey[] = "k061";        // real: where the text was started, y
+constexpr char kInitialTextXKey[] = "k062";      // real: the first line's origin, x
+constexpr char kInitialTextYKey[] = "k063";      // real: the first line's origin, y
+constexpr char kAttributedStringKey[] = "k064";  // data: the archived attributed string
+constexpr char kLineRectsKey[] = "k065";         // array: the laid-out lines' rectangles, as strings
+constexpr char kTextAlignmentKey[] = "k068";     // integer: the text alignment
 
 
 // Picking a line of text forgives this many screen pixels around it.
@@ -300,15 +309,15 @@ Rect PVTextGroupGraphic::pathBbox() const
 
 // --- Drawing and picking ---------------------------------------------------------------------------------
 
-void PVTextGroupGraphic::drawMe(GraphicsContext& context, const Rect& rect)
+void PVTextGroupGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   if (!isVisible() || !platform::intersectsRect(bbox(), rect))
     return;
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-    member->drawMe(context, rect);
+    member->drawMe(context, options, rect);
 }
 
-void PVTextGroupGraphic::selectedDrawMe(GraphicsContext& context, const Rect& rect)
+void PVTextGroupGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   const Rect box = bbox();
   if (!isVisible() || !platform::intersectsRect(box, rect))
@@ -447,18 +456,18 @@ platform::PlistDictionary PVTextGroupGraphic::propertyListRepresentation(PVConte
   });
 
   platform::PlistDictionary dict = PVGroupGraphic::propertyListRepresentation(context);
-  dict["k028"] = archiveTransform(xform_);
-  dict["k064"] = string_.archiveData();
-  dict["k068"] = static_cast<std::int64_t>(textAlignment_);
-  dict["k060"] = mouseDownPoint_.x;
-  dict["k061"] = mouseDownPoint_.y;
-  dict["k062"] = initialTextPoint_.x;
-  dict["k063"] = initialTextPoint_.y;
+  dict[kXformKey] = archiveTransform(xform_);
+  dict[kAttributedStringKey] = string_.archiveData();
+  dict[kTextAlignmentKey] = static_cast<std::int64_t>(textAlignment_);
+  dict[kMouseDownXKey] = mouseDownPoint_.x;
+  dict[kMouseDownYKey] = mouseDownPoint_.y;
+  dict[kInitialTextXKey] = initialTextPoint_.x;
+  dict[kInitialTextYKey] = initialTextPoint_.y;
   platform::PlistArray lines;
   lines.reserve(lineRects_.size());
   for (const Rect& line : lineRects_)
     lines.emplace_back(platform::stringFromRect(line));
-  dict["k065"] = std::move(lines);
+  dict[kLineRectsKey] = std::move(lines);
   return dict;
 }
 
@@ -477,23 +486,23 @@ std::shared_ptr<PVGraphic> PVTextGroupGraphic::loadGraphicFromPropertyListRepres
 
 void PVTextGroupGraphic::readTextFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
-  if (const platform::PlistData* data = dict.data("k028")) {
+  if (const platform::PlistData* data = dict.data(kXformKey)) {
     if (std::optional<AffineTransform> transform = unarchiveTransform(*data))
       xform_ = *transform;
     else
       context.reportProblem("The placement of a text could not be read; the text was placed unmoved.");
   }
-  textAlignment_ = static_cast<std::uint64_t>(std::max<std::int64_t>(dict.integer("k068").value_or(0), 0));
-  if (const platform::PlistData* data = dict.data("k064")) {
+  textAlignment_ = static_cast<std::uint64_t>(std::max<std::int64_t>(dict.integer(kTextAlignmentKey).value_or(0), 0));
+  if (const platform::PlistData* data = dict.data(kAttributedStringKey)) {
     if (std::optional<AttributedString> string = AttributedString::fromArchiveData(*data))
       string_ = std::move(*string);
     else
       context.reportProblem("The characters of a text could not be read; the text was left empty.");
   }
-  mouseDownPoint_ = {dict.real("k060").value_or(0), dict.real("k061").value_or(0)};
-  initialTextPoint_ = {dict.real("k062").value_or(0), dict.real("k063").value_or(0)};
+  mouseDownPoint_ = {dict.real(kMouseDownXKey).value_or(0), dict.real(kMouseDownYKey).value_or(0)};
+  initialTextPoint_ = {dict.real(kInitialTextXKey).value_or(0), dict.real(kInitialTextYKey).value_or(0)};
   lineRects_.clear();
-  if (const platform::PlistArray* lines = dict.array("k065")) {
+  if (const platform::PlistArray* lines = dict.array(kLineRectsKey)) {
     for (const platform::PlistValue& line : *lines) {
       if (const std::string* text = line.asString())
         lineRects_.push_back(platform::rectFromString(*text));

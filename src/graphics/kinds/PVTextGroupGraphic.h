@@ -106,8 +106,9 @@ public:
   platform::Rect pathBbox() const override;
 
   // --- Drawing and picking ---------------------------------------------------------
-  void drawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
-  void selectedDrawMe(platform::GraphicsContext& context, const platform::Rect& rect) override;
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
+                      const platform::Rect& rect) override;
   // Whether the point lies on a line of the text, allowing 10 screen pixels
   // around each line.
   bool isPointInTextRectangle(platform::Point point) const override;

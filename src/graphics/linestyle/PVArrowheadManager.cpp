@@ -181,14 +181,13 @@ int PVArrowheadManager::loadSystemArrowheads()
   std::optional<std::string> path = platform::resourcePath("PVArrowheads");
   if (!path)
     return 0;
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!platform::readFileBytes(*path, kMaxResourceBytes, bytes, &error)) {
-    platform::debugLogf("PVArrowheads: cannot read %s: %s", path->c_str(), error.c_str());
+  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(*path, kMaxResourceBytes);
+  if (!bytes) {
+    platform::debugLogf("PVArrowheads: cannot read %s: %s", path->c_str(), bytes.error().c_str());
     return 0;
   }
   return loadSystemArrowheadsFromText(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 int PVArrowheadManager::loadSystemArrowheadsFromText(std::string_view text)
@@ -241,14 +240,16 @@ PVArrowheadManager::propertyListForNonSystemArrowHeadsIn(std::set<std::string, s
   return result;
 }
 
-int PVArrowheadManager::addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads)
+int PVArrowheadManager::addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads,
+                                                      platform::ProblemReport* skipped)
 {
   int added = 0;
   for (const auto& [name, value] : arrowheads) {
     const platform::PlistData* data = value.asData();
     std::optional<platform::BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
     if (!path) {
-      platform::debugLogf("user arrowhead \"%s\" skipped: not a path archive", name.c_str());
+      if (skipped)
+        skipped->report("The arrowhead \"" + name + "\" stored in the file is damaged; the default was used.");
       continue;
     }
     if (addArrowheadWithName(name, *path))

@@ -19,6 +19,7 @@
 #include "graphics/linestyle/PVArrowhead.h"
 #include "platform/images/Image.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <functional>
 #include <map>
@@ -72,8 +73,9 @@ public:
   platform::PlistDictionary propertyListForNonSystemArrowHeadsIn(std::set<std::string, std::less<>>& names) const;
   // For the document reader: adds every entry whose value is a path archive;
   // names already known keep their present shape. Damaged entries are
-  // skipped. Answers the number added.
-  int addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads);
+  // skipped and noted in `skipped`. Answers the number added.
+  int addArrowheadsFromPropertyList(const platform::PlistDictionary& arrowheads,
+                                    platform::ProblemReport* skipped = nullptr);
 
   // Menu previews (70 × 15 points): a line from (10, 7.5) to (50, 7.5),
   // 2 wide with butt caps, with the arrowhead at its start or end. Nothing

@@ -13,7 +13,7 @@ using platform::PlistDictionary;
 
 namespace {
 
-constexpr char kColorwayColorsKey[] = "k007";
+constexpr char kColorwayColorsKey[] = "k007";  // array: one colour archive per colorway
 
 }  // namespace
 

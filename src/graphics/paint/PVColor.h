@@ -28,7 +28,7 @@ public:
   // an owner), no users, in no table yet: the table adds it.
   static std::shared_ptr<PVColor> create(const platform::Color& color, PVColorwayManager* owner);
 
-  // A colour read from its property list ("k007": one colour archive per
+  // A colour read from its property list (one colour archive per
   // colorway), with exactly `numColorways` colorways: a short list is
   // padded with its last colour, an entry that is no colour archive takes
   // the colour of the colorway before it (or of the first good one), and

@@ -14,9 +14,9 @@ using platform::PlistDictionary;
 
 namespace {
 
-constexpr char kNumColorwaysKey[] = "k004";
-constexpr char kNamesKey[] = "k005";
-constexpr char kColorsKey[] = "k006";
+constexpr char kNumColorwaysKey[] = "k004";  // integer: the number of colorways
+constexpr char kNamesKey[] = "k005";         // array: the colorway names
+constexpr char kColorsKey[] = "k006";        // array: the colours in table order, each its colorway list
 
 constexpr int kSide = PVColorwayManager::kMenuSwatchSide;
 

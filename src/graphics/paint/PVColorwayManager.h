@@ -96,11 +96,11 @@ public:
   void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer);
 
   // --- Property list -----------------------------------------------------------
-  // "k006" the colours in table order, "k005" the colorway names, "k004" the
-  // number of colorways.
+  // The colours in table order, the colorway names and the number of
+  // colorways.
   platform::PlistDictionary propertyListRepresentation() const;
   // Replaces the table's contents with a stored table, posting nothing. A
-  // table that cannot be read whole (no usable "k004", a colour entry that
+  // table that cannot be read whole (no usable colorway count, a colour entry that
   // holds no colour, too many colours) is refused with false and the table
   // is left as it was. Missing or extra names are repaired; colour lists are
   // fitted to the colorways (see PVColor::fromPropertyListRepresentation).

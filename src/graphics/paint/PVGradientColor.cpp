@@ -16,11 +16,11 @@ using platform::PlistDictionary;
 
 namespace {
 
-constexpr char kIsNonColorwayKey[] = "k106";
-constexpr char kTValueKey[] = "k107";
-constexpr char kEqualMixFractionKey[] = "k108";
-constexpr char kTableIndexKey[] = "k109";
-constexpr char kPlainColorKey[] = "k110";
+constexpr char kIsNonColorwayKey[] = "k106";     // boolean: the stop keeps its colour in every colorway
+constexpr char kTValueKey[] = "k107";            // real: where the stop sits, 0 to 1
+constexpr char kEqualMixFractionKey[] = "k108";  // real: where between this stop and the next the mix is even
+constexpr char kTableIndexKey[] = "k109";        // integer: the colour's index in the colour table
+constexpr char kPlainColorKey[] = "k110";        // data: the archived plain colour, when it is in no table
 
 // The colour a table colour stands for when the table cannot give it:
 // without a table the stop keeps a colour of its own, in no table.
@@ -204,7 +204,7 @@ std::shared_ptr<PVGradientColor> PVGradientColor::loadFromPropertyListRepresenta
     const platform::PlistData* data = dict.data(kPlainColorKey);
     std::optional<Color> color = data ? unarchiveColor(*data) : std::nullopt;
     if (!color)
-      context.problems.push_back("A gradient colour could not be read; it was replaced by black.");
+      context.reportProblem("A gradient colour could not be read; it was replaced by black.");
     return std::make_shared<PVGradientColor>(color ? *color : opaqueBlack(context.documentColorSpace), t, fraction,
                                              true);
   }
@@ -215,7 +215,7 @@ std::shared_ptr<PVGradientColor> PVGradientColor::loadFromPropertyListRepresenta
   std::shared_ptr<PVColor> entry = table && index ? table->pvColorForIndex(*index) : nullptr;
   if (entry)
     return std::make_shared<PVGradientColor>(*entry, t, fraction);
-  context.problems.push_back("A gradient colour refers to colour " + std::to_string(index.value_or(-1)) +
+  context.reportProblem("A gradient colour refers to colour " + std::to_string(index.value_or(-1)) +
                              ", which the colour table does not have; it was replaced by black.");
   return std::make_shared<PVGradientColor>(opaqueBlack(context.documentColorSpace), t, fraction, false, table);
 }

@@ -85,8 +85,8 @@ public:
   // leaves the table, and an equal colour keeps the very same table colour.
   void setColor(const platform::Color& color);
 
-  // "k107" t, "k108" fraction, "k106" flag, then "k110" (plain colour) or
-  // "k109" (index in the colour table).
+  // t, fraction and flag, then either the plain colour or its index in the
+  // colour table.
   platform::PlistDictionary propertyListRepresentation() const;
   // Never fails: a colour that cannot be read, or an index outside the
   // current table, becomes opaque black in the document's colour model and

@@ -87,23 +87,24 @@ public:
   bool hasSameValuesAs(const PVGradientFill& other) const;
 
   // --- Drawing ---------------------------------------------------------------
-  // The shading through xform into the current context; the caller clips.
-  void drawMe() override;
+  // The shading through xform into `context`; the caller clips. It looks
+  // the same whatever the options.
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options) override;
   // The gradient rendered as an image of the rect at `scale` pixels per
   // point (lowered to keep within kMaxImagePixels), then drawn into the
   // rect: for PDF output. Drawn as a shading when no image can be made.
-  void drawMeAsImageInRect(const platform::Rect& rect, double scale) override;
+  void drawMeAsImageInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale) override;
   // Draws with the rect's origin at (0, 0), scaled by `scale`.
-  void drawMeInRect(const platform::Rect& rect, double scale);
+  void drawMeInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale);
   // The gradient fitted to the rect in generic RGB, clipped to it (swatches).
-  void drawInRect(const platform::Rect& rect) override;
+  void drawInRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
   // Over a black-and-white split when the gradient has transparency.
-  void drawSwatchInRect(const platform::Rect& rect);
+  void drawSwatchInRect(platform::GraphicsContext& context, const platform::Rect& rect);
   // Axial from the middle of the bottom edge to the middle of the top one,
   // clipped to the rect; the fill's own points and type are kept.
-  void drawAsAxialVerticalStripInRect(const platform::Rect& rect);
+  void drawAsAxialVerticalStripInRect(platform::GraphicsContext& context, const platform::Rect& rect);
   // Upper-left triangle black, lower-right white, under translucent colours.
-  static void drawDiagonalSplitSwatch(const platform::Rect& rect);
+  static void drawDiagonalSplitSwatch(platform::GraphicsContext& context, const platform::Rect& rect);
   // A non-colorway copy in generic RGB of the same type from (0, 0) to
   // (0, 72) with the same stops, for swatches.
   std::shared_ptr<PVGradientFill> _stupidRGBWorkAroundGradient() const;
@@ -168,8 +169,7 @@ public:
   // The shading dictionary from "<<" to ">>". A grey gradient is written in
   // the colour model of `documentColorSpace` (RGB when it is neither RGB nor CMYK).
   void writeShadingDictionary(PVPSStream& fp, const platform::ColorSpacePtr& documentColorSpace = nullptr) const;
-  // "k105" flag, "k100" type, "k101"/"k102" stored points, "k103" xform,
-  // "k104" the stops.
+  // Flag, type, the two stored points, the transform and the stops.
   platform::PlistDictionary propertyListRepresentation() const override;
   // Never fails: absent values read as 0, stops are sorted by t. The colour
   // space is the document's, else the first stop's, else generic RGB.
@@ -178,6 +178,9 @@ public:
 
 private:
   PVGradientFill() = default;
+
+  // The shading through xform into `context`.
+  void drawShading(platform::GraphicsContext& context) const;
 
   void setColorSpace(const platform::ColorSpacePtr& space);
   void commonFinishInit();

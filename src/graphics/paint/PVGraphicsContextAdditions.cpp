@@ -12,45 +12,36 @@ constexpr std::array<const char*, platform::kBlendModeCount> kBlendModeNames{
 
 }  // namespace
 
-void PVGraphicsContextAdditions::beginTransparencyLayer(const std::optional<platform::Rect>& bounds)
+void PVGraphicsContextAdditions::beginTransparencyLayer(platform::GraphicsContext& context,
+                                                        const std::optional<platform::Rect>& bounds)
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->beginTransparencyLayer(bounds);
+  context.beginTransparencyLayer(bounds);
 }
 
-void PVGraphicsContextAdditions::endTransparencyLayer()
+void PVGraphicsContextAdditions::endTransparencyLayer(platform::GraphicsContext& context)
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->endTransparencyLayer();
+  context.endTransparencyLayer();
 }
 
-void PVGraphicsContextAdditions::setBlendMode(int mode)
+void PVGraphicsContextAdditions::setBlendMode(platform::GraphicsContext& context, int mode)
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->setBlendMode(mode);
+  context.setBlendMode(mode);
 }
 
-void PVGraphicsContextAdditions::setAlpha(double alpha)
+void PVGraphicsContextAdditions::setAlpha(platform::GraphicsContext& context, double alpha)
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->setAlpha(alpha);
+  context.setAlpha(alpha);
 }
 
-void PVGraphicsContextAdditions::setImageInterpolation(platform::ImageInterpolation interpolation)
+void PVGraphicsContextAdditions::setImageInterpolation(platform::GraphicsContext& context,
+                                                       platform::ImageInterpolation interpolation)
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->setImageInterpolation(interpolation);
+  context.setImageInterpolation(interpolation);
 }
 
-platform::GraphicsContext* PVGraphicsContextAdditions::getGCContextRef()
+platform::AffineTransform PVGraphicsContextAdditions::getCTM(const platform::GraphicsContext& context)
 {
-  return platform::GraphicsContext::current();
-}
-
-platform::AffineTransform PVGraphicsContextAdditions::getCTM()
-{
-  auto* context = platform::GraphicsContext::current();
-  return context ? context->transform() : platform::AffineTransform{};
+  return context.transform();
 }
 
 const char* PVGraphicsContextAdditions::nameStringForBlendMode(int mode)

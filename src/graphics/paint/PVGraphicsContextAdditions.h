@@ -1,8 +1,6 @@
 #pragma once
-// Operations on the current graphics context for drawing code that has no
-// context of its own at hand (graphics draw into whatever is current), and
-// the PDF names of the blend modes for the writers. Each operation does
-// nothing (or answers the neutral value) when no context is current.
+// Operations on a graphics context in the terms graphics store them, and
+// the PDF names of the blend modes for the writers.
 //
 // Blend modes are the integers 0 (normal) to 15 (luminosity) that graphics
 // and layers store; see platform::BlendMode.
@@ -18,15 +16,13 @@ public:
   PVGraphicsContextAdditions() = delete;
 
   // `bounds` (user space) limits the layer to where its drawing lies.
-  static void beginTransparencyLayer(const std::optional<platform::Rect>& bounds = std::nullopt);
-  static void endTransparencyLayer();
-  static void setBlendMode(int mode);
-  static void setAlpha(double alpha);
-  static void setImageInterpolation(platform::ImageInterpolation interpolation);
-  // The current context, or nullptr.
-  static platform::GraphicsContext* getGCContextRef();
-  // The current transform; the identity without a context.
-  static platform::AffineTransform getCTM();
+  static void beginTransparencyLayer(platform::GraphicsContext& context,
+                                     const std::optional<platform::Rect>& bounds = std::nullopt);
+  static void endTransparencyLayer(platform::GraphicsContext& context);
+  static void setBlendMode(platform::GraphicsContext& context, int mode);
+  static void setAlpha(platform::GraphicsContext& context, double alpha);
+  static void setImageInterpolation(platform::GraphicsContext& context, platform::ImageInterpolation interpolation);
+  static platform::AffineTransform getCTM(const platform::GraphicsContext& context);
 
   // "/Normal" ... "/Luminosity"; modes outside 0 to 15 draw as normal and
   // are named "/Normal".

@@ -2,7 +2,6 @@
 
 #include "graphics/paint/ColorAdditions.h"
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include <bit>
@@ -127,9 +126,9 @@ void PVShadow::reacquireResources()
   color_.incrementRef();
 }
 
-platform::Shadow PVShadow::scaledShadow() const
+platform::Shadow PVShadow::scaledShadow(double shadowScale) const
 {
-  const double k = PVDrawingContext::shadowScale();
+  const double k = shadowScale;
   return {{unscaledOffset_.width * k, unscaledOffset_.height * k}, unscaledBlurRadius_ * k, shadowColor()};
 }
 
@@ -138,10 +137,9 @@ platform::Shadow PVShadow::unscaledShadow() const
   return {unscaledOffset_, unscaledBlurRadius_, shadowColor()};
 }
 
-void PVShadow::set() const
+void PVShadow::set(platform::GraphicsContext& context, double shadowScale) const
 {
-  if (auto* context = platform::GraphicsContext::current())
-    context->setShadow(scaledShadow());
+  context.setShadow(scaledShadow(shadowScale));
 }
 
 bool PVShadow::hasSameValuesAs(const platform::Shadow& other) const

@@ -74,13 +74,13 @@ public:
   void reacquireResources();
   bool resourcesReleased() const { return resourcesReleased_; }
 
-  // The shadow as the context draws it: offset and blur times the drawing
-  // context's shadow scale, in the current plain colour.
-  platform::Shadow scaledShadow() const;
+  // The shadow as a drawing draws it: offset and blur times the drawing's
+  // shadow scale (PVDrawOptions), in the current plain colour.
+  platform::Shadow scaledShadow(double shadowScale) const;
   // The unscaled values and plain colour as a platform shadow.
   platform::Shadow unscaledShadow() const;
-  // Sets scaledShadow() in the current graphics context, if there is one.
-  void set() const;
+  // Sets scaledShadow(shadowScale) in `context`.
+  void set(platform::GraphicsContext& context, double shadowScale) const;
 
   // True when `other` has this shadow's plain colour, unscaled blur and
   // unscaled offset, whatever table colour the shadow holds.

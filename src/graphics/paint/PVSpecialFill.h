@@ -4,11 +4,13 @@
 // Path graphics hold their fill by pointer and store its class name beside
 // its dictionary, so the loader below turns that name back into a fill.
 
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/services/PVPSContext.h"
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/ColorSpace.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/values/Geometry.h"
 #include "platform/plist/PlistValue.h"
 
@@ -37,10 +39,10 @@ public:
     return nullptr;
   }
 
-  // Drawing goes into the current graphics context; callers clip first.
-  virtual void drawMe() {}
-  virtual void drawMeAsImageInRect(const platform::Rect&, double /*scale*/) {}
-  virtual void drawInRect(const platform::Rect&) {}
+  // Drawing goes into the given context; callers clip first.
+  virtual void drawMe(platform::GraphicsContext&, const PVDrawOptions&) {}
+  virtual void drawMeAsImageInRect(platform::GraphicsContext&, const platform::Rect&, double /*scale*/) {}
+  virtual void drawInRect(platform::GraphicsContext&, const platform::Rect&) {}
 
   virtual void releaseResources() {}
   virtual void reacquireResources() {}
@@ -53,7 +55,7 @@ public:
   virtual platform::PlistDictionary propertyListRepresentation() const { return {}; }
   virtual bool hasTransparency() const { return false; }
 
-  // The fill stored under `className` ("k098"). Only our own fill classes
+  // The fill stored under `className`. Only our own fill classes
   // are accepted: a name from a file never selects arbitrary code. Nothing
   // for any other name.
   static std::shared_ptr<PVSpecialFill> loadFromPropertyListRepresentation(std::string_view className,

@@ -11,12 +11,13 @@
 // numbers, without a colour table colorway colours stay plain.
 //
 // Readers of files meet damaged and foreign data. What they skip or repair
-// they describe in `problems`, so the user sees one report at the end
-// instead of an alert per object.
+// they note in `problems`, so the user sees one report at the end instead
+// of an alert per object.
 
 #include "graphics/services/PVProgress.h"
 
 #include "platform/color/ColorSpace.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <functional>
 #include <memory>
@@ -34,7 +35,7 @@ struct PVContextInfo {
   // when the reader does not know it (gradients then take their own).
   platform::ColorSpacePtr documentColorSpace;
   // Damaged or dangling values that were replaced or skipped while reading.
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   PVProgress* progressPanel = nullptr;  // not owned; none: no steps
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
@@ -60,5 +61,5 @@ struct PVContextInfo {
     if (progressPanel)
       progressPanel->incrementProgressPanel();
   }
-  void reportProblem(std::string problem) { problems.push_back(std::move(problem)); }
+  void reportProblem(std::string problem) { problems.report(std::move(problem)); }
 };

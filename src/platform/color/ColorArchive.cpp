@@ -9,6 +9,10 @@ namespace platform {
 
 namespace {
 
+constexpr char kModelKey[] = "model";  // integer: the space's colour model
+constexpr char kKindKey[] = "kind";    // string: a named space's kind
+constexpr char kICCKey[] = "icc";      // data: an ICC-based space's profile
+
 struct SpaceKindName {
   ColorSpace::Kind kind;
   std::string_view name;
@@ -27,19 +31,19 @@ constexpr SpaceKindName kSpaceKinds[] = {
 
 PlistDictionary colorSpaceToPlist(const ColorSpace& space)
 {
-  PlistDictionary dict{{"model", static_cast<std::int64_t>(space.model())}};
+  PlistDictionary dict{{kModelKey, static_cast<std::int64_t>(space.model())}};
   for (const SpaceKindName& entry : kSpaceKinds) {
     if (entry.kind == space.kind())
-      dict["kind"] = std::string(entry.name);
+      dict[kKindKey] = std::string(entry.name);
   }
   if (space.kind() == ColorSpace::Kind::ICCBased)
-    dict["icc"] = PlistData(space.iccProfileData());
+    dict[kICCKey] = PlistData(space.iccProfileData());
   return dict;
 }
 
 ColorSpacePtr colorSpaceFromPlist(const PlistDictionary* dict)
 {
-  const std::string* name = dict ? dict->string("kind") : nullptr;
+  const std::string* name = dict ? dict->string(kKindKey) : nullptr;
   if (!name)
     return nullptr;
   ColorSpacePtr space;
@@ -48,11 +52,11 @@ ColorSpacePtr colorSpaceFromPlist(const PlistDictionary* dict)
       continue;
     if (entry.kind != ColorSpace::Kind::ICCBased)
       space = ColorSpace::withKind(entry.kind);
-    else if (const PlistData* icc = dict->data("icc"))
+    else if (const PlistData* icc = dict->data(kICCKey))
       space = ColorSpace::fromICCProfileData(*icc);
   }
   // The stored model guards against a profile that no longer means what it did.
-  if (!space || dict->integer("model") != static_cast<std::int64_t>(space->model()))
+  if (!space || dict->integer(kModelKey) != static_cast<std::int64_t>(space->model()))
     return nullptr;
   return space;
 }
@@ -62,13 +66,13 @@ PlistDictionary colorToPlist(const Color& color)
   PlistArray components;
   for (double c : color.components())
     components.emplace_back(c);
-  return {{"space", colorSpaceToPlist(*color.colorSpace())}, {"components", std::move(components)}};
+  return {{kColorSpaceEntryKey, colorSpaceToPlist(*color.colorSpace())}, {kColorComponentsKey, std::move(components)}};
 }
 
 std::optional<Color> colorFromPlist(const PlistDictionary& dict)
 {
-  ColorSpacePtr space = colorSpaceFromPlist(dict.dictionary("space"));
-  std::optional<std::vector<double>> components = finiteReals(dict.array("components"), Color::kMaxComponents);
+  ColorSpacePtr space = colorSpaceFromPlist(dict.dictionary(kColorSpaceEntryKey));
+  std::optional<std::vector<double>> components = finiteReals(dict.array(kColorComponentsKey), Color::kMaxComponents);
   if (!space || !components)
     return std::nullopt;
   return Color::fromComponents(space, *components);

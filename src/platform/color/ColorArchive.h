@@ -16,13 +16,18 @@
 
 namespace platform {
 
+// The keys of a colour's dictionary; readers that check a dictionary's
+// keys name them too.
+inline constexpr char kColorSpaceEntryKey[] = "space";       // dictionary: the colour's space
+inline constexpr char kColorComponentsKey[] = "components";  // array: the colour's components, alpha last
+
 PlistDictionary colorSpaceToPlist(const ColorSpace& space);
 // A null pointer when `dict` is missing or not a readable colour space.
 ColorSpacePtr colorSpaceFromPlist(const PlistDictionary* dict);
 
-// The colour's "space" and "components" entries.
+// The colour's space and components entries.
 PlistDictionary colorToPlist(const Color& color);
-// Reads the "space" and "components" entries of `dict`; other entries are the
+// Reads the space and components entries of `dict`; other entries are the
 // caller's to check.
 std::optional<Color> colorFromPlist(const PlistDictionary& dict);
 

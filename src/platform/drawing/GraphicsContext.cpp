@@ -133,9 +133,11 @@ void GraphicsContext::endTransparencyLayer()
 
 namespace {
 
+// One stack per thread: a drawing on one thread never sees another
+// thread's context as current.
 std::vector<GraphicsContext*>& currentStack()
 {
-  static std::vector<GraphicsContext*> stack;
+  thread_local std::vector<GraphicsContext*> stack;
   return stack;
 }
 

@@ -198,8 +198,9 @@ public:
   int transparencyLayerDepth() const { return static_cast<int>(layers_.size()); }
 
   // --- The current context -----------------------------------------------------
-  // For code that draws into whatever context is current (nothing when the
-  // stack is empty). Main thread only.
+  // For the few callers that draw into whatever context is current (nothing
+  // when the stack is empty); model drawing is handed its context instead.
+  // Each thread has a stack of its own.
   static GraphicsContext* current();
   static void pushCurrent(GraphicsContext& context);
   static void popCurrent();

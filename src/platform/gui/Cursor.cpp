@@ -45,7 +45,7 @@ std::optional<Cursor> Cursor::fromImageFile(const std::string& path, Point hotSp
   const ImageDecodeResult decoded = decodeImageFile(path);
   if (!decoded)
     return std::nullopt;
-  const Bitmap* bitmap = decoded.image->firstBitmap();
+  const Bitmap* bitmap = decoded->firstBitmap();
   if (!bitmap)
     return std::nullopt;
   std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(RenderingIntent::Default);

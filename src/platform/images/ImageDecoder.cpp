@@ -15,7 +15,7 @@ namespace imagedecoding {
 
 ImageDecodeResult failure(std::string reason)
 {
-  return {std::nullopt, std::move(reason)};
+  return Failure{std::move(reason)};
 }
 
 namespace {
@@ -35,7 +35,7 @@ double usableDpi(double dpi)
 ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY)
 {
   bitmap.setSize({bitmap.pixelsWide() * 72 / usableDpi(dpiX), bitmap.pixelsHigh() * 72 / usableDpi(dpiY)});
-  return {Image::withBitmap(std::move(bitmap)), {}};
+  return Image::withBitmap(std::move(bitmap));
 }
 
 std::string checkPixelSize(std::uint64_t width, std::uint64_t height)
@@ -111,11 +111,10 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
 
 ImageDecodeResult decodeImageFile(const std::string& path)
 {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!readFileBytes(path, kMaxImageFileBytes, bytes, &error))
-    return imagedecoding::failure(error);
-  return decodeImageData(bytes);
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, kMaxImageFileBytes);
+  if (!bytes)
+    return imagedecoding::failure(bytes.error());
+  return decodeImageData(*bytes);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 // never a crash. Nothing is written to standard error.
 
 #include "platform/images/Image.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,12 +22,8 @@
 
 namespace platform {
 
-struct ImageDecodeResult {
-  std::optional<Image> image;
-  std::string error;  // why there is no image (English); empty with an image
-
-  explicit operator bool() const { return image.has_value(); }
-};
+// The picture, or why there is none (English).
+using ImageDecodeResult = Result<Image>;
 
 // The largest picture decoded, in pixels (width × height).
 inline constexpr std::uint64_t kMaxDecodedImagePixels = std::uint64_t{1} << 28;

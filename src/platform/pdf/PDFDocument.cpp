@@ -151,13 +151,9 @@ std::string describeFailedTrial(const ChildOutcome& outcome)
 
 }  // namespace
 
-PDFDocumentRef PDFDocument::fromData(std::vector<std::uint8_t> data, std::string* error)
+Result<PDFDocumentRef> PDFDocument::fromData(std::vector<std::uint8_t> data)
 {
-  auto fail = [&](std::string reason) -> PDFDocumentRef {
-    if (error)
-      *error = std::move(reason);
-    return nullptr;
-  };
+  auto fail = [](std::string reason) { return Failure{std::move(reason)}; };
   if (data.empty())
     return fail("the PDF data is empty");
   if (data.size() > static_cast<std::size_t>(std::numeric_limits<gsize>::max()))
@@ -198,7 +194,7 @@ PDFDocumentRef PDFDocument::fromData(std::vector<std::uint8_t> data, std::string
   }
   if (!isUsableSize(document->pages_.front().size))
     return fail("the PDF's first page has no size");
-  return document;
+  return PDFDocumentRef(std::move(document));
 }
 
 PDFDocument::~PDFDocument()
@@ -280,12 +276,12 @@ void PDFDocument::renderPage(void* cairoContext, int pageIndex) const
   g_object_unref(page);
 }
 
-std::optional<Image> imageWithPDFData(std::vector<std::uint8_t> data, std::string* error)
+Result<Image> imageWithPDFData(std::vector<std::uint8_t> data)
 {
-  PDFDocumentRef document = PDFDocument::fromData(std::move(data), error);
+  Result<PDFDocumentRef> document = PDFDocument::fromData(std::move(data));
   if (!document)
-    return std::nullopt;
-  return Image::withDataRep({DataImageRep::Kind::PDF, document->data(), *document->pageSize(0)});
+    return document.failure();
+  return Image::withDataRep({DataImageRep::Kind::PDF, (*document)->data(), *(*document)->pageSize(0)});
 }
 
 }  // namespace platform

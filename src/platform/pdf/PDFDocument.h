@@ -10,6 +10,7 @@
 // process under time and memory limits, before it is first drawn here; a
 // page that fails the trial is never drawn, and drawingProblem() says why.
 
+#include "platform/runtime/Result.h"
 #include "platform/values/Geometry.h"
 #include "platform/images/Image.h"
 #include "platform/system/LimitedChildProcess.h"
@@ -29,9 +30,9 @@ using PDFDocumentRef = std::shared_ptr<const PDFDocument>;
 
 class PDFDocument {
 public:
-  // Nothing, with the reason in `error` when given, for data that is not a
-  // PDF that can be opened (encrypted ones included) or has no pages.
-  static PDFDocumentRef fromData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+  // A failure, with the reason, for data that is not a PDF that can be
+  // opened (encrypted ones included) or has no pages.
+  static Result<PDFDocumentRef> fromData(std::vector<std::uint8_t> data);
 
   ~PDFDocument();
   PDFDocument(const PDFDocument&) = delete;
@@ -84,8 +85,8 @@ private:
 };
 
 // An image of the PDF's first page: one PDF representation holding the
-// data, sized as the page. Nothing (with the reason) for data that is not a
-// usable PDF.
-std::optional<Image> imageWithPDFData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+// data, sized as the page. A failure, with the reason, for data that is not
+// a usable PDF.
+Result<Image> imageWithPDFData(std::vector<std::uint8_t> data);
 
 }  // namespace platform

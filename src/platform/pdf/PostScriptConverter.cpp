@@ -24,7 +24,7 @@ constexpr std::size_t kMaxPDFBytes = std::size_t{1} << 30;
 
 PostScriptConversion failure(std::string reason)
 {
-  return {{}, std::move(reason)};
+  return Failure{std::move(reason)};
 }
 
 // Ghostscript reads '%' in an output file name as the start of a page
@@ -156,13 +156,12 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
   if (!end.succeeded())
     return failure("Ghostscript could not convert the PostScript" + detail);
 
-  std::vector<std::uint8_t> pdf;
-  std::string reason;
-  if (!readFileBytes(outputPath, kMaxPDFBytes, pdf, &reason))
-    return failure("cannot read the converted PDF: " + reason);
-  if (!PDFDocument::fromData(pdf, &reason))
-    return failure("the PostScript conversion gave no usable PDF: " + reason);
-  return {std::move(pdf), {}};
+  Result<std::vector<std::uint8_t>> pdf = readFileBytes(outputPath, kMaxPDFBytes);
+  if (!pdf)
+    return failure("cannot read the converted PDF: " + pdf.error());
+  if (Result<PDFDocumentRef> document = PDFDocument::fromData(*pdf); !document)
+    return failure("the PostScript conversion gave no usable PDF: " + document.error());
+  return pdf;
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 
 #include "platform/system/LimitedChildProcess.h"
 
+#include "platform/runtime/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,12 +23,8 @@
 
 namespace platform {
 
-struct PostScriptConversion {
-  std::vector<std::uint8_t> pdfData;  // empty on failure
-  std::string error;                  // why it failed (English)
-
-  explicit operator bool() const { return !pdfData.empty(); }
-};
+// The PDF's bytes, or why there is none (English).
+using PostScriptConversion = Result<std::vector<std::uint8_t>>;
 
 class PostScriptConverter {
 public:

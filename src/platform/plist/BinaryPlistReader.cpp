@@ -26,18 +26,15 @@ public:
 
   PlistReadResult read()
   {
-    PlistReadResult result;
     Expansion top;
     if (readTrailer()) {
       objects_.resize(objectCount_);
       if (visit(topObject_, 0, top)) {
         objects_ = {};
-        result.value = decode(topObject_);
-        return result;
+        return decode(topObject_);
       }
     }
-    result.error = error_;
-    return result;
+    return Failure{error_};
   }
 
 private:
@@ -367,11 +364,8 @@ private:
 
 PlistReadResult readBinaryPlist(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
 {
-  if (bytes.size() > limits.maxBytes) {
-    PlistReadResult result;
-    result.error = "property list is too large";
-    return result;
-  }
+  if (bytes.size() > limits.maxBytes)
+    return Failure{"property list is too large"};
   return Reader(bytes, limits).read();
 }
 

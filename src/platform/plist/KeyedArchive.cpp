@@ -19,7 +19,7 @@ bool isArchiveOf(const PlistDictionary& archive, std::string_view kind)
 PlistData archiveData(const PlistValue& archive, const PlistLimits& limits)
 {
   PlistWriteResult written = toBinary(archive, limits);
-  return written.ok() ? std::move(written.bytes) : PlistData{};
+  return written.ok() ? std::move(written).value() : PlistData{};
 }
 
 std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
@@ -28,7 +28,7 @@ std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, s
   if (data.empty())
     return std::nullopt;
   PlistReadResult read = fromBinary(data, limits);
-  PlistDictionary* archive = read.ok() ? read.value.asDictionary() : nullptr;
+  PlistDictionary* archive = read.ok() ? read.value().asDictionary() : nullptr;
   if (!archive || !isArchiveOf(*archive, kind))
     return std::nullopt;
   return std::move(*archive);

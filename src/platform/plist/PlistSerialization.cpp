@@ -208,19 +208,14 @@ std::string checkWritable(const PlistValue& value, Format format, const PlistLim
 
 PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits)
 {
-  PlistWriteResult result;
   if (bytes.size() > limits.maxBytes)
-    result.error = "property list would be too large to read back";
-  else
-    result.bytes = std::move(bytes);
-  return result;
+    return Failure{"property list would be too large to read back"};
+  return bytes;
 }
 
 PlistWriteResult refusedWrite(std::string error)
 {
-  PlistWriteResult result;
-  result.error = std::move(error);
-  return result;
+  return Failure{std::move(error)};
 }
 
 // Turns libplist's tree into a PlistValue, checking what the format checks
@@ -323,24 +318,18 @@ bool readNode(plist_t node, std::size_t depth, Budget& budget, PlistValue& out)
 
 PlistReadResult decode(Node root, const PlistLimits& limits)
 {
-  PlistReadResult result;
-  if (!root) {
-    result.error = "not a property list";
-    return result;
-  }
+  if (!root)
+    return Failure{"not a property list"};
   Budget budget(limits);
-  if (!readNode(root.get(), 0, budget, result.value)) {
-    result.value = PlistValue();
-    result.error = budget.error();
-  }
+  PlistReadResult result{PlistValue()};
+  if (!readNode(root.get(), 0, budget, result.value()))
+    return Failure{budget.error()};
   return result;
 }
 
 PlistReadResult refused(std::string error)
 {
-  PlistReadResult result;
-  result.error = std::move(error);
-  return result;
+  return Failure{std::move(error)};
 }
 
 bool fitsLibplist(std::span<const std::uint8_t> bytes)
@@ -404,26 +393,22 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
   return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
-bool writeBinaryFile(const std::string& path, const PlistValue& value, std::string* error, const PlistLimits& limits)
+Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits)
 {
   PlistWriteResult encoded = toBinary(value, limits);
-  if (!encoded.ok()) {
-    if (error)
-      *error = "cannot write \"" + path + "\": " + encoded.error;
-    return false;
-  }
-  return writeFileAtomically(path, encoded.bytes, error);
+  if (!encoded.ok())
+    return Failure{"cannot write \"" + path + "\": " + encoded.error()};
+  return writeFileAtomically(path, *encoded);
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)
 {
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!readFileBytes(path, limits.maxBytes, bytes, &error))
-    return refused(std::move(error));
-  PlistReadResult result = fromBytes(bytes, limits);
+  Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, limits.maxBytes);
+  if (!bytes)
+    return refused(bytes.error());
+  PlistReadResult result = fromBytes(*bytes, limits);
   if (!result.ok())
-    result.error = "cannot read \"" + path + "\": " + result.error;
+    return Failure{"cannot read \"" + path + "\": " + result.error()};
   return result;
 }
 

@@ -14,6 +14,7 @@
 // are refused when read.
 
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <span>
@@ -34,17 +35,10 @@ struct PlistLimits {
   std::size_t maxElements = std::size_t(1) << 23;
 };
 
-struct PlistReadResult {
-  PlistValue value;   // null when reading failed
-  std::string error;  // empty on success
-  bool ok() const { return error.empty(); }
-};
-
-struct PlistWriteResult {
-  std::vector<std::uint8_t> bytes;  // empty when writing failed
-  std::string error;                // empty on success
-  bool ok() const { return error.empty(); }
-};
+// The value read, or why there is none.
+using PlistReadResult = Result<PlistValue>;
+// The encoded bytes, or why the value cannot be written.
+using PlistWriteResult = Result<std::vector<std::uint8_t>>;
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits = {});
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits = {});
@@ -55,9 +49,8 @@ PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& 
 PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits = {});
 
 // Replaces the file at `path` atomically with the value in the binary format:
-// on any failure the old file is left as it was and `error` says why.
-bool writeBinaryFile(const std::string& path, const PlistValue& value, std::string* error = nullptr,
-                     const PlistLimits& limits = {});
+// on any failure the old file is left as it was.
+Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits = {});
 // Reads a property list file in either format.
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits = {});
 

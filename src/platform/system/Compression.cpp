@@ -11,11 +11,9 @@ namespace {
 constexpr std::size_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kStreamOverhead = 64;
 
-std::optional<std::vector<std::uint8_t>> fail(std::string* error, std::string reason)
+Failure fail(std::string reason)
 {
-  if (error)
-    *error = std::move(reason);
-  return std::nullopt;
+  return Failure{std::move(reason)};
 }
 
 std::string zlibReason(int code)
@@ -39,40 +37,39 @@ bool fitsULong(std::size_t n)
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes, std::string* error)
+Result<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes)
 {
   if (!fitsULong(bytes.size()))
-    return fail(error, "the data is too large to compress");
+    return fail("the data is too large to compress");
   uLongf length = compressBound(static_cast<uLong>(bytes.size()));
   std::vector<std::uint8_t> out(length);
   int code = compress(out.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()));
   if (code != Z_OK)
-    return fail(error, zlibReason(code));
+    return fail(zlibReason(code));
   out.resize(length);
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> compressed,
-                                                        std::size_t expectedLength, std::string* error,
-                                                        std::size_t maxLength)
+Result<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> compressed, std::size_t expectedLength,
+                                                 std::size_t maxLength)
 {
   if (expectedLength > maxLength)
-    return fail(error, "the expected length " + std::to_string(expectedLength) + " is above the limit of " +
+    return fail("the expected length " + std::to_string(expectedLength) + " is above the limit of " +
                            std::to_string(maxLength) + " bytes");
   if (compressed.size() < (std::numeric_limits<std::size_t>::max() - kStreamOverhead) / kMaxDeflateRatio &&
       expectedLength > compressed.size() * kMaxDeflateRatio + kStreamOverhead)
-    return fail(error, "the compressed data is too short for the expected length");
+    return fail("the compressed data is too short for the expected length");
   if (!fitsULong(compressed.size()) || !fitsULong(expectedLength))
-    return fail(error, "the data is too large to uncompress");
+    return fail("the data is too large to uncompress");
 
   // One spare byte lets zlib tell "longer than expected" from "exactly right".
   std::vector<std::uint8_t> out(expectedLength + 1);
   uLongf length = static_cast<uLongf>(out.size());
   int code = uncompress(out.data(), &length, compressed.data(), static_cast<uLong>(compressed.size()));
   if (code != Z_OK)
-    return fail(error, zlibReason(code));
+    return fail(zlibReason(code));
   if (length != expectedLength)
-    return fail(error, "the data uncompresses to " + std::to_string(length) + " bytes instead of " +
+    return fail("the data uncompresses to " + std::to_string(length) + " bytes instead of " +
                            std::to_string(expectedLength));
   out.resize(length);
   return out;

@@ -1,7 +1,9 @@
 #pragma once
 // zlib compression of byte blocks (pixel data of bitmap graphics in
-// documents, image data in PostScript export). Failures are answered as
-// "nothing" with a reason, never as an empty or partial block.
+// documents, image data in PostScript export). Failures are answered with a
+// reason, never as an empty or partial block.
+
+#include "platform/runtime/Result.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +19,13 @@ namespace platform {
 // memory when a damaged file names an absurd length.
 inline constexpr std::size_t kDefaultMaxUncompressedLength = std::size_t{1} << 30;
 
-// A zlib stream of `bytes`. Nothing when zlib fails; `error` then says why.
-std::optional<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes,
-                                                      std::string* error = nullptr);
+// A zlib stream of `bytes`; a failure when zlib fails.
+Result<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes);
 
 // The bytes of the zlib stream `compressed`, which must decompress to exactly
 // `expectedLength` bytes. A damaged stream, a different length or an
-// expected length above `maxLength` gives nothing.
-std::optional<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> compressed,
-                                                        std::size_t expectedLength,
-                                                        std::string* error = nullptr,
-                                                        std::size_t maxLength = kDefaultMaxUncompressedLength);
+// expected length above `maxLength` is a failure.
+Result<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> compressed, std::size_t expectedLength,
+                                                 std::size_t maxLength = kDefaultMaxUncompressedLength);
 
 }  // namespace platform

@@ -14,11 +14,9 @@
 namespace platform {
 namespace {
 
-bool failWith(std::string* error, const std::string& what, const std::string& path, int code)
+Failure failWith(const std::string& what, const std::string& path, int code)
 {
-  if (error)
-    *error = what + " \"" + path + "\": " + std::strerror(code);
-  return false;
+  return Failure{what + " \"" + path + "\": " + std::strerror(code)};
 }
 
 std::string folderOf(const std::string& path)
@@ -153,21 +151,21 @@ int removeStaleTemporaryFiles(const std::string& path)
   return removed;
 }
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
+Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
   if (path.empty() || path.back() == '/')
-    return failWith(error, "cannot write", path, EISDIR);
+    return failWith("cannot write", path, EISDIR);
   removeStaleTemporaryFiles(path);
   std::string temporaryPath;
   int fd = createTemporaryBeside(path, temporaryPath);
   if (fd < 0)
-    return failWith(error, "cannot create a temporary file for", path, errno);
+    return failWith("cannot create a temporary file for", path, errno);
 
   auto abandon = [&](const char* what) {
     int code = errno;
     ::close(fd);
     ::unlink(temporaryPath.c_str());
-    return failWith(error, what, path, code);
+    return failWith(what, path, code);
   };
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
@@ -183,30 +181,28 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return abandon("cannot replace");
   ::close(fd);
   syncFolder(folderOf(path));
-  return true;
+  return {};
 }
 
-bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes, std::string* error)
+Result<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes)
 {
-  bytes.clear();
+  std::vector<std::uint8_t> bytes;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return failWith(error, "cannot open", path, errno);
+    return failWith("cannot open", path, errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     int code = errno;
     ::close(fd);
-    return failWith(error, "cannot read", path, code);
+    return failWith("cannot read", path, code);
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    if (error)
-      *error = "cannot read \"" + path + "\": not a regular file";
-    return false;
+    return Failure{"cannot read \"" + path + "\": not a regular file"};
   }
   if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
     ::close(fd);
-    return failWith(error, "cannot read", path, EFBIG);
+    return failWith("cannot read", path, EFBIG);
   }
   bytes.resize(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
@@ -217,13 +213,12 @@ bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<st
     if (got <= 0) {
       int code = got < 0 ? errno : EIO;  // the file shrank while being read
       ::close(fd);
-      bytes.clear();
-      return failWith(error, "cannot read", path, code);
+      return failWith("cannot read", path, code);
     }
     done += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  return true;
+  return bytes;
 }
 
 }  // namespace platform

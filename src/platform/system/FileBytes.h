@@ -2,6 +2,8 @@
 // Whole-file reading and atomic replacement, for documents, brush files and
 // other files the program saves in one piece.
 
+#include "platform/runtime/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,10 +14,10 @@ namespace platform {
 // Writes `bytes` to a new file in the folder of `path`, flushes it to disk and
 // renames it over `path`, so readers see the old or the new file, never a
 // part. A file already at `path` keeps its permissions. On failure the old
-// file is untouched, no temporary file is left and `error` says why. The
+// file is untouched and no temporary file is left. The
 // temporary files earlier writes of `path` left behind when they were killed
 // are removed first (see removeStaleTemporaryFiles).
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Removes the hidden temporary files that writes of `path` killed part-way
 // left beside it (".name.tmp-" and 16 hex digits). Only regular files of
@@ -23,8 +25,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 // progress still holds. Answers how many were removed.
 int removeStaleTemporaryFiles(const std::string& path);
 
-// Reads the whole file, refusing files larger than `maxBytes`.
-bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<std::uint8_t>& bytes,
-                   std::string* error = nullptr);
+// The whole file, refusing files larger than `maxBytes`.
+Result<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes);
 
 }  // namespace platform

@@ -17,11 +17,9 @@ namespace platform::Workspace {
 
 namespace {
 
-bool fail(std::string* error, std::string reason)
+Failure fail(std::string reason)
 {
-  if (error)
-    *error = std::move(reason);
-  return false;
+  return Failure{std::move(reason)};
 }
 
 std::optional<std::string> cacheHome()
@@ -40,16 +38,16 @@ std::optional<std::string> cacheHome()
 
 // Makes each missing folder of "thumbnails/normal" with mode 0700: the
 // cache shows what the user's files hold.
-bool makePrivateFolders(const std::string& cache, std::string* error)
+Result<void> makePrivateFolders(const std::string& cache)
 {
   std::string path = cache;
   for (const char* part : {"thumbnails", "normal"}) {
     path += "/";
     path += part;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-      return fail(error, "cannot make the folder \"" + path + "\"");
+      return fail("cannot make the folder \"" + path + "\"");
   }
-  return true;
+  return {};
 }
 
 // The file's URI as the cache records it and names icons by.
@@ -77,22 +75,21 @@ std::optional<std::string> iconPathForFile(const std::string& path)
   return *folder + "/" + digest.toStdString() + ".png";
 }
 
-bool setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int height, const std::string& path,
-                    std::string* error)
+Result<void> setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int height, const std::string& path)
 {
   if (width <= 0 || height <= 0 || width > kIconSize || height > kIconSize ||
       rgbaRows.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-    return fail(error, "the icon has no usable size");
+    return fail("the icon has no usable size");
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(path, ec);
   struct stat info {};
   if (ec || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-    return fail(error, "there is no file at \"" + path + "\"");
+    return fail("there is no file at \"" + path + "\"");
   const std::optional<std::string> cache = cacheHome();
   if (!cache)
-    return fail(error, "there is no cache folder");
-  if (!makePrivateFolders(*cache, error))
-    return false;
+    return fail("there is no cache folder");
+  if (Result<void> folders = makePrivateFolders(*cache); !folders)
+    return folders;
 
   const QImage picture(rgbaRows.data(), width, height, width * 4, QImage::Format_RGBA8888);
   QImage icon = picture.copy();
@@ -105,13 +102,13 @@ bool setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int heigh
   QByteArray png;
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !icon.save(&buffer, "PNG"))
-    return fail(error, "cannot encode the icon");
+    return fail("cannot encode the icon");
   const std::string target = *iconPathForFile(file.string());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.constData());
-  if (!writeFileAtomically(target, {bytes, static_cast<std::size_t>(png.size())}, error))
-    return false;
+  if (Result<void> written = writeFileAtomically(target, {bytes, static_cast<std::size_t>(png.size())}); !written)
+    return written;
   ::chmod(target.c_str(), 0600);
-  return true;
+  return {};
 }
 
 }  // namespace platform::Workspace

@@ -5,6 +5,8 @@
 // time the thumbnail records, so a file changed by another program falls
 // back to its type's icon instead of showing stale contents.
 
+#include "platform/runtime/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,10 +30,9 @@ std::optional<std::string> iconPathForFile(const std::string& path);
 
 // Stores the picture (straight RGBA rows, the top row first, at most 128
 // pixels a side) as the icon of the existing file at `path`, replacing any
-// older one atomically; the folders are made private to the user. False,
-// with `error` set, when the file or the cache cannot be reached.
-bool setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int height, const std::string& path,
-                    std::string* error = nullptr);
+// older one atomically; the folders are made private to the user. A
+// failure, with the reason, when the file or the cache cannot be reached.
+Result<void> setIconForFile(std::span<const std::uint8_t> rgbaRows, int width, int height, const std::string& path);
 
 }  // namespace Workspace
 

@@ -24,6 +24,17 @@ constexpr char kStrokeWidthKey[] = "strokeWidth";
 constexpr char kShadowKey[] = "shadow";
 constexpr char kParagraphStyleKey[] = "paragraphStyle";
 constexpr char kKernKey[] = "kern";
+constexpr char kFontNameKey[] = "name";                // string: the font's name
+constexpr char kFontSizeKey[] = "size";                // real: the font's size in points
+constexpr char kShadowOffsetKey[] = "offset";          // array: the shadow's offset, width and height
+constexpr char kShadowBlurRadiusKey[] = "blurRadius";  // real
+constexpr char kShadowColorKey[] = "color";            // dictionary: the shadow's colour
+constexpr char kAlignmentKey[] = "alignment";          // integer: the paragraph's alignment
+constexpr char kLineSpacingKey[] = "lineSpacing";      // real
+constexpr char kRunLengthKey[] = "length";             // integer: characters the run covers
+constexpr char kRunAttributesKey[] = "attributes";     // dictionary: the run's attributes
+constexpr char kStringKey[] = "string";                // string: the text
+constexpr char kRunsKey[] = "runs";                    // array: the attribute runs, in order
 
 // An archive holds a handful of containers per run.
 constexpr PlistLimits kArchiveLimits{.maxBytes = std::size_t(1) << 28, .maxDepth = 8, .maxElements = 1 << 22};
@@ -48,7 +59,7 @@ std::optional<double> finiteReal(const PlistDictionary& dict, std::string_view k
 std::optional<Color> colorFrom(const PlistValue* value)
 {
   const PlistDictionary* dict = value ? value->asDictionary() : nullptr;
-  if (!dict || !hasOnlyKeys(*dict, {"space", "components"}))
+  if (!dict || !hasOnlyKeys(*dict, {kColorSpaceEntryKey, kColorComponentsKey}))
     return std::nullopt;
   return colorFromPlist(*dict);
 }
@@ -59,7 +70,8 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
 {
   PlistDictionary dict;
   if (attributes.font)
-    dict[kFontKey] = PlistDictionary{{"name", attributes.font->fontName()}, {"size", attributes.font->pointSize()}};
+    dict[kFontKey] =
+        PlistDictionary{{kFontNameKey, attributes.font->fontName()}, {kFontSizeKey, attributes.font->pointSize()}};
   if (attributes.foregroundColor)
     dict[kForegroundColorKey] = colorToPlist(*attributes.foregroundColor);
   if (attributes.strokeColor)
@@ -68,16 +80,16 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
     dict[kStrokeWidthKey] = *attributes.strokeWidth;
   if (attributes.shadow) {
     const TextShadow& shadow = *attributes.shadow;
-    PlistDictionary s{{"offset", PlistArray{shadow.offset.width, shadow.offset.height}},
-                      {"blurRadius", shadow.blurRadius}};
+    PlistDictionary s{{kShadowOffsetKey, PlistArray{shadow.offset.width, shadow.offset.height}},
+                      {kShadowBlurRadiusKey, shadow.blurRadius}};
     if (shadow.color)
-      s["color"] = colorToPlist(*shadow.color);
+      s[kShadowColorKey] = colorToPlist(*shadow.color);
     dict[kShadowKey] = std::move(s);
   }
   if (attributes.paragraphStyle) {
     dict[kParagraphStyleKey] =
-        PlistDictionary{{"alignment", static_cast<std::int64_t>(attributes.paragraphStyle->alignment)},
-                        {"lineSpacing", attributes.paragraphStyle->lineSpacing}};
+        PlistDictionary{{kAlignmentKey, static_cast<std::int64_t>(attributes.paragraphStyle->alignment)},
+                        {kLineSpacingKey, attributes.paragraphStyle->lineSpacing}};
   }
   if (attributes.kern)
     dict[kKernKey] = *attributes.kern;
@@ -88,10 +100,10 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
 
 std::optional<Font> fontFrom(const PlistDictionary* dict)
 {
-  if (!dict || !hasOnlyKeys(*dict, {"name", "size"}))
+  if (!dict || !hasOnlyKeys(*dict, {kFontNameKey, kFontSizeKey}))
     return std::nullopt;
-  const std::string* name = dict->string("name");
-  std::optional<double> size = finiteReal(*dict, "size");
+  const std::string* name = dict->string(kFontNameKey);
+  std::optional<double> size = finiteReal(*dict, kFontSizeKey);
   if (!name || name->empty() || !size || *size <= 0 || *size > Font::kMaxFontSize)
     return std::nullopt;
   return Font::matching(*name, *size).font;
@@ -99,10 +111,10 @@ std::optional<Font> fontFrom(const PlistDictionary* dict)
 
 std::optional<TextShadow> shadowFrom(const PlistDictionary* dict)
 {
-  if (!dict || !hasOnlyKeys(*dict, {"offset", "blurRadius", "color"}))
+  if (!dict || !hasOnlyKeys(*dict, {kShadowOffsetKey, kShadowBlurRadiusKey, kShadowColorKey}))
     return std::nullopt;
-  const PlistArray* offset = dict->array("offset");
-  std::optional<double> blur = finiteReal(*dict, "blurRadius");
+  const PlistArray* offset = dict->array(kShadowOffsetKey);
+  std::optional<double> blur = finiteReal(*dict, kShadowBlurRadiusKey);
   if (!offset || offset->size() != 2 || !blur)
     return std::nullopt;
   std::optional<double> width = (*offset)[0].asReal();
@@ -110,7 +122,7 @@ std::optional<TextShadow> shadowFrom(const PlistDictionary* dict)
   if (!width || !height || !std::isfinite(*width) || !std::isfinite(*height))
     return std::nullopt;
   TextShadow shadow{{*width, *height}, *blur, std::nullopt};
-  if (const PlistValue* color = dict->value("color")) {
+  if (const PlistValue* color = dict->value(kShadowColorKey)) {
     shadow.color = colorFrom(color);
     if (!shadow.color)
       return std::nullopt;
@@ -120,10 +132,10 @@ std::optional<TextShadow> shadowFrom(const PlistDictionary* dict)
 
 std::optional<ParagraphStyle> paragraphStyleFrom(const PlistDictionary* dict)
 {
-  if (!dict || !hasOnlyKeys(*dict, {"alignment", "lineSpacing"}))
+  if (!dict || !hasOnlyKeys(*dict, {kAlignmentKey, kLineSpacingKey}))
     return std::nullopt;
-  std::optional<std::int64_t> alignment = dict->integer("alignment");
-  std::optional<double> spacing = finiteReal(*dict, "lineSpacing");
+  std::optional<std::int64_t> alignment = dict->integer(kAlignmentKey);
+  std::optional<double> spacing = finiteReal(*dict, kLineSpacingKey);
   if (!alignment || *alignment < 0 || *alignment > static_cast<std::int64_t>(TextAlignment::Natural) || !spacing)
     return std::nullopt;
   return ParagraphStyle{static_cast<TextAlignment>(*alignment), *spacing};
@@ -174,23 +186,23 @@ PlistValue AttributedString::archive() const
 {
   PlistArray runs;
   for (const Run& run : runs_) {
-    runs.emplace_back(PlistDictionary{{"length", static_cast<std::int64_t>(run.length)},
-                                      {"attributes", attributesDictionary(run.attributes)}});
+    runs.emplace_back(PlistDictionary{{kRunLengthKey, static_cast<std::int64_t>(run.length)},
+                                      {kRunAttributesKey, attributesDictionary(run.attributes)}});
   }
   PlistDictionary archive = archiveEnvelope(kKind);
-  archive["string"] = string();
-  archive["runs"] = std::move(runs);
+  archive[kStringKey] = string();
+  archive[kRunsKey] = std::move(runs);
   return archive;
 }
 
 std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& value)
 {
   const PlistDictionary* dict = value.asDictionary();
-  if (!dict || !hasOnlyKeys(*dict, {kArchiveKindKey, kArchiveVersionKey, "string", "runs"}) ||
+  if (!dict || !hasOnlyKeys(*dict, {kArchiveKindKey, kArchiveVersionKey, kStringKey, kRunsKey}) ||
       !isArchiveOf(*dict, kKind))
     return std::nullopt;
-  const std::string* text = dict->string("string");
-  const PlistArray* runs = dict->array("runs");
+  const std::string* text = dict->string(kStringKey);
+  const PlistArray* runs = dict->array(kRunsKey);
   if (!text || !runs || !isValidUtf8(*text) || text->find('\0') != std::string::npos)
     return std::nullopt;
 
@@ -201,12 +213,12 @@ std::optional<AttributedString> AttributedString::fromArchive(const PlistValue& 
   std::size_t covered = 0;
   for (const PlistValue& entry : *runs) {
     const PlistDictionary* run = entry.asDictionary();
-    if (!run || !hasOnlyKeys(*run, {"length", "attributes"}))
+    if (!run || !hasOnlyKeys(*run, {kRunLengthKey, kRunAttributesKey}))
       return std::nullopt;
-    std::optional<std::int64_t> length = run->integer("length");
+    std::optional<std::int64_t> length = run->integer(kRunLengthKey);
     if (!length || *length <= 0 || static_cast<std::uint64_t>(*length) > result.length() - covered)
       return std::nullopt;
-    std::optional<TextAttributes> attributes = attributesFrom(run->dictionary("attributes"));
+    std::optional<TextAttributes> attributes = attributesFrom(run->dictionary(kRunAttributesKey));
     if (!attributes)
       return std::nullopt;
     covered += static_cast<std::size_t>(*length);

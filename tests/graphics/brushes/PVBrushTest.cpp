@@ -56,8 +56,8 @@ protected:
   static PlistDictionary readRaw(const std::string& file)
   {
     platform::PlistReadResult read = platform::readPlistFile(file);
-    EXPECT_TRUE(read.ok()) << read.error;
-    const PlistDictionary* dict = read.value.asDictionary();
+    EXPECT_TRUE(read.ok()) << read.error();
+    const PlistDictionary* dict = read.value().asDictionary();
     return dict ? *dict : PlistDictionary{};
   }
 
@@ -108,8 +108,8 @@ TEST_F(BrushTest, DefaultBrushesRoundTripThroughBrushFilesInBlackNamedAfterTheFi
     brush->setBrushColor(red);
     brush->setSupportingFile("/elsewhere/Some Brush.pbr");
     const std::string file = path("Brush " + std::to_string(type) + ".pbr");
-    std::string error;
-    ASSERT_TRUE(brush->writeBrushToFile(file, &error)) << error;
+    const platform::Result<void> written = brush->writeBrushToFile(file);
+    ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(brush->brushName(), "Brush " + std::to_string(type)) << "the brush in memory takes the name too";
     EXPECT_EQ(brush->brushColor(), red) << "the brush in memory keeps its colour";
 
@@ -122,8 +122,8 @@ TEST_F(BrushTest, DefaultBrushesRoundTripThroughBrushFilesInBlackNamedAfterTheFi
     EXPECT_EQ(raw.value("b012"), nullptr) << "no stroke image without a generator";
     EXPECT_EQ(raw.value("b013") != nullptr, type != PVBrush::kObject) << "an empty motif gives no thumbnail";
 
-    std::vector<std::string> problems;
-    std::shared_ptr<PVBrush> read = PVBrush::brushFromFile(file, &problems);
+    platform::ProblemReport problems;
+    std::shared_ptr<PVBrush> read = PVBrush::brushFromFile(file, &problems).valueOr(nullptr);
     ASSERT_TRUE(read);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(read->brushType(), type);
@@ -157,9 +157,9 @@ TEST_F(BrushTest, WritingCleansTheBrushAndRefusesAnObjectBrushWithoutMotif)
 
   PVBrush object;
   object.setBrushType(PVBrush::kObject);
-  std::string error;
-  EXPECT_FALSE(object.writeBrushToFile(path("object.pbr"), &error));
-  EXPECT_FALSE(error.empty());
+  const platform::Result<void> written = object.writeBrushToFile(path("object.pbr"));
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(written.error().empty());
   EXPECT_FALSE(fs::exists(path("object.pbr")));
 }
 
@@ -273,7 +273,7 @@ TEST_F(BrushTest, StoredFormDropsSupportingFileAndReadsWithoutColourAsBlack)
     EXPECT_EQ(stored.value(key), nullptr) << key;
 
   stored["b019"] = "/home/someone/precious.txt";
-  std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored);
+  std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored).valueOr(nullptr);
   ASSERT_TRUE(read);
   EXPECT_FALSE(read->supportingFile()) << "a stored path is never trusted";
   EXPECT_TRUE(isOpaqueBlack(read->brushColor()));
@@ -293,7 +293,7 @@ TEST_F(BrushTest, AMotifReadWhileADocumentIsCurrentTakesNothingOfTheDocument)
   auto outerTable = std::make_shared<PVColorwayManager>();
   ScopedSerialNumRegistry documentRead(outer);
   ScopedColorwayManager documentTable(outerTable);
-  std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored);
+  std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored).valueOr(nullptr);
   ASSERT_TRUE(read && read->graphicsList());
   ASSERT_EQ(read->graphicsList()->count(), 1);
   const std::shared_ptr<PVGraphic>& readMotif = read->graphicsList()->graphics().front();
@@ -309,8 +309,8 @@ TEST_F(BrushTest, DamagedBrushFilesAreRefusedWithAReason)
 {
   std::shared_ptr<PVBrush> shaded = PVBrush::defaultShadedBrush();
   ASSERT_TRUE(shaded->writeBrushToFile(path("good.pbr")));
-  std::vector<std::uint8_t> good;
-  ASSERT_TRUE(platform::readFileBytes(path("good.pbr"), 1 << 20, good));
+  const std::vector<std::uint8_t> good = platform::readFileBytes(path("good.pbr"), 1 << 20).valueOr({});
+  ASSERT_FALSE(good.empty());
 
   auto writeBytes = [this](const std::string& name, const std::vector<std::uint8_t>& bytes) {
     EXPECT_TRUE(platform::writeFileAtomically(path(name), bytes));
@@ -339,20 +339,20 @@ TEST_F(BrushTest, DamagedBrushFilesAreRefusedWithAReason)
   };
   for (const std::string& file : refused) {
     SCOPED_TRACE(file);
-    std::vector<std::string> problems;
-    EXPECT_EQ(PVBrush::brushFromFile(file, &problems), nullptr);
-    EXPECT_FALSE(problems.empty());
+    const platform::Result<std::shared_ptr<PVBrush>> read = PVBrush::brushFromFile(file);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.error().empty());
   }
 
   // Damaged archives lose only themselves.
-  std::vector<std::string> problems;
+  platform::ProblemReport problems;
   std::shared_ptr<PVBrush> repaired = PVBrush::brushFromFile(
       writePlist("archives.pbr", [&] {
         PlistDictionary dict = withEntry("b017", platform::PlistData{1, 2, 3});
         dict["b013"] = platform::PlistData{4, 5, 6};
         return dict;
       }()),
-      &problems);
+      &problems).valueOr(nullptr);
   ASSERT_TRUE(repaired);
   EXPECT_EQ(problems.size(), 2u);
   EXPECT_TRUE(isOpaqueBlack(repaired->brushColor()));

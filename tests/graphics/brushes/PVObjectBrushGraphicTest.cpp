@@ -4,7 +4,7 @@
 
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDisplayList.h"
-#include "graphics/display/PVDrawingContext.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/brushes/PVObjectBrushGraphic.h"
@@ -39,14 +39,14 @@ public:
     return graphic;
   }
   std::string_view className() const override { return kClassName; }
-  void drawMe(platform::GraphicsContext& context, const Rect& rect) override
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const Rect& rect) override
   {
-    drawWithFrame(context, rect, false, [this](platform::GraphicsContext& c) {
+    drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
       c.setFillColor(Color::deviceRGB(0, 0, 1));
       c.fillRect(box_);
     });
   }
-  void objectIDDrawMe(platform::GraphicsContext& context, const Rect&) override
+  void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&, const Rect&) override
   {
     context.setFillColor(fillObjectIDColor());
     context.fillRect(box_);
@@ -113,11 +113,7 @@ std::shared_ptr<PVObjectBrushGraphic> stroke(double lastScale = 1, Rect box = {{
 
 class ObjectBrush : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    hub_.hub().setCurrentColorwayManager(table_);
-  }
-  void TearDown() override { PVDrawingContext::resetContext(); }
+  void SetUp() override { hub_.hub().setCurrentColorwayManager(table_); }
 
   // Reads take the table that is current for the strokes the test makes.
   PVContextInfo readingContext() const
@@ -131,14 +127,16 @@ protected:
   std::shared_ptr<PVColorwayManager> table_ = std::make_shared<PVColorwayManager>();
 };
 
+const PVDrawOptions kToPDF{.drawingToPDF = true};
+
 // Alpha of the point (x, y) of a 64 × 32 drawing of the graphic.
-std::vector<std::uint8_t> render(PVGraphic& graphic, bool objectIDs = false)
+std::vector<std::uint8_t> render(PVGraphic& graphic, bool objectIDs = false, const PVDrawOptions& options = {})
 {
   auto image = platform::ImageContext::create({64, 32});
   if (objectIDs)
-    graphic.objectIDDrawMe(*image, {{0, 0}, {64, 32}});
+    graphic.objectIDDrawMe(*image, options, {{0, 0}, {64, 32}});
   else
-    graphic.drawMe(*image, {{0, 0}, {64, 32}});
+    graphic.drawMe(*image, options, {{0, 0}, {64, 32}});
   return image->alphaRows();
 }
 
@@ -165,8 +163,7 @@ TEST_F(ObjectBrush, ScreenAndPDFDrawingStampTheSameInstances)
 {
   auto graphic = stroke();
   const std::vector<std::uint8_t> screen = render(*graphic);
-  PVDrawingContext::setDrawingToPDF(true);
-  const std::vector<std::uint8_t> pdf = render(*graphic);
+  const std::vector<std::uint8_t> pdf = render(*graphic, false, kToPDF);
   for (const auto& rows : {screen, pdf}) {
     EXPECT_GT(alphaAt(rows, 12, 11), 200);
     EXPECT_GT(alphaAt(rows, 19, 13), 200);
@@ -183,10 +180,8 @@ TEST_F(ObjectBrush, MotifWithoutAreaIsNeitherDrawnNorPicked)
     const Rect bounds = graphic->bbox();
     EXPECT_TRUE(std::isfinite(bounds.origin.x) && std::isfinite(bounds.size.width));
     EXPECT_EQ(bounds.size.width * bounds.size.height, 0);
-    graphic->drawMe(*platform::ImageContext::create({64, 32}), {{0, 0}, {64, 32}});
-    PVDrawingContext::setDrawingToPDF(true);
-    EXPECT_EQ(alphaAt(render(*graphic), 12, 10), 0);
-    PVDrawingContext::setDrawingToPDF(false);
+    graphic->drawMe(*platform::ImageContext::create({64, 32}), PVDrawOptions{}, {{0, 0}, {64, 32}});
+    EXPECT_EQ(alphaAt(render(*graphic, false, kToPDF), 12, 10), 0);
     EXPECT_EQ(alphaAt(render(*graphic, true), 12, 10), 0);
   }
 }
@@ -267,7 +262,7 @@ TEST_F(ObjectBrush, PropertyListStoresTheMotifOnce)
 
   PVContextInfo reading = readingContext();
   auto read = std::dynamic_pointer_cast<PVObjectBrushGraphic>(PVGraphicClassLoader::loadGraphic(dict, reading));
-  ASSERT_TRUE(read) << (reading.problems.empty() ? "" : reading.problems.front());
+  ASSERT_TRUE(read) << (reading.problems.empty() ? "" : reading.problems.front().what);
   EXPECT_EQ(read->xform(), graphic->xform());
   // The table comes back in single precision.
   EXPECT_NEAR(read->bbox().origin.y, graphic->bbox().origin.y, 1e-5);

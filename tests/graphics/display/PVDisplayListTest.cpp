@@ -148,23 +148,21 @@ TEST(PVDisplayListTest, DrawingCullsByBoxAndFollowsTheSwitches)
   auto context = scratchContext();
 
   // No active canvas: guidelines stay hidden; graphics off the rectangle are skipped.
-  list.drawMe(*context, Rect(0, 0, 20, 20));
+  list.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(near->draws, 1);
   EXPECT_EQ(far->draws, 0);
   EXPECT_EQ(guide->draws, 0);
-  list.objectIDDrawMe(*context, Rect(0, 0, 20, 20));
+  list.objectIDDrawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(guide->objectIDDraws, 0);
 
   FakeListView view;
   view.showGuidelines = true;
   ActiveViewScope active(view);
-  list.drawMe(*context, Rect(0, 0, 20, 20));
+  list.drawMe(*context, PVDrawOptions{}, Rect(0, 0, 20, 20));
   EXPECT_EQ(guide->draws, 1);
 
-  PVDrawingContext::setSelectedOnly(true);
   near->setSelected(true);
-  list.drawMe(*context, hugeRect());
-  PVDrawingContext::setSelectedOnly(false);
+  list.drawMe(*context, PVDrawOptions{.selectedOnly = true}, hugeRect());
   EXPECT_EQ(near->draws, 3);
   EXPECT_EQ(far->draws, 0);
   EXPECT_EQ(guide->draws, 1);
@@ -224,7 +222,7 @@ TEST(PVDisplayListTest, SizeLimitedDragImageShrinksByAWholeFactor)
   graphic->setSelected(true);
   list.addGraphic(graphic);
 
-  std::optional<PVListDragImage> limited = list.screenResImageForSelectionInView(view, true);
+  std::optional<PVListDragImage> limited = list.screenResImageForSelectionInView(view, PVDrawOptions{}, true);
   ASSERT_TRUE(limited);
   EXPECT_EQ(limited->imageScale, 3);
   EXPECT_NEAR(limited->image.size().width, 733.33, 0.01);
@@ -233,17 +231,17 @@ TEST(PVDisplayListTest, SizeLimitedDragImageShrinksByAWholeFactor)
   EXPECT_EQ(graphic->draws, 1);
   EXPECT_TRUE(graphic->isSelected());  // cleared for the drawing only
 
-  std::optional<PVListDragImage> full = list.screenResImageForSelectionInView(view);
+  std::optional<PVListDragImage> full = list.screenResImageForSelectionInView(view, PVDrawOptions{});
   ASSERT_TRUE(full);
   EXPECT_EQ(full->imageScale, 1);
   EXPECT_NEAR(full->image.size().width, 2200, 1e-9);
 
   graphic->setLocked(true);
-  ASSERT_TRUE(list.screenResImageForSelectionInView(view, false));
+  ASSERT_TRUE(list.screenResImageForSelectionInView(view, PVDrawOptions{}, false));
   EXPECT_EQ(graphic->draws, 2);
 
   PVDisplayList empty;
-  EXPECT_FALSE(empty.screenResImageForSelectionInView(view));
+  EXPECT_FALSE(empty.screenResImageForSelectionInView(view, PVDrawOptions{}));
 }
 
 TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
@@ -256,7 +254,8 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
   list.addGraphic(graphic);
 
   std::optional<platform::Image> image = list.imageOfListAtFixedSize(
-      {20, 20}, 1, Color::deviceRGB(0, 0, 1), false, true, true, std::nullopt, true, platform::ColorSpace::deviceRGB());
+      {20, 20}, 1, Color::deviceRGB(0, 0, 1), false, true, PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
+      platform::ColorSpace::deviceRGB());
   ASSERT_TRUE(image);
   const platform::Bitmap* bitmap = image->firstBitmap();
   ASSERT_NE(bitmap, nullptr);
@@ -270,8 +269,29 @@ TEST(PVDisplayListTest, FixedSizeImageFitsTheListIntoThePixels)
   EXPECT_EQ(sample(10, 1, 2), 255);
   EXPECT_EQ(sample(10, 18, 2), 255);
 
-  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true, true, std::nullopt, true,
+  EXPECT_FALSE(list.imageOfListAtFixedSize({0, 20}, 1, std::nullopt, false, true,
+                                           PVDrawOptions{.suppressShadows = true}, std::nullopt, true,
                                            platform::ColorSpace::deviceRGB()));
+}
+
+TEST(PVDisplayListTest, MakingAnImageLeavesTheProcessDrawingSwitchesAsAWriterSetThem)
+{
+  InstalledHub hub;
+  PVDisplayList list;
+  auto graphic = CountingGraphic::make(Rect(0, 0, 10, 10));
+  graphic->setVisible(true);
+  list.addGraphic(graphic);
+
+  // An export under way has switched shadows off; a thumbnail made meanwhile
+  // draws with shadows of its own choosing and must not switch them back on.
+  PVDrawingContext::setSuppressShadows(true);
+  for (bool suppress : {false, true}) {
+    ASSERT_TRUE(list.imageOfListAtFixedSize({8, 8}, 1, std::nullopt, false, true,
+                                            PVDrawOptions{.suppressShadows = suppress}, std::nullopt, true,
+                                            platform::ColorSpace::deviceRGB()));
+    EXPECT_TRUE(PVDrawingContext::suppressShadows()) << "image drawn with shadows suppressed: " << suppress;
+  }
+  PVDrawingContext::resetContext();
 }
 
 TEST(PVDisplayListTest, PropertyListRoundTripsAndSkipsWhatCannotBeRead)

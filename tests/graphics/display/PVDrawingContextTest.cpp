@@ -12,16 +12,22 @@ struct Switch {
   const char* name;
   std::function<bool()> get;
   std::function<void(bool)> set;
+  bool PVDrawOptions::*option;
 };
 
 const Switch kSwitches[] = {
-    {"suppressShadows", PVDrawingContext::suppressShadows, PVDrawingContext::setSuppressShadows},
-    {"suppressHilite", PVDrawingContext::suppressHilite, PVDrawingContext::setSuppressHilite},
-    {"suppressPageBounds", PVDrawingContext::suppressPageBounds, PVDrawingContext::setSuppressPageBounds},
-    {"suppressBackground", PVDrawingContext::suppressBackground, PVDrawingContext::setSuppressBackground},
-    {"selectedOnly", PVDrawingContext::selectedOnly, PVDrawingContext::setSelectedOnly},
-    {"drawingToPDF", PVDrawingContext::drawingToPDF, PVDrawingContext::setDrawingToPDF},
-    {"drawingToBitmap", PVDrawingContext::drawingToBitmap, PVDrawingContext::setDrawingToBitmap},
+    {"suppressShadows", PVDrawingContext::suppressShadows, PVDrawingContext::setSuppressShadows,
+     &PVDrawOptions::suppressShadows},
+    {"suppressHilite", PVDrawingContext::suppressHilite, PVDrawingContext::setSuppressHilite,
+     &PVDrawOptions::suppressHilite},
+    {"suppressPageBounds", PVDrawingContext::suppressPageBounds, PVDrawingContext::setSuppressPageBounds,
+     &PVDrawOptions::suppressPageBounds},
+    {"suppressBackground", PVDrawingContext::suppressBackground, PVDrawingContext::setSuppressBackground,
+     &PVDrawOptions::suppressBackground},
+    {"selectedOnly", PVDrawingContext::selectedOnly, PVDrawingContext::setSelectedOnly, &PVDrawOptions::selectedOnly},
+    {"drawingToPDF", PVDrawingContext::drawingToPDF, PVDrawingContext::setDrawingToPDF, &PVDrawOptions::drawingToPDF},
+    {"drawingToBitmap", PVDrawingContext::drawingToBitmap, PVDrawingContext::setDrawingToBitmap,
+     &PVDrawOptions::drawingToBitmap},
 };
 
 TEST(PVDrawingContext, ShadowScaleIsScreenPointsTimesTheFactor)
@@ -60,6 +66,23 @@ TEST(PVDrawingContext, ResetSwitchesEverySwitchOffAndKeepsTheShadowScale)
   for (const auto& s : kSwitches)
     EXPECT_FALSE(s.get()) << s.name;
   EXPECT_DOUBLE_EQ(PVDrawingContext::shadowScale(), 1.44);
+}
+
+TEST(PVDrawingContext, CurrentOptionsCarryEachSwitchToItsOwnOption)
+{
+  InstalledHub hub(100);
+  PVDrawingContext::resetContext();
+  PVDrawingContext::setShadowScaleFactor(2);
+  EXPECT_EQ(PVDrawingContext::currentOptions(), (PVDrawOptions{.shadowScale = 1.44}));
+  for (const auto& s : kSwitches) {
+    s.set(true);
+    const PVDrawOptions options = PVDrawingContext::currentOptions();
+    s.set(false);
+    for (const auto& other : kSwitches)
+      EXPECT_EQ(options.*other.option, &other == &s) << s.name << " set, " << other.name << " read";
+    EXPECT_DOUBLE_EQ(options.shadowScale, 1.44) << s.name;
+  }
+  PVDrawingContext::setShadowScaleFactor(0);
 }
 
 }  // namespace

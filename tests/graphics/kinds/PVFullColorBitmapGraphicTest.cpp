@@ -1,6 +1,7 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
+#include "graphics/display/PVDrawingContext.h"
 #include "support/ImageFixtures.h"
 #include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
@@ -68,7 +69,7 @@ std::optional<Image> storedImage(const platform::PlistDictionary& dict)
   const std::optional<std::int64_t> length = dict.integer("k059");
   if (!data || !length)
     return std::nullopt;
-  std::optional<Bytes> archive = platform::uncompressData(*data, static_cast<std::size_t>(*length));
+  const platform::Result<Bytes> archive = platform::uncompressData(*data, static_cast<std::size_t>(*length));
   return archive ? unarchiveImage(*archive) : std::nullopt;
 }
 
@@ -97,7 +98,7 @@ TEST_F(FullColorImage, PickingMaskCoversOnlyPixelsOfAlphaTenOrMore)
   EXPECT_EQ(graphic->idImageMask().bytes, Bytes{0xC0});
 
   std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({4, 1}, 1);
-  graphic->objectIDDrawMe(*image, {0, 0, 4, 1});
+  graphic->objectIDDrawMe(*image, PVDrawOptions{}, {0, 0, 4, 1});
   const Pixels pixels = Pixels::of(*image);
   const platform::RGBA id = graphic->fillObjectIDColor().toRGBA();
   const std::array<int, 4> idPixel = {int(std::lround(id.red * 255)), int(std::lround(id.green * 255)),
@@ -109,6 +110,17 @@ TEST_F(FullColorImage, PickingMaskCoversOnlyPixelsOfAlphaTenOrMore)
 
   auto opaque = placed(imageOfSamples(9, 1, ColorSpace::deviceRGB(), false, Bytes(27, 0)));
   EXPECT_EQ(opaque->idImageMask().bytes, (Bytes{0, 0}));
+}
+
+TEST_F(FullColorImage, TheBoxLeavesTheShadowOutWhateverTheDrawingSwitches)
+{
+  auto graphic = placed(imageOfSamples(20, 10, ColorSpace::deviceRGB(), false, Bytes(600, 0)));
+  // The canvas draws shadows at one point per point while the shadow is set.
+  PVDrawingContext::setShadowScaleFactor(hub_.hub().screenDPI() / 72);
+  graphic->setShadow(platform::Shadow{{8, -8}, 0, platform::Color::black()});
+  PVDrawingContext::setShadowScaleFactor(0);
+  EXPECT_EQ(graphic->bbox(), platform::Rect(0, 0, 20, 10));
+  EXPECT_EQ(graphic->totalBbox(), platform::Rect(0, -8, 28, 18));
 }
 
 TEST_F(FullColorImage, ColourModelFollowsTheColourSamples)
@@ -229,8 +241,8 @@ TEST_F(FullColorImage, CMYKJPEGShowsItsColours)
   for (const bool adobe : {false, true}) {
     const platform::ImageDecodeResult decoded =
         platform::decodeImageData(imagefixtures::writeJPEG({24, 8, 4, samples, adobe}));
-    ASSERT_TRUE(decoded) << decoded.error;
-    auto graphic = placed(*decoded.image);
+    ASSERT_TRUE(decoded) << decoded.error();
+    auto graphic = placed(*decoded);
     EXPECT_EQ(graphic->colorSpaceModel(), 2);
     const Pixels pixels = drawn(*graphic, {24, 8});
     EXPECT_TRUE(pixeltest::near(pixels.atModel(4, 4), {255, 255, 255, 255}, 6)) << "paper, Adobe " << adobe;
@@ -260,7 +272,7 @@ TEST_F(FullColorImage, PropertyListKeepsImageTransformAndSizes)
   EXPECT_EQ(archiveImage(*storedImage(dict)), archiveImage(graphic->image()));
 
   auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(dict));
-  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front());
+  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(archiveImage(read->image()), archiveImage(graphic->image()));
   EXPECT_EQ(read->xform(), graphic->xform());
   EXPECT_EQ(read->width(), 20);
@@ -311,9 +323,9 @@ TEST_F(FullColorImage, PicturesThatCannotBeDrawnAreKeptAndWrittenBackUnchanged)
     TrialLimits() { platform::PDFDocument::setDrawingLimits({2, std::uint64_t{512} << 20}); }
     ~TrialLimits() { platform::PDFDocument::setDrawingLimits(saved); }
   } limits;
-  std::vector<std::uint8_t> endlessPDF;
-  ASSERT_TRUE(platform::readFileBytes((fixturesFolder() / "hostile" / "pdf-nested-forms.pdf").string(), 1 << 20,
-                                      endlessPDF));
+  const std::vector<std::uint8_t> endlessPDF =
+      platform::readFileBytes((fixturesFolder() / "hostile" / "pdf-nested-forms.pdf").string(), 1 << 20).valueOr({});
+  ASSERT_FALSE(endlessPDF.empty());
   // A PICT, an EPS that Ghostscript refuses, and a PDF whose page would
   // draw for ever.
   const std::pair<DataImageRep::Kind, Bytes> pictures[] = {
@@ -346,7 +358,7 @@ TEST_F(FullColorImage, EPSReadFromADocumentBecomesPDF)
   auto graphic = placed(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, textBytes(kEPS), {100, 50}}));
   auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(graphic->propertyListRepresentation(context_)));
   ASSERT_TRUE(read);
-  EXPECT_TRUE(read->hasPDFData()) << (context_.problems.empty() ? "" : context_.problems.front());
+  EXPECT_TRUE(read->hasPDFData()) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(read->image().size(), (platform::Size{100, 50}));
   EXPECT_TRUE(pixeltest::near(drawn(*read, {100, 50}).atModel(50, 25), {255, 0, 0, 255}, 8));
 }

@@ -287,8 +287,8 @@ TEST_F(GraphicPropertyList, UnknownKindsAndDamagedEntriesAreSkippedAndReported)
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0]->className(), PVPathGraphic::kClassName);
   ASSERT_EQ(context_.problems.size(), 4u);
-  EXPECT_NE(context_.problems[0].find("NSObject"), std::string::npos);
-  EXPECT_NE(context_.problems[3].find(TestRectGraphic::kClassName), std::string::npos);
+  EXPECT_NE(context_.problems[0].what.find("NSObject"), std::string::npos);
+  EXPECT_NE(context_.problems[3].what.find(TestRectGraphic::kClassName), std::string::npos);
   EXPECT_FALSE(PVGraphicClassLoader::isGraphicClass("NSObject"));
   EXPECT_FALSE(PVGraphicClassLoader::isGraphicClass(TestRectGraphic::kClassName));
   EXPECT_TRUE(PVGraphicClassLoader::isGraphicClass(PVPathGraphic::kClassName));

@@ -318,7 +318,7 @@ TEST_F(DeletingGraphics, LockedOrLayerIsLockedFollowsTheOwner)
 class TestGroup : public PVGraphic, public TestOwner {
 public:
   std::string_view className() const override { return "PVTestGroup"; }
-  void drawMe(platform::GraphicsContext&, const platform::Rect&) override {}
+  void drawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) override {}
   PVGraphic* ownerAsGraphic() override { return this; }
   bool isInstancingGraphic() const override { return instancing; }
   bool isGroupGraphic() const override { return true; }

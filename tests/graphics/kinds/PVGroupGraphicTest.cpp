@@ -148,7 +148,7 @@ TEST(PVGroupGraphicDrawing, OnlyTheGroupsOwnEffectsOpenALayer)
     if (c.shadow)
       group->setShadow(platform::Shadow{{2, 2}, 1, platform::Color::black()});
     PaintLog log;
-    group->drawMe(log, hugeRect());
+    group->drawMe(log, PVDrawOptions{}, hugeRect());
     const std::vector<PaintLog::Paint> fills = log.of(Kind::Fill);
     ASSERT_EQ(fills.size(), 2u) << c.name;
     EXPECT_EQ(log.of(Kind::BeginLayer).size(), c.layer ? 1u : 0u) << c.name;
@@ -168,7 +168,7 @@ TEST(PVGroupGraphicDrawing, OnlyATopLevelGroupOutlinesItsBox)
 
   const auto outlines = [](PVGroupGraphic& group) {
     PaintLog log;
-    group.selectedDrawMe(log, hugeRect());
+    group.selectedDrawMe(log, PVDrawOptions{}, hugeRect());
     std::size_t boxes = 0;
     for (const PaintLog::Paint& stroke : log.of(Kind::Stroke))
       boxes += stroke.pathBounds == group.totalBbox();
@@ -178,7 +178,7 @@ TEST(PVGroupGraphicDrawing, OnlyATopLevelGroupOutlinesItsBox)
   EXPECT_EQ(outlines(*inner), 0u);
 
   PaintLog log;
-  outer->selectedDrawMe(log, hugeRect());
+  outer->selectedDrawMe(log, PVDrawOptions{}, hugeRect());
   EXPECT_EQ(log.of(Kind::Stroke).size(), 8u);  // three paths and the box
 }
 

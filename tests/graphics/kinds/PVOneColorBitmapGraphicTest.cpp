@@ -111,7 +111,7 @@ TEST_F(Stencil, PropertyListKeepsMaskSizesTransformAndTableColour)
   EXPECT_EQ(*dict.string("k012"), PVOneColorBitmapGraphic::kClassName);
 
   auto read = std::dynamic_pointer_cast<PVOneColorBitmapGraphic>(load(dict));
-  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front());
+  ASSERT_TRUE(read) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(read->imageMask().bytes, graphic->imageMask().bytes);
   EXPECT_EQ(read->idImageMask().bytes, graphic->idImageMask().bytes);
   EXPECT_EQ(read->width(), 2);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 
 namespace {
@@ -357,6 +359,19 @@ TEST(PVPathGraphicPropertyList, DashesOfOtherDocumentsJoinTheDashTable)
   std::shared_ptr<PVGraphic> read = PVGraphicClassLoader::loadGraphic(dict, context);
   EXPECT_EQ(read->lineDashName(), std::optional<std::string>("4 3 1 1 1"));
   EXPECT_NE(hub.dashes->lineDashNamed("4 3 1 1 1"), nullptr);
+  const auto aboutDashes = [](const PVContextInfo& reading) {
+    return std::ranges::count_if(reading.problems,
+                                 [](const platform::Problem& p) { return p.what.find("dash") != std::string::npos; });
+  };
+  EXPECT_EQ(aboutDashes(context), 0);
+
+  // A name that is no pattern leaves the line solid, and the reader says so.
+  dict["k113"] = "99999999 1 1";
+  PVContextInfo damaged;
+  read = PVGraphicClassLoader::loadGraphic(dict, damaged);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->lineDashName(), std::nullopt);
+  EXPECT_EQ(aboutDashes(damaged), 1);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // directly with the drawing primitives.
 #include "graphics/kinds/PVPathGraphic.h"
 
-#include "graphics/display/PVDrawingContext.h"
+#include "graphics/display/PVDrawOptions.h"
 
 #include "geometry/VectorFunctions.h"
 
@@ -73,11 +73,14 @@ platform::Shading redToBlue()
       true, true);
 }
 
+// One point of shadow per point of picture.
+const PVDrawOptions kOptions{.shadowScale = 1};
+
 void paintReferenceBox(GraphicsContext& c, const PVPathGraphic& graphic)
 {
   const BezierPath outline = BezierPath::withRect(kBox);
   c.saveGraphicsState();
-  c.setShadow(graphic.shadow()->scaledShadow());
+  c.setShadow(graphic.shadow()->scaledShadow(kOptions.shadowScale));
   c.setBlendMode(static_cast<int>(platform::BlendMode::Multiply));
   c.setAlpha(0.7);
   c.beginTransparencyLayer(graphic.totalBbox());
@@ -120,14 +123,12 @@ void paintReferenceLine(GraphicsContext& c)
 TEST(PVPathGraphicPicture, EveryPaintAttributeLooksAsPaintedByHand)
 {
   PathHub hub;
-  PVDrawingContext::resetContext();
-  PVDrawingContext::setShadowScaleFactor(100.0 / 72);  // one point per point
   auto box = everythingBox();
   auto line = softArrowLine();
 
   auto drawn = whitePicture();
-  box->drawMe(*drawn, hugeRect());
-  line->drawMe(*drawn, hugeRect());
+  box->drawMe(*drawn, kOptions, hugeRect());
+  line->drawMe(*drawn, kOptions, hugeRect());
 
   auto reference = whitePicture();
   paintReferenceBox(*reference, *box);

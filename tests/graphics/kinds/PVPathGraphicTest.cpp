@@ -1,7 +1,7 @@
 #include "graphics/kinds/PVPathGraphic.h"
 
 #include "graphics/services/AttributeRecord.h"
-#include "graphics/display/PVDrawingContext.h"
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
@@ -176,7 +176,7 @@ TEST(PVPathGraphicDrawing, SoftEdgeShadesWidenTheStrokeInSteps)
     a.softEdges = true;
     auto graphic = PVPathGraphic::make(a);
     PaintLog log;
-    graphic->drawMe(log, hugeRect());
+    graphic->drawMe(log, PVDrawOptions{}, hugeRect());
     const std::vector<double> widths = log.strokeWidths();
     ASSERT_EQ(widths.size(), c.strokes.size());
     for (std::size_t i = 0; i < widths.size(); ++i)
@@ -188,19 +188,18 @@ TEST(PVPathGraphicDrawing, SoftEdgeShadesWidenTheStrokeInSteps)
   PVPathGraphic::Attributes a = strokedLine({{0, 0}, {50, 0}, {50, 50}}, rgb(0, 0, 0), 2);
   a.softEdges = true;
   PaintLog log;
-  PVPathGraphic::make(a)->drawMe(log, hugeRect());
+  PVPathGraphic::make(a)->drawMe(log, PVDrawOptions{}, hugeRect());
   EXPECT_EQ(log.strokeWidths(), std::vector<double>{2.0});
 }
 
 TEST(PVPathGraphicDrawing, WithoutALayerEachSoftEdgeShadeCastsItsOwnShadow)
 {
   PathHub hub;
-  PVDrawingContext::setSuppressShadows(false);
   PVPathGraphic::Attributes a = filledRect({0, 0, 30, 30}, rgb(1, 0, 0));
   a.softEdges = true;
   a.shadow = platform::Shadow{{3, -3}, 2, platform::Color::black()};
   PaintLog log;
-  PVPathGraphic::make(a)->drawMe(log, hugeRect());
+  PVPathGraphic::make(a)->drawMe(log, PVDrawOptions{}, hugeRect());
   EXPECT_TRUE(log.of(Kind::BeginLayer).empty());
   ASSERT_EQ(log.of(Kind::Stroke).size(), 4u);
   for (const PaintLog::Paint& paint : log.paints)
@@ -246,7 +245,7 @@ TEST(PVPathGraphicDrawing, ALayerGathersPartsThatMustShadowOrBlendAsOne)
   };
   for (const Case& c : cases) {
     PaintLog log;
-    PVPathGraphic::make(c.attributes)->drawMe(log, hugeRect());
+    PVPathGraphic::make(c.attributes)->drawMe(log, PVDrawOptions{}, hugeRect());
     EXPECT_EQ(log.of(Kind::BeginLayer).size(), c.layer ? 1u : 0u) << c.name;
   }
 }
@@ -261,7 +260,7 @@ TEST(PVPathGraphicDrawing, GuidelinesPaintInTheGuidelineColourEvenOverAGradient)
   auto guideline = PVPathGraphic::make(a);
   guideline->setIsGuideline(true);
   PaintLog log;
-  guideline->drawMe(log, hugeRect());
+  guideline->drawMe(log, PVDrawOptions{}, hugeRect());
   EXPECT_TRUE(log.of(Kind::Shading).empty());
   const platform::Color guide = hub.hub().guidelineColor();
   ASSERT_EQ(log.of(Kind::Fill).size(), 1u);
@@ -282,7 +281,7 @@ TEST(PVPathGraphicDrawing, ObjectIDsPaintFillAndStrokeInTheirPickingColours)
   hub.hub().setCurrentSerialNumRegistry(nullptr);
 
   PaintLog lineLog;
-  line->objectIDDrawMe(lineLog, hugeRect());
+  line->objectIDDrawMe(lineLog, PVDrawOptions{}, hugeRect());
   ASSERT_EQ(lineLog.of(Kind::Stroke).size(), 1u);
   EXPECT_EQ(lineLog.of(Kind::Stroke)[0].color, line->strokeObjectIDColor());
   EXPECT_EQ(lineLog.of(Kind::Stroke)[0].dash, (std::vector<double>{6, 6}));
@@ -290,7 +289,7 @@ TEST(PVPathGraphicDrawing, ObjectIDsPaintFillAndStrokeInTheirPickingColours)
   EXPECT_EQ(lineLog.of(Kind::Fill)[0].color, line->strokeObjectIDColor());
 
   PaintLog boxLog;
-  box->objectIDDrawMe(boxLog, hugeRect());
+  box->objectIDDrawMe(boxLog, PVDrawOptions{}, hugeRect());
   EXPECT_EQ(boxLog.of(Kind::Fill)[0].color, box->fillObjectIDColor());
   EXPECT_EQ(boxLog.of(Kind::Stroke)[0].color, box->strokeObjectIDColor());
   EXPECT_NE(box->fillObjectIDColor(), box->strokeObjectIDColor());
@@ -301,7 +300,7 @@ TEST(PVPathGraphicDrawing, TheHighlightIsAWhiteLineUnderBlackDashesSizedForTheSc
   PathHub hub;
   auto graphic = closedFilledAndStroked();
   PaintLog log;
-  graphic->selectedDrawMe(log, hugeRect());
+  graphic->selectedDrawMe(log, PVDrawOptions{}, hugeRect());
   const std::vector<PaintLog::Paint> strokes = log.of(Kind::Stroke);
   ASSERT_EQ(strokes.size(), 2u);
   EXPECT_EQ(strokes[0].color, platform::Color::white());
@@ -312,7 +311,7 @@ TEST(PVPathGraphicDrawing, TheHighlightIsAWhiteLineUnderBlackDashesSizedForTheSc
   EXPECT_DOUBLE_EQ(graphic->maxLineWidth(), 2);  // the graphic's own path keeps its width
 
   PaintLog elsewhere;
-  graphic->selectedDrawMe(elsewhere, {500, 500, 10, 10});
+  graphic->selectedDrawMe(elsewhere, PVDrawOptions{}, {500, 500, 10, 10});
   EXPECT_TRUE(elsewhere.paints.empty());
 }
 

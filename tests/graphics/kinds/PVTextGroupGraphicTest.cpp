@@ -348,7 +348,7 @@ TEST_F(PVTextGroupGraphicTest, AMemberCountThatDoesNotMatchTheGlyphsKeepsEveryMe
   const Rect outlined = platform::unionRect(two->graphics()[0]->bbox(), two->graphics()[1]->bbox());
   EXPECT_EQ(two->bbox(), outlined);
   PaintLog log;
-  two->drawMe(log, Rect{{-1000, -1000}, {2000, 2000}});
+  two->drawMe(log, PVDrawOptions{}, Rect{{-1000, -1000}, {2000, 2000}});
   EXPECT_EQ(log.of(PaintLog::Kind::Fill).size(), 2u);
 
   // Saved there and read back where the glyphs are four again: every paint returns.

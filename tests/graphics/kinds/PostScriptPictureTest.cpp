@@ -76,11 +76,8 @@ std::unique_ptr<platform::ImageContext> whitePage()
 pixeltest::Pixels onScreen(const Graphics& graphics)
 {
   auto image = whitePage();
-  {
-    platform::GraphicsContext::CurrentScope current(*image);
-    for (const std::shared_ptr<PVGraphic>& graphic : graphics)
-      graphic->drawMe(*image, hugeRect());
-  }
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics)
+    graphic->drawMe(*image, PVDrawOptions{}, hugeRect());
   return pixeltest::Pixels::of(*image);
 }
 
@@ -95,12 +92,15 @@ pixeltest::Pixels throughPostScript(const std::string& page, std::string& error)
 {
   const platform::PostScriptConversion conversion = platform::PostScriptConverter().convertData(bytesOf(page));
   if (!conversion) {
-    error = conversion.error;
+    error = conversion.error();
     return {};
   }
-  const platform::PDFDocumentRef pdf = platform::PDFDocument::fromData(conversion.pdfData, &error);
-  if (!pdf)
+  const platform::Result<platform::PDFDocumentRef> read = platform::PDFDocument::fromData(*conversion);
+  if (!read) {
+    error = read.error();
     return {};
+  }
+  const platform::PDFDocumentRef pdf = *read;
   auto image = whitePage();
   image->drawPDFPage(*pdf, 0, Rect({}, kPage));
   return pixeltest::Pixels::of(*image);
@@ -318,7 +318,7 @@ Graphics images()
   AffineTransform shear(platform::TransformStruct{0.5, 0, 0.15, 0.5, 110, 50});
   placed(stencil, shear);
   // A placed PDF page, which PostScript gets as a picture rendered from it.
-  std::optional<platform::Image> page = platform::imageWithPDFData(cornerPDF());
+  platform::Result<platform::Image> page = platform::imageWithPDFData(cornerPDF());
   if (!page)
     return {};
   auto pdf = placed(PVFullColorBitmapGraphic::withImage(*page), AffineTransform::translation(15, 60));

@@ -169,7 +169,11 @@ TEST(PVArrowheadManager, DocumentsStoreOnlyTheUserArrowheadsTheyName)
   stored["tri"] = archivePath(mine);  // a known name keeps its shape
   stored["damaged"] = platform::PlistData{1, 2, 3};
   stored["wrong kind"] = platform::PlistValue("text");
-  EXPECT_EQ(reader.addArrowheadsFromPropertyList(stored), 1);
+  platform::ProblemReport skipped;
+  EXPECT_EQ(reader.addArrowheadsFromPropertyList(stored, &skipped), 1);
+  ASSERT_EQ(skipped.size(), 2u) << "each damaged entry is reported once";
+  EXPECT_NE(skipped[0].what.find("\"damaged\""), std::string::npos);
+  EXPECT_NE(skipped[1].what.find("\"wrong kind\""), std::string::npos);
   ASSERT_TRUE(reader.arrowheadNamed("mine"));
   EXPECT_EQ(reader.arrowheadNamed("mine")->rawPath(), mine);
   expectNear(reader.arrowheadNamed("tri")->rawPath().element(0).points[0], {7, 7});

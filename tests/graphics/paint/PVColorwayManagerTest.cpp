@@ -303,11 +303,11 @@ TEST(PVColorwayManager, PropertyListRoundTripsThroughABinaryFile)
   ASSERT_TRUE(stored.array("k005"));
   EXPECT_EQ(stored.array("k005")->size(), 4u);
 
-  platform::PlistReadResult file = platform::fromBinary(platform::toBinary(PlistValue(stored)).bytes);
+  platform::PlistReadResult file = platform::fromBinary(platform::toBinary(PlistValue(stored)).valueOr({}));
   ASSERT_TRUE(file.ok());
   PVColorwayManager read;
   TableNotifications posts(&read);
-  ASSERT_TRUE(read.loadColorwayManagerFromPropertyListRepresentation(*file.value.asDictionary()));
+  ASSERT_TRUE(read.loadColorwayManagerFromPropertyListRepresentation(*file.value().asDictionary()));
 
   EXPECT_EQ(posts.resized, 0);
   EXPECT_EQ(read.numColorways(), 4);

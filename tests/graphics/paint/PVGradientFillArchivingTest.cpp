@@ -179,10 +179,10 @@ TEST(PVGradientFillPostScript, FewerThanTwoStopsWriteAFlatFunction)
 PlistDictionary stored(const PlistDictionary& dict)
 {
   const auto written = platform::toBinary(dict);
-  EXPECT_TRUE(written.ok()) << written.error;
-  const auto read = platform::fromBinary(written.bytes);
-  EXPECT_TRUE(read.ok()) << read.error;
-  const PlistDictionary* back = read.value.asDictionary();
+  EXPECT_TRUE(written.ok()) << written.error();
+  const auto read = platform::fromBinary(written.value());
+  EXPECT_TRUE(read.ok()) << read.error();
+  const PlistDictionary* back = read.value().asDictionary();
   return back ? *back : PlistDictionary{};
 }
 

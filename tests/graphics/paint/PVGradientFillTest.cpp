@@ -290,10 +290,7 @@ TEST(PVGradientFillColorways, EditedTableColoursAndColorwaySwitchesRecolourTheNe
   EXPECT_EQ(evaluate(fill, 0), (std::array<double, 4>{0, 1, 0, 1}));
 
   auto image = platform::ImageContext::create({100, 4});
-  {
-    platform::GraphicsContext::CurrentScope scope(*image);
-    fill.drawMe();
-  }
+  fill.drawMe(*image, PVDrawOptions{});
   const auto rows = image->rgbaRows();
   EXPECT_NEAR(rows[1], 255, 4);  // green at the start
   EXPECT_NEAR(rows[0], 0, 4);
@@ -387,10 +384,7 @@ TEST(PVGradientFillDrawing, ScreenDrawingMatchesTheReferencePicture)
       fill->setEndPoint({100, 50});
     }
     auto image = platform::ImageContext::create({100, 100});
-    {
-      platform::GraphicsContext::CurrentScope scope(*image);
-      fill->drawMe();
-    }
+    fill->drawMe(*image, PVDrawOptions{});
     const auto rows = image->rgbaRows();
     int worst = 0;
     for (int row = 0; row < 100; ++row) {
@@ -410,11 +404,8 @@ TEST(PVGradientFillDrawing, ImageForPDFCapsItsSizeAndStillFills)
 {
   auto fill = gradientWithStops({{0, 0.5, black}, {1, 0.5, white}});
   auto image = platform::ImageContext::create({100, 10});
-  {
-    platform::GraphicsContext::CurrentScope scope(*image);
-    // A billion pixels per point would ask for an impossible image.
-    fill->drawMeAsImageInRect(Rect(0, 0, 100, 10), 1e9);
-  }
+  // A billion pixels per point would ask for an impossible image.
+  fill->drawMeAsImageInRect(*image, Rect(0, 0, 100, 10), 1e9);
   const auto rows = image->rgbaRows();
   for (int column : {5, 50, 95}) {
     const std::size_t at = static_cast<std::size_t>(5 * 100 + column) * 4;
@@ -424,10 +415,7 @@ TEST(PVGradientFillDrawing, ImageForPDFCapsItsSizeAndStillFills)
 
   // A rect no image can be made of is filled with the shading itself.
   auto wide = platform::ImageContext::create({100, 10});
-  {
-    platform::GraphicsContext::CurrentScope scope(*wide);
-    fill->drawMeAsImageInRect(Rect(0, 0, 1e12, 10), 300.0 / 72);
-  }
+  fill->drawMeAsImageInRect(*wide, Rect(0, 0, 1e12, 10), 300.0 / 72);
   const auto wideRows = wide->rgbaRows();
   EXPECT_NEAR(wideRows[(5 * 100 + 50) * 4], 128, 4);
   EXPECT_EQ(wideRows[(5 * 100 + 50) * 4 + 3], 255);
@@ -437,10 +425,7 @@ TEST(PVGradientFillDrawing, SwatchShowsTransparencyOverASplit)
 {
   auto fill = gradientWithStops({{0, 0.5, rgb(1, 0, 0, 0)}, {1, 0.5, rgb(1, 0, 0, 0)}});
   auto image = platform::ImageContext::create({20, 20});
-  {
-    platform::GraphicsContext::CurrentScope scope(*image);
-    fill->drawSwatchInRect(Rect(0, 0, 20, 20));
-  }
+  fill->drawSwatchInRect(*image, Rect(0, 0, 20, 20));
   const auto rows = image->rgbaRows();
   const auto at = [&](int column, int row) { return rows[(static_cast<std::size_t>(row) * 20 + column) * 4]; };
   EXPECT_EQ(at(2, 10), 0);     // upper-left: black

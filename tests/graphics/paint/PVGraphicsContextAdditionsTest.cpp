@@ -22,34 +22,32 @@ TEST(PVGraphicsContextAdditions, NamesEveryBlendModeAsPDFDoes)
     EXPECT_EQ(std::string(PVGraphicsContextAdditions::nameStringForBlendMode(mode)), "/Normal") << mode;
 }
 
-TEST(PVGraphicsContextAdditions, ActsOnTheCurrentContext)
+TEST(PVGraphicsContextAdditions, ActsOnTheContextItIsGiven)
 {
   auto context = platform::ImageContext::create({10, 10});
-  ASSERT_TRUE(context);
+  auto current = platform::ImageContext::create({10, 10});
+  ASSERT_TRUE(context && current);
   {
-    platform::GraphicsContext::CurrentScope scope(*context);
-    EXPECT_EQ(PVGraphicsContextAdditions::getGCContextRef(), context.get());
-    PVGraphicsContextAdditions::setBlendMode(12);
-    PVGraphicsContextAdditions::setAlpha(0.5);
-    PVGraphicsContextAdditions::setImageInterpolation(platform::ImageInterpolation::None);
+    // Another context being current must not draw the changes away.
+    platform::GraphicsContext::CurrentScope scope(*current);
+    PVGraphicsContextAdditions::setBlendMode(*context, 12);
+    PVGraphicsContextAdditions::setAlpha(*context, 0.5);
+    PVGraphicsContextAdditions::setImageInterpolation(*context, platform::ImageInterpolation::None);
     context->concatTransform(platform::AffineTransform::translation(3, 4));
-    EXPECT_EQ(PVGraphicsContextAdditions::getCTM().transformStruct(), context->transform().transformStruct());
-    PVGraphicsContextAdditions::beginTransparencyLayer(platform::Rect{{0, 0}, {5, 5}});
+    EXPECT_EQ(PVGraphicsContextAdditions::getCTM(*context).transformStruct(), context->transform().transformStruct());
+    PVGraphicsContextAdditions::beginTransparencyLayer(*context, platform::Rect{{0, 0}, {5, 5}});
     EXPECT_EQ(context->transparencyLayerDepth(), 1);
-    PVGraphicsContextAdditions::endTransparencyLayer();
+    PVGraphicsContextAdditions::endTransparencyLayer(*context);
     EXPECT_EQ(context->transparencyLayerDepth(), 0);
   }
   EXPECT_EQ(context->blendMode(), 12);
   EXPECT_EQ(context->alpha(), 0.5);
   EXPECT_EQ(context->imageInterpolation(), platform::ImageInterpolation::None);
 
-  // Without a current context nothing happens.
-  EXPECT_EQ(PVGraphicsContextAdditions::getGCContextRef(), nullptr);
-  PVGraphicsContextAdditions::setBlendMode(3);
-  PVGraphicsContextAdditions::beginTransparencyLayer();
-  PVGraphicsContextAdditions::endTransparencyLayer();
-  EXPECT_EQ(PVGraphicsContextAdditions::getCTM().transformStruct(), platform::TransformStruct{});
-  EXPECT_EQ(context->blendMode(), 12);
+  EXPECT_EQ(current->blendMode(), 0);
+  EXPECT_EQ(current->alpha(), 1);
+  EXPECT_EQ(current->imageInterpolation(), platform::ImageInterpolation::Default);
+  EXPECT_EQ(PVGraphicsContextAdditions::getCTM(*current).transformStruct(), platform::TransformStruct{});
 }
 
 }  // namespace

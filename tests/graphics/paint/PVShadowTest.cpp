@@ -3,7 +3,6 @@
 #include "graphics/fixtures/ColorTableFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
 #include "graphics/paint/PVColorwayManager.h"
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVSoftEdgeInfo.h"
 #include "platform/drawing/ImageContext.h"
 
@@ -13,11 +12,11 @@ namespace {
 
 const platform::Color kGrey = platform::Color::calibratedWhite(0.2, 0.5);
 
-// Draws with a shadow scale of 1.44 (100 dpi, factor 2).
+// The shadow scale of a drawing at 100 dpi with factor 2.
+constexpr double kShadowScale = 1.44;
+
 class ShadowDrawing : public ::testing::Test {
 protected:
-  void SetUp() override { PVDrawingContext::setShadowScaleFactor(2); }
-
   InstalledHub hub_{100};
   std::unique_ptr<platform::ImageContext> context_ = platform::ImageContext::create({20, 20});
 };
@@ -25,10 +24,7 @@ protected:
 TEST_F(ShadowDrawing, SetScalesOffsetAndBlurButReadersSeeUnscaledValues)
 {
   PVShadow shadow({2, -2}, 3, kGrey, true);
-  {
-    platform::GraphicsContext::CurrentScope scope(*context_);
-    shadow.set();
-  }
+  shadow.set(*context_, kShadowScale);
   ASSERT_TRUE(context_->shadow());
   EXPECT_DOUBLE_EQ(context_->shadow()->offset.width, 2.88);
   EXPECT_DOUBLE_EQ(context_->shadow()->offset.height, -2.88);
@@ -40,27 +36,20 @@ TEST_F(ShadowDrawing, SetScalesOffsetAndBlurButReadersSeeUnscaledValues)
 
   shadow.setShadowOffset({1, 1});
   shadow.setShadowBlurRadius(0.5);
-  EXPECT_DOUBLE_EQ(shadow.scaledShadow().offset.width, 1.44);
-  EXPECT_DOUBLE_EQ(shadow.scaledShadow().blurRadius, 0.72);
-}
-
-TEST_F(ShadowDrawing, SetWithoutACurrentContextDoesNothing)
-{
-  PVShadow({2, -2}, 3, kGrey, true).set();
-  EXPECT_FALSE(context_->shadow());
+  EXPECT_DOUBLE_EQ(shadow.scaledShadow(kShadowScale).offset.width, 1.44);
+  EXPECT_DOUBLE_EQ(shadow.scaledShadow(kShadowScale).blurRadius, 0.72);
 }
 
 TEST(PVShadow, MadeFromAnotherShadowTakesItsUnscaledValues)
 {
   InstalledHub hub(100);
-  PVDrawingContext::setShadowScaleFactor(2);
   PVShadow original({2, -2}, 3, kGrey, true);
   PVShadow again(original, true);
   EXPECT_EQ(again, original);
   PVShadow fromPlatform(original.unscaledShadow(), true);
   EXPECT_EQ(fromPlatform, original);
   EXPECT_TRUE(original.hasSameValuesAs(original.unscaledShadow()));
-  EXPECT_FALSE(original.hasSameValuesAs(original.scaledShadow()));
+  EXPECT_FALSE(original.hasSameValuesAs(original.scaledShadow(kShadowScale)));
 }
 
 TEST(PVShadow, EqualityAndHashFollowTheValues)
@@ -104,10 +93,10 @@ TEST_F(ColorwayShadow, FollowsAColorwaySwitch)
   color->changeNSColor(blue_, 1);
   color->setColorway(0);
 
-  EXPECT_EQ(shadow.scaledShadow().color, red_);
+  EXPECT_EQ(shadow.scaledShadow(kShadowScale).color, red_);
   table_->setCurrentColorway(1);
   EXPECT_EQ(shadow.shadowColor(), blue_);
-  EXPECT_EQ(shadow.scaledShadow().color, blue_);
+  EXPECT_EQ(shadow.scaledShadow(kShadowScale).color, blue_);
   EXPECT_EQ(shadow.unscaledShadow().color, blue_);
 }
 

@@ -40,11 +40,11 @@ std::vector<int> samplesAt(const Bitmap& b, int x, int y)
 // naming the reason).
 const Bitmap* decodedBitmap(const ImageDecodeResult& result, int width, int height)
 {
-  if (!result.image || !result.image->firstBitmap()) {
-    ADD_FAILURE() << "no image: " << result.error;
+  if (!result || !result->firstBitmap()) {
+    ADD_FAILURE() << "no image: " << result.error();
     return nullptr;
   }
-  const Bitmap* b = result.image->firstBitmap();
+  const Bitmap* b = result->firstBitmap();
   EXPECT_EQ(b->pixelsWide(), width);
   EXPECT_EQ(b->pixelsHigh(), height);
   return b;
@@ -122,7 +122,7 @@ TEST(ImageDecoder, PNGLayoutsDecodeToTheirSamples)
     EXPECT_EQ(samplesAt(b, 0, 0), c.firstPixel);
     EXPECT_EQ(samplesAt(b, c.description.width - 1, c.description.height - 1), c.lastPixel);
     EXPECT_TRUE(b.profileData().empty()) << "untagged files stay untagged";
-    EXPECT_EQ(result.image->size(), (Size{double(c.description.width), double(c.description.height)})) << "72 dpi without pHYs";
+    EXPECT_EQ(result->size(), (Size{double(c.description.width), double(c.description.height)})) << "72 dpi without pHYs";
   }
 }
 
@@ -132,11 +132,11 @@ TEST(ImageDecoder, PNGKeepsProfileAndResolution)
   description.iccProfile = ColorProfile::builtInSRGBData();
   description.pixelsPerMetre = 11811;  // 300 dpi
   const auto result = decodeImageData(writePNG(description));
-  ASSERT_TRUE(result) << result.error;
-  const Bitmap& b = *result.image->firstBitmap();
+  ASSERT_TRUE(result) << result.error();
+  const Bitmap& b = *result->firstBitmap();
   EXPECT_EQ(bytesOf(std::vector<std::uint8_t>(b.profileData().begin(), b.profileData().end())), description.iccProfile);
   EXPECT_EQ(b.colorSpace()->kind(), ColorSpace::Kind::ICCBased);
-  EXPECT_DOUBLE_EQ(result.image->size().width, 4 * 72 / 300.0);
+  EXPECT_DOUBLE_EQ(result->size().width, 4 * 72 / 300.0);
   EXPECT_DOUBLE_EQ(b.size().height, 2 * 72 / 300.0);
 }
 
@@ -183,16 +183,16 @@ TEST(ImageDecoder, JPEGKeepsProfileAndResolution)
   description.iccProfile = ColorProfile::builtInGrayData();
   description.dotsPerInch = 144;
   const auto result = decodeImageData(writeJPEG(description));
-  ASSERT_TRUE(result) << result.error;
-  const Bitmap& b = *result.image->firstBitmap();
+  ASSERT_TRUE(result) << result.error();
+  const Bitmap& b = *result->firstBitmap();
   EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), description.iccProfile);
-  EXPECT_EQ(result.image->size(), (Size{4, 4}));
+  EXPECT_EQ(result->size(), (Size{4, 4}));
 
   // A profile of the wrong model is dropped, not applied.
   description.iccProfile = ColorProfile::builtInSRGBData();
   const auto mismatched = decodeImageData(writeJPEG(description));
   ASSERT_TRUE(mismatched);
-  EXPECT_EQ(mismatched.image->firstBitmap()->colorSpace(), ColorSpace::deviceGray());
+  EXPECT_EQ(mismatched->firstBitmap()->colorSpace(), ColorSpace::deviceGray());
 }
 
 // --- TIFF ----------------------------------------------------------------------
@@ -252,10 +252,10 @@ TEST(ImageDecoder, TIFFKeepsProfileAndResolution)
   description.iccProfile = ColorProfile::builtInGrayData();
   description.dotsPerInch = 36;
   const auto result = decodeImageData(writeTIFF(description));
-  ASSERT_TRUE(result) << result.error;
-  const Bitmap& b = *result.image->firstBitmap();
+  ASSERT_TRUE(result) << result.error();
+  const Bitmap& b = *result->firstBitmap();
   EXPECT_EQ(Bytes(b.profileData().begin(), b.profileData().end()), description.iccProfile);
-  EXPECT_EQ(result.image->size(), (Size{12, 6}));
+  EXPECT_EQ(result->size(), (Size{12, 6}));
 }
 
 // --- GIF and BMP ---------------------------------------------------------------
@@ -264,8 +264,8 @@ TEST(ImageDecoder, GIFGivesTheFirstFrameOnItsScreen)
 {
   GIFSpec description{4, 3, 1, 1, 2, 2, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, {1, 2, 3, 0}, 0, false, 2};
   const auto result = decodeImageData(writeGIF(description));
-  ASSERT_TRUE(result) << result.error;
-  const Bitmap& b = *result.image->firstBitmap();
+  ASSERT_TRUE(result) << result.error();
+  const Bitmap& b = *result->firstBitmap();
   EXPECT_EQ(b.pixelsWide(), 4);
   EXPECT_EQ(b.pixelsHigh(), 3);
   ASSERT_TRUE(b.hasAlpha());
@@ -274,15 +274,15 @@ TEST(ImageDecoder, GIFGivesTheFirstFrameOnItsScreen)
   EXPECT_EQ(samplesAt(b, 2, 1), (std::vector<int>{0, 255, 0, 255}));
   EXPECT_EQ(samplesAt(b, 1, 2), (std::vector<int>{0, 0, 255, 255}));
   EXPECT_EQ(samplesAt(b, 2, 2), (std::vector<int>{0, 0, 0, 0})) << "the transparent index";
-  EXPECT_EQ(result.image->size(), (Size{4, 3}));
+  EXPECT_EQ(result->size(), (Size{4, 3}));
 
   // An interlaced frame covering its screen, without transparency.
   GIFSpec interlaced{2, 10, 0, 0, 2, 10, {10, 20, 30, 40, 50, 60}, {}, -1, true, 1};
   for (int y = 0; y < 10; ++y)
     interlaced.indexes.insert(interlaced.indexes.end(), {std::uint8_t(y % 2), std::uint8_t(1 - y % 2)});
   const auto second = decodeImageData(writeGIF(interlaced));
-  ASSERT_TRUE(second) << second.error;
-  const Bitmap& i = *second.image->firstBitmap();
+  ASSERT_TRUE(second) << second.error();
+  const Bitmap& i = *second->firstBitmap();
   EXPECT_FALSE(i.hasAlpha());
   EXPECT_EQ(samplesAt(i, 0, 3), (std::vector<int>{40, 50, 60}));
   EXPECT_EQ(samplesAt(i, 1, 3), (std::vector<int>{10, 20, 30}));
@@ -293,14 +293,14 @@ TEST(ImageDecoder, BMPDecodesThroughQt)
 {
   const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30, 40, 50, 60, 70, 80, 90};
   const auto result = decodeImageData(writeBMP(3, 2, rgb, 3780));  // 96 dpi
-  ASSERT_TRUE(result) << result.error;
-  const Bitmap& b = *result.image->firstBitmap();
+  ASSERT_TRUE(result) << result.error();
+  const Bitmap& b = *result->firstBitmap();
   EXPECT_EQ(b.pixelsWide(), 3);
   EXPECT_EQ(b.pixelsHigh(), 2);
   EXPECT_EQ(b.colorSpaceModel(), ColorSpaceModel::RGB);
   EXPECT_EQ(samplesAt(b, 0, 0), (std::vector<int>{255, 0, 0}));
   EXPECT_EQ(samplesAt(b, 2, 1), (std::vector<int>{70, 80, 90}));
-  EXPECT_DOUBLE_EQ(result.image->size().width, 3 * 72 / 96.0);
+  EXPECT_DOUBLE_EQ(result->size().width, 3 * 72 / 96.0);
 }
 
 TEST(ImageDecoder, DecodesFilesAndReportsUnreadableOnes)
@@ -311,12 +311,12 @@ TEST(ImageDecoder, DecodesFilesAndReportsUnreadableOnes)
   const Bytes png = writePNG({1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}});
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   const auto result = decodeImageFile(path);
-  ASSERT_TRUE(result) << result.error;
-  EXPECT_EQ(samplesAt(*result.image->firstBitmap(), 0, 0), std::vector<int>{77});
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(samplesAt(*result->firstBitmap(), 0, 0), std::vector<int>{77});
 
   const auto missing = decodeImageFile(folder->path() + "/missing.png");
   EXPECT_FALSE(missing);
-  EXPECT_FALSE(missing.error.empty());
+  EXPECT_FALSE(missing.error().empty());
   EXPECT_FALSE(decodeImageFile(folder->path())) << "a folder";
 }
 
@@ -345,7 +345,7 @@ TEST(ImageDecoder, RefusesTruncatedFilesOfEveryFormat)
       const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * fraction));
       const auto result = decodeImageData(cut);
       EXPECT_FALSE(result) << "cut at " << fraction;
-      EXPECT_FALSE(result.error.empty());
+      EXPECT_FALSE(result.error().empty());
     }
   }
 }
@@ -354,7 +354,7 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
 {
   Bytes png = writePNG({1, 1, PNG_COLOR_TYPE_RGBA, 8, {1, 2, 3, 4}});
   patchPNGHeaderSize(png, 100000, 100000);
-  EXPECT_NE(decodeImageData(png).error.find("too large"), std::string::npos) << decodeImageData(png).error;
+  EXPECT_NE(decodeImageData(png).error().find("too large"), std::string::npos) << decodeImageData(png).error();
 
   Bytes jpeg = writeJPEG({8, 8, 3, Bytes(192, 5)});
   // The SOF0 segment: FFC0, length, precision, then height and width.
@@ -365,11 +365,11 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
       break;
     }
   }
-  EXPECT_NE(decodeImageData(jpeg).error.find("too large"), std::string::npos) << decodeImageData(jpeg).error;
+  EXPECT_NE(decodeImageData(jpeg).error().find("too large"), std::string::npos) << decodeImageData(jpeg).error();
 
   Bytes gif = writeGIF({2, 2, 0, 0, 2, 2, {0, 0, 0, 255, 255, 255}, {0, 1, 1, 0}});
   gif[6] = gif[7] = gif[8] = gif[9] = 0xff;  // a 65535 × 65535 screen
-  EXPECT_NE(decodeImageData(gif).error.find("too large"), std::string::npos) << decodeImageData(gif).error;
+  EXPECT_NE(decodeImageData(gif).error().find("too large"), std::string::npos) << decodeImageData(gif).error();
 
   Bytes bmp = writeBMP(2, 2, Bytes(12, 0), 0);
   bmp[18] = bmp[19] = bmp[20] = 0xff;
@@ -394,7 +394,7 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
     if (tag > 257)
       break;
   }
-  EXPECT_NE(decodeImageData(tiff).error.find("too large"), std::string::npos) << decodeImageData(tiff).error;
+  EXPECT_NE(decodeImageData(tiff).error().find("too large"), std::string::npos) << decodeImageData(tiff).error();
 }
 
 TEST(ImageDecoder, RefusesGarbageBehindEverySignature)
@@ -410,7 +410,7 @@ TEST(ImageDecoder, RefusesGarbageBehindEverySignature)
         bytes.push_back(static_cast<std::uint8_t>(random()));
       const auto result = decodeImageData(bytes);
       EXPECT_FALSE(result) << "signature " << signature.size() << " round " << round;
-      EXPECT_FALSE(result.error.empty());
+      EXPECT_FALSE(result.error().empty());
     }
   }
   EXPECT_FALSE(decodeImageData({}));

@@ -83,9 +83,9 @@ Bytes makeTurnedPDF()
 
 TEST(PDFDocument, ReadsPagesAndTheirBoxes)
 {
-  std::string error;
-  const PDFDocumentRef document = PDFDocument::fromData(makePDF({{50, 70}}), &error);
-  ASSERT_TRUE(document) << error;
+  const auto read = PDFDocument::fromData(makePDF({{50, 70}}));
+  ASSERT_TRUE(read) << read.error();
+  const PDFDocumentRef document = *read;
   EXPECT_EQ(document->pageCount(), 2);
   EXPECT_EQ(document->mediaBox(0), Rect(0, 0, 200, 100));
   EXPECT_EQ(document->cropBox(0), Rect(0, 0, 200, 100));
@@ -94,8 +94,9 @@ TEST(PDFDocument, ReadsPagesAndTheirBoxes)
   EXPECT_FALSE(document->pageSize(2));
   EXPECT_FALSE(document->mediaBox(-1));
 
-  const PDFDocumentRef turned = PDFDocument::fromData(makeTurnedPDF(), &error);
-  ASSERT_TRUE(turned) << error;
+  const auto readTurned = PDFDocument::fromData(makeTurnedPDF());
+  ASSERT_TRUE(readTurned) << readTurned.error();
+  const PDFDocumentRef turned = *readTurned;
   EXPECT_EQ(turned->mediaBox(0), Rect(0, 0, 300, 400)) << "inherited from the page tree";
   EXPECT_EQ(turned->cropBox(0), Rect(10, 20, 100, 50));
   EXPECT_EQ(turned->pageSize(0), (Size{50, 100})) << "the crop box turned by 90 degrees";
@@ -106,10 +107,12 @@ TEST(PDFDocument, RefusesWhatIsNotAUsablePDF)
   const Bytes pdf = makePDF();
   const Bytes garbage = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n', 0x13, 0x37, 0x00, 0xff};
   for (const Bytes& data : {Bytes{}, garbage, Bytes(pdf.begin(), pdf.begin() + 40)}) {
-    std::string error;
-    EXPECT_FALSE(PDFDocument::fromData(data, &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(imageWithPDFData(data));
+    const auto read = PDFDocument::fromData(data);
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(read.error().empty());
+    const auto image = imageWithPDFData(data);
+    EXPECT_FALSE(image);
+    EXPECT_EQ(image.error(), read.error());
   }
 }
 
@@ -129,7 +132,7 @@ TEST(PDFDocument, ImageOfTheFirstPageHoldsThePDF)
 TEST(PDFDocument, DrawnPageMatchesPopplersOwnRendering)
 {
   const Bytes pdf = makePDF();
-  const PDFDocumentRef document = PDFDocument::fromData(pdf);
+  const PDFDocumentRef document = PDFDocument::fromData(pdf).valueOr(nullptr);
   ASSERT_TRUE(document);
   auto context = ImageContext::create({200, 100});
   context->drawPDFPage(*document, 0, Rect(0, 0, 200, 100));
@@ -142,7 +145,7 @@ TEST(PDFDocument, DrawnPageMatchesPopplersOwnRendering)
 
 TEST(PDFDocument, PageIsPlacedScaledClippedAndComposited)
 {
-  const PDFDocumentRef document = PDFDocument::fromData(makePDF());
+  const PDFDocumentRef document = PDFDocument::fromData(makePDF()).valueOr(nullptr);
   ASSERT_TRUE(document);
   auto context = ImageContext::create({200, 100});
   // Half size at (50, 25): the rectangle lands on x 60 to 90, y 50 to 70.

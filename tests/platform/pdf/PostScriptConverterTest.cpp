@@ -41,8 +41,8 @@ PostScriptConverter quickConverter()
 TEST(PostScriptConverter, EPSBecomesOnePagePDFOfItsBoundingBox)
 {
   const PostScriptConversion result = quickConverter().convertData(bytes(kEPS));
-  ASSERT_TRUE(result) << result.error;
-  const PDFDocumentRef pdf = PDFDocument::fromData(result.pdfData);
+  ASSERT_TRUE(result) << result.error();
+  const PDFDocumentRef pdf = PDFDocument::fromData(*result).valueOr(nullptr);
   ASSERT_TRUE(pdf);
   EXPECT_EQ(pdf->pageCount(), 1);
   const Size size = pdf->pageSize(0).value_or(Size{});
@@ -62,8 +62,8 @@ TEST(PostScriptConverter, PostScriptFileKeepsItsFirstPage)
   std::filesystem::current_path(folder->path());
   const PostScriptConversion result = quickConverter().convertFile("-dNOSAFER.ps");
   std::filesystem::current_path(cwd);
-  ASSERT_TRUE(result) << result.error;
-  const PDFDocumentRef pdf = PDFDocument::fromData(result.pdfData);
+  ASSERT_TRUE(result) << result.error();
+  const PDFDocumentRef pdf = PDFDocument::fromData(*result).valueOr(nullptr);
   ASSERT_TRUE(pdf);
   EXPECT_EQ(pdf->pageCount(), 1);
   EXPECT_EQ(pdf->pageSize(0), (Size{200, 300}));
@@ -79,7 +79,7 @@ TEST(PostScriptConverter, FailuresAreReportedNeverSuccess)
   for (const auto& [name, text] : cases) {
     const PostScriptConversion result = quickConverter().convertData(bytes(text));
     EXPECT_FALSE(result) << name;
-    EXPECT_FALSE(result.error.empty()) << name;
+    EXPECT_FALSE(result.error().empty()) << name;
   }
   EXPECT_FALSE(quickConverter().convertData({}));
   EXPECT_FALSE(quickConverter().convertFile("/no/such/file.eps"));
@@ -113,7 +113,7 @@ TEST(PostScriptConverter, RunawayInterpreterIsStopped)
   // files exist when the child is killed: none of them may stay behind.
   const PostScriptConversion endless = converter.convertData(bytes("%!PS\n1 0 0 setrgbcolor 0 0 10 10 rectfill {} loop\n"));
   EXPECT_FALSE(endless);
-  EXPECT_NE(endless.error.find("too long"), std::string::npos) << endless.error;
+  EXPECT_NE(endless.error().find("too long"), std::string::npos) << endless.error();
   EXPECT_EQ(privateFolderEntries(), before);
 
   // 16 MB more every turn: 256 MB are reached at once. The time limit lies
@@ -123,5 +123,5 @@ TEST(PostScriptConverter, RunawayInterpreterIsStopped)
   const PostScriptConversion greedy =
       limited.convertData(bytes("%!PS\n/keep [] def { /keep [ keep 1000000 array ] def } loop\n"));
   EXPECT_FALSE(greedy);
-  EXPECT_EQ(greedy.error.find("too long"), std::string::npos) << "stopped by the memory limit: " << greedy.error;
+  EXPECT_EQ(greedy.error().find("too long"), std::string::npos) << "stopped by the memory limit: " << greedy.error();
 }

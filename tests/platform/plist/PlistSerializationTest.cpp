@@ -26,7 +26,7 @@ namespace platform {
 void PrintTo(const PlistValue& value, std::ostream* out)
 {
   PlistWriteResult xml = toXml(value);
-  *out << (xml.ok() ? std::string(xml.bytes.begin(), xml.bytes.end()) : "<" + xml.error + ">");
+  *out << (xml.ok() ? std::string(xml.value().begin(), xml.value().end()) : "<" + xml.error() + ">");
 }
 
 }  // namespace platform
@@ -41,15 +41,15 @@ Bytes bytesOf(std::string_view text)
 Bytes encodeBinary(const PlistValue& value)
 {
   platform::PlistWriteResult written = platform::toBinary(value);
-  EXPECT_TRUE(written.ok()) << written.error;
-  return written.bytes;
+  EXPECT_TRUE(written.ok()) << written.error();
+  return written.valueOr({});
 }
 
 Bytes encodeXml(const PlistValue& value)
 {
   platform::PlistWriteResult written = platform::toXml(value);
-  EXPECT_TRUE(written.ok()) << written.error;
-  return written.bytes;
+  EXPECT_TRUE(written.ok()) << written.error();
+  return written.valueOr({});
 }
 
 double withPayload(std::uint64_t bits)
@@ -155,8 +155,8 @@ TEST(PlistSerialization, EveryKindRoundTripsThroughBinaryBitForBit)
 {
   for (const RoundTrip& trip : roundTrips()) {
     platform::PlistReadResult read = platform::fromBinary(encodeBinary(trip.value));
-    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error;
-    EXPECT_EQ(read.value, trip.value) << trip.name;
+    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error();
+    EXPECT_EQ(read.value(), trip.value) << trip.name;
   }
 }
 
@@ -164,15 +164,15 @@ TEST(PlistSerialization, EveryKindRoundTripsThroughXmlUpToItsDocumentedLosses)
 {
   for (const RoundTrip& trip : roundTrips()) {
     platform::PlistReadResult read = platform::fromXml(encodeXml(trip.value));
-    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error;
-    EXPECT_EQ(read.value, trip.afterXml.value_or(trip.value)) << trip.name;
+    ASSERT_TRUE(read.ok()) << trip.name << ": " << read.error();
+    EXPECT_EQ(read.value(), trip.afterXml.value_or(trip.value)) << trip.name;
   }
 }
 
 TEST(PlistSerialization, ReadingDetectsTheFormat)
 {
-  EXPECT_EQ(platform::fromBytes(encodeBinary(everyKind())).value, everyKind());
-  EXPECT_EQ(platform::fromBytes(encodeXml(everyKind())).value, everyKind(12345));
+  EXPECT_EQ(platform::fromBytes(encodeBinary(everyKind())).valueOr({}), everyKind());
+  EXPECT_EQ(platform::fromBytes(encodeXml(everyKind())).valueOr({}), everyKind(12345));
 }
 
 TEST(PlistSerialization, SameContentGivesSameBytes)
@@ -189,9 +189,9 @@ TEST(PlistSerialization, SameContentGivesSameBytes)
   // Reading and writing again changes nothing, so saving an unchanged
   // document gives the same file.
   Bytes first = encodeBinary(everyKind());
-  EXPECT_EQ(encodeBinary(platform::fromBinary(first).value), first);
+  EXPECT_EQ(encodeBinary(platform::fromBinary(first).valueOr({})), first);
   Bytes firstXml = encodeXml(everyKind());
-  EXPECT_EQ(encodeXml(platform::fromXml(firstXml).value), firstXml);
+  EXPECT_EQ(encodeXml(platform::fromXml(firstXml).valueOr({})), firstXml);
 }
 
 TEST(PlistSerialization, EqualScalarsAreStoredOnce)
@@ -210,7 +210,7 @@ TEST(PlistSerialization, XmlNumbersIgnoreADecimalCommaLocale)
   platform::PlistReadResult read = platform::fromXml(xml);
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_NE(std::string(xml.begin(), xml.end()).find("<real>0.5</real>"), std::string::npos);
-  EXPECT_EQ(read.value, value);
+  EXPECT_EQ(read.value(), value);
 }
 
 // ---------------------------------------------------------------------------
@@ -239,8 +239,8 @@ TEST(PlistSerialization, WritersRefuseWhatTheFormatsCannotHold)
     for (auto* write : {&platform::toBinary, &platform::toXml}) {
       platform::PlistWriteResult written = write(c.value, PlistLimits{});
       EXPECT_FALSE(written.ok()) << c.name;
-      EXPECT_TRUE(written.bytes.empty()) << c.name;
-      EXPECT_NE(written.error.find(c.error), std::string::npos) << c.name << ": " << written.error;
+      EXPECT_TRUE(written.valueOr({}).empty()) << c.name;
+      EXPECT_NE(written.error().find(c.error), std::string::npos) << c.name << ": " << written.error();
     }
   }
   // XML dates go through time_t; the binary format keeps any date.
@@ -248,8 +248,8 @@ TEST(PlistSerialization, WritersRefuseWhatTheFormatsCannotHold)
     PlistValue date = PlistDate{seconds};
     platform::PlistWriteResult xml = platform::toXml(date);
     EXPECT_FALSE(xml.ok()) << seconds;
-    EXPECT_NE(xml.error.find("date"), std::string::npos) << xml.error;
-    EXPECT_EQ(platform::fromBinary(encodeBinary(date)).value, date) << seconds;
+    EXPECT_NE(xml.error().find("date"), std::string::npos) << xml.error();
+    EXPECT_EQ(platform::fromBinary(encodeBinary(date)).valueOr({}), date) << seconds;
   }
 }
 
@@ -276,13 +276,13 @@ TEST(PlistSerialization, ReadersAcceptNestingUpToTheLimitAndNoFurther)
 {
   PlistLimits generous{.maxDepth = 600};
   for (auto* write : {&platform::toBinary, &platform::toXml}) {
-    Bytes atLimit = write(nestedArrays(512), generous).bytes;
-    Bytes beyond = write(nestedArrays(513), generous).bytes;
+    Bytes atLimit = write(nestedArrays(512), generous).valueOr({});
+    Bytes beyond = write(nestedArrays(513), generous).valueOr({});
     ASSERT_FALSE(beyond.empty());
     EXPECT_TRUE(platform::fromBytes(atLimit).ok());
     platform::PlistReadResult refused = platform::fromBytes(beyond);
     EXPECT_FALSE(refused.ok());
-    EXPECT_NE(refused.error.find("nested too deeply"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error().find("nested too deeply"), std::string::npos) << refused.error();
   }
 }
 
@@ -294,7 +294,7 @@ TEST(PlistSerialization, XmlNestedFarTooDeeplyIsRefusedWithoutCrashing)
       xml += std::string("<") + tag + ">";
     platform::PlistReadResult read = platform::fromXml(bytesOf(xml));
     EXPECT_FALSE(read.ok()) << tag;
-    EXPECT_NE(read.error.find("nested too deeply"), std::string::npos) << read.error;
+    EXPECT_NE(read.error().find("nested too deeply"), std::string::npos) << read.error();
   }
 }
 
@@ -392,28 +392,28 @@ TEST(PlistSerialization, HandMadeBinaryReadsAsExpected)
   // The builder itself must produce what libplist and the checks accept.
   BinaryBuilder plain{.objects = {dictionaryOf({1, 2}), asciiString("k018"), smallInteger(18)}};
   platform::PlistReadResult read = platform::fromBinary(plain.build());
-  ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(read.value, PlistValue(PlistDictionary{{"k018", 18}}));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), PlistValue(PlistDictionary{{"k018", 18}}));
 
   // 16-byte integers are read when they fit 64 bits.
   BinaryBuilder wide{.objects = {arrayOf({1, 2}), join({Bytes{0x14}, Bytes(8, 0xff), bigEndian(std::uint64_t(-5), 8)}),
                                  join({Bytes{0x14}, Bytes(8, 0), bigEndian(5, 8)})}};
   read = platform::fromBinary(wide.build());
-  ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(read.value, PlistValue(PlistArray{-5, 5}));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), PlistValue(PlistArray{-5, 5}));
 
   // Short integers are unsigned; four-byte reals are widened.
   BinaryBuilder narrow{.objects = {arrayOf({1, 2, 3}), Bytes{0x12, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes{0x11, 0xFF, 0xFE},
                                    Bytes{0x22, 0x3F, 0x00, 0x00, 0x00}}};
-  EXPECT_EQ(platform::fromBinary(narrow.build()).value, PlistValue(PlistArray{4294967295LL, 65534, 0.5}));
+  EXPECT_EQ(platform::fromBinary(narrow.build()).valueOr({}), PlistValue(PlistArray{4294967295LL, 65534, 0.5}));
 
   // Three-byte offsets and references, as libplist writes them.
   BinaryBuilder odd{.objects = {arrayOf({1}, 3), smallInteger(4)}, .offsetSize = 3, .refSize = 3};
-  EXPECT_EQ(platform::fromBinary(odd.build()).value, PlistValue(PlistArray{4}));
+  EXPECT_EQ(platform::fromBinary(odd.build()).valueOr({}), PlistValue(PlistArray{4}));
 
   // An object shared by two references is read twice.
   BinaryBuilder shared{.objects = {arrayOf({1, 1}), asciiString("same")}};
-  EXPECT_EQ(platform::fromBinary(shared.build()).value, PlistValue(PlistArray{"same", "same"}));
+  EXPECT_EQ(platform::fromBinary(shared.build()).valueOr({}), PlistValue(PlistArray{"same", "same"}));
 }
 
 TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
@@ -491,8 +491,8 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
   for (const Case& c : cases) {
     platform::PlistReadResult read = platform::fromBinary(c.bytes);
     EXPECT_FALSE(read.ok()) << c.name;
-    EXPECT_TRUE(read.value.isNull()) << c.name;
-    EXPECT_NE(read.error.find(c.error), std::string::npos) << c.name << ": " << read.error;
+    EXPECT_TRUE(read.valueOr({}).isNull()) << c.name;
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
   }
 }
 
@@ -506,7 +506,7 @@ TEST(PlistSerialization, SharedContentCountsAtEveryUse)
   PlistLimits limits{.maxBytes = 1 << 20};
   platform::PlistReadResult read = platform::fromBinary(bytes, limits);
   EXPECT_FALSE(read.ok());
-  EXPECT_NE(read.error.find("too large"), std::string::npos) << read.error;
+  EXPECT_NE(read.error().find("too large"), std::string::npos) << read.error();
   EXPECT_TRUE(platform::fromBinary(bytes, PlistLimits{.maxBytes = 8 << 20}).ok());
 }
 
@@ -526,7 +526,7 @@ TEST(PlistSerialization, TruncatedXmlIsRefusedOrReadWhole)
     Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
     platform::PlistReadResult read = platform::fromXml(part);
     if (read.ok()) {  // only the final line break may go
-      EXPECT_EQ(read.value, everyKind(12345)) << length;
+      EXPECT_EQ(read.value(), everyKind(12345)) << length;
     }
   }
 }
@@ -536,10 +536,10 @@ void expectRefusedOrWritable(const Bytes& bytes, const char* what, std::size_t r
 {
   platform::PlistReadResult read = platform::fromBytes(bytes);
   if (read.ok()) {
-    EXPECT_TRUE(platform::toBinary(read.value).ok()) << what << " " << round;
+    EXPECT_TRUE(platform::toBinary(read.value()).ok()) << what << " " << round;
   } else {
-    EXPECT_TRUE(read.value.isNull()) << what << " " << round;
-    EXPECT_FALSE(read.error.empty()) << what << " " << round;
+    EXPECT_TRUE(read.valueOr({}).isNull()) << what << " " << round;
+    EXPECT_FALSE(read.error().empty()) << what << " " << round;
   }
 }
 
@@ -598,14 +598,14 @@ TEST(PlistSerialization, DamagedOrHostileXmlIsRefused)
   for (const Case& c : cases) {
     platform::PlistReadResult read = platform::fromXml(bytesOf(c.xml));
     EXPECT_FALSE(read.ok()) << c.name;
-    EXPECT_NE(read.error.find(c.error), std::string::npos) << c.name << ": " << read.error;
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << c.name << ": " << read.error();
   }
   // What the checks let through still reads correctly.
   platform::PlistReadResult read = platform::fromXml(
       bytesOf(plist("<!-- a comment --><array><integer> -9223372036854775808 </integer><integer>+7</integer>"
                     "<integer>0</integer><string><![CDATA[<x>]]></string><real>-infinity</real></array>")));
-  ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(read.value, PlistValue(PlistArray{kInt64Min, 7, 0, "<x>", -std::numeric_limits<double>::infinity()}));
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), PlistValue(PlistArray{kInt64Min, 7, 0, "<x>", -std::numeric_limits<double>::infinity()}));
 }
 
 // ---------------------------------------------------------------------------
@@ -643,14 +643,15 @@ TEST(PlistFiles, WriteReplacesTheFileAndKeepsItsPermissions)
 {
   TemporaryFolder folder;
   std::string path = folder.file("drawing.pl2");
-  std::string error;
-  ASSERT_TRUE(platform::writeBinaryFile(path, PlistDictionary{{"k001", 1}}, &error)) << error;
+  platform::Result<void> written = platform::writeBinaryFile(path, PlistDictionary{{"k001", 1}});
+  ASSERT_TRUE(written) << written.error();
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_TRUE(platform::writeBinaryFile(path, everyKind(), &error)) << error;
+  written = platform::writeBinaryFile(path, everyKind());
+  ASSERT_TRUE(written) << written.error();
 
   platform::PlistReadResult read = platform::readPlistFile(path);
-  ASSERT_TRUE(read.ok()) << read.error;
-  EXPECT_EQ(read.value, everyKind());
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read.value(), everyKind());
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -664,19 +665,21 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   ASSERT_TRUE(platform::writeBinaryFile(path, everyKind()));
   const Bytes before = fileContent(path);
 
-  std::string error;
-  EXPECT_FALSE(platform::writeBinaryFile(path, PlistArray{PlistValue()}, &error));
+  std::string error = platform::writeBinaryFile(path, PlistArray{PlistValue()}).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("null"), std::string::npos) << error;
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(fileContent(path), before);
 
   // A folder where the file should go cannot be replaced.
   std::filesystem::create_directory(folder.file("taken"));
-  EXPECT_FALSE(platform::writeBinaryFile(folder.file("taken"), everyKind(), &error));
+  error = platform::writeBinaryFile(folder.file("taken"), everyKind()).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("taken"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken")));
 
-  EXPECT_FALSE(platform::writeBinaryFile(folder.file("missing/drawing.pl2"), everyKind(), &error));
+  error = platform::writeBinaryFile(folder.file("missing/drawing.pl2"), everyKind()).error();
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"drawing.pl2", "taken"}));
@@ -692,12 +695,12 @@ TEST(PlistFiles, ReadingRefusesMissingOversizedAndOddFiles)
   ASSERT_TRUE(platform::writeBinaryFile(path, PlistData(5000)));
   platform::PlistReadResult read = platform::readPlistFile(path, PlistLimits{.maxBytes = 4096});
   EXPECT_FALSE(read.ok());
-  EXPECT_NE(read.error.find(path), std::string::npos) << read.error;
+  EXPECT_NE(read.error().find(path), std::string::npos) << read.error();
 
   std::ofstream(folder.file("text.txt")) << "just some words";
   read = platform::readPlistFile(folder.file("text.txt"));
   EXPECT_FALSE(read.ok());
-  EXPECT_NE(read.error.find("text.txt"), std::string::npos) << read.error;
+  EXPECT_NE(read.error().find("text.txt"), std::string::npos) << read.error();
 }
 
 // ---------------------------------------------------------------------------
@@ -790,11 +793,11 @@ TEST(PlistPython, WeReadWhatPlistlibWrites)
   ASSERT_TRUE(output);
 
   platform::PlistReadResult binary = platform::readPlistFile(folder.file("theirs.bplist"));
-  ASSERT_TRUE(binary.ok()) << binary.error;
-  EXPECT_EQ(binary.value, everyKind());
+  ASSERT_TRUE(binary.ok()) << binary.error();
+  EXPECT_EQ(binary.value(), everyKind());
   platform::PlistReadResult xml = platform::readPlistFile(folder.file("theirs.xml"));
-  ASSERT_TRUE(xml.ok()) << xml.error;
-  EXPECT_EQ(xml.value, everyKind(12345));
+  ASSERT_TRUE(xml.ok()) << xml.error();
+  EXPECT_EQ(xml.value(), everyKind(12345));
 
   // Unsigned values beyond the signed range have no faithful reading.
   EXPECT_FALSE(platform::readPlistFile(folder.file("wide.bplist")).ok());

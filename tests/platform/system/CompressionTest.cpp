@@ -52,9 +52,9 @@ TEST(Compression, BadInputIsAFailureWithAReason)
       {"absurd length for the input", compressed, std::size_t{1} << 29},
   };
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_EQ(platform::uncompressData(c.data, c.expectedLength, &error), std::nullopt) << c.name;
-    EXPECT_FALSE(error.empty()) << c.name;
+    const auto restored = platform::uncompressData(c.data, c.expectedLength);
+    EXPECT_FALSE(restored) << c.name;
+    EXPECT_FALSE(restored.error().empty()) << c.name;
   }
 }
 
@@ -62,11 +62,11 @@ TEST(Compression, ExpectedLengthAboveTheLimitIsRefused)
 {
   const Bytes zeros(4096, 0);
   const Bytes compressed = *platform::compressData(zeros);
-  std::string error;
-  EXPECT_EQ(platform::uncompressData(compressed, zeros.size(), &error, 4095), std::nullopt);
-  EXPECT_NE(error.find("limit"), std::string::npos);
-  EXPECT_TRUE(platform::uncompressData(compressed, zeros.size(), nullptr, 4096));
-  EXPECT_EQ(platform::uncompressData(compressed, std::numeric_limits<std::size_t>::max()), std::nullopt);
+  const auto aboveLimit = platform::uncompressData(compressed, zeros.size(), 4095);
+  EXPECT_FALSE(aboveLimit);
+  EXPECT_NE(aboveLimit.error().find("limit"), std::string::npos);
+  EXPECT_TRUE(platform::uncompressData(compressed, zeros.size(), 4096));
+  EXPECT_FALSE(platform::uncompressData(compressed, std::numeric_limits<std::size_t>::max()));
 }
 
 }  // namespace

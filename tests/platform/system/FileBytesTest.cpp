@@ -39,9 +39,9 @@ bool holdsTemporaryFile(const std::string& folder)
 
 Bytes contentsOf(const std::string& path)
 {
-  Bytes bytes;
-  EXPECT_TRUE(platform::readFileBytes(path, std::size_t{1} << 30, bytes)) << path;
-  return bytes;
+  platform::Result<Bytes> bytes = platform::readFileBytes(path, std::size_t{1} << 30);
+  EXPECT_TRUE(bytes) << path << ": " << bytes.error();
+  return std::move(bytes).valueOr({});
 }
 
 void plant(const std::string& path) { std::ofstream(path) << "left over"; }
@@ -111,7 +111,7 @@ TEST(FileBytes, KilledSaveLeavesAWholeDocumentAndNoTemporaryFileAfterTheNextSave
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (;;)
-        writeFileAtomically(document, large);
+        (void)writeFileAtomically(document, large);
     }
     // Killed as soon as a write is seen under way.
     while (!holdsTemporaryFile(dir))

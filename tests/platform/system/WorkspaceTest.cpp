@@ -64,8 +64,8 @@ TEST_F(WorkspaceTest, IconsAreNamedByTheDigestOfTheFileURI)
 TEST_F(WorkspaceTest, TheIconRecordsWhichFileItShowsAndWhen)
 {
   const std::vector<std::uint8_t> rows = solidRows(128, 100, 200);
-  std::string error;
-  ASSERT_TRUE(Workspace::setIconForFile(rows, 128, 100, file, &error)) << error;
+  const auto stored = Workspace::setIconForFile(rows, 128, 100, file);
+  ASSERT_TRUE(stored) << stored.error();
 
   const std::string icon = *Workspace::iconPathForFile(file);
   QImage read(QString::fromStdString(icon));
@@ -88,12 +88,13 @@ TEST_F(WorkspaceTest, TheIconRecordsWhichFileItShowsAndWhen)
 
 TEST_F(WorkspaceTest, UnusableIconsAndMissingFilesAreRefused)
 {
-  std::string error;
-  EXPECT_FALSE(Workspace::setIconForFile(solidRows(129, 10, 0), 129, 10, file, &error));
-  EXPECT_FALSE(error.empty());
+  const auto tooLarge = Workspace::setIconForFile(solidRows(129, 10, 0), 129, 10, file);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_FALSE(tooLarge.error().empty());
   EXPECT_FALSE(Workspace::setIconForFile(solidRows(10, 10, 0), 10, 9, file));
-  EXPECT_FALSE(Workspace::setIconForFile(solidRows(10, 10, 0), 10, 10, scratch->path() + "/absent.pl2", &error));
-  EXPECT_NE(error.find("absent.pl2"), std::string::npos);
+  const auto absent = Workspace::setIconForFile(solidRows(10, 10, 0), 10, 10, scratch->path() + "/absent.pl2");
+  EXPECT_FALSE(absent);
+  EXPECT_NE(absent.error().find("absent.pl2"), std::string::npos);
   EXPECT_FALSE(Workspace::setIconForFile(solidRows(10, 10, 0), 10, 10, scratch->path()));
 }
 

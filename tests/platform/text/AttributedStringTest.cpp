@@ -238,7 +238,7 @@ TEST_F(AttributedStringTest, ArchiveOfTheWrongShapeIsRefused)
   EXPECT_FALSE(AttributedString::fromArchiveData({}));
   const platform::PlistData bytes = richString().archiveData();
   EXPECT_FALSE(AttributedString::fromArchiveData(std::span(bytes).first(bytes.size() / 2)));
-  const platform::PlistData color = platform::toBinary(PlistDictionary{{"$archive", "Color"}}).bytes;
+  const platform::PlistData color = platform::toBinary(PlistDictionary{{"$archive", "Color"}}).valueOr({});
   EXPECT_FALSE(AttributedString::fromArchiveData(color));
 }
 

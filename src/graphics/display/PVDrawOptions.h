@@ -1,0 +1,26 @@
+#pragma once
+// What one drawing is for: the switches that writers of PDF, bitmaps,
+// prints and clipboard data choose, and the shadow scale. The options travel
+// with the graphics context through every draw call, so drawing code reads
+// them where it draws and two drawings with different options can run at
+// once (an export beside a redraw, two designs on two threads).
+//
+// The shadow scale turns the shadow lengths stored in graphics (points)
+// into device lengths for this drawing, so that shadows look the same at
+// every magnification and in every output; 0 draws shadows without offset
+// or blur.
+
+struct PVDrawOptions {
+  bool suppressShadows = false;
+  bool suppressHilite = false;
+  bool suppressPageBounds = false;
+  // The canvas fills with clear colour instead of the background colour.
+  bool suppressBackground = false;
+  // Display lists draw only their selected graphics.
+  bool selectedOnly = false;
+  bool drawingToPDF = false;
+  bool drawingToBitmap = false;
+  double shadowScale = 0;
+
+  friend bool operator==(const PVDrawOptions&, const PVDrawOptions&) = default;
+};
