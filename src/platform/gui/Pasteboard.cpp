@@ -40,7 +40,7 @@ PlistData dataOf(const QByteArray& bytes)
 QByteArray pngOfImageData(const PlistData& data)
 {
   const ImageDecodeResult decoded = decodeImageData(data);
-  const Bitmap* bitmap = decoded ? decoded.image->firstBitmap() : nullptr;
+  const Bitmap* bitmap = decoded ? decoded->firstBitmap() : nullptr;
   if (!bitmap)
     return {};
   std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(RenderingIntent::Default);
@@ -206,11 +206,11 @@ bool Pasteboard::setData(const PlistData& data, const std::string& type)
     return setString(std::string(data.begin(), data.end()), type);
   if (type == kFilenamesPboardType) {
     const PlistReadResult list = fromBinary(data, kPasteboardPlistLimits);
-    return list.ok() && setPropertyList(list.value, type);
+    return list.ok() && setPropertyList(*list, type);
   }
   if (type == kColorPboardType) {
     const PlistReadResult read = fromBinary(data, kPasteboardPlistLimits);
-    const PlistDictionary* dict = read.value.asDictionary();
+    const PlistDictionary* dict = read ? read->asDictionary() : nullptr;
     const std::optional<Color> c = dict ? colorFromPlist(*dict) : std::nullopt;
     return c && setColor(*c);
   }
@@ -242,7 +242,7 @@ bool Pasteboard::setPropertyList(const PlistValue& value, const std::string& typ
   const PlistWriteResult bytes = toBinary(value, kPasteboardPlistLimits);
   if (!bytes.ok())
     return false;
-  return setData(bytes.bytes, type);
+  return setData(*bytes, type);
 }
 
 bool Pasteboard::setString(const std::string& string, const std::string& type)
@@ -268,7 +268,7 @@ bool Pasteboard::setColor(const Color& color)
     return false;
   const RGBA rgba = color.toRGBA();
   target->setColorData(QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue), float(rgba.alpha)));
-  target->setData(QString::fromStdString(kPrivatePrefix + std::string(kColorPboardType)), bytesOf(bytes.bytes));
+  target->setData(QString::fromStdString(kPrivatePrefix + std::string(kColorPboardType)), bytesOf(*bytes));
   return true;
 }
 
@@ -341,7 +341,7 @@ std::optional<PlistData> Pasteboard::dataForType(const std::string& type) const
     if (!list)
       return std::nullopt;
     PlistWriteResult bytes = toBinary(*list, kPasteboardPlistLimits);
-    return bytes.ok() ? std::optional<PlistData>(std::move(bytes.bytes)) : std::nullopt;
+    return bytes.ok() ? std::optional<PlistData>(std::move(*bytes)) : std::nullopt;
   }
   if (type == kTIFFPboardType) {
     for (const char* format : {kTIFFMime, kPNGMime, kJPEGMime})
@@ -372,7 +372,7 @@ std::optional<PlistValue> Pasteboard::propertyListForType(const std::string& typ
   PlistReadResult read = fromBinary(*bytes, kPasteboardPlistLimits);
   if (!read.ok())
     return std::nullopt;
-  return std::move(read.value);
+  return std::move(*read);
 }
 
 std::optional<std::string> Pasteboard::stringForType(const std::string& type) const
@@ -391,7 +391,7 @@ std::optional<Color> Pasteboard::color() const
   const QString privateFormat = QString::fromStdString(kPrivatePrefix + std::string(kColorPboardType));
   if (data->hasFormat(privateFormat)) {
     const PlistReadResult read = fromBinary(dataOf(data->data(privateFormat)), kPasteboardPlistLimits);
-    if (const PlistDictionary* dict = read.value.asDictionary())
+    if (const PlistDictionary* dict = read ? read->asDictionary() : nullptr)
       if (std::optional<Color> c = colorFromPlist(*dict))
         return c;
   }

@@ -171,7 +171,7 @@ TEST_F(DragAndDropTest, ForeignDataWithTokensResolvesToNothing)
       platform::toBinary(PlistValue(PlistDictionary{{"PVPboardGraphicObjectsArrayKey", PlistArray{token}}}));
   QMimeData foreign;
   foreign.setData("application/x-pellmark-PVGraphicObjectsPboardType",
-                  QByteArray(reinterpret_cast<const char*>(bytes.bytes.data()), qsizetype(bytes.bytes.size())));
+                  QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
   foreign.setData(InProcessObjects::keyMimeType(), "guessed key");
 
   EXPECT_EQ(ScriptedDrag::deliver(*window, {Point{300, 200}}, foreign, Qt::CopyAction), Qt::CopyAction);

@@ -105,7 +105,7 @@ TEST_F(PasteboardTest, MalformedPrivateDataReadsAsAbsent)
   ASSERT_TRUE(bytes.ok());
   auto* data = new QMimeData;
   data->setData("application/x-pellmark-PVGraphicObjectsPboardType",
-                QByteArray(reinterpret_cast<const char*>(bytes.bytes.data()), qsizetype(bytes.bytes.size())));
+                QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
   clipboard().setMimeData(data);
   EXPECT_FALSE(pb.propertyListForType(kObjectsType));
 }
