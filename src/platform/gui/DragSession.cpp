@@ -48,7 +48,7 @@ bool DragSession::isOwnDragData(const QMimeData* data)
     return false;
   for (const DragSession* session : running())
     if (session->data_ == data)
-      return data->data(InProcessObjects::keyMimeType()) == InProcessObjects::shared().processKey();
+      return data->property(InProcessObjects::keyPropertyName()).toByteArray() == InProcessObjects::shared().processKey();
   return false;
 }
 
@@ -64,7 +64,7 @@ DragOperation DragSession::dragImage(View& view, const QImage& image, Point at, 
   if (!pasteboard || pasteboard->kind_ != Pasteboard::Kind::Drag || !pasteboard->owned_)
     return kDragOperationNone;
   QMimeData* data = pasteboard->releaseDataForDrag();
-  data->setData(InProcessObjects::keyMimeType(), InProcessObjects::shared().processKey());
+  data->setProperty(InProcessObjects::keyPropertyName(), InProcessObjects::shared().processKey());
 
   DragSession session;
   session.data_ = data;

@@ -3,9 +3,9 @@
 // source. The drag runs to its end inside dragImage(); the source then gets
 // its end callback with the operation the destination took.
 //
-// The drag's data carries this process's random key. A drop treats data as
-// its own (in-process references and the source) only when it is the very
-// data object of the drag running here and holds the key.
+// The drag's data object holds this process's random key. A drop treats
+// data as its own (in-process references and the source) only when it is
+// the very data object of the drag running here and holds the key.
 
 #include "platform/gui/DragOperation.h"
 #include "platform/values/Geometry.h"

@@ -18,9 +18,9 @@ InProcessObjects::InProcessObjects()
   QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(key_.data()), 4);
 }
 
-const char* InProcessObjects::keyMimeType()
+const char* InProcessObjects::keyPropertyName()
 {
-  return "application/x-pellmark-process-key";
+  return "pellmarkProcessKey";
 }
 
 std::int64_t InProcessObjects::add(std::shared_ptr<const void> object, std::type_index type)

@@ -3,8 +3,10 @@
 // token, never an address: another process can forge any number, so a
 // token means something only on the data of a drag this process started
 // (Pasteboard::isInProcess), and then only while the object lives (the
-// registry holds it weakly). The drag data also carries a random key made
-// once per process, which a drop must hold as well.
+// registry holds it weakly). The drag's data object also holds a random key
+// made once per process, which a drop must hold as well. The key is a
+// property of the object, not one of its formats: it is never offered to
+// other programs.
 
 #include "platform/gui/Pasteboard.h"
 
@@ -39,10 +41,10 @@ public:
     return std::const_pointer_cast<T>(std::static_pointer_cast<const T>(object));
   }
 
-  // The random key of this process, as drag data carries it.
+  // The random key of this process, and the data object property that
+  // holds it on the data of our own drags.
   const QByteArray& processKey() const { return key_; }
-  // The MIME type the key travels under.
-  static const char* keyMimeType();
+  static const char* keyPropertyName();
 
 private:
   struct Entry {

@@ -83,7 +83,7 @@ std::string typeForFormat(const QString& format, const QMimeData& data)
     return localPaths(data).empty() ? std::string() : std::string(kFilenamesPboardType);
   if (format == QLatin1String(kQtColorMime))
     return kColorPboardType;
-  if (format.startsWith(QLatin1String(kPrivatePrefix)) && format != QLatin1String(InProcessObjects::keyMimeType()))
+  if (format.startsWith(QLatin1String(kPrivatePrefix)))
     return format.mid(int(std::strlen(kPrivatePrefix))).toStdString();
   return {};
 }

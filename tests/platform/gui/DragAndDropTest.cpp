@@ -61,6 +61,8 @@ public:
     copied = std::make_unique<QMimeData>();
     for (const QString& format : pb.mimeData()->formats())
       copied->setData(format, pb.mimeData()->data(format));
+    for (const QByteArray& name : pb.mimeData()->dynamicPropertyNames())
+      copied->setProperty(name, pb.mimeData()->property(name));
     const std::optional<PlistValue> plist = pb.propertyListForType(kObjectsType);
     const PlistDictionary* dict = plist ? plist->asDictionary() : nullptr;
     const PlistArray* tokens = dict ? dict->array("PVPboardGraphicObjectsArrayKey") : nullptr;
@@ -141,7 +143,7 @@ TEST_F(DragAndDropTest, TheSameBytesInAnotherDataObjectAreNotInProcess)
 {
   auto shape = std::make_shared<Shape>(Shape{"kept"});
   // Inside our own running drag, another data object with identical bytes
-  // (key included) arrives first: only the drag's own data object counts.
+  // and even the key arrives: only the drag's own data object counts.
   std::vector<std::shared_ptr<Shape>> forgedResolved;
   bool forgedHadSource = true;
   DragSession::setDragLoop([&](QDrag& drag, Qt::DropActions actions) {
@@ -149,6 +151,10 @@ TEST_F(DragAndDropTest, TheSameBytesInAnotherDataObjectAreNotInProcess)
     ScriptedDrag::deliver(*window, path, *drag.mimeData(), actions);
     const std::unique_ptr<QMimeData> forged = std::move(target->copied);
     EXPECT_EQ(target->resolved.size(), 1u);
+    const QByteArray& key = InProcessObjects::shared().processKey();
+    EXPECT_EQ(forged->property(InProcessObjects::keyPropertyName()).toByteArray(), key);
+    for (const QString& format : forged->formats())
+      EXPECT_FALSE(forged->data(format).contains(key)) << "the key is offered to nobody: " << format.toStdString();
     ScriptedDrag::deliver(*window, path, *forged, actions);
     forgedResolved = target->resolved;
     forgedHadSource = target->lastInfo.draggingSource != nullptr;
@@ -172,7 +178,7 @@ TEST_F(DragAndDropTest, ForeignDataWithTokensResolvesToNothing)
   QMimeData foreign;
   foreign.setData("application/x-pellmark-PVGraphicObjectsPboardType",
                   QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
-  foreign.setData(InProcessObjects::keyMimeType(), "guessed key");
+  foreign.setProperty(InProcessObjects::keyPropertyName(), QByteArray("guessed key"));
 
   EXPECT_EQ(ScriptedDrag::deliver(*window, {Point{300, 200}}, foreign, Qt::CopyAction), Qt::CopyAction);
   EXPECT_EQ(target->steps.back(), "perform");
