@@ -8,12 +8,14 @@
 #include "platform/system/ResourceLocator.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUiLoader>
+#include <QXmlStreamReader>
 
 #include <map>
 
@@ -164,6 +166,16 @@ void connectOutlets(QObject& top, InterfaceOwner& owner)
   }
 }
 
+// Qt's loader reports damaged XML on the console; a damaged file is
+// simply not loaded.
+bool isWellFormed(const QByteArray& bytes)
+{
+  QXmlStreamReader reader(bytes);
+  while (!reader.atEnd())
+    reader.readNext();
+  return !reader.hasError();
+}
+
 }  // namespace
 
 void InterfaceLoader::registerWidgetClass(const std::string& className, WidgetFactory factory)
@@ -182,9 +194,14 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly))
     return false;
+  QByteArray bytes = file.readAll();
+  if (!isWellFormed(bytes))
+    return false;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
   Loader loader;
   loader.setWorkingDirectory(QFileInfo(file).absoluteDir());
-  std::unique_ptr<QWidget> root(loader.load(&file));
+  std::unique_ptr<QWidget> root(loader.load(&buffer));
   if (!root || !loader.errorString().isEmpty())
     return false;
 

@@ -6,10 +6,12 @@
 
 #include "platform/gui/Control.h"
 #include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/Matrix.h"
 #include "platform/gui/SegmentedControl.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TestMode.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 
 #include <filesystem>
@@ -32,7 +34,9 @@ public:
   ExampleView* exampleView = nullptr;
   QPushButton* applyButton = nullptr;
   SegmentedControl* modeControl = nullptr;
+  Matrix* unitsMatrix = nullptr;
   std::vector<int> applied;
+  std::vector<int> selectedTags;
   int awakened = 0;
 
   const OutletTable& outletTable() const override
@@ -41,7 +45,8 @@ public:
                                    {{"controlsView", OutletTable::member(&PanelOwner::controlsView)},
                                     {"exampleView", OutletTable::member(&PanelOwner::exampleView)},
                                     {"applyButton", OutletTable::member(&PanelOwner::applyButton)},
-                                    {"modeControl", OutletTable::member(&PanelOwner::modeControl)}});
+                                    {"modeControl", OutletTable::member(&PanelOwner::modeControl)},
+                                    {"unitsMatrix", OutletTable::member(&PanelOwner::unitsMatrix)}});
     return table;
   }
   const ActionTable& actionTable() const override
@@ -51,7 +56,12 @@ public:
     return table;
   }
   void awakeFromInterface() override { ++awakened; }
-  void applyThing(ActionSender* sender) { applied.push_back(sender ? sender->tag() : -1); }
+  void applyThing(ActionSender* sender)
+  {
+    applied.push_back(sender ? sender->tag() : -1);
+    const auto* control = dynamic_cast<const Control*>(sender);
+    selectedTags.push_back(control ? control->selectedTag() : -1);
+  }
 };
 
 const char* const kPanelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -69,6 +79,18 @@ const char* const kPanelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
     <property name="text"><string>Apply</string></property>
     <property name="action" stdset="0"><string>applyThing:</string></property>
     <property name="tag" stdset="0"><number>7</number></property>
+   </widget>
+   <widget class="Matrix" name="unitsMatrix">
+    <property name="geometry"><rect><x>0</x><y>60</y><width>90</width><height>40</height></rect></property>
+    <property name="action" stdset="0"><string>applyThing:</string></property>
+    <widget class="QRadioButton" name="inches">
+     <property name="geometry"><rect><x>0</x><y>0</y><width>90</width><height>20</height></rect></property>
+     <property name="tag" stdset="0"><number>20</number></property>
+    </widget>
+    <widget class="QRadioButton" name="points">
+     <property name="geometry"><rect><x>0</x><y>20</y><width>90</width><height>20</height></rect></property>
+     <property name="tag" stdset="0"><number>22</number></property>
+    </widget>
    </widget>
    <widget class="SegmentedControl" name="modeControl">
     <property name="geometry"><rect><x>100</x><y>10</y><width>80</width><height>24</height></rect></property>
@@ -99,6 +121,7 @@ const char* const kPanelFile = R"(<?xml version="1.0" encoding="UTF-8"?>
  </widget>
  <customwidgets>
   <customwidget><class>ExampleView</class><extends>QWidget</extends><header>ExampleView.h</header></customwidget>
+  <customwidget><class>Matrix</class><extends>QWidget</extends><header>Matrix.h</header></customwidget>
   <customwidget><class>SegmentedControl</class><extends>QWidget</extends><header>SegmentedControl.h</header></customwidget>
  </customwidgets>
 </ui>
@@ -147,6 +170,13 @@ TEST_F(InterfaceLoaderTest, OwnerGetsViewsOutletsAndTaggedActions)
   EXPECT_EQ(button->target(), &owner);
   ASSERT_NE(owner.modeControl, nullptr);
   EXPECT_EQ(owner.modeControl->tag(), 4);
+
+  // The buttons placed in a matrix are its cells, by their tags.
+  ASSERT_NE(owner.unitsMatrix, nullptr);
+  EXPECT_EQ(owner.unitsMatrix->numberOfCells(), 2);
+  ASSERT_NE(owner.unitsMatrix->cellWithTag(22), nullptr);
+  owner.unitsMatrix->cellWithTag(22)->click();
+  EXPECT_EQ(owner.selectedTags.back(), 22);
 }
 
 TEST_F(InterfaceLoaderTest, MenuBarBecomesMenusWithActionsTagsAndKeys)
