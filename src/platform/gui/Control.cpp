@@ -19,9 +19,7 @@ namespace {
 // Keeps an adapter for as long as its widget lives.
 class AdapterHolder : public QObject {
 public:
-  AdapterHolder(QWidget& widget, std::unique_ptr<Control> control) : QObject(&widget), control_(std::move(control))
-  {
-  }
+  AdapterHolder(QWidget& widget, std::unique_ptr<Control> control) : QObject(&widget), control_(std::move(control)) {}
   Control* control() const { return control_.get(); }
 
 private:

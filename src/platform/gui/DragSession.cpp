@@ -48,7 +48,8 @@ bool DragSession::isOwnDragData(const QMimeData* data)
     return false;
   for (const DragSession* session : running())
     if (session->data_ == data)
-      return data->property(InProcessObjects::keyPropertyName()).toByteArray() == InProcessObjects::shared().processKey();
+      return data->property(InProcessObjects::keyPropertyName()).toByteArray() ==
+             InProcessObjects::shared().processKey();
   return false;
 }
 

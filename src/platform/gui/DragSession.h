@@ -33,8 +33,7 @@ public:
   // pasteboard must be one made by Pasteboard::forDrag() and not dragged
   // before. Answers the operation taken (none when nothing could start).
   static DragOperation dragImage(View& view, const QImage& image, Point at, const Event& event,
-                                 const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source,
-                                 bool slideBack);
+                                 const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source, bool slideBack);
 
   // The drag this process runs now, if any.
   static DragSession* current();

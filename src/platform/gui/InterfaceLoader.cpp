@@ -91,7 +91,8 @@ std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& acti
       menu->addItem(MenuItem::separatorItem());
       continue;
     }
-    auto item = std::make_unique<MenuItem>(menuTitle(action->text()), action->property("action").toString().toStdString());
+    auto item =
+        std::make_unique<MenuItem>(menuTitle(action->text()), action->property("action").toString().toStdString());
     item->setTag(action->property("tag").toInt());
     if (!item->action().empty())
       item->setTarget(targetFor(*action, owner));

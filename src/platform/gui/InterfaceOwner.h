@@ -40,9 +40,8 @@ public:
     template <class T, class W>
     static Setter member(W* T::*field)
     {
-      return [field](InterfaceOwner& self, QObject* object) {
-        static_cast<T&>(self).*field = dynamic_cast<W*>(object);
-      };
+      return
+          [field](InterfaceOwner& self, QObject* object) { static_cast<T&>(self).*field = dynamic_cast<W*>(object); };
     }
 
   private:

@@ -25,8 +25,7 @@ std::string_view trimmed(std::string_view text)
 
 NumberFormat::NumberFormat(int minimumFractionDigits, int maximumFractionDigits, std::string suffix, QLocale locale)
     : minDigits_(std::clamp(minimumFractionDigits, 0, kMostFractionDigits)),
-      maxDigits_(std::clamp(maximumFractionDigits, minDigits_, kMostFractionDigits)),
-      suffix_(std::move(suffix)),
+      maxDigits_(std::clamp(maximumFractionDigits, minDigits_, kMostFractionDigits)), suffix_(std::move(suffix)),
       locale_(std::move(locale))
 {
   locale_.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -60,11 +60,11 @@ public:
   int selectedTag() const override;
   bool selectItemWithTag(int tag) override;
 
+  using Control::setTag;
+  using Control::tag;
   using QWidget::isEnabled;
   using QWidget::setEnabled;
   using QWidget::setToolTip;
-  using Control::tag;
-  using Control::setTag;
 
 private:
   struct Segment {

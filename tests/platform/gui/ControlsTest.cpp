@@ -69,9 +69,11 @@ TEST_F(ControlsTest, SegmentedControlModes)
     std::vector<Click> clicks;
   };
   const std::vector<Case> cases = {
-      {"select one", Tracking::SelectOne,
+      {"select one",
+       Tracking::SelectOne,
        {{1, {false, true, false}, 1, 1}, {1, {false, true, false}, 1, 1}, {2, {false, false, true}, 2, 2}}},
-      {"select any", Tracking::SelectAny,
+      {"select any",
+       Tracking::SelectAny,
        {{1, {false, true, false}, 1, 1},
         {0, {true, true, false}, 0, 0},
         // Turning the clicked one off still names it, so the action knows which changed.

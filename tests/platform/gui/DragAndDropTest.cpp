@@ -211,11 +211,20 @@ TEST_F(DragAndDropTest, RefusedOrAbandonedDragsEndWithNoOperation)
     std::vector<std::string> steps;
   };
   const std::vector<Case> cases = {
-      {"the destination offers nothing", kDragOperationNone, kDragOperationEvery, true,
+      {"the destination offers nothing",
+       kDragOperationNone,
+       kDragOperationEvery,
+       true,
        {"entered", "updated", "exited"}},
-      {"the offer is outside the source's mask", kDragOperationMove, kDragOperationCopy, true,
+      {"the offer is outside the source's mask",
+       kDragOperationMove,
+       kDragOperationCopy,
+       true,
        {"entered", "updated", "exited"}},
-      {"let go over nothing after passing", kDragOperationCopy, kDragOperationEvery, false,
+      {"let go over nothing after passing",
+       kDragOperationCopy,
+       kDragOperationEvery,
+       false,
        {"entered", "updated", "exited"}},
   };
   for (const Case& c : cases) {

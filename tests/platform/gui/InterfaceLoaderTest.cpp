@@ -135,7 +135,8 @@ protected:
     folder = *platform::testModeStorageFolder() + "/interface-files";
     std::filesystem::create_directories(folder + "/ui");
     platform::setResourceFolderOverride(folder);
-    InterfaceLoader::registerWidgetClass("ExampleView", [](QWidget* parent) { return new ExampleView(Rect(), parent); });
+    InterfaceLoader::registerWidgetClass("ExampleView",
+                                         [](QWidget* parent) { return new ExampleView(Rect(), parent); });
   }
   void TearDown() override { platform::setResourceFolderOverride({}); }
 

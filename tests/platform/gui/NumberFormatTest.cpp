@@ -21,8 +21,8 @@ TEST(NumberFormatTest, PatternsGiveDigitsAndSuffix)
     int maxDigits;
     const char* suffix;
   };
-  for (const Case& c : {Case{"0.00# in", 2, 3, " in"}, Case{"0.# pt", 0, 1, " pt"}, Case{"0", 0, 0, ""},
-                        Case{"#0.000", 3, 3, ""}}) {
+  for (const Case& c :
+       {Case{"0.00# in", 2, 3, " in"}, Case{"0.# pt", 0, 1, " pt"}, Case{"0", 0, 0, ""}, Case{"#0.000", 3, 3, ""}}) {
     SCOPED_TRACE(c.pattern);
     const auto format = NumberFormat::fromPattern(c.pattern, QLocale::c());
     ASSERT_TRUE(format);
@@ -45,10 +45,10 @@ TEST(NumberFormatTest, ShownInTheLocale)
     const char* text;
   };
   const std::vector<Case> cases = {
-      {"0.00# in", &english, 0.5, "0.50 in"},   {"0.00# in", &english, 1.23456, "1.235 in"},
-      {"0.# pt", &english, 7, "7 pt"},          {"0.# pt", &english, 7.04, "7 pt"},
-      {"0.00# in", &german, 0.5, "0,50 in"},    {"0.00# in", &german, 1234.5, "1234,50 in"},
-      {"0.# pt", &english, -0.01, "0 pt"},      {"0.00# in", &english, -2.5, "-2.50 in"},
+      {"0.00# in", &english, 0.5, "0.50 in"}, {"0.00# in", &english, 1.23456, "1.235 in"},
+      {"0.# pt", &english, 7, "7 pt"},        {"0.# pt", &english, 7.04, "7 pt"},
+      {"0.00# in", &german, 0.5, "0,50 in"},  {"0.00# in", &german, 1234.5, "1234,50 in"},
+      {"0.# pt", &english, -0.01, "0 pt"},    {"0.00# in", &english, -2.5, "-2.50 in"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern + std::string(" ") + std::to_string(c.value));
@@ -67,10 +67,20 @@ TEST(NumberFormatTest, ReadWithOrWithoutSuffixAndEitherSeparator)
     std::optional<double> value;
   };
   const std::vector<Case> cases = {
-      {&de, "2,5", 2.5},     {&de, "2.5", 2.5},   {&de, "2,5 in", 2.5}, {&de, " 2,5in ", 2.5},
-      {&de, "-1,25", -1.25}, {&en, "2.5 in", 2.5}, {&en, "3", 3.0},     {&en, "2.5 cm", std::nullopt},
-      {&en, "", std::nullopt}, {&en, "in", std::nullopt}, {&en, "1e400", std::nullopt},
-      {&en, "nan", std::nullopt}, {&en, "1.2.3", std::nullopt}, {&de, "2,5,1", std::nullopt},
+      {&de, "2,5", 2.5},
+      {&de, "2.5", 2.5},
+      {&de, "2,5 in", 2.5},
+      {&de, " 2,5in ", 2.5},
+      {&de, "-1,25", -1.25},
+      {&en, "2.5 in", 2.5},
+      {&en, "3", 3.0},
+      {&en, "2.5 cm", std::nullopt},
+      {&en, "", std::nullopt},
+      {&en, "in", std::nullopt},
+      {&en, "1e400", std::nullopt},
+      {&en, "nan", std::nullopt},
+      {&en, "1.2.3", std::nullopt},
+      {&de, "2,5,1", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

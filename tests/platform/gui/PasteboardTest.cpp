@@ -44,8 +44,9 @@ protected:
 TEST_F(PasteboardTest, PrivatePropertyListRoundTripsAsBinaryUnderItsOwnMimeType)
 {
   Pasteboard& pb = Pasteboard::general();
-  const PlistValue objects(PlistDictionary{{"PVPboardGraphicObjectsArrayKey", PlistArray{PlistDictionary{{"k012", "PVPathGraphic"}}}},
-                                           {"PVPboardXPositionKey", 12.5}});
+  const PlistValue objects(
+      PlistDictionary{{"PVPboardGraphicObjectsArrayKey", PlistArray{PlistDictionary{{"k012", "PVPathGraphic"}}}},
+                      {"PVPboardXPositionKey", 12.5}});
   pb.declareTypes({platform::gui::kPDFPboardType, kObjectsType});
   ASSERT_TRUE(pb.setPropertyList(objects, kObjectsType));
 
@@ -118,10 +119,12 @@ TEST_F(PasteboardTest, ImagesTextAndFilesTravelUnderTheirUsualMimeTypes)
   const PlistData tiff = readFile(std::string(source) + "/resources/brushSmooth.tif");
   ASSERT_FALSE(tiff.empty());
 
-  pb.declareTypes({platform::gui::kTIFFPboardType, platform::gui::kStringPboardType, platform::gui::kFilenamesPboardType});
+  pb.declareTypes(
+      {platform::gui::kTIFFPboardType, platform::gui::kStringPboardType, platform::gui::kFilenamesPboardType});
   ASSERT_TRUE(pb.setData(tiff, platform::gui::kTIFFPboardType));
   ASSERT_TRUE(pb.setString("Grüße", platform::gui::kStringPboardType));
-  ASSERT_TRUE(pb.setPropertyList(PlistValue(PlistArray{"/tmp/a b.png", "relative.png"}), platform::gui::kFilenamesPboardType));
+  ASSERT_TRUE(
+      pb.setPropertyList(PlistValue(PlistArray{"/tmp/a b.png", "relative.png"}), platform::gui::kFilenamesPboardType));
   const QMimeData* written = clipboard().mimeData();
   EXPECT_TRUE(written->hasFormat("image/tiff"));
   EXPECT_FALSE(QImage::fromData(written->data("image/png"), "PNG").isNull()) << "a PNG goes along for other programs";
@@ -140,7 +143,8 @@ TEST_F(PasteboardTest, ImagesTextAndFilesTravelUnderTheirUsualMimeTypes)
   foreign->setData("image/png", png);
   foreign->setUrls({QUrl("https://example.com/x.png"), QUrl::fromLocalFile("/home/u/y.pdf")});
   clipboard().setMimeData(foreign);
-  EXPECT_EQ(pb.types(), (std::vector<std::string>{platform::gui::kTIFFPboardType, platform::gui::kFilenamesPboardType}));
+  EXPECT_EQ(pb.types(),
+            (std::vector<std::string>{platform::gui::kTIFFPboardType, platform::gui::kFilenamesPboardType}));
   const std::optional<PlistData> image = pb.dataForType(platform::gui::kTIFFPboardType);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->size(), std::size_t(png.size()));
