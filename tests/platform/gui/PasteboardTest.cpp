@@ -82,6 +82,32 @@ TEST_F(PasteboardTest, ChangeCountGrowsOnOurWritesAndOnAnyoneElses)
   EXPECT_FALSE(pb.setPropertyList(PlistValue(PlistDictionary{}), kObjectsType));
 }
 
+// Another program's data that counts how often it is asked what it holds:
+// a clipboard owner elsewhere may answer slowly or never.
+class CountingData : public QMimeData {
+public:
+  mutable int asked = 0;
+  QStringList formats() const override
+  {
+    ++asked;
+    return QMimeData::formats();
+  }
+};
+
+TEST_F(PasteboardTest, TypesAreAskedOncePerChange)
+{
+  Pasteboard& pb = Pasteboard::general();
+  auto* foreign = new CountingData;
+  foreign->setData("application/pdf", "%PDF-1.4");
+  clipboard().setMimeData(foreign);
+  const int askedAtChange = foreign->asked;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(pb.hasType(platform::gui::kPDFPboardType));
+    EXPECT_TRUE(pb.canReadImage());
+  }
+  EXPECT_LE(foreign->asked, askedAtChange + 1);
+}
+
 TEST_F(PasteboardTest, MalformedPrivateDataReadsAsAbsent)
 {
   Pasteboard& pb = Pasteboard::general();
