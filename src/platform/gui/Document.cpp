@@ -33,7 +33,8 @@ Document::Document() : undoManager_(std::make_unique<UndoManager>())
 
 Document::~Document()
 {
-  // Windows go before the undo manager their views may still name.
+  // Windows go before the undo manager and the interface objects their
+  // views may still name.
   controllers_.clear();
 }
 
@@ -301,7 +302,7 @@ void Document::saveDocumentAsAction(ActionSender*)
 
 const ActionTable& Document::actionTable() const
 {
-  static const ActionTable table(&Responder::actionTable(),
+  static const ActionTable table(&InterfaceOwner::actionTable(),
                                  {
                                      {"saveDocument:", ActionTable::member(&Document::saveDocumentAction)},
                                      {"saveDocumentAs:", ActionTable::member(&Document::saveDocumentAsAction)},

@@ -8,8 +8,11 @@
 // one change once the event it was made in ends, so adjustments made earlier
 // in that event (a tool taking back its own earlier step) net out first;
 // undo counts one change back, redo one forward, a save clears.
+//
+// A document owns the interface files of its windows: their outlets and
+// actions are the document's.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/Result.h"
 
@@ -37,7 +40,7 @@ enum class ChangeKind {
   Redone = 5,
 };
 
-class Document : public Responder {
+class Document : public InterfaceOwner {
 public:
   using Completion = std::function<void(bool succeeded)>;
 

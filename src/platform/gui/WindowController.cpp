@@ -1,6 +1,8 @@
 #include "platform/gui/WindowController.h"
 
 #include "platform/gui/Document.h"
+#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/View.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -42,7 +44,25 @@ Window* WindowController::window()
 
 std::unique_ptr<Window> WindowController::makeWindow()
 {
-  auto w = std::make_unique<Window>(Rect(0, 0, 600, 450), WindowKind::Document);
+  const std::string name = windowInterfaceName();
+  if (name.empty()) {
+    auto plain = std::make_unique<Window>(Rect(0, 0, 600, 450), WindowKind::Document);
+    plain->center();
+    return plain;
+  }
+  if (!document_ || !InterfaceLoader::loadInterface(name, *document_))
+    return nullptr;
+  View* content = nullptr;
+  for (const auto& object : document_->topLevelObjects()) {
+    if ((content = dynamic_cast<View*>(object.get())))
+      break;
+  }
+  if (!content)
+    return nullptr;
+  document_->releaseTopLevelObject(content);  // the window owns it now
+  auto w = std::make_unique<Window>(Rect(Point(0, 0), content->frame().size), WindowKind::Document);
+  content->setFrameOrigin(Point(0, 0));
+  w->setContentView(content);
   w->center();
   return w;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Owns one window of a document: makes it on first request, keeps its title
 // and edited mark in step with the document, and asks the document before
-// the window closes. Subclasses make their own window (the document's
-// interface) by overriding makeWindow().
+// the window closes. The window's content comes from the interface file the
+// controller names, loaded with the document as owner; subclasses may make
+// their window otherwise by overriding makeWindow().
 
 #include "platform/gui/Responder.h"
 #include "platform/gui/Window.h"
@@ -37,6 +38,10 @@ public:
   bool windowShouldClose(Window& window) override;
 
 protected:
+  // The interface file of the window's content ("" for a plain window):
+  // its first top-level view becomes the content view, at its size. A
+  // missing file gives no window.
+  virtual std::string windowInterfaceName() const { return {}; }
   virtual std::unique_ptr<Window> makeWindow();
   virtual void windowDidLoad() {}
 

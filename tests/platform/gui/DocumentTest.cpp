@@ -6,13 +6,18 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Document.h"
 #include "platform/gui/DocumentController.h"
+#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/View.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowController.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
+#include "platform/system/ResourceLocator.h"
+#include "platform/system/TestMode.h"
 #include "support/gui/GuiTestApplication.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,6 +38,7 @@ using platform::gui::ChangeKind;
 using platform::gui::Document;
 using platform::gui::DocumentController;
 using platform::gui::DocumentType;
+using platform::gui::WindowController;
 
 // Holds a text; refuses files that start with "bad".
 class TextDocument : public Document {
@@ -289,6 +295,90 @@ TEST_F(DocumentTest, AFileOpenedTwiceIsOneDocument)
   EXPECT_TRUE(DialogScript::runUntil([&] { return controller.currentDocument() == first; }))
       << "the main window's document is the current one";
   EXPECT_EQ(first->window()->title(), "once");
+}
+
+const char* const kDocumentWindowFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>CanvasWindowController</class>
+ <widget class="QWidget" name="root">
+  <widget class="DocumentCanvasView" name="canvas">
+   <property name="geometry"><rect><x>0</x><y>0</y><width>320</width><height>240</height></rect></property>
+   <widget class="QPushButton" name="saveButton">
+    <property name="geometry"><rect><x>10</x><y>10</y><width>80</width><height>24</height></rect></property>
+    <property name="text"><string>Save</string></property>
+    <property name="action" stdset="0"><string>saveDocument:</string></property>
+   </widget>
+  </widget>
+ </widget>
+ <customwidgets>
+  <customwidget><class>DocumentCanvasView</class><extends>QWidget</extends><header>View.h</header></customwidget>
+ </customwidgets>
+</ui>
+)";
+
+// A document whose window comes from an interface file.
+class CanvasDocument : public TextDocument {
+public:
+  platform::gui::View* canvas = nullptr;
+  QPushButton* saveButton = nullptr;
+
+  const OutletTable& outletTable() const override
+  {
+    static const OutletTable table(&Document::outletTable(),
+                                   {{"canvas", OutletTable::member(&CanvasDocument::canvas)},
+                                    {"saveButton", OutletTable::member(&CanvasDocument::saveButton)}});
+    return table;
+  }
+  void makeWindowControllers() override { addWindowController(std::make_unique<Controller>()); }
+
+private:
+  class Controller : public WindowController {
+    std::string windowInterfaceName() const override { return "CanvasWindowController"; }
+  };
+};
+
+class DocumentWindowFileTest : public DocumentTest {
+protected:
+  void SetUp() override
+  {
+    DocumentTest::SetUp();
+    resources = *platform::testModeStorageFolder() + "/document-window-files";
+    fs::create_directories(resources + "/ui");
+    platform::setResourceFolderOverride(resources);
+    platform::gui::InterfaceLoader::registerWidgetClass(
+        "DocumentCanvasView", [](QWidget* parent) { return new platform::gui::View(platform::Rect(), parent); });
+    controller.addDocumentType(DocumentType{"Canvas", {"cnv"}, [] { return std::make_unique<CanvasDocument>(); }, true});
+  }
+  void TearDown() override { platform::setResourceFolderOverride({}); }
+
+  std::string resources;
+};
+
+TEST_F(DocumentWindowFileTest, TheWindowsContentComesFromTheFileWithTheDocumentAsOwner)
+{
+  std::ofstream(resources + "/ui/CanvasWindowController.ui") << kDocumentWindowFile;
+  writeAll(path("picture.cnv"), "saved");
+  auto* document = static_cast<CanvasDocument*>(controller.openDocument(path("picture.cnv")));
+  ASSERT_NE(document, nullptr);
+  platform::gui::Window* window = document->window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(document->canvas, nullptr);
+  EXPECT_EQ(window->contentView(), document->canvas);
+  EXPECT_EQ(window->contentSize(), platform::Size(320, 240));
+  EXPECT_EQ(window->title(), "picture");
+  ASSERT_NE(document->saveButton, nullptr);
+  document->edit("changed");
+  document->saveButton->click();
+  EXPECT_EQ(readAll(path("picture.cnv")), "changed") << "the button's action reached the document";
+}
+
+TEST_F(DocumentWindowFileTest, AMissingFileGivesNoWindow)
+{
+  fs::remove(resources + "/ui/CanvasWindowController.ui");
+  writeAll(path("bare.cnv"), "saved");
+  Document* document = controller.openDocument(path("bare.cnv"));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->window(), nullptr);
 }
 
 TEST_F(DocumentTest, TheOpenActionOpensWhatThePanelChose)
