@@ -334,6 +334,7 @@ public:
 private:
   class Controller : public WindowController {
     std::string windowInterfaceName() const override { return "CanvasWindowController"; }
+    std::string windowTitleForDocumentDisplayName(const std::string& name) const override { return name + " (RGB)"; }
   };
 };
 
@@ -365,7 +366,7 @@ TEST_F(DocumentWindowFileTest, TheWindowsContentComesFromTheFileWithTheDocumentA
   ASSERT_NE(document->canvas, nullptr);
   EXPECT_EQ(window->contentView(), document->canvas);
   EXPECT_EQ(window->contentSize(), platform::Size(320, 240));
-  EXPECT_EQ(window->title(), "picture");
+  EXPECT_EQ(window->title(), "picture (RGB)") << "the controller adds to the title";
   ASSERT_NE(document->saveButton, nullptr);
   document->edit("changed");
   document->saveButton->click();
