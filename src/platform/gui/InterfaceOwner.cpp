@@ -18,6 +18,18 @@ InterfaceOwner::~InterfaceOwner()
   topLevelObjects_.clear();
 }
 
+QObject* InterfaceOwner::releaseTopLevelObject(QObject* object)
+{
+  for (auto it = topLevelObjects_.begin(); it != topLevelObjects_.end(); ++it) {
+    if (it->get() == object) {
+      QObject* released = it->release();
+      topLevelObjects_.erase(it);
+      return released;
+    }
+  }
+  return nullptr;
+}
+
 const InterfaceOwner::OutletTable& InterfaceOwner::outletTable() const
 {
   static const OutletTable table(nullptr, {});

@@ -57,6 +57,9 @@ public:
   virtual void awakeFromInterface() {}
 
   const std::vector<std::unique_ptr<QObject>>& topLevelObjects() const { return topLevelObjects_; }
+  // Hands one of them over to the caller (a window taking a view as its
+  // content); nothing when it is not one of them.
+  QObject* releaseTopLevelObject(QObject* object);
   // The file's menu bar as a menu of submenus, if it had one.
   Menu* interfaceMenu() const { return menu_.get(); }
 
