@@ -1,15 +1,16 @@
 #include "app/PVApplicationDelegate.h"
 
 #include "canvas/PVActiveCanvas.h"
+#include "platform/gui/Alert.h"
 #include "platform/gui/DisplayScreen.h"
+// MenuItem.h needs QAction complete where it is used.
+#include <QAction>
+
 #include "platform/gui/MenuItem.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TabletDevices.h"
-
-#include <QMessageBox>
-#include <QString>
 
 #include <algorithm>
 #include <cctype>
@@ -102,9 +103,11 @@ void PVApplicationDelegate::showAlert(const std::string& message, const std::str
     alertPresenter_(message, informativeText);
     return;
   }
-  QMessageBox alert(QMessageBox::Information, QString::fromStdString(message), QString::fromStdString(message));
-  alert.setInformativeText(QString::fromStdString(informativeText));
-  alert.exec();
+  platform::gui::Alert alert;
+  alert.setAlertStyle(platform::gui::AlertStyle::Informational);
+  alert.setMessageText(message);
+  alert.setInformativeText(informativeText);
+  alert.runModal();
 }
 
 const std::vector<std::string>& PVApplicationDelegate::importablePDFFileExtensions()
