@@ -3,6 +3,10 @@
 // fill, some in groups) spread over an A3 page on 5 layers. Opening is
 // compared with one full draw into an A3 image at 150 dpi
 // ("open_to_draw_ratio"), since a file the user opens is drawn at once.
+// PELLMARK_BENCH_GRAPHICS sets another number of graphics (10,000 shows the
+// growth; 1,000,000 that a design that large saves, opens and saves again to
+// the same bytes). "peak_mb" is how far the resident memory rose above what
+// was held before the operation.
 #include "model/PVGraphicsDocument.h"
 
 #include "graphics/display/PVDrawingContext.h"
@@ -19,16 +23,25 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kGraphicCount = 100000;
+int graphicCount()
+{
+  const char* text = std::getenv("PELLMARK_BENCH_GRAPHICS");
+  const int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : 100000;
+}
+const int kGraphicCount = graphicCount();
 constexpr int kLayerCount = 5;
 constexpr int kGroupSize = 4;
 const platform::Size kA3{841.89, 1190.55};
@@ -168,15 +181,48 @@ double secondsOf(const std::function<void()>& work)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A line of /proc/self/status in kB, as bytes.
+double statusBytes(const std::string& field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return std::atof(line.c_str() + field.size() + 1) * 1024;
+  }
+  return 0;
+}
+
+// How far the resident memory rises above its level at construction: freed
+// heap is handed back first and the kernel's high-water mark reset.
+class PeakMemory {
+public:
+  PeakMemory()
+  {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    before_ = statusBytes("VmRSS");
+  }
+  double risenMegabytes() const { return (statusBytes("VmHWM") - before_) / 1e6; }
+
+private:
+  double before_ = 0;
+};
+
 void BM_SaveDocument(benchmark::State& state)
 {
   SharedDocument& doc = shared();
   const std::string path = doc.path + ".save";
+  double peak = 0;
   for (auto _ : state) {
+    PeakMemory memory;
     if (!doc.document.writeToFile(path))
       state.SkipWithError("save failed");
+    peak = std::max(peak, memory.risenMegabytes());
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["bytes_per_graphic"] = state.counters["bytes"] / kGraphicCount;
+  state.counters["peak_mb"] = peak;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -188,8 +234,14 @@ void BM_OpenDocument(benchmark::State& state)
   SharedDocument& doc = shared();
   double opening = 0;
   std::unique_ptr<PVGraphicsDocument> opened;
-  for (auto _ : state)
+  double peak = 0;
+  for (auto _ : state) {
+    opened.reset();
+    PeakMemory memory;
     opening += secondsOf([&] { opened = openDocument(doc.path); });
+    peak = std::max(peak, memory.risenMegabytes());
+  }
+  state.counters["peak_mb"] = peak;
   auto context = platform::ImageContext::create(kA3, kBackingScale);
   const double drawing = secondsOf([&] { drawDesign(opened->design(), *context); });
   const double perOpen = opening / static_cast<double>(state.iterations());
@@ -197,6 +249,28 @@ void BM_OpenDocument(benchmark::State& state)
   state.counters["open_to_draw_ratio"] = perOpen / drawing;
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<char> fileBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The saved design opened and saved again gives the same bytes.
+void BM_ReopenAndSaveAgain(benchmark::State& state)
+{
+  SharedDocument& doc = shared();
+  const std::string path = doc.path + ".again";
+  for (auto _ : state) {
+    std::unique_ptr<PVGraphicsDocument> opened = openDocument(doc.path);
+    if (!opened->writeToFile(path))
+      state.SkipWithError("saving the opened design failed");
+  }
+  if (fileBytes(path) != fileBytes(doc.path))
+    state.SkipWithError("the reopened design saved to other bytes");
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReopenAndSaveAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_DrawDocument(benchmark::State& state)
 {
