@@ -256,19 +256,30 @@ std::vector<char> fileBytes(const std::string& path)
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The saved design opened and saved again gives the same bytes.
+// The saved design opened and saved again gives the same bytes. The design
+// made here in memory is not quite one that was read (a new document counts
+// its layers and has no background colour in its table until it is saved and
+// read), so the bytes compared are those of the first and the second reopened
+// save; the timing is that of the first open and save.
 void BM_ReopenAndSaveAgain(benchmark::State& state)
 {
   SharedDocument& doc = shared();
-  const std::string path = doc.path + ".again";
+  const std::string once = doc.path + ".once";
+  const std::string twice = doc.path + ".twice";
   for (auto _ : state) {
-    std::unique_ptr<PVGraphicsDocument> opened = openDocument(doc.path);
-    if (!opened->writeToFile(path))
+    if (!openDocument(doc.path)->writeToFile(once))
       state.SkipWithError("saving the opened design failed");
   }
-  if (fileBytes(path) != fileBytes(doc.path))
-    state.SkipWithError("the reopened design saved to other bytes");
-  std::filesystem::remove(path);
+  if (!openDocument(once)->writeToFile(twice))
+    state.SkipWithError("saving the design opened again failed");
+  if (fileBytes(once) != fileBytes(twice)) {
+    // Both files are kept to be compared.
+    state.SkipWithError(("the reopened design saved to other bytes: compare " + once + " with " + twice).c_str());
+    return;
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(once));
+  std::filesystem::remove(once);
+  std::filesystem::remove(twice);
 }
 BENCHMARK(BM_ReopenAndSaveAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -414,12 +414,43 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
   return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
+namespace {
+
+// Streams the encoding of `value` into the file, holding it to the reader's
+// limits as it grows; on any failure the old file stays.
+template <typename Value>
+Result<void> streamBinaryFile(const std::string& path, Value&& value, const PlistLimits& limits)
+{
+  std::uint64_t decoded = 0;
+  if (std::string error = checkWritable(value, Format::Binary, limits, decoded); !error.empty())
+    return Failure{"cannot write \"" + path + "\": " + error};
+  return writeFileAtomically(path, [&](const ByteSink& sink) -> Result<void> {
+    std::uint64_t size = 0;
+    bool tooLarge = false;
+    const bool written = encodeBinaryPlist(std::forward<Value>(value), [&](std::span<const std::uint8_t> piece) {
+      size += piece.size();
+      tooLarge = tooLarge || size > limits.maxBytes;
+      return !tooLarge && sink(piece);
+    });
+    if (tooLarge)
+      return Failure{"cannot write \"" + path + "\": property list would be too large to read back"};
+    if (written && decoded > decodedBudget(limits, size))
+      return Failure{"cannot write \"" + path +
+                     "\": property list would expand to more than its size allows when read back"};
+    return {};
+  });
+}
+
+}  // namespace
+
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits)
 {
-  PlistWriteResult encoded = toBinary(value, limits);
-  if (!encoded.ok())
-    return Failure{"cannot write \"" + path + "\": " + encoded.error()};
-  return writeFileAtomically(path, *encoded);
+  return streamBinaryFile(path, value, limits);
+}
+
+Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits)
+{
+  return streamBinaryFile(path, std::move(value), limits);
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)

@@ -82,6 +82,9 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
 // Replaces the file at `path` atomically with the value in the binary format:
 // on any failure the old file is left as it was.
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits = {});
+// The same, taking `value` apart as its encoding is written, so that a large
+// document is not held twice.
+Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits = {});
 // Reads a property list file in either format.
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits = {});
 

@@ -710,6 +710,11 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(fileContent(path), before);
 
+  // Found too large to read back only once written out.
+  error = platform::writeBinaryFile(path, PlistData(5000), PlistLimits{.maxBytes = 4096}).error();
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_EQ(fileContent(path), before);
+
   // A folder where the file should go cannot be replaced.
   std::filesystem::create_directory(folder.file("taken"));
   error = platform::writeBinaryFile(folder.file("taken"), everyKind()).error();
@@ -722,6 +727,29 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"drawing.pl2", "taken"}));
+}
+
+TEST(PlistFiles, AStreamedFileHoldsTheEncodedBytes)
+{
+  // Larger than one piece of the stream, with shared and unshared values.
+  PlistArray items{everyKind()};
+  for (int i = 0; i < 40000; ++i) {
+    PlistData unique(64, 0);
+    std::memcpy(unique.data(), &i, sizeof i);
+    items.emplace_back(PlistDictionary{{"k001", i}, {"k002", "name " + std::to_string(i % 7)}, {"k003", unique}});
+  }
+  const PlistValue value(std::move(items));
+  platform::PlistWriteResult expected = platform::toBinary(value);
+  ASSERT_TRUE(expected.ok()) << expected.error();
+  ASSERT_GT(expected->size(), std::size_t(2) << 20);
+
+  TemporaryFolder folder;
+  const std::string kept = folder.file("kept.pl2");
+  const std::string consumed = folder.file("consumed.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(kept, value));
+  ASSERT_TRUE(platform::writeBinaryFile(consumed, PlistValue(value)));
+  EXPECT_EQ(fileContent(kept), *expected);
+  EXPECT_EQ(fileContent(consumed), *expected);
 }
 
 TEST(PlistFiles, ReadingRefusesMissingOversizedAndOddFiles)
