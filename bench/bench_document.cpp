@@ -7,6 +7,9 @@
 // Opening and saving together are compared with a plain parse and write of
 // the same drawing as JSON into flat arrays (PlainDrawing.h), run in turn
 // with ours: the time and the heap peak of each, and their ratios.
+// BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
+// again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
+// graphics too.
 #include "HeapCounter.h"
 #include "PlainDrawing.h"
 
@@ -27,7 +30,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -403,6 +408,47 @@ BENCHMARK(BM_OpenAndSaveDocument)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
+
+std::vector<char> fileBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The saved design opened and saved again gives the same bytes. The design
+// made here in memory is not quite one that was read (a new document counts
+// its layers and has no background colour in its table until it is saved and
+// read), so the bytes compared are those of the first and the second reopened
+// save; the timing is that of the first open and save.
+void BM_ReopenAndSaveAgain(benchmark::State& state)
+{
+  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  const std::string once = doc.path + ".once";
+  const std::string twice = doc.path + ".twice";
+  for (auto _ : state) {
+    if (!openDocument(doc.path)->writeToFile(once))
+      state.SkipWithError("saving the opened design failed");
+  }
+  if (!openDocument(once)->writeToFile(twice))
+    state.SkipWithError("saving the design opened again failed");
+  if (fileBytes(once) != fileBytes(twice)) {
+    // Both files are kept to be compared.
+    state.SkipWithError(("the reopened design saved to other bytes: compare " + once + " with " + twice).c_str());
+    return;
+  }
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(once));
+  std::filesystem::remove(once);
+  std::filesystem::remove(twice);
+}
+
+void withLargeDesign(benchmark::internal::Benchmark* bench)
+{
+  bench->Arg(100000);
+  const char* large = std::getenv("PELLMARK_BENCH_LARGE");
+  if (large && std::atoi(large) > 0)
+    bench->Arg(std::atoi(large));
+}
+BENCHMARK(BM_ReopenAndSaveAgain)->Apply(withLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The plain program alone: its time is the yardstick of the one above.
 void BM_PlainParseAndWrite(benchmark::State& state)

@@ -287,7 +287,7 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
     }
     bytes = std::move(read).value();
   }
-  if (platform::Result<void> read = readFromData(bytes, type, fileNameOf(path)); !read)
+  if (platform::Result<void> read = readFromBytes(bytes, &bytes, type, fileNameOf(path)); !read)
     return read;
   if (!doa_) {
     filePath_ = path;
@@ -302,6 +302,13 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
 platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
                                                         const std::string& shownName)
 {
+  return readFromBytes(bytes, nullptr, type, shownName);
+}
+
+platform::Result<void> PVGraphicsDocument::readFromBytes(std::span<const std::uint8_t> bytes,
+                                                         std::vector<std::uint8_t>* owned, const std::string& type,
+                                                         const std::string& shownName)
+{
   showNewDocumentSheet_ = false;
   readProblems_.clear();
   if (!isOneOfTheDocumentTypes(type))
@@ -309,6 +316,8 @@ platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uin
   beginProgress(0, platform::localized("Reading File:"), shownName);
 
   auto result = platform::fromBytes(bytes);
+  if (owned)
+    std::vector<std::uint8_t>().swap(*owned);
   const auto* root = result.ok() ? result.value().asDictionary() : nullptr;
   if (!root) {
     endProgress();

@@ -171,6 +171,10 @@ public:
   void loadSwatchesFromPropertyListArray(const platform::PlistArray& array, PVContextInfo& context);
 
 private:
+  // readFromData(); `owned`, when given, holds `bytes` and is let go once they
+  // are decoded, so that a large file is not held beside its graphics.
+  platform::Result<void> readFromBytes(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned,
+                                       const std::string& type, const std::string& shownName);
   PVViewState viewStateToSave() const;
   void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems);

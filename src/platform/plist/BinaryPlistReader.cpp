@@ -15,14 +15,17 @@ constexpr std::uint64_t kTrailerSize = 32;
 
 // What one object amounts to once every reference below it is followed.
 struct Expansion {
-  std::uint64_t height = 0;    // containers nested in the object, itself included
   std::uint64_t elements = 0;  // values and keys
   std::uint64_t payload = 0;   // string and data bytes
+  std::uint32_t height = 0;    // containers nested in the object, itself included
 };
 
 class Reader {
 public:
-  Reader(std::span<const std::uint8_t> bytes, const PlistLimits& limits) : bytes_(bytes), limits_(limits) {}
+  Reader(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
+      : bytes_(bytes), limits_(limits), decodedBudget_(decodedBudget(limits, bytes.size()))
+  {
+  }
 
   PlistReadResult read()
   {
@@ -278,8 +281,8 @@ private:
     parent.payload += own.payload;
     if (parent.elements > limits_.maxElements)
       return fail("property list has too many elements");
-    if (parent.payload > limits_.maxBytes)
-      return fail("property list content is too large");
+    if (decodedCost(parent.elements, parent.payload) > decodedBudget_)
+      return fail("property list expands to more than its size allows");
     return true;
   }
 
@@ -351,6 +354,7 @@ private:
 
   std::span<const std::uint8_t> bytes_;
   const PlistLimits& limits_;
+  const std::uint64_t decodedBudget_;
   unsigned offsetSize_ = 0;
   unsigned refSize_ = 0;
   std::uint64_t objectCount_ = 0;

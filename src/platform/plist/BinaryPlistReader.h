@@ -3,7 +3,9 @@
 // once to check it: bounds, object kinds, cycles, nesting, and what it
 // expands to when shared objects are followed, in time linear in the file.
 // Values are built only from input that passed, so a few hostile bytes can
-// neither overflow the stack nor ask for gigabytes.
+// neither overflow the stack nor ask for gigabytes: what the values expand
+// to, shared objects counted at every use, is held to a budget proportional
+// to the input's size.
 
 #include "platform/plist/PlistSerialization.h"
 

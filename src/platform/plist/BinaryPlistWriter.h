@@ -7,6 +7,8 @@
 // give equal bytes.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -16,5 +18,13 @@ class PlistValue;
 // `value` must already have passed the writers' checks: no null values,
 // strings in UTF-8, nesting within the limits.
 std::vector<std::uint8_t> encodeBinaryPlist(const PlistValue& value);
+
+// The same bytes handed to `sink` a piece at a time; answers whether the sink
+// took them all.
+using PlistByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+bool encodeBinaryPlist(const PlistValue& value, const PlistByteSink& sink);
+// The same, taking `value` apart as it goes, so that the value and its
+// encoding are not both held whole.
+bool encodeBinaryPlist(PlistValue&& value, const PlistByteSink& sink);
 
 }  // namespace platform

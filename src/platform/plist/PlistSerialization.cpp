@@ -82,12 +82,15 @@ std::optional<double> readDateNode(plist_t node)
 }
 
 // Counts what a value amounts to against the limits, shared by the check
-// before writing and the conversion after reading.
+// before writing and the conversion after reading. `budget` bounds the
+// decoded cost (see decodedCost); a writer learns its bound only once the
+// bytes exist (finish).
 class Budget {
 public:
-  explicit Budget(const PlistLimits& limits) : limits_(limits) {}
+  Budget(const PlistLimits& limits, std::uint64_t budget) : limits_(limits), decodedBudget_(budget) {}
 
   const std::string& error() const { return error_; }
+  std::uint64_t decoded() const { return decodedCost(elements_, payload_); }
 
   bool fail(const char* message)
   {
@@ -96,12 +99,17 @@ public:
     return false;
   }
 
-  bool addElement() { return ++elements_ <= limits_.maxElements || fail("property list has too many elements"); }
+  bool addElement()
+  {
+    if (++elements_ > limits_.maxElements)
+      return fail("property list has too many elements");
+    return withinBudget();
+  }
 
   bool addPayload(std::size_t bytes)
   {
     payload_ += bytes;
-    return payload_ <= limits_.maxBytes || fail("property list content is too large");
+    return withinBudget();
   }
 
   bool enterContainer(std::size_t depth)
@@ -119,9 +127,15 @@ public:
   }
 
 private:
+  bool withinBudget()
+  {
+    return decoded() <= decodedBudget_ || fail("property list expands to more than its size allows");
+  }
+
   const PlistLimits& limits_;
-  std::size_t elements_ = 0;
-  std::size_t payload_ = 0;
+  const std::uint64_t decodedBudget_;
+  std::uint64_t elements_ = 0;
+  std::uint64_t payload_ = 0;
   std::string error_;
 };
 
@@ -198,18 +212,23 @@ plist_t makeNode(const PlistValue& value)
   return nullptr;
 }
 
-// Refuses what cannot be written, before any writing starts.
-std::string checkWritable(const PlistValue& value, Format format, const PlistLimits& limits)
+// Refuses what cannot be written, before any writing starts; `decoded` is set
+// to what the value will cost its reader.
+std::string checkWritable(const PlistValue& value, Format format, const PlistLimits& limits, std::uint64_t& decoded)
 {
-  Budget budget(limits);
+  // Sizes are not known yet: finish() holds the bytes to the reader's budget.
+  Budget budget(limits, std::numeric_limits<std::uint64_t>::max());
   checkWritable(value, format, 0, budget);
+  decoded = budget.decoded();
   return budget.error();
 }
 
-PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits)
+PlistWriteResult finish(std::vector<std::uint8_t> bytes, const PlistLimits& limits, std::uint64_t decoded)
 {
   if (bytes.size() > limits.maxBytes)
     return Failure{"property list would be too large to read back"};
+  if (decoded > decodedBudget(limits, bytes.size()))
+    return Failure{"property list would expand to more than its size allows when read back"};
   return bytes;
 }
 
@@ -316,11 +335,11 @@ bool readNode(plist_t node, std::size_t depth, Budget& budget, PlistValue& out)
   }
 }
 
-PlistReadResult decode(Node root, const PlistLimits& limits)
+PlistReadResult decode(Node root, const PlistLimits& limits, std::uint64_t inputBytes)
 {
   if (!root)
     return Failure{"not a property list"};
-  Budget budget(limits);
+  Budget budget(limits, decodedBudget(limits, inputBytes));
   PlistReadResult result{PlistValue()};
   if (!readNode(root.get(), 0, budget, result.value()))
     return Failure{budget.error()};
@@ -341,14 +360,16 @@ bool fitsLibplist(std::span<const std::uint8_t> bytes)
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits)
 {
-  if (std::string error = checkWritable(value, Format::Binary, limits); !error.empty())
+  std::uint64_t decoded = 0;
+  if (std::string error = checkWritable(value, Format::Binary, limits, decoded); !error.empty())
     return refusedWrite(std::move(error));
-  return finish(encodeBinaryPlist(value), limits);
+  return finish(encodeBinaryPlist(value), limits, decoded);
 }
 
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
 {
-  if (std::string error = checkWritable(value, Format::Xml, limits); !error.empty())
+  std::uint64_t decoded = 0;
+  if (std::string error = checkWritable(value, Format::Xml, limits, decoded); !error.empty())
     return refusedWrite(std::move(error));
   Node root(makeNode(value));
   char* raw = nullptr;
@@ -360,7 +381,7 @@ PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
   std::unique_ptr<char, MallocDeleter> text(raw);
   if (!text)
     return refusedWrite("libplist could not write the property list");
-  return finish(std::vector<std::uint8_t>(raw, raw + length), limits);
+  return finish(std::vector<std::uint8_t>(raw, raw + length), limits, decoded);
 }
 
 PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
@@ -382,7 +403,7 @@ PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& 
     ScopedCLocale cLocale;
     plist_from_xml(text.c_str(), static_cast<std::uint32_t>(text.size()), &root);
   }
-  return decode(Node(root), limits);
+  return decode(Node(root), limits, bytes.size());
 }
 
 PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
@@ -393,12 +414,43 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
   return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
+namespace {
+
+// Streams the encoding of `value` into the file, holding it to the reader's
+// limits as it grows; on any failure the old file stays.
+template <typename Value>
+Result<void> streamBinaryFile(const std::string& path, Value&& value, const PlistLimits& limits)
+{
+  std::uint64_t decoded = 0;
+  if (std::string error = checkWritable(value, Format::Binary, limits, decoded); !error.empty())
+    return Failure{"cannot write \"" + path + "\": " + error};
+  return writeFileAtomically(path, [&](const ByteSink& sink) -> Result<void> {
+    std::uint64_t size = 0;
+    bool tooLarge = false;
+    const bool written = encodeBinaryPlist(std::forward<Value>(value), [&](std::span<const std::uint8_t> piece) {
+      size += piece.size();
+      tooLarge = tooLarge || size > limits.maxBytes;
+      return !tooLarge && sink(piece);
+    });
+    if (tooLarge)
+      return Failure{"cannot write \"" + path + "\": property list would be too large to read back"};
+    if (written && decoded > decodedBudget(limits, size))
+      return Failure{"cannot write \"" + path +
+                     "\": property list would expand to more than its size allows when read back"};
+    return {};
+  });
+}
+
+}  // namespace
+
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits)
 {
-  PlistWriteResult encoded = toBinary(value, limits);
-  if (!encoded.ok())
-    return Failure{"cannot write \"" + path + "\": " + encoded.error()};
-  return writeFileAtomically(path, *encoded);
+  return streamBinaryFile(path, value, limits);
+}
+
+Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits)
+{
+  return streamBinaryFile(path, std::move(value), limits);
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)

@@ -16,7 +16,9 @@
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/Result.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,16 +26,45 @@
 namespace platform {
 
 // Bounds on what a reader accepts; writers keep to them too, so that whatever
-// the program writes it can read back.
+// the program writes it can read back. Apart from the input size, nothing caps
+// how large an honest document may be: what a file may cost once decoded grows
+// with its real size.
 struct PlistLimits {
-  // Input size, and also the total of string and data bytes once objects
-  // shared by reference are counted at every use.
+  // Input size.
   std::size_t maxBytes = std::size_t(1) << 30;
   // Containers nested inside each other.
   std::size_t maxDepth = 512;
-  // Values and dictionary keys, a shared object counted at every use.
-  std::size_t maxElements = std::size_t(1) << 23;
+  // Values and dictionary keys, a shared object counted at every use: only for
+  // callers that know their archive is small.
+  std::size_t maxElements = std::numeric_limits<std::size_t>::max();
+  // What the decoded values may amount to (see decodedCost), a shared object
+  // counted at every use: this many bytes per input byte, and never less than
+  // the floor. A reference of a byte or more cannot stand for more than this
+  // in an honest file; a file built to expand its shared objects can.
+  std::size_t decodedPerInputByte = 128;
+  std::size_t decodedFloor = std::size_t(256) << 20;
 };
+
+// What a value costs once decoded: its string and data bytes, and a share for
+// every value and key.
+constexpr std::uint64_t kDecodedElementCost = 32;
+constexpr std::uint64_t decodedCost(std::uint64_t elements, std::uint64_t payloadBytes)
+{
+  return elements * kDecodedElementCost + payloadBytes;
+}
+
+// What the values decoded from `inputBytes` may cost.
+constexpr std::uint64_t decodedBudget(const PlistLimits& limits, std::uint64_t inputBytes)
+{
+  const std::uint64_t perByte = limits.decodedPerInputByte;
+  const std::uint64_t proportional =
+      perByte != 0 && inputBytes > std::numeric_limits<std::uint64_t>::max() / perByte
+          ? std::numeric_limits<std::uint64_t>::max()
+          : inputBytes * perByte;
+  // Capped well below overflow, so counts checked against it can be added up.
+  constexpr std::uint64_t kCeiling = std::uint64_t(1) << 60;
+  return std::min(kCeiling, std::max<std::uint64_t>(limits.decodedFloor, proportional));
+}
 
 // The value read, or why there is none.
 using PlistReadResult = Result<PlistValue>;
@@ -51,6 +82,9 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
 // Replaces the file at `path` atomically with the value in the binary format:
 // on any failure the old file is left as it was.
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits = {});
+// The same, taking `value` apart as its encoding is written, so that a large
+// document is not held twice.
+Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits = {});
 // Reads a property list file in either format.
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits = {});
 

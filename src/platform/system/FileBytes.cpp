@@ -153,6 +153,15 @@ int removeStaleTemporaryFiles(const std::string& path)
 
 Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes)
 {
+  return writeFileAtomically(path, [bytes](const ByteSink& sink) -> Result<void> {
+    if (!sink(bytes))
+      return Failure{"cannot write"};
+    return {};
+  });
+}
+
+Result<void> writeFileAtomically(const std::string& path, const std::function<Result<void>(const ByteSink&)>& produce)
+{
   if (path.empty() || path.back() == '/')
     return failWith("cannot write", path, EISDIR);
   removeStaleTemporaryFiles(path);
@@ -161,24 +170,35 @@ Result<void> writeFileAtomically(const std::string& path, std::span<const std::u
   if (fd < 0)
     return failWith("cannot create a temporary file for", path, errno);
 
-  auto abandon = [&](const char* what) {
-    int code = errno;
+  auto abandon = [&](const char* what, int code) {
     ::close(fd);
     ::unlink(temporaryPath.c_str());
     return failWith(what, path, code);
   };
   struct stat old {};
   if (::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0)
-    return abandon("cannot keep the permissions of");
-  if (!writeAll(fd, bytes))
-    return abandon("cannot write");
+    return abandon("cannot keep the permissions of", errno);
+  int writeError = 0;
+  const ByteSink sink = [&](std::span<const std::uint8_t> piece) {
+    if (writeError == 0 && !writeAll(fd, piece))
+      writeError = errno;
+    return writeError == 0;
+  };
+  Result<void> produced = produce(sink);
+  if (writeError != 0)
+    return abandon("cannot write", writeError);
+  if (!produced) {
+    ::close(fd);
+    ::unlink(temporaryPath.c_str());
+    return produced;
+  }
   if (::fsync(fd) != 0)
-    return abandon("cannot flush");
+    return abandon("cannot flush", errno);
   // The descriptor holds the file's lock: it stays open until the file has
   // its final name, so that no other save takes it for a killed one's. The
   // flush above has reported any error writing the data.
   if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
-    return abandon("cannot replace");
+    return abandon("cannot replace", errno);
   ::close(fd);
   syncFolder(folderOf(path));
   return {};

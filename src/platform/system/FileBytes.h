@@ -5,6 +5,7 @@
 #include "platform/runtime/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +19,14 @@ namespace platform {
 // temporary files earlier writes of `path` left behind when they were killed
 // are removed first (see removeStaleTemporaryFiles).
 Result<void> writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Takes the bytes of a file being written, piece by piece; answers false when
+// they could not be written.
+using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+// The same, for a file too large to be held whole: `produce` hands the bytes
+// to the sink as they are made. When it fails (or the sink does), the old
+// file is left as it was and the failure answered.
+Result<void> writeFileAtomically(const std::string& path, const std::function<Result<void>(const ByteSink&)>& produce);
 
 // Removes the hidden temporary files that writes of `path` killed part-way
 // left beside it (".name.tmp-" and 16 hex digits). Only regular files of

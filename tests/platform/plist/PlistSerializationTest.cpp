@@ -445,7 +445,7 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
       {"only the magic", bytesOf("bplist00"), "too short"},
       {"wrong magic", withMagic("xplist00"), "not a binary property list"},
       {"other version", withMagic("bplist15"), "not a binary property list"},
-      {"huge object count", BinaryBuilder{.objects = {smallInteger(1)}, .objectCount = ~0ULL}.build(), "objects"},
+      {"huge object count", BinaryBuilder{.objects = {smallInteger(1)}, .objectCount = ~0ULL}.build(), "offset table"},
       {"top object beyond the table", BinaryBuilder{.objects = {smallInteger(1)}, .top = 1}.build(), "object count"},
       {"offset table beyond the file", BinaryBuilder{.objects = {smallInteger(1)}, .tableOffset = 1ULL << 62}.build(),
        "offset table"},
@@ -486,7 +486,7 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
       {"UTF-16 lone low surrogate", BinaryBuilder{.objects = {Bytes{0x61, 0xDC, 0x00}}}.build(), "surrogate"},
       {"UTF-16 NUL", BinaryBuilder{.objects = {Bytes{0x61, 0x00, 0x00}}}.build(), "NUL"},
       {"deep chain", chain.build(), "nested too deeply"},
-      {"exponential sharing", doubling.build(), "too many elements"},
+      {"exponential sharing", doubling.build(), "more than its size allows"},
   };
   for (const Case& c : cases) {
     platform::PlistReadResult read = platform::fromBinary(c.bytes);
@@ -496,18 +496,57 @@ TEST(PlistSerialization, DamagedOrHostileBinaryIsRefused)
   }
 }
 
+// `count` references to one data object of `size` bytes.
+Bytes sharedData(std::size_t count, std::uint32_t size)
+{
+  BinaryBuilder shared;
+  shared.objects.push_back(arrayOf(std::vector<std::uint64_t>(count, 1)));
+  shared.objects.push_back(join({Bytes{0x4F, 0x12}, bigEndian(size, 4), Bytes(size, 7)}));
+  return shared.build();
+}
+
 TEST(PlistSerialization, SharedContentCountsAtEveryUse)
 {
   // 64 KiB of data referenced 100 times stays small on disk but not in memory.
-  BinaryBuilder shared;
-  shared.objects.push_back(arrayOf(std::vector<std::uint64_t>(100, 1)));
-  shared.objects.push_back(join({Bytes{0x4F, 0x12}, bigEndian(65536, 4), Bytes(65536, 7)}));
-  Bytes bytes = shared.build();
-  PlistLimits limits{.maxBytes = 1 << 20};
+  Bytes bytes = sharedData(100, 65536);
+  PlistLimits limits{.decodedPerInputByte = 16, .decodedFloor = 1 << 20};
   platform::PlistReadResult read = platform::fromBinary(bytes, limits);
   EXPECT_FALSE(read.ok());
-  EXPECT_NE(read.error().find("too large"), std::string::npos) << read.error();
-  EXPECT_TRUE(platform::fromBinary(bytes, PlistLimits{.maxBytes = 8 << 20}).ok());
+  EXPECT_NE(read.error().find("more than its size allows"), std::string::npos) << read.error();
+  EXPECT_TRUE(platform::fromBinary(bytes, PlistLimits{.decodedPerInputByte = 16, .decodedFloor = 8 << 20}).ok());
+}
+
+TEST(PlistSerialization, AmplificationBeyondTheDefaultBudgetIsRefusedBeforeDecoding)
+{
+  // 74 KB that would decode to 320 MiB: the shape of a document built to
+  // exhaust memory through one shared object.
+  Bytes bytes = sharedData(5000, 65536);
+  ASSERT_LT(bytes.size(), 80000u);
+  platform::PlistReadResult read = platform::fromBinary(bytes);
+  EXPECT_FALSE(read.ok());
+  EXPECT_NE(read.error().find("more than its size allows"), std::string::npos) << read.error();
+  // The same sharing at a size the budget's floor covers is an honest file.
+  EXPECT_TRUE(platform::fromBinary(sharedData(500, 65536)).ok());
+}
+
+TEST(PlistSerialization, ElementCountIsBoundedByTheFileNotByAFixedCap)
+{
+  // More values than the former fixed cap of 2^23: shared small integers, as
+  // a large document's repeated keys and numbers are.
+  constexpr std::size_t kCount = (std::size_t(1) << 23) + 5;
+  PlistArray items(kCount, PlistValue(std::int64_t(3)));
+  items.back() = PlistValue("last");
+  platform::PlistWriteResult written = platform::toBinary(PlistValue(std::move(items)));
+  ASSERT_TRUE(written.ok()) << written.error();
+  platform::PlistReadResult read = platform::fromBinary(*written);
+  ASSERT_TRUE(read.ok()) << read.error();
+  const PlistArray* back = read.value().asArray();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->size(), kCount);
+  EXPECT_EQ(back->front(), PlistValue(std::int64_t(3)));
+  EXPECT_EQ(back->back(), PlistValue("last"));
+  // A caller that knows its archive is small still caps it.
+  EXPECT_FALSE(platform::fromBinary(*written, PlistLimits{.maxElements = 1000}).ok());
 }
 
 TEST(PlistSerialization, TruncatedBinaryIsRefusedAtEveryLength)
@@ -671,6 +710,11 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(fileContent(path), before);
 
+  // Found too large to read back only once written out.
+  error = platform::writeBinaryFile(path, PlistData(5000), PlistLimits{.maxBytes = 4096}).error();
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  EXPECT_EQ(fileContent(path), before);
+
   // A folder where the file should go cannot be replaced.
   std::filesystem::create_directory(folder.file("taken"));
   error = platform::writeBinaryFile(folder.file("taken"), everyKind()).error();
@@ -683,6 +727,29 @@ TEST(PlistFiles, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"drawing.pl2", "taken"}));
+}
+
+TEST(PlistFiles, AStreamedFileHoldsTheEncodedBytes)
+{
+  // Larger than one piece of the stream, with shared and unshared values.
+  PlistArray items{everyKind()};
+  for (int i = 0; i < 40000; ++i) {
+    PlistData unique(64, 0);
+    std::memcpy(unique.data(), &i, sizeof i);
+    items.emplace_back(PlistDictionary{{"k001", i}, {"k002", "name " + std::to_string(i % 7)}, {"k003", unique}});
+  }
+  const PlistValue value(std::move(items));
+  platform::PlistWriteResult expected = platform::toBinary(value);
+  ASSERT_TRUE(expected.ok()) << expected.error();
+  ASSERT_GT(expected->size(), std::size_t(2) << 20);
+
+  TemporaryFolder folder;
+  const std::string kept = folder.file("kept.pl2");
+  const std::string consumed = folder.file("consumed.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(kept, value));
+  ASSERT_TRUE(platform::writeBinaryFile(consumed, PlistValue(value)));
+  EXPECT_EQ(fileContent(kept), *expected);
+  EXPECT_EQ(fileContent(consumed), *expected);
 }
 
 TEST(PlistFiles, ReadingRefusesMissingOversizedAndOddFiles)
