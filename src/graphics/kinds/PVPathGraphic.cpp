@@ -104,9 +104,9 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
   flags_.put(flagStruct::kStroked, strokeColor.has_value());
   flags_.put(flagStruct::kFilled, fillColor.has_value());
 
-  pathArray_.clear();
-  pathArray_.reserve(2);
-  pathArray_.push_back(attributes.path);
+  // Room for exactly one path: the list holds more only when a file stored
+  // more, and reading makes room for those.
+  pathArray_.assign(1, attributes.path);
   BezierPath& path = pathArray_.front();
   if (isLineStyle(attributes.lineCapStyle))
     path.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));
@@ -570,16 +570,16 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions
       context.clipToPath(clip);
   }
   if (flags_.filled() || flags_.hasSpecialFill()) {
-    context.setFillColor(fillObjectIDColor_);
+    context.setFillColor(fillObjectIDColor());
     context.fillPath(path);
   }
   if (flags_.stroked()) {
-    context.setStrokeColor(strokeObjectIDColor_);
+    context.setStrokeColor(strokeObjectIDColor());
     path.setLineWidth(maxLineWidth_);
     setLineDash();
     context.strokePath(path);
     if (!isClosed()) {
-      context.setFillColor(strokeObjectIDColor_);
+      context.setFillColor(strokeObjectIDColor());
       drawArrowheads(context);
     }
   }

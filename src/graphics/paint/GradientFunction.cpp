@@ -78,13 +78,15 @@ void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double
     return;
   }
   selectBand(info, t);
-  const GradInterpStop& upper = stops[static_cast<std::size_t>(info.bandUpperColorIndex)];
+  const auto upperIndex = static_cast<std::size_t>(info.bandUpperColorIndex);
+  const GradientComponents& from = stops[upperIndex - 1].components;
+  const GradientComponents& to = stops[upperIndex].components;
   const double u = info.recipBandDeltaT > 0
                        ? std::clamp((t - info.bandLowerLimitTValue) * info.recipBandDeltaT, 0.0, 1.0)
                        : 1.0;
   const double bent = bentPosition(u, info.bandExponent, info.bandEqualMixFraction);
   GradientComponents values{};
   for (std::size_t i = 0; i < values.size(); ++i)
-    values[i] = upper.previousComponents[i] + upper.deltaComponents[i] * bent;
+    values[i] = from[i] + (to[i] - from[i]) * bent;
   writeComponents(values, info.numComponents, out);
 }

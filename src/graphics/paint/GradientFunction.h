@@ -18,14 +18,14 @@
 
 using GradientComponents = std::array<double, platform::Color::kMaxComponents>;
 
-// One stop as the function sees it: its components and those of the stop
-// before it, in the gradient's colour space.
+// One stop as the function sees it: its components in the gradient's
+// colour space. A band blends from the stop before into this one, taking
+// their difference as it goes rather than keeping it in every stop.
 struct GradInterpStop {
   double tValue = 0;
   double interpolationExponent = 1;
   double equalMixFraction = 0.5;
-  GradientComponents previousComponents{};
-  GradientComponents deltaComponents{};
+  GradientComponents components{};
 };
 
 struct GradInterpFnInfo {

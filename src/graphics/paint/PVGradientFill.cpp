@@ -347,13 +347,10 @@ void PVGradientFill::resetColorComponents()
 {
   GradInterpFnInfo info;
   info.numComponents = numComponents_;
-  for (std::size_t k = 0; k < gradientColors_.size(); ++k) {
-    PVGradientColor& stop = *gradientColors_[k];
-    if (k > 0)
-      stop.resetColorsDeltasWithPreviousColor(*gradientColors_[k - 1], nsColorSpace_);
-    info.gradientColors.push_back({stop.tValue(), stop.interpolationExponent(), stop.equalMixFraction(),
-                                   stop.previousComponents(), stop.deltaComponents()});
-  }
+  info.gradientColors.reserve(gradientColors_.size());
+  for (const auto& stop : gradientColors_)
+    info.gradientColors.push_back({stop->tValue(), stop->interpolationExponent(), stop->equalMixFraction(),
+                                   stop->componentsIn(nsColorSpace_)});
   if (gradientColors_.empty()) {
     info.firstComponents[static_cast<std::size_t>(numComponents_ - 1)] = 1;  // opaque black
     if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
