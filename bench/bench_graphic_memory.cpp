@@ -7,6 +7,7 @@
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/paint/PVGradientColor.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVContextInfo.h"
 
@@ -200,5 +201,24 @@ void BM_Bytes_GroupOfFour(benchmark::State& state)
   });
 }
 BENCHMARK(BM_Bytes_GroupOfFour);
+
+}  // namespace
+
+namespace {
+
+// The fixed sizes behind the figures above.
+void BM_ObjectSizes(benchmark::State& state)
+{
+  for (auto _ : state)
+    benchmark::DoNotOptimize(state.iterations());
+  state.counters["Color"] = sizeof(platform::Color);
+  state.counters["PVColorValue"] = sizeof(PVColorValue);
+  state.counters["BezierPath"] = sizeof(platform::BezierPath);
+  state.counters["PVPathGraphic"] = sizeof(PVPathGraphic);
+  state.counters["PVGroupGraphic"] = sizeof(PVGroupGraphic);
+  state.counters["PVGradientFill"] = sizeof(PVGradientFill);
+  state.counters["PVGradientColor"] = sizeof(PVGradientColor);
+}
+BENCHMARK(BM_ObjectSizes)->Iterations(1);
 
 }  // namespace
