@@ -338,19 +338,22 @@ void PVGradientFill::resetColorComponents()
 {
   GradInterpFnInfo info;
   info.numComponents = numComponents_;
+  const auto count = static_cast<std::size_t>(numComponents_);
   info.gradientColors.reserve(gradientColors_.size());
-  for (const auto& stop : gradientColors_)
-    info.gradientColors.push_back({stop->tValue(), stop->interpolationExponent(), stop->equalMixFraction(),
-                                   stop->componentsIn(nsColorSpace_)});
-  if (gradientColors_.empty()) {
-    info.firstComponents[static_cast<std::size_t>(numComponents_ - 1)] = 1;  // opaque black
-    if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
-      info.firstComponents[3] = 1;
-  } else {
-    info.firstComponents = gradientColors_.front()->componentsIn(nsColorSpace_);
+  info.components.reserve(std::max<std::size_t>(gradientColors_.size(), 1) * count);
+  for (const auto& stop : gradientColors_) {
+    info.gradientColors.push_back({stop->tValue(), stop->interpolationExponent(), stop->equalMixFraction()});
+    const GradientComponents components = stop->componentsIn(nsColorSpace_);
+    info.components.insert(info.components.end(), components.begin(),
+                           components.begin() + static_cast<std::ptrdiff_t>(count));
   }
-  info.lastComponents = gradientColors_.empty() ? info.firstComponents
-                                                 : gradientColors_.back()->componentsIn(nsColorSpace_);
+  if (gradientColors_.empty()) {
+    GradientComponents black{};
+    black[count - 1] = 1;  // opaque
+    if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
+      black[3] = 1;
+    info.components.assign(black.begin(), black.begin() + static_cast<std::ptrdiff_t>(count));
+  }
   // In place: the shading's function holds this same record.
   *interpolationFunctionInfo_ = std::move(info);
 }
