@@ -140,7 +140,7 @@ void PVMultiPathBrushGraphic::objectIDDrawMe(GraphicsContext& context, const PVD
     return;
   context.saveGraphicsState();
   clipToStrokeClips(context);
-  context.setFillColor(fillObjectIDColor_);
+  context.setFillColor(fillObjectIDColor());
   for (const BezierPath& path : pathArray_)
     context.fillPath(path);
   context.restoreGraphicsState();

@@ -28,7 +28,6 @@ bool meetsRect(const platform::Rect& a, const platform::Rect& b)
 // --- Life ------------------------------------------------------------------------
 
 PVGraphic::PVGraphic()
-    : strokeObjectIDColor_(objectIDColorForSerialNumber(0)), fillObjectIDColor_(objectIDColorForSerialNumber(0))
 {
   flags_.put(flagStruct::kVisible, true);
 }
@@ -61,8 +60,6 @@ void PVGraphic::takeSerialNumbers(const std::shared_ptr<PVObjectSerialNumRegistr
   const std::shared_ptr<PVGraphic> self = shared_from_this();
   strokeSerialNum_ = registry->newSerialNumberForGraphic(self);
   fillSerialNum_ = registry->newSerialNumberForGraphic(self);
-  strokeObjectIDColor_ = objectIDColorForSerialNumber(strokeSerialNum_);
-  fillObjectIDColor_ = objectIDColorForSerialNumber(fillSerialNum_);
 }
 
 platform::Color PVGraphic::objectIDColorForSerialNumber(std::uint32_t number)

@@ -2,7 +2,7 @@
 // The base of every element of a display list: paths, groups and text
 // groups, full-colour and stencil images, brush strokes. It holds what all
 // graphics share (cached box, stroke and fill colour, two serial numbers
-// with their picking colours, the flags word, clip paths, shadow, blend
+// from which the picking colours follow, the flags word, clip paths, shadow, blend
 // mode, alpha, selection date and owner) and gives every operation the
 // rest of the program sends to a graphic a default that the kinds replace.
 //
@@ -280,8 +280,10 @@ public:
   // The low 24 bits of the number as device RGB: red bits 16 to 23, green
   // 8 to 15, blue 0 to 7.
   static platform::Color objectIDColorForSerialNumber(std::uint32_t number);
-  const platform::Color& strokeObjectIDColor() const { return strokeObjectIDColor_; }
-  const platform::Color& fillObjectIDColor() const { return fillObjectIDColor_; }
+  // Worked out from the numbers when asked: only picking draws with them,
+  // and keeping two colours in every graphic would cost more than making them.
+  platform::Color strokeObjectIDColor() const { return objectIDColorForSerialNumber(strokeSerialNum_); }
+  platform::Color fillObjectIDColor() const { return objectIDColorForSerialNumber(fillSerialNum_); }
   // The registry that numbered the graphic, while it exists.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry() const { return registry_.lock(); }
 
@@ -431,8 +433,6 @@ protected:
   std::uint32_t fillSerialNum_ = 0;
   std::optional<PVColorValue> fillColor_;
   std::optional<PVColorValue> strokeColor_;
-  platform::Color strokeObjectIDColor_;
-  platform::Color fillObjectIDColor_;
   std::unique_ptr<PVShadow> shadow_;
   std::int32_t blendMode_ = 0;
   double alpha_ = 1;

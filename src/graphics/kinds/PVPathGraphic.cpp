@@ -87,9 +87,9 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
   flags_.put(flagStruct::kStroked, strokeColor.has_value());
   flags_.put(flagStruct::kFilled, fillColor.has_value());
 
-  pathArray_.clear();
-  pathArray_.reserve(2);
-  pathArray_.push_back(attributes.path);
+  // Room for exactly one path: the list holds more only when a file stored
+  // more, and reading makes room for those.
+  pathArray_.assign(1, attributes.path);
   BezierPath& path = pathArray_.front();
   if (isLineStyle(attributes.lineCapStyle))
     path.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));
@@ -104,9 +104,9 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
   holdColor(strokeColor_, std::move(strokeColor));
   holdColor(fillColor_, std::move(fillColor));
 
-  startArrowName_ = attributes.startArrowName;
-  endArrowName_ = attributes.endArrowName;
-  lineDashName_ = attributes.lineDashName;
+  putStyleName(kStartArrow, attributes.startArrowName);
+  putStyleName(kEndArrow, attributes.endArrowName);
+  putStyleName(kLineDash, attributes.lineDashName);
   maxLineWidth_ = attributes.lineWidth;
   blendMode_ = attributes.blendMode;
   alpha_ = std::isfinite(attributes.alpha) ? attributes.alpha : 1;
@@ -127,6 +127,25 @@ std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialF
   return held;
 }
 
+
+// --- Line style names -------------------------------------------------------------
+
+const std::optional<std::string>& PVPathGraphic::styleName(NameSlot slot) const
+{
+  static const std::optional<std::string> none;
+  return names_ ? (*names_).*slot : none;
+}
+
+void PVPathGraphic::putStyleName(NameSlot slot, std::optional<std::string> value)
+{
+  if (!names_ && !value)
+    return;
+  if (!names_)
+    names_ = std::make_unique<LineStyleNames>();
+  (*names_).*slot = std::move(value);
+  if (!names_->startArrow && !names_->endArrow && !names_->lineDash)
+    names_.reset();
+}
 
 // --- Bounds ------------------------------------------------------------------------
 
@@ -320,7 +339,7 @@ void PVPathGraphic::setStartArrowName(const std::optional<std::string>& name)
 {
   if (isClosed())
     return;
-  startArrowName_ = name;
+  putStyleName(kStartArrow, name);
   resetBounds();
   ownerBboxDirty();
 }
@@ -329,14 +348,14 @@ void PVPathGraphic::setEndArrowName(const std::optional<std::string>& name)
 {
   if (isClosed())
     return;
-  endArrowName_ = name;
+  putStyleName(kEndArrow, name);
   resetBounds();
   ownerBboxDirty();
 }
 
 void PVPathGraphic::setLineDashName(const std::optional<std::string>& name)
 {
-  lineDashName_ = name;
+  putStyleName(kLineDash, name);
   resetBounds();
   ownerBboxDirty();
 }
@@ -352,12 +371,12 @@ void PVPathGraphic::reportOtherAttributes(AttributeRecord& record) const
   const std::uint64_t type = flags_.filled() ? 1 : flags_.hasSpecialFill() ? 2 : 0;
   record.mergeFill(type, type == 1 ? fillColor() : std::nullopt,
                    type == 2 ? dynamic_cast<const PVGradientFill*>(specialFill_.get()) : nullptr);
-  record.mergeCommonStroke(flags_.stroked(), strokeColor(), maxLineWidth_, lineDashName_, lineJoinStyle());
+  record.mergeCommonStroke(flags_.stroked(), strokeColor(), maxLineWidth_, styleName(kLineDash), lineJoinStyle());
   if (isClosed()) {
     record.allowsFill = true;
     record.allowsGradientFill = true;
   } else {
-    record.mergeOpenStroke(lineCapStyle(), startArrowName_, endArrowName_);
+    record.mergeOpenStroke(lineCapStyle(), styleName(kStartArrow), styleName(kEndArrow));
     record.allowsOpenStroke = true;
   }
   record.allowsStroke = true;
@@ -370,7 +389,7 @@ void PVPathGraphic::reportOtherAttributes(AttributeRecord& record) const
 bool PVPathGraphic::usesTransparencyLayer() const
 {
   // Parts that overlap must cast one shadow and blend as one shape.
-  const bool arrowheads = startArrowName_.has_value() || endArrowName_.has_value();
+  const bool arrowheads = styleName(kStartArrow).has_value() || styleName(kEndArrow).has_value();
   const bool shadowOverParts = hasShadow() && ((flags_.filled() && flags_.stroked()) || hasClips() ||
                                                flags_.hasSpecialFill() || arrowheads);
   return shadowOverParts || (blendMode_ != 0 && arrowheads) || alpha_ < 1;
@@ -479,8 +498,8 @@ void PVPathGraphic::setLineDash()
     return;
   BezierPath& path = pathArray_.front();
   const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager();
-  if (lineDashName_ && dashes)
-    dashes->setLineDashNamed(*lineDashName_, path);
+  if (styleName(kLineDash) && dashes)
+    dashes->setLineDashNamed(*styleName(kLineDash), path);
   else
     path.setLineDash({}, 0);
 }
@@ -530,16 +549,16 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions
       context.clipToPath(clip);
   }
   if (flags_.filled() || flags_.hasSpecialFill()) {
-    context.setFillColor(fillObjectIDColor_);
+    context.setFillColor(fillObjectIDColor());
     context.fillPath(path);
   }
   if (flags_.stroked()) {
-    context.setStrokeColor(strokeObjectIDColor_);
+    context.setStrokeColor(strokeObjectIDColor());
     path.setLineWidth(maxLineWidth_);
     setLineDash();
     context.strokePath(path);
     if (!isClosed()) {
-      context.setFillColor(strokeObjectIDColor_);
+      context.setFillColor(strokeObjectIDColor());
       drawArrowheads(context);
     }
   }
@@ -592,9 +611,9 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::copyIn(const std::shared_ptr<PVObj
   attributes.lineWidth = maxLineWidth_;
   attributes.lineCapStyle = lineCapStyle();
   attributes.lineJoinStyle = lineJoinStyle();
-  attributes.startArrowName = startArrowName_;
-  attributes.endArrowName = endArrowName_;
-  attributes.lineDashName = lineDashName_;
+  attributes.startArrowName = styleName(kStartArrow);
+  attributes.endArrowName = styleName(kEndArrow);
+  attributes.lineDashName = styleName(kLineDash);
   attributes.softEdges = softEdges();
   attributes.blendMode = blendMode_;
   attributes.alpha = alpha_;
@@ -678,7 +697,7 @@ void PVPathGraphic::getArrowheadPaths(std::optional<BezierPath>& startArrow,
 {
   startArrow.reset();
   endArrow.reset();
-  if ((!startArrowName_ && !endArrowName_) || pathArray_.empty())
+  if ((!styleName(kStartArrow) && !styleName(kEndArrow)) || pathArray_.empty())
     return;
   const PVArrowheadManager* arrowheads = PVSettingsHub::shared().arrowheadManager();
   if (!arrowheads)
@@ -688,11 +707,11 @@ void PVPathGraphic::getArrowheadPaths(std::optional<BezierPath>& startArrow,
   platform::Point last;
   platform::Point lastDirection;
   ::getFirstPoint(pathArray_.front(), first, firstDirection, last, lastDirection);
-  if (startArrowName_)
-    startArrow = arrowheads->pathForArrowheadNamed(*startArrowName_, first, firstDirection, maxLineWidth_,
+  if (styleName(kStartArrow))
+    startArrow = arrowheads->pathForArrowheadNamed(*styleName(kStartArrow), first, firstDirection, maxLineWidth_,
                                                    PVArrowhead::Start);
-  if (endArrowName_)
-    endArrow = arrowheads->pathForArrowheadNamed(*endArrowName_, last, lastDirection, maxLineWidth_,
+  if (styleName(kEndArrow))
+    endArrow = arrowheads->pathForArrowheadNamed(*styleName(kEndArrow), last, lastDirection, maxLineWidth_,
                                                  PVArrowhead::EndOfPath);
 }
 

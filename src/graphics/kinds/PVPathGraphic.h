@@ -24,6 +24,18 @@ class PVPSStream;
 class PVSpecialFill;
 
 class PVPathGraphic : public PVGraphic {
+  // The arrowhead and dash names, kept apart from the graphic because most
+  // paths have none: a path without them pays one pointer.
+  struct LineStyleNames {
+    std::optional<std::string> startArrow;
+    std::optional<std::string> endArrow;
+    std::optional<std::string> lineDash;
+  };
+  using NameSlot = std::optional<std::string> LineStyleNames::*;
+  static constexpr NameSlot kStartArrow = &LineStyleNames::startArrow;
+  static constexpr NameSlot kEndArrow = &LineStyleNames::endArrow;
+  static constexpr NameSlot kLineDash = &LineStyleNames::lineDash;
+
 public:
   static constexpr char kClassName[] = "PVPathGraphic";
 
@@ -78,9 +90,9 @@ public:
   void setLineCapStyle(std::uint64_t cap) override;
   std::uint64_t lineJoinStyle() const override;
   std::uint64_t lineCapStyle() const override;
-  std::optional<std::string> startArrowName() const override { return startArrowName_; }
-  std::optional<std::string> endArrowName() const override { return endArrowName_; }
-  std::optional<std::string> lineDashName() const override { return lineDashName_; }
+  std::optional<std::string> startArrowName() const override { return styleName(kStartArrow); }
+  std::optional<std::string> endArrowName() const override { return styleName(kEndArrow); }
+  std::optional<std::string> lineDashName() const override { return styleName(kLineDash); }
   void setStartArrowName(const std::optional<std::string>& name) override;
   void setEndArrowName(const std::optional<std::string>& name) override;
   void setLineDashName(const std::optional<std::string>& name) override;
@@ -182,7 +194,9 @@ private:
 
   std::vector<platform::BezierPath> pathArray_;
   std::shared_ptr<PVSpecialFill> specialFill_;
-  std::optional<std::string> startArrowName_;
-  std::optional<std::string> endArrowName_;
-  std::optional<std::string> lineDashName_;
+  const std::optional<std::string>& styleName(NameSlot slot) const;
+  // Drops the names' record once it holds none.
+  void putStyleName(NameSlot slot, std::optional<std::string> value);
+
+  std::unique_ptr<LineStyleNames> names_;
 };

@@ -119,7 +119,7 @@ void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber,
   fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
   writePSColorLine(fp, strokeDrawingColor(), context.documentColorSpace);
   if (const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager())
-    dashes->pdfAndPSWriteLineDash(lineDashName_.value_or(""), fp);
+    dashes->pdfAndPSWriteLineDash(styleName(kLineDash).value_or(""), fp);
   else
     fp.write("[] 0 d\n");
   fp.write("%.3f lw\n", maxLineWidth_);

@@ -58,15 +58,15 @@ void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, 
     if (PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager()) {
       const std::string known = dashes->addLineDashWithName(*dashName);
       if (!known.empty())
-        lineDashName_ = known;
+        putStyleName(kLineDash, known);
       else if (!dashName->empty())
         context.reportProblem("The dash pattern \"" + *dashName + "\" of a path could not be read; the line is solid.");
     } else {
-      lineDashName_ = std::move(dashName);
+      putStyleName(kLineDash, std::move(dashName));
     }
   }
-  startArrowName_ = stringValue(dict, kStartArrowKey);
-  endArrowName_ = stringValue(dict, kEndArrowKey);
+  putStyleName(kStartArrow, stringValue(dict, kStartArrowKey));
+  putStyleName(kEndArrow, stringValue(dict, kEndArrowKey));
 
   // A text group's members are stored without outlines; any graphic that
   // stored its paths gets them back, whatever its flags say.
@@ -108,15 +108,15 @@ platform::PlistDictionary PVPathGraphic::propertyListRepresentation(PVContextInf
     dict[kSpecialFillClassKey] = std::string(PVGradientFill::kClassName);
     dict[kSpecialFillKey] = gradient->propertyListRepresentation();
   }
-  if (lineDashName_)
-    dict[kLineDashKey] = *lineDashName_;
-  if (startArrowName_) {
-    dict[kStartArrowKey] = *startArrowName_;
-    context.arrowNamesSet.insert(*startArrowName_);
+  if (styleName(kLineDash))
+    dict[kLineDashKey] = *styleName(kLineDash);
+  if (styleName(kStartArrow)) {
+    dict[kStartArrowKey] = *styleName(kStartArrow);
+    context.arrowNamesSet.insert(*styleName(kStartArrow));
   }
-  if (endArrowName_) {
-    dict[kEndArrowKey] = *endArrowName_;
-    context.arrowNamesSet.insert(*endArrowName_);
+  if (styleName(kEndArrow)) {
+    dict[kEndArrowKey] = *styleName(kEndArrow);
+    context.arrowNamesSet.insert(*styleName(kEndArrow));
   }
   return dict;
 }

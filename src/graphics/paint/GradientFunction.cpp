@@ -7,9 +7,9 @@ namespace {
 
 constexpr double kLnHalf = -0.6931471805599453;
 
-void writeComponents(const GradientComponents& values, std::int64_t count, std::span<double> out)
+void writeComponents(std::span<const double> values, std::span<double> out)
 {
-  const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)), out.size());
+  const std::size_t n = std::min(values.size(), out.size());
   for (std::size_t i = 0; i < n; ++i)
     out[i] = std::clamp(values[i], 0.0, 1.0);
 }
@@ -57,6 +57,20 @@ double bentPosition(double u, double exponent, double equalMixFraction)
 
 }  // namespace
 
+std::size_t GradInterpFnInfo::colorCount() const
+{
+  const auto count = static_cast<std::size_t>(std::max<std::int64_t>(numComponents, 0));
+  return count == 0 ? 0 : components.size() / count;
+}
+
+std::span<const double> GradInterpFnInfo::componentsOf(std::size_t index) const
+{
+  const auto count = static_cast<std::size_t>(std::max<std::int64_t>(numComponents, 0));
+  if (index >= colorCount())
+    return {};
+  return std::span<const double>(components).subspan(index * count, count);
+}
+
 double interpolationExponentForFraction(double equalMixFraction)
 {
   if (equalMixFraction == 0.5)
@@ -70,21 +84,24 @@ void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double
   const auto& stops = info.gradientColors;
   t = std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0);
   if (stops.size() < 2 || t < stops.front().tValue) {
-    writeComponents(info.firstComponents, info.numComponents, out);
+    writeComponents(info.componentsOf(0), out);
     return;
   }
   if (t > stops.back().tValue) {
-    writeComponents(info.lastComponents, info.numComponents, out);
+    writeComponents(info.componentsOf(info.colorCount() - 1), out);
     return;
   }
   selectBand(info, t);
-  const GradInterpStop& upper = stops[static_cast<std::size_t>(info.bandUpperColorIndex)];
+  const auto upperIndex = static_cast<std::size_t>(info.bandUpperColorIndex);
+  const std::span<const double> from = info.componentsOf(upperIndex - 1);
+  const std::span<const double> to = info.componentsOf(upperIndex);
   const double u = info.recipBandDeltaT > 0
                        ? std::clamp((t - info.bandLowerLimitTValue) * info.recipBandDeltaT, 0.0, 1.0)
                        : 1.0;
   const double bent = bentPosition(u, info.bandExponent, info.bandEqualMixFraction);
   GradientComponents values{};
-  for (std::size_t i = 0; i < values.size(); ++i)
-    values[i] = upper.previousComponents[i] + upper.deltaComponents[i] * bent;
-  writeComponents(values, info.numComponents, out);
+  const std::size_t count = std::min(from.size(), values.size());
+  for (std::size_t i = 0; i < count; ++i)
+    values[i] = from[i] + (to[i] - from[i]) * bent;
+  writeComponents(std::span<const double>(values.data(), count), out);
 }

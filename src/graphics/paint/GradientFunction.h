@@ -18,14 +18,13 @@
 
 using GradientComponents = std::array<double, platform::Color::kMaxComponents>;
 
-// One stop as the function sees it: its components and those of the stop
-// before it, in the gradient's colour space.
+// One stop as the function sees it; its components are in the record's
+// table. A band blends from the stop before into this one, taking their
+// difference as it goes rather than keeping it in every stop.
 struct GradInterpStop {
   double tValue = 0;
   double interpolationExponent = 1;
   double equalMixFraction = 0.5;
-  GradientComponents previousComponents{};
-  GradientComponents deltaComponents{};
 };
 
 struct GradInterpFnInfo {
@@ -36,11 +35,17 @@ struct GradInterpFnInfo {
   double bandEqualMixFraction = 0.5;
   std::int64_t bandUpperColorIndex = 0;  // 0: no band chosen yet
   std::int64_t numComponents = 0;
-  // The colours the ends extend with, and the flat colour of a gradient
-  // with fewer than two stops.
-  GradientComponents firstComponents{};
-  GradientComponents lastComponents{};
   std::vector<GradInterpStop> gradientColors;
+  // Each stop's components in the gradient's colour space, numComponents
+  // of them per stop in stop order, so a gradient keeps only the
+  // components its space has. A gradient without stops holds one colour
+  // here, which it draws flat. The first and last colours are the ones the
+  // ends extend with.
+  std::vector<double> components;
+
+  // The components of colour `index` of the table.
+  std::span<const double> componentsOf(std::size_t index) const;
+  std::size_t colorCount() const;
 };
 
 // Writes min(numComponents, out.size()) values, each in 0 to 1. t is taken

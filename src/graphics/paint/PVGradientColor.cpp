@@ -108,14 +108,6 @@ GradientComponents PVGradientColor::componentsIn(const ColorSpacePtr& space) con
   return values;
 }
 
-void PVGradientColor::resetColorsDeltasWithPreviousColor(const PVGradientColor& previous, const ColorSpacePtr& space)
-{
-  previousComponents_ = previous.componentsIn(space);
-  deltaComponents_ = componentsIn(space);
-  for (std::size_t i = 0; i < deltaComponents_.size(); ++i)
-    deltaComponents_[i] -= previousComponents_[i];
-}
-
 void PVGradientColor::convertToNonColorway()
 {
   if (isNonColorway_)

@@ -6,9 +6,8 @@
 // A colorway stop holds a colour of a design's colour table and counts
 // itself as one of its users for as long as it holds it, so a colour used
 // only by gradients stays in the table; a non-colorway stop holds a plain
-// colour. The stop also keeps its colour's components and their difference
-// from the previous stop's, which the gradient recomputes after every
-// change so that drawing never converts colours.
+// colour. The gradient keeps the stops' components in its own space,
+// recomputed after every change, so that drawing never converts colours.
 
 #include "graphics/paint/GradientFunction.h"
 #include "graphics/paint/PVColorValue.h"
@@ -56,10 +55,6 @@ public:
   // Clamped to kMin/kMaxEqualMixFraction (a NaN reads as 0.5); derives the exponent.
   void setEqualMixFraction(double fraction);
 
-  // Takes this stop's and `previous`'s components in `space` and their difference.
-  void resetColorsDeltasWithPreviousColor(const PVGradientColor& previous, const platform::ColorSpacePtr& space);
-  const GradientComponents& previousComponents() const { return previousComponents_; }
-  const GradientComponents& deltaComponents() const { return deltaComponents_; }
   // The active colour's components in `space`, alpha last; zeros with the
   // colour's alpha when it cannot be converted.
   GradientComponents componentsIn(const platform::ColorSpacePtr& space) const;
@@ -101,8 +96,6 @@ private:
   double tValue_ = 0;
   double interpolationExponent_ = 1;
   double equalMixFraction_ = 0.5;
-  GradientComponents previousComponents_{};
-  GradientComponents deltaComponents_{};
   bool resourcesReleased_ = false;
   bool isNonColorway_ = false;
   PVColorValue color_;

@@ -338,22 +338,22 @@ void PVGradientFill::resetColorComponents()
 {
   GradInterpFnInfo info;
   info.numComponents = numComponents_;
-  for (std::size_t k = 0; k < gradientColors_.size(); ++k) {
-    PVGradientColor& stop = *gradientColors_[k];
-    if (k > 0)
-      stop.resetColorsDeltasWithPreviousColor(*gradientColors_[k - 1], nsColorSpace_);
-    info.gradientColors.push_back({stop.tValue(), stop.interpolationExponent(), stop.equalMixFraction(),
-                                   stop.previousComponents(), stop.deltaComponents()});
+  const auto count = static_cast<std::size_t>(numComponents_);
+  info.gradientColors.reserve(gradientColors_.size());
+  info.components.reserve(std::max<std::size_t>(gradientColors_.size(), 1) * count);
+  for (const auto& stop : gradientColors_) {
+    info.gradientColors.push_back({stop->tValue(), stop->interpolationExponent(), stop->equalMixFraction()});
+    const GradientComponents components = stop->componentsIn(nsColorSpace_);
+    info.components.insert(info.components.end(), components.begin(),
+                           components.begin() + static_cast<std::ptrdiff_t>(count));
   }
   if (gradientColors_.empty()) {
-    info.firstComponents[static_cast<std::size_t>(numComponents_ - 1)] = 1;  // opaque black
+    GradientComponents black{};
+    black[count - 1] = 1;  // opaque
     if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
-      info.firstComponents[3] = 1;
-  } else {
-    info.firstComponents = gradientColors_.front()->componentsIn(nsColorSpace_);
+      black[3] = 1;
+    info.components.assign(black.begin(), black.begin() + static_cast<std::ptrdiff_t>(count));
   }
-  info.lastComponents = gradientColors_.empty() ? info.firstComponents
-                                                 : gradientColors_.back()->componentsIn(nsColorSpace_);
   // In place: the shading's function holds this same record.
   *interpolationFunctionInfo_ = std::move(info);
 }

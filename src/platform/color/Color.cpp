@@ -59,10 +59,70 @@ double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 Color::Color(ColorSpacePtr space, std::span<const double> components) : space_(std::move(space))
 {
-  count_ = std::min(components.size(), kMaxComponents);
-  std::transform(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(count_), values_.begin(),
+  std::array<double, kMaxComponents> finite{};
+  const std::size_t count = std::min(components.size(), kMaxComponents);
+  std::transform(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(count), finite.begin(),
                  finiteOrZero);
+  storeComponents(finite.data(), count);
   rgba_ = computeRGBA();
+}
+
+Color::Color(const Color& other) : space_(other.space_), rgba_(other.rgba_)
+{
+  storeComponents(other.values(), other.count_);
+}
+
+Color::Color(Color&& other) noexcept : space_(std::move(other.space_)), rgba_(other.rgba_), count_(other.count_)
+{
+  if (onHeap()) {
+    heapValues_ = other.heapValues_;
+    other.count_ = 0;  // the moved-from colour no longer owns them
+  } else {
+    std::copy_n(other.inlineValues_, count_, inlineValues_);
+  }
+}
+
+Color& Color::operator=(const Color& other)
+{
+  if (this != &other) {
+    Color copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Color& Color::operator=(Color&& other) noexcept
+{
+  if (this != &other) {
+    releaseComponents();
+    space_ = std::move(other.space_);
+    rgba_ = other.rgba_;
+    count_ = other.count_;
+    if (onHeap()) {
+      heapValues_ = other.heapValues_;
+      other.count_ = 0;
+    } else {
+      std::copy_n(other.inlineValues_, count_, inlineValues_);
+    }
+  }
+  return *this;
+}
+
+Color::~Color() { releaseComponents(); }
+
+void Color::storeComponents(const double* source, std::size_t count)
+{
+  count_ = static_cast<std::uint8_t>(count);
+  if (onHeap())
+    heapValues_ = new double[count];
+  std::copy_n(source, count, values());
+}
+
+void Color::releaseComponents()
+{
+  if (onHeap())
+    delete[] heapValues_;
+  count_ = 0;
 }
 
 std::optional<Color> Color::fromComponents(const ColorSpacePtr& space, std::span<const double> components)
@@ -143,8 +203,8 @@ double Color::brightnessComponent() const { return hsbOf(*this).brightness; }
 Color Color::withAlphaComponent(double alpha) const
 {
   Color c = *this;
-  c.values_[count_ - 1] = finiteOrZero(alpha);
-  c.rgba_.alpha = std::clamp(c.values_[count_ - 1], 0.0, 1.0);
+  c.values()[count_ - 1] = finiteOrZero(alpha);
+  c.rgba_.alpha = std::clamp(c.values()[count_ - 1], 0.0, 1.0);
   return c;
 }
 
@@ -173,7 +233,7 @@ RGBA Color::computeRGBA() const
   double rgb[3] = {0, 0, 0};
   const ColorProfilePtr& output = ColorProfile::genericRGB();
   if (space_->profilePtr() == output) {
-    std::copy_n(values_.begin(), 3, rgb);
+    std::copy_n(values(), 3, rgb);
   } else {
     // A space that cannot be converted draws black rather than nothing.
     ColorTransformCache::shared().convertComponents(space_->profile(), *output, RenderingIntent::Default,
@@ -186,7 +246,7 @@ std::size_t Color::hash() const
 {
   std::size_t h = space_->hash();
   for (std::size_t i = 0; i < count_; ++i)
-    h ^= std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(values_[i])) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+    h ^= std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(values()[i])) + 0x9e3779b97f4a7c15ULL + (h << 6) +
          (h >> 2);
   return h;
 }
@@ -196,7 +256,7 @@ bool operator==(const Color& a, const Color& b)
   if (a.count_ != b.count_ || !sameColorSpace(a.space_, b.space_))
     return false;
   for (std::size_t i = 0; i < a.count_; ++i) {
-    if (std::bit_cast<std::uint64_t>(a.values_[i]) != std::bit_cast<std::uint64_t>(b.values_[i]))
+    if (std::bit_cast<std::uint64_t>(a.values()[i]) != std::bit_cast<std::uint64_t>(b.values()[i]))
       return false;
   }
   return true;

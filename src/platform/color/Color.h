@@ -4,11 +4,16 @@
 // when their spaces are equal and every component is the same bit for bit.
 // Each colour keeps the device RGBA it draws with, worked out once when it
 // is made, so that drawing never converts colours.
+//
+// Graphics hold many colours, so a colour is sized to its components: grey,
+// RGB and CMYK (with alpha) sit in the value itself, and only spaces with
+// more channels put their components on the heap.
 
 #include "platform/color/ColorSpace.h"
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -50,9 +55,9 @@ public:
   ColorSpaceModel colorSpaceModel() const { return space_->model(); }
   // Colour components plus alpha: 2 for grey, 4 for RGB, 5 for CMYK.
   std::size_t numberOfComponents() const { return count_; }
-  std::span<const double> components() const { return {values_.data(), count_}; }
-  double component(std::size_t index) const { return index < count_ ? values_[index] : 0; }
-  double alphaComponent() const { return values_[count_ - 1]; }
+  std::span<const double> components() const { return {values(), count_}; }
+  double component(std::size_t index) const { return index < count_ ? values()[index] : 0; }
+  double alphaComponent() const { return values()[count_ - 1]; }
 
   // Of the colour in RGB: its own components for an RGB colour, else of the
   // colour converted to calibrated RGB.
@@ -74,15 +79,33 @@ public:
   std::size_t hash() const;
   friend bool operator==(const Color& a, const Color& b);
 
+  Color(const Color& other);
+  Color(Color&& other) noexcept;
+  Color& operator=(const Color& other);
+  Color& operator=(Color&& other) noexcept;
+  ~Color();
+
 private:
+  // CMYK with alpha, the most components a common space has.
+  static constexpr std::size_t kInlineComponents = 5;
+
   Color(ColorSpacePtr space, std::span<const double> components);
   static Color made(const ColorSpacePtr& space, std::initializer_list<double> components);
   RGBA computeRGBA() const;
+  bool onHeap() const { return count_ > kInlineComponents; }
+  const double* values() const { return onHeap() ? heapValues_ : inlineValues_; }
+  double* values() { return onHeap() ? heapValues_ : inlineValues_; }
+  // Takes `count` components from `source` into storage of the right kind.
+  void storeComponents(const double* source, std::size_t count);
+  void releaseComponents();
 
   ColorSpacePtr space_;
-  std::array<double, kMaxComponents> values_{};
-  std::size_t count_ = 0;
   RGBA rgba_;
+  union {
+    double inlineValues_[kInlineComponents];
+    double* heapValues_;  // owned; count_ of them
+  };
+  std::uint8_t count_ = 0;
 };
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 #include "platform/color/ColorTransformCache.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_set>
 #include <vector>
@@ -19,7 +21,81 @@ void expectComponentsNear(const Color& c, std::vector<double> expected, double t
     EXPECT_NEAR(c.component(i), expected[i], tolerance) << "component " << i;
 }
 
+// A six-ink output space: more channels than a colour keeps in itself, so
+// its components live on the heap. The tables are all zeros (everything
+// maps to black), which is all these tests need.
+ColorSpacePtr sixInkSpace()
+{
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 2.1);  // plain 16-bit tables, which the engine writes for any channel count
+  cmsSetDeviceClass(profile, cmsSigOutputClass);
+  cmsSetColorSpace(profile, cmsSigMCH6Data);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 6, 3);
+  cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 6, 3, nullptr));
+  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
+  cmsPipeline* fromLab = cmsPipelineAlloc(nullptr, 3, 6);
+  cmsPipelineInsertStage(fromLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 6, nullptr));
+  cmsWriteTag(profile, cmsSigBToA0Tag, fromLab);
+  cmsUInt32Number size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (cmsSaveProfileToMem(profile, nullptr, &size)) {
+    bytes.resize(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+  }
+  cmsPipelineFree(toLab);
+  cmsPipelineFree(fromLab);
+  cmsCloseProfile(profile);
+  return ColorSpace::fromICCProfileData(bytes);
+}
+
 }  // namespace
+
+// Colours keep up to five components in themselves and more on the heap;
+// copies, moves and assignments between the two kinds must keep every
+// component and alpha, and leave nothing shared or leaked (the sanitizer
+// build checks the latter).
+TEST(Color, CopiesMovesAndAssignmentsKeepEveryComponent)
+{
+  const ColorSpacePtr sixInks = sixInkSpace();
+  ASSERT_TRUE(sixInks);
+  ASSERT_EQ(sixInks->numberOfColorComponents(), 6);
+  const std::vector<double> inks{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+  const auto manyOrNone = Color::fromComponents(sixInks, inks);
+  ASSERT_TRUE(manyOrNone);
+  const Color many = *manyOrNone;
+  EXPECT_EQ(std::vector<double>(many.components().begin(), many.components().end()), inks);
+  EXPECT_EQ(many.alphaComponent(), 0.7);
+
+  const std::vector<Color> samples{Color::deviceWhite(0.25, 0.5), Color::calibratedRGB(0.1, 0.2, 0.3, 0.4),
+                                   Color::deviceCMYK(0.1, 0.2, 0.3, 0.4, 0.5), many};
+  for (const Color& source : samples) {
+    SCOPED_TRACE(source.numberOfComponents());
+    Color copy = source;
+    EXPECT_EQ(copy, source);
+    Color moved = std::move(copy);
+    EXPECT_EQ(moved, source);
+    for (const Color& target : samples) {
+      Color assigned = target;
+      assigned = source;
+      EXPECT_EQ(assigned, source);
+      Color moveAssigned = target;
+      Color spare = source;
+      moveAssigned = std::move(spare);
+      EXPECT_EQ(moveAssigned, source);
+    }
+    Color self = source;
+    const Color& alias = self;
+    self = alias;
+    EXPECT_EQ(self, source);
+  }
+
+  const Color halfAlpha = many.withAlphaComponent(0.5);
+  EXPECT_EQ(halfAlpha.alphaComponent(), 0.5);
+  EXPECT_EQ(many.alphaComponent(), 0.7) << "the copy's components are its own";
+  EXPECT_EQ(halfAlpha.component(5), 0.6);
+  EXPECT_NE(halfAlpha, many);
+}
 
 TEST(Color, ComponentCountsIncludeAlpha)
 {
