@@ -17,7 +17,7 @@ headers or sources) is that layer's own and never counts as reaching up.
 import os
 import re
 import sys
-import tempfile
+import tree_check
 
 # Lowest first; a layer may include any layer before it.
 LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'commands', 'options', 'io', 'app']
@@ -310,6 +310,21 @@ def reaching_names(files):
     return problems
 
 
+# The model layers draw into the context they are handed; reaching for the
+# process's current context would let one drawing disturb another running
+# beside it.
+MODEL_LAYERS = {'geometry', 'graphics', 'model'}
+CURRENT_CONTEXT = re.compile(r'\bGraphicsContext\s*::\s*current\s*\(')
+
+
+def context_problems(relative, text, layer):
+    if layer not in MODEL_LAYERS:
+        return []
+    code = strip_code(text)
+    return [f'src/{relative}:{code.count(chr(10), 0, m.start()) + 1}: reaches for the current graphics context; '
+            f'the model draws into the context it is given' for m in CURRENT_CONTEXT.finditer(code)]
+
+
 def check_tree(source_root):
     src = os.path.join(source_root, 'src')
     problems = []
@@ -318,6 +333,7 @@ def check_tree(source_root):
         with open(path, encoding='utf-8', errors='replace') as source:
             text = source.read()
         problems += include_problems(relative, text, layer, in_gui)
+        problems += context_problems(relative, text, layer)
         files.append((relative, text, layer, in_gui))
     problems += reaching_names(files)
     return problems
@@ -334,6 +350,8 @@ def self_test():
         'src/graphics/kinds/DeclaresUpper.h': ('class PVUpper;\n', 'names PVUpper'),
         'src/graphics/kinds/UsesUpper.cpp': ('void keep(PVUpper* upper);\n', 'names PVUpper'),
         'src/model/UsesGuiClass.h': ('class Window;\nWindow* window();\n', 'names Window'),
+        'src/graphics/kinds/DrawsIntoCurrent.cpp': ('void draw() {\n  auto* c = platform::GraphicsContext::current();\n}\n',
+                                                    'current graphics context'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
@@ -348,40 +366,16 @@ def self_test():
         # what it likes of the lower ones.
         'src/graphics/kinds/Mentions.h': '// Implemented by the model\'s PVUpper.\nconst char* kName = "PVUpper";\n'
                                          'class Holder {\n  struct Entry {};\n  Entry entry;\n};\n',
+        'src/canvas/UsesCurrent.cpp': 'void draw() { platform::GraphicsContext::current(); }\n',
+        'src/model/MentionsCurrent.cpp': '// Never GraphicsContext::current() here.\n',
         'src/canvas/UsesModel.h': 'class PVUpper;\nclass PVLower;\nPVUpper* upper(PVLower& lower);\n',
     }
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in list(allowed.items()) + [(p, t) for p, (t, _) in cases.items()]:
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, 'w', encoding='utf-8') as out:
-                out.write(text)
-        problems = check_tree(root)
-    failures = []
-    for path, (_, words) in cases.items():
-        if not any(p.startswith(path + ':') and words in p for p in problems):
-            failures.append(f'not caught: {path} ({words})')
-    for path in allowed:
-        if any(p.startswith(path + ':') for p in problems):
-            failures.append(f'wrongly refused: {path}')
-    for failure in failures:
-        print(failure)
-    print(f'{len(cases) + len(allowed) - len(failures)} passed, {len(failures)} failed')
-    return 1 if failures else 0
+    return tree_check.self_test(check_tree, cases, allowed)
 
 
 def main(argv):
-    if argv[1:] == ['--self-test']:
-        return self_test()
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-    problems = check_tree(root)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f'{len(problems)} include(s) or class name(s) out of their layer')
-        return 1
-    print('every include and class name stays within its layer')
-    return 0
+    return tree_check.main(argv, check_tree, self_test, 'include(s) or class name(s) out of their layer',
+                           'every include and class name stays within its layer')
 
 
 if __name__ == '__main__':

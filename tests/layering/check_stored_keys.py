@@ -14,7 +14,7 @@ Exits 1 and names each offending line when something is out of place.
 import os
 import re
 import sys
-import tempfile
+import tree_check
 
 # The stored keys: a letter for the format (k: documents and graphics,
 # b: brushes) and three digits.
@@ -72,38 +72,12 @@ def self_test():
                                       'constexpr const char* kHairsKey = "b006";\n',
         'src/model/Words.cpp': 'constexpr char kTitleKey[] = "File Title";\nconst char* s = "k12";\n',
     }
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in list(allowed.items()) + [(p, t) for p, (t, _) in cases.items()]:
-            full = os.path.join(root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, 'w', encoding='utf-8') as out:
-                out.write(text)
-        problems = check_tree(root)
-    failures = []
-    for path, (_, words) in cases.items():
-        if not any(p.startswith(path + ':') and words in p for p in problems):
-            failures.append(f'not caught: {path} ({words})')
-    for path in allowed:
-        if any(p.startswith(path + ':') for p in problems):
-            failures.append(f'wrongly refused: {path}')
-    for failure in failures:
-        print(failure)
-    print(f'{len(cases) + len(allowed) - len(failures)} passed, {len(failures)} failed')
-    return 1 if failures else 0
+    return tree_check.self_test(check_tree, cases, allowed)
 
 
 def main(argv):
-    if argv[1:] == ['--self-test']:
-        return self_test()
-    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
-    problems = check_tree(root)
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f'{len(problems)} stored key(s) outside the key tables')
-        return 1
-    print('every stored key is named in one key table')
-    return 0
+    return tree_check.main(argv, check_tree, self_test, 'stored key(s) outside the key tables',
+                           'every stored key is named in one key table')
 
 
 if __name__ == '__main__':

@@ -1,26 +1,20 @@
 #include "graphics/kinds/PVPathGraphic.h"
-#include "graphics/kinds/GraphicKeys.h"
 
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/linestyle/PVLineDashManager.h"
-#include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "graphics/paint/PVSpecialFill.h"
-#include "graphics/paint/PostScriptColor.h"
 #include "graphics/display/SelectionHilite.h"
 
-#include "geometry/KeyedArchiving.h"
 #include "geometry/PVBezierUtilities.h"
 #include "geometry/PathDrawingAids.h"
 #include "geometry/PathOffsetting.h"
-#include "geometry/PathPostScript.h"
 #include "geometry/VectorFunctions.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cmath>
 
 using platform::BezierPath;
@@ -30,16 +24,9 @@ using platform::Rect;
 
 namespace {
 
-constexpr char kSpecialFillClassKey[] = "k098";  // string: the class name of the special fill
-constexpr char kSpecialFillKey[] = "k099";       // dictionary: the special fill itself
-constexpr char kStartArrowKey[] = "k111";        // string: the arrowhead at the path's start
-constexpr char kEndArrowKey[] = "k112";          // string: the arrowhead at the path's end
-constexpr char kLineDashKey[] = "k113";          // string: the name of the dash pattern
-
 constexpr double kMinimumSide = 0.001;
 // Gradients drawn into PDF become images at 300 dpi.
 constexpr double kPDFGradientScale = 300.0 / 72;
-
 
 // Each side at least kMinimumSide, widened about its centre.
 Rect withMinimumSides(Rect box)
@@ -60,15 +47,10 @@ bool isLineStyle(std::uint64_t value)
   return value <= 2;
 }
 
-std::optional<std::string> stringValue(const platform::PlistDictionary& dict, const char* key)
-{
-  const std::string* text = dict.string(key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
-}
 
 }  // namespace
 
-// --- Making and reading ------------------------------------------------------------
+// --- Making ------------------------------------------------------------
 
 std::shared_ptr<PVPathGraphic> PVPathGraphic::make(const Attributes& attributes)
 {
@@ -144,65 +126,6 @@ std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialF
   return held;
 }
 
-std::shared_ptr<PVGraphic> PVPathGraphic::loadGraphicFromPropertyListRepresentation(
-    const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  auto graphic = createForReading<PVPathGraphic>(context);
-  graphic->readFromPropertyList(dict, context);
-  return graphic;
-}
-
-void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  loadBaseGraphicFromPropertyListRepresentation(dict, context);
-
-  if (const std::string* fillClass = dict.string(kSpecialFillClassKey)) {
-    const platform::PlistDictionary* fillDict = dict.dictionary(kSpecialFillKey);
-    specialFill_ = PVSpecialFill::loadFromPropertyListRepresentation(
-        *fillClass, fillDict ? *fillDict : platform::PlistDictionary{}, context);
-    if (!specialFill_)
-      context.reportProblem("The fill \"" + *fillClass + "\" of a path could not be read and was left out.");
-  }
-
-  if (std::optional<std::string> dashName = stringValue(dict, kLineDashKey)) {
-    // Registering makes dashes of other documents available here; a name
-    // that cannot be a pattern is dropped and the line stays solid.
-    if (PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager()) {
-      const std::string known = dashes->addLineDashWithName(*dashName);
-      if (!known.empty())
-        lineDashName_ = known;
-      else if (!dashName->empty())
-        context.reportProblem("The dash pattern \"" + *dashName + "\" of a path could not be read; the line is solid.");
-    } else {
-      lineDashName_ = std::move(dashName);
-    }
-  }
-  startArrowName_ = stringValue(dict, kStartArrowKey);
-  endArrowName_ = stringValue(dict, kEndArrowKey);
-
-  // A text group's members are stored without outlines; any graphic that
-  // stored its paths gets them back, whatever its flags say.
-  if (const platform::PlistArray* paths = dict.array(kPathsKey)) {
-    const std::int64_t stored = std::max<std::int64_t>(dict.integer(kPathCountKey).value_or(0), 0);
-    const std::int64_t present = static_cast<std::int64_t>(paths->size());
-    if (stored > present)
-      context.reportProblem("A path graphic names " + std::to_string(stored) + " paths but holds " +
-                            std::to_string(present) + "; the missing ones were left out.");
-    const std::int64_t count = std::min(stored, present);
-    pathArray_.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-      const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
-      std::optional<BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
-      if (path)
-        pathArray_.push_back(std::move(*path));
-      else
-        context.reportProblem("A path of a path graphic could not be read and was left out.");
-    }
-  }
-  flags_.put(flagStruct::kHasEditableSpline, true);
-  makeFlagsAgreeWithContent();
-  resetBounds();
-}
 
 // --- Bounds ------------------------------------------------------------------------
 
@@ -608,122 +531,6 @@ void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions
   context.restoreGraphicsState();
 }
 
-// --- PostScript ----------------------------------------------------------------------------
-
-void PVPathGraphic::countElements(ElementCount& count) const
-{
-  if (!isVisible())
-    return;
-  ++count.numObjects;
-  ++count.numPaths;
-  count.numClips += clipPaths_ ? static_cast<std::int64_t>(clipPaths_->size()) : 0;
-  if (flags_.hasSpecialFill() && specialFill_ && specialFill_->specialFillType() == 1)
-    ++count.numShadings;
-}
-
-void PVPathGraphic::psDrawMe(PVPSContext& context) const
-{
-  if (!isVisible() || !context.fp)
-    return;
-  PVPSStream& fp = *context.fp;
-  const std::int64_t objectNumber = context.objectIndex;
-  const std::int64_t pathNumber = context.pathIndex;
-
-  fp.write("objDict begin\n");
-  fp.write("/PROC%" PRId64 " {\n", objectNumber);
-  fp.write("pathDict begin\n");
-  fp.write("/PATH%" PRId64 " {\n", pathNumber);
-  pathToPS(pathArray_.empty() ? BezierPath() : pathArray_.front(), fp);
-  fp.write("} def\n");
-  bool startDefined = false;
-  bool endDefined = false;
-  writePSArrowheadDefinitions(fp, pathNumber, startDefined, endDefined);
-  fp.write("end\n");
-
-  if (clipPaths_) {
-    fp.write("gsave\n");
-    clipPathsToPS(*clipPaths_, context.clipIndex, fp);
-  }
-  if (flags_.hasSpecialFill() && !isGuideline() && specialFill_ && specialFill_->specialFillType() == 1)
-    writePSSpecialFill(context, pathNumber);
-  if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline())) {
-    writePSColorLine(fp, fillDrawingColor(), context.documentColorSpace);
-    fp.write("PATH%" PRId64 " f\n", pathNumber);
-  }
-  if (flags_.stroked())
-    writePSStroke(context, pathNumber, startDefined, endDefined);
-  if (clipPaths_)
-    fp.write("grestore\n");
-
-  fp.write("} bind def\n");
-  fp.write("end\n");
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
-           objectNumber);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
-  ++context.pathIndex;
-  context.incrementProgressPanel();
-}
-
-void PVPathGraphic::writePSArrowheadDefinitions(PVPSStream& fp, std::int64_t pathNumber, bool& startDefined,
-                                                bool& endDefined) const
-{
-  // Arrowheads show on open paths only, on screen and on paper alike.
-  if (!flags_.stroked() || isClosed())
-    return;
-  std::optional<BezierPath> startArrow;
-  std::optional<BezierPath> endArrow;
-  getArrowheadPaths(startArrow, endArrow);
-  if (startArrow) {
-    fp.write("/PATH%" PRId64 "-SA {\n", pathNumber);
-    pathToPS(*startArrow, fp);
-    fp.write("} def\n");
-    startDefined = true;
-  }
-  if (endArrow) {
-    fp.write("/PATH%" PRId64 "-EA {\n", pathNumber);
-    pathToPS(*endArrow, fp);
-    fp.write("} def\n");
-    endDefined = true;
-  }
-}
-
-void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const
-{
-  PVPSStream& fp = *context.fp;
-  specialFill_->specialFillToPS(context);
-  platform::TransformStruct m{0, 0, 0, 0, 0, 0};
-  if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get()))
-    m = gradient->xform().transformStruct();
-  fp.write("gsave\n");
-  fp.write("PATH%" PRId64 " clip\n", pathNumber);
-  fp.write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11, m.m12, m.m21, m.m22, m.tX, m.tY);
-  fp.write("SHADING%" PRId64 " shfill\n", context.shadingIndex);
-  fp.write("grestore\n");
-  ++context.shadingIndex;
-}
-
-void PVPathGraphic::writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined,
-                                  bool endDefined) const
-{
-  PVPSStream& fp = *context.fp;
-  fp.write("%ld lj\n", static_cast<long>(lineJoinStyle()));
-  // Closed paths too: their dashes end in the cap, and procedures share one
-  // graphics state, so a path that set none would take the cap of the
-  // graphic written before it.
-  fp.write("%ld lc\n", static_cast<long>(lineCapStyle()));
-  writePSColorLine(fp, strokeDrawingColor(), context.documentColorSpace);
-  if (const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager())
-    dashes->pdfAndPSWriteLineDash(lineDashName_.value_or(""), fp);
-  else
-    fp.write("[] 0 d\n");
-  fp.write("%.3f lw\n", maxLineWidth_);
-  fp.write("PATH%" PRId64 " s\n", pathNumber);
-  if (startDefined)
-    fp.write("PATH%" PRId64 "-SA f\n", pathNumber);
-  if (endDefined)
-    fp.write("PATH%" PRId64 "-EA f\n", pathNumber);
-}
 
 // --- Copying and transforming ------------------------------------------------------------
 
@@ -858,33 +665,4 @@ void PVPathGraphic::getFirstPoint(platform::Point& first, platform::Point& last)
   if (isClosed() || pathArray_.empty())
     return;
   ::getFirstPoint(pathArray_.front(), first, last);
-}
-
-// --- Property list ---------------------------------------------------------------------------
-
-platform::PlistDictionary PVPathGraphic::propertyListRepresentation(PVContextInfo& context) const
-{
-  platform::PlistDictionary dict = PVGraphic::propertyListRepresentation(context);
-  if (!ownerIsTextGroup()) {
-    platform::PlistArray paths;
-    for (const BezierPath& path : pathArray_)
-      paths.emplace_back(archivePath(path));
-    dict[kPathCountKey] = static_cast<std::int64_t>(pathArray_.size());
-    dict[kPathsKey] = std::move(paths);
-  }
-  if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get())) {
-    dict[kSpecialFillClassKey] = std::string(PVGradientFill::kClassName);
-    dict[kSpecialFillKey] = gradient->propertyListRepresentation();
-  }
-  if (lineDashName_)
-    dict[kLineDashKey] = *lineDashName_;
-  if (startArrowName_) {
-    dict[kStartArrowKey] = *startArrowName_;
-    context.arrowNamesSet.insert(*startArrowName_);
-  }
-  if (endArrowName_) {
-    dict[kEndArrowKey] = *endArrowName_;
-    context.arrowNamesSet.insert(*endArrowName_);
-  }
-  return dict;
 }

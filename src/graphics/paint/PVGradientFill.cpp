@@ -4,8 +4,6 @@
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "geometry/KeyedArchiving.h"
-#include "geometry/PVPSStream.h"
 #include "geometry/VectorFunctions.h"
 
 #include "platform/values/BezierPath.h"
@@ -25,13 +23,6 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
-
-constexpr char kGradientTypeKey[] = "k100";   // integer: linear or radial
-constexpr char kStartPointKey[] = "k101";     // string: the stored start point
-constexpr char kEndPointKey[] = "k102";       // string: the stored end point
-constexpr char kXformKey[] = "k103";          // data: the archived transform
-constexpr char kStopsKey[] = "k104";          // array: the stops' dictionaries
-constexpr char kIsNonColorwayKey[] = "k105";  // boolean: the fill keeps its colours in every colorway
 
 constexpr double kSameValuesTolerance = 0.01;
 constexpr double kMinFittingSide = 0.001;
@@ -577,156 +568,4 @@ void PVGradientFill::removeGradientColor(const PVGradientColor& stop)
     return;
   gradientColors_.erase(it);
   stopsChanged();
-}
-
-// --- PostScript ----------------------------------------------------------------------
-
-namespace {
-
-// One stop as the PostScript function sees it.
-struct PSStop {
-  double tValue;
-  double equalMixFraction;
-  double interpolationExponent;
-  GradientComponents components;
-};
-
-// PostScript stitches one exponential function per band, so it needs at
-// least two stops: fewer write the one colour (black for none) flat.
-std::vector<PSStop> psStops(const std::vector<std::shared_ptr<PVGradientColor>>& stops, const ColorSpacePtr& space)
-{
-  std::vector<PSStop> out;
-  for (const std::shared_ptr<PVGradientColor>& stop : stops)
-    out.push_back({stop->tValue(), stop->equalMixFraction(), stop->interpolationExponent(), stop->componentsIn(space)});
-  if (out.size() >= 2)
-    return out;
-  const GradientComponents flat =
-      out.empty() ? PVGradientColor(Color::black(), 0, 0.5, true).componentsIn(space) : out.front().components;
-  return {{0, 0.5, 1, flat}, {1, 0.5, 1, flat}};
-}
-
-// The space the stops are written in: the fill's own, except that a grey
-// gradient is written in the document's model (RGB when that is neither
-// RGB nor CMYK), since the shading takes the page's RGB or CMYK space.
-ColorSpacePtr psSpace(const ColorSpacePtr& fillSpace, const ColorSpacePtr& documentSpace)
-{
-  if (fillSpace->model() != platform::ColorSpaceModel::Gray)
-    return fillSpace;
-  if (documentSpace && (documentSpace->model() == platform::ColorSpaceModel::RGB ||
-                        documentSpace->model() == platform::ColorSpaceModel::CMYK))
-    return documentSpace;
-  return ColorSpace::genericRGB();
-}
-
-void writePSColor(PVPSStream& fp, const char* name, const GradientComponents& c, bool threeValues)
-{
-  if (threeValues)
-    fp.write("/%s [ %.5f %.5f %.5f ]\n", name, c[0], c[1], c[2]);
-  else
-    fp.write("/%s [ %.5f %.5f %.5f %.5f ]\n", name, c[0], c[1], c[2], c[3]);
-}
-
-}  // namespace
-
-void PVGradientFill::specialFillToPS(PVPSContext& context) const
-{
-  if (!context.fp)
-    return;
-  PVPSStream& fp = *context.fp;
-  fp.write("shadingDict begin\n");
-  fp.write("/SHADING%lld {\n", static_cast<long long>(context.shadingIndex));
-  writeShadingDictionary(fp, context.documentColorSpace);
-  fp.write("} def\n");
-  fp.write("end\n");
-}
-
-void PVGradientFill::writeShadingDictionary(PVPSStream& fp, const ColorSpacePtr& documentColorSpace) const
-{
-  if (isRadial()) {
-    fp.write("<<\n/ShadingType 3\n/ColorSpace currentcolorspace\n");
-    fp.write("/Coords [ %.3f %.3f %.3f %.3f %.3f %.3f ]\n", startPoint_.x, startPoint_.y, 0.0, startPoint_.x,
-             startPoint_.y, distanceBetweenPoints(startPoint_, endPoint_));
-  } else {
-    fp.write("<<\n/ShadingType 2\n/ColorSpace currentcolorspace\n");
-    fp.write("/Coords [ %.3f %.3f %.3f %.3f ]\n", startPoint_.x, startPoint_.y, endPoint_.x, endPoint_.y);
-  }
-  fp.write("/Extend [ true true ]\n/Function\n<<\n/FunctionType 3\n");
-  fp.write("/Domain [ 0 1 ]\n");
-
-  const ColorSpacePtr space = psSpace(nsColorSpace_, documentColorSpace);
-  const bool threeValues = space->numberOfColorComponents() + 1 == 4;
-  const std::vector<PSStop> stops = psStops(gradientColors_, space);
-
-  // A band bent towards its lower end runs its function backwards, so that
-  // u' = 1 - (1 - u)^N as on screen.
-  fp.write("/Encode [ ");
-  for (std::size_t k = 1; k < stops.size(); ++k)
-    fp.write(stops[k].equalMixFraction < 0.5 ? "1 0 " : "0 1 ");
-  fp.write("]\n");
-
-  fp.write("/Functions [\n");
-  for (std::size_t k = 1; k < stops.size(); ++k) {
-    const bool reversed = stops[k].equalMixFraction < 0.5;
-    fp.write("<<\n");
-    fp.write("/FunctionType 2\n/Domain [0 1]\n");
-    fp.write("/N %.5f\n", stops[k].interpolationExponent);
-    writePSColor(fp, "C0", reversed ? stops[k].components : stops[k - 1].components, threeValues);
-    writePSColor(fp, "C1", reversed ? stops[k - 1].components : stops[k].components, threeValues);
-    fp.write(">>\n");
-  }
-  fp.write("]\n");
-
-  fp.write("/Bounds [ ");
-  for (std::size_t k = 1; k + 1 < stops.size(); ++k)
-    fp.write("%.5f ", stops[k].tValue);
-  fp.write("]\n");
-  fp.write(">>\n>>\n");
-}
-
-// --- Property list -------------------------------------------------------------------
-
-platform::PlistDictionary PVGradientFill::propertyListRepresentation() const
-{
-  platform::PlistArray stops;
-  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
-    stops.emplace_back(stop->propertyListRepresentation());
-  return platform::PlistDictionary{
-      {kIsNonColorwayKey, isNonColorway_},
-      {kGradientTypeKey, static_cast<std::int64_t>(gradientType_)},
-      {kStartPointKey, platform::stringFromPoint(startPoint_)},
-      {kEndPointKey, platform::stringFromPoint(endPoint_)},
-      {kXformKey, archiveTransform(xform_)},
-      {kStopsKey, std::move(stops)},
-  };
-}
-
-std::shared_ptr<PVGradientFill> PVGradientFill::loadFromPropertyListRepresentation(
-    const platform::PlistDictionary& dict, PVContextInfo& context)
-{
-  std::shared_ptr<PVGradientFill> fill(new PVGradientFill());
-  fill->gradientType_ = static_cast<std::uint64_t>(dict.integer(kGradientTypeKey).value_or(0));
-  if (const std::string* text = dict.string(kStartPointKey))
-    fill->startPoint_ = platform::pointFromString(*text);
-  if (const std::string* text = dict.string(kEndPointKey))
-    fill->endPoint_ = platform::pointFromString(*text);
-  const platform::PlistData* xform = dict.data(kXformKey);
-  fill->xform_ = (xform ? unarchiveTransform(*xform) : std::nullopt).value_or(AffineTransform());
-
-  if (const platform::PlistArray* stops = dict.array(kStopsKey)) {
-    for (const platform::PlistValue& value : *stops) {
-      if (const platform::PlistDictionary* stop = value.asDictionary())
-        fill->gradientColors_.push_back(PVGradientColor::loadFromPropertyListRepresentation(*stop, context));
-    }
-  }
-  // Evaluation and PostScript both walk the stops in order of t.
-  fill->sortColorsByT();
-
-  const bool hasStops = !fill->gradientColors_.empty();
-  fill->setColorSpace(context.documentColorSpace     ? context.documentColorSpace
-                      : hasStops                     ? fill->gradientColors_.front()->nsColor().colorSpace()
-                                                     : nullptr);
-  fill->isNonColorway_ =
-      dict.boolean(kIsNonColorwayKey).value_or(hasStops && fill->gradientColors_.front()->isNonColorway());
-  fill->commonFinishInit();
-  return fill;
 }

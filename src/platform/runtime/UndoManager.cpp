@@ -113,13 +113,18 @@ void UndoManager::closeGroup()
 {
   post(UndoManagerCheckpoint);
   post(UndoManagerWillCloseUndoGroup);
+  bool stepAdded = false;
   if (--groupingLevel_ == 0) {
     Step step = std::move(open_);
     open_ = Step{};
     openedForEvent_ = false;
-    pushStep(std::move(step), openDestination_);
+    const bool pushed = pushStep(std::move(step), openDestination_);
+    stepAdded = pushed && openDestination_ == Destination::Undo && !undoing_ && !redoing_;
   }
-  post(UndoManagerDidCloseUndoGroup);
+  if (stepAdded)
+    post(UndoManagerDidCloseUndoGroup, {{UndoManagerStepAddedKey, true}});
+  else
+    post(UndoManagerDidCloseUndoGroup);
 }
 
 void UndoManager::closeEventGroup()
@@ -137,13 +142,14 @@ bool UndoManager::closeLeftOpenGroup()
   return true;
 }
 
-void UndoManager::pushStep(Step step, Destination destination)
+bool UndoManager::pushStep(Step step, Destination destination)
 {
   if (step.entries.empty())
-    return;  // an empty group is no step
+    return false;  // an empty group is no step
   auto& history = destination == Destination::Undo ? undoStack_ : redoStack_;
   history.push_back(std::move(step));
   trim(history);
+  return true;
 }
 
 void UndoManager::trim(std::vector<Step>& history)
@@ -259,9 +265,9 @@ void UndoManager::removeEntries(const void* target, bool everyTarget)
   }
 }
 
-void UndoManager::post(const char* name)
+void UndoManager::post(const char* name, UserInfo userInfo)
 {
-  center_.post(name, this);
+  center_.post(name, this, std::move(userInfo));
 }
 
 }  // namespace platform

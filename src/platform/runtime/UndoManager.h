@@ -32,6 +32,10 @@ inline constexpr char UndoManagerWillUndoChange[] = "UndoManagerWillUndoChange";
 inline constexpr char UndoManagerDidUndoChange[] = "UndoManagerDidUndoChange";
 inline constexpr char UndoManagerWillRedoChange[] = "UndoManagerWillRedoChange";
 inline constexpr char UndoManagerDidRedoChange[] = "UndoManagerDidRedoChange";
+// In the user information of the did-close notification (value true) when
+// the closing top-level group put a new step on the undo history outside
+// undo and redo: a change was made.
+inline constexpr char UndoManagerStepAddedKey[] = "UndoManagerStepAdded";
 
 class UndoManager {
 public:
@@ -42,6 +46,10 @@ public:
   virtual ~UndoManager();
   UndoManager(const UndoManager&) = delete;
   UndoManager& operator=(const UndoManager&) = delete;
+
+  // Where its notifications go and whose events group its steps.
+  NotificationCenter& notificationCenter() const { return center_; }
+  RunLoop& runLoop() const { return loop_; }
 
   // --- Recording -----------------------------------------------------------
   // `target` identifies whose entry this is (for removal); never dereferenced.
@@ -105,11 +113,11 @@ private:
   void closeGroup();
   void closeEventGroup();
   bool closeLeftOpenGroup();
-  void pushStep(Step step, Destination destination);
+  bool pushStep(Step step, Destination destination);
   void replay(std::vector<Step>& from, bool undoing);
   void trim(std::vector<Step>& history);
   void removeEntries(const void* target, bool everyTarget);
-  void post(const char* name);
+  void post(const char* name, UserInfo userInfo = {});
 
   RunLoop& loop_;
   NotificationCenter& center_;

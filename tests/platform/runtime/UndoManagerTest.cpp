@@ -298,6 +298,32 @@ public:
   }
 };
 
+// Documents count their changes from this mark: only a new step that
+// reaches the undo history outside undo and redo carries it.
+TEST_F(UndoManagerTest, OnlyANewUndoStepMarksTheClosingOfItsGroup)
+{
+  std::vector<bool> marks;
+  ObserverToken token = center.addObserver(UndoManagerDidCloseUndoGroup, &undo, [&](const Notification& n) {
+    marks.push_back(n.userInfoValue<bool>(UndoManagerStepAddedKey) != nullptr);
+  });
+  undo.beginUndoGrouping();
+  undo.beginUndoGrouping();
+  change(&graphic, "nested");
+  undo.endUndoGrouping();
+  undo.endUndoGrouping();
+  EXPECT_EQ(marks, (std::vector<bool>{false, true})) << "the top-level close only";
+  marks.clear();
+
+  undo.beginUndoGrouping();
+  undo.endUndoGrouping();
+  EXPECT_EQ(marks, (std::vector<bool>{false})) << "an empty group is no step";
+  marks.clear();
+
+  ASSERT_TRUE(undo.undo());
+  ASSERT_TRUE(undo.redo());
+  EXPECT_EQ(marks, (std::vector<bool>{false, false})) << "replays mirror steps; they are no new change";
+}
+
 TEST(UndoManagerSubclass, CanIgnoreRequestsToClear)
 {
   RunLoop loop;

@@ -1,0 +1,104 @@
+#include "platform/gui/DragSession.h"
+
+#include "platform/gui/DisplayScreen.h"
+#include "platform/gui/DraggingSource.h"
+#include "platform/gui/Event.h"
+#include "platform/gui/InProcessObjects.h"
+#include "platform/gui/Pasteboard.h"
+#include "platform/gui/View.h"
+#include "platform/gui/Window.h"
+
+#include <QCursor>
+#include <QDrag>
+#include <QMimeData>
+#include <QPixmap>
+
+#include <cmath>
+#include <vector>
+
+namespace platform::gui {
+namespace {
+
+std::vector<DragSession*>& running()
+{
+  static std::vector<DragSession*> sessions;
+  return sessions;
+}
+
+DragSession::Loop& loopInUse()
+{
+  static DragSession::Loop loop;
+  return loop;
+}
+
+}  // namespace
+
+DraggingSource::~DraggingSource() = default;
+
+void DraggingSource::draggedImageEndedAt(const QImage&, Point, DragOperation) {}
+
+DragSession* DragSession::current()
+{
+  return running().empty() ? nullptr : running().back();
+}
+
+bool DragSession::isOwnDragData(const QMimeData* data)
+{
+  if (!data)
+    return false;
+  for (const DragSession* session : running())
+    if (session->data_ == data)
+      return data->property(InProcessObjects::keyPropertyName()).toByteArray() ==
+             InProcessObjects::shared().processKey();
+  return false;
+}
+
+void DragSession::setDragLoop(Loop loop)
+{
+  loopInUse() = std::move(loop);
+}
+
+DragOperation DragSession::dragImage(View& view, const QImage& image, Point at, const Event& event,
+                                     const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source,
+                                     bool /*slideBack: Qt's drag has no slide-back*/)
+{
+  if (!pasteboard || pasteboard->kind_ != Pasteboard::Kind::Drag || !pasteboard->owned_)
+    return kDragOperationNone;
+  QMimeData* data = pasteboard->releaseDataForDrag();
+  data->setProperty(InProcessObjects::keyPropertyName(), InProcessObjects::shared().processKey());
+
+  DragSession session;
+  session.data_ = data;
+  session.source_ = source;
+  session.localMask_ = source ? source->draggingSourceOperationMaskForLocal(true) : kDragOperationCopy;
+  const DragOperation externalMask = source ? source->draggingSourceOperationMaskForLocal(false) : kDragOperationCopy;
+  const Point corner = view.convertPointToView(at, nullptr);
+  session.imageOffset_ = Size(event.location.x - corner.x, event.location.y - corner.y);
+
+  // QDrag deletes the data object when it goes.
+  QDrag drag(&view);
+  drag.setMimeData(data);
+  if (!image.isNull()) {
+    drag.setPixmap(QPixmap::fromImage(image));
+    const double heightInPoints = image.height() / image.devicePixelRatio();
+    drag.setHotSpot(QPoint(static_cast<int>(std::lround(session.imageOffset_.width)),
+                           static_cast<int>(std::lround(heightInPoints - session.imageOffset_.height))));
+  }
+  const Qt::DropActions actions = qtDropActions(session.localMask_ | externalMask);
+
+  running().push_back(&session);
+  const Qt::DropAction action = loopInUse() ? loopInUse()(drag, actions) : drag.exec(actions);
+  running().pop_back();
+
+  // A destination of ours says exactly what it took; Qt's action stands for
+  // what another program took.
+  DragOperation operation = session.taken_ != kDragOperationNone ? session.taken_ : dragOperation(action);
+  if (action == Qt::IgnoreAction)
+    operation = kDragOperationNone;
+  const Point endPoint = DisplayScreen::pointFromQt(QCursor::pos());
+  if (source)
+    source->draggedImageEndedAt(image, endPoint, operation);
+  return operation;
+}
+
+}  // namespace platform::gui

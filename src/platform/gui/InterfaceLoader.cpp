@@ -1,0 +1,239 @@
+#include "platform/gui/InterfaceLoader.h"
+
+#include "platform/gui/Control.h"
+#include "platform/gui/Matrix.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/SegmentedControl.h"
+#include "platform/gui/View.h"
+#include "platform/system/ResourceLocator.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUiLoader>
+#include <QXmlStreamReader>
+
+#include <map>
+
+namespace platform::gui {
+namespace {
+
+std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
+{
+  static std::map<std::string, InterfaceLoader::WidgetFactory> registry = [] {
+    std::map<std::string, InterfaceLoader::WidgetFactory> r;
+    r["SegmentedControl"] = [](QWidget* parent) { return new SegmentedControl(parent); };
+    r["Matrix"] = [](QWidget* parent) { return new Matrix(parent); };
+    return r;
+  }();
+  return registry;
+}
+
+class Loader : public QUiLoader {
+public:
+  QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+  {
+    const auto it = factories().find(className.toStdString());
+    if (it == factories().end())
+      return QUiLoader::createWidget(className, parent, name);
+    QWidget* widget = it->second(parent);
+    if (widget)
+      widget->setObjectName(name);
+    return widget;
+  }
+};
+
+Responder* targetFor(const QObject& object, InterfaceOwner& owner)
+{
+  return object.property("target").toString() == QLatin1String("firstResponder") ? nullptr : &owner;
+}
+
+// "Save &As…" → "Save As…"; "&&" stays one "&".
+std::string menuTitle(QString text)
+{
+  text.replace(QLatin1String("&&"), QChar(0x1));
+  text.remove(QLatin1Char('&'));
+  text.replace(QChar(0x1), QLatin1Char('&'));
+  return text.toStdString();
+}
+
+void setKeyEquivalent(MenuItem& item, const QKeySequence& shortcut)
+{
+  if (shortcut.isEmpty())
+    return;
+  const QKeyCombination combination = shortcut[0];
+  const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+  QString key = QKeySequence(combination.key()).toString().toLower();
+  if (key.size() != 1)
+    return;  // named keys have no key equivalent
+  if (mods & Qt::ShiftModifier)
+    key = key.toUpper();
+  std::uint32_t mask = 0;
+  if (mods & Qt::ControlModifier)
+    mask |= CommandKeyMask;
+  if (mods & Qt::AltModifier)
+    mask |= AlternateKeyMask;
+  if (mods & Qt::MetaModifier)
+    mask |= ControlKeyMask;
+  item.setKeyEquivalent(key.toStdString());
+  item.setKeyEquivalentModifierMask(mask);
+}
+
+std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& actions, InterfaceOwner& owner)
+{
+  auto menu = std::make_unique<Menu>(menuTitle(title));
+  for (QAction* action : actions) {
+    if (action->isSeparator()) {
+      menu->addItem(MenuItem::separatorItem());
+      continue;
+    }
+    auto item =
+        std::make_unique<MenuItem>(menuTitle(action->text()), action->property("action").toString().toStdString());
+    item->setTag(action->property("tag").toInt());
+    if (!item->action().empty())
+      item->setTarget(targetFor(*action, owner));
+    setKeyEquivalent(*item, action->shortcut());
+    if (QMenu* sub = action->menu())
+      item->setSubmenu(menuFrom(sub->title(), sub->actions(), owner));
+    menu->addItem(std::move(item));
+  }
+  return menu;
+}
+
+// Views know their frames in points, y up; the file gives Qt geometry.
+void placeViews(QWidget& top)
+{
+  std::vector<QWidget*> widgets{&top};
+  for (QWidget* w : top.findChildren<QWidget*>())
+    widgets.push_back(w);
+  for (QWidget* w : widgets) {
+    auto* view = dynamic_cast<View*>(w);
+    if (!view)
+      continue;
+    const QRect g = view->geometry();
+    const QWidget* parent = view->parentWidget();
+    if (!parent) {
+      view->setFrame(Rect(0, 0, g.width(), g.height()));
+      continue;
+    }
+    const auto* superview = dynamic_cast<const View*>(parent);
+    const bool flipped = superview && superview->isFlipped();
+    const double y = flipped ? g.y() : parent->height() - g.y() - g.height();
+    view->setFrame(Rect(g.x(), y, g.width(), g.height()));
+  }
+}
+
+void connectControls(QWidget& top, InterfaceOwner& owner)
+{
+  std::vector<QWidget*> widgets{&top};
+  for (QWidget* w : top.findChildren<QWidget*>())
+    widgets.push_back(w);
+  for (QWidget* w : widgets)
+    if (auto* matrix = dynamic_cast<Matrix*>(w))
+      matrix->adoptChildButtons();
+  for (QWidget* w : widgets) {
+    const QVariant action = w->property("action");
+    const QVariant tag = w->property("tag");
+    if (!action.isValid() && !tag.isValid())
+      continue;
+    Control* control = Control::attach(w);
+    if (!control)
+      continue;
+    if (tag.isValid())
+      control->setTag(tag.toInt());
+    if (action.isValid()) {
+      control->setAction(action.toString().toStdString());
+      control->setTarget(targetFor(*w, owner));
+    }
+  }
+}
+
+void connectOutlets(QObject& top, InterfaceOwner& owner)
+{
+  std::vector<QObject*> objects{&top};
+  for (QObject* o : top.findChildren<QObject*>())
+    objects.push_back(o);
+  const InterfaceOwner::OutletTable& table = owner.outletTable();
+  for (QObject* o : objects) {
+    const std::string name = o->objectName().toStdString();
+    if (name.empty())
+      continue;
+    if (const auto* setter = table.find(name))
+      (*setter)(owner, o);
+  }
+}
+
+// Qt's loader reports damaged XML on the console; a damaged file is
+// simply not loaded.
+bool isWellFormed(const QByteArray& bytes)
+{
+  QXmlStreamReader reader(bytes);
+  while (!reader.atEnd())
+    reader.readNext();
+  return !reader.hasError();
+}
+
+}  // namespace
+
+void InterfaceLoader::registerWidgetClass(const std::string& className, WidgetFactory factory)
+{
+  factories()[className] = std::move(factory);
+}
+
+bool InterfaceLoader::loadInterface(const std::string& name, InterfaceOwner& owner)
+{
+  const std::optional<std::string> path = resourcePath("ui/" + name + ".ui");
+  return path && loadInterfaceFile(*path, owner);
+}
+
+bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner& owner)
+{
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  QByteArray bytes = file.readAll();
+  if (!isWellFormed(bytes))
+    return false;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  Loader loader;
+  loader.setWorkingDirectory(QFileInfo(file).absoluteDir());
+  std::unique_ptr<QWidget> root(loader.load(&buffer));
+  if (!root || !loader.errorString().isEmpty())
+    return false;
+
+  std::vector<std::unique_ptr<QObject>> topLevel;
+  std::unique_ptr<Menu> menu;
+  const QList<QWidget*> found = root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  std::vector<QWidget*> children(found.begin(), found.end());
+  if (children.empty()) {
+    children.push_back(root.release());
+  } else {
+    for (QWidget* child : children)
+      child->setParent(nullptr);
+  }
+  for (QWidget* child : children) {
+    if (auto* bar = qobject_cast<QMenuBar*>(child)) {
+      menu = menuFrom(bar->objectName(), bar->actions(), owner);
+      delete bar;
+      continue;
+    }
+    placeViews(*child);
+    connectControls(*child, owner);
+    topLevel.emplace_back(child);
+  }
+  for (const auto& object : topLevel)
+    connectOutlets(*object, owner);
+  for (auto& object : topLevel)
+    owner.topLevelObjects_.push_back(std::move(object));
+  if (menu)
+    owner.menu_ = std::move(menu);
+  owner.awakeFromInterface();
+  return true;
+}
+
+}  // namespace platform::gui

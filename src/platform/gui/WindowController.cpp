@@ -1,0 +1,118 @@
+#include "platform/gui/WindowController.h"
+
+#include "platform/gui/Document.h"
+#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/View.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform::gui {
+
+WindowController::WindowController() = default;
+
+WindowController::~WindowController()
+{
+  if (window_) {
+    window_->setDelegate(nullptr);
+    window_->setWindowController(nullptr);
+    window_->setDocument(nullptr, nullptr);
+  }
+}
+
+void WindowController::setDocument(Document* document)
+{
+  document_ = document;
+  if (window_)
+    synchronizeWithDocument();
+}
+
+Window* WindowController::window()
+{
+  if (!window_) {
+    window_ = makeWindow();
+    if (!window_)
+      return nullptr;
+    window_->setDelegate(this);
+    window_->setWindowController(this);
+    windowDidLoad();
+    synchronizeWithDocument();
+  }
+  return window_.get();
+}
+
+std::unique_ptr<Window> WindowController::makeWindow()
+{
+  const std::string name = windowInterfaceName();
+  if (name.empty()) {
+    auto plain = std::make_unique<Window>(Rect(0, 0, 600, 450), WindowKind::Document);
+    plain->center();
+    return plain;
+  }
+  if (!document_ || !InterfaceLoader::loadInterface(name, *document_))
+    return nullptr;
+  View* content = nullptr;
+  for (const auto& object : document_->topLevelObjects()) {
+    if ((content = dynamic_cast<View*>(object.get())))
+      break;
+  }
+  if (!content)
+    return nullptr;
+  document_->releaseTopLevelObject(content);  // the window owns it now
+  auto w = std::make_unique<Window>(Rect(Point(0, 0), content->frame().size), WindowKind::Document);
+  content->setFrameOrigin(Point(0, 0));
+  w->setContentView(content);
+  w->center();
+  return w;
+}
+
+void WindowController::showWindow()
+{
+  if (Window* w = window())
+    w->makeKeyAndOrderFront();
+}
+
+void WindowController::closeWindow()
+{
+  if (window_ && window_->isVisible())
+    window_->close();
+}
+
+void WindowController::synchronizeWithDocument()
+{
+  if (!window_)
+    return;
+  if (!document_) {
+    window_->setDocument(nullptr, nullptr);
+    return;
+  }
+  window_->setDocument(document_, &document_->undoManager());
+  window_->setTitle(windowTitleForDocumentDisplayName(document_->displayName()));
+  window_->setDocumentEdited(document_->isDocumentEdited());
+}
+
+Responder* WindowController::nextResponder() const
+{
+  if (document_)
+    return document_;
+  return Responder::nextResponder();
+}
+
+bool WindowController::windowShouldClose(Window& closing)
+{
+  if (!document_)
+    return true;
+  // The document may ask first (a sheet); it closes its windows itself
+  // when the answer allows, and never from inside the window's own close,
+  // which the window would return to after it was gone.
+  Document* document = document_;
+  QPointer<QWidget> surface = closing.surface();
+  document->canClose([document, surface](bool mayClose) {
+    if (mayClose && surface)
+      QTimer::singleShot(0, surface.data(), [document] { document->close(); });
+  });
+  return false;
+}
+
+}  // namespace platform::gui

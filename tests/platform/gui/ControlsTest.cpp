@@ -1,0 +1,257 @@
+// Controls as senders: only the user's changes send the action; segmented
+// controls in their three modes; matrices; the adapters of Qt's widgets.
+
+#include "platform/gui/ControlAdapters.h"
+#include "platform/gui/Matrix.h"
+#include "platform/gui/SegmentedControl.h"
+#include "support/gui/GuiTestApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace pellmark::testing {
+namespace {
+
+using namespace platform::gui;
+
+// Records each action it is sent, with what the sender showed then.
+class Recorder : public Responder {
+public:
+  struct Sent {
+    int tag;
+    int selected;
+    double value;
+  };
+  std::vector<Sent> sent;
+
+  const ActionTable& actionTable() const override
+  {
+    static const ActionTable table(&Responder::actionTable(), {{"changed:", ActionTable::member(&Recorder::changed)}});
+    return table;
+  }
+  void changed(ActionSender* sender)
+  {
+    auto* control = dynamic_cast<Control*>(sender);
+    sent.push_back({sender->tag(), control ? control->selectedTag() : -2, control ? control->doubleValue() : 0});
+  }
+};
+
+class ControlsTest : public ::testing::Test {
+protected:
+  void SetUp() override { guiTestApplication(); }
+
+  void target(Control& control, int tag = 0)
+  {
+    control.setAction("changed:");
+    control.setTarget(&recorder);
+    control.setTag(tag);
+  }
+
+  Recorder recorder;
+};
+
+TEST_F(ControlsTest, SegmentedControlModes)
+{
+  using Tracking = SegmentedControl::Tracking;
+  struct Click {
+    int segment;
+    std::vector<bool> selected;  // after the click
+    int selectedSegment;         // after the click
+    int selectedDuringAction;
+  };
+  struct Case {
+    const char* mode;
+    Tracking tracking;
+    std::vector<Click> clicks;
+  };
+  const std::vector<Case> cases = {
+      {"select one",
+       Tracking::SelectOne,
+       {{1, {false, true, false}, 1, 1}, {1, {false, true, false}, 1, 1}, {2, {false, false, true}, 2, 2}}},
+      {"select any",
+       Tracking::SelectAny,
+       {{1, {false, true, false}, 1, 1},
+        {0, {true, true, false}, 0, 0},
+        // Turning the clicked one off still names it, so the action knows which changed.
+        {1, {true, false, false}, 1, 1},
+        {0, {false, false, false}, 0, 0}}},
+      {"momentary", Tracking::Momentary, {{2, {false, false, false}, -1, 2}, {0, {false, false, false}, -1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    SegmentedControl control;
+    control.setTrackingMode(c.tracking);
+    control.setSegmentCount(3);
+    for (int i = 0; i < 3; ++i)
+      control.setTag(10 + i, i);
+    target(control, 5);
+    EXPECT_EQ(control.selectedSegment(), -1);
+    EXPECT_EQ(control.selectedTag(), -1);
+    const auto buttons = control.findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    recorder.sent.clear();
+    for (std::size_t n = 0; n < c.clicks.size(); ++n) {
+      const Click& click = c.clicks[n];
+      SCOPED_TRACE("click " + std::to_string(n));
+      buttons[click.segment]->click();
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(control.isSelected(i), click.selected[i]) << "segment " << i;
+        EXPECT_EQ(buttons[i]->isChecked(), click.selected[i]) << "shown, segment " << i;
+      }
+      EXPECT_EQ(control.selectedSegment(), click.selectedSegment);
+      ASSERT_EQ(recorder.sent.size(), n + 1);
+      EXPECT_EQ(recorder.sent.back().tag, 5);
+      EXPECT_EQ(recorder.sent.back().value, click.selectedDuringAction);
+      EXPECT_EQ(recorder.sent.back().selected, 10 + click.selectedDuringAction);
+    }
+  }
+}
+
+TEST_F(ControlsTest, SegmentsKeepTheirOwnAttributesAndCodeSendsNothing)
+{
+  SegmentedControl control;
+  control.setSegmentCount(2);
+  target(control);
+  control.setLabel("Free", 0);
+  control.setToolTip("Constrain figure", 1);
+  control.setEnabled(false, 1);
+  EXPECT_EQ(control.label(0), "Free");
+  EXPECT_EQ(control.toolTip(1), "Constrain figure");
+  EXPECT_TRUE(control.isEnabled(0));
+  EXPECT_FALSE(control.isEnabled(1));
+
+  control.setSelectedSegment(1);
+  EXPECT_TRUE(control.isSelected(1));
+  control.setSelected(true, 0);
+  EXPECT_FALSE(control.isSelected(1)) << "select-one keeps one";
+  control.setSelectedSegment(-1);
+  EXPECT_EQ(control.selectedSegment(), -1);
+  control.setState(1);
+  EXPECT_EQ(control.state(), 1);
+  EXPECT_TRUE(recorder.sent.empty());
+  // Removing segments forgets them.
+  control.setSegmentCount(1);
+  EXPECT_EQ(control.label(1), "");
+  EXPECT_FALSE(control.isSelected(1));
+}
+
+TEST_F(ControlsTest, MatrixCellsByTagInRadioAndCheckModes)
+{
+  Matrix radio(nullptr, Matrix::Mode::Radio);
+  for (int tag : {1, 2, 3})
+    radio.addCell("cell " + std::to_string(tag), tag);
+  target(radio, 9);
+  EXPECT_EQ(radio.selectedTag(), -1);
+  radio.selectCellWithTag(2);
+  EXPECT_EQ(radio.selectedTag(), 2);
+  EXPECT_TRUE(recorder.sent.empty());
+  radio.cellWithTag(3)->click();
+  EXPECT_EQ(radio.selectedTag(), 3);
+  EXPECT_EQ(radio.stateOfCellWithTag(2), 0);
+  radio.cellWithTag(3)->click();
+  EXPECT_EQ(radio.stateOfCellWithTag(3), 1) << "a radio cell clicked again stays on";
+  ASSERT_EQ(recorder.sent.size(), 2u);
+  EXPECT_EQ(recorder.sent[0].selected, 3);
+  EXPECT_EQ(recorder.sent[0].tag, 9);
+
+  Matrix check(nullptr, Matrix::Mode::Check);
+  for (int tag : {1, 2})
+    check.addCell("option", tag);
+  target(check);
+  check.cellWithTag(1)->click();
+  check.cellWithTag(2)->click();
+  EXPECT_EQ(check.stateOfCellWithTag(1), 1);
+  EXPECT_EQ(check.stateOfCellWithTag(2), 1);
+  check.cellWithTag(1)->click();
+  EXPECT_EQ(check.stateOfCellWithTag(1), 0);
+  EXPECT_EQ(check.selectedTag(), 1) << "the clicked cell";
+}
+
+TEST_F(ControlsTest, SlidersSendWhileDraggedButNotWhenSetFromCode)
+{
+  QSlider slider(Qt::Horizontal);
+  slider.setRange(0, 100);
+  Control* control = Control::attach(&slider);
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(Control::attach(&slider), control) << "one adapter per widget";
+  target(*control, 2);
+
+  control->setDoubleValue(40);
+  EXPECT_EQ(slider.value(), 40);
+  EXPECT_TRUE(recorder.sent.empty());
+
+  slider.setSliderDown(true);
+  slider.setSliderPosition(50);
+  slider.setSliderPosition(60);
+  EXPECT_EQ(recorder.sent.size(), 2u) << "every step of the drag";
+  slider.setSliderDown(false);
+  ASSERT_FALSE(recorder.sent.empty());
+  EXPECT_EQ(recorder.sent.back().value, 60);
+}
+
+TEST_F(ControlsTest, ButtonsFieldsAndPopUps)
+{
+  QCheckBox box("Shadow");
+  Control* check = Control::attach(&box);
+  target(*check, 1);
+  check->setState(-1);
+  EXPECT_EQ(check->state(), -1);
+  check->setState(1);
+  EXPECT_TRUE(box.isChecked());
+  EXPECT_TRUE(recorder.sent.empty());
+  box.click();
+  EXPECT_EQ(check->state(), 0);
+  EXPECT_EQ(recorder.sent.size(), 1u);
+
+  recorder.sent.clear();
+  QLineEdit field;
+  auto* text = static_cast<LineEditControl*>(Control::attach(&field));
+  text->setNumberFormat(NumberFormat::fromPattern("0.00# in", QLocale::c()));
+  target(*text);
+  text->setDoubleValue(0.5);
+  EXPECT_EQ(field.text(), "0.50 in");
+  EXPECT_TRUE(recorder.sent.empty());
+  field.selectAll();
+  QTest::keyClicks(&field, "1.25");
+  QTest::keyClick(&field, Qt::Key_Return);
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  EXPECT_DOUBLE_EQ(recorder.sent[0].value, 1.25);
+
+  recorder.sent.clear();
+  QComboBox popUp;
+  auto* items = static_cast<ComboBoxControl*>(Control::attach(&popUp));
+  target(*items);
+  QImage swatch(8, 8, QImage::Format_ARGB32);
+  swatch.fill(Qt::green);
+  items->addItem("Inches", 10, swatch, std::string("in"));
+  items->addItem("Points", 12, {}, std::string("pt"));
+  items->selectItemWithTag(10);
+  EXPECT_EQ(items->selectedTag(), 10);
+  EXPECT_TRUE(recorder.sent.empty());
+  EXPECT_FALSE(popUp.itemIcon(0).isNull());
+  QTest::keyClick(&popUp, Qt::Key_Down);
+  ASSERT_EQ(recorder.sent.size(), 1u);
+  EXPECT_EQ(recorder.sent[0].selected, 12);
+  EXPECT_EQ(std::any_cast<std::string>(items->representedObjectOfItem(items->indexOfSelectedItem())), "pt");
+  EXPECT_FALSE(items->selectItemWithTag(99));
+}
+
+TEST_F(ControlsTest, DisabledAndUntargetedControls)
+{
+  QCheckBox box;
+  Control* check = Control::attach(&box);
+  check->setEnabled(false);
+  EXPECT_FALSE(box.isEnabled());
+  EXPECT_FALSE(check->sendAction()) << "no action";
+  check->setAction("nobodyAnswersThis:");
+  EXPECT_FALSE(check->sendAction()) << "nothing along the chain answers it";
+  QWidget plain;
+  EXPECT_EQ(Control::attach(&plain), nullptr);
+}
+
+}  // namespace
+}  // namespace pellmark::testing
