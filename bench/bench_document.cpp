@@ -1,8 +1,15 @@
-// What saving and opening a large document costs, next to drawing it once:
-// 100,000 mixed graphics (filled and stroked paths, some with a gradient
+// What saving and opening a large document costs, next to drawing it once
+// and next to a plain program reading and writing the same drawing: 10,000
+// and 100,000 mixed graphics (filled and stroked paths, some with a gradient
 // fill, some in groups) spread over an A3 page on 5 layers. Opening is
 // compared with one full draw into an A3 image at 150 dpi
 // ("open_to_draw_ratio"), since a file the user opens is drawn at once.
+// Opening and saving together are compared with a plain parse and write of
+// the same drawing as JSON into flat arrays (PlainDrawing.h), run in turn
+// with ours: the time and the heap peak of each, and their ratios.
+#include "HeapCounter.h"
+#include "PlainDrawing.h"
+
 #include "model/PVGraphicsDocument.h"
 
 #include "graphics/display/PVDrawingContext.h"
@@ -18,9 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -28,115 +37,234 @@
 
 namespace {
 
-constexpr int kGraphicCount = 100000;
 constexpr int kLayerCount = 5;
 constexpr int kGroupSize = 4;
 const platform::Size kA3{841.89, 1190.55};
 constexpr double kBackingScale = 150.0 / 72.0;
 
-platform::Color randomColor(std::mt19937& random)
+using RGB = std::array<double, 3>;
+
+RGB randomColor(std::mt19937& random)
 {
   std::uniform_real_distribution<double> unit(0, 1);
-  return platform::Color::deviceRGB(unit(random), unit(random), unit(random));
+  // Drawn in this order whatever the compiler's order of arguments.
+  const double r = unit(random);
+  const double g = unit(random);
+  return {r, g, unit(random)};
 }
 
-// A two-stop axial gradient across `box`, made through the file reader as
-// a saved one would be.
-std::shared_ptr<PVGradientFill> gradientAcross(const platform::Rect& box, std::mt19937& random)
-{
-  platform::PlistArray stops;
-  for (double t : {0.0, 1.0})
-    stops.emplace_back(platform::PlistDictionary{
-        {"k107", t}, {"k108", 0.5}, {"k106", true}, {"k110", archiveColor(randomColor(random))}});
-  platform::PlistDictionary dict{{"k105", true},
-                                 {"k100", static_cast<std::int64_t>(PVGradientFill::kAxial)},
-                                 {"k101", platform::formatC("{%g, %g}", box.minX(), box.minY())},
-                                 {"k102", platform::formatC("{%g, %g}", box.maxX(), box.maxY())},
-                                 {"k104", std::move(stops)}};
-  PVContextInfo context;
-  context.documentColorSpace = platform::ColorSpace::genericRGB();
-  return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
-}
+platform::Color deviceColor(const RGB& c) { return platform::Color::deviceRGB(c[0], c[1], c[2]); }
 
-std::shared_ptr<PVGraphic> randomPath(std::mt19937& random)
+// One graphic of the scene, as numbers: what both our design and the plain
+// drawing are made from.
+struct SceneGraphic {
+  enum Kind { kFilledRect, kFilledStrokedOval, kStrokedPolyline, kGradientRect };
+  Kind kind;
+  platform::Rect box;
+  double lineWidth;
+  RGB fill{};
+  RGB stroke{};
+  std::array<RGB, 2> gradient{};  // the colours at t 0 and 1, from the box's corner to the opposite one
+
+  bool hasFill() const { return kind == kFilledRect || kind == kFilledStrokedOval; }
+  bool hasStroke() const { return kind == kFilledStrokedOval || kind == kStrokedPolyline; }
+
+  platform::BezierPath path() const
+  {
+    switch (kind) {
+    case kFilledRect:
+    case kGradientRect:
+      return platform::BezierPath::withRect(box);
+    case kFilledStrokedOval:
+      return platform::BezierPath::withOvalInRect(box);
+    case kStrokedPolyline:
+      break;
+    }
+    platform::BezierPath polyline;
+    polyline.appendPolygon({{box.minX(), box.minY()}, {box.maxX(), box.midY()}, {box.minX(), box.maxY()}});
+    return polyline;
+  }
+};
+
+SceneGraphic randomSceneGraphic(std::mt19937& random)
 {
   std::uniform_real_distribution<double> x(0, kA3.width);
   std::uniform_real_distribution<double> y(0, kA3.height);
   std::uniform_real_distribution<double> side(4, 60);
   std::uniform_real_distribution<double> width(0.5, 3);
   std::uniform_int_distribution<int> kind(0, 9);
-  const platform::Rect box(x(random), y(random), side(random), side(random));
+  SceneGraphic g{};
+  const double left = x(random);
+  const double bottom = y(random);
+  const double wide = side(random);
+  g.box = platform::Rect(left, bottom, wide, side(random));
+  g.lineWidth = width(random);
+  const int k = kind(random);
+  if (k < 4) {
+    g.kind = SceneGraphic::kFilledRect;
+    g.fill = randomColor(random);
+  } else if (k < 7) {
+    g.kind = SceneGraphic::kFilledStrokedOval;
+    g.fill = randomColor(random);
+    g.stroke = randomColor(random);
+  } else if (k < 9) {
+    g.kind = SceneGraphic::kStrokedPolyline;
+    g.stroke = randomColor(random);
+  } else {
+    g.kind = SceneGraphic::kGradientRect;
+    g.gradient = {randomColor(random), randomColor(random)};
+  }
+  return g;
+}
+
+// Calls visit(entry, member, graphic) for each of `count` graphics: entry is
+// the number of the top-level entry (on layer entry % kLayerCount), member
+// the graphic's place in its group or -1. Every 10th entry is a group of
+// kGroupSize paths.
+template <class Visit>
+void walkScene(int count, Visit&& visit)
+{
+  std::mt19937 random(1234);
+  int made = 0;
+  for (int entry = 0; made < count; ++entry) {
+    if (entry % 10 == 0 && made + kGroupSize <= count) {
+      for (int j = 0; j < kGroupSize; ++j)
+        visit(entry, j, randomSceneGraphic(random));
+      made += kGroupSize;
+    } else {
+      visit(entry, -1, randomSceneGraphic(random));
+      ++made;
+    }
+  }
+}
+
+// A two-stop axial gradient across the box, made through the file reader as
+// a saved one would be.
+std::shared_ptr<PVGradientFill> gradientOf(const SceneGraphic& g)
+{
+  platform::PlistArray stops;
+  for (int i : {0, 1})
+    stops.emplace_back(platform::PlistDictionary{{"k107", static_cast<double>(i)},
+                                                 {"k108", 0.5},
+                                                 {"k106", true},
+                                                 {"k110", archiveColor(deviceColor(g.gradient[i]))}});
+  platform::PlistDictionary dict{{"k105", true},
+                                 {"k100", static_cast<std::int64_t>(PVGradientFill::kAxial)},
+                                 {"k101", platform::formatC("{%g, %g}", g.box.minX(), g.box.minY())},
+                                 {"k102", platform::formatC("{%g, %g}", g.box.maxX(), g.box.maxY())},
+                                 {"k104", std::move(stops)}};
+  PVContextInfo context;
+  context.documentColorSpace = platform::ColorSpace::genericRGB();
+  return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
+}
+
+std::shared_ptr<PVGraphic> pathGraphicOf(const SceneGraphic& g)
+{
   PVPathGraphic::Attributes a;
   a.isNonColorway = true;
-  a.lineWidth = width(random);
-  const int k = kind(random);
-  if (k < 4) {  // filled rectangle
-    a.path = platform::BezierPath::withRect(box);
-    a.isClosed = true;
-    a.fillColor = randomColor(random);
-  } else if (k < 7) {  // filled and stroked oval
-    a.path = platform::BezierPath::withOvalInRect(box);
-    a.isClosed = true;
-    a.fillColor = randomColor(random);
-    a.strokeColor = randomColor(random);
-  } else if (k < 9) {  // stroked polyline
-    a.path.appendPolygon({{box.minX(), box.minY()}, {box.maxX(), box.midY()}, {box.minX(), box.maxY()}});
-    a.strokeColor = randomColor(random);
-  } else {  // gradient-filled rectangle
-    a.path = platform::BezierPath::withRect(box);
-    a.isClosed = true;
-    a.specialFill = gradientAcross(box, random);
-  }
+  a.lineWidth = g.lineWidth;
+  a.path = g.path();
+  a.isClosed = g.kind != SceneGraphic::kStrokedPolyline;
+  if (g.hasFill())
+    a.fillColor = deviceColor(g.fill);
+  if (g.hasStroke())
+    a.strokeColor = deviceColor(g.stroke);
+  if (g.kind == SceneGraphic::kGradientRect)
+    a.specialFill = gradientOf(g);
   return PVPathGraphic::make(a);
 }
 
-// Every 10th top-level entry is a group of kGroupSize paths.
-void fillDesign(PVDesign& design)
+void fillDesign(PVDesign& design, int count)
 {
   for (int i = 1; i < kLayerCount; ++i)
     design.addLayer();
-  std::mt19937 random(1234);
-  int made = 0;
-  int entry = 0;
-  while (made < kGraphicCount) {
-    std::shared_ptr<PVGraphic> graphic;
-    if (entry % 10 == 0 && made + kGroupSize <= kGraphicCount) {
-      auto group = PVGroupGraphic::make();
-      for (int j = 0; j < kGroupSize; ++j)
-        group->addGraphic(randomPath(random));
-      graphic = group;
-      made += kGroupSize;
-    } else {
-      graphic = randomPath(random);
-      ++made;
+  std::shared_ptr<PVGroupGraphic> group;
+  walkScene(count, [&](int entry, int member, const SceneGraphic& g) {
+    std::shared_ptr<PVGraphic> graphic = pathGraphicOf(g);
+    if (member < 0) {
+      design.graphicsLayer(entry % kLayerCount)->addGraphic(graphic);
+      return;
     }
-    design.graphicsLayer(entry % kLayerCount)->addGraphic(graphic);
-    ++entry;
-  }
+    if (member == 0) {
+      group = PVGroupGraphic::make();
+      design.graphicsLayer(entry % kLayerCount)->addGraphic(group);
+    }
+    group->addGraphic(graphic);
+  });
 }
 
-std::string benchFile()
+// The same scene as the plain program holds it.
+PlainDrawing plainScene(int count)
 {
-  return (std::filesystem::temp_directory_path() / ("bench-document-" + std::to_string(::getpid()) + ".pm"))
+  PlainDrawing d;
+  walkScene(count, [&](int entry, int member, const SceneGraphic& g) {
+    d.beginGraphic(std::string(PVPathGraphic::kClassName), entry % kLayerCount, member < 0 ? -1 : entry,
+                   g.lineWidth);
+    const std::size_t i = d.size() - 1;
+    auto appendColor = [&](const RGB& c) {
+      const auto at = static_cast<std::int64_t>(d.colors.size());
+      d.colors.insert(d.colors.end(), c.begin(), c.end());
+      return at;
+    };
+    if (g.hasFill())
+      d.fillAt[i] = appendColor(g.fill);
+    if (g.hasStroke())
+      d.strokeAt[i] = appendColor(g.stroke);
+    if (g.kind == SceneGraphic::kGradientRect) {
+      d.gradientAt[i] = static_cast<std::int64_t>(d.gradients.size());
+      d.gradients.insert(d.gradients.end(), {g.box.minX(), g.box.minY(), g.box.maxX(), g.box.maxY()});
+      for (int s : {0, 1}) {
+        d.gradients.push_back(s);
+        d.gradients.insert(d.gradients.end(), g.gradient[s].begin(), g.gradient[s].end());
+      }
+    }
+    const platform::BezierPath path = g.path();
+    for (const platform::BezierPath::Element& e : path.elements()) {
+      d.elements += "mlcz"[static_cast<int>(e.kind)];
+      for (int p = 0; p < platform::BezierPath::pointCount(e.kind); ++p) {
+        d.points.push_back(e.points[static_cast<std::size_t>(p)].x);
+        d.points.push_back(e.points[static_cast<std::size_t>(p)].y);
+      }
+    }
+  });
+  return d;
+}
+
+std::string benchFile(int count, const char* extension)
+{
+  return (std::filesystem::temp_directory_path() /
+          ("bench-document-" + std::to_string(::getpid()) + "-" + std::to_string(count) + extension))
       .string();
 }
 
+// The scene of `count` graphics as our document and its file, and as the
+// plain program's JSON file.
 struct SharedDocument {
-  SharedDocument()
+  explicit SharedDocument(int graphics) : count(graphics)
   {
-    fillDesign(document.design());
+    fillDesign(document.design(), count);
     if (!document.writeToFile(path))
       throw std::runtime_error("could not write " + path);
+    writePlainFile(plainPath, writePlainJson(plainScene(count)));
   }
-  ~SharedDocument() { std::filesystem::remove(path); }
+  ~SharedDocument()
+  {
+    std::filesystem::remove(path);
+    std::filesystem::remove(plainPath);
+  }
+  int count;
   PVGraphicsDocument document;
-  std::string path = benchFile();
+  std::string path = benchFile(count, ".pm");
+  std::string plainPath = benchFile(count, ".json");
 };
 
-SharedDocument& shared()
+SharedDocument& shared(int count)
 {
-  static SharedDocument doc;
-  return doc;
+  static std::map<int, std::unique_ptr<SharedDocument>> documents;
+  std::unique_ptr<SharedDocument>& doc = documents[count];
+  if (!doc)
+    doc = std::make_unique<SharedDocument>(count);
+  return *doc;
 }
 
 std::unique_ptr<PVGraphicsDocument> openDocument(const std::string& path)
@@ -168,9 +296,39 @@ double secondsOf(const std::function<void()>& work)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The seconds and the heap peak (bytes beyond what was live before) of `work`.
+struct Cost {
+  double seconds;
+  double peakBytes;
+};
+
+Cost costOf(const std::function<void()>& work)
+{
+  const std::size_t before = heapcounter::startPeak();
+  const double seconds = secondsOf(work);
+  return {seconds, static_cast<double>(heapcounter::peak.load() - before)};
+}
+
+// Our open and save of the file.
+void openAndSave(const SharedDocument& doc, const std::string& savePath)
+{
+  std::unique_ptr<PVGraphicsDocument> opened = openDocument(doc.path);
+  if (!opened->writeToFile(savePath))
+    throw std::runtime_error("could not write " + savePath);
+}
+
+// The plain program's read and write of the same drawing.
+void plainParseAndWrite(const SharedDocument& doc, const std::string& savePath)
+{
+  PlainDrawing drawing = PlainJsonReader(readPlainFile(doc.plainPath)).read();
+  writePlainFile(savePath, writePlainJson(drawing));
+}
+
+constexpr double kMB = 1 << 20;
+
 void BM_SaveDocument(benchmark::State& state)
 {
-  SharedDocument& doc = shared();
+  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
   const std::string path = doc.path + ".save";
   for (auto _ : state) {
     if (!doc.document.writeToFile(path))
@@ -179,32 +337,83 @@ void BM_SaveDocument(benchmark::State& state)
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening, then one full draw of what was opened; the ratio says how much
 // of the wait before the user sees the page is the reading.
 void BM_OpenDocument(benchmark::State& state)
 {
-  SharedDocument& doc = shared();
+  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
   double opening = 0;
   std::unique_ptr<PVGraphicsDocument> opened;
-  for (auto _ : state)
+  for (auto _ : state) {
+    opened.reset();
     opening += secondsOf([&] { opened = openDocument(doc.path); });
+  }
   auto context = platform::ImageContext::create(kA3, kBackingScale);
   const double drawing = secondsOf([&] { drawDesign(opened->design(), *context); });
   const double perOpen = opening / static_cast<double>(state.iterations());
   state.counters["draw_ms"] = drawing * 1000;
   state.counters["open_to_draw_ratio"] = perOpen / drawing;
 }
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawDocument(benchmark::State& state)
 {
-  const PVDesign& design = shared().document.design();
+  const PVDesign& design = shared(static_cast<int>(state.range(0))).document.design();
   auto context = platform::ImageContext::create(kA3, kBackingScale);
   for (auto _ : state)
     drawDesign(design, *context);
 }
-BENCHMARK(BM_DrawDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Our open + save of the file, timed; in turn with each, untimed, the plain
+// parse and write of the same drawing. The counters give both programs' time
+// and heap peak (the largest of the iterations), their ratios, and the bytes
+// per graphic of both files.
+void BM_OpenAndSaveDocument(benchmark::State& state)
+{
+  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  const std::string ours = doc.path + ".save";
+  const std::string plain = doc.plainPath + ".save";
+  Cost own{0, 0};
+  Cost baseline{0, 0};
+  for (auto _ : state) {
+    const Cost b = costOf([&] { plainParseAndWrite(doc, plain); });
+    const Cost o = costOf([&] { openAndSave(doc, ours); });
+    state.SetIterationTime(o.seconds);
+    own = {own.seconds + o.seconds, std::max(own.peakBytes, o.peakBytes)};
+    baseline = {baseline.seconds + b.seconds, std::max(baseline.peakBytes, b.peakBytes)};
+  }
+  const double graphics = doc.count;
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = baseline.seconds / iterations * 1000;
+  state.counters["time_ratio"] = own.seconds / baseline.seconds;
+  state.counters["peak_MB"] = own.peakBytes / kMB;
+  state.counters["plain_peak_MB"] = baseline.peakBytes / kMB;
+  state.counters["peak_ratio"] = own.peakBytes / baseline.peakBytes;
+  state.counters["file_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(ours)) / graphics;
+  state.counters["plain_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(plain)) / graphics;
+  std::filesystem::remove(ours);
+  std::filesystem::remove(plain);
+}
+BENCHMARK(BM_OpenAndSaveDocument)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The plain program alone: its time is the yardstick of the one above.
+void BM_PlainParseAndWrite(benchmark::State& state)
+{
+  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  const std::string plain = doc.plainPath + ".save";
+  for (auto _ : state)
+    plainParseAndWrite(doc, plain);
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(plain));
+  std::filesystem::remove(plain);
+}
+BENCHMARK(BM_PlainParseAndWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

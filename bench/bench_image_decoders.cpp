@@ -138,7 +138,9 @@ void BM_OpenAndDrawNewPlacedPDF(benchmark::State& state)
   std::uint64_t turn = 0;
   for (auto _ : state) {
     Bytes data = pdf;
-    const std::string comment = "%" + std::to_string(++turn) + "\n";
+    std::string comment(1, '%');
+    comment += std::to_string(++turn);
+    comment += '\n';
     data.insert(data.end(), comment.begin(), comment.end());
     platform::PDFDocumentRef document = platform::PDFDocument::fromData(std::move(data)).valueOr(nullptr);
     image->drawPDFPage(*document, 0, platform::Rect(0, 0, 400, 300));

@@ -50,6 +50,7 @@ constexpr char kSpaceKey[] = "space";                      // dictionary: the co
 constexpr char kPixelsKey[] = "pixels";                    // data: the bitmap's rows, compressed
 constexpr char kDataKey[] = "data";                        // data: the bytes of a PDF, PICT or EPS representation
 constexpr char kMatrixKey[] = "matrix";                    // array: a transform's six numbers
+// Paths archived before they were packed keep these keys as well:
 constexpr char kElementsKey[] = "elements";                // data: a path's element kinds, one byte each
 constexpr char kPointsKey[] = "points";                    // data: a path's coordinates
 constexpr char kLineWidthKey[] = "lineWidth";              // real
@@ -76,19 +77,6 @@ constexpr PlistLimits kPathLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 
 constexpr PlistLimits kImageLimits{.maxBytes = std::size_t(1) << 30, .maxDepth = 8, .maxElements = 1 << 16};
 
 // --- Numbers --------------------------------------------------------------------
-
-// Doubles as little-endian IEEE bytes: exact, and compact for long lists.
-PlistData doublesToData(std::span<const double> values)
-{
-  PlistData data;
-  data.reserve(values.size() * 8);
-  for (double v : values) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int shift = 0; shift < 64; shift += 8)
-      data.push_back(static_cast<std::uint8_t>(bits >> shift));
-  }
-  return data;
-}
 
 // Nothing unless the data is a whole number of doubles, all finite.
 std::optional<std::vector<double>> finiteDoublesFromData(const PlistData* data)
@@ -169,6 +157,181 @@ bool readElements(const PlistData& kinds, const std::vector<double>& coordinates
     path.appendElement(element);
   }
   return next == coordinates.size();
+}
+
+// The archive of paths saved before paths were packed: a property-list
+// archive with the kinds and the coordinates as two data values and each line
+// attribute under its own key. Still read, never written.
+std::optional<BezierPath> unarchiveKeyedPath(std::span<const std::uint8_t> data)
+{
+  std::optional<PlistDictionary> archive = openArchive(data, kPathKind, kPathLimits);
+  if (!archive)
+    return std::nullopt;
+  const PlistData* kinds = archive->data(kElementsKey);
+  const auto coordinates = finiteDoublesFromData(archive->data(kPointsKey));
+  const auto dash = finiteDoublesFromData(archive->data(kDashKey));
+  const auto lineWidth = finiteReal(*archive, kLineWidthKey);
+  const auto miterLimit = finiteReal(*archive, kMiterLimitKey);
+  const auto flatness = finiteReal(*archive, kFlatnessKey);
+  const auto dashPhase = finiteReal(*archive, kDashPhaseKey);
+  const auto cap = archive->integer(kLineCapKey);
+  const auto join = archive->integer(kLineJoinKey);
+  const auto winding = archive->integer(kWindingRuleKey);
+  if (!kinds || !coordinates || !dash || !lineWidth || !miterLimit || !flatness || !dashPhase || !cap ||
+      !isLineCap(*cap) || !join || !isLineJoin(*join) || !winding || !isWindingRule(*winding))
+    return std::nullopt;
+
+  BezierPath path;
+  if (!readElements(*kinds, *coordinates, path))
+    return std::nullopt;
+  path.setLineWidth(*lineWidth);
+  path.setLineCapStyle(static_cast<platform::LineCap>(*cap));
+  path.setLineJoinStyle(static_cast<platform::LineJoin>(*join));
+  path.setMiterLimit(*miterLimit);
+  path.setFlatness(*flatness);
+  path.setWindingRule(static_cast<platform::WindingRule>(*winding));
+  path.setLineDash(*dash, *dashPhase);
+  return path;
+}
+
+// --- Packed paths -----------------------------------------------------------------
+//
+// After the packed-archive header (KeyedArchive.h), all little-endian:
+//   u8 winding rule, u8 line cap, u8 line join, u8 zero
+//   u32 element count, u32 point count, u32 dash count
+//   f64 line width, miter limit, flatness, dash phase
+//   f64 dash lengths                      (dash count)
+//   f64 x, f64 y of each element's points (point count, in element order)
+//   u8 kind of each element               (element count)
+// The counts fix the record's length exactly, and the kinds' points must add
+// up to the point count, so a record that was cut, padded or altered in its
+// counts is refused before anything is built. The coordinates come before
+// the kinds so that they sit at 8-byte offsets in the record.
+
+constexpr std::uint8_t kPackedPathVersion = 1;
+constexpr std::size_t kPackedPathFixedBytes = 4 + 3 * 4 + 4 * 8;
+
+struct PackedPathLayout {
+  std::size_t elements = 0;
+  std::size_t points = 0;
+  std::size_t dashes = 0;
+
+  bool countsFit() const
+  {
+    constexpr std::size_t kMax = std::numeric_limits<std::uint32_t>::max();
+    return elements <= kMax && points <= kMax && dashes <= kMax;
+  }
+  // Counts of 32 bits each: the sum cannot overflow a 64-bit size.
+  std::uint64_t bodySize() const
+  {
+    return kPackedPathFixedBytes + 8 * std::uint64_t{dashes} + 16 * std::uint64_t{points} + elements;
+  }
+};
+
+class PackedWriter {
+public:
+  explicit PackedWriter(std::span<std::uint8_t> out) : out_(out) {}
+  void byte(std::uint8_t v) { out_[at_++] = v; }
+  void count(std::size_t v) { little(static_cast<std::uint32_t>(v), 4); }
+  void real(double v) { little(std::bit_cast<std::uint64_t>(v), 8); }
+
+private:
+  void little(std::uint64_t bits, int bytes)
+  {
+    for (int i = 0; i < bytes; ++i, bits >>= 8)
+      out_[at_++] = static_cast<std::uint8_t>(bits);
+  }
+  std::span<std::uint8_t> out_;
+  std::size_t at_ = 0;
+};
+
+// Reads what the layout has already been checked to hold.
+class PackedReader {
+public:
+  explicit PackedReader(std::span<const std::uint8_t> in) : in_(in) {}
+  std::uint8_t byte() { return in_[at_++]; }
+  std::uint32_t count() { return static_cast<std::uint32_t>(little(4)); }
+  double real() { return std::bit_cast<double>(little(8)); }
+
+private:
+  std::uint64_t little(int bytes)
+  {
+    std::uint64_t bits = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      bits = (bits << 8) | in_[at_ + static_cast<std::size_t>(i)];
+    at_ += static_cast<std::size_t>(bytes);
+    return bits;
+  }
+  std::span<const std::uint8_t> in_;
+  std::size_t at_ = 0;
+};
+
+platform::Failure damagedPath(const std::string& why) { return {"the path archive is damaged: " + why}; }
+
+// Reads `count` numbers, all of which must be finite.
+bool readFiniteReals(PackedReader& in, std::size_t count, std::vector<double>& values)
+{
+  values.resize(count);
+  for (double& v : values) {
+    v = in.real();
+    if (!std::isfinite(v))
+      return false;
+  }
+  return true;
+}
+
+platform::Result<BezierPath> readPackedPath(std::span<const std::uint8_t> body)
+{
+  if (body.size() < kPackedPathFixedBytes)
+    return damagedPath("it is " + std::to_string(body.size()) + " bytes, shorter than its fixed part");
+  PackedReader in(body);
+  const std::uint8_t winding = in.byte();
+  const std::uint8_t cap = in.byte();
+  const std::uint8_t join = in.byte();
+  const std::uint8_t zero = in.byte();
+  if (!isWindingRule(winding) || !isLineCap(cap) || !isLineJoin(join) || zero != 0)
+    return damagedPath("a line attribute is out of range");
+  const PackedPathLayout layout{.elements = in.count(), .points = in.count(), .dashes = in.count()};
+  if (layout.bodySize() != body.size())
+    return damagedPath("its counts call for " + std::to_string(layout.bodySize()) + " bytes but it holds " +
+                       std::to_string(body.size()));
+
+  // The kinds are checked before any element is made.
+  const std::span<const std::uint8_t> kinds = body.last(layout.elements);
+  std::size_t points = 0;
+  for (std::uint8_t code : kinds) {
+    if (code > static_cast<std::uint8_t>(platform::PathElement::ClosePath))
+      return damagedPath("an element is of unknown kind " + std::to_string(code));
+    points += static_cast<std::size_t>(BezierPath::pointCount(static_cast<platform::PathElement>(code)));
+  }
+  if (points != layout.points)
+    return damagedPath("its elements have " + std::to_string(points) + " points, its count says " +
+                       std::to_string(layout.points));
+
+  std::vector<double> attributes;
+  std::vector<double> dash;
+  std::vector<double> coordinates;
+  if (!readFiniteReals(in, 4, attributes) || !readFiniteReals(in, layout.dashes, dash) ||
+      !readFiniteReals(in, 2 * layout.points, coordinates))
+    return damagedPath("a number is not finite");
+
+  BezierPath path;
+  std::size_t next = 0;
+  for (std::uint8_t code : kinds) {
+    BezierPath::Element element;
+    element.kind = static_cast<platform::PathElement>(code);
+    for (int i = 0; i < BezierPath::pointCount(element.kind); ++i, next += 2)
+      element.points[static_cast<std::size_t>(i)] = {coordinates[next], coordinates[next + 1]};
+    path.appendElement(element);
+  }
+  path.setWindingRule(static_cast<platform::WindingRule>(winding));
+  path.setLineCapStyle(static_cast<platform::LineCap>(cap));
+  path.setLineJoinStyle(static_cast<platform::LineJoin>(join));
+  path.setLineWidth(attributes[0]);
+  path.setMiterLimit(attributes[1]);
+  path.setFlatness(attributes[2]);
+  path.setLineDash(dash, attributes[3]);
+  return path;
 }
 
 // --- Images -----------------------------------------------------------------------
@@ -335,59 +498,59 @@ std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> 
 
 PlistData archivePath(const BezierPath& path)
 {
-  PlistData kinds;
-  std::vector<double> coordinates;
+  PackedPathLayout layout{.elements = path.elements().size(), .dashes = path.dashPattern().size()};
+  for (const BezierPath::Element& element : path.elements())
+    layout.points += static_cast<std::size_t>(BezierPath::pointCount(element.kind));
+  if (!layout.countsFit())
+    return {};
+
+  PlistData data = platform::packedArchiveHeader(kPathKind, kPackedPathVersion);
+  const std::size_t bodyAt = data.size();
+  data.resize(bodyAt + layout.bodySize());
+  PackedWriter out(std::span<std::uint8_t>(data).subspan(bodyAt));
+  out.byte(static_cast<std::uint8_t>(path.windingRule()));
+  out.byte(static_cast<std::uint8_t>(path.lineCapStyle()));
+  out.byte(static_cast<std::uint8_t>(path.lineJoinStyle()));
+  out.byte(0);
+  out.count(layout.elements);
+  out.count(layout.points);
+  out.count(layout.dashes);
+  for (double v : {path.lineWidth(), path.miterLimit(), path.flatness(), path.dashPhase()})
+    out.real(v);
+  for (double v : path.dashPattern())
+    out.real(v);
   for (const BezierPath::Element& element : path.elements()) {
-    kinds.push_back(static_cast<std::uint8_t>(element.kind));
     for (int i = 0; i < BezierPath::pointCount(element.kind); ++i) {
-      coordinates.push_back(element.points[static_cast<std::size_t>(i)].x);
-      coordinates.push_back(element.points[static_cast<std::size_t>(i)].y);
+      out.real(element.points[static_cast<std::size_t>(i)].x);
+      out.real(element.points[static_cast<std::size_t>(i)].y);
     }
   }
-  PlistDictionary archive = archiveEnvelope(kPathKind);
-  archive[kElementsKey] = std::move(kinds);
-  archive[kPointsKey] = doublesToData(coordinates);
-  archive[kLineWidthKey] = path.lineWidth();
-  archive[kLineCapKey] = static_cast<std::int64_t>(path.lineCapStyle());
-  archive[kLineJoinKey] = static_cast<std::int64_t>(path.lineJoinStyle());
-  archive[kMiterLimitKey] = path.miterLimit();
-  archive[kFlatnessKey] = path.flatness();
-  archive[kWindingRuleKey] = static_cast<std::int64_t>(path.windingRule());
-  archive[kDashKey] = doublesToData(path.dashPattern());
-  archive[kDashPhaseKey] = path.dashPhase();
-  return archiveData(std::move(archive), kPathLimits);
+  for (const BezierPath::Element& element : path.elements())
+    out.byte(static_cast<std::uint8_t>(element.kind));
+  return data;
+}
+
+platform::Result<BezierPath> readPathArchive(std::span<const std::uint8_t> data)
+{
+  if (!platform::isPackedArchive(data)) {
+    std::optional<BezierPath> path = unarchiveKeyedPath(data);
+    if (!path)
+      return platform::Failure{"the path archive is damaged"};
+    return std::move(*path);
+  }
+  platform::Result<std::span<const std::uint8_t>> body =
+      platform::openPackedArchive(data, kPathKind, kPackedPathVersion);
+  if (!body)
+    return body.failure();
+  return readPackedPath(*body);
 }
 
 std::optional<BezierPath> unarchivePath(std::span<const std::uint8_t> data)
 {
-  std::optional<PlistDictionary> archive = openArchive(data, kPathKind, kPathLimits);
-  if (!archive)
+  platform::Result<BezierPath> path = readPathArchive(data);
+  if (!path)
     return std::nullopt;
-  const PlistData* kinds = archive->data(kElementsKey);
-  const auto coordinates = finiteDoublesFromData(archive->data(kPointsKey));
-  const auto dash = finiteDoublesFromData(archive->data(kDashKey));
-  const auto lineWidth = finiteReal(*archive, kLineWidthKey);
-  const auto miterLimit = finiteReal(*archive, kMiterLimitKey);
-  const auto flatness = finiteReal(*archive, kFlatnessKey);
-  const auto dashPhase = finiteReal(*archive, kDashPhaseKey);
-  const auto cap = archive->integer(kLineCapKey);
-  const auto join = archive->integer(kLineJoinKey);
-  const auto winding = archive->integer(kWindingRuleKey);
-  if (!kinds || !coordinates || !dash || !lineWidth || !miterLimit || !flatness || !dashPhase || !cap ||
-      !isLineCap(*cap) || !join || !isLineJoin(*join) || !winding || !isWindingRule(*winding))
-    return std::nullopt;
-
-  BezierPath path;
-  if (!readElements(*kinds, *coordinates, path))
-    return std::nullopt;
-  path.setLineWidth(*lineWidth);
-  path.setLineCapStyle(static_cast<platform::LineCap>(*cap));
-  path.setLineJoinStyle(static_cast<platform::LineJoin>(*join));
-  path.setMiterLimit(*miterLimit);
-  path.setFlatness(*flatness);
-  path.setWindingRule(static_cast<platform::WindingRule>(*winding));
-  path.setLineDash(*dash, *dashPhase);
-  return path;
+  return std::move(*path);
 }
 
 // --- Images -----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/images/Image.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/ReadBudget.h"
+#include "platform/runtime/Result.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,8 +33,14 @@
 platform::PlistData archiveColor(const platform::Color& color);
 std::optional<platform::Color> unarchiveColor(std::span<const std::uint8_t> data);
 
+// Paths are written packed (the kinds, the coordinates and the line
+// attributes in one record, see KeyedArchiving.cpp); paths saved as
+// property-list archives by earlier versions still read.
 platform::PlistData archivePath(const platform::BezierPath& path);
 std::optional<platform::BezierPath> unarchivePath(std::span<const std::uint8_t> data);
+// The same, with the reason when the data holds no path, for readers that
+// report what they had to leave out.
+platform::Result<platform::BezierPath> readPathArchive(std::span<const std::uint8_t> data);
 
 platform::PlistData archiveImage(const platform::Image& image);
 // With a budget, each bitmap's decompressed rows and pixels are charged to

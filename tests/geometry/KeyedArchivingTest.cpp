@@ -1,6 +1,7 @@
 #include "geometry/KeyedArchiving.h"
 
 #include "platform/color/ColorProfile.h"
+#include "platform/plist/KeyedArchive.h"
 #include "platform/plist/PlistSerialization.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,69 @@ BezierPath pathWithEveryAttribute()
   path.setWindingRule(WindingRule::EvenOdd);
   path.setLineDash({2, 12, 0.5}, 3.25);
   return path;
+}
+
+// A path archived as it was before paths were packed: a property-list
+// archive with the kinds and the coordinates as two data values and each
+// line attribute under its own key. Files saved then hold this form.
+PlistData keyedPathArchive(const BezierPath& path)
+{
+  PlistData kinds;
+  std::vector<double> coordinates;
+  for (const BezierPath::Element& element : path.elements()) {
+    kinds.push_back(static_cast<std::uint8_t>(element.kind));
+    for (int i = 0; i < BezierPath::pointCount(element.kind); ++i) {
+      coordinates.push_back(element.points[static_cast<std::size_t>(i)].x);
+      coordinates.push_back(element.points[static_cast<std::size_t>(i)].y);
+    }
+  }
+  auto littleEndian = [](const std::vector<double>& values) {
+    PlistData data;
+    for (double v : values) {
+      const auto bits = std::bit_cast<std::uint64_t>(v);
+      for (int shift = 0; shift < 64; shift += 8)
+        data.push_back(static_cast<std::uint8_t>(bits >> shift));
+    }
+    return data;
+  };
+  PlistDictionary archive{
+      {"$archive", "BezierPath"},
+      {"$version", 1},
+      {"elements", kinds},
+      {"points", littleEndian(coordinates)},
+      {"lineWidth", path.lineWidth()},
+      {"lineCap", static_cast<std::int64_t>(path.lineCapStyle())},
+      {"lineJoin", static_cast<std::int64_t>(path.lineJoinStyle())},
+      {"miterLimit", path.miterLimit()},
+      {"flatness", path.flatness()},
+      {"windingRule", static_cast<std::int64_t>(path.windingRule())},
+      {"dash", littleEndian(path.dashPattern())},
+      {"dashPhase", path.dashPhase()},
+  };
+  return toBinary(PlistValue(std::move(archive))).valueOr({});
+}
+
+// Paths that differ in every element kind and every line attribute's value.
+std::vector<BezierPath> pathsOfEveryKindAndAttribute()
+{
+  BezierPath withDefaults;
+  withDefaults.appendOvalInRect({1, 2, 3, 4});
+  BezierPath startingWithLine;  // as element edits can leave a path
+  startingWithLine.appendElement({PathElement::LineTo, {Point{1, 1}}});
+  startingWithLine.appendElement({PathElement::ClosePath, {}});
+  std::vector<BezierPath> paths = {pathWithEveryAttribute(), withDefaults, startingWithLine, BezierPath()};
+  for (LineCap cap : {LineCap::Butt, LineCap::Round, LineCap::Square}) {
+    for (LineJoin join : {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel}) {
+      for (WindingRule rule : {WindingRule::NonZero, WindingRule::EvenOdd}) {
+        BezierPath path = BezierPath::withRect({-1, -2, 3, 4});
+        path.setLineCapStyle(cap);
+        path.setLineJoinStyle(join);
+        path.setWindingRule(rule);
+        paths.push_back(path);
+      }
+    }
+  }
+  return paths;
 }
 
 Bitmap patterned(int wide, int high, const ColorSpacePtr& space, bool alpha, int bits, std::size_t bytesPerRow)
@@ -193,14 +257,10 @@ TEST(KeyedArchiving, ColorSpacesRoundTripWithKindAndProfile)
 
 TEST(KeyedArchiving, PathsKeepEveryElementAndLineAttribute)
 {
-  BezierPath withDefaults;
-  withDefaults.appendOvalInRect({1, 2, 3, 4});
-  BezierPath startingWithLine;  // as element edits can leave a path
-  startingWithLine.appendElement({PathElement::LineTo, {Point{1, 1}}});
-  startingWithLine.appendElement({PathElement::ClosePath, {}});
-
-  for (const BezierPath& path : {pathWithEveryAttribute(), withDefaults, startingWithLine, BezierPath()}) {
-    std::optional<BezierPath> back = unarchivePath(archivePath(path));
+  for (const BezierPath& path : pathsOfEveryKindAndAttribute()) {
+    const PlistData archive = archivePath(path);
+    EXPECT_TRUE(isPackedArchive(archive));
+    std::optional<BezierPath> back = unarchivePath(archive);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, path);
   }
@@ -208,6 +268,93 @@ TEST(KeyedArchiving, PathsKeepEveryElementAndLineAttribute)
   Point start;
   unarchivePath(archivePath(pathWithEveryAttribute()))->elementAtIndex(0, &start);
   EXPECT_TRUE(std::signbit(start.y));
+}
+
+// Documents, brushes and arrowheads saved before paths were packed hold
+// property-list archives; they read back to the same paths, and the packed
+// form written now is the smaller.
+TEST(KeyedArchiving, PathsArchivedBeforeTheyWerePackedStillRead)
+{
+  for (const BezierPath& path : pathsOfEveryKindAndAttribute()) {
+    const PlistData keyed = keyedPathArchive(path);
+    ASSERT_FALSE(keyed.empty());
+    platform::Result<BezierPath> back = readPathArchive(keyed);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, path);
+    EXPECT_LT(archivePath(path).size(), keyed.size());
+  }
+}
+
+// The packed record's counts fix its length: a record that was cut, padded,
+// or whose counts or numbers were altered is refused, and the reason given.
+TEST(KeyedArchiving, DamagedPackedPathsAreRefusedWithTheReason)
+{
+  // Six elements (move, line, curve, close, move, line), seven points,
+  // three dash lengths.
+  const PlistData archive = archivePath(pathWithEveryAttribute());
+  const std::size_t body = 6 + archive[5];
+  const std::size_t dashAt = body + 48;
+  const std::size_t coordinatesAt = dashAt + 3 * 8;
+  auto setReal = [](PlistData& d, std::size_t at, double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (std::size_t i = 0; i < 8; ++i)
+      d[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  };
+  struct Case {
+    const char* fault;
+    std::function<void(PlistData&)> edit;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](PlistData& d) { d.clear(); }, "damaged"},
+      {"cut in the header", [](PlistData& d) { d.resize(10); }, "no archive of a BezierPath"},
+      {"cut in the fixed part", [&](PlistData& d) { d.resize(body + 20); }, "shorter than its fixed part"},
+      {"last kind missing", [](PlistData& d) { d.pop_back(); }, "counts call for"},
+      {"half a coordinate missing",
+       [&](PlistData& d) {
+         const auto at = d.begin() + static_cast<std::ptrdiff_t>(coordinatesAt);
+         d.erase(at, at + 4);
+       },
+       "counts call for"},
+      {"a byte too many", [](PlistData& d) { d.push_back(0); }, "counts call for"},
+      {"element count of four billion",
+       [&](PlistData& d) { std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(body + 4), 4, 0xff); },
+       "counts call for"},
+      {"an element more, its points missing",
+       [&](PlistData& d) {
+         ++d[body + 4];
+         d.push_back(static_cast<std::uint8_t>(PathElement::LineTo));
+       },
+       "its elements have 8 points, its count says 7"},
+      {"a point more than the elements have",
+       [&](PlistData& d) {
+         ++d[body + 8];
+         d.insert(d.end() - 6, 16, 0);
+       },
+       "its elements have 7 points, its count says 8"},
+      {"unknown element kind", [](PlistData& d) { d.back() = 4; }, "unknown kind 4"},
+      {"NaN coordinate",
+       [&](PlistData& d) { setReal(d, coordinatesAt + 8, std::numeric_limits<double>::quiet_NaN()); },
+       "not finite"},
+      {"infinite line width",
+       [&](PlistData& d) { setReal(d, body + 16, std::numeric_limits<double>::infinity()); }, "not finite"},
+      {"NaN dash length",
+       [&](PlistData& d) { setReal(d, dashAt, std::numeric_limits<double>::quiet_NaN()); }, "not finite"},
+      {"line cap out of range", [&](PlistData& d) { d[body + 1] = 3; }, "out of range"},
+      {"winding rule out of range", [&](PlistData& d) { d[body] = 2; }, "out of range"},
+      {"padding not zero", [&](PlistData& d) { d[body + 3] = 1; }, "out of range"},
+      {"later format", [](PlistData& d) { d[4] = 2; }, "format 2"},
+      {"another kind's tag", [](PlistData& d) { d[6] = 'X'; }, "no archive of a BezierPath"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    PlistData damaged = archive;
+    c.edit(damaged);
+    platform::Result<BezierPath> read = readPathArchive(damaged);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find(c.reason), std::string::npos) << read.error();
+    EXPECT_FALSE(unarchivePath(damaged));
+  }
 }
 
 TEST(KeyedArchiving, TransformsKeepTheirSixValues)
@@ -293,7 +440,8 @@ TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
 {
   const PlistData color = archiveColor(Color::deviceCMYK(0.1, 0.2, 0.3, 0.4));
   const PlistData space = archiveColorSpace(iccRGB());
-  const PlistData path = archivePath(pathWithEveryAttribute());
+  // Paths saved before they were packed; packed ones have their own test.
+  const PlistData path = keyedPathArchive(pathWithEveryAttribute());
   const PlistData transform = archiveTransform(AffineTransform::scaling(2, 3));
   Image oneBitmap;
   oneBitmap.addRepresentation(patterned(4, 3, ColorSpace::genericRGB(), true, 8, 0));

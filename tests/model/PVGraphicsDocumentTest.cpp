@@ -16,6 +16,7 @@
 
 #include "platform/system/FileBytes.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/plist/KeyedArchive.h"
 #include "platform/plist/PlistSerialization.h"
 #include "support/TestFonts.h"
 #include "support/TestPaths.h"
@@ -709,6 +710,58 @@ TEST_F(PVGraphicsDocumentTest, DamagedFilesOpenWithDefaultsOrAreRefused)
   RecordingAlerts alerts;
   auto doc = open(file, alerts);
   ASSERT_EQ(alerts.reports.size(), 1u);
+}
+
+// How many packed path archives the bytes hold.
+std::size_t packedArchivesIn(const std::vector<std::uint8_t>& bytes)
+{
+  const auto& magic = platform::kPackedArchiveMagic;
+  std::size_t count = 0;
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), magic.begin(), magic.end())) != bytes.end(); ++at)
+    ++count;
+  return count;
+}
+
+// Files saved before paths were packed open, and save again with packed
+// paths; the design read back from the new file is the same, graphic by
+// graphic, as the one read from the old.
+TEST_F(PVGraphicsDocumentTest, FilesSavedBeforePathsWerePackedSaveThemPacked)
+{
+  // every-kind holds three path graphics and a user arrowhead; the
+  // mutated tiny-font-size keeps none of its paths, but still compares equal.
+  const std::pair<const char*, std::size_t> files[] = {{"every-kind.pl2", 4}, {"tiny-font-size.pl2", 0}};
+  for (const auto& [name, paths] : files) {
+    SCOPED_TRACE(name);
+    const std::string old = (sourceFolder() / "tests/fuzz/corpus/documents" / name).string();
+    ASSERT_EQ(packedArchivesIn(bytesOf(old)), 0u);
+    RecordingAlerts alerts;
+    auto before = open(old, alerts);
+    ASSERT_FALSE(before->doa());
+    const std::string saved = path(name);
+    ASSERT_TRUE(before->saveDocumentTo(saved));
+    EXPECT_EQ(packedArchivesIn(bytesOf(saved)), paths);
+    auto after = open(saved, alerts);
+    ASSERT_FALSE(after->doa());
+    EXPECT_TRUE(after->readProblems().empty());
+
+    const PVDesign& a = before->design();
+    const PVDesign& b = after->design();
+    ASSERT_EQ(a.numGraphicsLayers(), b.numGraphicsLayers());
+    PVContextInfo contextA;
+    PVContextInfo contextB;
+    std::size_t graphics = 0;
+    for (std::int64_t i = 0; i < a.numGraphicsLayers(); ++i) {
+      const auto& listA = a.graphicsLayer(i)->graphics();
+      const auto& listB = b.graphicsLayer(i)->graphics();
+      ASSERT_EQ(listA.size(), listB.size());
+      for (std::size_t j = 0; j < listA.size(); ++j, ++graphics) {
+        SCOPED_TRACE("layer " + std::to_string(i) + ", graphic " + std::to_string(j));
+        EXPECT_EQ(listA[j]->className(), listB[j]->className());
+        EXPECT_EQ(listA[j]->propertyListRepresentation(contextA), listB[j]->propertyListRepresentation(contextB));
+      }
+    }
+    EXPECT_GT(graphics, 0u);
+  }
 }
 
 // The stored damaged files (also the seeds of the document reader's fuzzer):

@@ -165,11 +165,12 @@ void PVGraphic::readClips(const platform::PlistDictionary& dict, PVContextInfo& 
   const std::int64_t count = std::min(stored, present);
   for (std::int64_t i = 0; i < count; ++i) {
     const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
-    std::optional<platform::BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
+    platform::Result<platform::BezierPath> path =
+        data ? readPathArchive(*data) : platform::Failure{"the stored value is no data"};
     if (path)
       addClip(*path);
     else
-      context.reportProblem("A clip path of a graphic could not be read and was left out.");
+      context.reportProblem("A clip path of a graphic could not be read (" + path.error() + ") and was left out.");
   }
 }
 

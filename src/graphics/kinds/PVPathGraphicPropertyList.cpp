@@ -80,11 +80,13 @@ void PVPathGraphic::readFromPropertyList(const platform::PlistDictionary& dict, 
     pathArray_.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
       const platform::PlistData* data = (*paths)[static_cast<std::size_t>(i)].asData();
-      std::optional<BezierPath> path = data ? unarchivePath(*data) : std::nullopt;
+      platform::Result<BezierPath> path =
+          data ? readPathArchive(*data) : platform::Failure{"the stored value is no data"};
       if (path)
         pathArray_.push_back(std::move(*path));
       else
-        context.reportProblem("A path of a path graphic could not be read and was left out.");
+        context.reportProblem("A path of a path graphic could not be read (" + path.error() +
+                              ") and was left out.");
     }
   }
   flags_.put(flagStruct::kHasEditableSpline, true);

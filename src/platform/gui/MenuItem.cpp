@@ -119,7 +119,11 @@ std::string MenuItem::keyEquivalentText() const
   if (base.isEmpty())
     return {};
   const QKeySequence sequence(QKeyCombination::fromCombined(keys | base[0].key()));
-  return "\t" + sequence.toString(QKeySequence::NativeText).toStdString();
+  // Appended rather than "\t" + text: GCC 12 warns wrongly (-Wrestrict) on
+  // that operator at -O2.
+  std::string text(1, '\t');
+  text += sequence.toString(QKeySequence::NativeText).toStdString();
+  return text;
 }
 
 }  // namespace platform::gui

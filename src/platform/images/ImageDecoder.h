@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -32,5 +33,9 @@ inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 
 ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data);
 ImageDecodeResult decodeImageFile(const std::string& path);
+
+// The file name extensions (lower case, without the dot, no repeats) of the
+// formats these decoders read: our own decoders' and Qt's image readers'.
+std::vector<std::string> readableImageFileExtensions();
 
 }  // namespace platform

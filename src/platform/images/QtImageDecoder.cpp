@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -101,3 +103,17 @@ ImageDecodeResult decodeWithQt(std::span<const std::uint8_t> data)
 }
 
 }  // namespace platform::imagedecoding
+
+namespace platform {
+
+std::vector<std::string> readableImageFileExtensions()
+{
+  std::vector<std::string> extensions = {"png", "jpg", "jpeg", "jpe", "tif", "tiff", "gif"};
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    extensions.push_back(format.toLower().toStdString());
+  std::sort(extensions.begin(), extensions.end());
+  extensions.erase(std::unique(extensions.begin(), extensions.end()), extensions.end());
+  return extensions;
+}
+
+}  // namespace platform

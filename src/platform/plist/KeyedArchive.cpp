@@ -1,5 +1,7 @@
 #include "platform/plist/KeyedArchive.h"
 
+#include <algorithm>
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -32,6 +34,40 @@ std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, s
   if (!archive || !isArchiveOf(*archive, kind))
     return std::nullopt;
   return std::move(*archive);
+}
+
+// A packed archive's header: the magic, one byte of version, one byte of
+// kind length, the kind's name.
+PlistData packedArchiveHeader(std::string_view kind, std::uint8_t version)
+{
+  assert(kind.size() <= 255);
+  PlistData header(kPackedArchiveMagic.begin(), kPackedArchiveMagic.end());
+  header.push_back(version);
+  header.push_back(static_cast<std::uint8_t>(kind.size()));
+  header.insert(header.end(), kind.begin(), kind.end());
+  return header;
+}
+
+bool isPackedArchive(std::span<const std::uint8_t> data)
+{
+  return data.size() >= kPackedArchiveMagic.size() &&
+         std::equal(kPackedArchiveMagic.begin(), kPackedArchiveMagic.end(), data.begin());
+}
+
+Result<std::span<const std::uint8_t>> openPackedArchive(std::span<const std::uint8_t> data, std::string_view kind,
+                                                        std::uint8_t version)
+{
+  const std::size_t kindAt = kPackedArchiveMagic.size() + 2;
+  if (!isPackedArchive(data) || data.size() < kindAt)
+    return Failure{"the data is no packed archive"};
+  const std::size_t kindLength = data[kindAt - 1];
+  if (data.size() - kindAt < kindLength ||
+      std::string_view(reinterpret_cast<const char*>(data.data() + kindAt), kindLength) != kind)
+    return Failure{"the data is no archive of a " + std::string(kind)};
+  if (data[kindAt - 2] != version)
+    return Failure{"the " + std::string(kind) + " archive is in format " + std::to_string(data[kindAt - 2]) +
+                   ", which this version does not read"};
+  return data.subspan(kindAt + kindLength);
 }
 
 }  // namespace platform

@@ -10,10 +10,18 @@
 // Archives come from files and pasteboards: a reader accepts only an archive
 // of its own kind, in a format this program reads, within the limits it
 // names.
+//
+// Archives whose bulk is numbers (a path's coordinates) are written packed
+// instead: a short header of their own (a magic that no property list starts
+// with, the format version and the kind tag) followed by the kind's bytes.
+// A property list per object would cost more than the numbers it holds, in
+// bytes and in reading time.
 
 #include "platform/plist/PlistSerialization.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/Result.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,5 +45,20 @@ PlistData archiveData(const PlistValue& archive, const PlistLimits& limits);
 // `limits` holding an archive of `kind`.
 std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
                                            const PlistLimits& limits);
+
+// --- Packed archives ---------------------------------------------------------------
+
+// The first bytes of every packed archive ("pmka").
+inline constexpr std::array<std::uint8_t, 4> kPackedArchiveMagic = {'p', 'm', 'k', 'a'};
+
+// The header of a packed archive of `kind` (at most 255 bytes) in `version`;
+// the kind's own bytes are appended to it.
+PlistData packedArchiveHeader(std::string_view kind, std::uint8_t version);
+// True when `data` starts as a packed archive, of any kind or version.
+bool isPackedArchive(std::span<const std::uint8_t> data);
+// The kind's bytes when `data` is a packed archive of `kind` in `version`;
+// otherwise why it is not.
+Result<std::span<const std::uint8_t>> openPackedArchive(std::span<const std::uint8_t> data, std::string_view kind,
+                                                        std::uint8_t version);
 
 }  // namespace platform

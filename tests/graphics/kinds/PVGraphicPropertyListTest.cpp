@@ -256,6 +256,22 @@ TEST_F(GraphicPropertyList, ClipCountIsUsedOnlyUpToThePathsPresent)
   EXPECT_TRUE(context_.problems.empty());
 }
 
+// A packed path that was cut is left out, and the report says what was wrong
+// with it; the same path whole is read.
+TEST_F(GraphicPropertyList, DamagedPackedClipPathsAreReportedWithTheReason)
+{
+  platform::PlistDictionary dict = colorwayGraphic()->propertyListRepresentation(context_);
+  platform::PlistData cut = archivePath(platform::BezierPath::withRect({0, 0, 1, 1}));
+  cut.pop_back();
+  dict["k019"] = 2;
+  dict["k020"] = platform::PlistArray{cut, archivePath(platform::BezierPath::withRect({2, 2, 1, 1}))};
+  auto read = load(dict);
+  ASSERT_TRUE(read && read->clips());
+  EXPECT_EQ(*read->clips(), std::vector<platform::BezierPath>{platform::BezierPath::withRect({2, 2, 1, 1})});
+  ASSERT_EQ(context_.problems.size(), 1u);
+  EXPECT_NE(context_.problems[0].what.find("counts call for"), std::string::npos) << context_.problems[0].what;
+}
+
 TEST_F(GraphicPropertyList, ColourIndexesOutsideTheTableLeaveTheColourOut)
 {
   platform::PlistDictionary dict = colorwayGraphic()->propertyListRepresentation(context_);

@@ -153,6 +153,8 @@ TEST_F(EventTranslationTest, APopupOpeningMidDragDeliversOneMouseUp)
   popup.popup(QPoint(0, 0));
   popup.hide();
   ASSERT_EQ(view->types(), (std::vector{EventType::LeftMouseDown, EventType::LeftMouseUp}));
+  driver->release(inside);  // the user lets go at last; nothing more arrives, and no button stays held
+  EXPECT_EQ(view->types().size(), 2u);
 }
 
 TEST_F(EventTranslationTest, TabletProximityGoesToTheKeyWindowsFirstResponder)
@@ -182,6 +184,7 @@ TEST_F(EventTranslationTest, APressOnAViewsEdgePixelsHitsIt)
   content->events.clear();
   driver->pressAtQt(QPointF(50, 260));  // the row below
   EXPECT_EQ(content->events.size(), 1u);
+  driver->release(Point{50, 40});  // leave no button held for the cases after this one
 }
 
 TEST_F(EventTranslationTest, DragsAndUpsFollowTheViewThePressWentTo)

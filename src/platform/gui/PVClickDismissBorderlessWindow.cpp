@@ -1,0 +1,18 @@
+#include "platform/gui/PVClickDismissBorderlessWindow.h"
+
+#include "platform/gui/Cursor.h"
+
+namespace platform::gui {
+
+void PVClickDismissBorderlessWindow::mouseDown(Event&)
+{
+  orderOut();
+}
+
+void PVClickDismissBorderlessWindow::mouseEntered(Event&)
+{
+  makeKeyWindow();
+  Cursor::arrowCursor().set();
+}
+
+}  // namespace platform::gui

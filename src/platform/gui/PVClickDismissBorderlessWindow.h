@@ -1,0 +1,20 @@
+#pragma once
+// A borderless window that goes away on the first click anywhere on it (the
+// About splash), also when the application was not active.
+
+#include "platform/gui/PVBorderlessKeyWindow.h"
+
+namespace platform::gui {
+
+class PVClickDismissBorderlessWindow : public PVBorderlessKeyWindow {
+public:
+  using PVBorderlessKeyWindow::PVBorderlessKeyWindow;
+
+  void mouseDown(Event& e) override;
+  bool acceptsFirstResponder() const override { return true; }
+  // From the tracking rectangle over the content: take the keyboard so the
+  // click lands here, and show the plain arrow.
+  void mouseEntered(Event& e) override;
+};
+
+}  // namespace platform::gui

@@ -1,0 +1,106 @@
+// Borderless key windows, the click-dismiss window, the striped table and
+// the vertically centring cell.
+#include "platform/gui/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/PVStripedRowTableView.h"
+#include "platform/gui/PVVCenteredTextFieldCell.h"
+#include "support/gui/GuiTestApplication.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+using namespace platform::gui;
+
+namespace {
+
+class SmallViewsTest : public ::testing::Test {
+protected:
+  void SetUp() override { pellmark::testing::guiTestApplication(); }
+};
+
+TEST_F(SmallViewsTest, BorderlessKeyWindowTakesTheKeyboardAPlainBorderlessOneDoesNot)
+{
+  Window plain(platform::Rect(0, 0, 100, 100), WindowKind::Borderless);
+  PVBorderlessKeyWindow keyWindow(platform::Rect(0, 0, 100, 100));
+  EXPECT_FALSE(plain.canBecomeKeyWindow());
+  EXPECT_TRUE(keyWindow.canBecomeKeyWindow());
+  EXPECT_FALSE(keyWindow.canBecomeMainWindow());
+}
+
+TEST_F(SmallViewsTest, ClickDismissWindowGoesAwayOnAClickAndStaysAway)
+{
+  PVClickDismissBorderlessWindow window(platform::Rect(100, 100, 200, 120));
+  window.orderFront();
+  ASSERT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.acceptsFirstResponder());
+  Event click;
+  click.type = EventType::LeftMouseDown;
+  click.location = {50, 50};
+  window.mouseDown(click);
+  EXPECT_FALSE(window.isVisible());
+  window.orderOut();  // the splash timer's later close does nothing more
+  EXPECT_FALSE(window.isVisible());
+}
+
+bool isStripe(const QImage& image, int y)
+{
+  return image.pixel(10, y) == PVStripedRowTableView::stripeColor().rgb();
+}
+
+TEST_F(SmallViewsTest, StripesCoverTheOddRowsThatMeetTheClip)
+{
+  QImage image(100, 200, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    PVStripedRowTableView::drawStripesInRect(painter, QRectF(0, 45, 100, 85), 20);
+  }
+  // Row r spans 20r to 20r + 20; only rows 3 and 5 are odd and meet 45–130.
+  for (int row = 0; row < 10; ++row) {
+    SCOPED_TRACE(row);
+    bool striped = row == 3 || row == 5;
+    EXPECT_EQ(isStripe(image, row * 20 + 1), striped);
+    EXPECT_EQ(isStripe(image, row * 20 + 18), striped);
+  }
+}
+
+TEST_F(SmallViewsTest, TableStripesItsOddRowsBehindTheCells)
+{
+  QStandardItemModel model(4, 1);
+  PVStripedRowTableView table;
+  table.setModel(&model);
+  table.horizontalHeader()->hide();
+  table.verticalHeader()->hide();
+  table.setShowGrid(false);
+  table.verticalHeader()->setMinimumSectionSize(1);
+  table.verticalHeader()->setDefaultSectionSize(20);
+  table.resize(120, 140);
+  table.show();
+  EXPECT_DOUBLE_EQ(table.rowPitch(), 20);
+
+  QImage image = table.viewport()->grab().toImage();
+  double scale = image.devicePixelRatio();
+  auto striped = [&](int y) {
+    return image.pixel(static_cast<int>(10 * scale), static_cast<int>(y * scale)) ==
+           PVStripedRowTableView::stripeColor().rgb();
+  };
+  EXPECT_FALSE(striped(10));
+  EXPECT_TRUE(striped(30));
+  EXPECT_FALSE(striped(50));
+  EXPECT_TRUE(striped(70));
+  EXPECT_TRUE(striped(110));  // below the last row the stripes go on
+}
+
+TEST_F(SmallViewsTest, CellTextIsCentredInATallerRow)
+{
+  QRectF frame = PVVCenteredTextFieldCell::centeredInteriorFrame(QRectF(0, 30, 200, 30), 17);
+  EXPECT_DOUBLE_EQ(frame.x(), 0);
+  EXPECT_DOUBLE_EQ(frame.y(), 36.5);
+  EXPECT_DOUBLE_EQ(frame.width(), 200);
+  EXPECT_DOUBLE_EQ(frame.height(), 17);
+}
+
+}  // namespace
