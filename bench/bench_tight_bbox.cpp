@@ -3,7 +3,11 @@
 // (4 to 60 points across, the usual case) and large ones (the image is
 // capped at 512 points plus margins whatever the size), at backing scales
 // 1 and 2. Each iteration measures one graphic of the scene in turn.
+// Beside it, what the same box costs when worked out from the stroke's
+// outline, as stroked paths now find theirs.
 #include "graphics/kinds/PVGraphic.h"
+
+#include "geometry/StrokeBounds.h"
 
 #include "geometry/VectorFunctions.h"
 
@@ -35,6 +39,7 @@ public:
   }
 
   std::string_view className() const override { return "PVBenchOvalGraphic"; }
+  const platform::Rect& oval() const { return oval_; }
   void resetBounds() override { bbox_ = outsetRectCopy(oval_, maxLineWidth_ / 2); }
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {
@@ -85,10 +90,29 @@ void tightBbox(benchmark::State& state, double minSize, double maxSize)
   state.SetItemsProcessed(state.iterations());
 }
 
+void outlineBbox(benchmark::State& state, double minSize, double maxSize)
+{
+  const std::vector<std::shared_ptr<OvalGraphic>> scene = makeScene(minSize, maxSize);
+  std::vector<platform::BezierPath> paths;
+  paths.reserve(scene.size());
+  for (const auto& graphic : scene)
+    paths.push_back(platform::BezierPath::withOvalInRect(graphic->oval()));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(strokeBounds(paths[next], scene[next]->maxLineWidth()));
+    next = (next + 1) % scene.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_TightBbox_Small(benchmark::State& state) { tightBbox(state, 4, 60); }
 void BM_TightBbox_Large(benchmark::State& state) { tightBbox(state, 300, 3000); }
+void BM_OutlineBbox_Small(benchmark::State& state) { outlineBbox(state, 4, 60); }
+void BM_OutlineBbox_Large(benchmark::State& state) { outlineBbox(state, 300, 3000); }
 
 }  // namespace
 
 BENCHMARK(BM_TightBbox_Small)->Arg(1)->Arg(2)->Iterations(kGraphicCount)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TightBbox_Large)->Arg(1)->Arg(2)->Iterations(kGraphicCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineBbox_Small)->Iterations(kGraphicCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineBbox_Large)->Iterations(kGraphicCount)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include "geometry/PVBezierUtilities.h"
 #include "geometry/PathDrawingAids.h"
 #include "geometry/PathOffsetting.h"
+#include "geometry/StrokeBounds.h"
 #include "geometry/VectorFunctions.h"
 
 #include <algorithm>
@@ -143,30 +144,66 @@ void PVPathGraphic::resetBounds()
     box = path.bounds();
     if (hasClips())
       box = renderedBox(box);
+  } else if (std::optional<Rect> outline = strokedBoxFromGeometry()) {
+    box = *outline;
   } else {
-    PVSettingsHub& hub = PVSettingsHub::shared();
-    double margin = softEdges() ? hub.softEdgeInfo().totalWidthIncrement() / 2 + kMinimumSide : kMinimumSide;
-    if (elements == 2)
-      margin *= 2;
-    if (stroked) {
-      // Mitred corners reach out up to half the miter limit in line widths.
-      const bool mitred = path.lineJoinStyle() == platform::LineJoin::Miter && elements > 2;
-      margin += maxLineWidth_ * (mitred ? std::max(1.0, path.miterLimit() / 2) : 1.0);
-    }
-    box = outsetRectCopy(path.bounds(), margin);
-    if (stroked && !isClosed()) {
-      // Arrowheads reach several line widths beyond the path's ends.
-      std::optional<BezierPath> startArrow;
-      std::optional<BezierPath> endArrow;
-      getArrowheadPaths(startArrow, endArrow);
-      if (startArrow)
-        box = platform::unionRect(box, startArrow->bounds());
-      if (endArrow)
-        box = platform::unionRect(box, endArrow->bounds());
-    }
-    box = renderedBox(box);
+    box = renderedBox(maximumRenderedBox());
   }
   bbox_ = withMinimumSides(box);
+}
+
+std::optional<Rect> PVPathGraphic::strokedBoxFromGeometry()
+{
+  // Soft edges, clips and hairlines (one device pixel whatever the scale)
+  // are left to drawing.
+  if (!flags_.stroked() || softEdges() || hasClips())
+    return std::nullopt;
+  setLineDash();  // the dash the stroke will be drawn with
+  const BezierPath& path = pathArray_.front();
+  std::optional<Rect> box = strokeBounds(path, maxLineWidth_);
+  if (!box || !std::isfinite(box->minX()) || !std::isfinite(box->maxX()) || !std::isfinite(box->minY()) ||
+      !std::isfinite(box->maxY()))
+    return std::nullopt;  // drawing copes with points beyond reach
+  if (flags_.filled() || flags_.hasSpecialFill())
+    box = platform::unionRect(*box, path.bounds());
+  if (!isClosed()) {
+    std::optional<BezierPath> startArrow;
+    std::optional<BezierPath> endArrow;
+    getArrowheadPaths(startArrow, endArrow);
+    if (startArrow)
+      box = platform::unionRect(*box, startArrow->bounds());
+    if (endArrow)
+      box = platform::unionRect(*box, endArrow->bounds());
+  }
+  return box;
+}
+
+Rect PVPathGraphic::maximumRenderedBox()
+{
+  const BezierPath& path = pathArray_.front();
+  const int elements = path.elementCount();
+  const bool stroked = flags_.stroked();
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  double margin = softEdges() ? hub.softEdgeInfo().totalWidthIncrement() / 2 + kMinimumSide : kMinimumSide;
+  if (elements == 2)
+    margin *= 2;
+  if (stroked) {
+    // Mitred corners reach out up to half the miter limit in line widths.
+    const bool mitred = path.lineJoinStyle() == platform::LineJoin::Miter && elements > 2;
+    margin += maxLineWidth_ * (mitred ? std::max(1.0, path.miterLimit() / 2) : 1.0);
+  }
+  Rect box = outsetRectCopy(path.bounds(), margin);
+  if (stroked && !isClosed()) {
+    // Arrowheads reach several line widths beyond the path's ends.
+    std::optional<BezierPath> startArrow;
+    std::optional<BezierPath> endArrow;
+    getArrowheadPaths(startArrow, endArrow);
+    if (startArrow)
+      box = platform::unionRect(box, startArrow->bounds());
+    if (endArrow)
+      box = platform::unionRect(box, endArrow->bounds());
+  }
+  return box;
 }
 
 Rect PVPathGraphic::renderedBox(const Rect& maximumBbox)

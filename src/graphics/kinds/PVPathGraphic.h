@@ -161,6 +161,11 @@ private:
 
   // The box of what drawing paints inside `maximumBbox`, found by rendering.
   platform::Rect renderedBox(const platform::Rect& maximumBbox);
+  // The box of a stroked path worked out from its outline; nothing where
+  // only drawing can tell (soft edges, clips, hairlines).
+  std::optional<platform::Rect> strokedBoxFromGeometry();
+  // A box sure to hold everything drawn, for measuring by drawing.
+  platform::Rect maximumRenderedBox();
   bool usesTransparencyLayer() const;
   void drawContent(platform::GraphicsContext& context, const PVDrawOptions& options);
   void drawFill(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);

@@ -161,7 +161,7 @@ void flattenCurve(const Point& p0, const Point& p1, const Point& p2, const Point
 // Walks the elements with the current point and subpath start tracked the
 // way every geometric query needs them.
 template <typename Visitor>
-void walk(const std::vector<BezierPath::Element>& elements, Visitor&& visit)
+void walk(const BezierPath::Elements& elements, Visitor&& visit)
 {
   Point current{}, start{};
   bool open = false;
@@ -272,21 +272,21 @@ void BezierPath::moveTo(const Point& p)
 
 void BezierPath::lineTo(const Point& p)
 {
-  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+  if (elements_.empty() || elements_.kind(elements_.size() - 1) == PathElement::ClosePath)
     moveTo(currentPoint());
   elements_.push_back(Element{PathElement::LineTo, {p, Point{}, Point{}}});
 }
 
 void BezierPath::curveTo(const Point& end, const Point& control1, const Point& control2)
 {
-  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+  if (elements_.empty() || elements_.kind(elements_.size() - 1) == PathElement::ClosePath)
     moveTo(currentPoint());
   elements_.push_back(Element{PathElement::CurveTo, {control1, control2, end}});
 }
 
 void BezierPath::closePath()
 {
-  if (elements_.empty() || elements_.back().kind == PathElement::ClosePath)
+  if (elements_.empty() || elements_.kind(elements_.size() - 1) == PathElement::ClosePath)
     return;
   elements_.push_back(Element{PathElement::ClosePath, {}});
 }
@@ -379,16 +379,75 @@ void BezierPath::appendPolygon(const std::vector<Point>& points)
 
 void BezierPath::appendPath(const BezierPath& other)
 {
-  elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+  elements_.append(other.elements_);
 }
 
 // --- Elements ---------------------------------------------------------------
 
-const BezierPath::Element& BezierPath::element(int i) const
+BezierPath::Element BezierPath::Elements::operator[](std::size_t i) const
 {
-  static const Element none{PathElement::ClosePath, {}};
+  Element e;
+  e.kind = kind(i);
+  std::copy_n(points(i), pointCount(e.kind), e.points.begin());
+  return e;
+}
+
+void BezierPath::Elements::push_back(const Element& e)
+{
+  kinds_.push_back(static_cast<std::uint8_t>(e.kind));
+  first_.push_back(static_cast<std::uint32_t>(points_.size()));
+  points_.insert(points_.end(), e.points.begin(), e.points.begin() + pointCount(e.kind));
+}
+
+void BezierPath::Elements::insert(std::size_t i, const Element& e)
+{
+  const std::uint32_t at = i < size() ? first_[i] : static_cast<std::uint32_t>(points_.size());
+  const int count = pointCount(e.kind);
+  kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint8_t>(e.kind));
+  first_.insert(first_.begin() + static_cast<std::ptrdiff_t>(i), at);
+  points_.insert(points_.begin() + at, e.points.begin(), e.points.begin() + count);
+  for (std::size_t k = i + 1; k < first_.size(); ++k)
+    first_[k] += static_cast<std::uint32_t>(count);
+}
+
+void BezierPath::Elements::erase(std::size_t i)
+{
+  const std::uint32_t at = first_[i];
+  const int count = pointCount(kind(i));
+  kinds_.erase(kinds_.begin() + static_cast<std::ptrdiff_t>(i));
+  first_.erase(first_.begin() + static_cast<std::ptrdiff_t>(i));
+  points_.erase(points_.begin() + at, points_.begin() + at + count);
+  for (std::size_t k = i; k < first_.size(); ++k)
+    first_[k] -= static_cast<std::uint32_t>(count);
+}
+
+void BezierPath::Elements::append(const Elements& other)
+{
+  const auto offset = static_cast<std::uint32_t>(points_.size());
+  kinds_.insert(kinds_.end(), other.kinds_.begin(), other.kinds_.end());
+  for (std::uint32_t first : other.first_)
+    first_.push_back(first + offset);
+  points_.insert(points_.end(), other.points_.begin(), other.points_.end());
+}
+
+void BezierPath::Elements::clear()
+{
+  kinds_.clear();
+  first_.clear();
+  points_.clear();
+}
+
+void BezierPath::Elements::reserve(std::size_t n)
+{
+  kinds_.reserve(n);
+  first_.reserve(n);
+  points_.reserve(n);
+}
+
+BezierPath::Element BezierPath::element(int i) const
+{
   if (i < 0 || i >= elementCount())
-    return none;
+    return Element{PathElement::ClosePath, {}};
   return elements_[static_cast<std::size_t>(i)];
 }
 
@@ -396,39 +455,40 @@ PathElement BezierPath::elementAtIndex(int i, Point* points) const
 {
   if (i < 0 || i >= elementCount())
     return PathElement::ClosePath;
-  const Element& e = elements_[static_cast<std::size_t>(i)];
+  const auto index = static_cast<std::size_t>(i);
+  const PathElement kind = elements_.kind(index);
   if (points)
-    std::copy_n(e.points.begin(), pointCount(e.kind), points);
-  return e.kind;
+    std::copy_n(elements_.points(index), pointCount(kind), points);
+  return kind;
 }
 
 void BezierPath::setAssociatedPoints(const Point* points, int i)
 {
   if (!points || i < 0 || i >= elementCount())
     return;
-  Element& e = elements_[static_cast<std::size_t>(i)];
-  std::copy_n(points, pointCount(e.kind), e.points.begin());
+  const auto index = static_cast<std::size_t>(i);
+  std::copy_n(points, pointCount(elements_.kind(index)), elements_.points(index));
 }
 
 void BezierPath::removeElementAtIndex(int i)
 {
   if (i < 0 || i >= elementCount())
     return;
-  elements_.erase(elements_.begin() + i);
+  elements_.erase(static_cast<std::size_t>(i));
 }
 
 void BezierPath::insertElement(int i, const Element& e)
 {
   if (i < 0 || i > elementCount())
     return;
-  elements_.insert(elements_.begin() + i, e);
+  elements_.insert(static_cast<std::size_t>(i), e);
 }
 
 Point BezierPath::currentPoint() const
 {
   if (elements_.empty())
     return Point{};
-  const Element& last = elements_.back();
+  const Element last = elements_.back();
   switch (last.kind) {
   case PathElement::MoveTo:
   case PathElement::LineTo:
@@ -438,9 +498,9 @@ Point BezierPath::currentPoint() const
   case PathElement::ClosePath:
     break;
   }
-  for (auto it = elements_.rbegin(); it != elements_.rend(); ++it)
-    if (it->kind == PathElement::MoveTo)
-      return it->points[0];
+  for (std::size_t i = elements_.size(); i-- > 0;)
+    if (elements_.kind(i) == PathElement::MoveTo)
+      return elements_.points(i)[0];
   return Point{};
 }
 
@@ -477,9 +537,8 @@ Rect BezierPath::bounds() const
 Rect BezierPath::controlPointBounds() const
 {
   Extent extent;
-  for (const auto& e : elements_)
-    for (int k = 0; k < pointCount(e.kind); ++k)
-      extent.add(e.points[static_cast<std::size_t>(k)]);
+  for (const Point& p : elements_.allPoints())
+    extent.add(p);
   return extent.rect();
 }
 
@@ -528,7 +587,7 @@ BezierPath BezierPath::flattened() const
       current = start;
       break;
     case PathElement::CurveTo:
-      if (out.elements_.empty() || out.elements_.back().kind == PathElement::ClosePath)
+      if (out.elements_.empty() || out.elements_.kind(out.elements_.size() - 1) == PathElement::ClosePath)
         out.moveTo(current);
       if (isFinite(current) && isFinite(e.points[0]) && isFinite(e.points[1]) && isFinite(e.points[2]))
         flattenCurve(current, e.points[0], e.points[1], e.points[2], tol2, 0, out);
@@ -577,12 +636,12 @@ BezierPath BezierPath::reversed() const
     Point at = start;
     for (std::size_t k = firstSegment; k < endSegments; ++k) {
       from.push_back(at);
-      const Element& e = elements_[k];
+      const Element e = elements_[k];
       at = e.kind == PathElement::CurveTo ? e.points[2] : e.points[0];
     }
     out.moveTo(at);
     for (std::size_t k = endSegments; k-- > firstSegment;) {
-      const Element& e = elements_[k];
+      const Element e = elements_[k];
       Point target = from[k - firstSegment];
       if (e.kind == PathElement::CurveTo)
         out.elements_.push_back(Element{PathElement::CurveTo, {e.points[1], e.points[0], target}});
@@ -598,9 +657,8 @@ BezierPath BezierPath::reversed() const
 
 void BezierPath::transformUsing(const AffineTransform& t)
 {
-  for (auto& e : elements_)
-    for (int k = 0; k < pointCount(e.kind); ++k)
-      e.points[static_cast<std::size_t>(k)] = t.transformPoint(e.points[static_cast<std::size_t>(k)]);
+  for (Point& p : elements_.allPoints())
+    p = t.transformPoint(p);
 }
 
 BezierPath BezierPath::transformed(const AffineTransform& t) const

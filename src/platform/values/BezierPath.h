@@ -11,6 +11,9 @@
 #include "platform/values/Geometry.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace platform {
@@ -28,6 +31,72 @@ public:
     PathElement kind = PathElement::MoveTo;
     std::array<Point, 3> points{};
     friend bool operator==(const Element&, const Element&) = default;
+  };
+
+  // The elements kept flat: one kind byte each, the points of all of them
+  // in one run (a move or line holds one, a curve three, a close none), and
+  // where each element's points begin. Read element by element as values.
+  class Elements {
+  public:
+    class const_iterator {
+    public:
+      using iterator_category = std::input_iterator_tag;
+      using value_type = Element;
+      using difference_type = std::ptrdiff_t;
+      using reference = Element;
+      using pointer = void;
+      const_iterator() = default;
+      const_iterator(const Elements* owner, std::size_t index) : owner_(owner), index_(index) {}
+      Element operator*() const { return (*owner_)[index_]; }
+      const_iterator& operator++()
+      {
+        ++index_;
+        return *this;
+      }
+      const_iterator operator++(int)
+      {
+        const_iterator before = *this;
+        ++index_;
+        return before;
+      }
+      friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.index_ == b.index_; }
+
+    private:
+      const Elements* owner_ = nullptr;
+      std::size_t index_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = Element;
+
+    std::size_t size() const { return kinds_.size(); }
+    bool empty() const { return kinds_.empty(); }
+    PathElement kind(std::size_t i) const { return static_cast<PathElement>(kinds_[i]); }
+    const Point* points(std::size_t i) const { return points_.data() + first_[i]; }
+    Point* points(std::size_t i) { return points_.data() + first_[i]; }
+    Element operator[](std::size_t i) const;
+    Element back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    void push_back(const Element& e);
+    void insert(std::size_t i, const Element& e);
+    void erase(std::size_t i);
+    void append(const Elements& other);
+    void clear();
+    void reserve(std::size_t n);
+    // Every point of every element, in order.
+    std::vector<Point>& allPoints() { return points_; }
+    const std::vector<Point>& allPoints() const { return points_; }
+
+    friend bool operator==(const Elements& a, const Elements& b)
+    {
+      return a.kinds_ == b.kinds_ && a.points_ == b.points_;
+    }
+
+  private:
+    std::vector<std::uint8_t> kinds_;
+    std::vector<std::uint32_t> first_;  // index in points_ of each element's first point
+    std::vector<Point> points_;
   };
 
   BezierPath();
@@ -74,8 +143,8 @@ public:
   // writes nothing.
   PathElement elementAtIndex(int i, Point* points = nullptr) const;
   // Element i; a point-less close element when i is out of range.
-  const Element& element(int i) const;
-  const std::vector<Element>& elements() const { return elements_; }
+  Element element(int i) const;
+  const Elements& elements() const { return elements_; }
   // Replaces the points of element i (as many as its kind carries); nothing
   // happens when i is out of range.
   void setAssociatedPoints(const Point* points, int i);
@@ -141,7 +210,7 @@ public:
   friend bool operator==(const BezierPath&, const BezierPath&) = default;
 
 private:
-  std::vector<Element> elements_;
+  Elements elements_;
   double lineWidth_;
   LineCap lineCap_;
   LineJoin lineJoin_;

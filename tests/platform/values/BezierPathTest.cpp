@@ -255,6 +255,56 @@ TEST(BezierPath, CurrentPointAndElementAccess)
   EXPECT_EQ(path, before);
 }
 
+// Elements of different sizes share one run of points: edits in the middle
+// must leave every other element's points where they were. A plain list of
+// elements edited the same way says what the path should hold.
+TEST(BezierPath, EditsInTheMiddleKeepEveryOtherElement)
+{
+  using Element = BezierPath::Element;
+  const Element move{M, {Point{0, 0}}};
+  const Element line{L, {Point{1, 1}}};
+  const Element curve{C, {Point{2, 0}, Point{3, 0}, Point{4, 4}}};
+  const Element close{Z, {}};
+  const Element otherCurve{C, {Point{5, 5}, Point{6, 5}, Point{7, 7}}};
+  std::vector<Element> expected{move, line, curve, line, close};
+  BezierPath path;
+  for (const Element& e : expected)
+    path.appendElement(e);
+
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(path.elementCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < path.elementCount(); ++i)
+      EXPECT_EQ(path.element(i), expected[static_cast<std::size_t>(i)]) << "element " << i;
+  };
+  check("appended");
+  path.insertElement(2, otherCurve);
+  expected.insert(expected.begin() + 2, otherCurve);
+  check("a curve inserted before a curve");
+  path.removeElementAtIndex(3);
+  expected.erase(expected.begin() + 3);
+  check("a curve removed from the middle");
+  path.insertElement(path.elementCount(), line);
+  expected.push_back(line);
+  check("a line inserted at the end");
+  path.removeElementAtIndex(0);
+  expected.erase(expected.begin());
+  check("the first element removed");
+  const Point moved[3] = {{9, 9}, {8, 8}, {7, 7}};
+  path.setAssociatedPoints(moved, 1);
+  expected[1].points = {moved[0], moved[1], moved[2]};
+  check("the curve's points replaced");
+
+  BezierPath twice = path;
+  twice.appendPath(path);
+  expected.insert(expected.end(), expected.begin(), expected.end());
+  path = twice;
+  check("the path appended to itself");
+  twice.transformUsing(platform::AffineTransform::translation(1, 0));
+  EXPECT_EQ(twice.element(1).points[2], (Point{8, 7}));
+  EXPECT_NE(twice.elements(), path.elements());
+}
+
 TEST(BezierPath, BoundsAreTightToTheCurve)
 {
   BezierPath hump;

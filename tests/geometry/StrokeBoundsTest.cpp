@@ -1,0 +1,101 @@
+#include "geometry/StrokeBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using platform::BezierPath;
+using platform::LineCap;
+using platform::LineJoin;
+using platform::Point;
+using platform::Rect;
+
+void expectRectNear(const Rect& actual, const Rect& expected, double tolerance)
+{
+  EXPECT_NEAR(actual.minX(), expected.minX(), tolerance);
+  EXPECT_NEAR(actual.minY(), expected.minY(), tolerance);
+  EXPECT_NEAR(actual.maxX(), expected.maxX(), tolerance);
+  EXPECT_NEAR(actual.maxY(), expected.maxY(), tolerance);
+}
+
+BezierPath polyline(const std::vector<Point>& points, LineCap cap, LineJoin join)
+{
+  BezierPath path;
+  path.appendPolygon(points);
+  path.setLineCapStyle(cap);
+  path.setLineJoinStyle(join);
+  return path;
+}
+
+// Exact boxes where the outline is known by hand: the sides, each cap, a
+// mitre tip within the limit and the bevel past it, a dash that stops
+// short of a corner.
+TEST(StrokeBounds, ExactBoxesOfKnownOutlines)
+{
+  struct Case {
+    const char* name;
+    BezierPath path;
+    double width;
+    Rect expected;
+  };
+  const double tip = 10 + 1 / std::sin(std::atan2(1, 1));  // a right-angle mitre, 2 wide
+  BezierPath dashed = polyline({{0, 0}, {10, 0}, {10, 10}}, LineCap::Butt, LineJoin::Miter);
+  dashed.setLineDash({4, 20}, 0);  // on along the first four units only
+  BezierPath lowLimit = polyline({{0, 0}, {10, 10}, {20, 0}}, LineCap::Butt, LineJoin::Miter);
+  lowLimit.setMiterLimit(1.2);
+  BezierPath closedSquare = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, LineCap::Round, LineJoin::Miter);
+  closedSquare.closePath();
+  const Case cases[] = {
+      {"butt ends", polyline({{0, 0}, {10, 0}}, LineCap::Butt, LineJoin::Miter), 2, {0, -1, 10, 2}},
+      {"square ends", polyline({{0, 0}, {10, 0}}, LineCap::Square, LineJoin::Miter), 2, {-1, -1, 12, 2}},
+      {"round ends", polyline({{0, 0}, {10, 0}}, LineCap::Round, LineJoin::Miter), 2, {-1, -1, 12, 2}},
+      {"a mitre within the limit", polyline({{0, 0}, {10, 10}, {20, 0}}, LineCap::Butt, LineJoin::Miter), 2,
+       {-std::sqrt(0.5), -std::sqrt(0.5), 20 + 2 * std::sqrt(0.5), tip + std::sqrt(0.5)}},
+      {"a mitre past the limit", lowLimit, 2,
+       {-std::sqrt(0.5), -std::sqrt(0.5), 20 + 2 * std::sqrt(0.5), 10 + 2 * std::sqrt(0.5)}},
+      {"a round join", polyline({{0, 0}, {10, 10}, {20, 0}}, LineCap::Butt, LineJoin::Round), 2,
+       {-std::sqrt(0.5), -std::sqrt(0.5), 20 + 2 * std::sqrt(0.5), 11 + std::sqrt(0.5)}},
+      {"a dash short of the corner", dashed, 2, {0, -1, 4, 2}},
+      {"a closed square mitres every corner", closedSquare, 2, {-1, -1, 12, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Rect> box = strokeBounds(c.path, c.width);
+    ASSERT_TRUE(box.has_value());
+    expectRectNear(*box, c.expected, 1e-9);
+  }
+}
+
+TEST(StrokeBounds, HairlinesAndBareMovesHaveNoOutline)
+{
+  const BezierPath line = polyline({{0, 0}, {10, 0}}, LineCap::Butt, LineJoin::Miter);
+  EXPECT_FALSE(strokeBounds(line, 0).has_value());  // one device pixel: only drawing knows
+  EXPECT_FALSE(strokeBounds(line, std::nan("")).has_value());
+
+  BezierPath bareMove;
+  bareMove.moveTo({3, 4});
+  const std::optional<Rect> nothing = strokeBounds(bareMove, 5);
+  ASSERT_TRUE(nothing.has_value());
+  EXPECT_EQ(nothing->size.width, 0);
+  EXPECT_EQ(nothing->size.height, 0);
+
+  // A line of no length still shows its round caps as a dot.
+  BezierPath dot = polyline({{3, 4}, {3, 4}}, LineCap::Round, LineJoin::Miter);
+  expectRectNear(*strokeBounds(dot, 2), {2, 3, 2, 2}, 1e-9);
+}
+
+// A stored pattern of tiny dashes must not be walked dash by dash: the box
+// is taken as if a dash could end anywhere, which for square caps on a
+// straight line is the line's box with a cap at each end.
+TEST(StrokeBounds, TinyDashesAreBoundedWithoutWalkingThem)
+{
+  BezierPath line = polyline({{0, 0}, {1e6, 0}}, LineCap::Square, LineJoin::Miter);
+  line.setLineDash({1e-9, 1e-9}, 0);
+  const std::optional<Rect> box = strokeBounds(line, 2);
+  ASSERT_TRUE(box.has_value());
+  expectRectNear(*box, {-1, -1, 1e6 + 2, 2}, 1e-6);
+}
+
+}  // namespace
