@@ -368,7 +368,7 @@ std::optional<PlistDictionary> bitmapDictionary(const Bitmap& bitmap)
   };
 }
 
-std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
+std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict, platform::ReadBudget* budget)
 {
   constexpr std::int64_t kMaxInt = std::numeric_limits<int>::max();
   const auto wide = integerIn(dict, kPixelsWideKey, 1, kMaxInt);
@@ -385,6 +385,9 @@ std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict)
     return std::nullopt;
   // Checks the stream against the length the sizes imply before any bitmap is made.
   const auto length = static_cast<std::size_t>(*bytesPerRow * *high);
+  // The rows are decompressed, then copied into the bitmap: both are held at once.
+  if (budget && !budget->chargeBytes(std::uint64_t{2} * length))
+    return std::nullopt;
   platform::Result<PlistData> pixels = platform::uncompressData(*compressed, length);
   if (!pixels)
     return std::nullopt;
@@ -424,14 +427,14 @@ std::optional<ImageRep> dataRepFrom(const PlistDictionary& dict, std::string_vie
 }
 
 // The stored representation, or nothing when it is not one.
-std::optional<ImageRep> representationFrom(const PlistValue& value)
+std::optional<ImageRep> representationFrom(const PlistValue& value, platform::ReadBudget* budget)
 {
   const PlistDictionary* dict = value.asDictionary();
   const std::string* type = dict ? dict->string(kTypeKey) : nullptr;
   if (!type)
     return std::nullopt;
   if (*type == kBitmapType)
-    return bitmapFrom(*dict);
+    return bitmapFrom(*dict, budget);
   return dataRepFrom(*dict, *type);
 }
 
@@ -571,7 +574,7 @@ PlistData archiveImage(const Image& image)
   return archiveData(std::move(archive), kImageLimits);
 }
 
-std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data)
+std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data, platform::ReadBudget* budget)
 {
   std::optional<PlistDictionary> archive = openArchive(data, kImageKind, kImageLimits);
   if (!archive)
@@ -582,7 +585,7 @@ std::optional<Image> unarchiveImage(std::span<const std::uint8_t> data)
     return std::nullopt;
   Image image(*size);
   for (const PlistValue& value : *reps) {
-    std::optional<ImageRep> rep = representationFrom(value);
+    std::optional<ImageRep> rep = representationFrom(value, budget);
     if (!rep)
       return std::nullopt;
     image.addRepresentation(std::move(*rep));

@@ -21,6 +21,7 @@
 #include "platform/color/ColorSpace.h"
 #include "platform/images/Image.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/ReadBudget.h"
 #include "platform/runtime/Result.h"
 
 #include <cstdint>
@@ -42,7 +43,10 @@ std::optional<platform::BezierPath> unarchivePath(std::span<const std::uint8_t> 
 platform::Result<platform::BezierPath> readPathArchive(std::span<const std::uint8_t> data);
 
 platform::PlistData archiveImage(const platform::Image& image);
-std::optional<platform::Image> unarchiveImage(std::span<const std::uint8_t> data);
+// With a budget, each bitmap's decompressed rows and pixels are charged to
+// it before they are made; nothing when the budget has too little left.
+std::optional<platform::Image> unarchiveImage(std::span<const std::uint8_t> data,
+                                              platform::ReadBudget* budget = nullptr);
 
 platform::PlistData archiveTransform(const platform::AffineTransform& transform);
 std::optional<platform::AffineTransform> unarchiveTransform(std::span<const std::uint8_t> data);

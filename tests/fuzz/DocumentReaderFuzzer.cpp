@@ -10,6 +10,8 @@
 #include "graphics/text/PVFileReadTextSystem.h"
 #include "graphics/services/PVSettingsHub.h"
 
+#include "platform/runtime/ReadBudget.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,9 @@ void prepareOnce()
 {
   static const bool prepared = [] {
     PVSettingsHub::shared().setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
+    // Far more than the small inputs of a fuzzing run need, far less than
+    // a hostile one asks for: each input is refused in moments.
+    platform::ReadBudget::setDefaultLimits({.bytes = std::uint64_t{256} << 20, .conversionSeconds = 1});
     return true;
   }();
   (void)prepared;

@@ -10,6 +10,7 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <variant>
@@ -492,13 +493,24 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     context.reportProblem("A placed image names an impossible picture length (" + std::to_string(*length) + ").");
     return nullptr;
   }
+  // Charged before anything is decompressed: a document that repeats a
+  // picture within each stream's limit is stopped at its total.
+  if (!context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
+    reportOverBudget(context);
+    return nullptr;
+  }
   const platform::Result<std::vector<std::uint8_t>> archive =
       platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
   if (!archive) {
     context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
     return nullptr;
   }
-  std::optional<Image> image = unarchiveImage(*archive);
+  const std::uint64_t refusalsBefore = context.budget.refusals();
+  std::optional<Image> image = unarchiveImage(*archive, &context.budget);
+  if (!image && context.budget.refusals() != refusalsBefore) {
+    reportOverBudget(context);
+    return nullptr;
+  }
   if (!image || image->representations().empty() || !isUsableImageSize(image->size())) {
     context.reportProblem("The picture of a placed image could not be read.");
     return nullptr;
@@ -530,6 +542,12 @@ void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
                           "); it is kept as it was and shown as a placeholder.");
 }
 
+void PVFullColorBitmapGraphic::reportOverBudget(PVContextInfo& context)
+{
+  context.reportProblem("A placed image was left out: its picture would take more memory than a document may use (" +
+                        std::to_string(context.budget.limits().bytes >> 20) + " MB in all).");
+}
+
 void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
 {
   const DataImageRep* eps = nullptr;
@@ -539,7 +557,20 @@ void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
   }
   if (!eps)
     return;
-  const platform::PostScriptConversion conversion = platform::PostScriptConverter().convertData(eps->data);
+  // The document's pictures share one time for their conversions, so that
+  // many pictures made to stall cost that time once, not each its own.
+  if (!context.budget.conversionTimeLeft()) {
+    context.reportProblem("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
+                          std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
+                          " s) has run out; it is kept as it was and shown as a placeholder.");
+    return;
+  }
+  platform::PostScriptConverter::Limits limits;
+  limits.seconds = context.budget.conversionSecondsFor(limits.seconds);
+  const auto start = std::chrono::steady_clock::now();
+  const platform::PostScriptConversion conversion = platform::PostScriptConverter(limits).convertData(eps->data);
+  context.budget.spendConversionSeconds(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   platform::Result<Image> pdf =
       conversion ? platform::imageWithPDFData(*conversion) : platform::Result<Image>(conversion.failure());
   if (!pdf) {

@@ -115,9 +115,10 @@ private:
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
   void makeObjectIDMask();
-  // An EPS source read from a document becomes a PDF image; on failure the
-  // EPS stays, reported.
+  // An EPS source read from a document becomes a PDF image, in the time
+  // the document's budget has left; on failure the EPS stays, reported.
   void convertEPSSource(PVContextInfo& context);
+  static void reportOverBudget(PVContextInfo& context);
   // A PDF picture poppler cannot open, or whose page failed its trial
   // drawing, is kept and shown as a placeholder; the reader says so.
   void reportUndrawablePDF(PVContextInfo& context) const;

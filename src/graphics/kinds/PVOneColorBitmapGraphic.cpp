@@ -256,6 +256,12 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
                           std::to_string(*height) + ", " + std::to_string(*bytesPerRow) + " bytes a row).");
     return nullptr;
   }
+  // The grey rows and the mask made of them, charged before either is made.
+  if (!context.budget.chargeBytes(std::uint64_t{2} * *length)) {
+    context.reportProblem("A stencil was left out: its mask would take more memory than a document may use (" +
+                          std::to_string(context.budget.limits().bytes >> 20) + " MB in all).");
+    return nullptr;
+  }
   const platform::Result<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, *length);
   std::optional<PVMaskBytes> mask =
       bytes ? createLuminanceMaskFromGreyBytes(*width, *height, *bytesPerRow, *bytes) : std::nullopt;

@@ -10,6 +10,10 @@
 // left empty stays unused: without a registry graphics take no serial
 // numbers, without a colour table colorway colours stay plain.
 //
+// A document read spends one budget (`budget`): the bytes its pictures
+// decompress to and their pixels, and the time their conversions take,
+// counted across all of them.
+//
 // Readers of files meet damaged and foreign data. What they skip or repair
 // they note in `problems`, so the user sees one report at the end instead
 // of an alert per object.
@@ -18,6 +22,7 @@
 
 #include "platform/color/ColorSpace.h"
 #include "platform/runtime/ProblemReport.h"
+#include "platform/runtime/ReadBudget.h"
 
 #include <functional>
 #include <memory>
@@ -37,6 +42,9 @@ struct PVContextInfo {
   // Damaged or dangling values that were replaced or skipped while reading.
   platform::ProblemReport problems;
   PVProgress* progressPanel = nullptr;  // not owned; none: no steps
+  // Reading: what the pictures read may still take, of the process's
+  // default limits unless the reader sets others.
+  platform::ReadBudget budget{};
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
   // Reading: the table stored colour indexes name and colorway colours are

@@ -8,10 +8,16 @@
 // window decides how to word and translate the list; the places are kept
 // as words and numbers for that reason, not as finished text.
 //
+// A damaged file can hold the same fault a hundred thousand times: of each
+// kind of problem (the same sentence) only the first few entries are kept,
+// the last of them counting the ones left out, and past a few hundred
+// kinds new ones are only counted. The report stays short whatever the file.
+//
 // An operation that fails as a whole answers a Result instead.
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -30,6 +36,8 @@ struct Problem {
   std::string what;
   // Where it was found, outermost first; empty at the top of what was read.
   std::vector<ProblemPlace> where;
+  // Entries of the same sentence reported after this one and left out.
+  std::size_t moreLikeThis = 0;
 
   // The places in English, "layer 2 › graphic 5"; empty at the top.
   std::string whereText() const;
@@ -39,6 +47,11 @@ struct Problem {
 
 class ProblemReport {
 public:
+  // Entries kept of each sentence.
+  static constexpr std::size_t kEntriesPerKind = 5;
+  // Sentences kept; problems of further sentences are only counted.
+  static constexpr std::size_t kMaxKinds = 200;
+
   // Notes a problem at the current place.
   void report(std::string what);
 
@@ -49,14 +62,20 @@ public:
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
   const std::vector<Problem>& entries() const { return entries_; }
-  void clear() { entries_.clear(); }
+  void clear();
+  // Problems of sentences beyond kMaxKinds, counted but not kept.
+  std::size_t unlistedCount() const { return unlisted_; }
+  // Every problem reported, kept or not.
+  std::size_t totalCount() const;
 
   // Takes over another report's entries, each placed inside the current
   // place (a brush read on its own, then kept by a document).
   void append(const ProblemReport& other);
 
-  // The entries as English sentences, each followed by its place: what a
-  // window shows when it has nothing better.
+  // The entries as English sentences, each followed by its place and by
+  // the count of the ones like it left out ("and 99,995 more like this"),
+  // then the count of unlisted problems: what a window shows when it has
+  // nothing better.
   std::vector<std::string> sentences() const;
 
   // Entries made while a Place lives are found inside it. Places nest; each
@@ -81,9 +100,18 @@ private:
     std::size_t number;
   };
 
+  struct Kind {
+    std::size_t kept = 0;
+    std::size_t lastEntry = 0;  // index in entries_
+  };
+
   std::vector<ProblemPlace> currentPlace() const;
+  // Keeps `problem` or counts it against its kind; `count` problems like it.
+  void add(Problem problem, std::size_t count);
 
   std::vector<Problem> entries_;
+  std::unordered_map<std::string, Kind> kinds_;
+  std::size_t unlisted_ = 0;
   std::vector<OpenPlace> places_;
 };
 

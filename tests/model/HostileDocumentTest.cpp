@@ -1,0 +1,317 @@
+// Documents made to exhaust their reader: pictures that expand a few
+// kilobytes into gigabytes through nested zlib streams, EPS pictures whose
+// conversion never ends, and damage repeated a hundred thousand times. Each
+// is opened, or its pictures refused, with a report, inside a memory cap
+// (a child process runs the read under it; the same read runs here too, for
+// the sanitizers and the leak check at exit). The documents are generated
+// here; the small ones are also kept in the damaged-document corpus, which
+// the document reader's fuzz target replays (set PELLMARK_HOSTILE_OUT to a
+// folder to write them again).
+
+#include "model/PVGraphicsDocument.h"
+
+#include "graphics/fixtures/BitmapGraphicFixtures.h"
+#include "graphics/fixtures/PathGraphicFixtures.h"
+#include "graphics/kinds/GraphicKeys.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/paint/PVColorwayManager.h"
+
+#include "geometry/KeyedArchiving.h"
+
+#include "platform/drawing/ImageContext.h"
+#include "platform/plist/KeyedArchive.h"
+#include "platform/plist/PlistSerialization.h"
+#include "platform/runtime/ReadBudget.h"
+#include "platform/system/Compression.h"
+#include "platform/system/LimitedChildProcess.h"
+#include "support/PixelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using platform::DataImageRep;
+using platform::Image;
+using platform::PlistArray;
+using platform::PlistDictionary;
+using platform::PlistValue;
+using platform::ReadBudget;
+
+// Far more than reading any of these takes, far less than they ask for.
+constexpr platform::ChildLimits kCap{60, std::uint64_t{768} << 20};
+
+const std::string kEndlessEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\n{} loop\n";
+
+class BudgetGuard {
+public:
+  explicit BudgetGuard(ReadBudget::Limits limits) : saved_(ReadBudget::defaultLimits())
+  {
+    ReadBudget::setDefaultLimits(limits);
+  }
+  ~BudgetGuard() { ReadBudget::setDefaultLimits(saved_); }
+
+private:
+  ReadBudget::Limits saved_;
+};
+
+// Runs `work` in a child under kCap: true when it ran to its end there.
+::testing::AssertionResult withinCap(const std::function<bool()>& work)
+{
+  const platform::ChildOutcome outcome = platform::runInLimitedChild([&](int) { return work() ? 0 : 1; }, kCap);
+  if (outcome.succeeded())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << (outcome.timedOut ? "ran out of time" : "did not finish under the cap")
+                                       << ": " << outcome.messages;
+}
+
+// A zlib stream of `length` zero bytes, made without holding them.
+Bytes compressedZeros(std::uint64_t length)
+{
+  z_stream stream{};
+  EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+  const std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
+  Bytes out;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  std::uint64_t left = length;
+  int flush = Z_NO_FLUSH;
+  do {
+    if (stream.avail_in == 0 && flush == Z_NO_FLUSH) {
+      const auto step = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
+      stream.next_in = const_cast<Bytef*>(zeros.data());
+      stream.avail_in = step;
+      left -= step;
+      flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    }
+    stream.next_out = chunk.data();
+    stream.avail_out = static_cast<uInt>(chunk.size());
+    const int code = deflate(&stream, flush);
+    out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
+    if (code == Z_STREAM_END)
+      break;
+  } while (true);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Every dictionary below `value` that holds a placed picture ("k049").
+void forEachPicture(PlistValue& value, const std::function<void(PlistDictionary&)>& edit)
+{
+  if (PlistDictionary* dict = value.asDictionary()) {
+    if (dict->data("k049"))
+      edit(*dict);
+    for (auto& [key, inner] : *dict)
+      forEachPicture(inner, edit);
+  } else if (PlistArray* array = value.asArray()) {
+    for (PlistValue& inner : *array)
+      forEachPicture(inner, edit);
+  }
+}
+
+// The list of graphics below `value` holding a placed picture.
+PlistDictionary* listOfPictures(PlistValue& value)
+{
+  if (PlistDictionary* dict = value.asDictionary()) {
+    if (const PlistArray* entries = dict->array(kGraphicsEntriesKey)) {
+      for (const PlistValue& entry : *entries) {
+        if (const PlistDictionary* graphic = entry.asDictionary(); graphic && graphic->data("k049"))
+          return dict;
+      }
+    }
+    for (auto& [key, inner] : *dict) {
+      if (PlistDictionary* found = listOfPictures(inner))
+        return found;
+    }
+  } else if (PlistArray* array = value.asArray()) {
+    for (PlistValue& inner : *array) {
+      if (PlistDictionary* found = listOfPictures(inner))
+        return found;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<Image> storedImage(const PlistDictionary& dict)
+{
+  const platform::Result<Bytes> archive =
+      platform::uncompressData(*dict.data("k049"), static_cast<std::size_t>(*dict.integer("k059")));
+  return archive ? unarchiveImage(*archive) : std::nullopt;
+}
+
+class HostileDocument : public ::testing::Test {
+protected:
+  // A document of `count` copies of `image` placed on its first layer.
+  static PlistValue documentPlacing(const Image& image, int count)
+  {
+    PVGraphicsDocument doc;
+    ScopedColorwayManager colorTable(doc.design().colorwayManager());
+    for (int i = 0; i < count; ++i)
+      doc.design().graphicsLayer(0)->addGraphic(PVFullColorBitmapGraphic::withImage(image));
+    return *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  }
+
+  static Bytes bytesOf(const PlistValue& document) { return platform::toBinary(document).valueOr({}); }
+
+  // A document placing a bitmap of `side` × `side` RGBA pixels `count` times:
+  // the rows are one zlib stream inside the picture's archive, which is a
+  // second zlib stream. Nothing of that size is ever made here.
+  static Bytes nestedZlibDocument(int side, int count)
+  {
+    PlistValue document = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), true,
+                                                         {255, 0, 0, 255}),
+                                          count);
+    const Bytes pixels = compressedZeros(std::uint64_t{4} * static_cast<std::uint64_t>(side) * side);
+    const PlistArray sizes{static_cast<double>(side), static_cast<double>(side)};
+    std::optional<Bytes> stored;
+    std::int64_t storedLength = 0;
+    forEachPicture(document, [&](PlistDictionary& picture) {
+      if (!stored) {
+        const Bytes archive = *platform::uncompressData(*picture.data("k049"), *picture.integer("k059"));
+        std::optional<PlistDictionary> image = platform::openArchive(archive, "Image", {});
+        PlistDictionary& bitmap = *(*image)["representations"].asArray()->front().asDictionary();
+        bitmap["pixelsWide"] = side;
+        bitmap["pixelsHigh"] = side;
+        bitmap["bytesPerRow"] = std::int64_t{4} * side;
+        bitmap["size"] = sizes;
+        bitmap["pixels"] = pixels;
+        (*image)["size"] = sizes;
+        const Bytes hostile = platform::archiveData(*image, {});
+        storedLength = static_cast<std::int64_t>(hostile.size());
+        stored = *platform::compressData(hostile);
+      }
+      picture["k049"] = *stored;
+      picture["k059"] = storedLength;
+      picture["k051"] = side;
+      picture["k050"] = side;
+    });
+    return bytesOf(document);
+  }
+
+  static Bytes endlessEPSDocument()
+  {
+    const Bytes eps(kEndlessEPS.begin(), kEndlessEPS.end());
+    return bytesOf(documentPlacing(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, eps, {40, 30}}), 3));
+  }
+
+  // `count` placed pictures, each without its stored size.
+  static Bytes repeatedDamageDocument(int count)
+  {
+    PlistValue document =
+        documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {0, 0, 255}), 1);
+    PlistDictionary& list = *listOfPictures(document);
+    PlistValue damaged = (*list[kGraphicsEntriesKey].asArray())[0];
+    damaged.asDictionary()->erase("k059");
+    list[kGraphicsEntriesKey] = PlistArray(static_cast<std::size_t>(count), damaged);
+    list[kGraphicsCountKey] = count;
+    return bytesOf(document);
+  }
+
+  static std::unique_ptr<PVGraphicsDocument> read(const Bytes& bytes)
+  {
+    auto doc = std::make_unique<PVGraphicsDocument>();
+    EXPECT_TRUE(doc->readFromData(bytes, kPellmarkFileType, "hostile").ok());
+    EXPECT_FALSE(doc->doa());
+    return doc;
+  }
+
+  static std::size_t reportsContaining(const PVGraphicsDocument& doc, const std::string& words)
+  {
+    std::size_t count = 0;
+    for (const platform::Problem& problem : doc.readProblems())
+      count += problem.what.find(words) != std::string::npos ? 1 + problem.moreLikeThis : 0;
+    return count;
+  }
+
+  // Writes the stored corpus when asked to.
+  static void keep(const char* name, const Bytes& bytes)
+  {
+    ASSERT_LT(bytes.size(), 200u * 1024) << name;
+    if (const char* folder = std::getenv("PELLMARK_HOSTILE_OUT")) {
+      std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+  }
+
+  PathHub hub_;
+};
+
+TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBeforeAllocating)
+{
+  // 16384 × 16384 RGBA is a gigabyte through two nested streams, placed a
+  // dozen times in a few kilobytes; 1024 × 1024 pictures are 4 MB each.
+  const Bytes gigabyte = nestedZlibDocument(16384, 12);
+  keep("hostile-nested-zlib-gigabyte-pictures.pm", gigabyte);
+  const Bytes moderate = nestedZlibDocument(1024, 12);
+  const BudgetGuard budget({.bytes = std::uint64_t{40} << 20, .conversionSeconds = 60});
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    std::size_t kept;
+  };
+  // Each 4 MB picture charges its rows twice (decompressed, then copied
+  // into the bitmap): four fit in 40 MB.
+  for (const Case& c : {Case{"gigabyte pictures", gigabyte, 0}, Case{"moderate pictures", moderate, 4}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(withinCap([&] { return read(c.bytes)->design().graphicsLayer(0)->graphics().size() == c.kept; }));
+    const auto doc = read(c.bytes);
+    EXPECT_EQ(doc->design().graphicsLayer(0)->graphics().size(), c.kept);
+    EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use (40 MB in all)"), 12 - c.kept);
+  }
+}
+
+TEST_F(HostileDocument, EndlessEPSPicturesShareOneTimeAndAreKeptAsPlaceholders)
+{
+  const Bytes stored = endlessEPSDocument();
+  keep("hostile-three-endless-eps.pm", stored);
+  // Each picture alone could take the whole time; together they take it once.
+  const BudgetGuard budget({.bytes = ReadBudget::defaultLimits().bytes, .conversionSeconds = 2});
+  EXPECT_TRUE(withinCap([&] { return read(stored)->design().graphicsLayer(0)->graphics().size() == 3; }));
+  const auto doc = read(stored);
+  const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+  ASSERT_EQ(graphics.size(), 3u);
+  EXPECT_EQ(reportsContaining(*doc, "took too long"), 1u);
+  EXPECT_EQ(reportsContaining(*doc, "time for converting pictures (2 s) has run out"), 2u);
+  for (const auto& graphic : graphics) {
+    auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->nsImageRepType(), platform::ImageRepKind::EPS);
+    std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
+    picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
+    EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
+  }
+
+  // Saved, each picture's EPS comes back byte for byte.
+  PlistValue saved = *doc->propertyListRepresentationOfType(kPellmarkFileType);
+  int pictures = 0;
+  forEachPicture(saved, [&](PlistDictionary& dict) {
+    ++pictures;
+    const std::optional<Image> image = storedImage(dict);
+    ASSERT_TRUE(image && image->firstDataRep(DataImageRep::Kind::EPS));
+    EXPECT_EQ(image->firstDataRep(DataImageRep::Kind::EPS)->data, Bytes(kEndlessEPS.begin(), kEndlessEPS.end()));
+  });
+  EXPECT_EQ(pictures, 3);
+}
+
+TEST_F(HostileDocument, RepeatedDamageMakesAShortReport)
+{
+  // Each damaged picture is reported twice: what is wrong, and that it was skipped.
+  const Bytes stored = repeatedDamageDocument(100000);
+  EXPECT_TRUE(withinCap([&] { return read(stored)->readProblems().totalCount() == 200000; }));
+  const auto doc = read(stored);
+  EXPECT_TRUE(doc->design().graphicsLayer(0)->graphics().empty());
+  EXPECT_EQ(doc->readProblems().totalCount(), 200000u);
+  const std::vector<std::string> alert = doc->readProblems().sentences();
+  ASSERT_EQ(alert.size(), 2 * platform::ProblemReport::kEntriesPerKind);
+  EXPECT_EQ(alert.front(), "A placed image lacks its size or picture data. (layer 1 \u203a graphic 1)");
+  EXPECT_EQ(alert[8],
+            "A placed image lacks its size or picture data. (layer 1 \u203a graphic 5) \u2014 and 99,995 more like this");
+  keep("hostile-repeated-damage.pm", repeatedDamageDocument(2000));
+}
+
+}  // namespace
