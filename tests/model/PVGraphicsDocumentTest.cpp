@@ -14,6 +14,7 @@
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 
+#include "platform/runtime/ReadBudget.h"
 #include "platform/system/FileBytes.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/plist/KeyedArchive.h"
@@ -768,6 +769,14 @@ TEST_F(PVGraphicsDocumentTest, FilesSavedBeforePathsWerePackedSaveThemPacked)
 // each is refused, or opens with the damage reported; none is changed.
 TEST_F(PVGraphicsDocumentTest, StoredDamagedFilesAreRefusedOrReported)
 {
+  // Some of the files are made to exhaust a read's budget (endless EPS
+  // pictures, gigabyte pictures): a small budget refuses them in moments.
+  const platform::ReadBudget::Limits saved = platform::ReadBudget::defaultLimits();
+  platform::ReadBudget::setDefaultLimits({.bytes = std::uint64_t{256} << 20, .conversionSeconds = 1});
+  struct Restore {
+    platform::ReadBudget::Limits limits;
+    ~Restore() { platform::ReadBudget::setDefaultLimits(limits); }
+  } restore{saved};
   const fs::path corpus = fixturesFolder() / "documents";
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus)) {
