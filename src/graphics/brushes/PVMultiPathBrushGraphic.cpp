@@ -196,10 +196,7 @@ void PVMultiPathBrushGraphic::psDrawMe(PVPSContext& context) const
     fp.write("grestore\n");
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
-           objectNumber);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(objectNumber);
   context.pathIndex += count;
   context.incrementProgressPanel();
 }

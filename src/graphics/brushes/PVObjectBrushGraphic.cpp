@@ -393,9 +393,7 @@ void PVObjectBrushGraphic::psDrawMe(PVPSContext& context) const
 
   context.currentObjectArray = outerArray;
   context.currentObjectCounter = outerCounter;
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", outerArray.c_str(), outerCounter, objectNumber);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(objectNumber);
   ++context.formIndex;
   fp.write("end\n");
   context.incrementProgressPanel();

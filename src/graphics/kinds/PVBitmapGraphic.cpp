@@ -176,10 +176,7 @@ void PVBitmapGraphic::endProcedure(PVPSContext& context)
   PVPSStream& fp = *context.fp;
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
-           context.objectIndex);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(context.objectIndex);
   ++context.imageIndex;
   context.incrementProgressPanel();
 }
@@ -191,10 +188,7 @@ void PVBitmapGraphic::writeEmptyProcedure(PVPSContext& context, const char* why)
   fp.write("objDict begin\n");
   fp.write("/PROC%" PRId64 " {\n} bind def\n", context.objectIndex);
   fp.write("end\n");
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
-           context.objectIndex);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(context.objectIndex);
   context.incrementProgressPanel();
 }
 

@@ -380,9 +380,7 @@ void PVGroupGraphic::psDrawMe(PVPSContext& context) const
 
   context.currentObjectArray = outerArray;
   context.currentObjectCounter = outerCounter;
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", outerArray.c_str(), outerCounter, objectNumber);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(objectNumber);
   fp.write("end\n");
   fp.write("%%%%PellEndGroup\n");
 }

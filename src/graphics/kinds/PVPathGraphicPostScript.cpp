@@ -62,10 +62,7 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
 
   fp.write("} bind def\n");
   fp.write("end\n");
-  fp.write("%s %" PRId64 " /PROC%" PRId64 " put\n", context.currentObjectArray.c_str(), context.currentObjectCounter,
-           objectNumber);
-  ++context.currentObjectCounter;
-  ++context.objectIndex;
+  context.placeProcedure(objectNumber);
   ++context.pathIndex;
   context.incrementProgressPanel();
 }

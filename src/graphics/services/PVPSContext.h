@@ -14,6 +14,7 @@
 #include "platform/color/ColorSpace.h"
 #include "platform/values/Geometry.h"
 
+#include <cinttypes>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,15 @@ struct PVPSContext {
   std::int64_t shadingIndex = 0;            // next "SHADING"
   std::int64_t formIndex = 0;               // next "FORM"
   std::int64_t arrayIndex = 0;              // next group display array
+
+  // Puts procedure PROC<objectNumber> into the current display array at its
+  // next slot, and counts the slot and the object.
+  void placeProcedure(std::int64_t objectNumber)
+  {
+    fp->write("%s %" PRId64 " /PROC%" PRId64 " put\n", currentObjectArray.c_str(), currentObjectCounter, objectNumber);
+    ++currentObjectCounter;
+    ++objectIndex;
+  }
 
   // One step of the progress panel per graphic written.
   void incrementProgressPanel()
