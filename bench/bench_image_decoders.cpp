@@ -63,7 +63,7 @@ BENCHMARK(BM_DecodeJPEG)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeTIFF(benchmark::State& state)
 {
-  imagefixtures::TIFFSpec tiff;
+  imagefixtures::TIFFLayout tiff;
   tiff.width = tiff.height = kSide;
   tiff.separatePlanes = state.range(0) != 0;
   tiff.samples = samples(kSide, kSide, 3);

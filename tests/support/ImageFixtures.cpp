@@ -117,7 +117,7 @@ Bytes writeJPEG(const JPEGSpec& description)
   return out;
 }
 
-Bytes writeTIFF(const TIFFSpec& description)
+Bytes writeTIFF(const TIFFLayout& description)
 {
   auto folder = platform::TemporaryFolder::create("image-fixture");
   const std::string path = folder->path() + "/fixture.tif";

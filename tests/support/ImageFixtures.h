@@ -37,7 +37,7 @@ struct JPEGSpec {
 };
 Bytes writeJPEG(const JPEGSpec& description);
 
-struct TIFFSpec {
+struct TIFFLayout {
   int width = 0;
   int height = 0;
   int samplesPerPixel = 3;
@@ -51,7 +51,7 @@ struct TIFFSpec {
   float dotsPerInch = 0;
   std::vector<std::uint16_t> colourMap = {};  // 3 × 2^bits entries for a palette picture
 };
-Bytes writeTIFF(const TIFFSpec& description);
+Bytes writeTIFF(const TIFFLayout& description);
 
 struct GIFSpec {
   int screenWidth = 0;

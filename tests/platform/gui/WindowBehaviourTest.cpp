@@ -68,11 +68,11 @@ TEST_F(WindowBehaviourTest, HotSpotsAreRoundedToWholeImagePoints)
   EXPECT_EQ(Cursor(sharp, Point{14.4, 8}).hotSpot(), (Point{14, 8}));
 
   // From a TIFF resource.
-  imagefixtures::TIFFSpec spec;
-  spec.width = 16;
-  spec.height = 16;
-  spec.samples.assign(16 * 16 * 3, 0x80);
-  const imagefixtures::Bytes tiff = imagefixtures::writeTIFF(spec);
+  imagefixtures::TIFFLayout layout;
+  layout.width = 16;
+  layout.height = 16;
+  layout.samples.assign(16 * 16 * 3, 0x80);
+  const imagefixtures::Bytes tiff = imagefixtures::writeTIFF(layout);
   const std::string path = ::testing::TempDir() + "gui-cursor.tiff";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(tiff.data()),
                                               static_cast<std::streamsize>(tiff.size()));

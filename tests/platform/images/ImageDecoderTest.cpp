@@ -209,18 +209,18 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   };
   struct Case {
     const char* name;
-    TIFFSpec description;
+    TIFFLayout description;
     ColorSpaceModel model;
     std::vector<int> lastPixel;
   };
-  TIFFSpec tiled{3, 3, 3, 8, PHOTOMETRIC_RGB, -1, false, 16, samples(3)};
-  TIFFSpec planes{3, 3, 4, 8, PHOTOMETRIC_SEPARATED, -1, true, 0, samples(4)};
-  TIFFSpec rgba{3, 3, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, samples(4)};
-  TIFFSpec premultiplied{1, 1, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, false, 0, {50, 100}};
-  TIFFSpec grey16{3, 3, 1, 16, PHOTOMETRIC_MINISBLACK, -1, false, 0,
+  TIFFLayout tiled{3, 3, 3, 8, PHOTOMETRIC_RGB, -1, false, 16, samples(3)};
+  TIFFLayout planes{3, 3, 4, 8, PHOTOMETRIC_SEPARATED, -1, true, 0, samples(4)};
+  TIFFLayout rgba{3, 3, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, samples(4)};
+  TIFFLayout premultiplied{1, 1, 2, 8, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_ASSOCALPHA, false, 0, {50, 100}};
+  TIFFLayout grey16{3, 3, 1, 16, PHOTOMETRIC_MINISBLACK, -1, false, 0,
                   native16({0, 1, 2, 3, 4, 5, 6, 7, 0xabcd})};
-  TIFFSpec whiteIsZero{3, 3, 1, 8, PHOTOMETRIC_MINISWHITE, -1, false, 0, samples(1)};
-  TIFFSpec palette{2, 1, 1, 4, PHOTOMETRIC_PALETTE, -1, false, 0, {0x1f}};
+  TIFFLayout whiteIsZero{3, 3, 1, 8, PHOTOMETRIC_MINISWHITE, -1, false, 0, samples(1)};
+  TIFFLayout palette{2, 1, 1, 4, PHOTOMETRIC_PALETTE, -1, false, 0, {0x1f}};
   palette.colourMap.assign(48, 0);
   palette.colourMap[15] = 0xffff;       // red of entry 15
   palette.colourMap[16 + 1] = 0x8080;   // green of entry 1
@@ -248,7 +248,7 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
 
 TEST(ImageDecoder, TIFFKeepsProfileAndResolution)
 {
-  TIFFSpec description{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, Bytes(18, 9)};
+  TIFFLayout description{6, 3, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, Bytes(18, 9)};
   description.iccProfile = ColorProfile::builtInGrayData();
   description.dotsPerInch = 36;
   const auto result = decodeImageData(writeTIFF(description));
@@ -376,7 +376,7 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
   bmp[21] = 0x0f;  // 268 million pixels wide
   EXPECT_FALSE(decodeImageData(bmp)) << "refused by the length check or by the size";
 
-  TIFFSpec description{1, 1, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, {0}};
+  TIFFLayout description{1, 1, 1, 8, PHOTOMETRIC_MINISBLACK, -1, false, 0, {0}};
   Bytes tiff = writeTIFF(description);
   // Little-endian TIFF: the first directory's ImageWidth entry (tag 256)
   // holds the width as a short or long value.
