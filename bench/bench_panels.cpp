@@ -3,15 +3,14 @@
 // repainting on the screen at once when the bar grows a device pixel) must
 // stay under 100 ms in all. The bar is 300 points wide in a borderless
 // panel on the offscreen platform, at the scale Qt is started with.
+#include "BenchWindows.h"
+
 #include "platform/gui/Application.h"
 #include "platform/gui/BorderlessKeyWindow.h"
 #include "platform/gui/ProgressIndicator.h"
 #include "platform/gui/View.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -28,28 +27,16 @@ constexpr int kSteps = 100000;
 struct Setup {
   Setup()
   {
-    static int argc = 1;
-    static char name[] = "bench_panels";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application::configureQtBeforeStart();
-    qt = new QApplication(argc, argv);
-    app = new Application(*qt);
+    benchApplication();
     panel = std::make_unique<BorderlessKeyWindow>(Rect(0, 0, 340, 60));
     panel->setContentView(new View(Rect(0, 0, 340, 60)));
     bar = new ProgressIndicator(Rect(20, 20, 300, 12));
     panel->contentView()->addSubview(bar);
     panel->orderFrontAndShow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!panel->surface()->windowHandle()->isExposed() && waited.elapsed() < 5000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitUntilExposed(*panel->surface());
     bar->setMaxValue(1);
   }
 
-  QApplication* qt;
-  Application* app;
   std::unique_ptr<BorderlessKeyWindow> panel;
   ProgressIndicator* bar = nullptr;
 };

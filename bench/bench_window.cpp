@@ -9,14 +9,13 @@
 //   ScrollWindow  scrollRect of the whole content (must stay under 5 ms),
 //                 with and without the flush that shows it
 #include "platform/drawing/GraphicsContext.h"
+#include "BenchWindows.h"
+
 #include "platform/gui/Application.h"
 #include "platform/gui/View.h"
 #include "platform/gui/Window.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -32,27 +31,15 @@ namespace {
 struct Setup {
   Setup()
   {
-    static int argc = 1;
-    static char name[] = "bench_window";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-      setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Application::configureQtBeforeStart();
-    qt = new QApplication(argc, argv);
-    app = new Application(*qt);
+    benchApplication();
     window = std::make_unique<Window>(Rect(0, 0, 2000, 1500), WindowKind::Document);
     window->makeKeyAndOrderFront();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window->surface()->windowHandle()->isExposed() && waited.elapsed() < 5000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitUntilExposed(*window->surface());
     window->retainedImage();
     window->displayIfNeeded();
     window->flushWindow();
   }
 
-  QApplication* qt;
-  Application* app;
   std::unique_ptr<Window> window;
 };
 
