@@ -16,5 +16,5 @@ target_link_libraries(pm_canvas PUBLIC pm_platform_gui Qt6::Gui Qt6::Widgets)
 target_link_libraries(pm_app PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::UiTools)
 # qpdf's headers need C++17 mode under clang with the GNU standard library;
 # the one file that includes them asks for no more.
-set_source_files_properties("${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfInspection.cpp"
+set_source_files_properties("${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfAnalysis.cpp"
   TARGET_DIRECTORY pm_platform PROPERTIES COMPILE_OPTIONS "-std=c++17")

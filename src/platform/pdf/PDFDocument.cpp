@@ -1,7 +1,7 @@
 #include "platform/pdf/PDFDocument.h"
 
 #include "platform/images/ImageDecoder.h"
-#include "platform/pdf/QpdfInspection.h"
+#include "platform/pdf/QpdfAnalysis.h"
 
 #include <poppler.h>
 

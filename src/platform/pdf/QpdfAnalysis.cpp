@@ -1,4 +1,4 @@
-#include "platform/pdf/QpdfInspection.h"
+#include "platform/pdf/QpdfAnalysis.h"
 
 // Use qpdf's interface without its old PointerHolder type.
 #define POINTERHOLDER_TRANSITION 4
