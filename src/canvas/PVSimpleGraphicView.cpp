@@ -73,6 +73,9 @@ void PVSimpleGraphicView::drawRect(const platform::Rect& dirtyRect)
   context->saveGraphicsState();
   context->setFillColor(backgroundColor_);
   context->fillRect(dirtyRect);
-  displayList_->drawMe(*context, PVDrawingContext::currentOptions(), dirtyRect);
+  // Shadows as the document canvas draws them at magnification 1.
+  PVDrawOptions options = PVDrawingContext::currentOptions();
+  options.shadowScale = 72.0 / PVSettingsHub::shared().screenDPI();
+  displayList_->drawMe(*context, options, dirtyRect);
   context->restoreGraphicsState();
 }

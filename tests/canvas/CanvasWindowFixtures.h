@@ -35,6 +35,7 @@ protected:
     imageArea = new RecordingView(platform::Rect(0, kStripeHeight, 400, 300 - kStripeHeight));
     content->addSubview(imageArea);
     canvas = new RecordingCanvas(platform::Rect(0, 0, 400, 300 - kStripeHeight));
+    canvas->takesFirstResponder = true;
     imageArea->addSubview(canvas);
     WindowDriver::showAndWait(*window);
     window->displayIfNeeded();
