@@ -5,6 +5,11 @@
 #include "CanvasWindowFixtures.h"
 
 #include "canvas/PVOverlayWindow.h"
+#include "platform/gui/DraggingDestination.h"
+#include "platform/gui/Pasteboard.h"
+#include "support/gui/ScriptedDrag.h"
+
+#include <QMimeData>
 
 namespace pellmark::testing {
 namespace {
@@ -45,6 +50,36 @@ TEST_F(OverlayWindowTest, DrawingAtAModelPointCoversTheCanvasThereAfterZoomAndSc
   driver->click(canvas->convertPointToView(Point{10.5, 10.5}, nullptr));
   EXPECT_EQ(canvas->types(),
             (std::vector{platform::gui::EventType::LeftMouseDown, platform::gui::EventType::LeftMouseUp}));
+}
+
+// The canvas's drop forwarding, as far as a colour drag is concerned.
+class ColourDrops : public platform::gui::DraggingDestination {
+public:
+  platform::gui::DragOperation draggingEntered(platform::gui::DraggingInfo&) override
+  {
+    steps.push_back("entered");
+    return platform::gui::kDragOperationCopy;
+  }
+  bool performDragOperation(platform::gui::DraggingInfo&) override
+  {
+    steps.push_back("perform");
+    return true;
+  }
+  std::vector<std::string> steps;
+};
+
+TEST_F(OverlayWindowTest, AColourDraggedOverTheOverlayDropsOnTheCanvas)
+{
+  PVOverlayWindow overlay(*canvas);
+  fill(*overlay.contentView(), Rect(90, 90, 40, 40), Qt::red);  // a temporary graphic under the drop
+  ColourDrops drops;
+  drops.registerForDraggedTypes(*canvas, {platform::gui::kColorPboardType});
+  QMimeData colour;
+  colour.setData(QString::fromStdString(platform::gui::Pasteboard::mimeTypeForType(platform::gui::kColorPboardType)),
+                 QByteArray("colour"));
+  const Point over = canvas->convertPointToView(Point{100, 100}, nullptr);
+  EXPECT_EQ(ScriptedDrag::deliver(*window, {over}, colour, Qt::CopyAction), Qt::CopyAction);
+  EXPECT_EQ(drops.steps, (std::vector<std::string>{"entered", "perform"}));
 }
 
 TEST_F(OverlayWindowTest, StartsClearAndClearingErasesEveryTemporaryGraphic)
