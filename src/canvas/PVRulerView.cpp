@@ -132,8 +132,11 @@ std::vector<PVRulerView::Tick> PVRulerView::ticks() const
     return {};
 
   std::vector<Tick> result;
-  for (double k = first; k <= last; ++k) {
-    const double value = k * finest;
+  // Counted in whole steps, so that a far-away origin, where adding one step
+  // no longer changes the number, still ends.
+  const long count = static_cast<long>(last - first);
+  for (long i = 0; i <= count; ++i) {
+    const double value = (first + static_cast<double>(i)) * finest;
     Tick tick;
     tick.location = map.offset + map.scale * (zero + value * unit_.pointsPerUnit);
     tick.level = static_cast<int>(steps.size()) - 1;

@@ -105,6 +105,10 @@ TEST_F(RulerViewTest, LargeNumbersAndNegativeOnesAreWrittenPlainly)
     for (const std::string& label : c.expected)
       EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
   }
+  // So far out that one step no longer changes the number: the ticks still end.
+  zoom(1, Point{1e18, 0});
+  ruler->setOriginOffset(-1e18);
+  EXPECT_LE(ruler->ticks().size(), 1000u);
 }
 
 TEST_F(RulerViewTest, UnknownUnitsAndTheRulerLine)
