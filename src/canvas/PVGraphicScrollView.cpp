@@ -86,7 +86,7 @@ void PVGraphicScrollView::drawRect(const Rect& dirtyRect)
 {
   // The corner where the rulers meet.
   if (platform::GraphicsContext* context = platform::GraphicsContext::current()) {
-    context->setFillColor(platform::Color::deviceRGB(0.93, 0.93, 0.93, 1));
+    context->setFillColor(PVRulerView::backgroundColor());
     context->fillRect(dirtyRect);
   }
 }
@@ -101,6 +101,8 @@ void PVGraphicScrollView::makeCanvasFirstResponder()
 
 void PVGraphicScrollView::attachGraphicView(PVRulerScrollClient& canvas)
 {
+  if (graphicView_)
+    detachGraphicView();  // the canvas's place is the image area again
   graphicView_ = &canvas;
   View& view = canvas.rulerScrollClientView();
   setFrame(view.frame());
@@ -127,7 +129,8 @@ void PVGraphicScrollView::attachGraphicView(PVRulerScrollClient& canvas)
     if (graphicView_ && (n.object == attachedCanvasView() || n.object == graphicView_))
       resetRulerOrigin();
   });
-  unitsObserver_ = notifications.addObserver(kUnitsChangedName, nullptr, [this](const platform::Notification&) { setUnits(); });
+  unitsObserver_ =
+      notifications.addObserver(kUnitsChangedName, nullptr, [this](const platform::Notification&) { setUnits(); });
 }
 
 void PVGraphicScrollView::detachGraphicView()

@@ -51,6 +51,6 @@ void PVPassMouseEventsImageView::drawRect(const platform::Rect&)
     return;
   const double fit = std::min({1.0, b.width() / size.width, b.height() / size.height});
   const platform::Size shown{size.width * fit, size.height * fit};
-  context->drawBitmap(*bitmap, platform::Rect(b.midX() - shown.width / 2, b.midY() - shown.height / 2,
-                                              shown.width, shown.height));
+  context->drawBitmap(
+      *bitmap, platform::Rect(b.midX() - shown.width / 2, b.midY() - shown.height / 2, shown.width, shown.height));
 }

@@ -20,8 +20,10 @@ constexpr int kMostTickLevels = 4;
 // Tick lengths as parts of the rule thickness, by level.
 constexpr double kTickLength[kMostTickLevels] = {1.0, 0.5, 0.35, 0.25};
 
-platform::Color rulerBackground() { return platform::Color::deviceRGB(0.93, 0.93, 0.93, 1); }
-platform::Color rulerInk() { return platform::Color::deviceRGB(0.25, 0.25, 0.25, 1); }
+platform::Color rulerInk()
+{
+  return platform::Color::deviceRGB(0.25, 0.25, 0.25, 1);
+}
 
 // The steps of a cycle in turn, for ever; a unit registered without one
 // steps by `fallback`.
@@ -43,6 +45,11 @@ std::string labelText(double value)
 }
 
 }  // namespace
+
+platform::Color PVRulerView::backgroundColor()
+{
+  return platform::Color::deviceRGB(0.93, 0.93, 0.93, 1);
+}
 
 PVRulerView::PVRulerView(Orientation orientation, const Rect& frame)
     : View(frame), orientation_(orientation), unit_(*platform::gui::RulerUnits::unitNamed("Inches"))
@@ -160,7 +167,7 @@ void PVRulerView::drawRect(const Rect& dirtyRect)
   if (!context)
     return;
   context->saveGraphicsState();
-  context->setFillColor(rulerBackground());
+  context->setFillColor(backgroundColor());
   context->fillRect(dirtyRect);
   context->setStrokeColor(rulerInk());
   context->setFillColor(rulerInk());

@@ -11,6 +11,7 @@
 // until they lie at least kMinimumLabelSpacing pixels apart. Label numbers
 // are written the same way whatever the user's locale.
 
+#include "platform/color/Color.h"
 #include "platform/gui/RulerUnits.h"
 #include "platform/gui/View.h"
 
@@ -39,6 +40,10 @@ public:
 
   // Measures in "Inches" until told otherwise.
   explicit PVRulerView(Orientation orientation, const platform::Rect& frame = platform::Rect());
+
+  // What a ruler is drawn on; the scroll view fills the corner between its
+  // rulers with it too.
+  static platform::Color backgroundColor();
 
   Orientation orientation() const { return orientation_; }
   double ruleThickness() const { return kRuleThickness; }

@@ -94,8 +94,8 @@ TEST_F(DocumentWindowTest, TitleAreaPressAndDragSetTheFlagsUntilTheMouseUpIsAnno
   platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
       kPVDocumentWindowCompletedMouseUp, static_cast<const platform::gui::Window*>(window.get()),
       [&](const platform::Notification&) {
-        seen.push_back({window->betweenWindowStripeMouseDownandUp(), window->windowStripeDragOccurred(),
-                        canvas->events.size()});
+        seen.push_back(
+            {window->betweenWindowStripeMouseDownandUp(), window->windowStripeDragOccurred(), canvas->events.size()});
       });
 
   // Above the content: where a title bar would be.

@@ -119,8 +119,8 @@ TEST_F(GraphicScrollViewTest, BothRulersFollowTheUnitSettingAndIgnoreAnUnknownOn
     std::int64_t setting;
     const char* expected;
   };
-  const Step steps[] = {{1, "Centimeters"}, {3, "Millimeters"}, {4, "Millimeters"}, {0, "Inches"},
-                        {-1, "Inches"},     {2, "Points"}};
+  const Step steps[] = {{1, "Centimeters"}, {3, "Millimeters"}, {4, "Millimeters"},
+                        {0, "Inches"},      {-1, "Inches"},     {2, "Points"}};
   EXPECT_EQ(scrollView->horizontalRulerView()->measurementUnits(), "Points");
   for (const Step& step : steps) {
     SCOPED_TRACE(step.setting);

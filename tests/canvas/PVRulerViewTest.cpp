@@ -51,8 +51,8 @@ TEST_F(RulerViewTest, LabelsStandFarEnoughApartAndMeasureTheClientInTheUnit)
     double magnification;
   };
   const Case cases[] = {
-      {"Inches", 72, 1},      {"Inches", 72, 0.05},   {"Inches", 72, 4},  {"Centimeters", 28.35, 1},
-      {"Centimeters", 28.35, 0.3}, {"Points", 1, 1}, {"Points", 1, 0.02}, {"Points", 1, 64},
+      {"Inches", 72, 1},           {"Inches", 72, 0.05}, {"Inches", 72, 4},   {"Centimeters", 28.35, 1},
+      {"Centimeters", 28.35, 0.3}, {"Points", 1, 1},     {"Points", 1, 0.02}, {"Points", 1, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.unit) + " at " + std::to_string(c.magnification));

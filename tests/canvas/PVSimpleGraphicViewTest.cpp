@@ -87,7 +87,8 @@ TEST_F(SimpleGraphicViewTest, MouseEventsReachTheDelegateEvenWhenTheWindowIsNotK
   driver->drag(Point{60, 55});
   driver->release(Point{60, 55});
   using platform::gui::EventType;
-  EXPECT_EQ(delegate.types, (std::vector{EventType::LeftMouseDown, EventType::LeftMouseDragged, EventType::LeftMouseUp}));
+  EXPECT_EQ(delegate.types,
+            (std::vector{EventType::LeftMouseDown, EventType::LeftMouseDragged, EventType::LeftMouseUp}));
 
   // Without a delegate the events go nowhere.
   view->setEventDelegate(nullptr);

@@ -33,8 +33,8 @@ TEST_F(PassMouseEventsViewTest, TheContainingViewGetsTheMouse)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::gui::View* pass = c.imageView ? static_cast<platform::gui::View*>(new PVPassMouseEventsImageView)
-                                            : new PVPassMouseEventsView;
+    platform::gui::View* pass =
+        c.imageView ? static_cast<platform::gui::View*>(new PVPassMouseEventsImageView) : new PVPassMouseEventsView;
     content->addSubview(pass);
     pass->setFrame(Rect(300, 200, 60, 40));
     content->events.clear();
