@@ -77,6 +77,11 @@ TEST_F(GraphicScrollViewTest, AttachingPutsTheRulersAroundTheCanvasInItsPlace)
 
   scrollView->windowResized();
   EXPECT_EQ(canvas->windowLayouts, 1);
+
+  // Attached again, it stays in the image area around the canvas.
+  scrollView->attachGraphicView(*canvas);
+  EXPECT_EQ(scrollView->superview(), imageArea);
+  EXPECT_EQ(canvas->superview(), scrollView->contentView());
 }
 
 TEST_F(GraphicScrollViewTest, RulerOriginsFollowTheCanvasBoundsSoTheirZeroStaysAtTheModelOrigin)
