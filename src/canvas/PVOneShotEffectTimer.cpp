@@ -1,22 +1,20 @@
 #include "canvas/PVOneShotEffectTimer.h"
 
-std::shared_ptr<PVOneShotEffectTimer> PVOneShotEffectTimer::oneShotWithTime(double seconds,
-                                                                            PVOneShotEffectDelegate* delegate,
-                                                                            platform::RunLoop& loop)
+std::shared_ptr<PVOneShotEffectTimer>
+PVOneShotEffectTimer::oneShotWithTime(double seconds, PVOneShotEffectDelegate* delegate, platform::RunLoop& loop)
 {
   std::shared_ptr<PVOneShotEffectTimer> timer(new PVOneShotEffectTimer(seconds, delegate, loop));
   timer->start();
   return timer;
 }
 
-std::shared_ptr<PVOneShotEffectTimer> PVOneShotEffectTimer::oneShotWithStandardFadeTimeForDelegate(
-    PVOneShotEffectDelegate* delegate, platform::RunLoop& loop)
+std::shared_ptr<PVOneShotEffectTimer>
+PVOneShotEffectTimer::oneShotWithStandardFadeTimeForDelegate(PVOneShotEffectDelegate* delegate, platform::RunLoop& loop)
 {
   return oneShotWithTime(kStandardFadeTime, delegate, loop);
 }
 
-PVOneShotEffectTimer::PVOneShotEffectTimer(double seconds, PVOneShotEffectDelegate* delegate,
-                                           platform::RunLoop& loop)
+PVOneShotEffectTimer::PVOneShotEffectTimer(double seconds, PVOneShotEffectDelegate* delegate, platform::RunLoop& loop)
     : loop_(loop), total_(seconds), delegate_(delegate)
 {
 }
@@ -30,7 +28,8 @@ void PVOneShotEffectTimer::start()
   if (delegate_)
     delegate_->oneShotWillBegin();
   // The tick holds the timer: it lives as long as it is scheduled.
-  timer_ = loop_.scheduleRepeatingTimer(kTickInterval, [self = shared_from_this()] { self->tick(); }, this);
+  timer_ = loop_.scheduleRepeatingTimer(
+      kTickInterval, [self = shared_from_this()] { self->tick(); }, this);
   start_ = loop_.now();
 }
 

@@ -27,8 +27,9 @@ public:
   // goes before the effect ends invalidates the timer first.
   static std::shared_ptr<PVOneShotEffectTimer> oneShotWithTime(double seconds, PVOneShotEffectDelegate* delegate,
                                                                platform::RunLoop& loop = platform::RunLoop::main());
-  static std::shared_ptr<PVOneShotEffectTimer> oneShotWithStandardFadeTimeForDelegate(
-      PVOneShotEffectDelegate* delegate, platform::RunLoop& loop = platform::RunLoop::main());
+  static std::shared_ptr<PVOneShotEffectTimer>
+  oneShotWithStandardFadeTimeForDelegate(PVOneShotEffectDelegate* delegate,
+                                         platform::RunLoop& loop = platform::RunLoop::main());
 
   ~PVOneShotEffectTimer();
   PVOneShotEffectTimer(const PVOneShotEffectTimer&) = delete;

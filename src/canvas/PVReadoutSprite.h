@@ -20,8 +20,7 @@ public:
   static constexpr double kShownAlpha = 0.9;
 
   // Inside `documentWindow`, hidden. Fades run on `loop`.
-  explicit PVReadoutSprite(platform::gui::Window& documentWindow,
-                           platform::RunLoop& loop = platform::RunLoop::main());
+  explicit PVReadoutSprite(platform::gui::Window& documentWindow, platform::RunLoop& loop = platform::RunLoop::main());
   ~PVReadoutSprite() override;
 
   PVReadoutSpriteView* spriteView() const;

@@ -28,8 +28,7 @@ std::vector<std::uint32_t> glyphsOf(const platform::Font& font, const std::strin
 
 PVReadoutSpriteView::PVReadoutSpriteView()
     : font_(platform::Font::matching("Helvetica", kFontSize).font),
-      roundRectColor_(platform::Color::calibratedWhite(2.0 / 3)),
-      textColor_(platform::Color::black())
+      roundRectColor_(platform::Color::calibratedWhite(2.0 / 3)), textColor_(platform::Color::black())
 {
 }
 

@@ -92,8 +92,8 @@ TEST_F(GraphicPickerTest, AGraphicInANearerRingComesFirstAtEveryScale)
     model.viewScale = scale;
     const Point centre{50 + 0.5 * scale, 50 + 0.5 * scale};
     auto far = model.add(PVPathGraphic::make(filledRect(Rect(50 - 4 * scale, 50, scale, scale), kRed)));
-    auto line = model.add(PVPathGraphic::make(
-        strokedLine({{centre.x + 3 * scale, 0}, {centre.x + 3 * scale, 100}}, kBlue, 0)));
+    auto line =
+        model.add(PVPathGraphic::make(strokedLine({{centre.x + 3 * scale, 0}, {centre.x + 3 * scale, 100}}, kBlue, 0)));
     PVGraphicPicker scaled(model);
     PVGraphicPickerPick pick;
     scaled.pickAtPoint(centre, pick);

@@ -38,14 +38,13 @@ TEST(ToolEventSnappingTest, TheNearestRayWinsUnlessTheStoredOneMustStay)
     std::int64_t multiple;
   };
   const Point start{100, 100};
-  for (const Case& c : {
-           Case{{110, 103}, 0, true, {110, 100}, 0},    // (10, 3) pixels: onto the horizontal ray
-           Case{{103, 110}, 0, true, {100, 110}, 2},    // on to (3, 10): the vertical ray, mid-drag
-           Case{{103, 110}, 0, false, {103, 100}, 0},   // a tool that keeps its ray: still horizontal
-           Case{{110, 110}, 0, false, {110, 100}, 0},   // exactly diagonal, but the stored ray stays
-           Case{{90, 101}, 0, true, {90, 100}, 4},      // left: the ray at 180 degrees
-           Case{{107, 93}, 0, true, {107, 93}, -1},     // down and right on the diagonal
-           Case{{104, 102}, 2, true, {103, 103}, 1}}) {  // nearer 45 than 0 degrees
+  for (const Case& c : {Case{{110, 103}, 0, true, {110, 100}, 0},     // (10, 3) pixels: onto the horizontal ray
+                        Case{{103, 110}, 0, true, {100, 110}, 2},     // on to (3, 10): the vertical ray, mid-drag
+                        Case{{103, 110}, 0, false, {103, 100}, 0},    // a tool that keeps its ray: still horizontal
+                        Case{{110, 110}, 0, false, {110, 100}, 0},    // exactly diagonal, but the stored ray stays
+                        Case{{90, 101}, 0, true, {90, 100}, 4},       // left: the ray at 180 degrees
+                        Case{{107, 93}, 0, true, {107, 93}, -1},      // down and right on the diagonal
+                        Case{{104, 102}, 2, true, {103, 103}, 1}}) {  // nearer 45 than 0 degrees
     const DragConstraint constrained = constrainToDragConstrainRay(start, c.point, c.stored, c.mayChange);
     SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
     expectNear(constrained.point, c.expected, kTolerance);
@@ -77,14 +76,14 @@ TEST(ToolEventSnappingTest, GridPointsRoundToTheSpacingAndComeBackOntoTheConstra
     Point expected;
   };
   const Point start{0, 0};
-  for (const Case& c : {
-           Case{{23.4, 23.4}, 1, {20, 20}},    // equal corrections: y stays, x follows the diagonal
-           // Off the diagonal (the ray of an earlier gesture is still stored):
-           Case{{21, 28.9}, 1, {20, 27.9}},    // x needs the smaller correction and stays
-           Case{{26, 26.5}, 1, {29.5, 30}},    // y needs the smaller correction and stays
-           Case{{-23.4, 23.4}, 3, {-20, 20}},  // the falling diagonal
-           Case{{33, 0}, 0, {30, 0}},          // horizontal: projected onto the line
-           Case{{0, 17}, 1, {0, 20}}}) {       // a diagonal rule with no slope: the grid point stays
+  for (const Case& c :
+       {Case{{23.4, 23.4}, 1, {20, 20}},  // equal corrections: y stays, x follows the diagonal
+                                          // Off the diagonal (the ray of an earlier gesture is still stored):
+        Case{{21, 28.9}, 1, {20, 27.9}},    // x needs the smaller correction and stays
+        Case{{26, 26.5}, 1, {29.5, 30}},    // y needs the smaller correction and stays
+        Case{{-23.4, 23.4}, 3, {-20, 20}},  // the falling diagonal
+        Case{{33, 0}, 0, {30, 0}},          // horizontal: projected onto the line
+        Case{{0, 17}, 1, {0, 20}}}) {       // a diagonal rule with no slope: the grid point stays
     SCOPED_TRACE(testing::Message() << c.constrained.x << ", " << c.constrained.y);
     const Point grid = snapPointToGrid(c.constrained, 10, 0.1);
     const Point onLine = bringGridPointOntoDragConstrainLine(grid, start, c.constrained, c.multiple);
