@@ -1,5 +1,6 @@
 #include "canvas/ToolEventSnapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -56,6 +57,11 @@ Point snapPointToGrid(Point point, double spacing, double recipSpacing)
   if (!(spacing > 0) || !std::isfinite(recipSpacing))
     return point;
   return {std::rint(point.x * recipSpacing) * spacing, std::rint(point.y * recipSpacing) * spacing};
+}
+
+double pathSnapTolerance(double oneScreenPixel, double maxLineWidth)
+{
+  return std::max(10 * oneScreenPixel, 2 * maxLineWidth);
 }
 
 Point bringGridPointOntoDragConstrainLine(Point gridPoint, Point start, Point constrained, std::int64_t angleMultiple)

@@ -48,6 +48,11 @@ platform::Point projectPointOnDragConstrainLine(platform::Point point, platform:
 // spacing that is not positive.
 platform::Point snapPointToGrid(platform::Point point, double spacing, double recipSpacing);
 
+// How far from the pointer path snapping looks for a path: 10 screen
+// pixels, or twice the widest line of the drawing attributes when that is
+// more, so that a wide stroke snaps anywhere on its ink.
+double pathSnapTolerance(double oneScreenPixel, double maxLineWidth);
+
 // A grid point brought back onto the constraint line from `start` through
 // `constrained`. An even multiple (horizontal or vertical) projects it onto
 // the line; an odd one (a diagonal) keeps the coordinate that needed the

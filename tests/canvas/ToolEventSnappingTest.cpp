@@ -95,4 +95,11 @@ TEST(ToolEventSnappingTest, GridPointsRoundToTheSpacingAndComeBackOntoTheConstra
   expectNear(bringGridPointOntoDragConstrainLine({0, 0}, {4, 4}, {4, 4}, 1), {0, 0}, kTolerance);
 }
 
+TEST(ToolEventSnappingTest, PathSnappingLooksTenScreenPixelsOrTwiceTheWidestLineAway)
+{
+  EXPECT_EQ(pathSnapTolerance(1, 8), 16);     // magnification 1, 8-point lines
+  EXPECT_EQ(pathSnapTolerance(1, 2), 10);
+  EXPECT_EQ(pathSnapTolerance(0.25, 1), 2.5);  // zoomed in four times
+}
+
 }  // namespace
