@@ -23,6 +23,7 @@
 #include "platform/gui/DialogScript.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -402,6 +403,59 @@ TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
   document->updateChangeCount(platform::gui::ChangeKind::Cleared);
   document->close();
   EXPECT_EQ(delegate.currentMainView(), nullptr) << "a closed document is no longer the canvas";
+}
+
+TEST_F(DesignDocumentsTest, OlderGenerationIsSavedBesideItselfAndNeverOverwritesAnotherFile)
+{
+  const std::string older = designFile("older.pl");
+  std::ifstream in(older, std::ios::binary);
+  const std::string olderBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  platform::gui::Document* document = controller.openDocument(older);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->fileType(), kOlderPellmarkFileType);
+
+  bool saved = false;
+  document->saveDocument([&](bool written) { saved = written; });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(document->fileName(), fs::canonical(older).string() + "2");
+  EXPECT_EQ(document->fileType(), kPellmarkFileType);
+  EXPECT_TRUE(fs::exists(older + "2"));
+  std::ifstream again(older, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), olderBytes)
+      << "the older file stays as it was";
+
+  // Opened again while its upgrade exists: the user is asked for a name.
+  const std::string second = designFile("second.pl");
+  std::ofstream(second + "2") << "someone else's file";
+  platform::gui::Document* secondDocument = controller.openDocument(second);
+  ASSERT_NE(secondDocument, nullptr);
+  DialogScript dialogs;
+  dialogs.then([](QDialog& panel) { panel.reject(); });
+  bool answered = false;
+  secondDocument->saveDocument([&](bool written) {
+    answered = true;
+    saved = written;
+  });
+  ASSERT_TRUE(DialogScript::runUntil([&] { return answered; }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+  std::ifstream kept(second + "2");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+            "someone else's file");
+}
+
+TEST_F(DesignDocumentsTest, DocumentWindowsShowTheMainMenu)
+{
+  auto& app = pellmark::testing::guiTestApplication();
+  platform::gui::Menu mainMenu("Main");
+  mainMenu.addItem("File", "").setSubmenu(std::make_unique<platform::gui::Menu>("File"));
+  app.setMainMenu(&mainMenu);
+  platform::gui::Document* document = controller.openDocument(designFile("menu.pl2"));
+  app.setMainMenu(nullptr);
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(document->window(), nullptr);
+  EXPECT_GT(platform::gui::WindowMenuBar::height(*document->window()), 0);
+  controller.removeDocument(*document);
 }
 
 }  // namespace
