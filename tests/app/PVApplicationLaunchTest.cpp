@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -322,9 +323,12 @@ protected:
   std::string path(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
 
   // A design file this program wrote, changed by `changes`.
-  std::string designFile(const std::string& name, const platform::PlistDictionary& changes = {})
+  std::string designFile(const std::string& name, const platform::PlistDictionary& changes = {},
+                         std::optional<platform::Color> background = std::nullopt)
   {
     PVGraphicsDocument document;
+    if (background)
+      document.design().setBackgroundColor(*background);
     platform::PlistDictionary dict = *document.propertyListRepresentationOfType(kPellmarkFileType);
     for (const auto& [key, value] : changes)
       dict[key] = value;
@@ -381,7 +385,7 @@ TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
   platform::UserDefaults defaults{""};
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   PVApplicationDelegate delegate{defaults, 1, center};
-  const std::string file = designFile("shown.pl2");
+  const std::string file = designFile("shown.pl2", {}, platform::Color::calibratedRGB(0, 0, 1));
   auto* document = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(file));
   ASSERT_NE(document, nullptr);
   platform::gui::Window* window = document->window();
@@ -389,6 +393,11 @@ TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
   EXPECT_EQ(window->title(), "shown");
   EXPECT_EQ(window->contentSize().width, 968);
   EXPECT_EQ(window->contentSize().height, 700);
+  window->display();
+  const QImage drawn = window->retainedImage();
+  const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+  EXPECT_LT(middle.red(), 30) << "the design's blue background fills the window";
+  EXPECT_GT(middle.blue(), 200);
 
   document->updateChangeCount(platform::gui::ChangeKind::Done);
   EXPECT_TRUE(window->isDocumentEdited());
