@@ -18,6 +18,8 @@ PVApplication::PVApplication(QApplication& app)
 
 PVApplication::~PVApplication()
 {
+  // The delegate may be gone already: nothing is routed to it any more.
+  setDelegate(nullptr);
   signals_.reset();
   applicationWindow_.reset();
   // Documents close their windows before the menu their bars show goes.
