@@ -1,5 +1,6 @@
 #include "canvas/PVGraphicsDocumentController.h"
 
+#include "canvas/PVDocumentWindow.h"
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVColor.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -54,8 +55,7 @@ protected:
   std::unique_ptr<platform::gui::Window> makeWindow() override
   {
     const platform::Size size = initialWindowSize();
-    auto window = std::make_unique<platform::gui::Window>(platform::Rect(platform::Point{}, size),
-                                                          platform::gui::WindowKind::Document);
+    auto window = std::make_unique<PVDocumentWindow>(platform::Rect(platform::Point{}, size));
     window->setContentView(new DesignView(platform::Rect(platform::Point{}, size), document_));
     if (auto* app = platform::gui::Application::shared(); app && app->mainMenu())
       platform::gui::WindowMenuBar::attach(*window, *app->mainMenu());
