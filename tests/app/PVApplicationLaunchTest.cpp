@@ -4,6 +4,7 @@
 #include "app/PVAboutPanel.h"
 #include "app/PVApplicationDelegate.h"
 #include "app/PVApplicationWindow.h"
+#include "app/PVMainMenu.h"
 #include "app/PVPaletteList.h"
 #include "canvas/PVGraphicsDocumentController.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -208,6 +209,52 @@ TEST_F(LaunchTest, QuitWithAnEditedDocumentAsksFirst)
   EXPECT_EQ(defaults.stringForKey("NSWindow Frame PVToolControlPalette"), "10 580 200 120 0 0 1440 877");
   EXPECT_TRUE(defaults.objectForKey("Palette Visible UITAG: 2816").has_value());
   delegate.setDocumentController(nullptr);
+}
+
+TEST_F(LaunchTest, QuitWithUnwritableSettingsStillDoesItsWork)
+{
+  // The settings file would be inside a plain file: it cannot be written.
+  const std::string blocker = folder.filePath("blocker").toStdString();
+  std::ofstream(blocker) << "a file, not a folder";
+  platform::UserDefaults unwritable(blocker + "/settings.ini");
+  PVApplicationDelegate other(unwritable, 1, center, runLoop);
+  unwritable.setString("NSWindow Frame PVToolControlPalette", "10 400 200 300 0 0 1440 877");
+  const std::string tmp = other.tmpFileDirectory().value();
+  other.applicationWillTerminate();
+  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_EQ(unwritable.stringForKey("NSWindow Frame PVToolControlPalette"), "10 580 200 120 0 0 1440 877");
+  PVSettingsHub::install(&delegate);
+}
+
+TEST_F(LaunchTest, MainMenuFileGivesTheCommandsTheirKeysAndActions)
+{
+  PVMainMenu mainMenu;
+  struct Item {
+    const char* menu;
+    const char* title;
+    const char* key;
+    const char* action;
+  };
+  const Item items[] = {
+      {"File", "New", "n", "newDocument:"},       {"File", "Open…", "o", "openDocument:"},
+      {"File", "Close", "w", "performClose:"},    {"File", "Save", "s", "saveDocument:"},
+      {"File", "Save As…", "S", "saveDocumentAs:"}, {"File", "Quit", "q", "terminate:"},
+      {"Edit", "Undo", "z", "undo:"},             {"Edit", "Redo", "y", "redo:"},
+      {"Help", "About Pellmark", "", "showAboutPanel:"},
+  };
+  for (const Item& expected : items) {
+    SCOPED_TRACE(expected.title);
+    platform::gui::MenuItem* top = mainMenu.menu().itemWithTitle(expected.menu);
+    ASSERT_TRUE(top && top->submenu());
+    platform::gui::MenuItem* item = top->submenu()->itemWithTitle(expected.title);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->keyEquivalent(), expected.key);
+    if (*expected.key) {
+      EXPECT_EQ(item->keyEquivalentModifierMask(), platform::gui::CommandKeyMask);
+    }
+    EXPECT_EQ(item->action(), expected.action);
+    EXPECT_EQ(item->target(), nullptr) << "sent along the responder chain";
+  }
 }
 
 TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)
