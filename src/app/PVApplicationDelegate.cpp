@@ -58,28 +58,26 @@ void makeFileReadTextSystem(PVApplicationDelegate& delegate)
   delegate.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
 }
 
-// The launch-time settings and the snapshot of the colour preferences are
-// read when the hub is made, before any of these steps.
-const std::vector<PVApplicationDelegate::LaunchStep> kFirstWakeUpSteps = {
-    {"the colour panel shows its opacity control", nullptr},
-    {"the millimetre ruler unit", registerMillimetres},
-    {"palettes placed, or those visible at the last quit shown", nullptr},
-    {"the brush manager", nullptr},
-    {"the view-less text system for text read from files", makeFileReadTextSystem},
-    {"menu item images and submenu delegates", nullptr},
-    {"the cursor readout palette, hidden", nullptr},
+using LaunchPhase = PVApplicationDelegate::LaunchPhase;
+
+// The launch in its order. The launch-time settings and the snapshot of the
+// colour preferences are read when the hub is made, before any of these.
+const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
+    {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
+    {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", nullptr},
+    {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
+    {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
+    {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", nullptr},
+    {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", nullptr},
+    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
+    {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
 };
 
-// Between the splash and the temporary folder, and after the CMYK probe.
-const std::vector<PVApplicationDelegate::LaunchStep> kEndOfLaunchingSteps = {
-    {"the colour panel opens on its own page", nullptr},
-    {"the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
-};
-
-void runSteps(const std::vector<PVApplicationDelegate::LaunchStep>& steps, PVApplicationDelegate& delegate)
+void runSteps(LaunchPhase phase, PVApplicationDelegate& delegate)
 {
-  for (const auto& step : steps)
-    if (step.run)
+  for (const auto& step : kLaunchSteps)
+    if (step.phase == phase && step.run)
       step.run(delegate);
 }
 
@@ -149,34 +147,25 @@ void PVApplicationDelegate::setDocumentController(platform::gui::DocumentControl
     documentController_->setWillTerminate([this] { applicationWillTerminate(); });
 }
 
-const std::vector<PVApplicationDelegate::LaunchStep>& PVApplicationDelegate::firstWakeUpSteps()
-{
-  return kFirstWakeUpSteps;
-}
-
-const std::vector<PVApplicationDelegate::LaunchStep>& PVApplicationDelegate::endOfLaunchingSteps()
-{
-  return kEndOfLaunchingSteps;
-}
-
 void PVApplicationDelegate::awakeFromNib()
 {
   if (awokeFromNib_)
     return;
   awokeFromNib_ = true;
-  runSteps(kFirstWakeUpSteps, *this);
+  runSteps(LaunchPhase::FirstWakeUp, *this);
 }
 
 void PVApplicationDelegate::applicationDidFinishLaunching()
 {
   PVAboutPanel::sharedPalette().orderFront();
   runLoop_.performAfterDelay(this, "endSplashPanel", 1.5, [this] { endSplashPanel(); });
-  runSteps(kEndOfLaunchingSteps, *this);
+  runSteps(LaunchPhase::AfterSplash, *this);
   // The folder is this process's own, so emptying it touches no other
   // program's files.
   if (platform::TemporaryFolder::processFolderPath())
     platform::TemporaryFolder::emptyProcessFolder();
   invertCMYKJpegsBeforeWriting_ = testForInvertedCMYKJpegWrite();
+  runSteps(LaunchPhase::AfterProbe, *this);
 }
 
 void PVApplicationDelegate::endSplashPanel()

@@ -41,9 +41,14 @@ public:
   // Shows an informational alert and waits for it to be dismissed.
   using AlertPresenter = std::function<void(const std::string& message, const std::string& informativeText)>;
 
-  // One step of the launch; later parts of the program fill their steps in
-  // the tables of PVApplicationDelegate.cpp.
+  // Where a step of the launch runs: at the first wake-up; at the end of
+  // launching after the splash, before the temporary folder is emptied; or
+  // after the CMYK JPEG probe.
+  enum class LaunchPhase { FirstWakeUp, AfterSplash, AfterProbe };
+  // One step of the launch, in the table of PVApplicationDelegate.cpp; the
+  // parts of the program that a step makes fill in its function.
   struct LaunchStep {
+    LaunchPhase phase;
     const char* what;
     void (*run)(PVApplicationDelegate& delegate);
   };
@@ -63,10 +68,8 @@ public:
   // Once the main menu is loaded: the first-wake-up steps (the millimetre
   // ruler unit, the view-less text system...). Later calls do nothing.
   void awakeFromNib();
-  static const std::vector<LaunchStep>& firstWakeUpSteps();
   // The splash, the temporary folder emptied, the CMYK JPEG probe.
   void applicationDidFinishLaunching();
-  static const std::vector<LaunchStep>& endOfLaunchingSteps();
   // Closes the splash; 2 s later the update-ready notification follows.
   void endSplashPanel();
   void postUpdateReadyNotification();
