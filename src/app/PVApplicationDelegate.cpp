@@ -31,7 +31,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 namespace {
 
