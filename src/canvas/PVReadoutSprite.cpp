@@ -21,8 +21,7 @@ const Rect kInitialFrame(0, 0, 10, 10);
 }  // namespace
 
 PVReadoutSprite::PVReadoutSprite(platform::gui::Window& documentWindow, platform::RunLoop& loop)
-    : Window(documentWindow.surface(), kInitialFrame), documentWindow_(documentWindow), loop_(loop),
-      frame_(kInitialFrame)
+    : Window(documentWindow.surface(), kInitialFrame), loop_(loop), frame_(kInitialFrame)
 {
   surface()->setAttribute(Qt::WA_TransparentForMouseEvents);
   surface()->setAttribute(Qt::WA_TranslucentBackground);
@@ -43,13 +42,17 @@ PVReadoutSpriteView* PVReadoutSprite::spriteView() const
 
 void PVReadoutSprite::setSpriteBackgroundColor(const platform::Color& color)
 {
-  spriteView()->setRoundRectColor(color);
-  spriteView()->displayIfNeeded();
+  if (PVReadoutSpriteView* view = spriteView()) {
+    view->setRoundRectColor(color);
+    view->displayIfNeeded();
+  }
 }
 
 void PVReadoutSprite::setSpriteText(const std::string& text)
 {
   PVReadoutSpriteView* view = spriteView();
+  if (!view)
+    return;
   view->setText(text, contrastingUIColor(view->roundRectColor()));
   const Size textSize = view->textSize();
   const double inset = PVReadoutSpriteView::kTextInset;
@@ -71,9 +74,13 @@ void PVReadoutSprite::placeSurface()
 {
   // Window coordinates run up from the bottom of the document window; the
   // surface's geometry runs down from its top.
-  const double top = documentWindow_.contentHeight() - frame_.maxY();
-  surface()->setGeometry(static_cast<int>(std::lround(frame_.minX())), static_cast<int>(std::lround(top)),
-                         static_cast<int>(std::ceil(frame_.width())), static_cast<int>(std::ceil(frame_.height())));
+  // Gone with the document window's surface.
+  QWidget* s = surface();
+  if (!s || !s->parentWidget())
+    return;
+  const double top = s->parentWidget()->height() - frame_.maxY();
+  s->setGeometry(static_cast<int>(std::lround(frame_.minX())), static_cast<int>(std::lround(top)),
+                 static_cast<int>(std::ceil(frame_.width())), static_cast<int>(std::ceil(frame_.height())));
   // A hidden surface hears of its new size only when shown; the view
   // draws at the new size now.
   if (platform::gui::View* content = contentView())
@@ -85,9 +92,11 @@ void PVReadoutSprite::show()
   stopFade();
   setAlphaValue(kShownAlpha);
   shown_ = true;
-  surface()->show();
-  surface()->raise();
-  spriteView()->display();
+  if (QWidget* s = surface()) {
+    s->show();
+    s->raise();
+    spriteView()->display();
+  }
 }
 
 void PVReadoutSprite::hide()
@@ -115,13 +124,15 @@ void PVReadoutSprite::oneShotComplete()
 {
   fade_.reset();
   shown_ = false;
-  surface()->hide();
+  if (QWidget* s = surface())
+    s->hide();
 }
 
 void PVReadoutSprite::setAlphaValue(double alpha)
 {
   alpha_ = std::clamp(alpha, 0.0, 1.0);
-  surface()->update();
+  if (QWidget* s = surface())
+    s->update();
 }
 
 void PVReadoutSprite::paintSurface(QWidget& surface, const QRect& dirty)

@@ -19,7 +19,8 @@ class PVReadoutSprite : public platform::gui::Window, private PVOneShotEffectDel
 public:
   static constexpr double kShownAlpha = 0.9;
 
-  // Inside `documentWindow`, hidden. Fades run on `loop`.
+  // Inside `documentWindow`, hidden. Fades run on `loop`. A sprite that
+  // outlives its document window does nothing.
   explicit PVReadoutSprite(platform::gui::Window& documentWindow, platform::RunLoop& loop = platform::RunLoop::main());
   ~PVReadoutSprite() override;
 
@@ -58,7 +59,6 @@ private:
   void placeSurface();
   void stopFade();
 
-  platform::gui::Window& documentWindow_;
   platform::RunLoop& loop_;
   platform::Size offset_{8, 8};
   platform::Rect frame_;

@@ -186,6 +186,21 @@ TEST_F(ReadoutSpriteTest, HidingFadesOutOnTheClockAndShowingDuringTheFadeStopsIt
   EXPECT_EQ(loop.scheduledCount(), 0u);
 }
 
+TEST_F(ReadoutSpriteTest, ASpriteThatOutlivesItsDocumentWindowDoesNothing)
+{
+  sprite->show();
+  sprite->hide();
+  overlay.reset();
+  driver.reset();
+  window.reset();
+  sprite->setSpriteBackgroundColor(platform::Color::white());
+  sprite->setSpriteText("Distance: 1.00 in");
+  sprite->show();
+  sprite->hide();
+  loop.advanceBy(1);
+  EXPECT_FALSE(sprite->isShown());
+}
+
 TEST_F(ReadoutSpriteTest, ASpriteThatGoesDuringItsFadeIsNeverCalledBack)
 {
   sprite->show();

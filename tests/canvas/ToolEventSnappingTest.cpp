@@ -77,8 +77,8 @@ TEST(ToolEventSnappingTest, GridPointsRoundToTheSpacingAndComeBackOntoTheConstra
   };
   const Point start{0, 0};
   for (const Case& c :
-       {Case{{23.4, 23.4}, 1, {20, 20}},  // equal corrections: y stays, x follows the diagonal
-                                          // Off the diagonal (the ray of an earlier gesture is still stored):
+       {Case{{23.4, 23.4}, 1, {20, 20}},    // equal corrections: y stays, x follows the diagonal
+                                            // Off the diagonal (the ray of an earlier gesture is still stored):
         Case{{21, 28.9}, 1, {20, 27.9}},    // x needs the smaller correction and stays
         Case{{26, 26.5}, 1, {29.5, 30}},    // y needs the smaller correction and stays
         Case{{-23.4, 23.4}, 3, {-20, 20}},  // the falling diagonal
@@ -97,7 +97,7 @@ TEST(ToolEventSnappingTest, GridPointsRoundToTheSpacingAndComeBackOntoTheConstra
 
 TEST(ToolEventSnappingTest, PathSnappingLooksTenScreenPixelsOrTwiceTheWidestLineAway)
 {
-  EXPECT_EQ(pathSnapTolerance(1, 8), 16);     // magnification 1, 8-point lines
+  EXPECT_EQ(pathSnapTolerance(1, 8), 16);  // magnification 1, 8-point lines
   EXPECT_EQ(pathSnapTolerance(1, 2), 10);
   EXPECT_EQ(pathSnapTolerance(0.25, 1), 2.5);  // zoomed in four times
 }
