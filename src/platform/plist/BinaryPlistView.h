@@ -30,8 +30,22 @@ public:
   // The top object.
   PlistNode root() const;
 
-  // Objects by their number in the offset table; only for numbers handed out
-  // by this view (root() and the calls below).
+  // Where the parts of the file lie, from its trailer.
+  struct Layout {
+    unsigned offsetSize = 0;
+    unsigned refSize = 0;
+    std::uint64_t objectCount = 0;
+    std::uint64_t topObject = 0;
+    std::uint64_t tableOffset = 0;
+  };
+
+private:
+  friend class PlistNode;
+
+  BinaryPlistView(std::span<const std::uint8_t> bytes, const Layout& layout) : bytes_(bytes), layout_(layout) {}
+
+  // Objects by their number in the offset table, as nodes ask for them: only
+  // numbers handed out by this view (root() and the calls below) reach here.
   PlistKind kindOf(std::uint64_t object) const;
   // The elements of an array or the entries of a dictionary; 0 for other kinds.
   std::uint64_t countOf(std::uint64_t object) const;
@@ -44,18 +58,6 @@ public:
   PlistValue decode(std::uint64_t object) const;
   // A dictionary's entries but those under `leftOut`.
   PlistDictionary decodeDictionary(std::uint64_t dictionary, std::span<const std::string_view> leftOut) const;
-
-  // Where the parts of the file lie, from its trailer.
-  struct Layout {
-    unsigned offsetSize = 0;
-    unsigned refSize = 0;
-    std::uint64_t objectCount = 0;
-    std::uint64_t topObject = 0;
-    std::uint64_t tableOffset = 0;
-  };
-
-private:
-  BinaryPlistView(std::span<const std::uint8_t> bytes, const Layout& layout) : bytes_(bytes), layout_(layout) {}
 
   std::uint64_t readUnsigned(std::uint64_t at, unsigned size) const;
   std::uint64_t offsetOf(std::uint64_t object) const;

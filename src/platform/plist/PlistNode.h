@@ -23,7 +23,6 @@ public:
   PlistNode() = default;
   // A node for a decoded value; absent when `value` is null.
   explicit PlistNode(const PlistValue* value) : value_(value) {}
-  PlistNode(const BinaryPlistView& view, std::uint64_t object) : view_(&view), object_(object) {}
 
   bool exists() const { return value_ || view_; }
   // Null when absent.
@@ -70,6 +69,11 @@ public:
   PlistValue decode() const;
 
 private:
+  friend class BinaryPlistView;
+
+  // Object `object` of `view`, which checked it.
+  PlistNode(const BinaryPlistView& view, std::uint64_t object) : view_(&view), object_(object) {}
+
   static const PlistValue& nullValue();
   static const PlistDictionary& emptyDictionary();
 
