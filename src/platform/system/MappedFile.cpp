@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -35,6 +37,30 @@ private:
   int fd_;
 };
 
+// Whether the file lies on a local disk's file system. A mapped file's read
+// error arrives as a signal that ends the program, not as an error to
+// report: a file on a network share or on a stick that may be pulled out is
+// read instead.
+bool onLocalDisk(int fd)
+{
+  constexpr unsigned long kZfsMagic = 0x2fc12fc1;
+  struct statfs fileSystem {};
+  if (::fstatfs(fd, &fileSystem) != 0)
+    return false;
+  switch (static_cast<unsigned long>(fileSystem.f_type)) {
+  case EXT4_SUPER_MAGIC:
+  case XFS_SUPER_MAGIC:
+  case BTRFS_SUPER_MAGIC:
+  case F2FS_SUPER_MAGIC:
+  case TMPFS_MAGIC:
+  case OVERLAYFS_SUPER_MAGIC:
+  case kZfsMagic:
+    return true;
+  default:
+    return false;
+  }
+}
+
 }  // namespace
 
 Result<MappedFile> MappedFile::open(const std::string& path, std::size_t maxBytes)
@@ -54,7 +80,7 @@ Result<MappedFile> MappedFile::open(const std::string& path, std::size_t maxByte
   const auto size = static_cast<std::size_t>(info.st_size);
   if (size == 0)
     return file;
-  void* start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+  void* start = onLocalDisk(fd.get()) ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.get(), 0) : MAP_FAILED;
   if (start == MAP_FAILED) {
     Result<std::vector<std::uint8_t>> read = readFileBytes(path, maxBytes);
     if (!read)

@@ -1,12 +1,13 @@
 #pragma once
 // A file's bytes, mapped read-only into memory instead of copied: a large
 // document is read where it lies, its pages taken from the file as they are
-// reached and given back by the system when memory is short. Where a file
-// cannot be mapped, its bytes are read instead.
+// reached and given back by the system when memory is short. Only files on a
+// local disk are mapped; any other file, and one that cannot be mapped, is
+// read into memory instead.
 //
 // The program replaces the files it saves by renaming a new file over them,
-// which leaves a mapped file as it was; a file cut short in place by another
-// program while it is mapped cannot be read to its end.
+// which leaves a mapped file as it was. A mapped file that another program
+// cuts short in place while it is being read ends the program.
 
 #include "platform/runtime/Result.h"
 
