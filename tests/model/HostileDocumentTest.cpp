@@ -30,6 +30,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,16 +253,49 @@ TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBefore
   struct Case {
     const char* name;
     const Bytes& bytes;
-    std::size_t kept;
+    double side;
+    std::size_t read;
   };
   // Each 4 MB picture charges its rows twice (decompressed, then copied
-  // into the bitmap): four fit in 40 MB.
-  for (const Case& c : {Case{"gigabyte pictures", gigabyte, 0}, Case{"moderate pictures", moderate, 4}}) {
+  // into the bitmap): four fit in 40 MB. The pictures past the budget are
+  // kept unread, shown as placeholders, and saved back as they came.
+  for (const Case& c : {Case{"gigabyte pictures", gigabyte, 16384, 0}, Case{"moderate pictures", moderate, 1024, 4}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(withinCap([&] { return read(c.bytes)->design().graphicsLayer(0)->graphics().size() == c.kept; }));
+    EXPECT_TRUE(withinCap([&] { return read(c.bytes)->design().graphicsLayer(0)->graphics().size() == 12; }));
     const auto doc = read(c.bytes);
-    EXPECT_EQ(doc->design().graphicsLayer(0)->graphics().size(), c.kept);
-    EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use (40 MB in all)"), 12 - c.kept);
+    const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+    ASSERT_EQ(graphics.size(), 12u);
+    EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use (40 MB in all)"), 12 - c.read);
+    std::size_t read = 0;
+    for (const auto& graphic : graphics) {
+      auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+      ASSERT_TRUE(picture);
+      if (!picture->image().representations().empty()) {
+        ++read;
+        continue;
+      }
+      EXPECT_EQ(picture->image().size(), (platform::Size{c.side, c.side})) << "placed at its stored size";
+      std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
+      picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
+      EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
+      PVContextInfo context;
+      const std::shared_ptr<PVGraphic> copy = picture->copyMe();
+      ASSERT_TRUE(copy);
+      EXPECT_EQ(*copy->propertyListRepresentation(context).data("k049"),
+                *picture->propertyListRepresentation(context).data("k049"))
+          << "a copy keeps the unread picture";
+    }
+    EXPECT_EQ(read, c.read);
+
+    PlistValue original = *platform::fromBinary(c.bytes);
+    std::vector<Bytes> stored;
+    forEachPicture(original, [&](PlistDictionary& dict) { stored.push_back(*dict.data("k049")); });
+    PlistValue saved = *doc->propertyListRepresentationOfType(kPellmarkFileType);
+    std::size_t unchanged = 0;
+    forEachPicture(saved, [&](PlistDictionary& dict) {
+      unchanged += std::find(stored.begin(), stored.end(), *dict.data("k049")) != stored.end() ? 1 : 0;
+    });
+    EXPECT_GE(unchanged, 12 - c.read) << "each unread picture is saved as it came";
   }
 }
 

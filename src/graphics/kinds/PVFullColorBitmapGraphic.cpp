@@ -240,6 +240,7 @@ std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Im
 void PVFullColorBitmapGraphic::takeImage(Image image)
 {
   image_ = std::move(image);
+  unread_.reset();
   kind_ = imageRepTypeOfImage(image_);
   width_ = static_cast<std::int64_t>(image_.size().width);
   height_ = static_cast<std::int64_t>(image_.size().height);
@@ -415,7 +416,15 @@ void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
 {
-  std::shared_ptr<PVFullColorBitmapGraphic> copy = withImage(image_);
+  std::shared_ptr<PVFullColorBitmapGraphic> copy;
+  if (unread_) {
+    copy = create<PVFullColorBitmapGraphic>();
+    copy->takeImage(image_);
+    copy->unread_ = unread_;
+    copy->makeObjectIDMask();
+  } else {
+    copy = withImage(image_);
+  }
   if (!copy)
     return nullptr;
   copyPlacementAndEffectsTo(*copy);
@@ -459,6 +468,11 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
   dict[kHeightKey] = height_;
   dict[kConstantZeroKey] = 0;
   dict[kConstantTrueSecondKey] = true;
+  if (unread_) {
+    dict[kCompressedImageKey] = unread_->compressed;
+    dict[kImageArchiveLengthKey] = unread_->length;
+    return dict;
+  }
   const platform::PlistData archive = archiveImage(image_);
   if (archive.empty()) {
     context.reportProblem("A placed image is too large to be stored and was left out.");
@@ -494,36 +508,41 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     return nullptr;
   }
   // Charged before anything is decompressed: a document that repeats a
-  // picture within each stream's limit is stopped at its total.
-  if (!context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
-    reportOverBudget(context);
-    return nullptr;
+  // picture within each stream's limit is stopped at its total. A picture
+  // past the total is honest data all the same: it is kept unread.
+  std::optional<Image> image;
+  if (context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
+    const platform::Result<std::vector<std::uint8_t>> archive =
+        platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
+    if (!archive) {
+      context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
+      return nullptr;
+    }
+    const std::uint64_t refusalsBefore = context.budget.refusals();
+    image = unarchiveImage(*archive, &context.budget);
+    if (!image && context.budget.refusals() == refusalsBefore) {
+      context.reportProblem("The picture of a placed image could not be read.");
+      return nullptr;
+    }
   }
-  const platform::Result<std::vector<std::uint8_t>> archive =
-      platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
-  if (!archive) {
-    context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
-    return nullptr;
+  if (!image) {
+    if (!graphic->keepUnreadPicture(*data, *length, *width, *height, context))
+      return nullptr;
+  } else {
+    if (image->representations().empty() || !isUsableImageSize(image->size())) {
+      context.reportProblem("The picture of a placed image could not be read.");
+      return nullptr;
+    }
+    graphic->takeImage(std::move(*image));
+    if (graphic->width_ != *width || graphic->height_ != *height) {
+      context.reportProblem("A placed image's stored size disagrees with its picture.");
+      return nullptr;
+    }
+    if (graphic->kind_ == ImageRepKind::EPS)
+      graphic->convertEPSSource(context);
+    if (graphic->kind_ == ImageRepKind::PDF)
+      graphic->reportUndrawablePDF(context);
   }
-  const std::uint64_t refusalsBefore = context.budget.refusals();
-  std::optional<Image> image = unarchiveImage(*archive, &context.budget);
-  if (!image && context.budget.refusals() != refusalsBefore) {
-    reportOverBudget(context);
-    return nullptr;
-  }
-  if (!image || image->representations().empty() || !isUsableImageSize(image->size())) {
-    context.reportProblem("The picture of a placed image could not be read.");
-    return nullptr;
-  }
-  graphic->takeImage(std::move(*image));
-  if (graphic->width_ != *width || graphic->height_ != *height) {
-    context.reportProblem("A placed image's stored size disagrees with its picture.");
-    return nullptr;
-  }
-  if (graphic->kind_ == ImageRepKind::EPS)
-    graphic->convertEPSSource(context);
-  if (graphic->kind_ == ImageRepKind::PDF)
-    graphic->reportUndrawablePDF(context);
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
   if (!transform)
@@ -542,10 +561,21 @@ void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
                           "); it is kept as it was and shown as a placeholder.");
 }
 
-void PVFullColorBitmapGraphic::reportOverBudget(PVContextInfo& context)
+bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& compressed, std::int64_t length,
+                                                 std::int64_t width, std::int64_t height, PVContextInfo& context)
 {
-  context.reportProblem("A placed image was left out: its picture would take more memory than a document may use (" +
-                        std::to_string(context.budget.limits().bytes >> 20) + " MB in all).");
+  const platform::Size size{static_cast<double>(width), static_cast<double>(height)};
+  if (!isUsableImageSize(size)) {
+    context.reportProblem("A placed image names an impossible size (" + std::to_string(width) + " by " +
+                          std::to_string(height) + ").");
+    return false;
+  }
+  context.reportProblem("A placed image's picture was not read: it would take more memory than a document may use (" +
+                        std::to_string(context.budget.limits().bytes >> 20) +
+                        " MB in all); it is kept as it was and shown as a placeholder.");
+  takeImage(Image(size));
+  unread_ = UnreadPicture{compressed, length};
+  return true;
 }
 
 void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)

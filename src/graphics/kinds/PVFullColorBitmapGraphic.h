@@ -12,7 +12,8 @@
 //
 // PICT pictures cannot be drawn here: they are kept, written back as they
 // were and shown as a placeholder. So are EPS pictures that Ghostscript
-// could not turn into PDF when a document was read.
+// could not turn into PDF when a document was read, and pictures the
+// reader's budget had no room for: those are kept as stored, unread.
 
 #include "graphics/kinds/BitmapMasks.h"
 #include "graphics/kinds/PVBitmapGraphic.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -118,12 +120,24 @@ private:
   // An EPS source read from a document becomes a PDF image, in the time
   // the document's budget has left; on failure the EPS stays, reported.
   void convertEPSSource(PVContextInfo& context);
-  static void reportOverBudget(PVContextInfo& context);
+  // A picture the document's budget has no room for keeps its stored data
+  // unread and is shown as a placeholder of its stored size; the reader
+  // says so. False when that size is unusable.
+  bool keepUnreadPicture(const platform::PlistData& compressed, std::int64_t length, std::int64_t width,
+                         std::int64_t height, PVContextInfo& context);
   // A PDF picture poppler cannot open, or whose page failed its trial
   // drawing, is kept and shown as a placeholder; the reader says so.
   void reportUndrawablePDF(PVContextInfo& context) const;
 
+  // A stored picture left unread: its compressed archive and the archive's
+  // length, written back as they came.
+  struct UnreadPicture {
+    platform::PlistData compressed;
+    std::int64_t length = 0;
+  };
+
   platform::Image image_;
+  std::optional<UnreadPicture> unread_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
   platform::PDFDocumentRef pdf_;  // the PDF source, opened once
   PVMaskBytes idMask_;
