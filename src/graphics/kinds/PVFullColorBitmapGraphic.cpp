@@ -555,7 +555,7 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
 
 void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
 {
-  const std::string problem = pdf_ ? pdf_->drawingProblem(0) : "it cannot be opened";
+  const std::string problem = pdf_ ? pdf_->drawingProblem(0, context.budget) : "it cannot be opened";
   if (!problem.empty())
     context.reportProblem("A PDF picture cannot be drawn (" + problem +
                           "); it is kept as it was and shown as a placeholder.");
