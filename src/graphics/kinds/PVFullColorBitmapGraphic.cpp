@@ -1,5 +1,6 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/GraphicKeys.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
@@ -10,7 +11,6 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <variant>
@@ -538,10 +538,10 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
       context.reportProblem("A placed image's stored size disagrees with its picture.");
       return nullptr;
     }
-    if (graphic->kind_ == ImageRepKind::EPS)
-      graphic->convertEPSSource(context);
-    if (graphic->kind_ == ImageRepKind::PDF)
-      graphic->reportUndrawablePDF(context);
+    if (graphic->kind_ == ImageRepKind::PDF) {
+      if (std::string problem = graphic->undrawablePDFProblem(context); !problem.empty())
+        context.reportProblem(std::move(problem));
+    }
   }
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
@@ -550,15 +550,17 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->xform_ = *transform;
   graphic->resetBounds();
   graphic->makeObjectIDMask();
+  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty())
+    PVPictureConversionBatch::convert(graphic, context);
   return graphic;
 }
 
-void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
+std::string PVFullColorBitmapGraphic::undrawablePDFProblem(PVContextInfo& context) const
 {
   const std::string problem = pdf_ ? pdf_->drawingProblem(0, context.budget) : "it cannot be opened";
-  if (!problem.empty())
-    context.reportProblem("A PDF picture cannot be drawn (" + problem +
-                          "); it is kept as it was and shown as a placeholder.");
+  if (problem.empty())
+    return {};
+  return "A PDF picture cannot be drawn (" + problem + "); it is kept as it was and shown as a placeholder.";
 }
 
 bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& compressed, std::int64_t length,
@@ -578,37 +580,40 @@ bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& comp
   return true;
 }
 
-void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
+std::span<const std::uint8_t> PVFullColorBitmapGraphic::epsSource() const
 {
   const DataImageRep* eps = nullptr;
   for (const platform::ImageRep& rep : image_.representations()) {
     if (const auto* data = std::get_if<DataImageRep>(&rep); data && data->kind == DataImageRep::Kind::EPS)
       eps = data;  // the last one
   }
-  if (!eps)
-    return;
+  return eps ? std::span<const std::uint8_t>(eps->data) : std::span<const std::uint8_t>();
+}
+
+void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScriptConversion> conversion,
+                                              const std::vector<platform::ProblemPlace>& place,
+                                              PVContextInfo& context)
+{
+  const auto report = [&](std::string what) { context.problems.reportAt(place, std::move(what)); };
   // The document's pictures share one time for their conversions, so that
   // many pictures made to stall cost that time once, not each its own.
-  if (!context.budget.conversionTimeLeft()) {
-    context.reportProblem("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
-                          std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
-                          " s) has run out; it is kept as it was and shown as a placeholder.");
+  if (!conversion) {
+    report("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
+           std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
+           " s) has run out; it is kept as it was and shown as a placeholder.");
     return;
   }
-  platform::PostScriptConverter::Limits limits;
-  limits.seconds = context.budget.conversionSecondsFor(limits.seconds);
-  const auto start = std::chrono::steady_clock::now();
-  const platform::PostScriptConversion conversion = platform::PostScriptConverter(limits).convertData(eps->data);
-  context.budget.spendConversionSeconds(
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  platform::Result<Image> pdf =
-      conversion ? platform::imageWithPDFData(*conversion) : platform::Result<Image>(conversion.failure());
+  platform::Result<Image> pdf = *conversion ? platform::imageWithPDFData(std::move(*conversion).value())
+                                            : platform::Result<Image>(conversion->failure());
   if (!pdf) {
-    context.reportProblem("An EPS picture could not be turned into PDF (" + pdf.error() +
-                          "); it is kept as it was and shown as a placeholder.");
+    report("An EPS picture could not be turned into PDF (" + pdf.error() +
+           "); it is kept as it was and shown as a placeholder.");
     return;
   }
   // The placement was made for the EPS picture's size.
   pdf->setSize(image_.size());
   takeImage(std::move(*pdf));
+  if (std::string problem = undrawablePDFProblem(context); !problem.empty())
+    report(std::move(problem));
+  makeObjectIDMask();
 }

@@ -88,6 +88,47 @@ std::optional<TemporaryFolder> conversionFolder()
   return TemporaryFolder::create("conversion", *folder);
 }
 
+std::vector<std::string> ghostscriptArguments(const std::string& inputPath, const std::string& outputPath)
+{
+  return {
+      "pellmark-postscript",
+      "-dSAFER",
+      "-dBATCH",
+      "-dNOPAUSE",
+      "-dQUIET",
+      "-sDEVICE=pdfwrite",
+      // An EPS page is its bounding box; a page is never turned to its text.
+      "-dEPSCrop",
+      "-dAutoRotatePages=/None",
+      "-dFirstPage=1",
+      "-dLastPage=1",
+      "-sOutputFile=" + escapedOutputPath(outputPath),
+      "-f",
+      inputPath,
+  };
+}
+
+// The PDF a child left at `outputPath`, or why there is none.
+PostScriptConversion resultOf(const ChildOutcome& end, const std::string& outputPath)
+{
+  const std::string detail = end.messages.empty() ? std::string() : ": " + end.firstMessageLine();
+  if (!end.started)
+    return failure("cannot start the conversion");
+  if (end.timedOut)
+    return failure("the PostScript conversion took too long and was stopped");
+  if (const std::optional<int> signal = end.signal())
+    return failure("the PostScript conversion stopped with signal " + std::to_string(*signal) + detail);
+  if (!end.succeeded())
+    return failure("Ghostscript could not convert the PostScript" + detail);
+
+  Result<std::vector<std::uint8_t>> pdf = readFileBytes(outputPath, kMaxPDFBytes);
+  if (!pdf)
+    return failure("cannot read the converted PDF: " + pdf.error());
+  if (Result<PDFDocumentRef> document = PDFDocument::fromData(*pdf); !document)
+    return failure("the PostScript conversion gave no usable PDF: " + document.error());
+  return pdf;
+}
+
 }  // namespace
 
 PostScriptConversion PostScriptConverter::convertFile(const std::string& path) const
@@ -105,63 +146,91 @@ PostScriptConversion PostScriptConverter::convertFile(const std::string& path) c
 
 PostScriptConversion PostScriptConverter::convertData(std::span<const std::uint8_t> data) const
 {
-  if (data.empty())
-    return failure("the PostScript data is empty");
-  const std::optional<TemporaryFolder> work = conversionFolder();
-  if (!work)
-    return failure("no temporary folder for the conversion");
-  const std::string input = work->path() + "/input.eps";
+  std::optional<PostScriptConversion> conversion = convertAll({data}, 1, limits_.seconds + 1).front();
+  return conversion ? std::move(*conversion) : failure("cannot start the conversion");
+}
+
+struct PostScriptConverter::Job {
+  std::optional<TemporaryFolder> folder;
+  std::string output;
+  std::vector<std::string> arguments;
+  std::vector<char*> argv;
+  std::optional<std::string> failure;  // why it cannot run
+
+  void setArguments(const std::string& inputPath)
   {
+    output = folder->path() + "/converted.pdf";
+    arguments = ghostscriptArguments(inputPath, output);
+    for (std::string& a : arguments)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+  }
+
+  // The data written into the job's own folder, ready to run.
+  static Job forData(std::span<const std::uint8_t> data)
+  {
+    Job job;
+    if (data.empty()) {
+      job.failure = "the PostScript data is empty";
+      return job;
+    }
+    job.folder = conversionFolder();
+    if (!job.folder) {
+      job.failure = "no temporary folder for the conversion";
+      return job;
+    }
+    const std::string input = job.folder->path() + "/input.eps";
     std::ofstream out(input, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out)
-      return failure("cannot write the PostScript data for the conversion");
+    if (!out) {
+      job.failure = "cannot write the PostScript data for the conversion";
+      return job;
+    }
+    job.setArguments(input);
+    return job;
   }
-  return run(input, work->path());
+};
+
+std::vector<std::optional<PostScriptConversion>> PostScriptConverter::convertAll(
+    const std::vector<std::span<const std::uint8_t>>& inputs, std::size_t maxRunning, double totalSeconds) const
+{
+  std::vector<Job> jobs;
+  jobs.reserve(inputs.size());
+  std::vector<std::function<int(int)>> works;
+  std::vector<std::size_t> jobOfWork;
+  for (std::span<const std::uint8_t> input : inputs) {
+    jobs.push_back(Job::forData(input));
+    Job& job = jobs.back();
+    if (job.failure)
+      continue;
+    works.emplace_back([&job](int messageFd) { return runGhostscript(job.argv, messageFd, job.folder->path()); });
+    jobOfWork.push_back(jobs.size() - 1);
+  }
+  std::vector<std::optional<PostScriptConversion>> conversions(inputs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].failure)
+      conversions[i] = failure(*jobs[i].failure);
+  }
+  const std::vector<std::optional<ChildOutcome>> outcomes =
+      runInLimitedChildren(works, limits_, maxRunning, totalSeconds);
+  for (std::size_t w = 0; w < outcomes.size(); ++w) {
+    if (outcomes[w])
+      conversions[jobOfWork[w]] = resultOf(*outcomes[w], jobs[jobOfWork[w]].output);
+  }
+  return conversions;
 }
 
 PostScriptConversion PostScriptConverter::run(const std::string& inputPath, const std::string& workFolder) const
 {
   const std::string outputPath = workFolder + "/converted.pdf";
-  std::vector<std::string> arguments = {
-      "pellmark-postscript",
-      "-dSAFER",
-      "-dBATCH",
-      "-dNOPAUSE",
-      "-dQUIET",
-      "-sDEVICE=pdfwrite",
-      // An EPS page is its bounding box; a page is never turned to its text.
-      "-dEPSCrop",
-      "-dAutoRotatePages=/None",
-      "-dFirstPage=1",
-      "-dLastPage=1",
-      "-sOutputFile=" + escapedOutputPath(outputPath),
-      "-f",
-      inputPath,
-  };
+  std::vector<std::string> arguments = ghostscriptArguments(inputPath, outputPath);
   std::vector<char*> argv;
   for (std::string& a : arguments)
     argv.push_back(a.data());
   argv.push_back(nullptr);
-
   const ChildOutcome end = runInLimitedChild(
       [&](int messageFd) { return runGhostscript(argv, messageFd, workFolder); }, limits_);
-  const std::string detail = end.messages.empty() ? std::string() : ": " + end.firstMessageLine();
-  if (!end.started)
-    return failure("cannot start the conversion");
-  if (end.timedOut)
-    return failure("the PostScript conversion took too long and was stopped");
-  if (const std::optional<int> signal = end.signal())
-    return failure("the PostScript conversion stopped with signal " + std::to_string(*signal) + detail);
-  if (!end.succeeded())
-    return failure("Ghostscript could not convert the PostScript" + detail);
-
-  Result<std::vector<std::uint8_t>> pdf = readFileBytes(outputPath, kMaxPDFBytes);
-  if (!pdf)
-    return failure("cannot read the converted PDF: " + pdf.error());
-  if (Result<PDFDocumentRef> document = PDFDocument::fromData(*pdf); !document)
-    return failure("the PostScript conversion gave no usable PDF: " + document.error());
-  return pdf;
+  return resultOf(end, outputPath);
 }
 
 }  // namespace platform

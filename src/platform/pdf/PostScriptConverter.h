@@ -16,7 +16,9 @@
 
 #include "platform/runtime/Result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,8 +38,16 @@ public:
 
   PostScriptConversion convertFile(const std::string& path) const;
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
+  // Converts each of `inputs`, at most `maxRunning` at once, all of them
+  // within `totalSeconds`: the answers in the order of the inputs, nothing
+  // for those the time ran out before they could start.
+  std::vector<std::optional<PostScriptConversion>> convertAll(const std::vector<std::span<const std::uint8_t>>& inputs,
+                                                              std::size_t maxRunning, double totalSeconds) const;
 
 private:
+  // One conversion's files and Ghostscript's arguments.
+  struct Job;
+
   PostScriptConversion run(const std::string& inputPath, const std::string& workFolder) const;
 
   Limits limits_;
