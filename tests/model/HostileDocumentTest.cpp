@@ -401,6 +401,14 @@ TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)
   EXPECT_EQ(reportsContaining(*doc, "took too long"), 1u);
   EXPECT_EQ(reportsContaining(*doc, "time for trying pictures (2 s) has run out"), 1u);
   EXPECT_EQ(reportsContaining(*doc, "time for converting pictures (2 s) has run out"), 3u);
+  // Converted after the whole list was read, each is reported where it was found.
+  std::vector<std::string> placesOfEPS;
+  for (const platform::Problem& problem : doc->readProblems()) {
+    if (problem.what.find("An EPS picture") != std::string::npos)
+      placesOfEPS.push_back(problem.whereText());
+  }
+  EXPECT_EQ(placesOfEPS, (std::vector<std::string>{"layer 1 \u203a graphic 3", "layer 1 \u203a graphic 4",
+                                                    "layer 1 \u203a graphic 5"}));
   expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 2}, {DataImageRep::Kind::EPS, 3}});
 }
 

@@ -49,23 +49,6 @@ bool isUsableImageSize(platform::Size size)
   return usable(size.width) && usable(size.height);
 }
 
-// A picture that cannot be drawn here: a light box with its diagonals.
-void drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect)
-{
-  context.saveGraphicsState();
-  context.setFillColor(platform::Color::deviceWhite(0.9));
-  context.fillRect(rect);
-  platform::BezierPath frame = platform::BezierPath::withRect(rect);
-  frame.moveTo(rect.origin);
-  frame.lineTo({rect.maxX(), rect.maxY()});
-  frame.moveTo({rect.minX(), rect.maxY()});
-  frame.lineTo({rect.maxX(), rect.minY()});
-  frame.setLineWidth(0);
-  context.setStrokeColor(platform::Color::deviceWhite(0.5));
-  context.strokePath(frame);
-  context.restoreGraphicsState();
-}
-
 void setInterpolationForQuality(platform::GraphicsContext& context, std::uint64_t quality)
 {
   switch (quality) {
