@@ -48,7 +48,10 @@ private:
   // One conversion's files and Ghostscript's arguments.
   struct Job;
 
-  PostScriptConversion run(const std::string& inputPath, const std::string& workFolder) const;
+  PostScriptConversion convertOne(Job job) const;
+  // Runs the jobs that can run, as convertAll does.
+  std::vector<std::optional<PostScriptConversion>> runAll(std::vector<Job>& jobs, std::size_t maxRunning,
+                                                          double totalSeconds) const;
 
   Limits limits_;
 };
