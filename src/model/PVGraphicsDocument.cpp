@@ -455,7 +455,8 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, pl
   printInfo = {*orientation, *width, *height};
 }
 
-void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
+void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,
+                                     platform::ReadBudget& budget)
 {
   documentBrushes_ = {};
   const auto* entries = dict.array(kBrushesKey);
@@ -473,7 +474,7 @@ void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, plat
       continue;
     }
     platform::ProblemReport::Place inBrush(problems, "brush", static_cast<std::size_t>(*slot) + 1);
-    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
+    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems, &budget);
     if (brush)
       documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush).value();
     else
@@ -540,7 +541,7 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   } else if (dict.value(kSwatchesKey)) {
     reportDamaged(problems, "list of swatches");
   }
-  readBrushes(dict, problems);
+  readBrushes(dict, problems, context.budget);
   readViewState(dict, problems);
 
   problems.append(context.problems);
