@@ -184,12 +184,14 @@ platform::PlistRef PVGraphicsDocument::writeDocument(platform::PlistWriter& out)
 std::uint64_t PVGraphicsDocument::objectEstimate() const
 {
   // A graphic is its dictionary and a handful of values of its own (its
-  // path's points, a few numbers); keys and most numbers are shared with
-  // other graphics. Generous, so that a document is seldom written twice
-  // (see BinaryPlistWriter), and counted from what a reopened design has
-  // too, so that it saves to the same bytes again.
-  constexpr std::uint64_t kObjectsPerItem = 16;
-  constexpr std::uint64_t kDocumentObjects = 1024;
+  // path's points, a few numbers): some six objects, since keys and most
+  // numbers are shared with other graphics. A document with more starts
+  // again with wider references, which costs at most the writing of the
+  // objects the narrower ones could name (see BinaryPlistWriter). Counted
+  // from what a reopened design has too, so that it saves to the same bytes
+  // again.
+  constexpr std::uint64_t kObjectsPerItem = 6;
+  constexpr std::uint64_t kDocumentObjects = 256;
   const PVColorwayManager& table = *design_->colorwayManager();
   const auto items = static_cast<std::uint64_t>(design_->primitiveCount()) +
                      static_cast<std::uint64_t>(table.numColorsInColorway() * table.numColorways()) +

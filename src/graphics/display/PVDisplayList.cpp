@@ -525,8 +525,11 @@ platform::PlistRefDictionary PVDisplayList::propertyListEntries(platform::PlistW
 {
   std::vector<platform::PlistRef> entries;
   entries.reserve(graphicsList_.size());
-  for (const GraphicPtr& graphic : graphicsList_)
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (out.failed())
+      break;
     entries.push_back(out.write(graphic->propertyListRepresentation(context)));
+  }
   platform::PlistRefDictionary dict;
   dict[kGraphicsCountKey] = out.write(count());
   dict[kGraphicsEntriesKey] = out.writeArray(entries);

@@ -472,6 +472,11 @@ bool BinaryPlistWriter::finish(const PlistRef& root)
   return impl_->finish(root);
 }
 
+bool BinaryPlistWriter::failed() const
+{
+  return impl_->failed();
+}
+
 const std::string& BinaryPlistWriter::error() const
 {
   return impl_->error;

@@ -15,9 +15,12 @@
 // Objects are numbered in the order they are written. A container's
 // references are written with it, so their size is fixed before the first
 // container: a writer numbering more objects than its references can name
-// fails with needsWiderReferences(), and the caller writes everything again
-// with wider ones. The same values handed over in the same order with the
-// same reference size always give the same bytes.
+// fails with needsWiderReferences() as soon as a container names one, and
+// the caller writes everything again with wider ones. That costs at most
+// the writing of as many objects as the narrower references could name,
+// since the producer stops once the writer has failed. The same values
+// handed over in the same order with the same reference size always give
+// the same bytes.
 //
 // Whatever is written is held to the reader's limits (PlistLimits): no null
 // values, strings in UTF-8 without NUL, nesting, elements, the size of the
@@ -49,6 +52,7 @@ public:
   PlistRef write(PlistValue&& value) override;
   PlistRef writeArray(std::span<const PlistRef> items) override;
   PlistRef writeDictionary(const PlistRefDictionary& entries) override;
+  bool failed() const override;
 
   // Writes the offset table and the trailer, with `root` as the top object;
   // answers whether everything was written and is within the limits.

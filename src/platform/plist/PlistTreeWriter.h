@@ -15,6 +15,7 @@ public:
   PlistRef write(PlistValue&& value) override;
   PlistRef writeArray(std::span<const PlistRef> items) override;
   PlistRef writeDictionary(const PlistRefDictionary& entries) override;
+  bool failed() const override { return false; }
 
   // The value handed over as `ref`, moved out: each is taken once.
   PlistValue take(const PlistRef& ref);

@@ -45,6 +45,10 @@ public:
   virtual PlistRef write(PlistValue&& value) = 0;
   virtual PlistRef writeArray(std::span<const PlistRef> items) = 0;
   virtual PlistRef writeDictionary(const PlistRefDictionary& entries) = 0;
+
+  // The writer has failed and takes nothing more: a producer may stop
+  // building values for it.
+  virtual bool failed() const = 0;
 };
 
 // Hands a property list to `out` and answers its root. It may be asked more

@@ -877,11 +877,14 @@ TEST(PlistPython, WeReadWhatPlistlibWrites)
 // Values handed over one at a time, as a document saves its graphics
 
 // A drawing of `graphics` dictionaries on one layer, each handed over on its
-// own. Their points are long data values, every 1,792nd one a repeat.
-platform::PlistRef writeDrawing(platform::PlistWriter& out, int graphics)
+// own, as long as the writer takes them; `built` counts them. Their points
+// are long data values, every 1,792nd one a repeat.
+platform::PlistRef writeDrawing(platform::PlistWriter& out, int graphics, int* built = nullptr)
 {
   std::vector<platform::PlistRef> entries;
-  for (int i = 0; i < graphics; ++i) {
+  for (int i = 0; i < graphics && !out.failed(); ++i) {
+    if (built)
+      ++*built;
     PlistData points(static_cast<std::size_t>(100 + i % 7), static_cast<std::uint8_t>(i));
     entries.push_back(out.write(PlistDictionary{{"k012", "PVPathGraphic"}, {"k018", i}, {"k020", std::move(points)},
                                                 {"k030", 0.5 * i}}));
@@ -899,19 +902,24 @@ platform::PlistRef writeDrawing(platform::PlistWriter& out, int graphics)
 TEST(PlistStreaming, HandedOverValuesReadBackAsTheTreeTheyMake)
 {
   // An estimate of one object gives references of a byte, too narrow for
-  // the large drawing: it is written again with wider ones.
+  // the large drawing: it is written again with wider ones, the first try
+  // given up as soon as an object beyond them is placed.
   for (int graphics : {0, 1, 3000}) {
     for (std::uint64_t estimate : {std::uint64_t(1), std::uint64_t(100000)}) {
       int asked = 0;
+      int built = 0;
       const platform::PlistProducer produce = [&](platform::PlistWriter& out) {
         ++asked;
-        return writeDrawing(out, graphics);
+        return writeDrawing(out, graphics, &built);
       };
       const PlistValue tree = platform::PlistTreeWriter::build(produce);
       asked = 0;
+      built = 0;
       const platform::PlistWriteResult bytes = platform::toBinary(produce, estimate);
       ASSERT_TRUE(bytes.ok()) << bytes.error();
-      EXPECT_EQ(asked, estimate == 1 && graphics == 3000 ? 2 : 1) << graphics;
+      const bool tooNarrow = estimate == 1 && graphics == 3000;
+      EXPECT_EQ(asked, tooNarrow ? 2 : 1) << graphics;
+      EXPECT_LT(built, graphics + 100) << graphics;
       EXPECT_EQ(platform::fromBinary(*bytes).valueOr({}), tree) << graphics << " graphics, estimate " << estimate;
       EXPECT_EQ(platform::toBinary(produce, estimate).valueOr({}), *bytes) << "the same values, other bytes";
       EXPECT_EQ(platform::fromBinary(encodeBinary(tree)).valueOr({}), tree);
