@@ -170,9 +170,12 @@ private:
 };
 
 // The scalars already written, so that equal ones are stored once. Open
-// addressing over entries that keep their hash, so that a probe rarely has
-// to compare bytes: a node-based map spent most of the writing time on
-// allocation and cache misses.
+// addressing over small entries that keep part of their hash, so that a
+// probe rarely has to compare bytes and the table stays in few cache lines:
+// a node-based map spent most of the writing time on allocation and cache
+// misses. Entries are 32-bit: an object numbered beyond that, or kept bytes
+// that would lie beyond it, are simply not shared (no file the reader
+// accepts comes near).
 class ScalarTable {
 public:
   // Encodings up to this size are kept from their first use; longer ones
@@ -186,24 +189,29 @@ public:
     if (2 * (used_ + 1) > slots_.size())
       grow();
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(encoding);
+    const std::uint32_t hash = hash32(std::hash<std::string_view>{}(encoding));
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.object == kFree) {
-        slot.hash = hash;
-        slot.object = writeObject(encoding);
+      if (slot.size == kFree) {
+        const std::uint64_t object = writeObject(encoding);
+        if (object > kLargest)
+          return object;
+        slot = {hash, static_cast<std::uint32_t>(object), 0, 0};
         if (encoding.size() <= kAlwaysKept)
           keep(slot, encoding);
         ++used_;
-        return slot.object;
+        return object;
       }
       if (slot.hash != hash)
         continue;
       if (slot.size == 0) {
         // Seen once and not kept: written once more, and kept from now on.
-        slot.object = writeObject(encoding);
-        keep(slot, encoding);
-        return slot.object;
+        const std::uint64_t object = writeObject(encoding);
+        if (object <= kLargest) {
+          slot.object = static_cast<std::uint32_t>(object);
+          keep(slot, encoding);
+        }
+        return object;
       }
       if (std::string_view(kept_).substr(slot.at, slot.size) == encoding)
         return slot.object;
@@ -211,18 +219,24 @@ public:
   }
 
 private:
-  static constexpr std::uint64_t kFree = ~std::uint64_t(0);
+  static constexpr std::uint64_t kLargest = 0xFFFFFFFE;
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // in `size`: no entry
   struct Slot {
-    std::size_t hash = 0;
-    std::uint64_t object = kFree;
-    std::uint64_t at = 0;    // where the kept encoding lies in kept_
-    std::uint64_t size = 0;  // its length; nothing is kept while 0
+    std::uint32_t hash = 0;
+    std::uint32_t object = 0;
+    std::uint32_t at = 0;        // where the kept encoding lies in kept_
+    std::uint32_t size = kFree;  // its length; nothing is kept while 0
   };
+
+  // Its low bits place an entry, all of them tell most unequal entries apart.
+  static std::uint32_t hash32(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
 
   void keep(Slot& slot, std::string_view encoding)
   {
-    slot.at = kept_.size();
-    slot.size = encoding.size();
+    if (kept_.size() + encoding.size() > kLargest)
+      return;
+    slot.at = static_cast<std::uint32_t>(kept_.size());
+    slot.size = static_cast<std::uint32_t>(encoding.size());
     kept_.append(encoding);
   }
 
@@ -232,10 +246,10 @@ private:
     slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
-      if (entry.object == kFree)
+      if (entry.size == kFree)
         continue;
       std::size_t i = entry.hash & mask;
-      while (slots_[i].object != kFree)
+      while (slots_[i].size != kFree)
         i = (i + 1) & mask;
       slots_[i] = entry;
     }
