@@ -122,11 +122,13 @@ void include(PlistRef& container, const PlistRef& part)
 
 // Collects the output in pieces of a mebibyte and hands them on, so that the
 // whole file never has to be held. Past `maxBytes` nothing more is handed on.
+// The buffer grows as needed: most property lists (an archived colour, a
+// setting) are far smaller than a piece.
 class Output {
 public:
   Output(const PlistByteSink& sink, std::uint64_t maxBytes) : sink_(sink), maxBytes_(maxBytes)
   {
-    buffer_.reserve(kPiece);
+    buffer_.reserve(kFirstPiece);
   }
 
   std::uint64_t position() const { return written_ + buffer_.size(); }
@@ -144,6 +146,8 @@ public:
     while (!bytes.empty()) {
       const std::size_t room = kPiece - buffer_.size();
       const std::size_t taken = std::min(room, bytes.size());
+      if (buffer_.size() + taken > buffer_.capacity())
+        buffer_.reserve(kPiece);  // at once: growing by steps would hold two buffers
       buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
       bytes.remove_prefix(taken);
       if (buffer_.size() == kPiece)
@@ -161,6 +165,7 @@ public:
 
 private:
   static constexpr std::size_t kPiece = std::size_t(1) << 20;
+  static constexpr std::size_t kFirstPiece = std::size_t(1) << 12;
   const PlistByteSink& sink_;
   const std::uint64_t maxBytes_;
   std::vector<std::uint8_t> buffer_;
@@ -220,6 +225,7 @@ public:
 
 private:
   static constexpr std::uint64_t kLargest = 0xFFFFFFFE;
+  static constexpr std::size_t kFirstSize = 32;  // small lists are the most frequent
   static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // in `size`: no entry
   struct Slot {
     std::uint32_t hash = 0;
@@ -243,7 +249,7 @@ private:
   void grow()
   {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+    slots_.assign(std::max<std::size_t>(kFirstSize, 2 * old.size()), Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
       if (entry.size == kFree)
@@ -269,6 +275,7 @@ struct BinaryPlistWriter::Impl {
         largestReference(referenceSize >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * referenceSize)) - 1),
         limits(readerLimits)
   {
+    offsets.reserve(kFirstObjects);
     out.append("bplist00");
   }
 
@@ -306,16 +313,18 @@ struct BinaryPlistWriter::Impl {
     if (auto* dictionary = value.asDictionary()) {
       if (level >= limits.maxDepth)
         return fail("property list is nested too deeply");
-      std::vector<PlistRef> keys;
-      std::vector<PlistRef> values;
-      keys.reserve(dictionary->size());
-      values.reserve(dictionary->size());
+      // The keys, then the values: one allocation for both.
+      const std::size_t count = dictionary->size();
+      std::vector<PlistRef> entries(2 * count);
+      std::size_t i = 0;
       for (auto& [key, item] : *dictionary) {
-        keys.push_back(text(key));
-        values.push_back(walk(item, level + 1));
+        entries[i] = text(key);
+        entries[count + i] = walk(item, level + 1);
+        ++i;
       }
       release(value);
-      return container(kDictionaryMarker, keys, values);
+      const std::span<const PlistRef> all(entries);
+      return container(kDictionaryMarker, all.first(count), all.last(count));
     }
     return scalar(value);
   }
@@ -434,6 +443,7 @@ struct BinaryPlistWriter::Impl {
   }
 
   static constexpr std::size_t kTablePiece = std::size_t(1) << 16;
+  static constexpr std::size_t kFirstObjects = 32;
 
   Output out;
   const unsigned refSize;
