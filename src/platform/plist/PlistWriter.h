@@ -6,8 +6,8 @@
 // them into one value, for callers that want the tree.
 //
 //   PlistRefDictionary entries;
-//   entries["k001"] = out.write(PlistValue(3));
-//   entries["k002"] = out.writeArray(graphicRefs);
+//   entries[kCountKey] = out.write(PlistValue(3));
+//   entries[kGraphicsKey] = out.writeArray(graphicRefs);
 //   PlistRef root = out.writeDictionary(entries);
 
 #include "platform/plist/PlistValue.h"
