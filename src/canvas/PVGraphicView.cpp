@@ -410,7 +410,10 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   const PVGridViewport viewport{bounds(), oneScreenPixel_};
   if (grid_ && grid_->drawUnder())
     grid_->drawGridInRect(*context, r, viewport);
-  placementManager_->drawMe(*context, options, r);
+  // Graphics are picked by their boxes, and antialiasing and soft edges
+  // reach a little past a box: a graphic just outside the clip still
+  // colours its edge pixels, as it does in a full redraw.
+  placementManager_->drawMe(*context, options, outsetRectCopy(r, 2 * oneScreenPixel_));
   // Over the whole bounds, so that a repaired rectangle shows the same
   // lines as the rest of the view.
   if (grid_ && grid_->drawOver())
