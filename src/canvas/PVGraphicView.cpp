@@ -616,9 +616,14 @@ void PVGraphicView::scrollPixels(const Rect& newBounds)
 
   const Rect moved(Point{b.minX() - t.width * sx, b.minY() - t.height * sy}, newBounds.size);
   View::setBounds(moved);
+  // The overlay was given the bounds asked for; it must show the rounded
+  // ones, or temporary graphics would lie beside what they stand for.
+  if (overlayWindow_)
+    overlayWindow_->setContentBounds(moved);
   recomputeDerivedValues();
   postBoundsChanged();
   if (!pixelsMoved) {
+    setNeedsDisplay(false);  // marked in the bounds before the move
     display();
     return;
   }

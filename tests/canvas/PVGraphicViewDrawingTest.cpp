@@ -11,6 +11,12 @@
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
+
+#include "support/TestFonts.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
 
 #include "platform/values/AffineTransform.h"
 
@@ -61,15 +67,33 @@ std::shared_ptr<PVGraphic> decoratedPath(std::mt19937& random)
   return PVPathGraphic::make(a);
 }
 
+// A text object whose glyph outlines are two filled stems.
+std::shared_ptr<PVGraphic> text(Point origin)
+{
+  platform::TextAttributes attributes;
+  attributes.font = platform::Font::named("DejaVuSans", 24);
+  auto group = PVTextGroupGraphic::make(platform::AttributedString("II", attributes), {}, origin, origin, 0,
+                                        {Rect{{origin.x, origin.y - 10}, {60, 30}}});
+  for (double left : {2.0, 20.0}) {
+    PVPathGraphic::Attributes stem = filledRect({origin.x + left, origin.y, 4, 18}, rgb(0.3, 0, 0.5));
+    stem.shadow = platform::Shadow{{1, -1}, 1, rgb(0, 0, 0, 0.4)};
+    group->addGraphic(PVPathGraphic::make(stem));
+  }
+  return group;
+}
+
 class PVGraphicViewDamageTest : public CanvasTest {
 protected:
   void SetUp() override
   {
     CanvasTest::SetUp();
     undoer = std::make_unique<PVUndoer>(&design, document.undo);
-    for (int i = 0; i < 12; ++i)
-      for (int l = 0; l < 3; ++l)
+    testfonts::registerTestFonts();
+    for (int l = 0; l < 3; ++l) {
+      for (int i = 0; i < 12; ++i)
         layer(l).addGraphic(decoratedPath(random));
+      layer(l).addGraphic(text({20.0 + 60 * l, 100}));
+    }
     canvas->display();
   }
 
