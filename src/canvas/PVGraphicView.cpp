@@ -5,6 +5,7 @@
 #include "canvas/PVCanvasDocument.h"
 #include "canvas/PVCanvasDropHandler.h"
 #include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVOverlayWindow.h"
 
 #include "model/PVDamageArea.h"
@@ -105,6 +106,12 @@ PVGraphicView::~PVGraphicView()
   if (PVDisplayListView::activeView() == &displayListView_)
     PVDisplayListView::setActiveView(nullptr);
   overlayWindow_.reset();
+  if (scrollView_) {
+    if (hasRulers_)
+      scrollView_->detachGraphicView();
+    if (!scrollView_->parentWidget())
+      delete scrollView_.data();
+  }
 }
 
 void PVGraphicView::setupWithOwningDocument(PVCanvasDocument* document)
@@ -399,7 +406,8 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   const PVDrawOptions options = prepareDrawing(*context);
   context->saveGraphicsState();
   if (options.suppressBackground) {
-    context->setCompositeOperation(platform::CompositeOperation::Copy);
+    // "In" with a transparent colour leaves nothing of what lies beneath.
+    context->setCompositeOperation(platform::CompositeOperation::SourceIn);
     context->setFillColor(platform::Color::clear());
   } else {
     context->setFillColor(backgroundColor());
@@ -725,30 +733,15 @@ void PVGraphicView::setUndoRedoBoundsUsingPixelCopy(const Rect& newBounds, const
 
 // --- Overlay ------------------------------------------------------------------------------------------
 
-void PVGraphicView::clearOverlay()
-{
-  platform::gui::View* content = overlayWindow_ ? overlayWindow_->contentView() : nullptr;
-  if (!content || !content->lockFocus())
-    return;
-  if (platform::GraphicsContext* context = platform::GraphicsContext::current()) {
-    context->saveGraphicsState();
-    context->setCompositeOperation(platform::CompositeOperation::Copy);
-    context->setFillColor(platform::Color::clear());
-    context->fillRect(content->bounds());
-    context->restoreGraphicsState();
-  }
-  content->unlockFocus();
-}
-
 void PVGraphicView::createOverlayWindowOverWindow(platform::gui::Window& w)
 {
   if (overlayWindow_)
     return;
-  overlayWindow_ = std::make_unique<PVOverlayWindow>(*this, w);
+  if (View::window() != &w)
+    return;  // the overlay lies in the canvas's own window
+  overlayWindow_ = std::make_unique<PVOverlayWindow>(*this);
   overlayWindow_->setContentBounds(bounds());
-  clearOverlay();
-  overlayWindow_->flushWindow();
-  overlayWindow_->setViewsNeedDisplay(false);
+  overlayWindow_->clearContent();
 }
 
 void PVGraphicView::resizeOverlayWindow()
@@ -757,9 +750,7 @@ void PVGraphicView::resizeOverlayWindow()
     return;
   // The overlay takes the canvas's frame directly: clearing it before it
   // moves is all that keeps stale temporary graphics from showing.
-  clearOverlay();
-  overlayWindow_->flushWindow();
-  overlayWindow_->setViewsNeedDisplay(false);
+  overlayWindow_->clearContent();
   overlayWindow_->placeOverUnderlyingView();
   overlayWindow_->setContentBounds(bounds());
   overlayWindow_->setViewsNeedDisplay(false);
@@ -770,8 +761,35 @@ void PVGraphicView::windowResized()
   if (boundsTrackingRect_ != 0)
     removeTrackingRect(boundsTrackingRect_);
   boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
+  if (hasRulers_ && scrollView_) {
+    platform::gui::View* imageArea = owningDoc_ ? owningDoc_->imageAreaView() : scrollView_->superview();
+    if (imageArea)
+      scrollView_->setFrame(Rect(Point{}, imageArea->frame().size));
+    setFrame(scrollView_->contentView()->frame());
+  }
   if (overlayWindow_)
     resizeOverlayWindow();
+}
+
+void PVGraphicView::setShowRuler(platform::gui::ActionSender*)
+{
+  if (!overlayViewInPlace_) {
+    overlayViewInPlace_ = true;
+    resizeOverlayWindow();
+  }
+  if (hasRulers_) {
+    hasRulers_ = false;
+    if (scrollView_)
+      scrollView_->detachGraphicView();
+  } else {
+    if (!scrollView_)
+      scrollView_ = new PVGraphicScrollView(frame());
+    scrollView_->attachGraphicView(*this);
+    hasRulers_ = true;
+    if (toolEngine_)
+      toolEngine_->setLastRulerPoint(Point{-1, -1});
+  }
+  platform::NotificationCenter::defaultCenter().post(PVWindowNeedsLayout, View::window());
 }
 
 // --- Menu actions and validation -------------------------------------------------------------------------
@@ -781,6 +799,7 @@ const platform::gui::ActionTable& PVGraphicView::actionTable() const
   using platform::gui::ActionTable;
   static const ActionTable table(&View::actionTable(),
                                  {
+                                     {"setShowRuler:", ActionTable::member(&PVGraphicView::setShowRuler)},
                                      {"toggleShowPageBounds:", ActionTable::member(&PVGraphicView::toggleShowPageBounds)},
                                      {"setSnapToGrid:", ActionTable::member(&PVGraphicView::setSnapToGrid)},
                                      {"setSnapToPoint:", ActionTable::member(&PVGraphicView::setSnapToPoint)},

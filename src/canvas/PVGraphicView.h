@@ -18,6 +18,8 @@
 // poster or an observer names.
 
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVGraphicScrollView.h"
+#include "canvas/PVRulerScrollClient.h"
 #include "canvas/PVToolOwner.h"
 
 #include "model/PVPlacementManager.h"
@@ -36,6 +38,7 @@
 #include "platform/runtime/UndoManager.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +82,7 @@ enum PVGraphicViewMenuTag : int {
 
 class PVGraphicView : public PVActiveCanvas,
                       public platform::gui::View,
+                      public PVRulerScrollClient,
                       public PVToolOwner,
                       public PVPlacementView,
                       public PVOwningView,
@@ -123,6 +127,7 @@ public:
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
   PVPlacementManager* placementManager() const { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
+  PVGraphicScrollView* scrollView() const { return scrollView_; }
   platform::UndoManager& viewUndoManager() { return viewUndoManager_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
   std::int64_t currentColorway() const { return currentColorway_; }
@@ -188,7 +193,8 @@ public:
   // itself; false: gives them back (once, however often it is called).
   void setIsMaster(bool flag);
   // Canvas, tool engine, command responder, then the views above.
-  void resetResponders();
+  void resetResponders() override;
+  platform::gui::View& rulerScrollClientView() override { return *this; }
 
   // --- Events -------------------------------------------------------------------------
   bool acceptsFirstResponder() const override { return true; }
@@ -251,7 +257,10 @@ public:
   // --- Overlay and switches ------------------------------------------------------------------
   void createOverlayWindowOverWindow(platform::gui::Window& window);
   void resizeOverlayWindow();
-  void windowResized();
+  // After each layout of the window.
+  void windowResized() override;
+  // Shows rulers around the canvas, or hides them.
+  void setShowRuler(platform::gui::ActionSender* sender);
   void toggleShowPageBounds(platform::gui::ActionSender* sender);
   void setSnapToGrid(platform::gui::ActionSender* sender);
   void setSnapToPoint(platform::gui::ActionSender* sender);
@@ -301,7 +310,6 @@ private:
   bool newGraphicMayBePaintedOver() const;
   void resetAfterDesignChange();
   void scrollPixels(const platform::Rect& newBounds);
-  void clearOverlay();
   void endCoalescingRunLater();
 
   // Scroll and zoom.
@@ -321,6 +329,9 @@ private:
   platform::UndoManager viewUndoManager_;
   std::shared_ptr<PVObjectSerialNumRegistry> registry_;
   std::unique_ptr<PVOverlayWindow> overlayWindow_;
+  // Made the first time rulers are shown. While they are shown it is a Qt
+  // child of the image area, holding the canvas; hidden, it is nobody's.
+  QPointer<PVGraphicScrollView> scrollView_;
   std::unique_ptr<PVCanvasDropHandler> ddHandler_;
   PVUndoer* undoer_ = nullptr;
   std::unique_ptr<platform::gui::Responder> actionHandler_;

@@ -143,6 +143,41 @@ TEST_F(PVGraphicViewSwitchesTest, ChoosingASwitchThatShowsOnTurnsItOffAndAnyOthe
   EXPECT_TRUE(engine.snapsToPoint);
 }
 
+TEST_F(PVGraphicViewSwitchesTest, RulersShownTheFirstTimeMakeTheScrollViewThatHidingAndShowingReuse)
+{
+  canvas->setIsMaster(true);
+  canvas->zoomViewByFactor(2, false);
+  canvas->scrollByOffset({10, -5}, 0, {});
+  const Rect kept = canvas->bounds();
+  NotificationCounter layouts(PVWindowNeedsLayout, window.get());
+  MenuItem item("", "setShowRuler:");
+  item.setTag(kPVShowRulersTag);
+
+  ASSERT_TRUE(canvas->performAction("setShowRuler:", &item));
+  PVGraphicScrollView* made = canvas->scrollView();
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(canvas->hasRulers());
+  EXPECT_EQ(canvas->superview(), made->contentView());
+  EXPECT_TRUE(canvas->overlayViewInPlace());
+  EXPECT_EQ(engine.count("setLastRulerPoint"), 1);
+  canvas->validateMenuItem(item);
+  EXPECT_EQ(item.title(), "Hide Rulers");
+
+  canvas->performAction("setShowRuler:", &item);
+  EXPECT_FALSE(canvas->hasRulers());
+  EXPECT_EQ(canvas->superview(), content);
+  canvas->performAction("setShowRuler:", &item);
+  EXPECT_EQ(canvas->scrollView(), made);
+  EXPECT_EQ(canvas->superview(), made->contentView());
+  EXPECT_EQ(canvas->bounds(), kept);
+  EXPECT_EQ(layouts.count, 3);
+
+  // The rulers follow the canvas's scrolling.
+  canvas->scrollByOffset({100, 50}, 0, {});
+  EXPECT_DOUBLE_EQ(made->horizontalRulerView()->originOffset(), -canvas->bounds().minX());
+  EXPECT_DOUBLE_EQ(made->verticalRulerView()->originOffset(), -canvas->bounds().minY());
+}
+
 TEST_F(PVGraphicViewSwitchesTest, RulerAndPageBoundsItemsAreTitledForWhatChoosingThemDoes)
 {
   MenuItem rulers("", "setShowRuler:");

@@ -76,8 +76,6 @@ cairo_operator_t operatorFor(CompositeOperation op, int blendMode)
     return CAIRO_OPERATOR_IN;
   case CompositeOperation::SourceAtop:
     return CAIRO_OPERATOR_ATOP;
-  case CompositeOperation::Copy:
-    return CAIRO_OPERATOR_SOURCE;
   case CompositeOperation::SourceOver:
     break;
   }
@@ -455,7 +453,7 @@ public:
     if (singular)
       return;
     const cairo_operator_t op = operatorFor(state.compositeOperation, state.blendMode);
-    if (state.alpha <= 0 && op != CAIRO_OPERATOR_IN && op != CAIRO_OPERATOR_SOURCE)
+    if (state.alpha <= 0 && op != CAIRO_OPERATOR_IN)
       return;
     cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     const bool castsShadow = state.shadow && state.shadow->color.toRGBA().alpha > 0;

@@ -56,9 +56,8 @@ enum class BlendMode : int {
 inline constexpr int kBlendModeCount = 16;
 
 // Porter–Duff operations besides the blend modes. Any but SourceOver takes
-// precedence over the blend mode while it is set. Copy replaces what lies
-// beneath, so filling with the clear colour clears.
-enum class CompositeOperation : int { SourceOver = 0, SourceIn = 1, SourceAtop = 2, Copy = 3 };
+// precedence over the blend mode while it is set.
+enum class CompositeOperation : int { SourceOver = 0, SourceIn = 1, SourceAtop = 2 };
 
 // Numbered as the platform's interpolation settings.
 enum class ImageInterpolation : int { Default = 0, None = 1, Low = 2, High = 3, Medium = 4 };
