@@ -1,10 +1,11 @@
 // What the canvas costs in a shown window of 1500 × 1000 points, over the
-// design benchmark's 100,000 graphics on 5 layers: a full display; the
-// repair of one damaged 100 × 100 point area through a design change, also
-// as the fraction of a full display it costs ("fraction_of_full_display");
-// one scroll step by pixel copy; and one new graphic painted over the
-// screen. The scroll step and the new graphic also run over 1,000 graphics:
-// neither may grow with the number of graphics.
+// design benchmark's 100,000 graphics on 5 layers: a full display of the
+// whole page; the repair of one damaged 100 × 100 point area through a
+// design change, also as the fraction of a full display it costs
+// ("fraction_of_full_display"); one scroll step by pixel copy and one new
+// graphic painted over the screen, at magnification 4. The scroll step and
+// the new graphic run twice, over all the graphics and over only those near
+// what is shown: neither may grow with the number of graphics.
 #include "BenchDesign.h"
 #include "BenchWindows.h"
 
@@ -13,6 +14,8 @@
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
+
+#include "graphics/services/PVSettingsHub.h"
 
 #include "platform/gui/Window.h"
 
@@ -44,11 +47,16 @@ private:
   PVDesign* design_;
 };
 
-// A window showing a design of `graphicCount` graphics at magnification 1,
-// new graphics going to its top layer.
+enum class View {
+  WholePage,    // all 100,000 graphics, the page fitted into the canvas
+  Zoomed,       // all 100,000 graphics at magnification 4, a small part of the page shown
+  NearTheView,  // as Zoomed, without the graphics far from what is shown
+};
+
+// A window showing the benchmark design, new graphics going to its top layer.
 struct Scene {
-  explicit Scene(int graphicCount)
-      : design(makeBenchDesign(graphicCount)), document(design.get()),
+  explicit Scene(View view)
+      : design(makeBenchDesign()), document(design.get()),
         window(platform::Rect(0, 0, 1500, 1000), platform::gui::WindowKind::Document)
   {
     auto* content = new platform::gui::View(platform::Rect(0, 0, 1500, 1000));
@@ -60,8 +68,28 @@ struct Scene {
     design->setCreationLayer(design->graphicsLayer(kBenchLayerCount - 1));
     canvas->setupWithOwningDocument(&document);
     canvas->setOnScreen(true);
-    canvas->setBoundsOrigin({kDamage.minX() - 300, kDamage.minY() - 200});
+    if (view == View::WholePage) {
+      const double dpi = PVSettingsHub::shared().screenDPI();
+      canvas->setBoundsByOrigin({0, 0}, std::min(1500 * 72 / (dpi * kBenchA3.width), 1000 * 72 / (dpi * kBenchA3.height)));
+    } else {
+      canvas->setBoundsByOrigin({kDamage.minX() - 50, kDamage.minY() - 30}, 4);
+    }
+    if (view == View::NearTheView) {
+      const platform::Rect near = outsetRectCopy(canvas->bounds(), 100);
+      for (const auto& layer : design->graphicsLayers())
+        for (const auto& graphic : layer->getGraphics())
+          if (!platform::intersectsRect(graphic->totalBbox(), near))
+            layer->removeGraphic(*graphic);
+    }
     canvas->display();
+  }
+
+  std::int64_t graphicCount() const
+  {
+    std::int64_t count = 0;
+    for (const auto& layer : design->graphicsLayers())
+      count += static_cast<std::int64_t>(layer->graphics().size());
+    return count;
   }
 
   std::unique_ptr<PVDesign> design;
@@ -70,13 +98,13 @@ struct Scene {
   PVGraphicView* canvas = nullptr;
 };
 
-Scene& scene(int graphicCount)
+Scene& scene(View view)
 {
   benchApplication();
-  static std::map<int, std::unique_ptr<Scene>> scenes;
-  auto& made = scenes[graphicCount];
+  static std::map<View, std::unique_ptr<Scene>> scenes;
+  auto& made = scenes[view];
   if (!made)
-    made = std::make_unique<Scene>(graphicCount);
+    made = std::make_unique<Scene>(view);
   return *made;
 }
 
@@ -89,7 +117,7 @@ double secondsOf(const std::function<void()>& work)
 
 void BM_CanvasFullDisplay(benchmark::State& state)
 {
-  Scene& s = scene(kBenchGraphicCount);
+  Scene& s = scene(View::WholePage);
   for (auto _ : state)
     s.canvas->display();
 }
@@ -97,7 +125,7 @@ BENCHMARK(BM_CanvasFullDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CanvasRepairDamagedArea(benchmark::State& state)
 {
-  Scene& s = scene(kBenchGraphicCount);
+  Scene& s = scene(View::WholePage);
   double fullDisplay = secondsOf([&] { s.canvas->display(); });
   for (int i = 0; i < 2; ++i)
     fullDisplay = std::min(fullDisplay, secondsOf([&] { s.canvas->display(); }));
@@ -113,23 +141,25 @@ BENCHMARK(BM_CanvasRepairDamagedArea)->Unit(benchmark::kMicrosecond)->UseRealTim
 
 void BM_CanvasScrollStep(benchmark::State& state)
 {
-  Scene& s = scene(static_cast<int>(state.range(0)));
+  Scene& s = scene(static_cast<View>(state.range(0)));
   double direction = 1;
   for (auto _ : state) {
-    // Twenty points across and back, so that the view stays where it is.
-    s.canvas->scrollByOffset({20 * direction, 5 * direction}, 0, {});
+    // Five points (twenty-odd pixels) across and back, so that the view
+    // stays where it is.
+    s.canvas->scrollByOffset({5 * direction, 1.25 * direction}, 0, {});
     direction = -direction;
   }
-  state.counters["graphics"] = static_cast<double>(state.range(0));
+  state.counters["graphics"] = static_cast<double>(s.graphicCount());
 }
-BENCHMARK(BM_CanvasScrollStep)->Arg(1000)->Arg(kBenchGraphicCount)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasScrollStep)->Arg(static_cast<int>(View::NearTheView))->Arg(static_cast<int>(View::Zoomed))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CanvasNewGraphic(benchmark::State& state)
 {
-  Scene& s = scene(static_cast<int>(state.range(0)));
+  Scene& s = scene(static_cast<View>(state.range(0)));
   std::mt19937 random(99);
-  std::uniform_real_distribution<double> x(kDamage.minX() - 200, kDamage.maxX() + 200);
-  std::uniform_real_distribution<double> y(kDamage.minY() - 150, kDamage.maxY() + 150);
+  const platform::Rect shown = s.canvas->bounds();
+  std::uniform_real_distribution<double> x(shown.minX(), shown.maxX() - 30);
+  std::uniform_real_distribution<double> y(shown.minY(), shown.maxY() - 20);
   for (auto _ : state) {
     const platform::Rect box(x(random), y(random), 30, 20);
     auto shape = BenchShape::make(BenchShape::Kind::Oval, box, 2, 1, random);
@@ -138,8 +168,8 @@ void BM_CanvasNewGraphic(benchmark::State& state)
     area->addDamageRect(shape->totalBbox());
     postNewGraphic(s.design.get(), shape, area);
   }
-  state.counters["graphics"] = static_cast<double>(state.range(0));
+  state.counters["graphics"] = static_cast<double>(s.graphicCount());
 }
-BENCHMARK(BM_CanvasNewGraphic)->Arg(1000)->Arg(kBenchGraphicCount)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CanvasNewGraphic)->Arg(static_cast<int>(View::NearTheView))->Arg(static_cast<int>(View::Zoomed))->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -438,8 +438,9 @@ void PVGraphicView::repairDamage(const PVDamageArea& area, double safetyMargin)
 {
   if (!lockFocus())
     return;
+  // drawRect() widens each rectangle and aligns it to whole pixels itself.
   for (const Rect& r : area.rectsToRepair(safetyMargin))
-    drawRect(pixelAlignedRectInView(r));
+    drawRect(r);
   unlockFocus();
   if (platform::gui::Window* w = window()) {
     w->flushWindow();
