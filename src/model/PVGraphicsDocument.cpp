@@ -5,6 +5,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
@@ -530,7 +531,12 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
-  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  {
+    // The EPS pictures of every layer wait until the whole design is read,
+    // then are converted side by side rather than layer by layer.
+    PVPictureConversionBatch pictures(context);
+    design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  }
 
   // Gradient swatches take colours of the design's table, so they are read
   // once the table exists, with it in the context.
