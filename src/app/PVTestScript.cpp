@@ -60,6 +60,11 @@ std::vector<std::string> menuPath(const std::string& text)
   }
 }
 
+bool isAnswer(Command command)
+{
+  return command == Command::AnswerButton || command == Command::AnswerFile || command == Command::AnswerCancel;
+}
+
 std::string describe(const PVTestScript::Line& line)
 {
   return "line " + std::to_string(line.number) + " (" + line.text + ")";
@@ -237,8 +242,7 @@ bool PVTestScript::settled() const
   // Answers given for the last line wait for their alerts and panels (a
   // sheet comes up after its menu command returns).
   std::lock_guard lock(answersMutex_);
-  return answers_.empty() || next_ == 0 || lines_[next_ - 1].command == Command::AnswerButton ||
-         lines_[next_ - 1].command == Command::AnswerFile || lines_[next_ - 1].command == Command::AnswerCancel;
+  return answers_.empty() || next_ == 0 || isAnswer(lines_[next_ - 1].command);
 }
 
 void PVTestScript::step()
