@@ -1,19 +1,36 @@
 #include "app/PVApplicationDelegate.h"
 
+#include "app/PVAboutPanel.h"
+#include "app/PVPaletteList.h"
 #include "canvas/PVActiveCanvas.h"
+#include "graphics/brushes/PVMultiPathBrushShader.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/text/PVFileReadTextSystem.h"
 #include "platform/gui/Alert.h"
 #include "platform/gui/DisplayScreen.h"
+#include "platform/gui/DocumentController.h"
+#include "platform/gui/RulerUnits.h"
+#include "platform/gui/Window.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
 #include "platform/gui/MenuItem.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/images/JPEGEncoder.h"
+#include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"
+#include "platform/system/FileBytes.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TabletDevices.h"
+#include "platform/system/TemporaryFolder.h"
+#include "platform/system/UserDefaults.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -28,11 +45,65 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// --- Launch steps --------------------------------------------------------------
+
+void registerMillimetres(PVApplicationDelegate&)
+{
+  platform::gui::RulerUnits::registerUnit({"Millimeters", "mm", 2.835, {5.0}, {0.2}});
+}
+
+void makeFileReadTextSystem(PVApplicationDelegate& delegate)
+{
+  delegate.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
+}
+
+using LaunchPhase = PVApplicationDelegate::LaunchPhase;
+
+// The launch in its order. The launch-time settings and the snapshot of the
+// colour preferences are read when the hub is made, before any of these.
+const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
+    {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
+    {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", nullptr},
+    {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
+    {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
+    {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", nullptr},
+    {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", nullptr},
+    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
+    {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
+};
+
+void runSteps(LaunchPhase phase, PVApplicationDelegate& delegate)
+{
+  for (const auto& step : kLaunchSteps)
+    if (step.phase == phase && step.run)
+      step.run(delegate);
+}
+
+constexpr const char* kProbeFileName = "JPEGCHECKTMPFILE.jpg";
+
+// The frames the two palette panels are saved under, and the heights they
+// reopen with until their controllers lay them out again.
+constexpr std::pair<const char*, int> kRewrittenFrames[] = {
+    {"PVToolControlPalette", 120},
+    {"PVTransformsPaletteController", 110},
+};
+
+std::optional<double> parseNumber(const std::string& text)
+{
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefaults, double backingScaleFactor,
-                                             platform::NotificationCenter& center)
-    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center)
+                                             platform::NotificationCenter& center, platform::RunLoop& runLoop)
+    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), runLoop_(runLoop)
 {
   // The canvas posts itself as a `const PVActiveCanvas*`; nothing else posts
   // these names.
@@ -42,12 +113,190 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   resignedActiveObserver_ =
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
   PVSettingsHub::install(this);
+
+  setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
+  auto arrowheads = std::make_shared<PVArrowheadManager>();
+  arrowheads->loadSystemArrowheads();
+  setArrowheadManager(std::move(arrowheads));
+  setLineDashManager(std::make_shared<PVLineDashManager>());
+  // The bars are made with the delegate, so that every document window can
+  // dock them from its first appearance.
+  for (int tag : {PVPaletteList::kViewPaletteTag, PVPaletteList::kToolButtonBarTag})
+    if (PVPalette* bar = PVPaletteList::sharedPalette(tag))
+      dockableToolBars_.push_back(bar);
 }
 
 PVApplicationDelegate::~PVApplicationDelegate()
 {
+  runLoop_.cancelAllPerformRequests(this);
+  if (documentController_)
+    documentController_->setWillTerminate({});
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
+}
+
+// --- Launch and quit -----------------------------------------------------------
+
+void PVApplicationDelegate::setDocumentController(platform::gui::DocumentController* controller)
+{
+  if (documentController_)
+    documentController_->setWillTerminate({});
+  documentController_ = controller;
+  if (documentController_)
+    documentController_->setWillTerminate([this] { applicationWillTerminate(); });
+}
+
+void PVApplicationDelegate::awakeFromNib()
+{
+  if (awokeFromNib_)
+    return;
+  awokeFromNib_ = true;
+  runSteps(LaunchPhase::FirstWakeUp, *this);
+}
+
+void PVApplicationDelegate::applicationDidFinishLaunching()
+{
+  PVAboutPanel::sharedPalette().orderFront();
+  runLoop_.performAfterDelay(this, "endSplashPanel", 1.5, [this] { endSplashPanel(); });
+  runSteps(LaunchPhase::AfterSplash, *this);
+  // The folder is this process's own, so emptying it touches no other
+  // program's files.
+  if (platform::TemporaryFolder::processFolderPath())
+    platform::TemporaryFolder::emptyProcessFolder();
+  invertCMYKJpegsBeforeWriting_ = testForInvertedCMYKJpegWrite();
+  runSteps(LaunchPhase::AfterProbe, *this);
+}
+
+void PVApplicationDelegate::endSplashPanel()
+{
+  PVAboutPanel::sharedPalette().orderOut();
+  runLoop_.performAfterDelay(this, "postUpdateReadyNotification", 2.0, [this] { postUpdateReadyNotification(); });
+}
+
+void PVApplicationDelegate::postUpdateReadyNotification()
+{
+  center_.post(kPVUpdateReadyNotification, platform::gui::Application::shared());
+}
+
+void PVApplicationDelegate::applicationWillTerminate()
+{
+  platform::TemporaryFolder::removeProcessFolder();
+  for (const auto& [autosaveName, height] : kRewrittenFrames)
+    rewriteSavedFrame(autosaveName, height);
+  for (const auto& entry : PVPaletteList::entries())
+    userDefaults().setBool(PVPaletteList::visibilityKey(entry.tag), PVPaletteList::isVisible(entry.tag));
+  if (!userDefaults().synchronize())
+    platform::warningLog("the settings could not be written to " + userDefaults().settingsFile());
+}
+
+void PVApplicationDelegate::rewriteSavedFrame(const std::string& autosaveName, int newHeight)
+{
+  const std::string key = platform::gui::kSavedFrameKeyPrefix + autosaveName;
+  const std::optional<std::string> frame = userDefaults().stringForKey(key);
+  if (!frame)
+    return;
+  const std::string rewritten = frameStringWithHeight(*frame, newHeight);
+  if (rewritten != *frame)
+    userDefaults().setString(key, rewritten);
+}
+
+std::string PVApplicationDelegate::frameStringWithHeight(const std::string& frame, int newHeight)
+{
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t blank; (blank = frame.find(' ', start)) != std::string::npos; start = blank + 1)
+    items.push_back(frame.substr(start, blank - start));
+  items.push_back(frame.substr(start));
+  if (items.size() < 4)
+    return frame;
+  const std::optional<double> y = parseNumber(items[1]);
+  const std::optional<double> height = parseNumber(items[3]);
+  if (!y || !height || !parseNumber(items[0]) || !parseNumber(items[2]))
+    return frame;
+  // Whole points, as the frame was saved; the top edge stays where it was.
+  const long long top = static_cast<long long>(*y) + static_cast<long long>(*height);
+  items[1] = std::to_string(top - newHeight);
+  items[3] = std::to_string(newHeight);
+  std::string joined = items.front();
+  for (std::size_t i = 1; i < items.size(); ++i)
+    joined += " " + items[i];
+  return joined;
+}
+
+bool PVApplicationDelegate::testForInvertedCMYKJpegWrite()
+{
+  const std::optional<std::string> folder = tmpFileDirectory();
+  if (!folder) {
+    platform::warningLog("CMYK JPEG probe: no temporary folder; CMYK JPEGs are written as they are");
+    return false;
+  }
+  auto noInk = platform::Bitmap::create(4, 4, platform::ColorSpace::deviceCMYK(), false, 8, 16);
+  if (!noInk)
+    return false;
+  const std::string path = *folder + "/" + kProbeFileName;
+  auto fail = [&path](const std::string& why) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    platform::warningLog("CMYK JPEG probe: " + why + "; CMYK JPEGs are written as they are");
+    return false;
+  };
+  auto data = platform::encodeJPEG(*noInk);
+  if (!data)
+    return fail(data.error());
+  if (auto written = platform::writeFileAtomically(path, *data); !written)
+    return fail(written.error());
+  auto image = platform::decodeImageFile(path);
+  if (!image)
+    return fail(image.error());
+  const platform::Bitmap* bitmap = image->firstBitmap();
+  if (!bitmap || bitmap->data().size() < 4)
+    return fail("the probe file came back without a bitmap");
+  const auto samples = bitmap->data().first(4);
+  const bool inked = std::any_of(samples.begin(), samples.end(), [](std::uint8_t s) { return s >= 128; });
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return inked;
+}
+
+// --- Actions ----------------------------------------------------------------------
+
+void PVApplicationDelegate::showAboutPanel()
+{
+  PVAboutPanel::sharedPalette().orderFront();
+}
+
+void PVApplicationDelegate::showAboutPanelAction(platform::gui::ActionSender*)
+{
+  showAboutPanel();
+}
+
+const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
+{
+  static const platform::gui::ActionTable table(
+      &platform::gui::ApplicationDelegate::actionTable(),
+      {
+          {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
+      });
+  return table;
+}
+
+// --- Palettes --------------------------------------------------------------------
+
+PVPalette* PVApplicationDelegate::getCursorMagnifierIfExists() const
+{
+  return PVPaletteList::existingPalette(PVPaletteList::kCursorMagnifierTag);
+}
+
+void PVApplicationDelegate::freezeColorUIUpdates()
+{
+  if (PVPalette* palette = PVPaletteList::sharedPalette(PVPaletteList::kDesignColorsTag))
+    palette->setColorUIUpdatesFrozen(true);
+}
+
+void PVApplicationDelegate::thawColorUIUpdates()
+{
+  if (PVPalette* palette = PVPaletteList::sharedPalette(PVPaletteList::kDesignColorsTag))
+    palette->setColorUIUpdatesFrozen(false);
 }
 
 double PVApplicationDelegate::mainScreenBackingScaleFactor()
