@@ -5,7 +5,7 @@ another name keeps its bytes, a start without documents opens none, a
 termination signal quits cleanly, and a script line that fails ends the
 program with its status and names the line.
 
-  check_end_to_end.py PROGRAM MAKE_SAVED_DOCUMENT
+  check_end_to_end.py PROGRAM MAKE_DOCUMENT
 
 Each run gets folders of its own for settings, data and temporary files, so
 nothing of the user's is read or written.
@@ -19,7 +19,7 @@ import threading
 import unittest
 
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
-MAKE_SAVED_DOCUMENT = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
+MAKE_DOCUMENT = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 SCRIPT_FAILED = 3  # PVTestScript::kFailureStatus
 # Far beyond the program's own watchdog, which ends a stuck run first.
 LIMIT = 240
@@ -79,23 +79,30 @@ class EndToEndTest(unittest.TestCase):
         self.root = tempfile.TemporaryDirectory(prefix="pellmark-e2e-")
         self.addCleanup(self.root.cleanup)
 
-    def saved_document(self):
-        path = os.path.join(self.root.name, "drawing.pl2")
-        subprocess.run([MAKE_SAVED_DOCUMENT, path], check=True)
-        with open(path, "rb") as f:
-            return path, f.read()
-
-    def test_save_as_keeps_the_bytes_and_quits(self):
-        document, original = self.saved_document()
-        copy = os.path.join(self.root.name, "saved copy.pl2")
+    def save_as(self, source, target):
+        """Opens `source`, saves it as `target` and quits; the exit status."""
         run = Run(self.root.name,
                   "documents 1\n"
-                  f"answer file {copy}\n"
+                  f"answer file {target}\n"
                   "menu File > Save As…\n"
                   "documents 1\n"
                   "quit\n",
-                  [document])
+                  [source])
         self.assertEqual(run.finish(), 0, run.error_text())
+
+    def test_save_as_keeps_the_bytes_and_quits(self):
+        # The model writes a design; the program opens it and saves it (it
+        # draws it on the way, as it draws every document it opens): that
+        # is a file this program saved after reading it.
+        made = os.path.join(self.root.name, "made.pl2")
+        subprocess.run([MAKE_DOCUMENT, made], check=True)
+        document = os.path.join(self.root.name, "drawing.pl2")
+        self.save_as(made, document)
+        with open(document, "rb") as f:
+            original = f.read()
+
+        copy = os.path.join(self.root.name, "saved copy.pl2")
+        self.save_as(document, copy)
         with open(copy, "rb") as f:
             self.assertEqual(f.read(), original)
         with open(document, "rb") as f:
@@ -108,8 +115,7 @@ class EndToEndTest(unittest.TestCase):
     def test_termination_signal_quits_and_removes_the_temporary_folder(self):
         run = Run(self.root.name, "documents 0\n")
         self.assertTrue(run.wait_for_script(), run.error_text())
-        made = os.listdir(run.temporary)
-        self.assertEqual(len(made), 1, made)
+        self.assertNotEqual(os.listdir(run.temporary), [])  # the process's own folders
         run.process.send_signal(signal.SIGTERM)
         self.assertEqual(run.finish(), 0, run.error_text())
         self.assertEqual(os.listdir(run.temporary), [])

@@ -1,9 +1,8 @@
-// Writes the document the end-to-end test opens: a small design on two
-// layers (filled, stroked, grouped and colorway paths), saved, read back and
-// saved again, so that the file is one this program wrote after reading it
-// and saving it unchanged gives the same bytes.
+// Writes the document the end-to-end test starts from: a small design on
+// two layers (filled, stroked, grouped and colorway paths), made and saved
+// by the model.
 //
-//   make_saved_document OUTPUT
+//   make_design_document OUTPUT
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGraphicsDocument.h"
@@ -14,8 +13,7 @@
 #include "platform/values/BezierPath.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
+#include <optional>
 
 namespace {
 
@@ -52,26 +50,13 @@ void fill(PVDesign& design)
 int main(int argc, char** argv)
 {
   if (argc != 2) {
-    std::fputs("usage: make_saved_document OUTPUT\n", stderr);
+    std::fputs("usage: make_design_document OUTPUT\n", stderr);
     return 2;
   }
-  const std::string output = argv[1];
-  const std::string first = output + ".first";
-  PVGraphicsDocument made;
-  fill(made.design());
-  if (!made.writeToFile(first)) {
-    std::fprintf(stderr, "make_saved_document: cannot write %s\n", first.c_str());
-    return 1;
-  }
-  PVGraphicsDocument read;
-  const auto opened = read.readFromFile(first, kPellmarkFileType);
-  std::filesystem::remove(first);
-  if (!opened || read.doa()) {
-    std::fprintf(stderr, "make_saved_document: cannot read back what it wrote: %s\n", opened.error().c_str());
-    return 1;
-  }
-  if (!read.writeToFile(output)) {
-    std::fprintf(stderr, "make_saved_document: cannot write %s\n", output.c_str());
+  PVGraphicsDocument document;
+  fill(document.design());
+  if (!document.writeToFile(argv[1])) {
+    std::fprintf(stderr, "make_design_document: cannot write %s\n", argv[1]);
     return 1;
   }
   return 0;
