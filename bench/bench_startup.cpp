@@ -8,7 +8,24 @@
 //                 far as the person waiting for the program sees it
 //   LaunchToExit  the same with the script "quit": start-up, quit work and
 //                 the end of the process
+//   LaunchWithLargeDocument  LaunchToIdle with bench_document's 100,000
+//                 graphics named on the command line: the launch opens the
+//                 document and shows its window, whose views are drawn at the
+//                 end of that event pass, before the script's first idle
+//                 moment; less LaunchToIdle, that is opening the document to
+//                 its first drawn window
+//   OpenAndDrawWindowArea  the same work in this process: reading the file
+//                 and drawing the window's area (968 × 700 points at
+//                 magnification 1) once, the least that opening can cost
 // The median of the repetitions is the figure to read.
+#include "BenchScene.h"
+
+#include "model/PVGraphicsDocument.h"
+
+#include "graphics/display/PVDrawingContext.h"
+
+#include "platform/drawing/ImageContext.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,7 +109,7 @@ private:
 // The program, started with its standard error in a pipe this end reads.
 class RunningProgram {
 public:
-  explicit RunningProgram(const Sandbox& sandbox)
+  explicit RunningProgram(const Sandbox& sandbox, const std::string& document = {})
   {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
@@ -108,7 +125,8 @@ public:
     for (std::string& e : env)
       envp.push_back(e.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), document.empty() ? nullptr : const_cast<char*>(document.c_str()),
+                    nullptr};
     const int error = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
@@ -168,12 +186,13 @@ private:
   int errors_ = -1;
 };
 
-void LaunchToIdle(benchmark::State& state)
+// Launch to the script's first idle moment, with the document when given.
+void launchToIdle(benchmark::State& state, const std::string& document)
 {
   for (auto _ : state) {
     Sandbox sandbox("");
     const auto start = Clock::now();
-    RunningProgram program(sandbox);
+    RunningProgram program(sandbox, document);
     if (!program.waitForLine("test script: done")) {
       state.SkipWithError("the program did not report its script done");
       return;
@@ -182,6 +201,11 @@ void LaunchToIdle(benchmark::State& state)
     program.terminate();
     program.waitForExit();
   }
+}
+
+void LaunchToIdle(benchmark::State& state)
+{
+  launchToIdle(state, {});
 }
 BENCHMARK(LaunchToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
     ->ReportAggregatesOnly(true);
@@ -201,6 +225,59 @@ void LaunchToExit(benchmark::State& state)
   }
 }
 BENCHMARK(LaunchToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// bench_document's design of 100,000 graphics, written once for the run.
+class LargeDocument {
+public:
+  static const std::string& path()
+  {
+    static LargeDocument document;
+    return document.path_;
+  }
+
+private:
+  LargeDocument()
+  {
+    PVGraphicsDocument made;
+    bench_scene::fillDesign(made.design(), 100000);
+    if (!made.writeToFile(path_))
+      throw std::runtime_error("cannot write " + path_);
+  }
+  ~LargeDocument() { fs::remove(path_); }
+
+  std::string path_ = (fs::temp_directory_path() / ("bench-startup-" + std::to_string(::getpid()) + ".pl2")).string();
+};
+
+void LaunchWithLargeDocument(benchmark::State& state)
+{
+  launchToIdle(state, LargeDocument::path());
+}
+BENCHMARK(LaunchWithLargeDocument)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void OpenAndDrawWindowArea(benchmark::State& state)
+{
+  const std::string& path = LargeDocument::path();
+  const platform::Rect window(0, 0, 968, 700);
+  for (auto _ : state) {
+    PVGraphicsDocument document;
+    document.setFontAvailability([](const std::string&) { return true; });
+    if (!document.readFromFile(path, kPellmarkFileType) || document.doa()) {
+      state.SkipWithError("the document could not be read");
+      return;
+    }
+    auto context = platform::ImageContext::create(window.size, 1);
+    const PVDrawOptions options = PVDrawingContext::currentOptions();
+    context->setFillColor(platform::Color::white());
+    context->fillRect(window);
+    for (const auto& layer : document.design().graphicsLayers())
+      if (layer->visible())
+        layer->drawMe(*context, options, window);
+    benchmark::DoNotOptimize(context.get());
+  }
+}
+BENCHMARK(OpenAndDrawWindowArea)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
