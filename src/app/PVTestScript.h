@@ -12,17 +12,18 @@
 //                              by pressing the button with this title
 //   answer file out/copy.pl2   ... gets this file name typed in and OK pressed
 //                              (relative: from the working folder)
-//   answer cancel              ... is cancelled
+//   answer cancel              ... is cancelled with Escape
 //   documents 1                exactly this many documents are open now
 //   quit                       quit as File > Quit does (edited documents are
 //                              asked about first)
 //
 // Answers are given right before the line that brings up their alerts and
-// panels, in the order those come up. When the last line has settled, "test script:
-// done" is written to standard error. A line that fails, an alert or panel
-// with no answer left for it, or a program still running 60 s after its
-// script began ends the process with status 3 and a message on standard
-// error that names the line.
+// panels, in the order those come up. When the last line has settled,
+// "test script: done" is written to standard error; the program runs on
+// until something quits it. A line that fails, an alert or panel with no
+// answer left for it, or a program still running 60 s after its script
+// began ends the process with status 3 and a message on standard error that
+// names the line.
 
 #include "platform/runtime/Result.h"
 
