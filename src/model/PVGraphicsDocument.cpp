@@ -5,6 +5,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
@@ -455,7 +456,8 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, pl
   printInfo = {*orientation, *width, *height};
 }
 
-void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
+void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,
+                                     platform::ReadBudget& budget)
 {
   documentBrushes_ = {};
   const auto* entries = dict.array(kBrushesKey);
@@ -473,7 +475,7 @@ void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, plat
       continue;
     }
     platform::ProblemReport::Place inBrush(problems, "brush", static_cast<std::size_t>(*slot) + 1);
-    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
+    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems, &budget);
     if (brush)
       documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush).value();
     else
@@ -529,7 +531,12 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
-  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  {
+    // The EPS pictures of every layer wait until the whole design is read,
+    // then are converted side by side rather than layer by layer.
+    PVPictureConversionBatch pictures(context);
+    design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  }
 
   // Gradient swatches take colours of the design's table, so they are read
   // once the table exists, with it in the context.
@@ -540,7 +547,7 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   } else if (dict.value(kSwatchesKey)) {
     reportDamaged(problems, "list of swatches");
   }
-  readBrushes(dict, problems);
+  readBrushes(dict, problems, context.budget);
   readViewState(dict, problems);
 
   problems.append(context.problems);

@@ -184,7 +184,8 @@ private:
   void readFileInformation(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   PVArrowheadManager& arrowheadManager();
   void readPrintInfo(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
-  void readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
+  void readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,
+                   platform::ReadBudget& budget);
   void readViewState(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void beginProgress(double step, const std::string& label1, const std::string& label2);
   void endProgress();

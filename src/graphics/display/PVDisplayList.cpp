@@ -5,6 +5,7 @@
 #include "graphics/display/PVDisplayListView.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/VectorFunctions.h"
@@ -540,6 +541,8 @@ void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::P
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
+  // The list's EPS pictures are converted together once all are read.
+  PVPictureConversionBatch pictures(context);
   for (std::size_t i = 0; i < toRead; ++i) {
     platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
     GraphicPtr graphic = entries.element(i).read(
