@@ -3,6 +3,10 @@
 #include "platform/gui/Control.h"
 #include "platform/gui/Matrix.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/PVButtonWithDragableImage.h"
+#include "platform/gui/PVColorButtonCell.h"
+#include "platform/gui/PVCustomBorderButtonCell.h"
+#include "platform/gui/PVHilitesByMovingImageButton.h"
 #include "platform/gui/SegmentedControl.h"
 #include "platform/gui/View.h"
 #include "platform/system/ResourceLocator.h"
@@ -28,6 +32,19 @@ std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
     std::map<std::string, InterfaceLoader::WidgetFactory> r;
     r["SegmentedControl"] = [](QWidget* parent) { return new SegmentedControl(parent); };
     r["Matrix"] = [](QWidget* parent) { return new Matrix(parent); };
+    r["PVHilitesByMovingImageButton"] = [](QWidget* parent) { return new PVHilitesByMovingImageButton(parent); };
+    r["PVButtonWithDragableImage"] = [](QWidget* parent) { return new PVButtonWithDragableImage(parent); };
+    // Buttons whose look is one of our cells.
+    r["PVColorButton"] = [](QWidget* parent) {
+      auto* button = new PVCellButton(std::make_unique<PVColorButtonCell>(), parent);
+      button->setTogglesState(true);
+      return button;
+    };
+    r["PVCustomBorderButton"] = [](QWidget* parent) {
+      auto* button = new PVCellButton(std::make_unique<PVCustomBorderButtonCell>(), parent);
+      button->setTogglesState(true);
+      return button;
+    };
     return r;
   }();
   return registry;
