@@ -50,6 +50,17 @@ PVApplicationDelegate::~PVApplicationDelegate()
     PVSettingsHub::install(nullptr);
 }
 
+PVApplicationDelegate* PVApplicationDelegate::shared()
+{
+  return dynamic_cast<PVApplicationDelegate*>(&PVSettingsHub::shared());
+}
+
+const PVActiveCanvas* PVApplicationDelegate::activeCanvas()
+{
+  PVApplicationDelegate* delegate = shared();
+  return delegate ? delegate->currentMainView() : nullptr;
+}
+
 double PVApplicationDelegate::mainScreenBackingScaleFactor()
 {
   auto screen = platform::gui::DisplayScreen::mainScreen();
@@ -58,7 +69,7 @@ double PVApplicationDelegate::mainScreenBackingScaleFactor()
 
 void PVApplicationDelegate::newMainView(const PVActiveCanvas* canvas)
 {
-  currentMainView_ = canvas;
+  currentMainView_ = PVCanvasReference(canvas);
   setCurrentSerialNumRegistry(canvas ? canvas->objectSerialNumRegistry() : nullptr);
   setCurrentColorwayManager(canvas ? canvas->colorwayManager() : nullptr);
 }
@@ -70,16 +81,18 @@ void PVApplicationDelegate::mainViewResigned()
 
 double PVApplicationDelegate::currentMainViewPixelWidth() const
 {
-  return currentMainView_ ? currentMainView_->oneScreenPixel() : PVSettingsHub::currentMainViewPixelWidth();
+  const PVActiveCanvas* canvas = currentMainView();
+  return canvas ? canvas->oneScreenPixel() : PVSettingsHub::currentMainViewPixelWidth();
 }
 
 double PVApplicationDelegate::scaledHiliteDashLength() const
 {
   // A canvas reporting no magnification keeps the unscaled length rather
   // than an infinite one.
-  if (!currentMainView_ || !(currentMainView_->magnification() > 0))
+  const PVActiveCanvas* canvas = currentMainView();
+  if (!canvas || !(canvas->magnification() > 0))
     return PVSettingsHub::scaledHiliteDashLength();
-  return 10 / currentMainView_->magnification();
+  return 10 / canvas->magnification();
 }
 
 void PVApplicationDelegate::setTabletAndTrackball(platform::gui::MenuItem& item)

@@ -7,6 +7,7 @@
 // Made once at start-up with the main screen's backing scale; it installs
 // itself as the shared hub for its lifetime, before any document exists.
 
+#include "canvas/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/runtime/NotificationCenter.h"
 
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class PVActiveCanvas;
 
 namespace platform::gui {
 class MenuItem;
@@ -35,6 +35,11 @@ public:
                         platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter());
   ~PVApplicationDelegate() override;
 
+  // The installed hub when it is the application's delegate.
+  static PVApplicationDelegate* shared();
+  // The canvas the user works in, if any (none without a delegate).
+  static const PVActiveCanvas* activeCanvas();
+
   // The main screen's device pixels per point; 1 without a display.
   static double mainScreenBackingScaleFactor();
 
@@ -44,7 +49,8 @@ public:
   void newMainView(const PVActiveCanvas* canvas);
   // Whichever canvas resigned, there is no active canvas until the next one.
   void mainViewResigned();
-  const PVActiveCanvas* currentMainView() const { return currentMainView_; }
+  // Nothing once that canvas is gone, even without a resign notice.
+  const PVActiveCanvas* currentMainView() const { return currentMainView_.get(); }
   double currentMainViewPixelWidth() const override;
   double scaledHiliteDashLength() const override;
 
@@ -79,7 +85,7 @@ private:
   void showAlert(const std::string& message, const std::string& informativeText) const;
 
   platform::NotificationCenter& center_;
-  const PVActiveCanvas* currentMainView_ = nullptr;
+  PVCanvasReference currentMainView_;
   platform::ObserverToken becameActiveObserver_;
   platform::ObserverToken resignedActiveObserver_;
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";

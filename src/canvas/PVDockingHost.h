@@ -29,6 +29,7 @@ public:
   virtual bool isDocked() const = 0;
   // 0 first (left) in the row, 1 after another bar.
   virtual std::uint64_t dockingSidePreference() const = 0;
+  virtual void setDockingSidePreference(std::uint64_t side) = 0;
   // The width of the docked layout: a row narrower than it cannot hold it.
   virtual double minimumDockedWidth() const = 0;
   virtual platform::gui::Window* motherWindow() const = 0;

@@ -7,6 +7,7 @@
 #include "platform/gui/PVColorButtonCell.h"
 #include "platform/gui/PVCustomBorderButtonCell.h"
 #include "platform/gui/PVHilitesByMovingImageButton.h"
+#include "platform/gui/ProgressIndicator.h"
 #include "platform/gui/SegmentedControl.h"
 #include "platform/gui/View.h"
 #include "platform/system/ResourceLocator.h"
@@ -32,6 +33,13 @@ std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
     std::map<std::string, InterfaceLoader::WidgetFactory> r;
     r["SegmentedControl"] = [](QWidget* parent) { return new SegmentedControl(parent); };
     r["Matrix"] = [](QWidget* parent) { return new Matrix(parent); };
+    // A plain view of ours: something drawn into the window's image.
+    r["View"] = [](QWidget* parent) { return new View(Rect(), parent); };
+    r["ProgressIndicator"] = [](QWidget* parent) {
+      auto* wheel = new ProgressIndicator(Rect(), parent);
+      wheel->setIndeterminate(true);
+      return wheel;
+    };
     r["PVHilitesByMovingImageButton"] = [](QWidget* parent) { return new PVHilitesByMovingImageButton(parent); };
     r["PVButtonWithDragableImage"] = [](QWidget* parent) { return new PVButtonWithDragableImage(parent); };
     // Buttons whose look is one of our cells.
