@@ -29,6 +29,7 @@ PVToolButtonBar::PVToolButtonBar()
 {
   loadBar("PVToolButtonBar");
   toolChanged_ = notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
+  validate();
 }
 
 const platform::gui::InterfaceOwner::OutletTable& PVToolButtonBar::outletTable() const

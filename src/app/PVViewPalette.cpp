@@ -47,6 +47,7 @@ PVViewPalette::PVViewPalette()
   // canvas, the tool buttons every tool switch.
   boundsChanged_ = notificationCenter().addObserver(kPVGraphicViewBoundsChanged, nullptr, [this](const auto&) { validate(); });
   toolChanged_ = notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
+  validate();
 }
 
 PVViewPalette::~PVViewPalette()
@@ -57,33 +58,41 @@ PVViewPalette::~PVViewPalette()
         context->setProgressWheel(nullptr);
 }
 
+// An outlet of one layout's set of controls; the undocked layout's names
+// are plain, the docked layout's end in "2".
+#define OUTLET(docked, name)                                                                                         \
+  [](InterfaceOwner& self, QObject* object) {                                                                        \
+    auto& set = static_cast<PVViewPalette&>(self).controlsOf(docked);                                                \
+    set.name = dynamic_cast<std::remove_reference_t<decltype(*set.name)>*>(object);                                 \
+  }
+
 const platform::gui::InterfaceOwner::OutletTable& PVViewPalette::outletTable() const
 {
-  // The undocked layout's controls, then the docked layout's ("...2").
-  static const OutletTable table(
-      &PVPaletteBarController::outletTable(),
-      {
-       {"undoRedoButtonMatrix", controlOutlet(false, &Controls::undoRedoButtonMatrix)},
-       {"undoRedoButtonMatrix2", controlOutlet(true, &Controls::undoRedoButtonMatrix)},
-       {"scrollButtonMatrix", controlOutlet(false, &Controls::scrollButtonMatrix)},
-       {"scrollButtonMatrix2", controlOutlet(true, &Controls::scrollButtonMatrix)},
-       {"zoomButtonMatrix", controlOutlet(false, &Controls::zoomButtonMatrix)},
-       {"zoomButtonMatrix2", controlOutlet(true, &Controls::zoomButtonMatrix)},
-       {"toolButtonMatrix", controlOutlet(false, &Controls::toolButtonMatrix)},
-       {"toolButtonMatrix2", controlOutlet(true, &Controls::toolButtonMatrix)},
-       {"homeButton", controlOutlet(false, &Controls::homeButton)},
-       {"homeButton2", controlOutlet(true, &Controls::homeButton)},
-       {"fitToViewButton", controlOutlet(false, &Controls::fitToViewButton)},
-       {"fitToViewButton2", controlOutlet(true, &Controls::fitToViewButton)},
-       {"magificationComboBox", controlOutlet(false, &Controls::magificationComboBox)},
-       {"magificationComboBox2", controlOutlet(true, &Controls::magificationComboBox)},
-       {"progressWheel", controlOutlet(false, &Controls::progressWheel)},
-       {"progressWheel2", controlOutlet(true, &Controls::progressWheel)},
-       {"colorwaysAndRepeatMatrix", controlOutlet(false, &Controls::colorwaysAndRepeatMatrix)},
-       {"colorwaysAndRepeatMatrix2", controlOutlet(true, &Controls::colorwaysAndRepeatMatrix)},
-      });
+  static const OutletTable table(&PVPaletteBarController::outletTable(),
+                                 {
+       {"undoRedoButtonMatrix", OUTLET(false, undoRedoButtonMatrix)},
+       {"undoRedoButtonMatrix2", OUTLET(true, undoRedoButtonMatrix)},
+       {"scrollButtonMatrix", OUTLET(false, scrollButtonMatrix)},
+       {"scrollButtonMatrix2", OUTLET(true, scrollButtonMatrix)},
+       {"zoomButtonMatrix", OUTLET(false, zoomButtonMatrix)},
+       {"zoomButtonMatrix2", OUTLET(true, zoomButtonMatrix)},
+       {"toolButtonMatrix", OUTLET(false, toolButtonMatrix)},
+       {"toolButtonMatrix2", OUTLET(true, toolButtonMatrix)},
+       {"homeButton", OUTLET(false, homeButton)},
+       {"homeButton2", OUTLET(true, homeButton)},
+       {"fitToViewButton", OUTLET(false, fitToViewButton)},
+       {"fitToViewButton2", OUTLET(true, fitToViewButton)},
+       {"magificationComboBox", OUTLET(false, magificationComboBox)},
+       {"magificationComboBox2", OUTLET(true, magificationComboBox)},
+       {"progressWheel", OUTLET(false, progressWheel)},
+       {"progressWheel2", OUTLET(true, progressWheel)},
+       {"colorwaysAndRepeatMatrix", OUTLET(false, colorwaysAndRepeatMatrix)},
+       {"colorwaysAndRepeatMatrix2", OUTLET(true, colorwaysAndRepeatMatrix)},
+                                 });
   return table;
 }
+
+#undef OUTLET
 
 const platform::gui::ActionTable& PVViewPalette::actionTable() const
 {

@@ -63,6 +63,7 @@ public:
     platform::gui::Matrix* colorwaysAndRepeatMatrix = nullptr;
   };
   const Controls& controls() const { return undocked() ? undockedControls_ : dockedControls_; }
+  Controls& controlsOf(bool docked) { return docked ? dockedControls_ : undockedControls_; }
 
   const OutletTable& outletTable() const override;
   const platform::gui::ActionTable& actionTable() const override;
@@ -72,14 +73,6 @@ protected:
   void awakeFromBar() override;
 
 private:
-  template <class W>
-  static OutletTable::Setter controlOutlet(bool docked, W* Controls::*field)
-  {
-    return [docked, field](InterfaceOwner& self, QObject* object) {
-      auto& palette = static_cast<PVViewPalette&>(self);
-      (docked ? palette.dockedControls_ : palette.undockedControls_).*field = dynamic_cast<W*>(object);
-    };
-  }
   PVProgressWheel& wheelOnShow() { return undocked() ? undockedWheel_ : dockedWheel_; }
 
   Controls undockedControls_;

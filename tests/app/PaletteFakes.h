@@ -99,12 +99,16 @@ public:
                                     size.width, size.height),
                      undoable, boundsRect);
   }
-  void zoomViewToBounds(const platform::Rect& b, bool undoable, const platform::Rect& undoTo) override
+  void zoomViewToBounds(const platform::Rect& b, bool undoable, const platform::Rect& undoToBounds) override
   {
+    const platform::Rect undoTo = undoToBounds;  // may be the bounds themselves
     zooms.push_back({b, undoable, undoTo});
     boundsRect = b;
-    if (undoable)
-      viewUndo.registerUndo(this, [this, undoTo] { boundsRect = undoTo; });
+    if (undoable) {
+      viewUndo.beginUndoGrouping();
+      viewUndo.registerUndo(this, [this, undoTo] { zoomViewToBounds(undoTo, true, boundsRect); });
+      viewUndo.endUndoGrouping();
+    }
     postBoundsChanged();
   }
   void scrollByOffset(platform::Size offset, int mode, platform::Point undoTo) override
