@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     const std::int64_t old = type;
     type = newType;
     toolsSet.push_back(newType);
+    if (onSetTool)
+      onSetTool(newType);
     platform::NotificationCenter::defaultCenter().post(kPVToolEngineToolDidChange,
                                                        static_cast<const PVActiveToolEngine*>(this),
                                                        {{"type", old}});
@@ -47,6 +50,7 @@ public:
 
   std::int64_t type = 10;
   std::vector<std::int64_t> toolsSet;
+  std::function<void(std::int64_t)> onSetTool;
 };
 
 class FakeColorInfo : public PVDocumentColorInfo {
