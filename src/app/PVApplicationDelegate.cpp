@@ -1,5 +1,11 @@
 #include "app/PVApplicationDelegate.h"
 
+#include "app/PVAlignmentController.h"
+#include "app/PVCursorMagnifier.h"
+#include "app/PVCursorReadoutController.h"
+#include "app/PVToolButtonBar.h"
+#include "app/PVToolControlPalette.h"
+#include "app/PVViewPalette.h"
 #include "canvas/PVActiveCanvas.h"
 #include "platform/gui/Alert.h"
 #include "platform/gui/DisplayScreen.h"
@@ -32,8 +38,14 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 
 PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefaults, double backingScaleFactor,
                                              platform::NotificationCenter& center)
-    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center)
+    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), palettes_(userDefaults, center, this)
 {
+  palettes_.setPaletteClass(0, PVPaletteClass::of<PVViewPalette>());
+  palettes_.setPaletteClass(4, PVPaletteClass::of<PVCursorMagnifier>());
+  palettes_.setPaletteClass(6, PVPaletteClass::of<PVToolControlPalette>());
+  palettes_.setPaletteClass(7, PVPaletteClass::of<PVToolButtonBar>());
+  palettes_.setPaletteClass(11, PVPaletteClass::of<PVCursorReadoutController>());
+  palettes_.setPaletteClass(14, PVPaletteClass::of<PVAlignmentController>());
   // The canvas posts itself as a `const PVActiveCanvas*`; nothing else posts
   // these names.
   becameActiveObserver_ = center_.addObserver(kPVViewBecameActiveView, nullptr, [this](const auto& notification) {

@@ -7,6 +7,7 @@
 // Made once at start-up with the main screen's backing scale; it installs
 // itself as the shared hub for its lifetime, before any document exists.
 
+#include "app/PVPaletteList.h"
 #include "canvas/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -54,6 +55,10 @@ public:
   double currentMainViewPixelWidth() const override;
   double scaledHiliteDashLength() const override;
 
+  // --- Palettes ---------------------------------------------------------------
+  // The 17 palettes by menu tag, those this build has filled in.
+  PVPaletteList& palettes() { return palettes_; }
+
   // --- Tablet and trackball --------------------------------------------------
   using PVSettingsHub::setTabletAndTrackball;
   // The menu command: switching off always works; switching on needs an
@@ -88,6 +93,7 @@ private:
   PVCanvasReference currentMainView_;
   platform::ObserverToken becameActiveObserver_;
   platform::ObserverToken resignedActiveObserver_;
+  PVPaletteList palettes_;
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";
   AlertPresenter alertPresenter_;
   std::optional<std::vector<std::string>> importableBitmapImageFileExtensions_;
