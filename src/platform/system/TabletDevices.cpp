@@ -1,19 +1,49 @@
 #include "platform/system/TabletDevices.h"
 
+#include "platform/runtime/DebugLog.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace platform {
 namespace {
 
-// The vendor number a device folder names, or nothing.
-bool readVendor(const std::filesystem::path& device, unsigned& vendor)
+enum class VendorRead { Read, Absent, Unreadable };
+
+// The vendor number a device folder names. Interfaces and other entries that
+// are no device have no vendor file; a vendor file that cannot be read
+// answers errno in `error`.
+VendorRead readVendor(const std::filesystem::path& device, std::string& text, int& error)
 {
-  std::ifstream in(device / "idVendor");
-  std::string text;
-  if (!(in >> text) || text.size() != 4)
+  const std::filesystem::path file = device / "idVendor";
+  std::error_code ignored;
+  if (!std::filesystem::exists(file, ignored))
+    return VendorRead::Absent;
+  std::FILE* in = std::fopen(file.c_str(), "r");
+  if (!in) {
+    error = errno;
+    return VendorRead::Unreadable;
+  }
+  char buffer[16] = {};
+  errno = 0;
+  const bool gotLine = std::fgets(buffer, sizeof buffer, in) != nullptr;
+  const bool failed = std::ferror(in) != 0;
+  error = errno;
+  std::fclose(in);
+  if (failed)
+    return VendorRead::Unreadable;
+  text = gotLine ? buffer : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+    text.pop_back();
+  return VendorRead::Read;
+}
+
+// Four hex digits, as the kernel writes them.
+bool parseVendor(const std::string& text, unsigned& vendor)
+{
+  if (text.size() != 4)
     return false;
   try {
     std::size_t used = 0;
@@ -36,9 +66,20 @@ std::int64_t countTabletUSBDevices(const std::string& devicesFolder)
   }
   std::int64_t count = 0;
   for (const auto& entry : devices) {
-    unsigned vendor = 0;
-    if (readVendor(entry.path(), vendor) && vendor == kTabletUSBVendor)
-      ++count;
+    std::string text;
+    int readError = 0;
+    switch (readVendor(entry.path(), text, readError)) {
+    case VendorRead::Absent:
+      break;
+    case VendorRead::Unreadable:
+      // A single device that cannot be asked is skipped.
+      debugLogf("Unable to create a plug-in (%08x)", static_cast<unsigned>(readError));
+      break;
+    case VendorRead::Read:
+      if (unsigned vendor = 0; parseVendor(text, vendor) && vendor == kTabletUSBVendor)
+        ++count;
+      break;
+    }
   }
   return count;
 }

@@ -12,8 +12,9 @@ inline constexpr unsigned kTabletUSBVendor = 0x056A;
 
 // The devices in `devicesFolder` (one folder per device holding an
 // "idVendor" file of four hex digits) made by the tablet maker; −1, with a
-// line on standard error, when the folder cannot be listed. Devices whose
-// vendor cannot be read are skipped.
+// line on standard error, when the folder cannot be listed. Entries without
+// a vendor file (interfaces, hubs' ports) are no devices; a device whose
+// vendor file cannot be read is skipped with a line in the debug log.
 std::int64_t countTabletUSBDevices(const std::string& devicesFolder = "/sys/bus/usb/devices");
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/system/TabletDevices.h"
 
+#include "platform/runtime/DebugLog.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +26,17 @@ TEST(TabletDevices, CountsTheTabletMakersDevicesOnly)
   addDevice(folder, "1-3", "046d");   // a keyboard
   addDevice(folder, "1-4", "56a");    // damaged: not four digits
   addDevice(folder, "1-5", "05zz");
-  fs::create_directories(folder / "usb1");  // a hub without a vendor file
+  fs::create_directories(folder / "usb1");    // a hub without a vendor file
+  fs::create_directories(folder / "1-1:1.0");  // an interface of the first tablet
+  fs::create_directories(folder / "1-6" / "idVendor");  // a vendor that cannot be read
+  const bool logWasOn = platform::isDebugLogEnabled();
+  platform::setDebugLogEnabled(true);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(platform::countTabletUSBDevices(folder.string()), 2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  platform::setDebugLogEnabled(logWasOn);
+  // Once, for the unreadable device only (EISDIR), never for the interface.
+  EXPECT_EQ(log, "pellmark [debug] Unable to create a plug-in (00000015)\n");
   fs::remove_all(folder);
 }
 
@@ -33,7 +44,7 @@ TEST(TabletDevices, AnUnreadableListIsMinusOne)
 {
   testing::internal::CaptureStderr();
   EXPECT_EQ(platform::countTabletUSBDevices("/nonexistent/usb/devices"), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("USB"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't create a USB Service iterator(00000002)\n");
 }
 
 }  // namespace
