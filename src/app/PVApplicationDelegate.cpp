@@ -62,6 +62,17 @@ PVApplicationDelegate::~PVApplicationDelegate()
     PVSettingsHub::install(nullptr);
 }
 
+void PVApplicationDelegate::makeDockableToolBars()
+{
+  std::vector<PVDockableBar*>& bars = dockableToolBars();
+  bars.clear();
+  // A bar without its interface file has no window to dock.
+  for (PVDockableBorderlessKeyWindow* bar :
+       {PVViewPalette::sharedPalette().paletteBarPanel(), PVToolButtonBar::sharedPalette().paletteBarPanel()})
+    if (bar)
+      bars.push_back(bar);
+}
+
 PVApplicationDelegate* PVApplicationDelegate::shared()
 {
   return dynamic_cast<PVApplicationDelegate*>(&PVSettingsHub::shared());

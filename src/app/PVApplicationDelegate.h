@@ -58,6 +58,9 @@ public:
   // --- Palettes ---------------------------------------------------------------
   // The 17 palettes by menu tag, those this build has filled in.
   PVPaletteList& palettes() { return palettes_; }
+  // Makes the view palette and the tool button bar, the bars documents
+  // dock (dockableToolBars()), in that order; a start-up step.
+  static void makeDockableToolBars();
 
   // --- Tablet and trackball --------------------------------------------------
   using PVSettingsHub::setTabletAndTrackball;

@@ -8,6 +8,7 @@
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::gui {
 class Window;
@@ -56,3 +57,11 @@ public:
   // The first docked bar, or nothing.
   virtual PVDockableBar* firstDockedWindow() const = 0;
 };
+
+// The bars a document window docks when it becomes the main window, in
+// docking order; the application fills it at start-up.
+inline std::vector<PVDockableBar*>& dockableToolBars()
+{
+  static std::vector<PVDockableBar*> bars;
+  return bars;
+}

@@ -45,6 +45,10 @@ TEST_F(PalettePlacementTest, AFirstLaunchLinesTheOptionPaletteAndTheBarsUpUnderT
   EXPECT_TRUE(defaults.boolForKey("Palette Visible UITAG: 2811"));
   EXPECT_FALSE(defaults.boolForKey("Palette Visible UITAG: 2804"));
   EXPECT_FALSE(PVCursorMagnifier::exists());
+
+  PVApplicationDelegate::makeDockableToolBars();
+  EXPECT_EQ(dockableToolBars(), (std::vector<PVDockableBar*>{PVViewPalette::sharedPalette().paletteBarPanel(),
+                                                             PVToolButtonBar::sharedPalette().paletteBarPanel()}));
 }
 
 }  // namespace
