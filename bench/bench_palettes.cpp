@@ -66,8 +66,8 @@ struct Scene {
     delegate = std::make_unique<PVApplicationDelegate>(platform::UserDefaults::standardUserDefaults(), 1);
     platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView,
                                                        static_cast<const PVActiveCanvas*>(&canvas));
-    PVPaletteList& list = delegate->palettes();
-    for (int i = 0; i < PVPaletteList::kCount; ++i)
+    PVPaletteCommands& list = delegate->palettes();
+    for (int i = 0; i < PVPaletteCommands::kCount; ++i)
       if (list.paletteClass(i).isFilled())
         list.paletteClass(i).sharedPalette().orderFront();
   }

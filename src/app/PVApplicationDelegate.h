@@ -7,7 +7,7 @@
 // Made once at start-up with the main screen's backing scale; it installs
 // itself as the shared hub for its lifetime, before any document exists.
 
-#include "app/PVPaletteList.h"
+#include "app/PVPaletteCommands.h"
 #include "canvas/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -57,7 +57,7 @@ public:
 
   // --- Palettes ---------------------------------------------------------------
   // The 17 palettes by menu tag, those this build has filled in.
-  PVPaletteList& palettes() { return palettes_; }
+  PVPaletteCommands& palettes() { return palettes_; }
   // Makes the view palette and the tool button bar, the bars documents
   // dock (dockableToolBars()), in that order; a start-up step.
   static void makeDockableToolBars();
@@ -96,7 +96,7 @@ private:
   PVCanvasReference currentMainView_;
   platform::ObserverToken becameActiveObserver_;
   platform::ObserverToken resignedActiveObserver_;
-  PVPaletteList palettes_;
+  PVPaletteCommands palettes_;
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";
   AlertPresenter alertPresenter_;
   std::optional<std::vector<std::string>> importableBitmapImageFileExtensions_;

@@ -22,7 +22,7 @@ TEST_F(PalettePlacementTest, AFirstLaunchLinesTheOptionPaletteAndTheBarsUpUnderT
     GTEST_SKIP() << "runs on the 1440 × 877 screen only";
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   defaults.setBool("PVFirstTime", true);
-  PVPaletteList& palettes = delegate->palettes();
+  PVPaletteCommands& palettes = delegate->palettes();
 
   palettes.placePalettesAtLaunch();
 

@@ -1,6 +1,6 @@
 // The palette list: the menu items of the 17 palettes, hiding and unhiding
 // them all, and their visibility kept across launches.
-#include "app/PVPaletteList.h"
+#include "app/PVPaletteCommands.h"
 
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
@@ -28,12 +28,12 @@ public:
   bool visible = false;
 };
 
-class PaletteListTest : public ::testing::Test {
+class PaletteCommandsTest : public ::testing::Test {
 protected:
-  PaletteListTest()
+  PaletteCommandsTest()
   {
     // Index 16 stands for a palette this build does not have.
-    for (int i = 0; i < PVPaletteList::kCount - 1; ++i)
+    for (int i = 0; i < PVPaletteCommands::kCount - 1; ++i)
       list.setPaletteClass(i, {[this, i] { return palettes[std::size_t(i)] != nullptr; },
                                [this, i]() -> PVPalette& {
                                  auto& p = palettes[std::size_t(i)];
@@ -58,13 +58,13 @@ protected:
   // The menu as the user sees it: validated, then chosen.
   void choose(int index)
   {
-    auto i = item(PVPaletteList::kFirstTag + index);
+    auto i = item(PVPaletteCommands::kFirstTag + index);
     list.validateMenuItem(*i);
     list.showPalette(*i, nullptr);
   }
   bool shownInMenu(int index)
   {
-    auto i = item(PVPaletteList::kFirstTag + index);
+    auto i = item(PVPaletteCommands::kFirstTag + index);
     list.validateMenuItem(*i);
     return i->state() == MenuItemState::On;
   }
@@ -72,13 +72,13 @@ protected:
   platform::UserDefaults defaults{""};
   platform::NotificationCenter center;
   int hub = 0;
-  PVPaletteList list{defaults, center, &hub};
-  std::array<std::unique_ptr<FakePalette>, PVPaletteList::kCount> palettes;
+  PVPaletteCommands list{defaults, center, &hub};
+  std::array<std::unique_ptr<FakePalette>, PVPaletteCommands::kCount> palettes;
   platform::ObserverToken observer;
   int hideUnhidePosts = 0;
 };
 
-TEST_F(PaletteListTest, ChoosingAnItemTogglesItsPaletteAndTheCloseBoxTurnsTheItemOff)
+TEST_F(PaletteCommandsTest, ChoosingAnItemTogglesItsPaletteAndTheCloseBoxTurnsTheItemOff)
 {
   EXPECT_FALSE(shownInMenu(5));
   choose(5);
@@ -92,7 +92,7 @@ TEST_F(PaletteListTest, ChoosingAnItemTogglesItsPaletteAndTheCloseBoxTurnsTheIte
   EXPECT_FALSE(palette(5).visible);
 }
 
-TEST_F(PaletteListTest, HidingTwiceRestoresExactlyThePalettesVisibleBefore)
+TEST_F(PaletteCommandsTest, HidingTwiceRestoresExactlyThePalettesVisibleBefore)
 {
   for (int i : {0, 3, 8, 11})
     choose(i);
@@ -115,30 +115,30 @@ TEST_F(PaletteListTest, HidingTwiceRestoresExactlyThePalettesVisibleBefore)
   EXPECT_FALSE(palette(8).visible);
   EXPECT_TRUE(palette(0).visible);
   EXPECT_EQ(hideUnhidePosts, 6);
-  for (int i = 0; i < PVPaletteList::kCount; ++i)
+  for (int i = 0; i < PVPaletteCommands::kCount; ++i)
     EXPECT_EQ(made(i), i == 0 || i == 3 || i == 8 || i == 11) << "hiding makes no palette, " << i;
 }
 
-TEST_F(PaletteListTest, HideItemIsTitledByTheStateAndMissingPalettesAreDisabled)
+TEST_F(PaletteCommandsTest, HideItemIsTitledByTheStateAndMissingPalettesAreDisabled)
 {
-  auto hide = item(PVPaletteList::kHidePalettesTag);
+  auto hide = item(PVPaletteCommands::kHidePalettesTag);
   EXPECT_EQ(list.validateMenuItem(*hide), std::optional<bool>(true));
   EXPECT_EQ(hide->title(), "Hide Palettes");
   list.hidePalettes();
   list.validateMenuItem(*hide);
   EXPECT_EQ(hide->title(), "Unhide Palettes");
 
-  auto missing = item(PVPaletteList::kFirstTag + 16);
+  auto missing = item(PVPaletteCommands::kFirstTag + 16);
   EXPECT_EQ(list.validateMenuItem(*missing), std::optional<bool>(false));
   list.showPalette(*missing, nullptr);  // nothing to show, nothing breaks
-  auto present = item(PVPaletteList::kFirstTag + 2);
+  auto present = item(PVPaletteCommands::kFirstTag + 2);
   EXPECT_EQ(list.validateMenuItem(*present), std::optional<bool>(true));
   auto other = item(1121);
   EXPECT_EQ(list.validateMenuItem(*other), std::nullopt);
   EXPECT_FALSE(made(2)) << "validation makes no palette";
 }
 
-TEST_F(PaletteListTest, QuitStoresWhichPalettesAreVisibleAndMakesNone)
+TEST_F(PaletteCommandsTest, QuitStoresWhichPalettesAreVisibleAndMakesNone)
 {
   defaults.setBool("PVFirstTime", false);
   choose(11);  // the cursor readout
@@ -148,11 +148,11 @@ TEST_F(PaletteListTest, QuitStoresWhichPalettesAreVisibleAndMakesNone)
   EXPECT_TRUE(defaults.boolForKey("Palette Visible UITAG: 2811"));
   EXPECT_FALSE(defaults.boolForKey("Palette Visible UITAG: 2814"));
   EXPECT_FALSE(defaults.boolForKey("Palette Visible UITAG: 2801"));
-  for (int i = 0; i < PVPaletteList::kCount; ++i)
+  for (int i = 0; i < PVPaletteCommands::kCount; ++i)
     EXPECT_EQ(made(i), i == 11 || i == 14) << "the quit save makes no palette, " << i;
 }
 
-TEST_F(PaletteListTest, ALaterLaunchOpensThePalettesStoredVisibleOnly)
+TEST_F(PaletteCommandsTest, ALaterLaunchOpensThePalettesStoredVisibleOnly)
 {
   defaults.setBool("PVFirstTime", false);
   defaults.setBool("Palette Visible UITAG: 2811", true);

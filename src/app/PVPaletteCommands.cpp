@@ -1,4 +1,4 @@
-#include "app/PVPaletteList.h"
+#include "app/PVPaletteCommands.h"
 
 #include "canvas/PVActiveCanvas.h"
 #include "platform/gui/DisplayScreen.h"
@@ -16,43 +16,43 @@ constexpr const char* kFirstTimeKey = "PVFirstTime";
 
 int indexOfTag(int tag)
 {
-  return tag - PVPaletteList::kFirstTag;
+  return tag - PVPaletteCommands::kFirstTag;
 }
 
 bool isPaletteTag(int tag)
 {
-  return tag >= PVPaletteList::kFirstTag && tag < PVPaletteList::kFirstTag + PVPaletteList::kCount;
+  return tag >= PVPaletteCommands::kFirstTag && tag < PVPaletteCommands::kFirstTag + PVPaletteCommands::kCount;
 }
 
 }  // namespace
 
-PVPaletteList::PVPaletteList(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub)
+PVPaletteCommands::PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub)
     : defaults_(defaults), center_(center), hub_(hub)
 {
 }
 
-void PVPaletteList::setPaletteClass(int index, PVPaletteClass paletteClass)
+void PVPaletteCommands::setPaletteClass(int index, PVPaletteClass paletteClass)
 {
   classes_.at(static_cast<std::size_t>(index)) = std::move(paletteClass);
 }
 
-std::string PVPaletteList::visibilityKey(int tag)
+std::string PVPaletteCommands::visibilityKey(int tag)
 {
   return "Palette Visible UITAG: " + std::to_string(tag);
 }
 
-bool PVPaletteList::exists(int index) const
+bool PVPaletteCommands::exists(int index) const
 {
   const PVPaletteClass& c = paletteClass(index);
   return c.isFilled() && c.exists();
 }
 
-PVPalette* PVPaletteList::existingPalette(int index) const
+PVPalette* PVPaletteCommands::existingPalette(int index) const
 {
   return exists(index) ? &paletteClass(index).sharedPalette() : nullptr;
 }
 
-void PVPaletteList::showPalette(const platform::gui::MenuItem& item, const PVActiveCanvas* activeCanvas)
+void PVPaletteCommands::showPalette(const platform::gui::MenuItem& item, const PVActiveCanvas* activeCanvas)
 {
   if (!isPaletteTag(item.tag()))
     return;
@@ -70,7 +70,7 @@ void PVPaletteList::showPalette(const platform::gui::MenuItem& item, const PVAct
   center_.post(kPVToolUINeedsValidation, activeCanvas);
 }
 
-void PVPaletteList::hidePalettes()
+void PVPaletteCommands::hidePalettes()
 {
   for (int i = 0; i < kCount; ++i) {
     PVPalette* palette = existingPalette(i);
@@ -89,7 +89,7 @@ void PVPaletteList::hidePalettes()
   center_.post(kPVPalettesDidHideUnhide, hub_);
 }
 
-std::optional<bool> PVPaletteList::validateMenuItem(platform::gui::MenuItem& item) const
+std::optional<bool> PVPaletteCommands::validateMenuItem(platform::gui::MenuItem& item) const
 {
   if (item.tag() == kHidePalettesTag) {
     item.setTitle(platform::localized(palettesHidden_ ? "Unhide Palettes" : "Hide Palettes"));
@@ -104,13 +104,13 @@ std::optional<bool> PVPaletteList::validateMenuItem(platform::gui::MenuItem& ite
   return paletteClass(index).isFilled();
 }
 
-void PVPaletteList::placePalettesAtLaunch()
+void PVPaletteCommands::placePalettesAtLaunch()
 {
   if (const auto screen = platform::gui::DisplayScreen::mainScreen())
     placePalettesAtLaunch(screen->visibleFrame());
 }
 
-void PVPaletteList::placePalettesAtLaunch(const platform::Rect& visibleFrame)
+void PVPaletteCommands::placePalettesAtLaunch(const platform::Rect& visibleFrame)
 {
   auto windowOf = [this](int index) -> platform::gui::Window* {
     const PVPaletteClass& c = paletteClass(index);
@@ -152,7 +152,7 @@ void PVPaletteList::placePalettesAtLaunch(const platform::Rect& visibleFrame)
   }
 }
 
-void PVPaletteList::savePaletteVisibility()
+void PVPaletteCommands::savePaletteVisibility()
 {
   for (int i = 0; i < kCount; ++i) {
     PVPalette* palette = existingPalette(i);

@@ -1,5 +1,5 @@
 #pragma once
-// The application's 17 palettes, in the order of their menu tags (2800 +
+// What the application does with its 17 palettes, in the order of their menu tags (2800 +
 // index): showing one from its menu item, hiding and unhiding them all,
 // the state of their menu items, where they go at launch and which were
 // visible at quit.
@@ -34,7 +34,7 @@ inline constexpr const char* kPVPalettesDidHideUnhide = "PVPalettesDidHideUnhide
 // should check its controls again.
 inline constexpr const char* kPVToolUINeedsValidation = "PVToolUINeedsValidation";
 
-class PVPaletteList {
+class PVPaletteCommands {
 public:
   static constexpr int kCount = 17;
   static constexpr int kFirstTag = 2800;
@@ -45,7 +45,7 @@ public:
   static constexpr int kToolButtonBar = 7;
 
   // `hub` is the object of the notifications posted here.
-  PVPaletteList(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub);
+  PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub);
 
   void setPaletteClass(int index, PVPaletteClass paletteClass);
   const PVPaletteClass& paletteClass(int index) const { return classes_.at(static_cast<std::size_t>(index)); }
