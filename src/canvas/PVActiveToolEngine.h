@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace platform::gui {
+class Event;
+}
+
 // Posted by an engine (as a `const PVActiveToolEngine*`) after a tool change;
 // user info "type": the old tool type (std::int64_t).
 inline constexpr const char* kPVToolEngineToolDidChange = "PVToolEngineToolDidChange";
@@ -31,6 +35,13 @@ public:
   virtual void setTool(std::int64_t type) = 0;
   virtual bool currentToolIsBrushTool() const = 0;
   virtual bool currentToolIsPathTool() const = 0;
+  // From mouse-down to mouse-up: keys are left alone meanwhile.
+  virtual bool toolLocked() const { return false; }
+  // Ends a tool pushed over the current one and resumes that; nothing
+  // without one.
+  virtual void popTool() {}
+  // The one-letter tool shortcuts; false for a key that is none.
+  virtual bool performNonCommandKeyEquivalent(platform::gui::Event& /*e*/) { return false; }
 
   // The tool that draws with brushes of a type: smooth 1 and 6 → 9,
   // multi-hair 2 → 24, object 3 → 25, shaded 4 → 26; 0 (no tool) for any

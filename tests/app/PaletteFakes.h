@@ -9,6 +9,7 @@
 #include "canvas/PVActiveToolEngine.h"
 #include "canvas/PVDockingHost.h"
 #include "model/PVDesign.h"
+#include "platform/gui/Event.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVSelectionList.h"
@@ -47,10 +48,26 @@ public:
   }
   bool currentToolIsBrushTool() const override { return type == 9 || type == 24 || type == 25 || type == 26; }
   bool currentToolIsPathTool() const override { return type >= 28 && type <= 33; }
+  bool toolLocked() const override { return locked; }
+  void popTool() override
+  {
+    if (pushed && onPop)
+      onPop();
+    pushed = false;
+  }
+  bool performNonCommandKeyEquivalent(platform::gui::Event& e) override
+  {
+    shortcuts.push_back(e.charactersIgnoringModifiers);
+    return e.charactersIgnoringModifiers == "k";
+  }
 
   std::int64_t type = 10;
   std::vector<std::int64_t> toolsSet;
   std::function<void(std::int64_t)> onSetTool;
+  bool locked = false;
+  bool pushed = false;
+  std::function<void()> onPop;
+  std::vector<std::string> shortcuts;
 };
 
 class FakeColorInfo : public PVDocumentColorInfo {
@@ -120,6 +137,11 @@ public:
     scrolls.push_back({offset, mode, undoTo});
     boundsRect.origin.x += offset.width;
     boundsRect.origin.y += offset.height;
+    if (mode == 1) {
+      viewUndo.beginUndoGrouping();
+      viewUndo.registerUndo(this, [this, undoTo] { boundsRect.origin = undoTo; });
+      viewUndo.endUndoGrouping();
+    }
     postBoundsChanged();
   }
   bool showPageBounds() const override { return pageBounds; }
