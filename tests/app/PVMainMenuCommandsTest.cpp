@@ -1,0 +1,168 @@
+// The application's menu commands: which items are enabled and checked,
+// the tool and quality commands, the update page, images on tagged items
+// and the delegates of self-building submenus.
+#include "app/PVMainMenuCommands.h"
+#include "app/PaletteFakes.h"
+#include "graphics/fixtures/ListFixtures.h"
+#include "platform/system/WorkspaceServices.h"
+
+namespace pellmark::testing {
+namespace {
+
+using platform::gui::Menu;
+using platform::gui::MenuItem;
+using platform::gui::MenuItemState;
+
+class MainMenuCommandsTest : public PaletteTest {
+protected:
+  void SetUp() override
+  {
+    PaletteTest::SetUp();
+    commands = std::make_unique<PVMainMenuCommands>(delegate->palettes(), *delegate, [this] { return tablets; });
+  }
+  static std::unique_ptr<MenuItem> item(int tag, MenuItemState state = MenuItemState::Off)
+  {
+    auto i = std::make_unique<MenuItem>("item", "action:");
+    i->setTag(tag);
+    i->setState(state);
+    return i;
+  }
+  bool enabled(int tag, MenuItemState state = MenuItemState::Off) { return commands->validateMenuItem(*item(tag, state)); }
+
+  FakeCanvas canvas;
+  std::int64_t tablets = 0;
+  std::unique_ptr<PVMainMenuCommands> commands;
+};
+
+TEST_F(MainMenuCommandsTest, ItemsAreEnabledByWhatTheirCommandsNeed)
+{
+  struct Case {
+    int tag;
+    bool withoutCanvas, withCanvas, withBrushAndSelection;
+  };
+  const Case cases[] = {{999, false, true, true},   {1186, false, false, true}, {2718, false, false, true},
+                        {2721, false, false, true}, {2799, true, true, true},   {1121, true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    canvas.resignActive();
+    canvas.engine.type = 10;
+    canvas.selection.clearList();
+    EXPECT_EQ(enabled(c.tag), c.withoutCanvas);
+    canvas.becomeActive();
+    EXPECT_EQ(enabled(c.tag), c.withCanvas);
+    canvas.engine.type = 26;
+    canvas.select(CountingGraphic::make(platform::Rect(0, 0, 10, 10)));
+    EXPECT_EQ(enabled(c.tag), c.withBrushAndSelection);
+  }
+}
+
+TEST_F(MainMenuCommandsTest, TabletModeIsEnabledWithATabletOrWhileOn)
+{
+  EXPECT_FALSE(enabled(2750));
+  EXPECT_TRUE(enabled(2750, MenuItemState::On)) << "it can still be switched off";
+  tablets = 1;
+  EXPECT_TRUE(enabled(2750));
+}
+
+TEST_F(MainMenuCommandsTest, RenderingQualityItemsCheckTheCurrentOneAndSetIt)
+{
+  auto checked = [&](int tag) {
+    auto i = item(tag);
+    commands->validateMenuItem(*i);
+    return i->state() == MenuItemState::On;
+  };
+  for (int tag = 1420; tag <= 1424; ++tag)
+    EXPECT_EQ(checked(tag), tag == 1423) << "quality 3 at start, " << tag;
+  commands->setRenderingQualityFromMenu(item(1421).get());
+  EXPECT_EQ(delegate->renderingQuality(), 1u);
+  EXPECT_TRUE(checked(1421));
+  commands->setRenderingQualityFromMenu(item(1499).get());
+  EXPECT_EQ(delegate->renderingQuality(), 1u) << "a tag outside the five sets nothing";
+}
+
+TEST_F(MainMenuCommandsTest, ToolCommandsSwitchTheActiveCanvasTool)
+{
+  canvas.becomeActive();
+  for (int tag : {2718, 2719, 2720, 2721, 2722})
+    commands->setDistributeTool(item(tag).get());
+  commands->setCutPathTool();
+  commands->setEditControlPointsTool();
+  commands->setAddControlPointTool();
+  EXPECT_EQ(canvas.engine.toolsSet, (std::vector<std::int64_t>{23, 20, 18, 19, 28, 29, 30}));
+}
+
+TEST_F(MainMenuCommandsTest, TheUpdatePageNamesThisVersion)
+{
+  std::vector<std::string> opened;
+  platform::Workspace::setDesktopServices({[&](const std::string& url) {
+                                             opened.push_back(url);
+                                             return true;
+                                           },
+                                           {}});
+  EXPECT_TRUE(commands->checkForPMUpdate());
+  platform::Workspace::setDesktopServices({});
+  EXPECT_EQ(opened, std::vector<std::string>{"https://pellmark.org/pellMarkUpdate.php?version=Pellmark.1.4.1"});
+}
+
+TEST_F(MainMenuCommandsTest, ImagesGoOnTaggedItemsTwoLevelsBelowTheBarNotThree)
+{
+  Menu bar("Main");
+  auto object = std::make_unique<Menu>("Object");
+  object->addItem(item(2950));  // group: first level
+  auto align = std::make_unique<Menu>("Align");
+  align->addItem(item(1180));  // second level
+  auto deeper = std::make_unique<Menu>("Deeper");
+  deeper->addItem(item(1181));  // third level: none
+  auto holder = item(0);
+  holder->setSubmenu(std::move(deeper));
+  align->addItem(std::move(holder));
+  auto alignItem = item(0);
+  alignItem->setSubmenu(std::move(align));
+  object->addItem(std::move(alignItem));
+  object->addItem(item(1121));  // a tag without an image
+  auto objectItem = item(3004);
+  objectItem->setSubmenu(std::move(object));
+  bar.addItem(std::move(objectItem));
+
+  PVMainMenuCommands::setImagesForMainMenu(bar);
+  Menu& o = *bar.itemWithTag(3004)->submenu();
+  EXPECT_FALSE(o.itemWithTag(2950)->image().isNull());
+  Menu& a = *o.itemAt(1)->submenu();
+  EXPECT_FALSE(a.itemWithTag(1180)->image().isNull());
+  EXPECT_TRUE(a.itemAt(1)->submenu()->itemWithTag(1181)->image().isNull());
+  EXPECT_TRUE(o.itemWithTag(1121)->image().isNull());
+}
+
+TEST_F(MainMenuCommandsTest, ASubmenuDelegateIsAskedEachTimeItsMenuOpens)
+{
+  struct Counting : platform::gui::MenuDelegate {
+    explicit Counting(int& n) : opened(n) {}
+    void menuNeedsUpdate(Menu&) override { ++opened; }
+    int& opened;
+  };
+  int opened = 0;
+  auto& table = PVMainMenuCommands::submenuDelegates();
+  const auto saved = table;
+  table.push_back({3004, 1430, [&] { return std::make_unique<Counting>(opened); }});
+  table.push_back({3005, 1431, [&] { return std::make_unique<Counting>(opened); }});  // no such menu here
+
+  Menu bar("Main");
+  auto object = std::make_unique<Menu>("Object");
+  auto moveToLayer = item(1430);
+  moveToLayer->setSubmenu(std::make_unique<Menu>("Move to Layer"));
+  object->addItem(std::move(moveToLayer));
+  auto objectItem = item(3004);
+  objectItem->setSubmenu(std::move(object));
+  bar.addItem(std::move(objectItem));
+  commands->setDelegatesForMainMenu(bar);
+  table = saved;
+
+  Menu& layers = *bar.itemWithTag(3004)->submenu()->itemWithTag(1430)->submenu();
+  ASSERT_NE(layers.delegate(), nullptr);
+  layers.update();
+  layers.update();
+  EXPECT_EQ(opened, 2);
+}
+
+}  // namespace
+}  // namespace pellmark::testing
