@@ -1,25 +1,38 @@
 #include "app/PVApplicationDelegate.h"
 
-#include "app/PVAlignmentController.h"
-#include "app/PVCursorMagnifier.h"
+#include "app/PVAboutPanel.h"
 #include "app/PVCursorReadoutController.h"
-#include "app/PVToolButtonBar.h"
-#include "app/PVToolControlPalette.h"
-#include "app/PVViewPalette.h"
+#include "app/PVPaletteList.h"
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVDockingHost.h"
+#include "graphics/brushes/PVMultiPathBrushShader.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/text/PVFileReadTextSystem.h"
 #include "platform/gui/Alert.h"
 #include "platform/gui/DisplayScreen.h"
+#include "platform/gui/DocumentController.h"
+#include "platform/gui/RulerUnits.h"
+#include "platform/gui/Window.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
 #include "platform/gui/MenuItem.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/images/JPEGEncoder.h"
+#include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"
+#include "platform/system/FileBytes.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TabletDevices.h"
+#include "platform/system/TemporaryFolder.h"
+#include "platform/system/UserDefaults.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -34,18 +47,90 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// --- Launch steps --------------------------------------------------------------
+
+void registerMillimetres(PVApplicationDelegate&)
+{
+  platform::gui::RulerUnits::registerUnit({"Millimeters", "mm", 2.835, {5.0}, {0.2}});
+}
+
+void makeFileReadTextSystem(PVApplicationDelegate& delegate)
+{
+  delegate.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
+}
+
+void placePalettes(PVApplicationDelegate& delegate)
+{
+  delegate.palettes().placePalettesAtLaunch();
+}
+
+// Made at launch so that it follows unit changes from the start.
+void makeCursorReadout(PVApplicationDelegate&)
+{
+  PVCursorReadoutController::sharedPalette();
+}
+
+void setUpMainMenu(PVApplicationDelegate& delegate)
+{
+  platform::gui::Application* app = platform::gui::Application::shared();
+  if (!app || !app->mainMenu())
+    return;
+  PVMainMenuCommands::setImagesForMainMenu(*app->mainMenu());
+  delegate.menuCommands().setDelegatesForMainMenu(*app->mainMenu());
+}
+
+using LaunchPhase = PVApplicationDelegate::LaunchPhase;
+
+// The launch in its order. The launch-time settings and the snapshot of the
+// colour preferences are read when the hub is made, before any of these.
+const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
+    {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
+    {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
+    {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
+    {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
+    {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
+    {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
+    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
+    {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
+};
+
+void runSteps(LaunchPhase phase, PVApplicationDelegate& delegate)
+{
+  for (const auto& step : kLaunchSteps)
+    if (step.phase == phase && step.run)
+      step.run(delegate);
+}
+
+constexpr const char* kProbeFileName = "JPEGCHECKTMPFILE.jpg";
+
+// The frames the two palette panels are saved under, and the heights they
+// reopen with until their controllers lay them out again.
+constexpr std::pair<const char*, int> kRewrittenFrames[] = {
+    {"PVToolControlPalette", 120},
+    {"PVTransformsPaletteController", 110},
+};
+
+std::optional<double> parseNumber(const std::string& text)
+{
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefaults, double backingScaleFactor,
-                                             platform::NotificationCenter& center)
-    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), palettes_(userDefaults, center, this)
+                                             platform::NotificationCenter& center, platform::RunLoop& runLoop)
+    : PVSettingsHub(userDefaults, backingScaleFactor),
+      center_(center),
+      runLoop_(runLoop),
+      palettes_(userDefaults, center, this),
+      menuCommands_(palettes_, *this, [this] { return platform::countTabletUSBDevices(usbDevicesFolder_); })
 {
-  palettes_.setPaletteClass(0, PVPaletteClass::of<PVViewPalette>());
-  palettes_.setPaletteClass(4, PVPaletteClass::of<PVCursorMagnifier>());
-  palettes_.setPaletteClass(6, PVPaletteClass::of<PVToolControlPalette>());
-  palettes_.setPaletteClass(7, PVPaletteClass::of<PVToolButtonBar>());
-  palettes_.setPaletteClass(11, PVPaletteClass::of<PVCursorReadoutController>());
-  palettes_.setPaletteClass(14, PVPaletteClass::of<PVAlignmentController>());
   // The canvas posts itself as a `const PVActiveCanvas*`; nothing else posts
   // these names.
   becameActiveObserver_ = center_.addObserver(kPVViewBecameActiveView, nullptr, [this](const auto& notification) {
@@ -54,23 +139,251 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   resignedActiveObserver_ =
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
   PVSettingsHub::install(this);
+
+  setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
+  auto arrowheads = std::make_shared<PVArrowheadManager>();
+  arrowheads->loadSystemArrowheads();
+  setArrowheadManager(std::move(arrowheads));
+  setLineDashManager(std::make_shared<PVLineDashManager>());
+  // The bars are made with the delegate, so that every document window can
+  // dock them from its first appearance.
+  ::dockableToolBars().clear();
+  for (int tag : {PVPaletteList::kViewPaletteTag, PVPaletteList::kToolButtonBarTag})
+    if (PVPalette* bar = PVPaletteList::sharedPalette(tag)) {
+      dockableToolBars_.push_back(bar);
+      // What the document windows dock; a bar without its interface file
+      // has no window to dock.
+      if (auto* window = dynamic_cast<PVDockableBar*>(bar->paletteWindow()))
+        ::dockableToolBars().push_back(window);
+    }
 }
 
 PVApplicationDelegate::~PVApplicationDelegate()
 {
+  runLoop_.cancelAllPerformRequests(this);
+  if (documentController_)
+    documentController_->setWillTerminate({});
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
 }
 
-void PVApplicationDelegate::makeDockableToolBars()
+// --- Launch and quit -----------------------------------------------------------
+
+void PVApplicationDelegate::setDocumentController(platform::gui::DocumentController* controller)
 {
-  std::vector<PVDockableBar*>& bars = dockableToolBars();
-  bars.clear();
-  // A bar without its interface file has no window to dock.
-  for (PVDockableBorderlessKeyWindow* bar :
-       {PVViewPalette::sharedPalette().paletteBarPanel(), PVToolButtonBar::sharedPalette().paletteBarPanel()})
-    if (bar)
-      bars.push_back(bar);
+  if (documentController_)
+    documentController_->setWillTerminate({});
+  documentController_ = controller;
+  if (documentController_)
+    documentController_->setWillTerminate([this] { applicationWillTerminate(); });
+}
+
+void PVApplicationDelegate::awakeFromNib()
+{
+  if (awokeFromNib_)
+    return;
+  awokeFromNib_ = true;
+  runSteps(LaunchPhase::FirstWakeUp, *this);
+}
+
+void PVApplicationDelegate::applicationDidFinishLaunching()
+{
+  PVAboutPanel::sharedPalette().orderFront();
+  runLoop_.performAfterDelay(this, "endSplashPanel", 1.5, [this] { endSplashPanel(); });
+  runSteps(LaunchPhase::AfterSplash, *this);
+  // The folder is this process's own, so emptying it touches no other
+  // program's files.
+  if (platform::TemporaryFolder::processFolderPath())
+    platform::TemporaryFolder::emptyProcessFolder();
+  invertCMYKJpegsBeforeWriting_ = testForInvertedCMYKJpegWrite();
+  runSteps(LaunchPhase::AfterProbe, *this);
+}
+
+void PVApplicationDelegate::endSplashPanel()
+{
+  PVAboutPanel::sharedPalette().orderOut();
+  runLoop_.performAfterDelay(this, "postUpdateReadyNotification", 2.0, [this] { postUpdateReadyNotification(); });
+}
+
+void PVApplicationDelegate::postUpdateReadyNotification()
+{
+  center_.post(kPVUpdateReadyNotification, platform::gui::Application::shared());
+}
+
+void PVApplicationDelegate::applicationWillTerminate()
+{
+  platform::TemporaryFolder::removeProcessFolder();
+  for (const auto& [autosaveName, height] : kRewrittenFrames)
+    rewriteSavedFrame(autosaveName, height);
+  palettes_.savePaletteVisibility();
+  if (!userDefaults().synchronize())
+    platform::warningLog("the settings could not be written to " + userDefaults().settingsFile());
+}
+
+void PVApplicationDelegate::rewriteSavedFrame(const std::string& autosaveName, int newHeight)
+{
+  const std::string key = platform::gui::kSavedFrameKeyPrefix + autosaveName;
+  const std::optional<std::string> frame = userDefaults().stringForKey(key);
+  if (!frame)
+    return;
+  const std::string rewritten = frameStringWithHeight(*frame, newHeight);
+  if (rewritten != *frame)
+    userDefaults().setString(key, rewritten);
+}
+
+std::string PVApplicationDelegate::frameStringWithHeight(const std::string& frame, int newHeight)
+{
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t blank; (blank = frame.find(' ', start)) != std::string::npos; start = blank + 1)
+    items.push_back(frame.substr(start, blank - start));
+  items.push_back(frame.substr(start));
+  if (items.size() < 4)
+    return frame;
+  const std::optional<double> y = parseNumber(items[1]);
+  const std::optional<double> height = parseNumber(items[3]);
+  if (!y || !height || !parseNumber(items[0]) || !parseNumber(items[2]))
+    return frame;
+  // Whole points, as the frame was saved; the top edge stays where it was.
+  const long long top = static_cast<long long>(*y) + static_cast<long long>(*height);
+  items[1] = std::to_string(top - newHeight);
+  items[3] = std::to_string(newHeight);
+  std::string joined = items.front();
+  for (std::size_t i = 1; i < items.size(); ++i)
+    joined += " " + items[i];
+  return joined;
+}
+
+bool PVApplicationDelegate::testForInvertedCMYKJpegWrite()
+{
+  const std::optional<std::string> folder = tmpFileDirectory();
+  if (!folder) {
+    platform::warningLog("CMYK JPEG probe: no temporary folder; CMYK JPEGs are written as they are");
+    return false;
+  }
+  auto noInk = platform::Bitmap::create(4, 4, platform::ColorSpace::deviceCMYK(), false, 8, 16);
+  if (!noInk)
+    return false;
+  const std::string path = *folder + "/" + kProbeFileName;
+  auto fail = [&path](const std::string& why) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    platform::warningLog("CMYK JPEG probe: " + why + "; CMYK JPEGs are written as they are");
+    return false;
+  };
+  auto data = platform::encodeJPEG(*noInk);
+  if (!data)
+    return fail(data.error());
+  if (auto written = platform::writeFileAtomically(path, *data); !written)
+    return fail(written.error());
+  auto image = platform::decodeImageFile(path);
+  if (!image)
+    return fail(image.error());
+  const platform::Bitmap* bitmap = image->firstBitmap();
+  if (!bitmap || bitmap->data().size() < 4)
+    return fail("the probe file came back without a bitmap");
+  const auto samples = bitmap->data().first(4);
+  const bool inked = std::any_of(samples.begin(), samples.end(), [](std::uint8_t s) { return s >= 128; });
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return inked;
+}
+
+// --- Actions ----------------------------------------------------------------------
+
+void PVApplicationDelegate::showAboutPanel()
+{
+  PVAboutPanel::sharedPalette().orderFront();
+}
+
+void PVApplicationDelegate::showAboutPanelAction(platform::gui::ActionSender*)
+{
+  showAboutPanel();
+}
+
+const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
+{
+  static const platform::gui::ActionTable table(
+      &platform::gui::ApplicationDelegate::actionTable(),
+      {
+          {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
+          {"showPalette:", platform::gui::ActionTable::member(&PVApplicationDelegate::showPaletteAction)},
+          {"hidePalettes:", platform::gui::ActionTable::member(&PVApplicationDelegate::hidePalettesAction)},
+          {"setRenderingQualityFromMenu:",
+           platform::gui::ActionTable::member(&PVApplicationDelegate::renderingQualityAction)},
+          {"setDistributeTool:", platform::gui::ActionTable::member(&PVApplicationDelegate::distributeToolAction)},
+          {"setCutPathTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setCutPathTool();
+           }},
+          {"setEditControlPointsTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setEditControlPointsTool();
+           }},
+          {"setAddControlPointTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setAddControlPointTool();
+           }},
+          {"checkForPMUpdate:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().checkForPMUpdate();
+           }},
+          {"setTabletAndTrackball:",
+           platform::gui::ActionTable::member(&PVApplicationDelegate::tabletAndTrackballAction)},
+      });
+  return table;
+}
+
+bool PVApplicationDelegate::validateMenuItem(const platform::gui::MenuItem& item)
+{
+  // The palette items show their state, the hide item its title.
+  return menuCommands_.validateMenuItem(const_cast<platform::gui::MenuItem&>(item));
+}
+
+void PVApplicationDelegate::showPaletteAction(platform::gui::ActionSender* sender)
+{
+  if (const auto* item = dynamic_cast<const platform::gui::MenuItem*>(sender))
+    palettes_.showPalette(*item, currentMainView());
+}
+
+void PVApplicationDelegate::hidePalettesAction(platform::gui::ActionSender*)
+{
+  palettes_.hidePalettes();
+}
+
+void PVApplicationDelegate::renderingQualityAction(platform::gui::ActionSender* sender)
+{
+  menuCommands_.setRenderingQualityFromMenu(sender);
+}
+
+void PVApplicationDelegate::distributeToolAction(platform::gui::ActionSender* sender)
+{
+  menuCommands_.setDistributeTool(sender);
+}
+
+void PVApplicationDelegate::tabletAndTrackballAction(platform::gui::ActionSender* sender)
+{
+  if (auto* item = dynamic_cast<platform::gui::MenuItem*>(sender))
+    setTabletAndTrackball(*item);
+}
+
+// --- Palettes --------------------------------------------------------------------
+
+PVPalette* PVApplicationDelegate::getCursorMagnifierIfExists() const
+{
+  return PVPaletteList::existingPalette(PVPaletteList::kCursorMagnifierTag);
+}
+
+void PVApplicationDelegate::freezeColorUIUpdates()
+{
+  if (PVPalette* palette = PVPaletteList::sharedPalette(PVPaletteList::kDesignColorsTag))
+    palette->setColorUIUpdatesFrozen(true);
+}
+
+void PVApplicationDelegate::thawColorUIUpdates()
+{
+  if (PVPalette* palette = PVPaletteList::sharedPalette(PVPaletteList::kDesignColorsTag))
+    palette->setColorUIUpdatesFrozen(false);
 }
 
 PVApplicationDelegate* PVApplicationDelegate::shared()

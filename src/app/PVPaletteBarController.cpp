@@ -86,10 +86,10 @@ void PVPaletteBarController::orderFront()
   PVActiveCanvas* canvas = owningView();
   if (!canvas)
     return;
-  paletteBarPanel_->setMotherWindow(canvas->window());
+  paletteBarPanel_->setMotherWindow(canvas->canvasWindow());
   if (paletteBarPanel_->shouldDock()) {
     paletteBarPanel_->dock();
-    notificationCenter().post(kPVWindowNeedsLayout, canvas->window());
+    notificationCenter().post(kPVWindowNeedsLayout, canvas->canvasWindow());
   }
 }
 
@@ -101,7 +101,7 @@ void PVPaletteBarController::orderOut()
   paletteBarPanel_->undockWhere(PVDockableBar::UndockPlace::OffScreen, {});
   paletteBarPanel_->orderOut();
   PVActiveCanvas* canvas = owningView();
-  platform::gui::Window* window = canvas ? canvas->window() : nullptr;
+  platform::gui::Window* window = canvas ? canvas->canvasWindow() : nullptr;
   if (wasDocked && window)
     notificationCenter().post(kPVWindowNeedsLayout, window);
   if (window)

@@ -6,7 +6,7 @@
 // that canvas's document window when it should.
 
 #include "app/PVDockableBorderlessKeyWindow.h"
-#include "app/PVPalette.h"
+#include "app/PVPaletteList.h"
 #include "canvas/PVCanvasReference.h"
 #include "platform/gui/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"

@@ -29,6 +29,14 @@ bool isPaletteTag(int tag)
 PVPaletteCommands::PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub)
     : defaults_(defaults), center_(center), hub_(hub)
 {
+  for (int i = 0; i < kCount; ++i) {
+    const int tag = kFirstTag + i;
+    const PVPaletteList::Entry* entry = PVPaletteList::entryForTag(tag);
+    if (!entry || !entry->sharedPalette)
+      continue;
+    classes_[static_cast<std::size_t>(i)] = {[tag] { return PVPaletteList::exists(tag); },
+                                             [tag]() -> PVPalette& { return *PVPaletteList::sharedPalette(tag); }};
+  }
 }
 
 void PVPaletteCommands::setPaletteClass(int index, PVPaletteClass paletteClass)
@@ -65,7 +73,7 @@ void PVPaletteCommands::showPalette(const platform::gui::MenuItem& item, const P
   else if (PVPalette* palette = existingPalette(index))
     palette->orderOut();
   if (activeCanvas)
-    if (platform::gui::Window* window = activeCanvas->window())
+    if (platform::gui::Window* window = activeCanvas->canvasWindow())
       window->invalidateCursorRectsForView(nullptr);
   center_.post(kPVToolUINeedsValidation, activeCanvas);
 }

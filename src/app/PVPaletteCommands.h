@@ -9,11 +9,12 @@
 // and nothing here makes it. Nothing here makes a palette that does not
 // exist yet, except showing it from its item and the launch steps.
 
-#include "app/PVPalette.h"
+#include "app/PVPaletteList.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Geometry.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ class MenuItem;
 }  // namespace platform
 
 class PVActiveCanvas;
+
+// One palette class as these commands see it: its one shared palette (made
+// on the first call) and whether it has been made, which never makes it.
+struct PVPaletteClass {
+  std::function<bool()> exists;
+  std::function<PVPalette&()> sharedPalette;
+
+  bool isFilled() const { return exists && sharedPalette; }
+};
 
 // Posted (object: the settings hub) after the palettes were hidden or shown
 // again all at once.
@@ -44,9 +54,11 @@ public:
   static constexpr int kToolControlPalette = 6;
   static constexpr int kToolButtonBar = 7;
 
-  // `hub` is the object of the notifications posted here.
+  // The classes of the application's palette list; `hub` is the object of
+  // the notifications posted here.
   PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub);
 
+  // Another class for an entry (tests stand in palettes of their own).
   void setPaletteClass(int index, PVPaletteClass paletteClass);
   const PVPaletteClass& paletteClass(int index) const { return classes_.at(static_cast<std::size_t>(index)); }
 

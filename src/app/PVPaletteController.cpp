@@ -73,7 +73,7 @@ void PVPaletteController::orderOut()
   panel_->makeFirstResponder(nullptr);
   panel_->orderOut();
   if (PVActiveCanvas* canvas = owningView())
-    if (platform::gui::Window* window = canvas->window())
+    if (platform::gui::Window* window = canvas->canvasWindow())
       window->invalidateCursorRectsForView(nullptr);
 }
 

@@ -9,7 +9,7 @@
 // menu does. Without its interface file the palette has no panel: it
 // observes nothing and ordering it front or out does nothing.
 
-#include "app/PVPalette.h"
+#include "app/PVPaletteList.h"
 #include "canvas/PVCanvasReference.h"
 #include "platform/gui/InterfaceOwner.h"
 #include "platform/gui/Window.h"

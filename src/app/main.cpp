@@ -1,19 +1,37 @@
-// Process entry: starts the application.
-#include "platform/gui/Application.h"
+// Process entry: registers the preference transformers and the defaults,
+// makes the application and its delegate, and launches. Arguments other
+// than Qt's own are documents to open.
+#include "app/PVApplication.h"
+#include "app/PVApplicationDelegate.h"
+#include "app/PVPreferenceTransformers.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "platform/system/UserDefaults.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
   // Whole scale factors, so that whole points are whole device pixels.
   platform::gui::Application::configureQtBeforeStart();
-  QApplication application(argc, argv);
+  QApplication qtApplication(argc, argv);
   QApplication::setApplicationName("Pellmark");
   QApplication::setOrganizationDomain("pellmark.org");
-  QMainWindow window;
-  window.setWindowTitle("Pellmark");
-  window.resize(800, 600);
-  window.show();
+
+  platform::UserDefaults& userDefaults = platform::UserDefaults::standardUserDefaults();
+  registerPreferenceTransformers(userDefaults);
+  PVSettingsHub::registerDefaults(userDefaults);
+
+  PVApplication application(qtApplication);
+  PVApplicationDelegate delegate(userDefaults, PVApplicationDelegate::mainScreenBackingScaleFactor());
+
+  // QApplication took its own options out of argv.
+  const std::vector<std::string> documents(argv + 1, argv + argc);
+  // Launched from inside the event loop, as a quit asked for while a
+  // document's alert is up (SIGTERM) must end that loop too.
+  QTimer::singleShot(0, &qtApplication, [&] { application.launch(delegate, documents); });
   return QApplication::exec();
 }

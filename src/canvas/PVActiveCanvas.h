@@ -55,8 +55,9 @@ public:
   virtual double magnification() const = 0;
 
   // --- What the palettes use -------------------------------------------------
-  // The document window the canvas lies in.
-  virtual platform::gui::Window* window() const { return nullptr; }
+  // The document window the canvas lies in (named apart from the window
+  // accessors of views and window controllers that implement this).
+  virtual platform::gui::Window* canvasWindow() const { return nullptr; }
   // The document's undo manager, and the canvas's own one for zoom and scroll.
   virtual platform::UndoManager* undoManager() const { return nullptr; }
   virtual platform::UndoManager* viewUndoManager() const { return nullptr; }

@@ -24,7 +24,6 @@ public:
   void orderOut() override { visible = false; }
   void validate() override {}
   bool isVisible() const override { return visible; }
-  platform::gui::Window* paletteWindow() const override { return nullptr; }
   bool visible = false;
 };
 

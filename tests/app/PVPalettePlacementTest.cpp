@@ -46,7 +46,8 @@ TEST_F(PalettePlacementTest, AFirstLaunchLinesTheOptionPaletteAndTheBarsUpUnderT
   EXPECT_FALSE(defaults.boolForKey("Palette Visible UITAG: 2804"));
   EXPECT_FALSE(PVCursorMagnifier::exists());
 
-  PVApplicationDelegate::makeDockableToolBars();
+  // The delegate made the bars documents dock.
+
   EXPECT_EQ(dockableToolBars(), (std::vector<PVDockableBar*>{PVViewPalette::sharedPalette().paletteBarPanel(),
                                                              PVToolButtonBar::sharedPalette().paletteBarPanel()}));
 }

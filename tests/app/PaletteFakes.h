@@ -107,7 +107,7 @@ public:
   double oneScreenPixel() const override { return 1 / magnification(); }
   double magnification() const override { return magnificationOverride ? *magnificationOverride : frameRect.width() / boundsRect.width(); }
 
-  platform::gui::Window* window() const override { return documentWindow; }
+  platform::gui::Window* canvasWindow() const override { return documentWindow; }
   platform::UndoManager* undoManager() const override { return &documentUndo; }
   platform::UndoManager* viewUndoManager() const override { return &viewUndo; }
   platform::Rect bounds() const override { return boundsRect; }

@@ -34,7 +34,10 @@ std::string canonicalPath(const std::string& path)
 
 }  // namespace
 
-DocumentController::DocumentController() : terminator_([] { QCoreApplication::quit(); }) {}
+// exit(), not quit(): Qt's quit first asks every window to close, and a
+// window that asks the user (or refuses) would stop a quit the review of
+// the documents already allowed.
+DocumentController::DocumentController() : terminator_([] { QCoreApplication::exit(0); }) {}
 
 DocumentController::~DocumentController() = default;
 
@@ -129,7 +132,8 @@ Document* DocumentController::openDocument(const std::string& path)
     return nullptr;
   Result<void> read = document->readFromFile(file, type->name);
   if (!read) {
-    reportOpenFailure(file, read.error());
+    if (!read.error().empty())
+      reportOpenFailure(file, read.error());
     return nullptr;
   }
   document->setFileType(type->name);

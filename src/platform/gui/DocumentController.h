@@ -40,7 +40,8 @@ public:
   // A new untitled document of the first writable type, shown.
   Document* newDocument();
   // The document of the file, shown; a file that cannot be read is
-  // reported and gives nothing.
+  // reported and gives nothing. A document that already told the user why
+  // it cannot be read fails without a reason, and is not reported again.
   Document* openDocument(const std::string& path);
   Document* documentForFileName(const std::string& path) const;
   // The main window's document.

@@ -234,13 +234,12 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
   std::vector<std::unique_ptr<QObject>> topLevel;
   std::unique_ptr<Menu> menu;
   const QList<QWidget*> found = root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  // A root without children is itself the one top-level object.
   std::vector<QWidget*> children(found.begin(), found.end());
-  if (children.empty()) {
-    children.push_back(root.release());
-  } else {
-    for (QWidget* child : children)
-      child->setParent(nullptr);
-  }
+  if (found.isEmpty())
+    children.assign(1, root.release());
+  for (QWidget* child : children)
+    child->setParent(nullptr);
   for (QWidget* child : children) {
     if (auto* bar = qobject_cast<QMenuBar*>(child)) {
       menu = menuFrom(bar->objectName(), bar->actions(), owner);

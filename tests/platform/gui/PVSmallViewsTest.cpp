@@ -1,7 +1,8 @@
-// Borderless key windows, the click-dismiss window, the striped table and
-// the vertically centring cell.
+// Borderless key windows, the click-dismiss window, the striped table, the
+// vertically centring cell and the tool-tip string.
 #include "platform/gui/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/PVStripedRowTableView.h"
+#include "platform/gui/PVToolTipString.h"
 #include "platform/gui/PVVCenteredTextFieldCell.h"
 #include "support/gui/GuiTestApplication.h"
 
@@ -101,6 +102,39 @@ TEST_F(SmallViewsTest, CellTextIsCentredInATallerRow)
   EXPECT_DOUBLE_EQ(frame.y(), 36.5);
   EXPECT_DOUBLE_EQ(frame.width(), 200);
   EXPECT_DOUBLE_EQ(frame.height(), 17);
+}
+
+TEST_F(SmallViewsTest, ToolTipStringKeepsItsCopyAndDrawsWhereItMeasures)
+{
+  QString source = QString::fromUtf8("Tip \xF0\x9F\x98\x80");  // the face is two UTF-16 units
+  PVToolTipString tip(source);
+  source[0] = 'X';
+  EXPECT_EQ(tip.string(), QString::fromUtf8("Tip \xF0\x9F\x98\x80"));
+  EXPECT_EQ(tip.length(), 6);
+  EXPECT_EQ(tip.characterAtIndex(0), u'T');
+  EXPECT_EQ(tip.characterAtIndex(4), 0xD83D);
+  EXPECT_EQ(tip.characterAtIndex(6), 0);
+  EXPECT_EQ(tip.characterAtIndex(-1), 0);
+
+  PVToolTipString word("Wide");
+  PVToolTipString::Attributes attributes{QFont(), Qt::black};
+  const QSizeF size = word.sizeWithAttributes(attributes);
+  ASSERT_GT(size.width(), 0);
+  QImage image(200, 100, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    word.drawAtPoint(painter, QPointF(40, 30), attributes);
+  }
+  const QRectF box(QPointF(40, 30), size);
+  int inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        ++inked;
+        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(x + 0.5, y + 0.5)) << x << "," << y;
+      }
+  EXPECT_GT(inked, 0);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "app/PVMainMenu.h"
+
+#include "platform/gui/InterfaceLoader.h"
+
+PVMainMenu::PVMainMenu()
+{
+  platform::gui::InterfaceLoader::loadInterface("MainMenu", *this);
+}
+
+PVMainMenu::~PVMainMenu() = default;
