@@ -41,9 +41,10 @@ const platform::gui::InterfaceOwner::OutletTable& PVAlignmentController::outletT
 const platform::gui::ActionTable& PVAlignmentController::actionTable() const
 {
   using platform::gui::ActionTable;
-  static const ActionTable table(&PVPaletteController::actionTable(),
-                                 {{"handleAlignmentGuidesOnOffSegmentedControl:",
-                                   ActionTable::member(&PVAlignmentController::handleAlignmentGuidesOnOffSegmentedControl)}});
+  static const ActionTable table(
+      &PVPaletteController::actionTable(),
+      {{"handleAlignmentGuidesOnOffSegmentedControl:",
+        ActionTable::member(&PVAlignmentController::handleAlignmentGuidesOnOffSegmentedControl)}});
   return table;
 }
 

@@ -94,10 +94,9 @@ void PVCursorMagnifier::setImage(const QImage& image)
   context->saveGraphicsState();
   context->setImageInterpolation(platform::ImageInterpolation::None);
   const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-  const auto bitmap = platform::Bitmap::fromRGBARows(rgba.constBits(), rgba.width(), rgba.height(),
-                                                     static_cast<std::size_t>(rgba.bytesPerLine()),
-                                                     platform::ColorSpace::genericRGB(),
-                                                     platform::RenderingIntent::Default, true);
+  const auto bitmap = platform::Bitmap::fromRGBARows(
+      rgba.constBits(), rgba.width(), rgba.height(), static_cast<std::size_t>(rgba.bytesPerLine()),
+      platform::ColorSpace::genericRGB(), platform::RenderingIntent::Default, true);
   if (bitmap)
     context->drawBitmap(*bitmap, magnifiedImage_->bounds());
   context->restoreGraphicsState();

@@ -65,14 +65,13 @@ const platform::gui::InterfaceOwner::OutletTable& PVCursorReadoutController::out
       static_cast<PVCursorReadoutController&>(self).fields_[f] = dynamic_cast<QLineEdit*>(object);
     };
   };
-  static const OutletTable table(&PVPaletteController::outletTable(),
-                                 {{"xPositionTextField", outlet(X)},
-                                  {"yPositionTextField", outlet(Y)},
-                                  {"mouseDownXTextField", outlet(MouseDownX)},
-                                  {"mouseDownYTextField", outlet(MouseDownY)},
-                                  {"dragDeltaXTextField", outlet(DragDeltaX)},
-                                  {"dragDeltaYTextField", outlet(DragDeltaY)},
-                                  {"dragLengthTextField", outlet(DragLength)}});
+  static const OutletTable table(&PVPaletteController::outletTable(), {{"xPositionTextField", outlet(X)},
+                                                                       {"yPositionTextField", outlet(Y)},
+                                                                       {"mouseDownXTextField", outlet(MouseDownX)},
+                                                                       {"mouseDownYTextField", outlet(MouseDownY)},
+                                                                       {"dragDeltaXTextField", outlet(DragDeltaX)},
+                                                                       {"dragDeltaYTextField", outlet(DragDeltaY)},
+                                                                       {"dragLengthTextField", outlet(DragLength)}});
   return table;
 }
 
@@ -82,7 +81,8 @@ void PVCursorReadoutController::awakeFromPalette()
   unitsScaleFactor_ = PVSettingsHub::shared().unitsScaleFactor();
   palettePanel()->setFrameAutosaveName("PVCursorReadoutController");
   unitsObserver_ = notificationCenter().addObserver(kPVUnitsChanged, nullptr, [this](const auto&) { unitsChanged(); });
-  cursorObserver_ = notificationCenter().addObserver(kPVCursorUpdate, nullptr, [this](const auto& n) { cursorUpdate(n); });
+  cursorObserver_ =
+      notificationCenter().addObserver(kPVCursorUpdate, nullptr, [this](const auto& n) { cursorUpdate(n); });
   for (QLineEdit* f : fields_)
     if (f)
       f->setReadOnly(true);

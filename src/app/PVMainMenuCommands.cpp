@@ -19,15 +19,28 @@ namespace {
 // resources/menu ("<name>.png", "<name>@2x.png").
 const std::map<int, const char*>& menuImages()
 {
-  static const std::map<int, const char*> images = {
-      {1139, "cookiecut"},         {1140, "cookiecutInside"},     {1141, "cookiecutOutside"},
-      {1179, "alignCenters"},      {1180, "alignLeft"},           {1181, "alignRight"},
-      {1182, "alignTop"},          {1183, "alignBottom"},         {1184, "alignVerticalCenter"},
-      {1185, "alignHorizontalCenter"}, {1406, "closePath"},       {1407, "joinPath"},
-      {2600, "reflectVertical"},   {2601, "reflectHorizontal"},   {2718, "pathDistribute"},
-      {2719, "fanDistribute"},     {2720, "lineDistribute"},      {2721, "circleDistribute"},
-      {2950, "groupicon"},         {2951, "ungroupicon"},         {2960, "bringtoFront"},
-      {2961, "sendBack"}};
+  static const std::map<int, const char*> images = {{1139, "cookiecut"},
+                                                    {1140, "cookiecutInside"},
+                                                    {1141, "cookiecutOutside"},
+                                                    {1179, "alignCenters"},
+                                                    {1180, "alignLeft"},
+                                                    {1181, "alignRight"},
+                                                    {1182, "alignTop"},
+                                                    {1183, "alignBottom"},
+                                                    {1184, "alignVerticalCenter"},
+                                                    {1185, "alignHorizontalCenter"},
+                                                    {1406, "closePath"},
+                                                    {1407, "joinPath"},
+                                                    {2600, "reflectVertical"},
+                                                    {2601, "reflectHorizontal"},
+                                                    {2718, "pathDistribute"},
+                                                    {2719, "fanDistribute"},
+                                                    {2720, "lineDistribute"},
+                                                    {2721, "circleDistribute"},
+                                                    {2950, "groupicon"},
+                                                    {2951, "ungroupicon"},
+                                                    {2960, "bringtoFront"},
+                                                    {2961, "sendBack"}};
   return images;
 }
 

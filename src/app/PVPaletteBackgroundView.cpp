@@ -3,9 +3,7 @@
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"
 
-PVPaletteBackgroundView::PVPaletteBackgroundView(const platform::Rect& frame, QWidget* parent) : View(frame, parent)
-{
-}
+PVPaletteBackgroundView::PVPaletteBackgroundView(const platform::Rect& frame, QWidget* parent) : View(frame, parent) {}
 
 void PVPaletteBackgroundView::drawRect(const platform::Rect& dirtyRect)
 {

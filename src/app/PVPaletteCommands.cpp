@@ -26,7 +26,8 @@ bool isPaletteTag(int tag)
 
 }  // namespace
 
-PVPaletteCommands::PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub)
+PVPaletteCommands::PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center,
+                                     const void* hub)
     : defaults_(defaults), center_(center), hub_(hub)
 {
   for (int i = 0; i < kCount; ++i) {
@@ -107,8 +108,7 @@ std::optional<bool> PVPaletteCommands::validateMenuItem(platform::gui::MenuItem&
     return std::nullopt;
   const int index = indexOfTag(item.tag());
   PVPalette* palette = existingPalette(index);
-  item.setState(palette && palette->isVisible() ? platform::gui::MenuItemState::On
-                                                : platform::gui::MenuItemState::Off);
+  item.setState(palette && palette->isVisible() ? platform::gui::MenuItemState::On : platform::gui::MenuItemState::Off);
   return paletteClass(index).isFilled();
 }
 

@@ -28,7 +28,8 @@ bool PVToolButtonBar::exists()
 PVToolButtonBar::PVToolButtonBar()
 {
   loadBar("PVToolButtonBar");
-  toolChanged_ = notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
+  toolChanged_ =
+      notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
   validate();
 }
 

@@ -45,8 +45,10 @@ PVViewPalette::PVViewPalette()
   loadBar("PVViewPalette");
   // Both revalidate: the magnification shown follows every zoom of any
   // canvas, the tool buttons every tool switch.
-  boundsChanged_ = notificationCenter().addObserver(kPVGraphicViewBoundsChanged, nullptr, [this](const auto&) { validate(); });
-  toolChanged_ = notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
+  boundsChanged_ =
+      notificationCenter().addObserver(kPVGraphicViewBoundsChanged, nullptr, [this](const auto&) { validate(); });
+  toolChanged_ =
+      notificationCenter().addObserver(kPVToolEngineToolDidChange, nullptr, [this](const auto&) { validate(); });
   validate();
 }
 
@@ -60,34 +62,34 @@ PVViewPalette::~PVViewPalette()
 
 // An outlet of one layout's set of controls; the undocked layout's names
 // are plain, the docked layout's end in "2".
-#define OUTLET(docked, name)                                                                                         \
-  [](InterfaceOwner& self, QObject* object) {                                                                        \
-    auto& set = static_cast<PVViewPalette&>(self).controlsOf(docked);                                                \
-    set.name = dynamic_cast<std::remove_reference_t<decltype(*set.name)>*>(object);                                 \
+#define OUTLET(docked, name)                                                                                           \
+  [](InterfaceOwner& self, QObject* object) {                                                                          \
+    auto& set = static_cast<PVViewPalette&>(self).controlsOf(docked);                                                  \
+    set.name = dynamic_cast<std::remove_reference_t<decltype(*set.name)>*>(object);                                    \
   }
 
 const platform::gui::InterfaceOwner::OutletTable& PVViewPalette::outletTable() const
 {
   static const OutletTable table(&PVPaletteBarController::outletTable(),
                                  {
-       {"undoRedoButtonMatrix", OUTLET(false, undoRedoButtonMatrix)},
-       {"undoRedoButtonMatrix2", OUTLET(true, undoRedoButtonMatrix)},
-       {"scrollButtonMatrix", OUTLET(false, scrollButtonMatrix)},
-       {"scrollButtonMatrix2", OUTLET(true, scrollButtonMatrix)},
-       {"zoomButtonMatrix", OUTLET(false, zoomButtonMatrix)},
-       {"zoomButtonMatrix2", OUTLET(true, zoomButtonMatrix)},
-       {"toolButtonMatrix", OUTLET(false, toolButtonMatrix)},
-       {"toolButtonMatrix2", OUTLET(true, toolButtonMatrix)},
-       {"homeButton", OUTLET(false, homeButton)},
-       {"homeButton2", OUTLET(true, homeButton)},
-       {"fitToViewButton", OUTLET(false, fitToViewButton)},
-       {"fitToViewButton2", OUTLET(true, fitToViewButton)},
-       {"magificationComboBox", OUTLET(false, magificationComboBox)},
-       {"magificationComboBox2", OUTLET(true, magificationComboBox)},
-       {"progressWheel", OUTLET(false, progressWheel)},
-       {"progressWheel2", OUTLET(true, progressWheel)},
-       {"colorwaysAndRepeatMatrix", OUTLET(false, colorwaysAndRepeatMatrix)},
-       {"colorwaysAndRepeatMatrix2", OUTLET(true, colorwaysAndRepeatMatrix)},
+                                     {"undoRedoButtonMatrix", OUTLET(false, undoRedoButtonMatrix)},
+                                     {"undoRedoButtonMatrix2", OUTLET(true, undoRedoButtonMatrix)},
+                                     {"scrollButtonMatrix", OUTLET(false, scrollButtonMatrix)},
+                                     {"scrollButtonMatrix2", OUTLET(true, scrollButtonMatrix)},
+                                     {"zoomButtonMatrix", OUTLET(false, zoomButtonMatrix)},
+                                     {"zoomButtonMatrix2", OUTLET(true, zoomButtonMatrix)},
+                                     {"toolButtonMatrix", OUTLET(false, toolButtonMatrix)},
+                                     {"toolButtonMatrix2", OUTLET(true, toolButtonMatrix)},
+                                     {"homeButton", OUTLET(false, homeButton)},
+                                     {"homeButton2", OUTLET(true, homeButton)},
+                                     {"fitToViewButton", OUTLET(false, fitToViewButton)},
+                                     {"fitToViewButton2", OUTLET(true, fitToViewButton)},
+                                     {"magificationComboBox", OUTLET(false, magificationComboBox)},
+                                     {"magificationComboBox2", OUTLET(true, magificationComboBox)},
+                                     {"progressWheel", OUTLET(false, progressWheel)},
+                                     {"progressWheel2", OUTLET(true, progressWheel)},
+                                     {"colorwaysAndRepeatMatrix", OUTLET(false, colorwaysAndRepeatMatrix)},
+                                     {"colorwaysAndRepeatMatrix2", OUTLET(true, colorwaysAndRepeatMatrix)},
                                  });
   return table;
 }
@@ -306,7 +308,8 @@ void PVViewPalette::validateUndoRedo()
       redo->setEnabled(viewUndo && viewUndo->canRedo());
   }
   if (c.magificationComboBox)
-    c.magificationComboBox->setEditText(QString::fromStdString(magnificationText(canvas ? canvas->magnification() : 1)));
+    c.magificationComboBox->setEditText(
+        QString::fromStdString(magnificationText(canvas ? canvas->magnification() : 1)));
 }
 
 void PVViewPalette::validateToolButtons()

@@ -67,8 +67,7 @@ public:
   // Divides the bounds size by `factor` about the bounds' centre.
   virtual void zoomViewByFactor(double /*factor*/, bool /*undoable*/) {}
   // Sets the bounds; when undoable, one view-undo step returns to `undoTo`.
-  virtual void zoomViewToBounds(const platform::Rect& /*bounds*/, bool /*undoable*/,
-                                const platform::Rect& /*undoTo*/)
+  virtual void zoomViewToBounds(const platform::Rect& /*bounds*/, bool /*undoable*/, const platform::Rect& /*undoTo*/)
   {
   }
   // Moves the bounds origin by `offset`; mode 1 records one view-undo step

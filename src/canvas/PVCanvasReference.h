@@ -11,7 +11,8 @@ public:
   PVCanvasReference() = default;
   // Canvases post themselves as const identities; the palettes drive them.
   explicit PVCanvasReference(const PVActiveCanvas* canvas)
-      : canvas_(const_cast<PVActiveCanvas*>(canvas)), lifetime_(canvas ? canvas->lifetime() : std::weak_ptr<const void>())
+      : canvas_(const_cast<PVActiveCanvas*>(canvas)),
+        lifetime_(canvas ? canvas->lifetime() : std::weak_ptr<const void>())
   {
   }
 

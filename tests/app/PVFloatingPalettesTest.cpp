@@ -151,8 +151,8 @@ TEST_F(FloatingPalettesTest, ReadoutStartsAndStopsTheCursorUpdatesAndOnlyTakesAC
   std::vector<std::string> posted;
   auto begin = platform::NotificationCenter::defaultCenter().addObserver(
       kPVBeginCursorReadout, &readout, [&](const auto&) { posted.push_back("begin"); });
-  auto end = platform::NotificationCenter::defaultCenter().addObserver(
-      kPVEndCursorReadout, &readout, [&](const auto&) { posted.push_back("end"); });
+  auto end = platform::NotificationCenter::defaultCenter().addObserver(kPVEndCursorReadout, &readout,
+                                                                       [&](const auto&) { posted.push_back("end"); });
   canvas.becomeActive();
   EXPECT_EQ(readout.owningView(), nullptr) << "a canvas becoming active is not taken while hidden";
   readout.orderFront();

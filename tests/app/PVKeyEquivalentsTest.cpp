@@ -40,8 +40,9 @@ public:
   void save(ActionSender*) { log->push_back("save"); }
   const ActionTable& actionTable() const override
   {
-    static const ActionTable table(&Responder::actionTable(), {{"undo:", ActionTable::member(&Commands::undo)},
-                                                               {"saveDocument:", ActionTable::member(&Commands::save)}});
+    static const ActionTable table(
+        &Responder::actionTable(),
+        {{"undo:", ActionTable::member(&Commands::undo)}, {"saveDocument:", ActionTable::member(&Commands::save)}});
     return table;
   }
 };

@@ -27,7 +27,10 @@ protected:
     i->setState(state);
     return i;
   }
-  bool enabled(int tag, MenuItemState state = MenuItemState::Off) { return commands->validateMenuItem(*item(tag, state)); }
+  bool enabled(int tag, MenuItemState state = MenuItemState::Off)
+  {
+    return commands->validateMenuItem(*item(tag, state));
+  }
 
   FakeCanvas canvas;
   std::int64_t tablets = 0;

@@ -33,8 +33,8 @@ TEST_F(PalettePlacementTest, AFirstLaunchLinesTheOptionPaletteAndTheBarsUpUnderT
   EXPECT_EQ(t.minX(), 10);
   EXPECT_EQ(v.origin, (platform::Point{t.width() + 20, 877 - v.height() - 5}));
   EXPECT_EQ(b.origin, (platform::Point{t.width() + v.width() + 30, 877 - b.height() - 5}));
-  for (PVPalette* p : std::initializer_list<PVPalette*>{&PVToolControlPalette::sharedPalette(),
-                                                        &PVViewPalette::sharedPalette(), &PVToolButtonBar::sharedPalette()})
+  for (PVPalette* p : std::initializer_list<PVPalette*>{
+           &PVToolControlPalette::sharedPalette(), &PVViewPalette::sharedPalette(), &PVToolButtonBar::sharedPalette()})
     EXPECT_TRUE(p->isVisible());
   platform::UserDefaults onDisk(defaults.settingsFile());
   EXPECT_FALSE(onDisk.boolForKey("PVFirstTime")) << "written at once";

@@ -43,8 +43,7 @@ public:
     if (onSetTool)
       onSetTool(newType);
     platform::NotificationCenter::defaultCenter().post(kPVToolEngineToolDidChange,
-                                                       static_cast<const PVActiveToolEngine*>(this),
-                                                       {{"type", old}});
+                                                       static_cast<const PVActiveToolEngine*>(this), {{"type", old}});
   }
   bool currentToolIsBrushTool() const override { return type == 9 || type == 24 || type == 25 || type == 26; }
   bool currentToolIsPathTool() const override { return type >= 28 && type <= 33; }
@@ -105,7 +104,10 @@ public:
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
   double oneScreenPixel() const override { return 1 / magnification(); }
-  double magnification() const override { return magnificationOverride ? *magnificationOverride : frameRect.width() / boundsRect.width(); }
+  double magnification() const override
+  {
+    return magnificationOverride ? *magnificationOverride : frameRect.width() / boundsRect.width();
+  }
 
   platform::gui::Window* canvasWindow() const override { return documentWindow; }
   platform::UndoManager* undoManager() const override { return &documentUndo; }
@@ -116,8 +118,8 @@ public:
   {
     factors.push_back(factor);
     const platform::Size size{boundsRect.width() / factor, boundsRect.height() / factor};
-    zoomViewToBounds(platform::Rect(boundsRect.midX() - size.width / 2, boundsRect.midY() - size.height / 2,
-                                    size.width, size.height),
+    zoomViewToBounds(platform::Rect(boundsRect.midX() - size.width / 2, boundsRect.midY() - size.height / 2, size.width,
+                                    size.height),
                      undoable, boundsRect);
   }
   void zoomViewToBounds(const platform::Rect& b, bool undoable, const platform::Rect& undoToBounds) override
@@ -162,7 +164,8 @@ public:
 
   void becomeActive() const
   {
-    platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView, static_cast<const PVActiveCanvas*>(this));
+    platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView,
+                                                       static_cast<const PVActiveCanvas*>(this));
   }
   void resignActive() const
   {

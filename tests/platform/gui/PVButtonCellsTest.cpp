@@ -87,10 +87,8 @@ TEST_F(ButtonCellsTest, ColourCellBevelIsPressedInWhileOnAndRaisedWhileOff)
     double x, y;
     bool darkWhenOn;
   };
-  const Probe probes[] = {{"upper", 40, 20, true},
-                          {"left", 20, 35, true},
-                          {"lower", 40, 48, false},
-                          {"right", 58, 35, false}};
+  const Probe probes[] = {
+      {"upper", 40, 20, true}, {"left", 20, 35, true}, {"lower", 40, 48, false}, {"right", 58, 35, false}};
   for (int state : {1, 0}) {
     button->setState(state);
     for (const Probe& p : probes) {
