@@ -1,6 +1,7 @@
 // The application's menu commands: which items are enabled and checked,
 // the tool and quality commands, the update page, images on tagged items
 // and the delegates of self-building submenus.
+#include "app/PVMainMenu.h"
 #include "app/PVMainMenuCommands.h"
 #include "app/PaletteFakes.h"
 #include "graphics/fixtures/ListFixtures.h"
@@ -165,6 +166,39 @@ TEST_F(MainMenuCommandsTest, ASubmenuDelegateIsAskedEachTimeItsMenuOpens)
   layers.update();
   layers.update();
   EXPECT_EQ(opened, 2);
+}
+
+TEST_F(MainMenuCommandsTest, TheMainMenuOffersThePalettesQualitiesAndToolsThroughTheDelegate)
+{
+  PVMainMenu main;
+  platform::gui::Application& app = guiTestApplication();
+  app.setDelegate(delegate.get());
+  MenuItem* windowItem = main.menu().itemWithTag(3008);
+  ASSERT_TRUE(windowItem && windowItem->submenu());
+  Menu& window = *windowItem->submenu();
+  window.update();
+  const std::set<int> built = {2800, 2804, 2806, 2807, 2811, 2814};
+  for (int tag = 2800; tag <= 2816; ++tag) {
+    SCOPED_TRACE(tag);
+    MenuItem* item = window.itemWithTag(tag);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->action(), "showPalette:");
+    EXPECT_EQ(item->isEnabled(), built.count(tag) == 1) << "a palette this build lacks is disabled";
+  }
+  EXPECT_EQ(window.itemWithTag(2799)->title(), "Hide Palettes");
+
+  Menu& quality = *main.menu().itemWithTag(3003)->submenu()->itemAt(0)->submenu();
+  quality.update();
+  EXPECT_EQ(quality.itemWithTag(1423)->state(), MenuItemState::On) << "quality 3 at start";
+  EXPECT_EQ(quality.itemWithTag(1420)->state(), MenuItemState::Off);
+
+  canvas.becomeActive();
+  Menu& path = *main.menu().itemWithTag(3006)->submenu();
+  path.update();
+  EXPECT_FALSE(path.itemWithTag(2719)->isEnabled()) << "nothing selected";
+  EXPECT_TRUE(app.sendAction("setDistributeTool:", nullptr, path.itemWithTag(2719)));
+  EXPECT_EQ(canvas.engine.toolsSet, std::vector<std::int64_t>{20});
+  app.setDelegate(nullptr);
 }
 
 }  // namespace

@@ -122,8 +122,12 @@ std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& acti
     if (!item->action().empty())
       item->setTarget(targetFor(*action, owner));
     setKeyEquivalent(*item, action->shortcut());
-    if (QMenu* sub = action->menu())
+    if (QMenu* sub = action->menu()) {
+      // A submenu's tag is set on the menu in the file.
+      if (!action->property("tag").isValid())
+        item->setTag(sub->property("tag").toInt());
       item->setSubmenu(menuFrom(sub->title(), sub->actions(), owner));
+    }
     menu->addItem(std::move(item));
   }
   return menu;
