@@ -50,7 +50,10 @@ TEST_F(ToolButtonBarTest, TheButtonOfTheCurrentToolOrItsFamilyIsTheOneOn)
     EXPECT_EQ(buttonsOn(), std::vector<int>{on});
   }
   for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 34, 2900, 2901})
-    EXPECT_NE(button(type), nullptr) << "a button for " << type;
+  {
+    ASSERT_NE(button(type), nullptr) << "a button for " << type;
+    EXPECT_FALSE(button(type)->icon().isNull()) << "with its icon, " << type;
+  }
 }
 
 TEST_F(ToolButtonBarTest, ButtonsSelectTheirToolAndThePathFamilyTheLastPathTool)
