@@ -83,6 +83,11 @@ void PVCursorReadoutController::awakeFromPalette()
   unitsObserver_ = notificationCenter().addObserver(kPVUnitsChanged, nullptr, [this](const auto&) { unitsChanged(); });
   cursorObserver_ =
       notificationCenter().addObserver(kPVCursorUpdate, nullptr, [this](const auto& n) { cursorUpdate(n); });
+  // However the panel closes, the engines stop their updates.
+  closeObserver_ = notificationCenter().addObserver(platform::gui::kWindowWillCloseNotification, palettePanel(),
+                                                    [this](const auto&) {
+                                                      notificationCenter().post(kPVEndCursorReadout, this);
+                                                    });
   for (QLineEdit* f : fields_)
     if (f)
       f->setReadOnly(true);

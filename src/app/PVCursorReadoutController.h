@@ -52,4 +52,5 @@ private:
   std::array<QLineEdit*, FieldCount> fields_{};
   platform::ObserverToken unitsObserver_;
   platform::ObserverToken cursorObserver_;
+  platform::ObserverToken closeObserver_;
 };

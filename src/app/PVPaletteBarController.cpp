@@ -1,6 +1,7 @@
 #include "app/PVPaletteBarController.h"
 
 #include "app/PVApplicationDelegate.h"
+#include "app/PVPaletteBackgroundView.h"
 #include "app/PVPassFirstMouseToWindowView.h"
 #include "platform/gui/InterfaceLoader.h"
 #include "platform/system/UserDefaults.h"
@@ -188,9 +189,9 @@ void PVPaletteBarController::switchTo(QWidget* wanted, QWidget* other, platform:
 {
   if (!paletteBarPanel_ || !wanted || !other)
     return;
-  other->move(1000, 1000);
+  PVPaletteBackgroundView::placeLayout(*other, {1000, 1000});
   other->hide();
-  wanted->move(0, 0);
+  PVPaletteBackgroundView::placeLayout(*wanted, {0, 0});
   wanted->show();
   const platform::Size size{double(wanted->width()), double(wanted->height())};
   const platform::Point origin = offScreen ? platform::Point{-10 * size.width, -10 * size.height}

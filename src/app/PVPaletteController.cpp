@@ -24,7 +24,7 @@ void PVPaletteController::loadPalette(const std::string& name)
     auto* background = new PVPaletteBackgroundView(content);
     releaseTopLevelObject(paletteContent_);
     paletteContent_->setParent(background);
-    paletteContent_->move(0, 0);
+    PVPaletteBackgroundView::placeLayout(*paletteContent_, {0, 0});
     paletteContent_->show();
     panel_->setContentView(background);
     panel_->setDelegate(this);

@@ -160,6 +160,9 @@ TEST_F(FloatingPalettesTest, ReadoutStartsAndStopsTheCursorUpdatesAndOnlyTakesAC
   readout.palettePanel()->performClose();
   EXPECT_FALSE(readout.isVisible());
   EXPECT_EQ(posted, (std::vector<std::string>{"begin", "end"}));
+  readout.orderFront();
+  readout.palettePanel()->close();  // closed without asking
+  EXPECT_EQ(posted, (std::vector<std::string>{"begin", "end", "begin", "end"}));
 }
 
 TEST_F(FloatingPalettesTest, MagnifierDrawsEachPixelAsAFifteenPointSquareAndFramesTheCentre)
@@ -232,6 +235,22 @@ TEST_F(FloatingPalettesTest, AlignButtonsNeedTwoUnlockedObjectsAndTheGuidesSwitc
   alignment.alignmentGuidesOnOffSegmentedControl()->setSelected(true, 1);
   alignment.handleAlignmentGuidesOnOffSegmentedControl(alignment.alignmentGuidesOnOffSegmentedControl());
   EXPECT_FALSE(canvas.guides);
+}
+
+TEST_F(FloatingPalettesTest, DraggingTheBackgroundMovesThePanel)
+{
+  PVAlignmentController alignment;
+  alignment.orderFront();
+  platform::gui::Window& panel = *alignment.palettePanel();
+  WindowDriver::showAndWait(panel);
+  panel.setFrameOrigin({200, 200});
+  const platform::Rect before = panel.frame();
+  WindowDriver driver(panel);
+  // Between the align buttons and the guides' label: background.
+  driver.press({3, 10});
+  driver.drag({33, -10});
+  driver.release({33, -10});
+  EXPECT_EQ(panel.frame().origin, (platform::Point{before.minX() + 30, before.minY() - 20}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/PVViewPalette.h"
 #include "app/PaletteFakes.h"
 #include "platform/gui/DisplayScreen.h"
+#include "support/gui/WindowDriver.h"
 
 namespace pellmark::testing {
 namespace {
@@ -226,6 +227,19 @@ TEST_F(PaletteBarTest, WithoutACanvasOrWhileDockingIsRefusedABarFloatsWhereItIs)
   EXPECT_FALSE(bar.paletteBarPanel()->isDocked());
   EXPECT_TRUE(bar.isVisible());
   EXPECT_GT(bar.paletteBarPanel()->frame().maxY(), rowTop() - 36) << "left where it was dropped";
+}
+
+TEST_F(PaletteBarTest, PressingTheBarBetweenItsControlsDragsIt)
+{
+  PVToolButtonBar bar;
+  floatAt(bar, {100, 300});
+  PVDockableBorderlessKeyWindow& w = *bar.paletteBarPanel();
+  WindowDriver::showAndWait(w);
+  WindowDriver driver(w);
+  driver.press({2, 10});  // left of the first button
+  driver.drag({42, 30});
+  driver.release({42, 30});
+  EXPECT_EQ(w.frame().origin, (Point{140, 320}));
 }
 
 TEST_F(PaletteBarTest, NoDragLiftsABarAboveTheVisibleFrame)

@@ -139,6 +139,9 @@ void placeViews(QWidget& top)
   std::vector<QWidget*> widgets{&top};
   for (QWidget* w : top.findChildren<QWidget*>())
     widgets.push_back(w);
+  // Every frame is read from the file's geometry before any is set: setting
+  // a view's frame places its subviews again, from frames not read yet.
+  std::vector<std::pair<View*, Rect>> frames;
   for (QWidget* w : widgets) {
     auto* view = dynamic_cast<View*>(w);
     if (!view)
@@ -146,14 +149,16 @@ void placeViews(QWidget& top)
     const QRect g = view->geometry();
     const QWidget* parent = view->parentWidget();
     if (!parent) {
-      view->setFrame(Rect(0, 0, g.width(), g.height()));
+      frames.emplace_back(view, Rect(0, 0, g.width(), g.height()));
       continue;
     }
     const auto* superview = dynamic_cast<const View*>(parent);
     const bool flipped = superview && superview->isFlipped();
     const double y = flipped ? g.y() : parent->height() - g.y() - g.height();
-    view->setFrame(Rect(g.x(), y, g.width(), g.height()));
+    frames.emplace_back(view, Rect(g.x(), y, g.width(), g.height()));
   }
+  for (const auto& [view, frame] : frames)
+    view->setFrame(frame);
 }
 
 void connectControls(QWidget& top, InterfaceOwner& owner)
