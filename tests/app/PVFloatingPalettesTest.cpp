@@ -11,6 +11,7 @@
 #include "platform/gui/View.h"
 #include "support/gui/WindowDriver.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QLineEdit>
 
@@ -216,6 +217,11 @@ TEST_F(FloatingPalettesTest, AlignButtonsNeedTwoUnlockedObjectsAndTheGuidesSwitc
   PVAlignmentController alignment;
   ASSERT_NE(alignment.alignmentButtonsMatrix(), nullptr);
   ASSERT_NE(alignment.alignmentGuidesOnOffSegmentedControl(), nullptr);
+  for (int tag = 1179; tag <= 1185; ++tag) {
+    QAbstractButton* button = alignment.alignmentButtonsMatrix()->cellWithTag(tag);
+    ASSERT_NE(button, nullptr) << tag;
+    EXPECT_FALSE(button->icon().isNull()) << tag;
+  }
   alignment.orderFront();
   EXPECT_FALSE(alignment.alignmentGuidesOnOffSegmentedControl()->isEnabled()) << "no canvas";
   canvas.becomeActive();
