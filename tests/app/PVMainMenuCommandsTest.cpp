@@ -187,7 +187,9 @@ TEST_F(MainMenuCommandsTest, TheMainMenuOffersThePalettesQualitiesAndToolsThroug
   }
   EXPECT_EQ(window.itemWithTag(2799)->title(), "Hide Palettes");
 
-  Menu& quality = *main.menu().itemWithTag(3003)->submenu()->itemAt(0)->submenu();
+  MenuItem* qualityItem = main.menu().itemWithTag(3003)->submenu()->itemWithTitle("Rendering Quality");
+  ASSERT_TRUE(qualityItem && qualityItem->submenu());
+  Menu& quality = *qualityItem->submenu();
   quality.update();
   EXPECT_EQ(quality.itemWithTag(1423)->state(), MenuItemState::On) << "quality 3 at start";
   EXPECT_EQ(quality.itemWithTag(1420)->state(), MenuItemState::Off);
@@ -199,6 +201,37 @@ TEST_F(MainMenuCommandsTest, TheMainMenuOffersThePalettesQualitiesAndToolsThroug
   EXPECT_TRUE(app.sendAction("setDistributeTool:", nullptr, path.itemWithTag(2719)));
   EXPECT_EQ(canvas.engine.toolsSet, std::vector<std::int64_t>{20});
   app.setDelegate(nullptr);
+}
+
+TEST_F(MainMenuCommandsTest, TheMainMenuKeysAreTheDocumentOnesAndLeaveTheViewKeysFree)
+{
+  PVMainMenu main;
+  std::set<std::string> keys;
+  std::set<int> topTags;
+  std::function<void(Menu&)> walk = [&](Menu& menu) {
+    for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
+      MenuItem* item = menu.itemAt(i);
+      if (!item)
+        continue;
+      if (!item->keyEquivalent().empty()) {
+        EXPECT_EQ(item->keyEquivalentModifierMask(), platform::gui::CommandKeyMask) << item->title();
+        EXPECT_TRUE(keys.insert(item->keyEquivalent()).second) << "one item per key: " << item->title();
+      }
+      if (item->submenu())
+        walk(*item->submenu());
+    }
+  };
+  for (std::size_t i = 0; i < main.menu().numberOfItems(); ++i)
+    topTags.insert(main.menu().itemAt(i)->tag());
+  walk(main.menu());
+  EXPECT_EQ(topTags, (std::set<int>{3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009}));
+  EXPECT_EQ(keys, (std::set<std::string>{"n", "o", "w", "s", "S", "p", "P", "q", "z", "y", "x", "c", "v", "a", "A", "g",
+                                         "G", "l", "r", ","}));
+  // The items the view keys would shadow are on no item.
+  for (const char* taken : {"Z", "Y", "-", "=", "+", "0", "1"})
+    EXPECT_EQ(keys.count(taken), 0u) << taken;
+  EXPECT_NE(main.menu().itemWithTag(3004)->submenu()->itemWithTag(1430), nullptr) << "Move to Layer";
+  EXPECT_NE(main.menu().itemWithTag(3005)->submenu()->itemWithTag(1432), nullptr) << "Match Document to Profile";
 }
 
 }  // namespace
