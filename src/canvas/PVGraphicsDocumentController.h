@@ -53,6 +53,7 @@ public:
   std::shared_ptr<PVColorwayManager> colorwayManager() const override;
   double oneScreenPixel() const override;
   double magnification() const override { return 1; }
+  platform::gui::Window* canvasWindow() const override { return window(); }
   bool isActive() const { return active_; }
 
 private:
