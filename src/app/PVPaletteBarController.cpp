@@ -17,6 +17,17 @@ platform::UserDefaults& defaults()
   return platform::UserDefaults::standardUserDefaults();
 }
 
+// A stored value of another kind (a damaged setting) reads as no, not as
+// the registered yes.
+bool storedFlag(const std::string& key)
+{
+  const std::optional<platform::UserDefaults::Value> value = defaults().objectForKey(key);
+  if (value && !std::holds_alternative<bool>(*value) && !std::holds_alternative<std::int64_t>(*value) &&
+      !std::holds_alternative<double>(*value))
+    return false;
+  return defaults().boolForKey(key);
+}
+
 }  // namespace
 
 PVPaletteBarController::~PVPaletteBarController()
@@ -55,7 +66,7 @@ void PVPaletteBarController::loadBar(const std::string& name)
 
     paletteBarPanel_->setHidesOnDeactivate(true);
     paletteBarPanel_->setFrameAutosaveName(name_);
-    paletteBarPanel_->setShouldDock(defaults().boolForKey(name_ + " shouldDock"));
+    paletteBarPanel_->setShouldDock(storedFlag(name_ + " shouldDock"));
     // A damaged side reads as first.
     const std::int64_t side = defaults().integerForKey(name_ + " dockingSidePreference");
     paletteBarPanel_->setDockingSidePreference(side == 1 ? 1 : 0);

@@ -242,6 +242,25 @@ TEST_F(PaletteBarTest, PressingTheBarBetweenItsControlsDragsIt)
   EXPECT_EQ(w.frame().origin, (Point{140, 320}));
 }
 
+TEST_F(PaletteBarTest, DamagedStoredChoicesReadAsFloatingFirst)
+{
+  {
+    PVViewPalette bar;
+    EXPECT_TRUE(bar.paletteBarPanel()->shouldDock()) << "registered yes";
+  }
+  defaults().setString("PVViewPalette shouldDock", "garbage");
+  defaults().setInteger("PVViewPalette dockingSidePreference", 7);
+  PVViewPalette bar;
+  EXPECT_FALSE(bar.paletteBarPanel()->shouldDock());
+  EXPECT_TRUE(bar.paletteBarPanel()->isFloatingLevel());
+  EXPECT_EQ(bar.paletteBarPanel()->dockingSidePreference(), 0u);
+  defaults().setInteger("PVViewPalette dockingSidePreference", 1);
+  PVViewPalette second;
+  EXPECT_EQ(second.paletteBarPanel()->dockingSidePreference(), 1u);
+  defaults().removeObjectForKey("PVViewPalette shouldDock");
+  defaults().removeObjectForKey("PVViewPalette dockingSidePreference");
+}
+
 TEST_F(PaletteBarTest, NoDragLiftsABarAboveTheVisibleFrame)
 {
   const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
