@@ -328,6 +328,12 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
            [](Responder& self, platform::gui::ActionSender*) {
              static_cast<PVApplicationDelegate&>(self).menuCommands().checkForPMUpdate();
            }},
+          {"appDelegatePerformClose:",
+           [](Responder&, platform::gui::ActionSender*) {
+             // The active document, even while a palette has the keyboard.
+             if (const PVActiveCanvas* canvas = activeCanvas())
+               const_cast<PVActiveCanvas*>(canvas)->performCloseDocument();
+           }},
           {"setTabletAndTrackball:",
            platform::gui::ActionTable::member(&PVApplicationDelegate::tabletAndTrackballAction)},
       });

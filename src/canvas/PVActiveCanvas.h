@@ -86,6 +86,9 @@ public:
   // The tool engine's alignment-guide switch.
   virtual bool alignmentGuides() const { return false; }
   virtual void viewSetAlignmentGuides(bool /*on*/) {}
+  // File > Close: asks the document whether it may close (its unsaved
+  // changes) and closes it when it may.
+  virtual void performCloseDocument() {}
   // The magnifier the tool engine feeds with the pixels under the cursor
   // (not retained; nullptr stops it).
   virtual void setCursorMagnifier(PVCursorMagnifierSink* /*magnifier*/) {}

@@ -54,6 +54,8 @@ public:
   double oneScreenPixel() const override;
   double magnification() const override { return 1; }
   platform::gui::Window* canvasWindow() const override { return window(); }
+  // Through the window's close, which asks about unsaved changes first.
+  void performCloseDocument() override;
   bool isActive() const { return active_; }
 
 private:

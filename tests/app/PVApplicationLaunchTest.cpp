@@ -237,7 +237,7 @@ TEST_F(LaunchTest, MainMenuFileGivesTheCommandsTheirKeysAndActions)
   };
   const Item items[] = {
       {"File", "New", "n", "newDocument:"},       {"File", "Open…", "o", "openDocument:"},
-      {"File", "Close", "w", "performClose:"},    {"File", "Save", "s", "saveDocument:"},
+      {"File", "Close", "w", "appDelegatePerformClose:"},    {"File", "Save", "s", "saveDocument:"},
       {"File", "Save As…", "S", "saveDocumentAs:"}, {"File", "Quit", "q", "terminate:"},
       {"Edit", "Undo", "z", "undo:"},             {"Edit", "Redo", "y", "redo:"},
       {"Help", "About Pellmark", "", "showAboutPanel:"},

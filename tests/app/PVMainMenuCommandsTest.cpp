@@ -200,6 +200,15 @@ TEST_F(MainMenuCommandsTest, TheMainMenuOffersThePalettesQualitiesAndToolsThroug
   EXPECT_FALSE(path.itemWithTag(2719)->isEnabled()) << "nothing selected";
   EXPECT_TRUE(app.sendAction("setDistributeTool:", nullptr, path.itemWithTag(2719)));
   EXPECT_EQ(canvas.engine.toolsSet, std::vector<std::int64_t>{20});
+
+  // Close reaches the active document, whichever window has the keyboard.
+  MenuItem* close = main.menu().itemWithTag(3001)->submenu()->itemWithTag(999);
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(app.sendAction(close->action(), nullptr, close));
+  EXPECT_EQ(canvas.closeRequests, 1);
+  canvas.resignActive();
+  main.menu().itemWithTag(3001)->submenu()->update();
+  EXPECT_FALSE(close->isEnabled()) << "no document to close";
   app.setDelegate(nullptr);
 }
 

@@ -161,6 +161,7 @@ public:
                                                        static_cast<const PVActiveToolEngine*>(&engine));
   }
   void setCursorMagnifier(PVCursorMagnifierSink* fed) override { magnifier = fed; }
+  void performCloseDocument() override { ++closeRequests; }
 
   void becomeActive() const
   {
@@ -187,6 +188,7 @@ public:
   std::optional<platform::Rect> designBox;
   bool guides = false;
   PVCursorMagnifierSink* magnifier = nullptr;
+  int closeRequests = 0;
   platform::gui::Window* documentWindow = nullptr;
   std::vector<double> factors;
   std::vector<Zoom> zooms;
