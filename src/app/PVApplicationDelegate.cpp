@@ -125,9 +125,7 @@ std::optional<double> parseNumber(const std::string& text)
 
 PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefaults, double backingScaleFactor,
                                              platform::NotificationCenter& center, platform::RunLoop& runLoop)
-    : PVSettingsHub(userDefaults, backingScaleFactor),
-      center_(center),
-      runLoop_(runLoop),
+    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), runLoop_(runLoop),
       palettes_(userDefaults, center, this),
       menuCommands_(palettes_, *this, [this] { return platform::countTabletUSBDevices(usbDevicesFolder_); })
 {

@@ -84,10 +84,9 @@ void PVCursorReadoutController::awakeFromPalette()
   cursorObserver_ =
       notificationCenter().addObserver(kPVCursorUpdate, nullptr, [this](const auto& n) { cursorUpdate(n); });
   // However the panel closes, the engines stop their updates.
-  closeObserver_ = notificationCenter().addObserver(platform::gui::kWindowWillCloseNotification, palettePanel(),
-                                                    [this](const auto&) {
-                                                      notificationCenter().post(kPVEndCursorReadout, this);
-                                                    });
+  closeObserver_ =
+      notificationCenter().addObserver(platform::gui::kWindowWillCloseNotification, palettePanel(),
+                                       [this](const auto&) { notificationCenter().post(kPVEndCursorReadout, this); });
   for (QLineEdit* f : fields_)
     if (f)
       f->setReadOnly(true);

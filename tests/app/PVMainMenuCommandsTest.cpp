@@ -234,8 +234,8 @@ TEST_F(MainMenuCommandsTest, TheMainMenuKeysAreTheDocumentOnesAndLeaveTheViewKey
     topTags.insert(main.menu().itemAt(i)->tag());
   walk(main.menu());
   EXPECT_EQ(topTags, (std::set<int>{3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009}));
-  EXPECT_EQ(keys, (std::set<std::string>{"n", "o", "w", "s", "S", "p", "P", "q", "z", "y", "x", "c", "v", "a", "A", "g",
-                                         "G", "l", "r", ","}));
+  EXPECT_EQ(keys, (std::set<std::string>{"n", "o", "w", "s", "S", "p", "P", "q", "z", "y",
+                                         "x", "c", "v", "a", "A", "g", "G", "l", "r", ","}));
   // The items the view keys would shadow are on no item.
   for (const char* taken : {"Z", "Y", "-", "=", "+", "0", "1"})
     EXPECT_EQ(keys.count(taken), 0u) << taken;

@@ -49,8 +49,7 @@ TEST_F(ToolButtonBarTest, TheButtonOfTheCurrentToolOrItsFamilyIsTheOneOn)
     canvas.engine.setTool(tool);
     EXPECT_EQ(buttonsOn(), std::vector<int>{on});
   }
-  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 34, 2900, 2901})
-  {
+  for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 34, 2900, 2901}) {
     ASSERT_NE(button(type), nullptr) << "a button for " << type;
     EXPECT_FALSE(button(type)->icon().isNull()) << "with its icon, " << type;
   }
