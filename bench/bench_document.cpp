@@ -331,15 +331,22 @@ void plainParseAndWrite(const SharedDocument& doc, const std::string& savePath)
 
 constexpr double kMB = 1 << 20;
 
+// Saving the design made in memory; the heap peak is what the save takes
+// beyond the design itself.
 void BM_SaveDocument(benchmark::State& state)
 {
   SharedDocument& doc = shared(static_cast<int>(state.range(0)));
   const std::string path = doc.path + ".save";
+  double peakBytes = 0;
   for (auto _ : state) {
-    if (!doc.document.writeToFile(path))
-      state.SkipWithError("save failed");
+    const Cost cost = costOf([&] {
+      if (!doc.document.writeToFile(path))
+        state.SkipWithError("save failed");
+    });
+    peakBytes = std::max(peakBytes, cost.peakBytes);
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["peak_MB"] = peakBytes / kMB;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -176,6 +176,12 @@ public:
 
 private:
   PVViewState viewStateToSave() const;
+  // Hands the whole file to `out`, graphic by graphic, and answers its top
+  // dictionary; the file's writers run it.
+  platform::PlistRef writeDocument(platform::PlistWriter& out);
+  // How many objects the file is expected to hold at most, so that its
+  // references are sized once.
+  std::uint64_t objectEstimate() const;
   void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,

@@ -14,6 +14,7 @@
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/RenderingIntent.h"
+#include "platform/plist/PlistTreeWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -516,13 +517,23 @@ std::optional<platform::Image> PVDisplayList::imageOfListAtFixedSize(
 
 platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInfo& context) const
 {
-  platform::PlistArray entries;
+  return platform::PlistTreeWriter::dictionary(
+      [&](platform::PlistWriter& out) { return propertyListEntries(out, context); });
+}
+
+platform::PlistRefDictionary PVDisplayList::propertyListEntries(platform::PlistWriter& out,
+                                                                PVContextInfo& context) const
+{
+  std::vector<platform::PlistRef> entries;
   entries.reserve(graphicsList_.size());
-  for (const GraphicPtr& graphic : graphicsList_)
-    entries.emplace_back(graphic->propertyListRepresentation(context));
-  platform::PlistDictionary dict;
-  dict[kGraphicsCountKey] = count();
-  dict[kGraphicsEntriesKey] = std::move(entries);
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (out.failed())
+      break;
+    entries.push_back(out.write(graphic->propertyListRepresentation(context)));
+  }
+  platform::PlistRefDictionary dict;
+  dict[kGraphicsCountKey] = out.write(count());
+  dict[kGraphicsEntriesKey] = out.writeArray(entries);
   return dict;
 }
 
