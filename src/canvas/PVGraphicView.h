@@ -18,6 +18,9 @@
 // poster or an observer names.
 
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVGraphicPickerView.h"
 #include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVRulerScrollClient.h"
 #include "canvas/PVToolOwner.h"
@@ -50,7 +53,7 @@ class MenuItem;
 
 class PVCanvasActions;
 class PVCanvasDropHandler;
-class PVCursorMagnifier;
+class PVCursorMagnifierSink;
 class PVDamageArea;
 class PVDesignLayer;
 class PVOverlayWindow;
@@ -84,6 +87,8 @@ class PVGraphicView : public PVActiveCanvas,
                       public platform::gui::View,
                       public PVRulerScrollClient,
                       public PVToolOwner,
+                      public PVGraphicPickerView,
+                      public PVAlignmentGuidesView,
                       public PVPlacementView,
                       public PVOwningView,
                       public platform::gui::DraggingSource {
@@ -111,7 +116,7 @@ public:
   void setOnScreen(bool on) { onScreen_ = on; }
   void setGuidelinesVisible(bool on) { guidelinesVisible_ = on; }
   void setShowPageBounds(bool on) { showPageBounds_ = on; }
-  void setCursorMagnifier(PVCursorMagnifier* magnifier) { cursorMagnifier_ = magnifier; }
+  void setCursorMagnifier(PVCursorMagnifierSink* magnifier) { cursorMagnifier_ = magnifier; }
   void setDrawByCompositingAllowed(bool on) { drawByCompositingAllowed_ = on; }
 
   // --- Accessors --------------------------------------------------------------------
@@ -125,7 +130,7 @@ public:
   PVUndoer* undoer() const override { return undoer_; }
   PVGrid* grid() const override { return grid_; }
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
-  PVPlacementManager* placementManager() const { return placementManager_.get(); }
+  PVPlacementManager* placementManager() const override { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
   platform::UndoManager& viewUndoManager() { return viewUndoManager_; }
@@ -138,7 +143,7 @@ public:
   bool showPageBounds() const { return showPageBounds_; }
   bool hasRulers() const { return hasRulers_; }
   bool overlayViewInPlace() const { return overlayViewInPlace_; }
-  PVCursorMagnifier* cursorMagnifier() const { return cursorMagnifier_; }
+  PVCursorMagnifierSink* cursorMagnifier() const { return cursorMagnifier_; }
   bool drawByCompositingAllowed() const { return drawByCompositingAllowed_; }
   const platform::gui::Cursor& currentCursor() const { return currentCursor_; }
   int boundsTrackingRect() const { return boundsTrackingRect_; }
@@ -148,18 +153,18 @@ public:
   double recipMagnification() const override { return recipMagnification_; }
   double oneScreenPixel() const override { return oneScreenPixel_; }
   // Bounds height per frame height.
-  double scale() const;
+  double scale() const override;
 
   // The document's undo history (not the view's).
   platform::UndoManager* undoManager() const override;
   // The design's background colour (none without a design) and creation layer.
-  platform::Color backgroundColor() const;
+  platform::Color backgroundColor() const override;
   PVDesignLayer* creationLayer() const;
   PVGraphicView* masterView() { return this; }
   bool snapToGrid() const;
   bool snapToPoint() const;
   bool snapToPath() const;
-  bool alignmentGuides() const;
+  bool alignmentGuides() const override;
   void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;
 
   // --- PVActiveCanvas ----------------------------------------------------------------
@@ -267,6 +272,7 @@ public:
   void setSnapToPath(platform::gui::ActionSender* sender);
   void setAlignmentGuides(platform::gui::ActionSender* sender);
   void viewSetAlignmentGuides(bool on);
+  void setAlignmentGuides(bool on) override { viewSetAlignmentGuides(on); }
   void setNewColorway(platform::gui::ActionSender* sender);
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;
@@ -349,7 +355,7 @@ private:
   bool isMaster_ = false;
   bool onScreen_ = false;
   bool guidelinesVisible_ = false;
-  PVCursorMagnifier* cursorMagnifier_ = nullptr;
+  PVCursorMagnifierSink* cursorMagnifier_ = nullptr;
   bool overlayViewInPlace_ = false;
   bool hasRulers_ = false;
   bool showPageBounds_ = false;
