@@ -19,7 +19,7 @@ class PVTool;
 
 class PVToolDriver {
 public:
-  virtual ~PVToolDriver() = default;
+  virtual ~PVToolDriver();
 
   // --- Tools ----------------------------------------------------------------------
   virtual PVTool* currentTool() const { return nullptr; }
