@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,10 +89,15 @@ public:
   void note(const std::string& call, const _ToolEngineEvent& e)
   {
     log(call);
+    if (eventProbe)
+      eventProbe(*this);
     events.push_back(e);
     if (owner_ && owner_->window())
       flushHeld.push_back(owner_->window()->isFlushWindowDisabled());
   }
+
+  // Called at every event a recording tool gets, when set.
+  inline static std::function<void(const RecordingTool&)> eventProbe;
 
   int serial = 0;
   std::int64_t brushTypeAtBegin = -1;
@@ -109,6 +115,9 @@ public:
           type, [type] { return std::make_unique<RecordingTool>(type); }));
     toolLog().clear();
   }
+  ~RecordingTools() { RecordingTool::eventProbe = nullptr; }
+  RecordingTools(const RecordingTools&) = delete;
+  RecordingTools& operator=(const RecordingTools&) = delete;
 
 private:
   std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations_;
