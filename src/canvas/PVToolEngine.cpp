@@ -234,9 +234,24 @@ void PVToolEngine::setTool(std::uint64_t toolType, PVToolDataPtr data, PVToolSel
   setToolNow(toolType, std::move(data), std::move(selector));
 }
 
+void PVToolEngine::setToolAsNSNumber(double number)
+{
+  if (std::isfinite(number) && number >= 0 && number <= PVToolRegistry::kMaxToolType)
+    setTool(static_cast<std::uint64_t>(number));
+}
+
+void PVToolEngine::forgetClosedView()
+{
+  // Everything in the owner information belongs to the canvas: none of it
+  // may reach a tool once the canvas is gone.
+  if (!owningView_ && ownerInfo_.owner)
+    ownerInfo_ = PVToolOwnerInfo{};
+}
+
 void PVToolEngine::setToolNow(std::uint64_t toolType, PVToolDataPtr data, PVToolSelector selector)
 {
   DispatchScope scope(*this);
+  forgetClosedView();
   if (owningView_ && owningView_->currentDesign())
     ownerInfo_.changeNotificationObject = owningView_->currentDesign();
   const std::uint64_t previousType = currentToolType();
@@ -261,6 +276,7 @@ void PVToolEngine::pushTool(std::uint64_t toolType, PVToolDataPtr data, PVToolSe
   if (toolType == kMoveAndPickTool && currentToolIs(kTextTool))
     return;
   DispatchScope scope(*this);
+  forgetClosedView();
   std::unique_ptr<PVTool> pushed = PVToolRegistry::makeTool(toolType);
   if (!pushed)
     return;
@@ -832,6 +848,7 @@ void PVToolEngine::setFlashPauseSeconds(double seconds)
 
 void PVToolEngine::flashGraphic(PVGraphic* graphic)
 {
+  forgetClosedView();
   PVFlippableView* overlay = ownerInfo_.tempGraphicsView;
   platform::gui::Window* window = overlay ? overlay->window() : nullptr;
   if (!graphic || !window)

@@ -88,6 +88,9 @@ public:
   std::optional<platform::gui::Cursor> currentToolCursor() const override;
   void setTool(std::uint64_t toolType) override { setTool(toolType, nullptr, {}); }
   void setTool(std::uint64_t toolType, PVToolDataPtr data, PVToolSelector selector = {});
+  // For delayed performs, which carry numbers; a number that is no tool
+  // type is ignored.
+  void setToolAsNSNumber(double number);
   void pushTool(std::uint64_t toolType, PVToolDataPtr data = nullptr, PVToolSelector selector = {}) override;
   void popTool() override;
   bool canPushTool() const { return !toolLocked_ && !toolPushed_; }
@@ -180,6 +183,7 @@ private:
   bool isToolType(std::uint64_t toolType) const;
   void setToolNow(std::uint64_t toolType, PVToolDataPtr data, PVToolSelector selector);
   void retire(std::unique_ptr<PVTool> tool);
+  void forgetClosedView();
   void showToolCursor();
   void showCursor(const platform::gui::Cursor& cursor);
   // The current tool is a creation tool and its layer takes no graphics.

@@ -15,6 +15,7 @@
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellmark::testing {
 namespace {
@@ -241,6 +242,38 @@ TEST_F(PVToolEngineSwitchingTest, UnlockingClearsTheLockWhateverTheEventOrder)
   canvas->setIsMaster(false);
   engine->setOwningView(nullptr);
   up({50, 50});
+  EXPECT_FALSE(engine->toolLocked());
+}
+
+TEST_F(PVToolEngineSwitchingTest, ReleasingSpacePopsOnlyTheToolSpacePushed)
+{
+  engine->pushTool(PVToolRegistry::kSinglePointPickTool);
+  keyDown(" ");
+  keyUp(" ");
+  EXPECT_EQ(engine->currentToolType(), PVToolRegistry::kSinglePointPickTool);
+  engine->popTool();
+  EXPECT_EQ(engine->currentToolType(), 10u);
+}
+
+TEST_F(PVToolEngineSwitchingTest, NumbersThatNameNoToolAreIgnored)
+{
+  for (double number : {-1.0, 1e300, std::nan(""), 35.0, 2.0}) {
+    engine->setToolAsNSNumber(number);
+    EXPECT_EQ(engine->currentToolType(), number == 2.0 ? 2u : 10u) << number;
+  }
+}
+
+TEST_F(PVToolEngineSwitchingTest, ACanvasClosedBeforeItsEngineIsForgotten)
+{
+  window.reset();
+  canvas = nullptr;
+  EXPECT_EQ(engine->owningView(), nullptr);
+  down({50, 50});
+  dragTo({60, 60});
+  up({60, 60});
+  engine->setTool(2);
+  engine->flashGraphic(nullptr);
+  EXPECT_EQ(engine->currentToolType(), 2u);
   EXPECT_FALSE(engine->toolLocked());
 }
 

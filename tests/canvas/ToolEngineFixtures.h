@@ -228,7 +228,8 @@ protected:
 
   void TearDown() override
   {
-    canvas->setIsMaster(false);
+    if (canvas)
+      canvas->setIsMaster(false);
     engine.reset();
     driver.reset();
     window.reset();
@@ -243,7 +244,7 @@ protected:
   {
     platform::gui::Event e;
     e.type = type;
-    e.location = canvas->convertPointToView(at, nullptr);
+    e.location = canvas ? canvas->convertPointToView(at, nullptr) : at;
     e.modifierFlags = flags;
     e.window = window.get();
     e.pressure = type == platform::gui::EventType::MouseMoved ? 0 : 1;
