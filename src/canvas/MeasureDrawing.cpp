@@ -27,8 +27,7 @@ const platform::gui::Cursor& snapCursor(const _ToolEngineEvent& event, const pla
   return toolCursor;
 }
 
-void drawConstruction(const std::vector<platform::Point>& points, const platform::Color& color,
-                      double magnification)
+void drawConstruction(const std::vector<platform::Point>& points, const platform::Color& color, double magnification)
 {
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context || points.empty() || !(magnification > 0))

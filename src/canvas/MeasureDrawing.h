@@ -20,8 +20,7 @@ const platform::gui::Cursor& snapCursor(const _ToolEngineEvent& event, const pla
 
 // Draws, on the focused overlay, the polyline through `points` in `color`
 // at alpha 0.3, 5 screen pixels wide, and a black X marker at each point.
-void drawConstruction(const std::vector<platform::Point>& points, const platform::Color& color,
-                      double magnification);
+void drawConstruction(const std::vector<platform::Point>& points, const platform::Color& color, double magnification);
 
 // The sender the measuring notifications name: the owning canvas.
 const void* notificationObject(const PVToolOwner* owner);

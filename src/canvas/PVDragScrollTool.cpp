@@ -38,8 +38,7 @@ void PVDragScrollTool::mouseDragged(_ToolEngineEvent& event)
   // The bounds move with each step and the event's point is measured in
   // the moved bounds, so the content stays under the pointer.
   if (auto* canvas = dynamic_cast<PVActiveCanvas*>(owner_))
-    canvas->scrollByOffset({initialPoint_.x - event.point.x, initialPoint_.y - event.point.y}, kScrollWithoutUndo,
-                           {});
+    canvas->scrollByOffset({initialPoint_.x - event.point.x, initialPoint_.y - event.point.y}, kScrollWithoutUndo, {});
 }
 
 void PVDragScrollTool::mouseUp(_ToolEngineEvent& event)

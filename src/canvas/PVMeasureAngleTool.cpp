@@ -37,9 +37,8 @@ void PVMeasureAngleTool::beginToolWithToolContext(PVToolContext* toolContext, co
 
 void PVMeasureAngleTool::postAngle() const
 {
-  platform::NotificationCenter::defaultCenter().post(PVMeasuredAngleeChanged,
-                                                     measure_drawing::notificationObject(owner_),
-                                                     {{PVMeasuredAngleKey, angle_}});
+  platform::NotificationCenter::defaultCenter().post(
+      PVMeasuredAngleeChanged, measure_drawing::notificationObject(owner_), {{PVMeasuredAngleKey, angle_}});
 }
 
 void PVMeasureAngleTool::showAngleReadoutAt(Point point) const
@@ -47,8 +46,9 @@ void PVMeasureAngleTool::showAngleReadoutAt(Point point) const
   if (!toolEngine_)
     return;
   toolEngine_->readoutSpriteSetLocation(point);
-  toolEngine_->readoutSpriteSetText(platform::localized("Angle") + ": " +
-                                    PVReadoutFormatter::sharedReadoutFormatter().formattedAbsoluteValueAngleFor(angle_));
+  toolEngine_->readoutSpriteSetText(
+      platform::localized("Angle") + ": " +
+      PVReadoutFormatter::sharedReadoutFormatter().formattedAbsoluteValueAngleFor(angle_));
 }
 
 Point PVMeasureAngleTool::inWindow(Point viewPoint) const

@@ -34,16 +34,16 @@ void PVMeasureDistanceTool::beginToolWithToolContext(PVToolContext* toolContext,
 
 void PVMeasureDistanceTool::postDistance() const
 {
-  platform::NotificationCenter::defaultCenter().post(PVMeasuredDistanceChanged,
-                                                     measure_drawing::notificationObject(owner_),
-                                                     {{PVMeasuredDistanceKey, distance_}});
+  platform::NotificationCenter::defaultCenter().post(
+      PVMeasuredDistanceChanged, measure_drawing::notificationObject(owner_), {{PVMeasuredDistanceKey, distance_}});
 }
 
 void PVMeasureDistanceTool::setReadoutText() const
 {
   if (!toolEngine_)
     return;
-  const std::optional<std::string> value = PVReadoutFormatter::sharedReadoutFormatter().formattedDimensionFor(distance_);
+  const std::optional<std::string> value =
+      PVReadoutFormatter::sharedReadoutFormatter().formattedDimensionFor(distance_);
   toolEngine_->readoutSpriteSetText(platform::localized("Distance") + ": " + value.value_or(""));
 }
 

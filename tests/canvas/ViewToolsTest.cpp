@@ -1,17 +1,23 @@
-// The view tools of the engine's table: box zoom (3) and drag scroll (1).
-// Each gesture is driven through the engine on a shown canvas; after it the
-// canvas must show what a full redraw shows and the overlay must be empty.
+// The view and measuring tools of the engine's table: box zoom (3), drag
+// scroll (1), distance (16) and angle (17). Each gesture is driven through
+// the engine on a shown canvas; after it the canvas must show what a full
+// redraw shows, and the view tools leave nothing on the overlay.
 
 #include "ToolEngineFixtures.h"
 
 #include "canvas/PVBoxZoomTool.h"
 #include "canvas/PVDragScrollTool.h"
+#include "canvas/PVMeasureAngleTool.h"
+#include "canvas/PVMeasureDistanceTool.h"
+#include "canvas/PVReadoutSprite.h"
+#include "canvas/PVReadoutSpriteView.h"
 #include "canvas/PVOverlayWindow.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pellmark::testing {
 namespace {
@@ -26,7 +32,8 @@ protected:
   void SetUp() override
   {
     ToolEngineTest::SetUp();
-    design.creationLayer()->addGraphic(PVPathGraphic::make(filledRect({60, 40, 80, 50}, platform::Color::deviceRGB(0, 0, 1))));
+    design.creationLayer()->addGraphic(
+        PVPathGraphic::make(filledRect({60, 40, 80, 50}, platform::Color::deviceRGB(0, 0, 1))));
     canvas->display();
   }
 
@@ -35,6 +42,12 @@ protected:
   // The canvas as the gesture left it equals the canvas drawn anew, and no
   // temporary graphic is left on the overlay.
   void expectCleanAfterGesture()
+  {
+    expectCanvasMatchesRedraw();
+    EXPECT_FALSE(overlayHasMarks());
+  }
+
+  void expectCanvasMatchesRedraw()
   {
     const QImage repaired = shown();
     canvas->display();
@@ -45,11 +58,10 @@ protected:
       for (int x = 0; x < repaired.width(); ++x) {
         const QRgb p = repaired.pixel(x, y);
         const QRgb q = redrawn.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
+        worst = std::max(
+            {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
       }
     EXPECT_LE(worst, 1);
-    EXPECT_FALSE(overlayHasMarks());
   }
 
   bool overlayHasMarks()
@@ -211,6 +223,120 @@ TEST_F(ViewToolTest, DragScrollKeepsTheContentUnderThePointerAndUndoesInOneViewS
   expectCleanAfterGesture();
   EXPECT_EQ(engine->currentTool()->toolCursor().shape(), Qt::OpenHandCursor);
   expectOneViewStepBackTo(before);
+}
+
+class MeasureToolTest : public ViewToolTest {
+protected:
+  void SetUp() override
+  {
+    ViewToolTest::SetUp();
+    installed.defaults().setInteger("Units", 2);
+  }
+
+  // Every value posted under `name` by this canvas, in order.
+  platform::ObserverToken record(const char* name, const char* key, std::vector<double>& into)
+  {
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        name, static_cast<const PVActiveCanvas*>(canvas), [key, &into](const platform::Notification& n) {
+          if (const double* value = n.userInfoValue<double>(key))
+            into.push_back(*value);
+        });
+  }
+
+  std::string readoutText() { return engine->readoutSprite()->spriteView()->text(); }
+
+  // Switching to another tool takes the readout and the construction away.
+  void expectSwitchingAwayCleansUp()
+  {
+    engine->setTool(PVToolRegistry::kBoxZoomTool);
+    EXPECT_FALSE(engine->readoutSpriteVisible());
+    EXPECT_FALSE(overlayHasMarks());
+  }
+};
+
+TEST_F(MeasureToolTest, DistanceReadsAndPostsTheLengthInPointsAndStaysShownUntilTheToolEnds)
+{
+  std::vector<double> posted;
+  auto token = record(PVMeasuredDistanceChanged, PVMeasuredDistanceKey, posted);
+  engine->setTool(PVToolRegistry::kMeasureDistanceTool);
+  ASSERT_EQ(posted, std::vector<double>{0});
+  down({50, 50});
+  EXPECT_TRUE(engine->readoutSpriteVisible());
+  EXPECT_EQ(readoutText(), "Distance: 0.0 pt");
+  dragTo({56, 58});
+  EXPECT_EQ(readoutText(), "Distance: 10.0 pt");
+  up({53, 54});
+  EXPECT_EQ(readoutText(), "Distance: 5.0 pt");
+  EXPECT_DOUBLE_EQ(posted.back(), 5);
+  EXPECT_TRUE(engine->readoutSpriteVisible());
+  EXPECT_TRUE(overlayHasMarks());
+  expectCanvasMatchesRedraw();
+  expectSwitchingAwayCleansUp();
+}
+
+// The first arm runs from (60, 50) to the vertex (50, 50); the second
+// ends at `third`.
+TEST_F(MeasureToolTest, TheAngleIsSignedInTheNotificationAndUnsignedInTheReadout)
+{
+  struct Case {
+    Point third;
+    double angle;
+  };
+  const Case cases[] = {{{50, 60}, std::numbers::pi / 2}, {{50, 40}, -std::numbers::pi / 2}};
+  for (const Case& c : cases) {
+    std::vector<double> posted;
+    auto token = record(PVMeasuredAngleeChanged, PVMeasuredAngleKey, posted);
+    engine->setTool(PVToolRegistry::kMeasureAngleTool);
+    auto& tool = static_cast<PVMeasureAngleTool&>(*engine->currentTool());
+    down({60, 50});
+    dragTo({52, 50});
+    up({50, 50});
+    EXPECT_EQ(tool.toolState(), PVMeasureAngleTool::kSecondArm);
+    EXPECT_FALSE(engine->readoutSpriteVisible());
+    down({50, 50});
+    dragTo({c.third.x + 3, c.third.y});
+    EXPECT_TRUE(engine->readoutSpriteVisible());
+    up(c.third);
+    EXPECT_EQ(tool.toolState(), PVMeasureAngleTool::kIdle);
+    EXPECT_NEAR(posted.back(), c.angle, 1e-12);
+    EXPECT_EQ(readoutText(), "Angle: 90.00\u00B0");
+    expectCanvasMatchesRedraw();
+    expectSwitchingAwayCleansUp();
+  }
+}
+
+TEST_F(MeasureToolTest, ASecondArmDragNearTheVertexDrawsNothing)
+{
+  engine->setTool(PVToolRegistry::kMeasureAngleTool);
+  down({60, 50});
+  dragTo({50, 50});
+  up({50, 50});
+  const QImage firstArm = canvas->overlayWindow()->retainedImage();
+  std::vector<double> posted;
+  auto token = record(PVMeasuredAngleeChanged, PVMeasuredAngleKey, posted);
+  down({50, 50});
+  for (Point near : {Point{54, 54}, Point{46, 53}, Point{50, 46}})
+    dragTo(near);
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(canvas->overlayWindow()->retainedImage(), firstArm);
+  dragTo({50, 60});
+  EXPECT_EQ(posted.size(), 1u);
+}
+
+TEST_F(MeasureToolTest, AClickForTheFirstArmMakesAZeroArmAndAnAngleOfZero)
+{
+  std::vector<double> posted;
+  auto token = record(PVMeasuredAngleeChanged, PVMeasuredAngleKey, posted);
+  engine->setTool(PVToolRegistry::kMeasureAngleTool);
+  down({60, 50});
+  up({60, 50});
+  auto& tool = static_cast<PVMeasureAngleTool&>(*engine->currentTool());
+  EXPECT_EQ(tool.toolState(), PVMeasureAngleTool::kSecondArm);
+  down({60, 50});
+  dragTo({80, 90});
+  up({80, 90});
+  EXPECT_EQ(posted.back(), 0);
+  EXPECT_EQ(readoutText(), "Angle: 0.00\u00B0");
 }
 
 }  // namespace
