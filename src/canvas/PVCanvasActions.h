@@ -17,4 +17,7 @@ public:
   // the canvas: the selection is nudged. Nothing in a command object that
   // does not nudge.
   virtual void handleArrowKeys(char32_t key) { (void)key; }
+  // Empties the selection as one undo step "Selection Change"; nothing
+  // when it is empty or in a command object that does not select.
+  virtual void deselectAll() {}
 };

@@ -4,6 +4,7 @@
 #include "canvas/PVDragScrollTool.h"
 #include "canvas/PVMeasureAngleTool.h"
 #include "canvas/PVMeasureDistanceTool.h"
+#include "canvas/PVNetPickTool.h"
 #include "canvas/PVPlaceBitmapImageTool.h"
 #include "canvas/PVSinglePointPickTool.h"
 
@@ -21,6 +22,7 @@ Table& table()
     t[PVToolRegistry::kBoxZoomTool] = [] { return std::make_unique<PVBoxZoomTool>(); };
     t[PVToolRegistry::kMeasureDistanceTool] = [] { return std::make_unique<PVMeasureDistanceTool>(); };
     t[PVToolRegistry::kMeasureAngleTool] = [] { return std::make_unique<PVMeasureAngleTool>(); };
+    t[PVToolRegistry::kNetPickTool] = [] { return std::make_unique<PVNetPickTool>(); };
     t[PVToolRegistry::kPlaceBitmapImageTool] = [] { return std::make_unique<PVPlaceBitmapImageTool>(); };
     t[PVToolRegistry::kSinglePointPickTool] = [] { return std::make_unique<PVSinglePointPickTool>(); };
     return t;

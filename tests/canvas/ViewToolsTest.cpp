@@ -1,5 +1,5 @@
 // The view and measuring tools of the engine's table: box zoom (3), drag
-// scroll (1), distance (16) and angle (17). Each gesture is driven through
+// scroll (1), distance (16), angle (17) and net pick (7). Each gesture is driven through
 // the engine on a shown canvas; after it the canvas must show what a full
 // redraw shows, and the view tools leave nothing on the overlay.
 
@@ -9,9 +9,13 @@
 #include "canvas/PVDragScrollTool.h"
 #include "canvas/PVMeasureAngleTool.h"
 #include "canvas/PVMeasureDistanceTool.h"
+#include "canvas/PVNetPickTool.h"
 #include "canvas/PVReadoutSprite.h"
 #include "canvas/PVReadoutSpriteView.h"
 #include "canvas/PVOverlayWindow.h"
+
+#include "model/PVDamageArea.h"
+#include "model/PVDesignChanged.h"
 
 #include <QImage>
 
@@ -27,16 +31,9 @@ using platform::Rect;
 using platform::gui::AlternateKeyMask;
 using platform::gui::EventType;
 
-class ViewToolTest : public ToolEngineTest {
+// Helpers to check what a gesture leaves on screen.
+class ToolGestureTest : public ToolEngineTest {
 protected:
-  void SetUp() override
-  {
-    ToolEngineTest::SetUp();
-    design.creationLayer()->addGraphic(
-        PVPathGraphic::make(filledRect({60, 40, 80, 50}, platform::Color::deviceRGB(0, 0, 1))));
-    canvas->display();
-  }
-
   QImage shown() { return window->imageFromRect(canvas->convertRectToView(canvas->bounds(), nullptr)); }
 
   // The canvas as the gesture left it equals the canvas drawn anew, and no
@@ -101,6 +98,17 @@ protected:
     const double w = r.size.width * scale;
     const double h = r.size.height * scale;
     return Rect(centre.x - w / 2, centre.y - h / 2, w, h);
+  }
+};
+
+class ViewToolTest : public ToolGestureTest {
+protected:
+  void SetUp() override
+  {
+    ToolGestureTest::SetUp();
+    design.creationLayer()->addGraphic(
+        PVPathGraphic::make(filledRect({60, 40, 80, 50}, platform::Color::deviceRGB(0, 0, 1))));
+    canvas->display();
   }
 
   platform::UndoManager& viewHistory() { return *canvas->viewUndoManager(); }
@@ -337,6 +345,177 @@ TEST_F(MeasureToolTest, AClickForTheFirstArmMakesAZeroArmAndAnAngleOfZero)
   up({80, 90});
   EXPECT_EQ(posted.back(), 0);
   EXPECT_EQ(readoutText(), "Angle: 0.00\u00B0");
+}
+
+// Two filled squares, `a` at (40, 40) and `b` at (160, 40), 40 wide, on
+// the creation layer; the command layer's deselection is stood in for by
+// a real one with its own "Selection Change" step.
+class NetPickToolTest : public ToolGestureTest {
+protected:
+  void SetUp() override
+  {
+    ToolGestureTest::SetUp();
+    a = square({40, 40}, platform::Color::deviceRGB(1, 0, 0));
+    b = square({160, 40}, platform::Color::deviceRGB(0, 1, 0));
+    commands.lastActions->onDeselectAll = [this] { deselectAllWithUndo(); };
+    canvas->display();
+    engine->setTool(PVToolRegistry::kNetPickTool);
+    ASSERT_EQ(engine->currentToolType(), PVToolRegistry::kNetPickTool);
+  }
+
+  std::shared_ptr<PVPathGraphic> square(Point origin, const platform::Color& fill, PVDesignLayer* layer = nullptr)
+  {
+    auto graphic = PVPathGraphic::make(filledRect({origin.x, origin.y, 40, 40}, fill));
+    (layer ? layer : design.creationLayer().get())->addGraphic(graphic);
+    return graphic;
+  }
+
+  // What the command layer's deselection does: one "Selection Change"
+  // step and the old selection redrawn.
+  void deselectAllWithUndo()
+  {
+    if (selection->graphics().empty())
+      return;
+    const std::vector<std::shared_ptr<PVGraphic>> previous = selection->graphics();
+    auto area = PVDamageArea::damageArea();
+    for (const auto& graphic : previous)
+      area->addDamageRect(graphic->bbox());
+    PVSelectionList* list = selection.get();
+    undoer.beginUndoGroupingWithUndoDamageArea(area);
+    undoer.setActionName("Selection Change");
+    undoer.recordUndo([list, previous] { list->clearListAndAddAllGraphicsInArray(previous); },
+                      [list] { list->clearList(); });
+    selection->clearList();
+    undoer.endUndoGroupingWithRedoDamageArea(area);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+  }
+
+  // A closed net through `corners`, started at the first.
+  void net(const std::vector<Point>& corners)
+  {
+    down(corners.front());
+    for (std::size_t i = 1; i < corners.size(); ++i)
+      dragTo(corners[i]);
+    dragTo(corners.front());
+    EXPECT_TRUE(overlayHasMarks());
+    up(corners.front());
+    expectCleanAfterGesture();
+  }
+
+  static std::vector<Point> squareNet(Point centre, double half)
+  {
+    return {{centre.x - half, centre.y - half},
+            {centre.x + half, centre.y - half},
+            {centre.x + half, centre.y + half},
+            {centre.x - half, centre.y + half}};
+  }
+
+  std::vector<PVGraphic*> selected() const
+  {
+    std::vector<PVGraphic*> out;
+    for (const auto& graphic : selection->graphics())
+      out.push_back(graphic.get());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::vector<PVGraphic*> sorted(std::vector<PVGraphic*> graphics)
+  {
+    std::sort(graphics.begin(), graphics.end());
+    return graphics;
+  }
+
+  std::shared_ptr<PVPathGraphic> a, b;
+};
+
+TEST_F(NetPickToolTest, ClicksAndDragsInsideTheThresholdSelectLikeTheMoveTool)
+{
+  struct Case {
+    const char* what;
+    bool aSelectedBefore;
+    Point at;
+    bool aSelectedAfter;
+  };
+  const Case cases[] = {
+      {"an unselected graphic is selected", false, {60, 60}, true},
+      {"a selected graphic is deselected", true, {60, 60}, false},
+      {"empty canvas deselects all", true, {120, 150}, false},
+  };
+  for (const Case& c : cases) {
+    selection->clearList();
+    if (c.aSelectedBefore)
+      selection->addGraphic(a);
+    canvas->display();
+    down(c.at);
+    dragTo({c.at.x + 4.9, c.at.y - 4.9});
+    EXPECT_FALSE(overlayHasMarks()) << c.what;
+    up({c.at.x + 4.9, c.at.y - 4.9});
+    EXPECT_EQ(a->isSelected(), c.aSelectedAfter) << c.what;
+    EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40)) << c.what;
+    EXPECT_EQ(document.undo->undoActionName(), "Selection Change") << c.what;
+    expectCleanAfterGesture();
+  }
+}
+
+TEST_F(NetPickToolTest, ANetCatchesAGraphicByItsRepresentativePointOnly)
+{
+  const Point p = a->pointOnGraphic();
+  ASSERT_TRUE((p.x == 40 || p.x == 80) && (p.y == 40 || p.y == 80)) << "the test expects a corner";
+  // Most of the square, but not its corner.
+  net({{44, 44}, {76, 44}, {76, 76}, {44, 76}});
+  EXPECT_TRUE(selected().empty());
+  // A small net about the corner only.
+  net(squareNet(p, 6));
+  EXPECT_EQ(selected(), sorted({a.get()}));
+}
+
+TEST_F(NetPickToolTest, ANetThatCatchesNothingLeavesTheSelectionEmptyAfterTwoSteps)
+{
+  selection->addGraphic(a);
+  canvas->display();
+  net(squareNet({120, 140}, 20));
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(document.undo->undoActionName(), "Selection Change");
+  ASSERT_TRUE(document.undo->undo());
+  EXPECT_TRUE(selected().empty());
+  ASSERT_TRUE(document.undo->undo());
+  EXPECT_EQ(selected(), sorted({a.get()}));
+}
+
+TEST_F(NetPickToolTest, AddSelectKeepsTheSelectionAndNeverCatchesHiddenLockedOrUnshownGuideGraphics)
+{
+  document.context->setAddSelectMode(true);
+  design.addLayer();
+  design.addLayer();
+  const auto& layers = design.graphicsLayers();
+  ASSERT_GE(layers.size(), 3u);
+  PVDesignLayer* hidden = layers[layers.size() - 2].get();
+  PVDesignLayer* lockedLayer = layers[layers.size() - 1].get();
+  auto onHidden = square({50, 100}, platform::Color::deviceRGB(0, 0, 1), hidden);
+  auto onLocked = square({60, 110}, platform::Color::deviceRGB(0, 0, 1), lockedLayer);
+  auto lockedOne = square({45, 45}, platform::Color::deviceRGB(0, 0, 1));
+  lockedOne->setLocked(true);
+  auto guide = square({55, 55}, platform::Color::deviceRGB(0, 0, 1));
+  guide->setIsGuideline(true);
+  hidden->setVisible(false);
+  lockedLayer->setLocked(true);
+  selection->addGraphic(b);
+  canvas->display();
+  const std::vector<Point> aroundAll = {{20, 20}, {140, 20}, {140, 180}, {20, 180}};
+  net(aroundAll);
+  EXPECT_EQ(selected(), sorted({a.get(), b.get()}));
+  canvas->setGuidelinesVisible(true);
+  net(aroundAll);
+  EXPECT_EQ(selected(), sorted({a.get(), b.get(), guide.get()}));
+  EXPECT_EQ(document.undo->undoActionName(), "Selection Change");
+}
+
+TEST_F(NetPickToolTest, ANetStartedOnASelectedGraphicNeverMovesIt)
+{
+  selection->addGraphic(a);
+  canvas->display();
+  net({{60, 60}, {25, 60}, {25, 25}, {95, 25}, {95, 95}, {25, 95}, {25, 60}});
+  EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40));
+  EXPECT_EQ(selected(), sorted({a.get()}));
 }
 
 }  // namespace
