@@ -4,6 +4,8 @@
 // arrive in a later layer, which makes it for each canvas
 // (PVCanvasCommandMaker).
 
+#include "platform/values/Geometry.h"
+
 class PVSelectionList;
 class PVToolContext;
 
@@ -20,4 +22,8 @@ public:
   // Empties the selection as one undo step "Selection Change"; nothing
   // when it is empty or in a command object that does not select.
   virtual void deselectAll() {}
+  // Moves the unlocked selected graphics by −`v` (tools pass the vector
+  // from the end of their drag back to its start) as one undo step "Move
+  // Objects"; nothing when the selection is empty.
+  virtual void moveSelectedObjects(platform::Point v) { (void)v; }
 };

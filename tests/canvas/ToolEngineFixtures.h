@@ -124,8 +124,8 @@ private:
 };
 
 // The command object and command responder of the canvas: they record the
-// arrow keys, deselections and deletes that reach them. A test stands in
-// for the command with `onDeselectAll`.
+// arrow keys, deselections, moves and deletes that reach them. A test
+// stands in for the commands with `onDeselectAll` and `onMoveSelectedObjects`.
 class RecordingActions : public PVCanvasActions {
 public:
   void setSelectionList(PVSelectionList*) override {}
@@ -137,9 +137,17 @@ public:
     if (onDeselectAll)
       onDeselectAll();
   }
+  void moveSelectedObjects(platform::Point v) override
+  {
+    moves.push_back(v);
+    if (onMoveSelectedObjects)
+      onMoveSelectedObjects(v);
+  }
   std::vector<char32_t> arrows;
   int deselects = 0;
   std::function<void()> onDeselectAll;
+  std::vector<platform::Point> moves;
+  std::function<void(platform::Point)> onMoveSelectedObjects;
 };
 
 class RecordingActionHandler : public platform::gui::Responder {

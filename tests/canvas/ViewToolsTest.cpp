@@ -1,11 +1,13 @@
 // The view and measuring tools of the engine's table: box zoom (3), drag
-// scroll (1), distance (16), angle (17) and net pick (7). Each gesture is driven through
+// scroll (1), distance (16), angle (17), net pick (7) and move and
+// pick (10). Each gesture is driven through
 // the engine on a shown canvas; after it the canvas must show what a full
 // redraw shows, and the view tools leave nothing on the overlay.
 
 #include "ToolEngineFixtures.h"
 
 #include "canvas/PVBoxZoomTool.h"
+#include "canvas/PVCombinedMoveAndPickTool.h"
 #include "canvas/PVDragScrollTool.h"
 #include "canvas/PVMeasureAngleTool.h"
 #include "canvas/PVMeasureDistanceTool.h"
@@ -14,8 +16,12 @@
 #include "canvas/PVReadoutSpriteView.h"
 #include "canvas/PVOverlayWindow.h"
 
+#include "graphics/kinds/PVTextGroupGraphic.h"
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
 
 #include <QImage>
 
@@ -348,9 +354,9 @@ TEST_F(MeasureToolTest, AClickForTheFirstArmMakesAZeroArmAndAnAngleOfZero)
 }
 
 // Two filled squares, `a` at (40, 40) and `b` at (160, 40), 40 wide, on
-// the creation layer; the command layer's deselection is stood in for by
-// a real one with its own "Selection Change" step.
-class NetPickToolTest : public ToolGestureTest {
+// the creation layer; the command layer's deselection and move are stood
+// in for by real ones with their own undo steps.
+class SelectionToolTest : public ToolGestureTest {
 protected:
   void SetUp() override
   {
@@ -358,9 +364,32 @@ protected:
     a = square({40, 40}, platform::Color::deviceRGB(1, 0, 0));
     b = square({160, 40}, platform::Color::deviceRGB(0, 1, 0));
     commands.lastActions->onDeselectAll = [this] { deselectAllWithUndo(); };
+    commands.lastActions->onMoveSelectedObjects = [this](Point v) { moveSelectionWithUndo(v); };
     canvas->display();
-    engine->setTool(PVToolRegistry::kNetPickTool);
-    ASSERT_EQ(engine->currentToolType(), PVToolRegistry::kNetPickTool);
+  }
+
+  // What the command layer's move does: the selection moved by −v as one
+  // "Move Objects" step, old and new places redrawn.
+  void moveSelectionWithUndo(Point v)
+  {
+    const std::vector<std::shared_ptr<PVGraphic>> moving = selection->graphics();
+    if (moving.empty())
+      return;
+    auto area = PVDamageArea::damageArea();
+    undoer.beginUndoGroupingWithUndoDamageArea(area);
+    undoer.setActionName("Move Objects");
+    const auto forward = platform::AffineTransform::translation(-v.x, -v.y);
+    const auto backward = platform::AffineTransform::translation(v.x, v.y);
+    for (const auto& graphic : moving) {
+      area->addDamageRect(graphic->totalBbox());
+      graphic->xformMe(forward, 0);
+      area->addDamageRect(graphic->totalBbox());
+      undoer.recordUndo([graphic, backward] { graphic->xformMe(backward, 0); },
+                        [graphic, forward] { graphic->xformMe(forward, 0); });
+    }
+    selection->setBboxDirty();
+    undoer.endUndoGroupingWithRedoDamageArea(area);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
   }
 
   std::shared_ptr<PVPathGraphic> square(Point origin, const platform::Color& fill, PVDesignLayer* layer = nullptr)
@@ -425,9 +454,22 @@ protected:
   }
 
   std::shared_ptr<PVPathGraphic> a, b;
+  // The real selection tool, over the recording one of the engine tests.
+  PVScopedToolRegistration realMoveAndPick{PVToolRegistry::kMoveAndPickTool,
+                                           [] { return std::make_unique<PVCombinedMoveAndPickTool>(); }};
 };
 
-TEST_F(NetPickToolTest, ClicksAndDragsInsideTheThresholdSelectLikeTheMoveTool)
+class NetPickToolTest : public SelectionToolTest {
+protected:
+  void SetUp() override
+  {
+    SelectionToolTest::SetUp();
+    engine->setTool(PVToolRegistry::kNetPickTool);
+    ASSERT_EQ(engine->currentToolType(), PVToolRegistry::kNetPickTool);
+  }
+};
+
+TEST_F(SelectionToolTest, ClicksAndDragsInsideTheThresholdSelectWithEitherSelectionTool)
 {
   struct Case {
     const char* what;
@@ -440,20 +482,24 @@ TEST_F(NetPickToolTest, ClicksAndDragsInsideTheThresholdSelectLikeTheMoveTool)
       {"a selected graphic is deselected", true, {60, 60}, false},
       {"empty canvas deselects all", true, {120, 150}, false},
   };
-  for (const Case& c : cases) {
-    selection->clearList();
-    if (c.aSelectedBefore)
-      selection->addGraphic(a);
-    canvas->display();
-    down(c.at);
-    dragTo({c.at.x + 4.9, c.at.y - 4.9});
-    EXPECT_FALSE(overlayHasMarks()) << c.what;
-    up({c.at.x + 4.9, c.at.y - 4.9});
-    EXPECT_EQ(a->isSelected(), c.aSelectedAfter) << c.what;
-    EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40)) << c.what;
-    EXPECT_EQ(document.undo->undoActionName(), "Selection Change") << c.what;
-    expectCleanAfterGesture();
-  }
+  for (std::uint64_t type : {PVToolRegistry::kNetPickTool, PVToolRegistry::kMoveAndPickTool})
+    for (const Case& c : cases) {
+      engine->setTool(type);
+      ASSERT_EQ(engine->currentToolType(), type);
+      selection->clearList();
+      if (c.aSelectedBefore)
+        selection->addGraphic(a);
+      canvas->display();
+      down(c.at);
+      dragTo({c.at.x + 4.9, c.at.y - 4.9});
+      EXPECT_FALSE(overlayHasMarks()) << c.what;
+      up({c.at.x + 4.9, c.at.y - 4.9});
+      EXPECT_EQ(a->isSelected(), c.aSelectedAfter) << c.what;
+      EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40)) << c.what;
+      EXPECT_EQ(document.undo->undoActionName(), "Selection Change") << c.what;
+      EXPECT_TRUE(commands.lastActions->moves.empty());
+      expectCleanAfterGesture();
+    }
 }
 
 TEST_F(NetPickToolTest, ANetCatchesAGraphicByItsRepresentativePointOnly)
@@ -516,6 +562,144 @@ TEST_F(NetPickToolTest, ANetStartedOnASelectedGraphicNeverMovesIt)
   net({{60, 60}, {25, 60}, {25, 25}, {95, 25}, {95, 95}, {25, 95}, {25, 60}});
   EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40));
   EXPECT_EQ(selected(), sorted({a.get()}));
+}
+
+class MoveAndPickToolTest : public SelectionToolTest {
+protected:
+  void SetUp() override
+  {
+    SelectionToolTest::SetUp();
+    engine->setTool(PVToolRegistry::kMoveAndPickTool);
+    ASSERT_EQ(engine->currentToolType(), PVToolRegistry::kMoveAndPickTool);
+  }
+
+  int state() const { return static_cast<PVCombinedMoveAndPickTool&>(*engine->currentTool()).toolState(); }
+
+  void marquee(Point from, Point to)
+  {
+    down(from);
+    dragTo(to);
+    EXPECT_TRUE(overlayHasMarks());
+    up(to);
+    expectCleanAfterGesture();
+  }
+
+  // Selects `a` by a click, then drags it from its middle by `by`.
+  void moveA(Point by)
+  {
+    down({60, 60});
+    up({60, 60});
+    down({60, 60});
+    dragTo({60 + by.x / 2, 60 + by.y / 2});
+    dragTo({60 + by.x, 60 + by.y});
+    EXPECT_EQ(state(), PVCombinedMoveAndPickTool::kMoving);
+    EXPECT_TRUE(overlayHasMarks());
+    EXPECT_TRUE(engine->readoutSpriteVisible());
+    up({60 + by.x, 60 + by.y});
+    EXPECT_FALSE(engine->readoutSpriteVisible());
+    expectCleanAfterGesture();
+  }
+};
+
+TEST_F(MoveAndPickToolTest, DragsBackInsideTheThresholdAreNotDrawnAndALockedGraphicStartsAMarquee)
+{
+  a->setLocked(true);
+  canvas->display();
+  down({60, 60});
+  dragTo({100, 100});
+  EXPECT_EQ(state(), PVCombinedMoveAndPickTool::kMarquee);
+  const QImage drawn = canvas->overlayWindow()->retainedImage();
+  dragTo({63, 56});
+  EXPECT_EQ(canvas->overlayWindow()->retainedImage(), drawn);
+  up({63, 56});
+  EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40));
+  EXPECT_TRUE(selected().empty());
+  EXPECT_TRUE(commands.lastActions->moves.empty());
+}
+
+TEST_F(MoveAndPickToolTest, AMarqueeTakesWhollyInsideGraphicsOfVisibleUnlockedLayersAndGuidesOnlyWhenShown)
+{
+  design.addLayer();
+  design.addLayer();
+  const auto& layers = design.graphicsLayers();
+  PVDesignLayer* hidden = layers[layers.size() - 2].get();
+  PVDesignLayer* lockedLayer = layers[layers.size() - 1].get();
+  square({50, 100}, platform::Color::deviceRGB(0, 0, 1), hidden);
+  square({60, 110}, platform::Color::deviceRGB(0, 0, 1), lockedLayer);
+  auto partly = square({110, 100}, platform::Color::deviceRGB(0, 0, 1));
+  auto guide = square({45, 130}, platform::Color::deviceRGB(0, 0, 1));
+  guide->setIsGuideline(true);
+  hidden->setVisible(false);
+  lockedLayer->setLocked(true);
+  canvas->display();
+  const Point from{30, 30}, to{130, 185};
+  marquee(from, to);
+  EXPECT_EQ(selected(), sorted({a.get()}));
+  canvas->setGuidelinesVisible(true);
+  selection->clearList();
+  selection->addGraphic(b);
+  document.context->setAddSelectMode(true);
+  marquee(from, to);
+  EXPECT_EQ(selected(), sorted({a.get(), b.get(), guide.get()}));
+  document.context->setAddSelectMode(false);
+  // An empty marquee deselects all in one step.
+  marquee({100, 150}, {105, 170});
+  EXPECT_TRUE(selected().empty());
+  EXPECT_EQ(document.undo->undoActionName(), "Selection Change");
+  ASSERT_TRUE(document.undo->undo());
+  EXPECT_EQ(selected(), sorted({a.get(), b.get(), guide.get()}));
+}
+
+TEST_F(MoveAndPickToolTest, AMoveIsOneUndoableStepByTheDragOrItsGridSnappedVector)
+{
+  std::vector<Rect> announced;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      PVSelectionScaledOrMovedByDrag, static_cast<const PVActiveCanvas*>(canvas),
+      [&announced](const platform::Notification& n) {
+        if (const Rect* r = n.userInfoValue<Rect>(PVTransformedSelectionRectKey))
+          announced.push_back(*r);
+      });
+  moveA({23, 11});
+  ASSERT_EQ(commands.lastActions->moves.size(), 1u);
+  EXPECT_EQ(commands.lastActions->moves.back(), Point(-23, -11));
+  EXPECT_EQ(a->bbox(), Rect(63, 51, 40, 40));
+  ASSERT_FALSE(announced.empty());
+  EXPECT_EQ(announced.back().origin, Point(63, 51));
+  EXPECT_EQ(document.undo->undoActionName(), "Move Objects");
+  ASSERT_TRUE(document.undo->undo());
+  EXPECT_EQ(a->bbox(), Rect(40, 40, 40, 40));
+  EXPECT_FALSE(b->isSelected());
+
+  grid.setSnapToGrid(true);
+  const Point snapped = grid.snappedMoveVectorForRect(Rect(40, 40, 40, 40), Point(-23, -11));
+  ASSERT_NE(snapped, Point(-23, -11));
+  moveA({23, 11});
+  EXPECT_EQ(commands.lastActions->moves.back(), snapped);
+  EXPECT_EQ(a->bbox().origin, Point(40 - snapped.x, 40 - snapped.y));
+}
+
+TEST_F(MoveAndPickToolTest, ADoubleClickOnTextHandsTheTextToolASingleClick)
+{
+  platform::TextAttributes attributes;
+  attributes.font = platform::Font::named("DejaVuSans", 24);
+  const Point origin{100, 120};
+  auto text = PVTextGroupGraphic::make(platform::AttributedString("II", attributes), {}, origin, origin, 0,
+                                       {Rect{{origin.x, origin.y - 10}, {60, 30}}});
+  text->addGraphic(PVPathGraphic::make(filledRect({origin.x + 2, origin.y, 4, 18}, platform::Color::black())));
+  design.creationLayer()->addGraphic(text);
+  ASSERT_TRUE(design.doTextPickAtPoint({110, 125}));
+  canvas->display();
+  auto e = event(EventType::LeftMouseDown, {110, 125});
+  e.clickCount = 2;
+  engine->mouseDown(e);
+  ASSERT_EQ(engine->currentToolType(), PVToolEngine::kTextTool);
+  const auto& textTool = static_cast<RecordingTool&>(*engine->currentTool());
+  ASSERT_EQ(textTool.events.size(), 1u);
+  ASSERT_TRUE(textTool.events[0].systemEvent);
+  EXPECT_EQ(textTool.events[0].systemEvent->clickCount, 1);
+  EXPECT_EQ(textTool.events[0].point, Point(110, 125));
+  auto release = event(EventType::LeftMouseUp, {110, 125});
+  engine->mouseUp(release);
 }
 
 }  // namespace
