@@ -678,6 +678,18 @@ TEST_F(MoveAndPickToolTest, AMoveIsOneUndoableStepByTheDragOrItsGridSnappedVecto
   EXPECT_EQ(a->bbox().origin, Point(40 - snapped.x, 40 - snapped.y));
 }
 
+TEST_F(MoveAndPickToolTest, WithGuidesOnTheCommitTakesTheLastCorrectionAndIgnoresTheGrid)
+{
+  grid.setSnapToGrid(true);
+  engine->setAlignmentGuides(true);
+  // The bottom of `a` comes 1.5 units above that of `b`: within the 2.5
+  // pixel tolerance, so the commit lands it level with `b`.
+  moveA({23, 1.5});
+  ASSERT_EQ(commands.lastActions->moves.size(), 1u);
+  EXPECT_EQ(a->bbox(), Rect(63, 40, 40, 40));
+  EXPECT_EQ(document.undo->undoActionName(), "Move Objects");
+}
+
 TEST_F(MoveAndPickToolTest, ADoubleClickOnTextHandsTheTextToolASingleClick)
 {
   platform::TextAttributes attributes;
