@@ -344,20 +344,30 @@ void BM_SaveDocument(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening, then one full draw of what was opened; the ratio says how much
-// of the wait before the user sees the page is the reading.
+// Opening (its heap peak the largest of the iterations, and what the opened
+// document holds), then one full draw
+// of what was opened; the ratio says how much of the wait before the user
+// sees the page is the reading.
 void BM_OpenDocument(benchmark::State& state)
 {
   SharedDocument& doc = shared(static_cast<int>(state.range(0)));
   double opening = 0;
+  double peakBytes = 0;
+  double heldBytes = 0;
   std::unique_ptr<PVGraphicsDocument> opened;
   for (auto _ : state) {
     opened.reset();
-    opening += secondsOf([&] { opened = openDocument(doc.path); });
+    const std::size_t before = heapcounter::live.load();
+    const Cost open = costOf([&] { opened = openDocument(doc.path); });
+    opening += open.seconds;
+    peakBytes = std::max(peakBytes, open.peakBytes);
+    heldBytes = static_cast<double>(heapcounter::live.load() - before);
   }
   auto context = platform::ImageContext::create(kA3, kBackingScale);
   const double drawing = secondsOf([&] { drawDesign(opened->design(), *context); });
   const double perOpen = opening / static_cast<double>(state.iterations());
+  state.counters["peak_MB"] = peakBytes / kMB;
+  state.counters["held_MB"] = heldBytes / kMB;
   state.counters["draw_ms"] = drawing * 1000;
   state.counters["open_to_draw_ratio"] = perOpen / drawing;
 }

@@ -17,13 +17,13 @@ namespace {
 constexpr char kLayerCountKey[] = "k001";            // integer: how many layers the array claims
 constexpr char kColorTableKey[] = "k002";            // dictionary: the colour table
 constexpr char kBackgroundColorIndexKey[] = "k003";  // integer: the background colour's index in the colour table
-constexpr char kLayersKey[] = "k008";                // array: the layers' dictionaries, bottom first
 constexpr char kRepeatsKey[] = "k029";               // array: the repeat settings' dictionaries
 constexpr char kRepeatCountKey[] = "k030";           // integer: how many repeat settings the array claims
 constexpr char kOldOverlayListKey[] = "k039";        // dictionary: an older file's overlay list
 constexpr char kOldBackgroundListKey[] = "k040";     // dictionary: an older file's background list
 constexpr char kNewLayerCounterKey[] = "k125";       // integer: numbers new layers' names; written, not read
 constexpr char kCreationLayerKey[] = "k126";         // integer: the index of the layer new graphics go to
+// The layers' key is PVDesign::kLayersKey: a document's reader leaves it out too.
 
 // Files of this generation and below keep their layers as three lists.
 constexpr double kLastOlderGeneration = 2.0;
@@ -35,12 +35,11 @@ platform::Color defaultBackgroundColor()
   return PVSettingsHub::shared().defaults().color("Background Color").value_or(platform::Color::white());
 }
 
-// The stored count, kept within the entries that are really there.
-std::size_t storedEntryCount(const platform::PlistDictionary& dict, std::string_view countKey,
-                             const platform::PlistArray* entries, PVContextInfo& context, const char* what)
+// The stored count, kept within the `available` entries that are really there.
+std::size_t storedEntryCount(const platform::PlistDictionary& dict, std::string_view countKey, std::size_t available,
+                             PVContextInfo& context, const char* what)
 {
   const std::int64_t stored = std::max<std::int64_t>(dict.integer(countKey).value_or(0), 0);
-  const std::size_t available = entries ? entries->size() : 0;
   if (static_cast<std::uint64_t>(stored) > available)
     context.reportProblem(std::string("The design claims more ") + what +
                           " than it holds; the missing ones were skipped.");
@@ -338,25 +337,26 @@ void PVDesign::readBackgroundColor(const platform::PlistDictionary& dict, PVCont
 void PVDesign::readRepeats(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
   const platform::PlistArray* entries = dict.array(kRepeatsKey);
-  const std::size_t count = storedEntryCount(dict, kRepeatCountKey, entries, context, "repeat settings");
+  const std::size_t count =
+      storedEntryCount(dict, kRepeatCountKey, entries ? entries->size() : 0, context, "repeat settings");
   for (std::size_t i = 0; i < count; ++i) {
     if (auto repeat = PVSimpleRepeat::loadStoredRepeat((*entries)[i], context))
       repeats_.push_back(std::move(repeat));
   }
 }
 
-void PVDesign::readLayers(const platform::PlistDictionary& dict, PVContextInfo& context)
+void PVDesign::readLayers(const platform::PlistDictionary& dict, const platform::PlistNode& layers,
+                          PVContextInfo& context)
 {
-  const platform::PlistArray* entries = dict.array(kLayersKey);
-  const std::size_t count = storedEntryCount(dict, kLayerCountKey, entries, context, "layers");
+  const std::size_t count = storedEntryCount(dict, kLayerCountKey, layers.count(), context, "layers");
   for (std::size_t i = 0; i < count; ++i) {
     platform::ProblemReport::Place inLayer(context.problems, "layer", i + 1);
-    const platform::PlistDictionary* entry = (*entries)[i].asDictionary();
-    if (!entry) {
+    const platform::PlistNode entry = layers.element(i);
+    if (!entry.isDictionary()) {
       context.reportProblem("A stored layer is not a dictionary and was skipped.");
       continue;
     }
-    graphicsLayers_.push_back(PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(*entry, context));
+    graphicsLayers_.push_back(PVDesignLayer::loadDesignLayerFromNode(entry, context));
   }
   if (graphicsLayers_.empty())
     return;
@@ -369,30 +369,27 @@ void PVDesign::readLayers(const platform::PlistDictionary& dict, PVContextInfo& 
   creationLayer_ = graphicsLayers_.back();
 }
 
-void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, PVContextInfo& context)
+void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, const platform::PlistNode& layers,
+                                         PVContextInfo& context)
 {
-  static const platform::PlistDictionary kEmptyList;
-  const auto readList = [&](const platform::PlistDictionary* stored, const char* name) {
-    LayerPtr layer = PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(stored ? *stored : kEmptyList,
-                                                                                  context);
+  // A list stored as anything but a dictionary reads as an empty one.
+  const auto readList = [&](const platform::PlistNode& stored, const char* name) {
+    LayerPtr layer = PVDesignLayer::loadDesignLayerFromNode(stored, context);
     layer->setLayerName(platform::localized(name));
     layer->setVisible(true);
     layer->setLocked(false);
     return layer;
   };
 
-  LayerPtr background = readList(dict.dictionary(kOldBackgroundListKey), "Background");
+  LayerPtr background = readList(platform::PlistNode(dict.value(kOldBackgroundListKey)), "Background");
   if (background->primitiveCount() >= 1)
     graphicsLayers_.push_back(std::move(background));
 
-  const platform::PlistArray* mainLists = dict.array(kLayersKey);
-  const platform::PlistDictionary* mainList =
-      mainLists && !mainLists->empty() ? mainLists->front().asDictionary() : nullptr;
-  LayerPtr main = readList(mainList, "Main Layer");
+  LayerPtr main = readList(layers.count() > 0 ? layers.element(0) : platform::PlistNode(), "Main Layer");
   graphicsLayers_.push_back(main);
   creationLayer_ = std::move(main);
 
-  LayerPtr overlay = readList(dict.dictionary(kOldOverlayListKey), "Overlay");
+  LayerPtr overlay = readList(platform::PlistNode(dict.value(kOldOverlayListKey)), "Overlay");
   if (overlay->primitiveCount() > 0) {
     overlay->convertToColorwayWithColorwayManager(*colorwayManager_);
     graphicsLayers_.push_back(std::move(overlay));
@@ -400,6 +397,15 @@ void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, 
 }
 
 std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                                             PVContextInfo& context,
+                                                                             PVDocumentColorInfo* document)
+{
+  return loadDesignFromPropertyListRepresentation(dict, platform::PlistNode(dict.value(kLayersKey)), context,
+                                                  document);
+}
+
+std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                                             const platform::PlistNode& layers,
                                                                              PVContextInfo& context,
                                                                              PVDocumentColorInfo* document)
 {
@@ -416,9 +422,9 @@ std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(con
   design->readBackgroundColor(dict, context);
   design->readRepeats(dict, context);
   if (generation > kLastOlderGeneration)
-    design->readLayers(dict, context);
+    design->readLayers(dict, layers, context);
   else
-    design->readOlderGenerationLayers(dict, context);
+    design->readOlderGenerationLayers(dict, layers, context);
 
   if (design->graphicsLayers_.empty()) {
     context.reportProblem("The design holds no layer; an empty one was added.");

@@ -18,6 +18,7 @@
 #include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/values/Geometry.h"
+#include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
 
 #include <cstdint>
@@ -123,6 +124,16 @@ public:
   static std::unique_ptr<PVDesign> loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                             PVContextInfo& context,
                                                                             PVDocumentColorInfo* document = nullptr);
+  // The stored layers. A reader of a file read in place leaves them out of
+  // the dictionary it decodes and hands their node to the reader below,
+  // which decodes one graphic at a time.
+  static constexpr char kLayersKey[] = "k008";  // array: the layers' dictionaries, bottom first
+  // The same with the layers given apart from `dict` (which then need not
+  // hold them).
+  static std::unique_ptr<PVDesign> loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                                            const platform::PlistNode& layers,
+                                                                            PVContextInfo& context,
+                                                                            PVDocumentColorInfo* document = nullptr);
 
 private:
   std::string nextLayerName();
@@ -130,8 +141,9 @@ private:
   // The table's colour for `color` converted into `space` (when given).
   std::shared_ptr<PVColor> tableColorFor(const platform::Color& color, const platform::ColorSpacePtr& space);
   void holdBackgroundColor(std::shared_ptr<PVColor> color);
-  void readLayers(const platform::PlistDictionary& dict, PVContextInfo& context);
-  void readOlderGenerationLayers(const platform::PlistDictionary& dict, PVContextInfo& context);
+  void readLayers(const platform::PlistDictionary& dict, const platform::PlistNode& layers, PVContextInfo& context);
+  void readOlderGenerationLayers(const platform::PlistDictionary& dict, const platform::PlistNode& layers,
+                                 PVContextInfo& context);
   void readRepeats(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readBackgroundColor(const platform::PlistDictionary& dict, PVContextInfo& context);
   std::vector<GraphicPtr> flatListOfAllLayers() const;

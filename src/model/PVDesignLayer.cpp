@@ -1,5 +1,6 @@
 #include "model/PVDesignLayer.h"
 
+#include "graphics/kinds/GraphicKeys.h"
 #include "graphics/kinds/PVGraphic.h"
 
 #include <algorithm>
@@ -62,9 +63,24 @@ platform::PlistDictionary PVDesignLayer::propertyListRepresentation(PVContextInf
 std::shared_ptr<PVDesignLayer> PVDesignLayer::loadDesignLayerFromPropertyListRepresentation(
     const platform::PlistDictionary& dict, PVContextInfo& context)
 {
+  return loadDesignLayer(dict, platform::PlistNode(dict.value(kGraphicsEntriesKey)), context);
+}
+
+std::shared_ptr<PVDesignLayer> PVDesignLayer::loadDesignLayerFromNode(const platform::PlistNode& stored,
+                                                                      PVContextInfo& context)
+{
+  return stored.readDictionary({kGraphicsEntriesKey}, [&](const platform::PlistDictionary& dict) {
+    return loadDesignLayer(dict, stored.entry(kGraphicsEntriesKey), context);
+  });
+}
+
+std::shared_ptr<PVDesignLayer> PVDesignLayer::loadDesignLayer(const platform::PlistDictionary& dict,
+                                                              const platform::PlistNode& graphics,
+                                                              PVContextInfo& context)
+{
   const std::string* name = dict.string(kLayerNameKey);
   auto layer = std::make_shared<PVDesignLayer>(name ? *name : std::string());
-  layer->readGraphicsFromPropertyListRepresentation(dict, context);
+  layer->readGraphicsFromPropertyListRepresentation(dict, graphics, context);
   layer->locked_ = dict.boolean(kLockedKey).value_or(false);
   layer->visible_ = dict.boolean(kVisibleKey).value_or(false);
   const double alpha = dict.number(kLayerAlphaKey).value_or(1);

@@ -51,8 +51,15 @@ public:
   // hidden, opaque, normal. An opacity outside 0 to 1 is brought into it.
   static std::shared_ptr<PVDesignLayer> loadDesignLayerFromPropertyListRepresentation(
       const platform::PlistDictionary& dict, PVContextInfo& context);
+  // The same from a stored layer read through its node: a layer of a file
+  // read in place decodes one graphic at a time, never its whole array.
+  static std::shared_ptr<PVDesignLayer> loadDesignLayerFromNode(const platform::PlistNode& stored,
+                                                                PVContextInfo& context);
 
 private:
+  static std::shared_ptr<PVDesignLayer> loadDesignLayer(const platform::PlistDictionary& dict,
+                                                        const platform::PlistNode& graphics, PVContextInfo& context);
+
   bool visible_ = true;
   bool locked_ = false;
   std::string layerName_;

@@ -12,9 +12,11 @@
 
 #include "platform/runtime/DebugLog.h"
 #include "platform/system/FileBytes.h"
+#include "platform/system/MappedFile.h"
 #include "platform/text/FontManager.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/plist/OpenedPlist.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/system/Workspace.h"
 
@@ -276,18 +278,20 @@ bool PVGraphicsDocument::saveDocument()
 
 platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path, const std::string& type)
 {
-  std::vector<std::uint8_t> bytes;
+  // The file is read where it lies, and let go once the design stands.
+  std::optional<platform::MappedFile> file;
   if (isOneOfTheDocumentTypes(type)) {
-    platform::Result<std::vector<std::uint8_t>> read = platform::readFileBytes(path, platform::PlistLimits{}.maxBytes);
-    if (!read) {
+    platform::Result<platform::MappedFile> mapped = platform::MappedFile::open(path, platform::PlistLimits{}.maxBytes);
+    if (!mapped) {
       showNewDocumentSheet_ = false;
       readProblems_.clear();
       doa_ = true;
-      return read.failure();
+      return mapped.failure();
     }
-    bytes = std::move(read).value();
+    file = std::move(mapped).value();
   }
-  if (platform::Result<void> read = readFromBytes(bytes, &bytes, type, fileNameOf(path)); !read)
+  const std::span<const std::uint8_t> bytes = file ? file->bytes() : std::span<const std::uint8_t>();
+  if (platform::Result<void> read = readFromData(bytes, type, fileNameOf(path)); !read)
     return read;
   if (!doa_) {
     filePath_ = path;
@@ -302,31 +306,29 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
 platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uint8_t> bytes, const std::string& type,
                                                         const std::string& shownName)
 {
-  return readFromBytes(bytes, nullptr, type, shownName);
-}
-
-platform::Result<void> PVGraphicsDocument::readFromBytes(std::span<const std::uint8_t> bytes,
-                                                         std::vector<std::uint8_t>* owned, const std::string& type,
-                                                         const std::string& shownName)
-{
   showNewDocumentSheet_ = false;
   readProblems_.clear();
   if (!isOneOfTheDocumentTypes(type))
     return platform::Failure{"\"" + type + "\" is not a document type"};
   beginProgress(0, platform::localized("Reading File:"), shownName);
 
-  auto result = platform::fromBytes(bytes);
-  if (owned)
-    std::vector<std::uint8_t>().swap(*owned);
-  const auto* root = result.ok() ? result.value().asDictionary() : nullptr;
-  if (!root) {
+  // A binary file is checked whole, then decoded a graphic at a time as the
+  // design is built from it.
+  const platform::OpenedPlist opened(bytes);
+  const platform::PlistNode root = opened.root();
+  if (!root.isDictionary()) {
     endProgress();
     doa_ = true;
-    return platform::Failure{result.ok() ? "the file holds no document"
-                                         : "the file is not a document: " + result.error()};
+    return platform::Failure{opened.ok() ? "the file holds no document"
+                                         : "the file is not a document: " + opened.error()};
   }
-  auto later = root->number(kLaterGenerationKey);
-  if (later && *later >= 2) {
+  const bool readable = root.readDictionary({PVDesign::kLayersKey}, [&](const platform::PlistDictionary& dict) {
+    if (auto later = dict.number(kLaterGenerationKey); later && *later >= 2)
+      return false;
+    readDesign(dict, root.entry(PVDesign::kLayersKey));
+    return true;
+  });
+  if (!readable) {
     if (alerts_)
       alerts_->showAlert(platform::localized("Cannot Read File"),
                          platform::localized("This file was created with a later version of Pellmark and cannot be "
@@ -335,7 +337,6 @@ platform::Result<void> PVGraphicsDocument::readFromBytes(std::span<const std::ui
     doa_ = true;
     return {};
   }
-  readDesignFromDictionary(*root);
   fileType_ = type;
   endProgress();
   if (alerts_ && missingFonts_)
@@ -494,6 +495,11 @@ void PVGraphicsDocument::readViewState(const platform::PlistDictionary& dict, pl
 
 void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionary& dict)
 {
+  readDesign(dict, platform::PlistNode(dict.value(PVDesign::kLayersKey)));
+}
+
+void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const platform::PlistNode& layers)
+{
   // Everything read is numbered in this document's registry and its
   // arrowheads join this document's set; the design adds its colour table.
   PVContextInfo context;
@@ -523,7 +529,7 @@ void PVGraphicsDocument::readDesignFromDictionary(const platform::PlistDictionar
   else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
-  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, context, this);
+  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
 
   // Gradient swatches take colours of the design's table, so they are read
   // once the table exists, with it in the context.

@@ -19,6 +19,7 @@
 #include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/drawing/ImageContext.h"
+#include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/ProblemReport.h"
 #include "platform/runtime/Result.h"
@@ -168,13 +169,12 @@ public:
   // Applies a decoded file dictionary; every value is checked and a damaged
   // one keeps its default and is reported in readProblems().
   void readDesignFromDictionary(const platform::PlistDictionary& dict);
+  // The same with the design's layers given apart from `dict` (which then
+  // need not hold them), read one graphic at a time.
+  void readDesign(const platform::PlistDictionary& dict, const platform::PlistNode& layers);
   void loadSwatchesFromPropertyListArray(const platform::PlistArray& array, PVContextInfo& context);
 
 private:
-  // readFromData(); `owned`, when given, holds `bytes` and is let go once they
-  // are decoded, so that a large file is not held beside its graphics.
-  platform::Result<void> readFromBytes(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* owned,
-                                       const std::string& type, const std::string& shownName);
   PVViewState viewStateToSave() const;
   void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems);

@@ -765,6 +765,81 @@ TEST_F(PVGraphicsDocumentTest, FilesSavedBeforePathsWerePackedSaveThemPacked)
   }
 }
 
+// `dict` changed by `change`.
+template <class Change>
+PlistDictionary changed(PlistDictionary dict, Change&& change)
+{
+  change(dict);
+  return dict;
+}
+
+// `dict` with layer `index` changed by `change`.
+template <class Change>
+PlistDictionary layerChanged(const PlistDictionary& dict, std::size_t index, Change&& change)
+{
+  return changed(dict, [&](PlistDictionary& file) {
+    PlistArray layers = *file.array("k008");
+    PlistDictionary layer = *layers.at(index).asDictionary();
+    change(layer);
+    layers[index] = std::move(layer);
+    file["k008"] = std::move(layers);
+  });
+}
+
+// A binary file is read in place, a graphic at a time; an XML file is decoded
+// whole first. Both give the same design and the same reports, damage and all.
+TEST_F(PVGraphicsDocumentTest, ABinaryFileReadInPlaceGivesWhatTheSameFileInXmlGives)
+{
+  PVGraphicsDocument saved;
+  fill(saved);
+  const PlistDictionary good = *saved.propertyListRepresentationOfType(kPellmarkFileType);
+  PVContextInfo writing;
+  PVDisplayList list;
+  list.addGraphic(PVPathGraphic::make(filledRect({0, 0, 5, 5}, Color::deviceRGB(1, 0, 0))));
+  const PlistDictionary olderList = list.propertyListRepresentation(writing);
+
+  const std::pair<const char*, PlistDictionary> cases[] = {
+      {"as saved", good},
+      {"layers stored as text", changed(good, [](PlistDictionary& d) { d["k008"] = "layers"; })},
+      {"more layers claimed than stored", changed(good, [](PlistDictionary& d) { d["k001"] = 7; })},
+      {"a layer stored as a number",
+       changed(good, [](PlistDictionary& d) { (*d["k008"].asArray())[1] = PlistValue(5); })},
+      {"graphics stored as a dictionary",
+       layerChanged(good, 1, [](PlistDictionary& layer) { layer["k010"] = PlistDictionary{{"k011", 1}}; })},
+      {"more graphics claimed than stored", layerChanged(good, 0, [](PlistDictionary& layer) { layer["k011"] = 9; })},
+      {"a graphic stored as a number", layerChanged(good, 2, [](PlistDictionary& layer) {
+         layer["k010"] = PlistArray{PlistValue(3), layer.array("k010")->front()};
+         layer["k011"] = 2;
+       })},
+      {"older generation", changed(good,
+                                   [&](PlistDictionary& d) {
+                                     d.erase("FileGeneration");
+                                     d["k008"] = PlistArray{olderList, PlistValue(1)};
+                                     d["k039"] = olderList;
+                                     d["k040"] = olderList;
+                                   })},
+      {"older generation with damaged lists", changed(good,
+                                                      [](PlistDictionary& d) {
+                                                        d.erase("FileGeneration");
+                                                        d["k008"] = PlistArray{PlistValue("main")};
+                                                        d["k039"] = 4;
+                                                      })},
+  };
+  for (const auto& [name, dict] : cases) {
+    SCOPED_TRACE(name);
+    const platform::PlistWriteResult binary = platform::toBinary(dict);
+    const platform::PlistWriteResult xml = platform::toXml(dict);
+    ASSERT_TRUE(binary && xml);
+    PVGraphicsDocument inPlace;
+    PVGraphicsDocument decoded;
+    ASSERT_TRUE(inPlace.readFromData(*binary, kPellmarkFileType, "binary"));
+    ASSERT_TRUE(decoded.readFromData(*xml, kPellmarkFileType, "xml"));
+    EXPECT_EQ(inPlace.readProblems().sentences(), decoded.readProblems().sentences());
+    EXPECT_EQ(inPlace.design().numGraphicsLayers(), decoded.design().numGraphicsLayers());
+    EXPECT_EQ(inPlace.dataRepresentationOfType(kPellmarkFileType), decoded.dataRepresentationOfType(kPellmarkFileType));
+  }
+}
+
 // The stored damaged files (also the seeds of the document reader's fuzzer):
 // each is refused, or opens with the damage reported; none is changed.
 TEST_F(PVGraphicsDocumentTest, StoredDamagedFilesAreRefusedOrReported)

@@ -528,15 +528,23 @@ platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInf
 void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                PVContextInfo& context)
 {
+  readGraphicsFromPropertyListRepresentation(dict, platform::PlistNode(dict.value(kGraphicsEntriesKey)), context);
+}
+
+void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                               const platform::PlistNode& entries,
+                                                               PVContextInfo& context)
+{
   const std::int64_t storedCount = std::max<std::int64_t>(dict.integer(kGraphicsCountKey).value_or(0), 0);
-  const platform::PlistArray* entries = dict.array(kGraphicsEntriesKey);
-  const std::size_t available = entries ? entries->size() : 0;
+  const std::size_t available = entries.count();
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
   for (std::size_t i = 0; i < toRead; ++i) {
     platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
-    if (GraphicPtr graphic = PVGraphicClassLoader::loadGraphic((*entries)[i], context))
+    GraphicPtr graphic = entries.element(i).read(
+        [&](const platform::PlistValue& entry) { return PVGraphicClassLoader::loadGraphic(entry, context); });
+    if (graphic)
       addGraphic(std::move(graphic));
   }
 }

@@ -29,6 +29,7 @@
 #include "platform/values/Geometry.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/images/Image.h"
+#include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
 
 #include <cstdint>
@@ -192,6 +193,11 @@ public:
 protected:
   // Appends the stored graphics with addGraphic().
   void readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict, PVContextInfo& context);
+  // The same with the graphics' array given apart from the list's dictionary
+  // (which then need not hold it): each graphic is decoded from `entries`
+  // only while it is built.
+  void readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
+                                                  const platform::PlistNode& entries, PVContextInfo& context);
   // Grows the cached boxes by the graphic's.
   void unionBoxesWith(const PVGraphic& graphic);
   void setZeroBoxes();

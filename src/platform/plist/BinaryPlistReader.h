@@ -6,6 +6,9 @@
 // neither overflow the stack nor ask for gigabytes: what the values expand
 // to, shared objects counted at every use, is held to a budget proportional
 // to the input's size.
+//
+// This reader decodes the whole list at once; BinaryPlistView, which does
+// the checking for it, also lets a reader decode it a piece at a time.
 
 #include "platform/plist/PlistSerialization.h"
 

@@ -406,12 +406,15 @@ PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& 
   return decode(Node(root), limits, bytes.size());
 }
 
-PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
+bool startsAsBinaryPlist(std::span<const std::uint8_t> bytes)
 {
   constexpr std::string_view binaryMark = "bplist";
-  bool binary =
-      bytes.size() >= binaryMark.size() && std::memcmp(bytes.data(), binaryMark.data(), binaryMark.size()) == 0;
-  return binary ? fromBinary(bytes, limits) : fromXml(bytes, limits);
+  return bytes.size() >= binaryMark.size() && std::memcmp(bytes.data(), binaryMark.data(), binaryMark.size()) == 0;
+}
+
+PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
+{
+  return startsAsBinaryPlist(bytes) ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
 namespace {

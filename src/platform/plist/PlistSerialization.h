@@ -78,6 +78,8 @@ PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimit
 PlistReadResult fromXml(std::span<const std::uint8_t> bytes, const PlistLimits& limits = {});
 // Either format, told apart by the binary format's leading "bplist".
 PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits& limits = {});
+// True when `bytes` start as the binary format does: fromBytes reads them as binary.
+bool startsAsBinaryPlist(std::span<const std::uint8_t> bytes);
 
 // Replaces the file at `path` atomically with the value in the binary format:
 // on any failure the old file is left as it was.

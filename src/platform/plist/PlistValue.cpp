@@ -153,6 +153,7 @@ std::optional<std::vector<double>> finiteReals(const PlistArray* array, std::siz
   if (!array || array->size() > maxCount)
     return std::nullopt;
   std::vector<double> values;
+  values.reserve(array->size());
   for (const PlistValue& entry : *array) {
     std::optional<double> v = entry.asReal();
     if (!v || !std::isfinite(*v))

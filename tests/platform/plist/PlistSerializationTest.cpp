@@ -1,5 +1,7 @@
 #include "platform/plist/PlistSerialization.h"
 
+#include "platform/plist/OpenedPlist.h"
+
 #include <bit>
 #include <clocale>
 #include <cmath>
@@ -645,6 +647,109 @@ TEST(PlistSerialization, DamagedOrHostileXmlIsRefused)
                     "<integer>0</integer><string><![CDATA[<x>]]></string><real>-infinity</real></array>")));
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read.value(), PlistValue(PlistArray{kInt64Min, 7, 0, "<x>", -std::numeric_limits<double>::infinity()}));
+}
+
+// ---------------------------------------------------------------------------
+// Reading through nodes: a binary list read in place, an XML one decoded whole
+
+// Walks `node` as a reader does and expects at every level what the decoded
+// `value` holds there.
+void expectNodeHolds(const platform::PlistNode& node, const PlistValue& value, const std::string& where)
+{
+  ASSERT_TRUE(node.exists()) << where;
+  EXPECT_EQ(node.kind(), value.kind()) << where;
+  node.read([&](const PlistValue& read) { EXPECT_EQ(read, value) << where; });
+  if (const PlistArray* array = value.asArray()) {
+    ASSERT_EQ(node.count(), array->size()) << where;
+    // A long array's elements are sampled, the last one included.
+    const std::size_t step = std::max<std::size_t>(1, array->size() / 16);
+    std::vector<std::size_t> sampled;
+    for (std::size_t i = 0; i < array->size(); i += step)
+      sampled.push_back(i);
+    if (!array->empty())
+      sampled.push_back(array->size() - 1);
+    for (std::size_t i : sampled)
+      expectNodeHolds(node.element(i), (*array)[i], where + "[" + std::to_string(i) + "]");
+  } else {
+    EXPECT_EQ(node.count(), 0u) << where;
+  }
+  if (const PlistDictionary* dict = value.asDictionary()) {
+    for (const auto& [key, entry] : *dict)
+      expectNodeHolds(node.entry(key), entry, where + "." + key);
+    EXPECT_FALSE(node.entry("absent").exists()) << where;
+  } else {
+    EXPECT_FALSE(node.entry("").exists()) << where;
+  }
+}
+
+TEST(PlistNodes, EveryLevelReadsAsTheDecodedValueInBothFormats)
+{
+  for (const RoundTrip& trip : roundTrips()) {
+    const Bytes binary = encodeBinary(trip.value);
+    const platform::OpenedPlist inPlace(binary);
+    ASSERT_TRUE(inPlace.ok()) << trip.name << ": " << inPlace.error();
+    expectNodeHolds(inPlace.root(), trip.value, std::string(trip.name) + " (binary)");
+    EXPECT_EQ(inPlace.root().decode(), trip.value) << trip.name;
+
+    const Bytes xml = encodeXml(trip.value);
+    const platform::OpenedPlist decoded(xml);
+    ASSERT_TRUE(decoded.ok()) << trip.name << ": " << decoded.error();
+    expectNodeHolds(decoded.root(), trip.afterXml.value_or(trip.value), std::string(trip.name) + " (XML)");
+  }
+}
+
+TEST(PlistNodes, ADictionaryReadInPlaceLeavesOutWhatItsReaderWalksItself)
+{
+  const PlistValue value = everyKind();
+  PlistDictionary without = *value.asDictionary();
+  without.erase("array");
+  without.erase("nested");
+  const Bytes binary = encodeBinary(value);
+  const platform::OpenedPlist inPlace(binary);
+  inPlace.root().readDictionary({"array", "nested", "not stored"},
+                                [&](const PlistDictionary& read) { EXPECT_EQ(PlistValue(read), PlistValue(without)); });
+  // What was left out is still there through the node.
+  expectNodeHolds(inPlace.root().entry("nested"), *value.asDictionary()->value("nested"), "nested");
+
+  // A decoded dictionary is handed whole; what is no dictionary has no entries.
+  const Bytes xml = encodeXml(everyKind(12345));
+  const platform::OpenedPlist decoded(xml);
+  decoded.root().readDictionary({"array"}, [&](const PlistDictionary& read) { EXPECT_TRUE(read.contains("array")); });
+  for (const platform::PlistNode& notADictionary :
+       {inPlace.root().entry("array"), decoded.root().entry("one"), platform::PlistNode()})
+    notADictionary.readDictionary({}, [](const PlistDictionary& read) { EXPECT_TRUE(read.empty()); });
+}
+
+TEST(PlistNodes, KeysAreFoundAsTheDecoderReadsThem)
+{
+  // A key stored twice (the first counts) and a key stored as UTF-16.
+  const BinaryBuilder odd{.objects = {dictionaryOf({1, 3, 5, 2, 4, 6}), asciiString("k010"), smallInteger(1),
+                                      asciiString("k010"), smallInteger(2), Bytes{0x61, 0x00, 0xE9}, smallInteger(3)}};
+  const Bytes bytes = odd.build();
+  const PlistValue expected = PlistDictionary{{"k010", 1}, {"\xc3\xa9", 3}};
+  EXPECT_EQ(platform::fromBinary(bytes).valueOr({}), expected);
+  const platform::OpenedPlist inPlace(bytes);
+  ASSERT_TRUE(inPlace.ok()) << inPlace.error();
+  expectNodeHolds(inPlace.root(), expected, "odd keys");
+  inPlace.root().readDictionary({}, [&](const PlistDictionary& read) { EXPECT_EQ(PlistValue(read), expected); });
+}
+
+TEST(PlistNodes, WhatTheReadersRefuseOpensAsNothingWithTheirReason)
+{
+  const Bytes inputs[] = {
+      {},
+      BinaryBuilder{.objects = {arrayOf({0})}}.build(),
+      BinaryBuilder{.objects = {arrayOf({1}), smallInteger(1)}, .top = 1, .objectCount = 1}.build(),
+      bytesOf("<?xml version=\"1.0\"?><plist><array><integer>1</integer>"),
+  };
+  for (const Bytes& input : inputs) {
+    const platform::PlistReadResult read = platform::fromBytes(input);
+    const platform::OpenedPlist opened(input);
+    ASSERT_FALSE(read.ok());
+    EXPECT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), read.error());
+    EXPECT_FALSE(opened.root().exists());
+  }
 }
 
 // ---------------------------------------------------------------------------
