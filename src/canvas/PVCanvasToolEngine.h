@@ -6,12 +6,20 @@
 
 #include "platform/gui/Cursor.h"
 #include "platform/gui/Responder.h"
+#include "platform/plist/PlistValue.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
+class PVAlignmentGuidesEngine;
 class PVGraphicView;
+struct PVGraphicPickerPick;
+
+// What a pushed tool that picks one graphic calls when the user clicked:
+// the data it was pushed with and what the pick found.
+using PVToolPickCallback = std::function<void(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick)>;
 
 class PVCanvasToolEngine : public platform::gui::Responder {
 public:
@@ -40,4 +48,18 @@ public:
   // Forgets the rectangles its alignment guides collected from the design.
   virtual void resetGuideRects() = 0;
   virtual void setLastRulerPoint(platform::Point point) = 0;
+
+  // --- What the commands ask; an engine without them answers nothing -----------------
+  // Whether the current tool is editing text in place.
+  virtual bool currentToolIsEditingText() const { return false; }
+  // Suspends the current tool under one of type `toolType` (the
+  // single-point pick tool), which calls `callback` with `data` and its
+  // pick. Nothing while a tool is locked or already pushed; false then.
+  virtual bool pushTool(std::uint64_t /*toolType*/, const platform::PlistDictionary& /*data*/,
+                        PVToolPickCallback /*callback*/)
+  {
+    return false;
+  }
+  // The guides drawn while the selection moves.
+  virtual PVAlignmentGuidesEngine* alignmentGuidesEngine() { return nullptr; }
 };

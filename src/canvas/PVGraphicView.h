@@ -65,6 +65,9 @@ inline constexpr char PVGraphicViewBoundsChanged[] = "PVGraphicViewBoundsChanged
 // the one shown before under "PreviousColorway" (an std::int64_t).
 inline constexpr char PVColorwayNumberChanged[] = "PVColorwayNumberChanged";
 inline constexpr char PVPreviousColorwayKey[] = "PreviousColorway";
+// Asks the current tool to draw its temporary graphics on the overlay again
+// (after something else drew there, or the selection moved under it).
+inline constexpr char PVRedrawTmpGraphics[] = "PVRedrawTmpGraphics";
 // Object: the window, which its document should lay out again.
 inline constexpr char PVWindowNeedsLayout[] = "PVWindowNeedsLayout";
 

@@ -1,0 +1,25 @@
+#include "commands/PVGraphicViewCommandMaker.h"
+
+#include "commands/PVGraphicViewActionHandler.h"
+#include "commands/PVGraphicViewActions.h"
+
+std::unique_ptr<platform::gui::Responder> PVGraphicViewCommandMaker::makeActionHandler(PVGraphicView& view)
+{
+  return std::make_unique<PVGraphicViewActionHandler>(view);
+}
+
+std::unique_ptr<PVCanvasActions> PVGraphicViewCommandMaker::makeActions(PVGraphicView& view)
+{
+  return std::make_unique<PVGraphicViewActions>(view);
+}
+
+std::unique_ptr<PVCanvasDropHandler> PVGraphicViewCommandMaker::makeDropHandler(PVGraphicView&)
+{
+  return nullptr;
+}
+
+PVGraphicViewCommandMaker& PVGraphicViewCommandMaker::shared()
+{
+  static PVGraphicViewCommandMaker maker;
+  return maker;
+}
