@@ -132,6 +132,8 @@ public:
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
   platform::UndoManager& viewUndoManager() { return viewUndoManager_; }
+  // Where the canvas and its command object run their delayed work.
+  platform::RunLoop& runLoop() const { return runLoop_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
   std::int64_t currentColorway() const { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }

@@ -3,6 +3,8 @@
 #include "commands/PVGraphicViewActionHandler.h"
 #include "commands/PVGraphicViewActions.h"
 
+#include "canvas/PVGraphicView.h"
+
 std::unique_ptr<platform::gui::Responder> PVGraphicViewCommandMaker::makeActionHandler(PVGraphicView& view)
 {
   return std::make_unique<PVGraphicViewActionHandler>(view);
@@ -10,7 +12,7 @@ std::unique_ptr<platform::gui::Responder> PVGraphicViewCommandMaker::makeActionH
 
 std::unique_ptr<PVCanvasActions> PVGraphicViewCommandMaker::makeActions(PVGraphicView& view)
 {
-  return std::make_unique<PVGraphicViewActions>(view);
+  return std::make_unique<PVGraphicViewActions>(view, view.runLoop());
 }
 
 std::unique_ptr<PVCanvasDropHandler> PVGraphicViewCommandMaker::makeDropHandler(PVGraphicView&)
