@@ -350,6 +350,8 @@ bool PVGraphicViewActionHandler::validateMenuItem(const platform::gui::MenuItem&
     return unlocked > 0;
   case kPVGroupTag:
     return unlocked > 1;
+  case kPVUngroupTag:
+    return selection && selection->hasUnlockedGroupGraphics();
   case kPVDistributeHorizontallyTag:
   case kPVDistributeVerticallyTag:
     return unlocked > 2;

@@ -87,8 +87,9 @@ struct DesignChange {
   std::shared_ptr<PVDamageArea> area;
 };
 
+// Public, so that tables of cases can arrange the fixture in lambdas.
 class CommandTest : public ::testing::Test {
-protected:
+public:
   using GraphicPtr = std::shared_ptr<PVGraphic>;
 
   void SetUp() override
