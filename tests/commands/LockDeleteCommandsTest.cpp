@@ -2,6 +2,8 @@
 
 #include "commands/CommandFixtures.h"
 
+#include "platform/gui/DialogScript.h"
+
 #include <numeric>
 
 namespace pellmark::testing {
@@ -129,6 +131,18 @@ TEST_F(LockDeleteCommandsTest, DeleteWhileEditingTextDeletesTextOnly)
   EXPECT_EQ(selected().size(), 1u);
   EXPECT_EQ(canvasSelection.count, 0);
   EXPECT_FALSE(undoManager().canUndo());
+}
+
+TEST_F(LockDeleteCommandsTest, TheMixedSelectionAlertSaysWhyWithOneButton)
+{
+  DialogScript script;
+  script.click("OK");
+  actions->objectsFromDifferentLayersAlert();
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_EQ(script.shown[0], (std::vector<std::string>{"Mixed Selection",
+                                                       "You cannot select objects from different layers with this "
+                                                       "command",
+                                                       "OK"}));
 }
 
 TEST_F(LockDeleteCommandsTest, CommandsOnAnEmptySelectionRecordNothing)
