@@ -43,16 +43,18 @@ void PVGraphicViewActions::selectAll()
       selecting.push_back(graphic);
     }
   }
-  const std::vector<GraphicPtr> before = selectionList_->getGraphics();
+  std::vector<GraphicPtr> before = selectionList_->getGraphics();
   auto area = PVDamageArea::damageArea();
   // The highlights of graphics that leave the selection go too.
   area->addDamageRect(selectionList_->bbox());
   PVCommandStep step(*undoer(), area, "Selection Change");
   PVSelectionList* list = selectionList_;
-  step.record([list, before] { list->clearListAndAddAllGraphicsInArray(before); },
-              [list, selecting] { list->clearListAndAddAllGraphicsInArray(selecting); });
   list->clearListAndAddAllGraphicsInArray(selecting);
   area->addDamageRect(list->bbox());
+  // Moved, not copied, into the step: a copy of a large selection touches
+  // every graphic's count once more.
+  step.record([list, before = std::move(before)] { list->clearListAndAddAllGraphicsInArray(before); },
+              [list, selecting = std::move(selecting)] { list->clearListAndAddAllGraphicsInArray(selecting); });
   step.close();
   postDesignChanged(area);
   postSelectionBboxChanged();
@@ -65,12 +67,13 @@ void PVGraphicViewActions::deselectAll()
   auto area = PVDamageArea::damageArea();
   for (const GraphicPtr& graphic : selectionList_->graphics())
     area->addDamageRect(graphic->bbox());
-  const std::vector<GraphicPtr> before = selectionList_->getGraphics();
+  std::vector<GraphicPtr> before = selectionList_->getGraphics();
   PVSelectionList* list = selectionList_;
   list->clearList();
   {
     PVCommandStep step(*undoer(), area, "Selection Change");
-    step.record([list, before] { list->clearListAndAddAllGraphicsInArray(before); }, [list] { list->clearList(); });
+    step.record([list, before = std::move(before)] { list->clearListAndAddAllGraphicsInArray(before); },
+                [list] { list->clearList(); });
   }
   postDesignChanged(area);
   postSelectionBboxChanged();

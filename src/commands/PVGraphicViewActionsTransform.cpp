@@ -97,9 +97,10 @@ void PVGraphicViewActions::xformSelectedObjects(const AffineTransform& immediate
 {
   if (!hasSelection())
     return;
-  const std::vector<GraphicPtr> selected = selectionList_->getGraphics();
   auto area = PVDamageArea::damageArea();
   PVSelectionList* list = selectionList_;
+  // Transforming graphics leaves the list as it is: no copy of it needed.
+  const std::vector<GraphicPtr>& selected = list->graphics();
   {
     PVCommandStep step(*undoer(), area, actionName);
     if (additionalDamageRect != platform::Rect())
