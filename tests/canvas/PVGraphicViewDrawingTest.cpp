@@ -302,6 +302,7 @@ TEST_F(PVGraphicViewDrawingTest, ChangesWithoutAnAreaRedrawAllAndChangesNotMeant
   };
   const Case cases[] = {
       {"a change without an area", &design, PVDesignChangeGraphicsChanged, 0, true, true},
+      {"a new graphic without an area", &design, PVDesignChangeNewGraphic, 0, true, true},
       {"repeat settings in repeat mode", &design, PVDesignChangeRepeatSettings, 1, true, true},
       {"repeat settings outside repeat mode", &design, PVDesignChangeRepeatSettings, 0, true, false},
       {"another design's change", &other, PVDesignChangeGraphicsChanged, 0, true, false},

@@ -91,6 +91,27 @@ TEST_F(PVGraphicViewSwitchesTest, MouseDownsTravelTheChainAndRightMouseDownsGoSt
   EXPECT_TRUE(canvas->overlayViewInPlace());
 }
 
+TEST_F(PVGraphicViewSwitchesTest, ThePointerEnteringTheCanvasOfTheMainWindowAnnouncesItAgain)
+{
+  window->makeMainWindow();
+  canvas->setTrackingRectsOn(true);
+  ASSERT_NE(canvas->boundsTrackingRect(), 0);
+  NotificationCounter became(kPVViewBecameActiveView, identity(canvas));
+  const Point outside{5, 5};
+  const Point inside = canvas->convertPointToView({50, 50}, nullptr);
+  for (bool onScreen : {false, true}) {
+    canvas->setOnScreen(onScreen);
+    driver->move(outside);
+    driver->move(inside);
+  }
+  EXPECT_EQ(became.count, 1) << "only while the canvas draws to its window";
+  canvas->setTrackingRectsOn(false);
+  EXPECT_EQ(canvas->boundsTrackingRect(), 0);
+  driver->move(outside);
+  driver->move(inside);
+  EXPECT_EQ(became.count, 1);
+}
+
 TEST_F(PVGraphicViewSwitchesTest, LosingKeyStatusPopsThePushedToolOfTheActiveCanvasOnly)
 {
   platform::gui::Window other(Rect(0, 0, 50, 50), platform::gui::WindowKind::Document);
