@@ -49,7 +49,9 @@ std::int64_t stackingPosition(unsigned code, const PVDesignLayer& destination, c
 
 void PVGraphicViewActions::changeStackingOrder(unsigned code, const GraphicPtr& reference, PVDesignLayer* layer)
 {
-  if (!hasSelection())
+  // Over and under place relative to a graphic: without one there is
+  // nowhere to put anything.
+  if (!hasSelection() || ((code == kPlaceOver || code == kPlaceUnder) && !reference))
     return;
   // Front appends bottom first, back inserts top first at the bottom, over
   // inserts top first just above the reference, under bottom first just
@@ -58,9 +60,7 @@ void PVGraphicViewActions::changeStackingOrder(unsigned code, const GraphicPtr& 
   std::vector<GraphicPtr> visiting = selectionList_->getGraphics();
   if (code == kSendToBack || code == kPlaceOver)
     std::ranges::reverse(visiting);
-  // Over and under need a reference lying in a layer: without one nothing
-  // can be placed relative to it.
-  const bool relative = reference && (code == kPlaceOver || code == kPlaceUnder);
+  const bool relative = code == kPlaceOver || code == kPlaceUnder;
   const std::shared_ptr<PVDesignLayer> referenceLayer =
       relative ? sharedLayer(PVDesignLayer::layerOf(*reference)) : nullptr;
   const std::shared_ptr<PVDesignLayer> forcedLayer = relative ? nullptr : sharedLayer(layer);

@@ -110,7 +110,7 @@ TEST_F(ArrangeCommandsTest, MoveToLayerStacksOnTopAndAHiddenLayerTakesThemOutOfT
   EXPECT_EQ(layer(1).graphics(), std::vector<GraphicPtr>{resident});
 }
 
-TEST_F(ArrangeCommandsTest, AStaleLayerMenuMovesNothing)
+TEST_F(ArrangeCommandsTest, AStaleLayerMenuOrAPlacementWithoutReferenceMovesNothing)
 {
   const GraphicPtr a = box(0, {0, 0, 8, 8});
   select({a});
@@ -118,6 +118,9 @@ TEST_F(ArrangeCommandsTest, AStaleLayerMenuMovesNothing)
     EXPECT_TRUE(send("moveObjectsToLayer:", tag));
     EXPECT_EQ(layer(0).graphics(), std::vector<GraphicPtr>{a});
   }
+  actions->changeStackingOrder(PVGraphicViewActions::kPlaceOver, nullptr, nullptr);
+  actions->changeStackingOrder(PVGraphicViewActions::kPlaceUnder, nullptr, &layer(1));
+  EXPECT_EQ(layer(0).graphics(), std::vector<GraphicPtr>{a});
   EXPECT_FALSE(undoManager().canUndo());
 }
 
