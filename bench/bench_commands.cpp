@@ -53,8 +53,8 @@ struct Scene {
     selection->setOwningDesign(design.get());
     canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
     if (shown) {
-      window = std::make_unique<platform::gui::Window>(platform::Rect(0, 0, 1200, 900),
-                                                       platform::gui::WindowKind::Document);
+      window =
+          std::make_unique<platform::gui::Window>(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document);
       auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
       window->setContentView(content);
       content->addSubview(canvas);

@@ -38,9 +38,12 @@ int tagOf(const ActionSender* sender)
 // Align items and the cells of the align matrix carry tags 1179 to 1185,
 // in this order of align types.
 constexpr std::array<int, 7> kAlignTypeOfTag = {
-    PVGraphicViewActions::kAlignCenters,        PVGraphicViewActions::kAlignLeft,
-    PVGraphicViewActions::kAlignRight,          PVGraphicViewActions::kAlignTop,
-    PVGraphicViewActions::kAlignBottom,         PVGraphicViewActions::kAlignVerticalCenter,
+    PVGraphicViewActions::kAlignCenters,
+    PVGraphicViewActions::kAlignLeft,
+    PVGraphicViewActions::kAlignRight,
+    PVGraphicViewActions::kAlignTop,
+    PVGraphicViewActions::kAlignBottom,
+    PVGraphicViewActions::kAlignVerticalCenter,
     PVGraphicViewActions::kAlignHorizontalCenter,
 };
 
@@ -309,9 +312,7 @@ void PVGraphicViewActionHandler::actionHandlerMakeSameSizeWithData(const platfor
   const platform::Rect model = pick.graphic->pathBbox();
   const platform::Rect selected = selection->pathBbox();
   // A straight line has no extent across: that axis keeps its size.
-  const auto factor = [](double wanted, double now) {
-    return now > kPVThinnestSelectionExtent ? wanted / now : 1.0;
-  };
+  const auto factor = [](double wanted, double now) { return now > kPVThinnestSelectionExtent ? wanted / now : 1.0; };
   a->scaleSelectedObjectsByX(factor(model.width(), selected.width()), factor(model.height(), selected.height()),
                              data.boolean(PVScaleStroke).value_or(false));
 }

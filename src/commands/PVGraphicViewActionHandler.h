@@ -94,8 +94,7 @@ public:
   bool validateMenuItem(const platform::gui::MenuItem& item) override;
 
   // --- What the pick tool calls back -----------------------------------------------------------
-  void actionHandlerChangeStackingOrderWithData(const platform::PlistDictionary& data,
-                                                const PVGraphicPickerPick& pick);
+  void actionHandlerChangeStackingOrderWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
   void actionHandlerMakeSameSizeWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
 
 private:

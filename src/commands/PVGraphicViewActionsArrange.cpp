@@ -112,9 +112,7 @@ void PVGraphicViewActions::groupSelectedObjects()
   // layers are left out here too. With none left there is no layer to put
   // a group into, so there is no group and no step.
   std::vector<GraphicPtr> taken = selectionList_->getUnlockedGraphics();
-  std::erase_if(taken, [this](const GraphicPtr& graphic) {
-    return !sharedLayer(PVDesignLayer::layerOf(*graphic));
-  });
+  std::erase_if(taken, [this](const GraphicPtr& graphic) { return !sharedLayer(PVDesignLayer::layerOf(*graphic)); });
   if (taken.empty())
     return;
   auto area = PVDamageArea::damageArea();
@@ -196,8 +194,7 @@ void PVGraphicViewActions::ungroupSelectedObjects()
       // ones up: the members keep their order where the group was.
       while (GraphicPtr member = group->removeLastGraphic()) {
         owner->insertGraphic(member, position);
-        step.record([group, member] { group->addGraphic(member); },
-                    [group, member] { group->removeGraphic(*member); });
+        step.record([group, member] { group->addGraphic(member); }, [group, member] { group->removeGraphic(*member); });
         step.record([owner, member] { owner->removeGraphic(*member); },
                     [owner, member, position] { owner->insertGraphic(member, position); });
       }

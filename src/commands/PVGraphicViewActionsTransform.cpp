@@ -165,8 +165,7 @@ void PVGraphicViewActions::reflectSelectedObjects(bool aboutHorizontalAxis)
   if (!hasSelection())
     return;
   const Point center = selectionList_->centerOfSelectedObjects();
-  const AffineTransform reflection =
-      aboutHorizontalAxis ? scalingAbout(center, 1, -1) : scalingAbout(center, -1, 1);
+  const AffineTransform reflection = aboutHorizontalAxis ? scalingAbout(center, 1, -1) : scalingAbout(center, -1, 1);
   xformSelectedObjects(reflection, reflection, "Reflect Objects", kXformReflect);
 }
 
@@ -248,8 +247,7 @@ int PVGraphicViewActions::compareGraphicsByVerticalCenter(const PVGraphic& a, co
 }
 
 void PVGraphicViewActions::translateGraphics(PVCommandStep& step, PVDamageArea& area,
-                                             const std::vector<GraphicPtr>& graphics,
-                                             const std::vector<Point>& offsets)
+                                             const std::vector<GraphicPtr>& graphics, const std::vector<Point>& offsets)
 {
   std::vector<AffineTransform> forward;
   std::vector<AffineTransform> backward;
@@ -377,16 +375,17 @@ void PVGraphicViewActions::showNudgeGuides()
   const platform::Rect box = selectionList_->bbox();
   guides->setGuideColor(PVSettingsHub::shared().attentionColor());
   Point correction;
-  guides->drawAlignmentGuidesForAlignmentRect({{box.minX(), box.minY()}, {box.midX(), box.midY()},
-                                               {box.maxX(), box.maxY()}},
-                                              correction, owningView_.oneScreenPixel() / 2);
+  guides->drawAlignmentGuidesForAlignmentRect(
+      {{box.minX(), box.minY()}, {box.midX(), box.midY()}, {box.maxX(), box.maxY()}}, correction,
+      owningView_.oneScreenPixel() / 2);
   content->unlockFocus();
   overlay->flushWindow();
   overlay->setViewsNeedDisplay(false);
   guidesShown_ = true;
   // Shown long enough to be seen; every nudge starts the wait again.
   runLoop_.cancel(guidesClear_);
-  guidesClear_ = runLoop_.performAfterDelay(this, "clearNudgeGuides", kNudgeGuidesDelay, [this] { clearNudgeGuides(); });
+  guidesClear_ =
+      runLoop_.performAfterDelay(this, "clearNudgeGuides", kNudgeGuidesDelay, [this] { clearNudgeGuides(); });
 }
 
 void PVGraphicViewActions::clearNudgeGuides()

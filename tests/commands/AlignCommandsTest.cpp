@@ -17,13 +17,13 @@ TEST_F(AlignCommandsTest, AlignLinesUpWithTheGraphicSelectedFirst)
   selection->addGraphic(small);
   selection->addGraphic(large);
   const std::vector<std::pair<int, platform::Rect>> cases = {
-      {1179, {-5, -5, 40, 40}},  // centres
-      {1180, {10, 50, 40, 40}},  // left
-      {1181, {-20, 50, 40, 40}}, // right
-      {1182, {50, -20, 40, 40}}, // top
-      {1183, {50, 10, 40, 40}},  // bottom
-      {1184, {50, -5, 40, 40}},  // vertical centre
-      {1185, {-5, 50, 40, 40}},  // horizontal centre
+      {1179, {-5, -5, 40, 40}},   // centres
+      {1180, {10, 50, 40, 40}},   // left
+      {1181, {-20, 50, 40, 40}},  // right
+      {1182, {50, -20, 40, 40}},  // top
+      {1183, {50, 10, 40, 40}},   // bottom
+      {1184, {50, -5, 40, 40}},   // vertical centre
+      {1185, {-5, 50, 40, 40}},   // horizontal centre
   };
   for (const auto& [tag, expected] : cases) {
     SCOPED_TRACE(tag);

@@ -201,8 +201,7 @@ TEST_F(ArrangeCommandsTest, UngroupDropsTheGroupShadowAndLeavesTextObjectsWhole)
 
   platform::TextAttributes attributes;
   attributes.font = platform::Font::systemFont(24);
-  const auto text =
-      PVTextGroupGraphic::make(platform::AttributedString("I", attributes), {}, {0, 50}, {0, 50}, 0, {});
+  const auto text = PVTextGroupGraphic::make(platform::AttributedString("I", attributes), {}, {0, 50}, {0, 50}, 0, {});
   text->addGraphic(PVPathGraphic::make(filledRect({0, 50, 4, 18}, platform::Color::black())));
   layer(0).addGraphic(text);
   select({text});

@@ -39,8 +39,7 @@ TEST_F(GuidelineNudgeCommandsTest, EachArrowMovesOneScreenPixelAsOneStep)
     std::uint16_t key;
     platform::Point movement;
   };
-  const std::vector<Case> cases = {
-      {0xF700, {0, 1}}, {0xF701, {0, -1}}, {0xF702, {-1, 0}}, {0xF703, {1, 0}}};
+  const std::vector<Case> cases = {{0xF700, {0, 1}}, {0xF701, {0, -1}}, {0xF702, {-1, 0}}, {0xF703, {1, 0}}};
   for (double magnification : {1.0, 2.0}) {
     SCOPED_TRACE(magnification);
     if (magnification == 2)

@@ -47,7 +47,11 @@ TEST_F(PVGraphicViewActionHandlerTest, EveryTagIsEnabledByTheSelectionItNeeds)
   };
   const std::vector<Case> cases = {
       {"nothing selected", [](auto&) {}, with(always, {2976})},
-      {"one unlocked", [](auto& t) { t.select({t.box(0, {0, 0, 10, 10})}); }, oneUnlocked},
+      {"one unlocked",
+       [](auto& t) {
+         t.select({t.box(0, {0, 0, 10, 10})});
+       },
+       oneUnlocked},
       {"one unlocked and one locked",
        [](auto& t) {
          const GraphicPtr locked = t.box(0, {20, 0, 10, 10});
@@ -56,7 +60,9 @@ TEST_F(PVGraphicViewActionHandlerTest, EveryTagIsEnabledByTheSelectionItNeeds)
        },
        with(oneUnlocked, {1190, 1191})},
       {"three unlocked",
-       [](auto& t) { t.select({t.box(0, {0, 0, 9, 9}), t.box(0, {20, 0, 9, 9}), t.box(1, {40, 0, 9, 9})}); },
+       [](auto& t) {
+         t.select({t.box(0, {0, 0, 9, 9}), t.box(0, {20, 0, 9, 9}), t.box(1, {40, 0, 9, 9})});
+       },
        with(oneUnlocked, {1179, 1180, 1181, 1182, 1183, 1184, 1185, 1194, 1195, 1407, 2950})},
       {"a plain group",
        [](auto& t) {

@@ -30,13 +30,27 @@ TEST_F(TransformCommandsTest, EachTransformDoesWhatItSaysAndUndoGivesTheDesignBa
     bool exactUndo = true;
   };
   const std::vector<Case> cases = {
-      {"move (10, 0) goes left", [](auto& a) { a.moveSelectedObjects({10, 0}); }, {-10, 0, 10, 20}, "Move Objects"},
-      {"rotate 90 about the origin", [](auto& a) { a.rotateSelectedObjects({0, 0}, 90); }, {-20, 0, 20, 10},
+      {"move (10, 0) goes left",
+       [](auto& a) {
+         a.moveSelectedObjects({10, 0});
+       },
+       {-10, 0, 10, 20},
+       "Move Objects"},
+      {"rotate 90 about the origin",
+       [](auto& a) {
+         a.rotateSelectedObjects({0, 0}, 90);
+       },
+       {-20, 0, 20, 10},
        "Rotate Objects"},
-      {"scale about the centre", [](auto& a) { a.scaleSelectedObjectsByX(2, 0.5, false); }, {-5, 5, 20, 10},
+      {"scale about the centre",
+       [](auto& a) { a.scaleSelectedObjectsByX(2, 0.5, false); },
+       {-5, 5, 20, 10},
        "Scale Objects"},
-      {"scale by zero stays invertible", [](auto& a) { a.scaleSelectedObjectsByX(0, 2, false); },
-       {5 - 0.0005, -10, 0.001, 40}, "Scale Objects", false},
+      {"scale by zero stays invertible",
+       [](auto& a) { a.scaleSelectedObjectsByX(0, 2, false); },
+       {5 - 0.0005, -10, 0.001, 40},
+       "Scale Objects",
+       false},
       {"reflect upside down", [](auto& a) { a.reflectSelectedObjects(true); }, {0, 0, 10, 20}, "Reflect Objects"},
   };
   for (const Case& c : cases) {
