@@ -124,6 +124,21 @@ TEST_F(ArrangeCommandsTest, AStaleLayerMenuOrAPlacementWithoutReferenceMovesNoth
   EXPECT_FALSE(undoManager().canUndo());
 }
 
+TEST_F(ArrangeCommandsTest, APickAnsweredAfterTheCanvasClosedDoesNothing)
+{
+  const GraphicPtr a = box(0, {0, 0, 8, 8});
+  const GraphicPtr b = box(0, {10, 0, 8, 8});
+  select({a});
+  ASSERT_TRUE(send("changeStackingOrder:", kPVPlaceOverTag));
+  ASSERT_EQ(engine.pushes.size(), 1u);
+  const CommandToolEngine::Push push = engine.pushes.back();
+  window.reset();
+  PVGraphicPickerPick answer;
+  answer.graphic = b;
+  push.callback(push.data, answer);
+  EXPECT_EQ(layer(0).graphics(), (std::vector<GraphicPtr>{a, b}));
+}
+
 TEST_F(ArrangeCommandsTest, GroupGoesWhereTheTopmostMemberWasInItsLayer)
 {
   // Across layers: into the circle's layer, at its place, rectangle first.

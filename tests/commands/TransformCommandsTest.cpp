@@ -58,7 +58,10 @@ TEST_F(TransformCommandsTest, EachTransformDoesWhatItSaysAndUndoGivesTheDesignBa
     const GraphicPtr g = box(0, {0, 0, 10, 20});
     select({g});
     const platform::PlistDictionary before = saved();
-    NotificationCounter bboxChanges(PVSelectionListBboxChanged, selection.get());
+    // Observers that look at the selection when told find it where it is then.
+    platform::Rect seenByObserver;
+    NotificationCounter bboxChanges(PVSelectionListBboxChanged, selection.get(),
+                                    [&] { seenByObserver = g->pathBbox(); });
     c.command(*actions);
     expectBox(g, c.expected);
     EXPECT_EQ(undoManager().undoActionName(), c.actionName);
@@ -69,6 +72,7 @@ TEST_F(TransformCommandsTest, EachTransformDoesWhatItSaysAndUndoGivesTheDesignBa
       EXPECT_EQ(saved(), before);
     }
     EXPECT_EQ(bboxChanges.count, 2) << "undo tells the selection's observers";
+    EXPECT_EQ(seenByObserver, g->pathBbox()) << "once the graphic is back";
     ASSERT_TRUE(undoManager().redo());
     expectBox(g, c.expected);
     EXPECT_EQ(bboxChanges.count, 3);
