@@ -60,7 +60,8 @@ void PVAlignmentController::awakeFromPalette()
   // Only news of the canvas served, and only while the palette shows.
   guidesObserver_ = notificationCenter().addObserver(kPVAlignmentGuidesOnOff, nullptr, [this](const auto& n) {
     PVActiveCanvas* canvas = owningView();
-    if (canvas && isVisible() && n.object == static_cast<const void*>(canvas->activeToolEngine()))
+    PVActiveToolEngine* engine = canvas ? canvas->activeToolEngine() : nullptr;
+    if (engine && isVisible() && n.object == engine->notificationSender())
       validate();
   });
   selectionObserver_ = notificationCenter().addObserver(PVSelectionChanged, nullptr, [this](const auto& n) {

@@ -30,6 +30,9 @@ public:
   static constexpr std::int64_t kZoomTool = 3;
 
   virtual ~PVActiveToolEngine() = default;
+  // The object the engine's notifications carry: the engine itself, which
+  // need not be this view of it.
+  virtual const void* notificationSender() const { return this; }
   virtual std::int64_t currentToolType() const = 0;
   // Ends the current tool and begins the one of `type`.
   virtual void setTool(std::int64_t type) = 0;

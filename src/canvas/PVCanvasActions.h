@@ -43,7 +43,7 @@ public:
                                     int /*xformType*/)
   {
   }
-  // An arrow key's function character (0xF700 up to 0xF703 right): moves
-  // the selection by one screen pixel that way.
-  virtual void handleArrowKeys(std::uint16_t /*character*/) {}
+  // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
+  // the canvas: the selection is nudged by one screen pixel that way.
+  virtual void handleArrowKeys(char32_t key) { (void)key; }
 };

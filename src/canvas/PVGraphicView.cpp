@@ -216,7 +216,7 @@ void PVGraphicView::acceptNewGraphic(std::shared_ptr<PVGraphic> graphic)
 
 PVActiveToolEngine* PVGraphicView::activeToolEngine() const
 {
-  return dynamic_cast<PVActiveToolEngine*>(toolEngine_);
+  return toolEngine_ ? toolEngine_->activeToolEngine() : nullptr;
 }
 
 PVGraphicsDocument* PVGraphicView::document() const

@@ -18,6 +18,9 @@
 // poster or an observer names.
 
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVGraphicPickerView.h"
 #include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVRulerScrollClient.h"
 #include "canvas/PVToolOwner.h"
@@ -87,6 +90,8 @@ class PVGraphicView : public PVActiveCanvas,
                       public platform::gui::View,
                       public PVRulerScrollClient,
                       public PVToolOwner,
+                      public PVGraphicPickerView,
+                      public PVAlignmentGuidesView,
                       public PVPlacementView,
                       public PVOwningView,
                       public platform::gui::DraggingSource {
@@ -128,7 +133,7 @@ public:
   PVUndoer* undoer() const override { return undoer_; }
   PVGrid* grid() const override { return grid_; }
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
-  PVPlacementManager* placementManager() const { return placementManager_.get(); }
+  PVPlacementManager* placementManager() const override { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
   platform::UndoManager* viewUndoManager() const override { return &viewUndoManager_; }
@@ -153,12 +158,12 @@ public:
   double recipMagnification() const override { return recipMagnification_; }
   double oneScreenPixel() const override { return oneScreenPixel_; }
   // Bounds height per frame height.
-  double scale() const;
+  double scale() const override;
 
   // The document's undo history (not the view's).
   platform::UndoManager* undoManager() const override;
   // The design's background colour (none without a design) and creation layer.
-  platform::Color backgroundColor() const;
+  platform::Color backgroundColor() const override;
   PVDesignLayer* creationLayer() const;
   PVGraphicView* masterView() { return this; }
   bool snapToGrid() const;
@@ -276,6 +281,7 @@ public:
   void setSnapToPath(platform::gui::ActionSender* sender);
   void setAlignmentGuides(platform::gui::ActionSender* sender);
   void viewSetAlignmentGuides(bool on) override;
+  void setAlignmentGuides(bool on) override { viewSetAlignmentGuides(on); }
   void setNewColorway(platform::gui::ActionSender* sender);
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;

@@ -8,6 +8,8 @@
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicPickerPick.h"
 #include "canvas/PVGraphicView.h"
+#include "canvas/PVTool.h"
+#include "canvas/PVToolData.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -64,7 +66,8 @@ PVGraphicViewActions* PVGraphicViewActionHandler::actions() const
 bool PVGraphicViewActionHandler::isEditingText() const
 {
   const PVCanvasToolEngine* engine = owningView_.toolEngine();
-  return engine && engine->currentToolIsEditingText();
+  const PVTool* tool = engine ? engine->currentTool() : nullptr;
+  return tool && tool->isEditingText();
 }
 
 void PVGraphicViewActionHandler::postSelectionChanged() const
@@ -283,10 +286,10 @@ void PVGraphicViewActionHandler::startPick(
   if (!engine)
     return;
   const std::weak_ptr<PVGraphicViewActionHandler*> self = self_;
-  engine->pushTool(kPVSinglePointPickTool, data,
-                   [self, callback](const platform::PlistDictionary& answered, const PVGraphicPickerPick& pick) {
+  engine->pushTool(kPVSinglePointPickTool, std::make_shared<const PVToolData>(PVToolData{std::move(data)}),
+                   [self, callback](const PVToolData& answered, const PVGraphicPickerPick& pick) {
                      if (auto alive = self.lock())
-                       ((*alive)->*callback)(answered, pick);
+                       ((*alive)->*callback)(answered.values, pick);
                    });
 }
 

@@ -143,7 +143,7 @@ public:
 
   // --- Guidelines and arrow keys --------------------------------------------------------------
   void convertSelectedToGuideline();
-  void handleArrowKeys(std::uint16_t character) override;
+  void handleArrowKeys(char32_t character) override;
 
 private:
   PVUndoer* undoer() const;

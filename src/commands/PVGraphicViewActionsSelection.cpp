@@ -8,6 +8,7 @@
 
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicView.h"
+#include "canvas/PVTool.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -28,8 +29,9 @@ void PVGraphicViewActions::selectAll()
 {
   if (!selectionList_ || !design() || !undoer())
     return;
-  if (PVCanvasToolEngine* engine = owningView_.toolEngine(); engine && engine->currentToolIsEditingText())
-    return;
+  if (PVCanvasToolEngine* engine = owningView_.toolEngine())
+    if (const PVTool* tool = engine->currentTool(); tool && tool->isEditingText())
+      return;
   const bool allowLocked = allowsPickingLocked();
   std::vector<GraphicPtr> selecting;
   for (const auto& layer : design()->graphicsLayers()) {

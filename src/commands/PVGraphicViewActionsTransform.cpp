@@ -9,6 +9,7 @@
 
 #include "canvas/PVAlignmentGuidesEngine.h"
 #include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVTool.h"
 #include "canvas/PVGraphicView.h"
 #include "canvas/PVOverlayWindow.h"
 
@@ -334,7 +335,7 @@ void PVGraphicViewActions::distributeSelectedObjectsWithDistributeType(int distr
 
 // --- Arrow keys --------------------------------------------------------------------------------------
 
-void PVGraphicViewActions::handleArrowKeys(std::uint16_t character)
+void PVGraphicViewActions::handleArrowKeys(char32_t character)
 {
   if (!hasSelection())
     return;

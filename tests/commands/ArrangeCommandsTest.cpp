@@ -135,7 +135,7 @@ TEST_F(ArrangeCommandsTest, APickAnsweredAfterTheCanvasClosedDoesNothing)
   window.reset();
   PVGraphicPickerPick answer;
   answer.graphic = b;
-  push.callback(push.data, answer);
+  push.selector(*push.data, answer);
   EXPECT_EQ(layer(0).graphics(), (std::vector<GraphicPtr>{a, b}));
 }
 

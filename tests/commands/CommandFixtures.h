@@ -11,6 +11,8 @@
 #include "canvas/PVAlignmentGuidesEngine.h"
 #include "canvas/PVCanvasTextView.h"
 #include "canvas/PVGraphicPickerPick.h"
+#include "canvas/PVTool.h"
+#include "canvas/PVToolData.h"
 
 #include "model/PVDesignChanged.h"
 #include "model/PVToolContext.h"
@@ -28,20 +30,33 @@
 
 namespace pellmark::testing {
 
+// The text tool while it edits, as the commands ask about it.
+class TextEditingTool : public PVTool {
+public:
+  bool isEditingText() const override { return true; }
+};
+
 class CommandToolEngine : public FakeToolEngine {
 public:
   struct Push {
     std::uint64_t type;
-    platform::PlistDictionary data;
-    PVToolPickCallback callback;
+    PVToolDataPtr data;
+    PVToolSelector selector;
   };
-  bool currentToolIsEditingText() const override { return editingText; }
-  bool pushTool(std::uint64_t type, const platform::PlistDictionary& data, PVToolPickCallback callback) override
+  PVTool* currentTool() const override
   {
-    pushes.push_back({type, data, std::move(callback)});
-    return true;
+    if (!editingText)
+      return nullptr;
+    // Made once the application is up: a tool takes a cursor.
+    if (!textTool)
+      textTool = std::make_unique<TextEditingTool>();
+    return textTool.get();
   }
-  PVAlignmentGuidesEngine* alignmentGuidesEngine() override { return &guides; }
+  void pushTool(std::uint64_t type, PVToolDataPtr data, PVToolSelector selector) override
+  {
+    pushes.push_back({type, std::move(data), std::move(selector)});
+  }
+  PVAlignmentGuidesEngine* alignmentGuidesEngine() const override { return &guides; }
 
   // Answers the last push as the pick tool would after a click on `graphic`.
   void pick(const std::shared_ptr<PVGraphic>& graphic)
@@ -52,12 +67,14 @@ public:
     answer.primitiveGraphic = graphic;
     const Push push = pushes.back();
     pushes.pop_back();
-    push.callback(push.data, answer);
+    ASSERT_TRUE(push.data);
+    push.selector(*push.data, answer);
   }
 
   bool editingText = false;
   std::vector<Push> pushes;
-  PVAlignmentGuidesEngine guides;
+  mutable std::unique_ptr<TextEditingTool> textTool;
+  mutable PVAlignmentGuidesEngine guides;
 };
 
 class FakeTextView : public PVCanvasTextView {

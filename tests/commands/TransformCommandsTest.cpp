@@ -178,7 +178,7 @@ TEST_F(TransformCommandsTest, MakeSameSizeScalesToThePickedGraphicAboutTheSelect
   // A pick of nothing changes nothing.
   const platform::PlistDictionary before = saved();
   ASSERT_TRUE(send("makeSameSize:", kPVMakeSameSizeScalingStrokeTag));
-  EXPECT_EQ(engine.pushes.back().data.boolean(PVScaleStroke), true);
+  EXPECT_EQ(engine.pushes.back().data->values.boolean(PVScaleStroke), true);
   engine.pick(nullptr);
   EXPECT_EQ(saved(), before);
 }
