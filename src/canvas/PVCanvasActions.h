@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/values/Geometry.h"
-
 class PVSelectionList;
 class PVToolContext;
 
@@ -48,11 +46,4 @@ public:
   // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
   // the canvas: the selection is nudged by one screen pixel that way.
   virtual void handleArrowKeys(char32_t key) { (void)key; }
-  // Empties the selection as one undo step "Selection Change"; nothing
-  // when it is empty or in a command object that does not select.
-  virtual void deselectAll() {}
-  // Moves the unlocked selected graphics by −`v` (tools pass the vector
-  // from the end of their drag back to its start) as one undo step "Move
-  // Objects"; nothing when the selection is empty.
-  virtual void moveSelectedObjects(platform::Point v) { (void)v; }
 };
