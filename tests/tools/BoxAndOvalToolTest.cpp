@@ -7,7 +7,6 @@
 
 #include "model/PVDamageArea.h"
 
-#include "geometry/PVBezierUtilities.h"
 
 #include "graphics/paint/PVGradientFill.h"
 
@@ -135,9 +134,11 @@ TEST_F(BoxAndOvalToolTest, EachToolTakesItsJoinCornersAndGradientFromTheContext)
   EXPECT_EQ(box->lineJoinStyle(), 2u);
   // Far over half the short side: fully rounded ends.
   const platform::BezierPath* outline = box->getPath();
-  EXPECT_EQ(outline->elements(), bezierPathWithRoundRect(outline->bounds(), 20).elements());
-  EXPECT_FALSE(outline->containsPoint({11, 11}));
-  EXPECT_TRUE(outline->containsPoint({30, 30}));
+  expectRect(outline->bounds(), {10, 10, 100, 40}, 1e-6);
+  for (Point outside : {Point{12, 14}, Point{13, 46}, Point{107, 14}, Point{108, 46}})
+    EXPECT_FALSE(outline->containsPoint(outside)) << outside.x << ", " << outside.y;
+  for (Point inside : {Point{10.5, 30}, Point{109.5, 30}, Point{30, 10.5}, Point{90, 49.5}})
+    EXPECT_TRUE(outline->containsPoint(inside)) << inside.x << ", " << inside.y;
 
   context().setFillType(2);
   ASSERT_TRUE(context().gradientFill());
