@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+class PVActiveToolEngine;
 class PVGraphicView;
 
 class PVCanvasToolEngine : public platform::gui::Responder, public PVToolDriver {
@@ -25,6 +26,9 @@ public:
 
   // The canvas the engine now works in; none when it resigns.
   virtual void setOwningView(PVGraphicView* view) = 0;
+  // The engine as the palettes and the application's keys drive it; none
+  // for an engine that offers no such view of itself.
+  virtual PVActiveToolEngine* activeToolEngine() { return nullptr; }
   virtual bool hasCurrentTool() const = 0;
   // The cursor of the current tool; nothing without one.
   virtual std::optional<platform::gui::Cursor> currentToolCursor() const = 0;

@@ -116,7 +116,7 @@ public:
   void setOnScreen(bool on) { onScreen_ = on; }
   void setGuidelinesVisible(bool on) { guidelinesVisible_ = on; }
   void setShowPageBounds(bool on) { showPageBounds_ = on; }
-  void setCursorMagnifier(PVCursorMagnifierSink* magnifier) { cursorMagnifier_ = magnifier; }
+  void setCursorMagnifier(PVCursorMagnifierSink* magnifier) override { cursorMagnifier_ = magnifier; }
   void setDrawByCompositingAllowed(bool on) { drawByCompositingAllowed_ = on; }
 
   // --- Accessors --------------------------------------------------------------------
@@ -126,21 +126,21 @@ public:
   platform::gui::Responder* actionHandler() const { return actionHandler_.get(); }
   PVCanvasDropHandler* dropHandler() const { return ddHandler_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return toolEngine_; }
-  PVToolContext* toolContext() const { return toolContext_; }
+  PVToolContext* toolContext() const override { return toolContext_; }
   PVUndoer* undoer() const override { return undoer_; }
   PVGrid* grid() const override { return grid_; }
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
   PVPlacementManager* placementManager() const override { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
-  platform::UndoManager& viewUndoManager() { return viewUndoManager_; }
+  platform::UndoManager* viewUndoManager() const override { return &viewUndoManager_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
   std::int64_t currentColorway() const { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }
   bool isMaster() const { return isMaster_; }
   bool onScreen() const { return onScreen_; }
   bool guidelinesVisible() const { return guidelinesVisible_; }
-  bool showPageBounds() const { return showPageBounds_; }
+  bool showPageBounds() const override { return showPageBounds_; }
   bool hasRulers() const { return hasRulers_; }
   bool overlayViewInPlace() const { return overlayViewInPlace_; }
   PVCursorMagnifierSink* cursorMagnifier() const { return cursorMagnifier_; }
@@ -171,6 +171,10 @@ public:
   PVGraphicsDocument* document() const override;
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return colorwayManager_; }
+  platform::gui::Window* canvasWindow() const override { return window(); }
+  platform::Rect frame() const override { return View::frame(); }
+  // The engine as the palettes see it; none until an engine that offers it is attached.
+  PVActiveToolEngine* activeToolEngine() const override;
 
   // --- PVToolOwner: the view's own operations -------------------------------------------
   platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View* view) const override
@@ -247,12 +251,12 @@ public:
   void setBoundsByOrigin(platform::Point origin, double magnification);
   // Scrolls by moving the pixels on screen and drawing the uncovered strips.
   void setBoundsUsingPixelCopy(const platform::Rect& bounds);
-  void zoomViewToBounds(const platform::Rect& bounds, bool undoable, const platform::Rect& undoTo);
+  void zoomViewToBounds(const platform::Rect& bounds, bool undoable, const platform::Rect& undoTo) override;
   // A factor above 1 zooms in, about the centre of the bounds.
-  void zoomViewByFactor(double factor, bool undoable);
+  void zoomViewByFactor(double factor, bool undoable) override;
   // Mode 0: no undo; 1: one undo step back to `undoOrigin`; any other: one
   // step of a run that ends 0.4 s after its last step, undone as a whole.
-  void scrollByOffset(platform::Point offset, unsigned mode, platform::Point undoOrigin);
+  void scrollByOffset(platform::Point offset, unsigned mode, platform::Point undoOrigin) override;
   void setUndoRedoBounds(const platform::Rect& bounds, const platform::Rect& oldBounds);
   void setUndoRedoBoundsUsingPixelCopy(const platform::Rect& bounds, const platform::Rect& oldBounds);
   void boundsFinishedChanging();
@@ -271,7 +275,7 @@ public:
   void setSnapToPoint(platform::gui::ActionSender* sender);
   void setSnapToPath(platform::gui::ActionSender* sender);
   void setAlignmentGuides(platform::gui::ActionSender* sender);
-  void viewSetAlignmentGuides(bool on);
+  void viewSetAlignmentGuides(bool on) override;
   void setAlignmentGuides(bool on) override { viewSetAlignmentGuides(on); }
   void setNewColorway(platform::gui::ActionSender* sender);
   const platform::gui::ActionTable& actionTable() const override;
@@ -332,7 +336,8 @@ private:
   PVToolContext* toolContext_ = nullptr;
   PVGrid* grid_ = nullptr;
   platform::RunLoop& runLoop_;
-  platform::UndoManager viewUndoManager_;
+  // Mutable: handing out the view's own history does not change the view.
+  mutable platform::UndoManager viewUndoManager_;
   std::shared_ptr<PVObjectSerialNumRegistry> registry_;
   std::unique_ptr<PVOverlayWindow> overlayWindow_;
   // Made the first time rulers are shown. While they are shown it is a Qt

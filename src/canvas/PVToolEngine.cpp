@@ -925,3 +925,26 @@ void PVToolEngine::readoutSpriteSetBackgroundColor(const platform::Color& color)
   if (PVReadoutSprite* sprite = readoutSprite())
     sprite->setSpriteBackgroundColor(color);
 }
+
+// --- The palettes' view of the engine ---------------------------------------------
+
+std::int64_t PVToolEngine::PaletteView::currentToolType() const
+{
+  return static_cast<std::int64_t>(engine_.currentToolType());
+}
+
+void PVToolEngine::PaletteView::setTool(std::int64_t type)
+{
+  // A negative type is no tool; the engine ignores types it does not know.
+  if (type > 0) engine_.setTool(static_cast<std::uint64_t>(type));
+}
+
+bool PVToolEngine::PaletteView::currentToolIsBrushTool() const
+{
+  return engine_.currentTool() && engine_.currentTool()->isBrushTool();
+}
+
+bool PVToolEngine::PaletteView::currentToolIsPathTool() const
+{
+  return engine_.currentTool() && engine_.currentTool()->isPathTool();
+}

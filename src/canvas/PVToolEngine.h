@@ -21,6 +21,7 @@
 // In tablet-and-trackball mode only the pen reaches the tools: a mouse click
 // zooms in, a right click zooms out, and mouse or trackball motion scrolls.
 
+#include "canvas/PVActiveToolEngine.h"
 #include "canvas/PVAlignmentGuidesEngine.h"
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicPicker.h"
@@ -47,19 +48,19 @@ class PVReadoutSprite;
 // tool type, before it begins (std::int64_t).
 inline constexpr char PVToolEngineToolWillChange[] = "PVToolEngineToolWillChange";
 // After the new tool began; "type": the previous tool type, 0 for none.
-inline constexpr char PVToolEngineToolDidChange[] = "PVToolEngineToolDidChange";
+inline constexpr const char* PVToolEngineToolDidChange = kPVToolEngineToolDidChange;
 inline constexpr char PVToolEngineToolTypeKey[] = "type";
 // When the constrain switch changed value.
 inline constexpr char PVConstrainDragChanged[] = "PVConstrainDragChanged";
 // After every setAlignmentGuides().
-inline constexpr char PVAlignmentGuidesOnOff[] = "PVAlignmentGuidesOnOff";
+inline constexpr const char* PVAlignmentGuidesOnOff = kPVAlignmentGuidesOnOff;
 // Object: the owning canvas (as a `const PVActiveCanvas*`); posted after
 // each event record while the cursor readout is open, with the numbers
 // (double) below.
-inline constexpr char PVCursorUpdate[] = "PVCursorUpdate";
+inline constexpr const char* PVCursorUpdate = kPVCursorUpdate;
 // Posted by the cursor readout palette as it opens and closes.
-inline constexpr char PVBeginCursorReadout[] = "PVBeginCursorReadout";
-inline constexpr char PVEndCursorReadout[] = "PVEndCursorReadout";
+inline constexpr const char* PVBeginCursorReadout = kPVBeginCursorReadout;
+inline constexpr const char* PVEndCursorReadout = kPVEndCursorReadout;
 // Posted by the application after the tablet-and-trackball command ran.
 inline constexpr char PVTabletAndTrackballFlagChangedName[] = "PVTabletAndTrackballFlagChanged";
 
@@ -77,6 +78,7 @@ public:
 
   // --- The owning canvas ------------------------------------------------------------
   void setOwningView(PVGraphicView* view) override;
+  PVActiveToolEngine* activeToolEngine() override { return &paletteView_; }
   PVGraphicView* owningView() const { return owningView_; }
   const PVToolOwnerInfo& ownerInfo() const { return ownerInfo_; }
 
@@ -176,6 +178,27 @@ public:
   bool readoutSpriteVisible() const { return readoutSpriteVisible_; }
 
 private:
+  // What the palettes and the application's keys ask of the engine, in
+  // their terms (signed tool types, a mutable key event).
+  class PaletteView : public PVActiveToolEngine {
+  public:
+    explicit PaletteView(PVToolEngine& engine) : engine_(engine) {}
+    std::int64_t currentToolType() const override;
+    void setTool(std::int64_t type) override;
+    bool currentToolIsBrushTool() const override;
+    bool currentToolIsPathTool() const override;
+    bool toolLocked() const override { return engine_.toolLocked(); }
+    const void* notificationSender() const override { return &engine_; }
+    void popTool() override { engine_.popTool(); }
+    bool performNonCommandKeyEquivalent(platform::gui::Event& e) override
+    {
+      return engine_.performNonCommandKeyEquivalent(e);
+    }
+
+  private:
+    PVToolEngine& engine_;
+  };
+
   // Marks a call into the tools: tools retired meanwhile are freed when
   // the outermost one ends.
   class DispatchScope;
@@ -216,6 +239,7 @@ private:
   QPointer<PVGraphicView> owningView_;
   bool toolLocked_ = false;
   bool toolPushed_ = false;
+  PaletteView paletteView_{*this};
   bool toolNeedsDelayedPop_ = false;
   std::uint64_t toolForDelayedSet_ = 0;
   PVToolDataPtr dataForDelayedSet_;

@@ -341,8 +341,8 @@ TEST_F(TrackballTest, TrackballMotionScrollsAsOneViewUndoStep)
   EXPECT_NEAR(canvas->bounds().origin.x, origin.x - 5 * scale, 1e-9);
   EXPECT_NEAR(canvas->bounds().origin.y, origin.y + 3 * scale, 1e-9);
   loop.advanceBy(0.5);
-  ASSERT_EQ(canvas->viewUndoManager().undoStepCount(), 1u);
-  ASSERT_TRUE(canvas->viewUndoManager().undo());
+  ASSERT_EQ(canvas->viewUndoManager()->undoStepCount(), 1u);
+  ASSERT_TRUE(canvas->viewUndoManager()->undo());
   EXPECT_NEAR(canvas->bounds().origin.x, origin.x, 1e-9);
   EXPECT_NEAR(canvas->bounds().origin.y, origin.y, 1e-9);
 }
@@ -366,6 +366,28 @@ TEST_F(TrackballTest, OnlyThePenDrawsAndTheFirstMotionAfterAStrokeOnlyDetaches)
   EXPECT_FALSE(platform::gui::Application::shared()->isMouseCursorAssociated());
   trackball(3, 4);
   EXPECT_NE(canvas->bounds().origin, origin);
+}
+
+TEST_F(PVToolEngineSwitchingTest, ThePalettesDriveTheEngineThroughTheCanvas)
+{
+  PVActiveToolEngine* palettesView = canvas->activeToolEngine();
+  ASSERT_NE(palettesView, nullptr);
+  EXPECT_EQ(palettesView->notificationSender(), static_cast<const void*>(engine.get()));
+
+  const void* sender = nullptr;
+  auto did = platform::NotificationCenter::defaultCenter().addObserver(
+      kPVToolEngineToolDidChange, nullptr, [&](const platform::Notification& n) { sender = n.object; });
+  palettesView->setTool(9);
+  EXPECT_EQ(engine->currentToolType(), 9u);
+  EXPECT_EQ(palettesView->currentToolType(), 9);
+  EXPECT_TRUE(palettesView->currentToolIsBrushTool());
+  EXPECT_FALSE(palettesView->currentToolIsPathTool());
+  EXPECT_EQ(sender, palettesView->notificationSender());
+
+  for (std::int64_t noTool : {std::int64_t{0}, std::int64_t{-3}}) {
+    palettesView->setTool(noTool);
+    EXPECT_EQ(engine->currentToolType(), 9u) << noTool;
+  }
 }
 
 }  // namespace
