@@ -202,6 +202,15 @@ TEST_F(BoxAndOvalToolTest, AClickOrAToolSwitchMidDragLeavesTheScreenAndHistoryAs
     engine->unlockTool();
     useTool(5);
     EXPECT_EQ(differingPixels(before, screen()), 0);
+
+    // Lost again; this time the next press comes to the same tool.
+    useTool(type);
+    down({30, 30});
+    dragTo({90, 80});
+    engine->unlockTool();
+    down({200, 200});
+    up({200, 200});
+    EXPECT_EQ(differingPixels(before, screen()), 0);
     EXPECT_TRUE(created().empty());
     EXPECT_FALSE(document.undo->canUndo());
   }

@@ -223,9 +223,11 @@ TEST_F(ArcToolTest, AClickBeforeAnySweepOrAToolSwitchMidSweepCreatesNothingAndLe
   EXPECT_FALSE(document.undo->canUndo());
 }
 
-TEST_F(ArcToolTest, ARadiusReleaseAtTheCentreWaitsForAnotherRadius)
+TEST_F(ArcToolTest, TheAngleIsResetWhenTheToolBeginsAndAtEachCentreAndARadiusReleaseAtTheCentreWaits)
 {
+  EXPECT_EQ(angles, std::vector<double>{0.0});
   down({100, 100});
+  EXPECT_EQ(angles, (std::vector<double>{0.0, 0.0}));
   up({100, 100});
   EXPECT_EQ(static_cast<PVArcTool*>(tool())->toolState(), PVArcTool::DraggingRadius);
   dragTo({150, 100});
