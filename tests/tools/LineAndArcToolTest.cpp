@@ -207,6 +207,13 @@ TEST_F(ArcToolTest, TheAngleConstraintRoundsTheCreatedArcButNotThePreview)
 
 TEST_F(ArcToolTest, AClickBeforeAnySweepOrAToolSwitchMidSweepCreatesNothingAndLeavesNoGuides)
 {
+  // An arc before leaves its end angle behind; the next must not reuse it.
+  startArc();
+  moveTo({100, 150});
+  click({100, 150});
+  ASSERT_EQ(created().size(), 1u);
+  document.undo->undo();
+  document.undo->removeAllActions();
   const QImage before = screen();
   startArc();
   click({150, 100});
