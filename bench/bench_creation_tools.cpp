@@ -138,10 +138,12 @@ Scene& scene(bool full)
     return true;
   }();
   (void)registered;
-  static std::map<bool, std::unique_ptr<Scene>> scenes;
-  auto& made = scenes[full];
+  // Kept to the end of the process: the notification centre they post to
+  // at their end is gone by the time static objects are destroyed.
+  static std::map<bool, Scene*> scenes;
+  Scene*& made = scenes[full];
   if (!made)
-    made = std::make_unique<Scene>(full);
+    made = new Scene(full);
   return *made;
 }
 
