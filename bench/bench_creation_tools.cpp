@@ -174,7 +174,8 @@ void BM_BoxRelease(benchmark::State& state)
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BoxRelease)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A fixed count: each step undone between releases repairs the area again.
+BENCHMARK(BM_BoxRelease)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BoxUndo(benchmark::State& state)
 {
@@ -187,6 +188,6 @@ void BM_BoxUndo(benchmark::State& state)
     s.undo->undo();
   }
 }
-BENCHMARK(BM_BoxUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxUndo)->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
