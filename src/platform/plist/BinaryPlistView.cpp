@@ -14,11 +14,34 @@ namespace {
 constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
 
+// Offsets, references and numbers are read for every object, once to check
+// and again to decode: the common widths are read whole.
 std::uint64_t readBigEndian(std::span<const std::uint8_t> bytes, std::uint64_t at, unsigned size)
 {
+  const std::uint8_t* from = bytes.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (size) {
+    case 1:
+      return from[0];
+    case 2:
+      return (std::uint64_t{from[0]} << 8) | from[1];
+    case 4: {
+      std::uint32_t word = 0;
+      std::memcpy(&word, from, sizeof word);
+      return __builtin_bswap32(word);
+    }
+    case 8: {
+      std::uint64_t word = 0;
+      std::memcpy(&word, from, sizeof word);
+      return __builtin_bswap64(word);
+    }
+    default:
+      break;
+    }
+  }
   std::uint64_t value = 0;
   for (unsigned i = 0; i < size; ++i)
-    value = (value << 8) | bytes[at + i];
+    value = (value << 8) | from[i];
   return value;
 }
 
@@ -264,7 +287,8 @@ private:
       if (!objectOffset(ref, offset))
         return false;
       object.state = State::OnPath;
-      Expansion expansion;
+      // Summed in place: the table is sized once, so the entry stays where it is.
+      Expansion& expansion = object.expansion;
       std::uint8_t marker = bytes_[offset];
       std::uint8_t kind = marker >> 4;
       bool ok = (kind == 0xA || kind == 0xD) ? checkContainer(marker, offset + 1, depth, expansion)
@@ -272,7 +296,6 @@ private:
       if (!ok)
         return false;
       expansion.elements += 1;
-      object.expansion = expansion;
       object.state = State::Done;
     }
     const Expansion& own = object.expansion;
