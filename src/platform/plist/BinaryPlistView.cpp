@@ -4,6 +4,7 @@
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -64,7 +65,7 @@ public:
   {
     Expansion top;
     if (readTrailer()) {
-      objects_.resize(objectCount_);
+      placeObjects();
       if (visit(topObject_, 0, top))
         return BinaryPlistView::Layout{offsetSize_, refSize_, objectCount_, topObject_, tableOffset_};
     }
@@ -77,6 +78,19 @@ private:
     State state = State::Unseen;
     Expansion expansion;
   };
+
+  // The small archives inside documents (a colour, a transform) have a few
+  // objects each and are read by the thousand: their table lives here
+  // instead of on the heap.
+  void placeObjects()
+  {
+    if (objectCount_ <= smallObjects_.size()) {
+      objects_ = std::span(smallObjects_).first(objectCount_);
+      return;
+    }
+    largeObjects_.resize(objectCount_);
+    objects_ = largeObjects_;
+  }
 
   bool fail(const char* message)
   {
@@ -319,7 +333,9 @@ private:
   std::uint64_t objectCount_ = 0;
   std::uint64_t topObject_ = 0;
   std::uint64_t tableOffset_ = 0;
-  std::vector<Object> objects_;
+  std::array<Object, 32> smallObjects_{};
+  std::vector<Object> largeObjects_;
+  std::span<Object> objects_;
   std::string error_;
 };
 
