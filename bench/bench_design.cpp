@@ -6,6 +6,8 @@
 // The repair reports what fraction of a full draw it costs
 // ("fraction_of_full_draw"): graphics off the damaged area are culled by
 // their box, so it stays a small fraction however large the design.
+#include "BenchDesign.h"
+
 #include "model/PVDesign.h"
 
 #include "graphics/display/PVDrawingContext.h"
@@ -26,102 +28,15 @@
 
 namespace {
 
-constexpr int kGraphicCount = 100000;
-constexpr int kLayerCount = 5;
-// A3 in points, and 150 dpi as pixels per point.
-const platform::Size kA3{841.89, 1190.55};
+constexpr int kGraphicCount = kBenchGraphicCount;
+const platform::Size kA3 = kBenchA3;
+// 150 dpi as pixels per point.
 constexpr double kBackingScale = 150.0 / 72.0;
 const platform::Rect kDamage(400, 600, 100, 100);
 
-class BenchShape : public PVGraphic {
-public:
-  enum class Kind { Rect, Oval, Line };
-
-  static std::shared_ptr<BenchShape> make(Kind kind, const platform::Rect& box, double lineWidth, double alpha,
-                                          std::mt19937& random)
-  {
-    std::uniform_real_distribution<double> unit(0, 1);
-    auto shape = create<BenchShape>();
-    shape->kind_ = kind;
-    shape->box_ = box;
-    shape->maxLineWidth_ = lineWidth;
-    shape->setIsNonColorway(true);
-    shape->setVisible(true);
-    if (kind != Kind::Line)
-      shape->setFill(platform::Color::deviceRGB(unit(random), unit(random), unit(random)));
-    if (kind != Kind::Rect)
-      shape->setStrokeColor(platform::Color::deviceRGB(unit(random), unit(random), unit(random)));
-    shape->setAlpha(alpha);
-    shape->resetBounds();
-    return shape;
-  }
-
-  std::string_view className() const override { return "PVBenchShape"; }
-  void resetBounds() override { bbox_ = outsetRectCopy(box_, maxLineWidth_ / 2); }
-
-  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
-  {
-    drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
-      platform::BezierPath path;
-      switch (kind_) {
-      case Kind::Rect:
-        path = platform::BezierPath::withRect(box_);
-        break;
-      case Kind::Oval:
-        path = platform::BezierPath::withOvalInRect(box_);
-        break;
-      case Kind::Line:
-        path.moveTo({box_.minX(), box_.minY()});
-        path.lineTo({box_.maxX(), box_.maxY()});
-        break;
-      }
-      path.setLineWidth(maxLineWidth_);
-      if (fillColor_) {
-        c.setFillColor(fillColor_->nsColor());
-        c.fillPath(path);
-      }
-      if (strokeColor_) {
-        c.setStrokeColor(strokeColor_->nsColor());
-        c.strokePath(path);
-      }
-    });
-  }
-
-protected:
-  friend class PVGraphic;
-  BenchShape() = default;
-
-private:
-  Kind kind_ = Kind::Rect;
-  platform::Rect box_;
-};
-
-std::unique_ptr<PVDesign> makeDesign()
-{
-  auto design = std::make_unique<PVDesign>(nullptr);
-  for (int i = 1; i < kLayerCount; ++i)
-    design->addLayer();
-  design->graphicsLayer(2)->setLayerAlpha(0.7);
-
-  std::mt19937 random(1234);
-  std::uniform_real_distribution<double> x(0, kA3.width);
-  std::uniform_real_distribution<double> y(0, kA3.height);
-  std::uniform_real_distribution<double> side(4, 60);
-  std::uniform_real_distribution<double> width(0.5, 3);
-  std::uniform_int_distribution<int> kind(0, 2);
-  std::uniform_int_distribution<int> translucent(0, 9);
-  for (int i = 0; i < kGraphicCount; ++i) {
-    const platform::Rect box(x(random), y(random), side(random), side(random));
-    const double alpha = translucent(random) == 0 ? 0.5 : 1;
-    auto shape = BenchShape::make(static_cast<BenchShape::Kind>(kind(random)), box, width(random), alpha, random);
-    design->graphicsLayer(i % kLayerCount)->addGraphic(shape);
-  }
-  return design;
-}
-
 const PVDesign& sharedDesign()
 {
-  static const std::unique_ptr<PVDesign> design = makeDesign();
+  static const std::unique_ptr<PVDesign> design = makeBenchDesign();
   return *design;
 }
 

@@ -10,6 +10,7 @@
 // BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
 // graphics too.
+#include "BenchScene.h"
 #include "HeapCounter.h"
 #include "PlainDrawing.h"
 
@@ -42,161 +43,9 @@
 
 namespace {
 
-constexpr int kLayerCount = 5;
-constexpr int kGroupSize = 4;
-const platform::Size kA3{841.89, 1190.55};
+using namespace bench_scene;
+
 constexpr double kBackingScale = 150.0 / 72.0;
-
-using RGB = std::array<double, 3>;
-
-RGB randomColor(std::mt19937& random)
-{
-  std::uniform_real_distribution<double> unit(0, 1);
-  // Drawn in this order whatever the compiler's order of arguments.
-  const double r = unit(random);
-  const double g = unit(random);
-  return {r, g, unit(random)};
-}
-
-platform::Color deviceColor(const RGB& c) { return platform::Color::deviceRGB(c[0], c[1], c[2]); }
-
-// One graphic of the scene, as numbers: what both our design and the plain
-// drawing are made from.
-struct SceneGraphic {
-  enum Kind { kFilledRect, kFilledStrokedOval, kStrokedPolyline, kGradientRect };
-  Kind kind;
-  platform::Rect box;
-  double lineWidth;
-  RGB fill{};
-  RGB stroke{};
-  std::array<RGB, 2> gradient{};  // the colours at t 0 and 1, from the box's corner to the opposite one
-
-  bool hasFill() const { return kind == kFilledRect || kind == kFilledStrokedOval; }
-  bool hasStroke() const { return kind == kFilledStrokedOval || kind == kStrokedPolyline; }
-
-  platform::BezierPath path() const
-  {
-    switch (kind) {
-    case kFilledRect:
-    case kGradientRect:
-      return platform::BezierPath::withRect(box);
-    case kFilledStrokedOval:
-      return platform::BezierPath::withOvalInRect(box);
-    case kStrokedPolyline:
-      break;
-    }
-    platform::BezierPath polyline;
-    polyline.appendPolygon({{box.minX(), box.minY()}, {box.maxX(), box.midY()}, {box.minX(), box.maxY()}});
-    return polyline;
-  }
-};
-
-SceneGraphic randomSceneGraphic(std::mt19937& random)
-{
-  std::uniform_real_distribution<double> x(0, kA3.width);
-  std::uniform_real_distribution<double> y(0, kA3.height);
-  std::uniform_real_distribution<double> side(4, 60);
-  std::uniform_real_distribution<double> width(0.5, 3);
-  std::uniform_int_distribution<int> kind(0, 9);
-  SceneGraphic g{};
-  const double left = x(random);
-  const double bottom = y(random);
-  const double wide = side(random);
-  g.box = platform::Rect(left, bottom, wide, side(random));
-  g.lineWidth = width(random);
-  const int k = kind(random);
-  if (k < 4) {
-    g.kind = SceneGraphic::kFilledRect;
-    g.fill = randomColor(random);
-  } else if (k < 7) {
-    g.kind = SceneGraphic::kFilledStrokedOval;
-    g.fill = randomColor(random);
-    g.stroke = randomColor(random);
-  } else if (k < 9) {
-    g.kind = SceneGraphic::kStrokedPolyline;
-    g.stroke = randomColor(random);
-  } else {
-    g.kind = SceneGraphic::kGradientRect;
-    g.gradient = {randomColor(random), randomColor(random)};
-  }
-  return g;
-}
-
-// Calls visit(entry, member, graphic) for each of `count` graphics: entry is
-// the number of the top-level entry (on layer entry % kLayerCount), member
-// the graphic's place in its group or -1. Every 10th entry is a group of
-// kGroupSize paths.
-template <class Visit>
-void walkScene(int count, Visit&& visit)
-{
-  std::mt19937 random(1234);
-  int made = 0;
-  for (int entry = 0; made < count; ++entry) {
-    if (entry % 10 == 0 && made + kGroupSize <= count) {
-      for (int j = 0; j < kGroupSize; ++j)
-        visit(entry, j, randomSceneGraphic(random));
-      made += kGroupSize;
-    } else {
-      visit(entry, -1, randomSceneGraphic(random));
-      ++made;
-    }
-  }
-}
-
-// A two-stop axial gradient across the box, made through the file reader as
-// a saved one would be.
-std::shared_ptr<PVGradientFill> gradientOf(const SceneGraphic& g)
-{
-  platform::PlistArray stops;
-  for (int i : {0, 1})
-    stops.emplace_back(platform::PlistDictionary{{"k107", static_cast<double>(i)},
-                                                 {"k108", 0.5},
-                                                 {"k106", true},
-                                                 {"k110", archiveColor(deviceColor(g.gradient[i]))}});
-  platform::PlistDictionary dict{{"k105", true},
-                                 {"k100", static_cast<std::int64_t>(PVGradientFill::kAxial)},
-                                 {"k101", platform::formatC("{%g, %g}", g.box.minX(), g.box.minY())},
-                                 {"k102", platform::formatC("{%g, %g}", g.box.maxX(), g.box.maxY())},
-                                 {"k104", std::move(stops)}};
-  PVContextInfo context;
-  context.documentColorSpace = platform::ColorSpace::genericRGB();
-  return PVGradientFill::loadFromPropertyListRepresentation(dict, context);
-}
-
-std::shared_ptr<PVGraphic> pathGraphicOf(const SceneGraphic& g)
-{
-  PVPathGraphic::Attributes a;
-  a.isNonColorway = true;
-  a.lineWidth = g.lineWidth;
-  a.path = g.path();
-  a.isClosed = g.kind != SceneGraphic::kStrokedPolyline;
-  if (g.hasFill())
-    a.fillColor = deviceColor(g.fill);
-  if (g.hasStroke())
-    a.strokeColor = deviceColor(g.stroke);
-  if (g.kind == SceneGraphic::kGradientRect)
-    a.specialFill = gradientOf(g);
-  return PVPathGraphic::make(a);
-}
-
-void fillDesign(PVDesign& design, int count)
-{
-  for (int i = 1; i < kLayerCount; ++i)
-    design.addLayer();
-  std::shared_ptr<PVGroupGraphic> group;
-  walkScene(count, [&](int entry, int member, const SceneGraphic& g) {
-    std::shared_ptr<PVGraphic> graphic = pathGraphicOf(g);
-    if (member < 0) {
-      design.graphicsLayer(entry % kLayerCount)->addGraphic(graphic);
-      return;
-    }
-    if (member == 0) {
-      group = PVGroupGraphic::make();
-      design.graphicsLayer(entry % kLayerCount)->addGraphic(group);
-    }
-    group->addGraphic(graphic);
-  });
-}
 
 // The same scene as the plain program holds it.
 PlainDrawing plainScene(int count)
@@ -331,15 +180,22 @@ void plainParseAndWrite(const SharedDocument& doc, const std::string& savePath)
 
 constexpr double kMB = 1 << 20;
 
+// Saving the design made in memory; the heap peak is what the save takes
+// beyond the design itself.
 void BM_SaveDocument(benchmark::State& state)
 {
   SharedDocument& doc = shared(static_cast<int>(state.range(0)));
   const std::string path = doc.path + ".save";
+  double peakBytes = 0;
   for (auto _ : state) {
-    if (!doc.document.writeToFile(path))
-      state.SkipWithError("save failed");
+    const Cost cost = costOf([&] {
+      if (!doc.document.writeToFile(path))
+        state.SkipWithError("save failed");
+    });
+    peakBytes = std::max(peakBytes, cost.peakBytes);
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["peak_MB"] = peakBytes / kMB;
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

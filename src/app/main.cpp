@@ -4,12 +4,14 @@
 #include "app/PVApplication.h"
 #include "app/PVApplicationDelegate.h"
 #include "app/PVPreferenceTransformers.h"
+#include "app/PVTestScript.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ int main(int argc, char** argv)
   const std::vector<std::string> documents(argv + 1, argv + argc);
   // Launched from inside the event loop, as a quit asked for while a
   // document's alert is up (SIGTERM) must end that loop too.
-  QTimer::singleShot(0, &qtApplication, [&] { application.launch(delegate, documents); });
-  return QApplication::exec();
+  // A test script (test mode only) starts once the launch is done; it goes
+  // before the application does.
+  std::unique_ptr<PVTestScript> testScript;
+  QTimer::singleShot(0, &qtApplication, [&] {
+    application.launch(delegate, documents);
+    testScript = PVTestScript::startIfAsked(application);
+  });
+  const int status = QApplication::exec();
+  testScript.reset();
+  return status;
 }

@@ -123,10 +123,12 @@ void PVGraphicScrollView::attachGraphicView(PVRulerScrollClient& canvas)
   resetRulerOrigin();
 
   auto& notifications = platform::NotificationCenter::defaultCenter();
-  // The canvas posts as a view; one that posts through another of its bases
-  // is recognised as well.
+  // The canvas posts as the whole object; one that posts as a view or
+  // through another of its bases is recognised as well.
   boundsObserver_ = notifications.addObserver(kBoundsChangedName, nullptr, [this](const platform::Notification& n) {
-    if (graphicView_ && (n.object == attachedCanvasView() || n.object == graphicView_))
+    View* canvasView = attachedCanvasView();
+    if (graphicView_ && (n.object == canvasView || n.object == graphicView_ ||
+                         n.object == dynamic_cast<const void*>(canvasView)))
       resetRulerOrigin();
   });
   unitsObserver_ =

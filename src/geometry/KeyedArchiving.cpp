@@ -511,9 +511,11 @@ std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> 
 
 PlistData archivePath(const BezierPath& path)
 {
-  PackedPathLayout layout{.elements = path.elements().size(), .dashes = path.dashPattern().size()};
-  for (const BezierPath::Element& element : path.elements())
-    layout.points += static_cast<std::size_t>(BezierPath::pointCount(element.kind));
+  // Elements are read in place: a path is saved with every graphic.
+  const BezierPath::Elements& elements = path.elements();
+  PackedPathLayout layout{.elements = elements.size(), .dashes = path.dashPattern().size()};
+  for (std::size_t e = 0; e < elements.size(); ++e)
+    layout.points += static_cast<std::size_t>(BezierPath::pointCount(elements.kind(e)));
   if (!layout.countsFit())
     return {};
 
@@ -532,14 +534,15 @@ PlistData archivePath(const BezierPath& path)
     out.real(v);
   for (double v : path.dashPattern())
     out.real(v);
-  for (const BezierPath::Element& element : path.elements()) {
-    for (int i = 0; i < BezierPath::pointCount(element.kind); ++i) {
-      out.real(element.points[static_cast<std::size_t>(i)].x);
-      out.real(element.points[static_cast<std::size_t>(i)].y);
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    const platform::Point* points = elements.points(e);
+    for (int i = 0; i < BezierPath::pointCount(elements.kind(e)); ++i) {
+      out.real(points[i].x);
+      out.real(points[i].y);
     }
   }
-  for (const BezierPath::Element& element : path.elements())
-    out.byte(static_cast<std::uint8_t>(element.kind));
+  for (std::size_t e = 0; e < elements.size(); ++e)
+    out.byte(static_cast<std::uint8_t>(elements.kind(e)));
   return data;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/plist/PlistTreeWriter.h"
 
 #include <algorithm>
 
@@ -293,29 +294,36 @@ PVDesign::GraphicPtr PVDesign::doTextPickAtPoint(platform::Point point) const
 
 platform::PlistDictionary PVDesign::propertyListRepresentation(PVContextInfo& context) const
 {
-  platform::PlistDictionary dict;
+  return platform::PlistTreeWriter::dictionary(
+      [&](platform::PlistWriter& out) { return propertyListEntries(out, context); });
+}
+
+platform::PlistRefDictionary PVDesign::propertyListEntries(platform::PlistWriter& out, PVContextInfo& context) const
+{
+  platform::PlistRefDictionary dict;
   if (creationLayer_) {
     const std::int64_t creation = indexOfLayer(*creationLayer_);
     if (creation >= 0)
-      dict[kCreationLayerKey] = creation;
+      dict[kCreationLayerKey] = out.write(creation);
   }
-  dict[kLayerCountKey] = numGraphicsLayers();
-  dict[kRepeatCountKey] = static_cast<std::int64_t>(repeats_.size());
-  dict[kColorTableKey] = colorwayManager_->propertyListRepresentation();
+  dict[kLayerCountKey] = out.write(numGraphicsLayers());
+  dict[kRepeatCountKey] = out.write(static_cast<std::int64_t>(repeats_.size()));
+  dict[kColorTableKey] = out.write(colorwayManager_->propertyListRepresentation());
   if (backgroundColor_) {
     const std::int64_t index = colorwayManager_->indexForPVColor(*backgroundColor_);
     if (index >= 0)
-      dict[kBackgroundColorIndexKey] = index;
+      dict[kBackgroundColorIndexKey] = out.write(index);
   }
-  platform::PlistArray layers;
+  std::vector<platform::PlistRef> layers;
+  layers.reserve(graphicsLayers_.size());
   for (const LayerPtr& layer : graphicsLayers_)
-    layers.emplace_back(layer->propertyListRepresentation(context));
-  dict[kLayersKey] = std::move(layers);
+    layers.push_back(out.writeDictionary(layer->propertyListEntries(out, context)));
+  dict[kLayersKey] = out.writeArray(layers);
   platform::PlistArray repeats;
   for (const auto& repeat : repeats_)
     repeats.emplace_back(repeat->propertyListRepresentation());
-  dict[kRepeatsKey] = std::move(repeats);
-  dict[kNewLayerCounterKey] = newLayerCounter_;
+  dict[kRepeatsKey] = out.write(std::move(repeats));
+  dict[kNewLayerCounterKey] = out.write(newLayerCounter_);
   return dict;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/values/Geometry.h"
 #include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/plist/PlistWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -115,6 +116,8 @@ public:
   // Creation layer index, layer count, repeat count, colour table, the
   // background's index in it, layers, repeat settings and layer counter.
   platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
+  // The same entries handed to `out`, the layers' graphics one at a time.
+  platform::PlistRefDictionary propertyListEntries(platform::PlistWriter& out, PVContextInfo& context) const;
   // A design read from the document file's top-level dictionary. Stored
   // structure is checked: a value of the wrong kind reads as absent, entries
   // that cannot be read are skipped and reported in the context, a creation

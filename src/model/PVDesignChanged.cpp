@@ -9,6 +9,17 @@ void postDesignChanged(const PVDesign* design, PVDesignChangeType type, std::sha
   center.post(PVDesignChanged, design, std::move(info));
 }
 
+void postNewGraphic(const PVDesign* design, std::shared_ptr<PVGraphic> graphic, std::shared_ptr<PVDamageArea> area,
+                    platform::NotificationCenter& center)
+{
+  platform::UserInfo info{{PVDesignChangedType, static_cast<int>(PVDesignChangeNewGraphic)}};
+  if (graphic)
+    info.emplace(PVDesignChangedNewGeometry, std::move(graphic));
+  if (area)
+    info.emplace(PVDesignChangedDamageArea, std::move(area));
+  center.post(PVDesignChanged, design, std::move(info));
+}
+
 int designChangeType(const platform::Notification& notification)
 {
   const int* type = notification.userInfoValue<int>(PVDesignChangedType);
@@ -19,4 +30,10 @@ std::shared_ptr<PVDamageArea> designChangeDamageArea(const platform::Notificatio
 {
   const auto* area = notification.userInfoValue<std::shared_ptr<PVDamageArea>>(PVDesignChangedDamageArea);
   return area ? *area : nullptr;
+}
+
+std::shared_ptr<PVGraphic> designChangeNewGraphic(const platform::Notification& notification)
+{
+  const auto* graphic = notification.userInfoValue<std::shared_ptr<PVGraphic>>(PVDesignChangedNewGeometry);
+  return graphic ? *graphic : nullptr;
 }

@@ -49,14 +49,15 @@ std::vector<PVDisplayList::GraphicPtr> PVDesignLayer::allSelectedGraphicsOnLayer
   return selected;
 }
 
-platform::PlistDictionary PVDesignLayer::propertyListRepresentation(PVContextInfo& context) const
+platform::PlistRefDictionary PVDesignLayer::propertyListEntries(platform::PlistWriter& out,
+                                                                PVContextInfo& context) const
 {
-  platform::PlistDictionary dict = PVDisplayList::propertyListRepresentation(context);
-  dict[kLayerNameKey] = layerName_;
-  dict[kLockedKey] = locked_;
-  dict[kVisibleKey] = visible_;
-  dict[kLayerAlphaKey] = layerAlpha_;
-  dict[kLayerBlendModeKey] = layerBlendMode_;
+  platform::PlistRefDictionary dict = PVDisplayList::propertyListEntries(out, context);
+  dict[kLayerNameKey] = out.write(layerName_);
+  dict[kLockedKey] = out.write(locked_);
+  dict[kVisibleKey] = out.write(visible_);
+  dict[kLayerAlphaKey] = out.write(layerAlpha_);
+  dict[kLayerBlendModeKey] = out.write(layerBlendMode_);
   return dict;
 }
 

@@ -46,7 +46,7 @@ public:
 
   // The list's keys and the layer's name, locked, visible, opacity and
   // blend mode.
-  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
+  platform::PlistRefDictionary propertyListEntries(platform::PlistWriter& out, PVContextInfo& context) const override;
   // A stored value of the wrong kind reads as absent: no name, unlocked,
   // hidden, opaque, normal. An opacity outside 0 to 1 is brought into it.
   static std::shared_ptr<PVDesignLayer> loadDesignLayerFromPropertyListRepresentation(

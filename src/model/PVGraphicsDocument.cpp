@@ -5,6 +5,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
@@ -18,6 +19,7 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/plist/OpenedPlist.h"
 #include "platform/plist/PlistSerialization.h"
+#include "platform/plist/PlistTreeWriter.h"
 #include "platform/system/Workspace.h"
 
 #include <algorithm>
@@ -128,7 +130,13 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   if (type != kPellmarkFileType)
     return std::nullopt;
   platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  platform::PlistValue document =
+      platform::PlistTreeWriter::build([this](platform::PlistWriter& out) { return writeDocument(out); });
+  return std::move(*document.asDictionary());
+}
 
+platform::PlistRef PVGraphicsDocument::writeDocument(platform::PlistWriter& out)
+{
   // A fresh context gives this save empty font and arrowhead name sets.
   PVContextInfo context;
   context.progressPanel = progressPanel_;
@@ -136,28 +144,31 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
   beginProgress(0.9 / static_cast<double>(primitiveCount + 1), platform::localized("Saving File:"),
                 actualFilename + ".pl2");
 
-  platform::PlistDictionary dict = design_->propertyListRepresentation(context);
-  dict[kCreatedByKey] = kCreatedBy;
-  dict[kColorModelKey] = documentColorModel_;
-  dict[kColorSpaceKey] = archiveColorSpace(documentColorSpace_);
-  dict[kPrimitiveCountKey] = primitiveCount;
+  // The graphics first: writing them gathers the fonts and arrowheads
+  // that the entries after them list.
+  platform::PlistRefDictionary dict = design_->propertyListEntries(out, context);
+  auto put = [&dict, &out](const char* key, platform::PlistValue value) { dict[key] = out.write(std::move(value)); };
+  put(kCreatedByKey, kCreatedBy);
+  put(kColorModelKey, documentColorModel_);
+  put(kColorSpaceKey, archiveColorSpace(documentColorSpace_));
+  put(kPrimitiveCountKey, primitiveCount);
 
   platform::PlistArray fontNames;
   for (const auto& name : context.fontNamesSet)  // sorted: equal documents give equal files
     fontNames.emplace_back(name);
-  dict[kFontNamesKey] = std::move(fontNames);
+  put(kFontNamesKey, std::move(fontNames));
 
-  dict[kArrowheadsKey] = arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet);
+  put(kArrowheadsKey, arrowheadManager().propertyListForNonSystemArrowHeadsIn(context.arrowNamesSet));
   if (auto swatches = propertyListRepresentationOfSwatches())
-    dict[kSwatchesKey] = std::move(*swatches);
+    put(kSwatchesKey, std::move(*swatches));
 
-  dict[kOrientationKey] = printInfo.orientation;
-  dict[kPaperWidthKey] = printInfo.paperWidth;
-  dict[kPaperHeightKey] = printInfo.paperHeight;
-  dict[kFileTitleKey] = fileTitle;
-  dict[kFileArtistKey] = fileArtist;
-  dict[kFileCopyrightKey] = fileCopyright;
-  dict[kFileCommentsKey] = fileComments;
+  put(kOrientationKey, printInfo.orientation);
+  put(kPaperWidthKey, printInfo.paperWidth);
+  put(kPaperHeightKey, printInfo.paperHeight);
+  put(kFileTitleKey, fileTitle);
+  put(kFileArtistKey, fileArtist);
+  put(kFileCopyrightKey, fileCopyright);
+  put(kFileCommentsKey, fileComments);
 
   platform::PlistArray brushes;
   for (std::size_t slot = 0; slot < documentBrushes_.size(); ++slot) {
@@ -166,26 +177,46 @@ std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListReprese
     brushes.emplace_back(static_cast<std::int64_t>(slot));
     brushes.emplace_back(documentBrushes_[slot]->propertyListRepresentation());
   }
-  dict[kBrushesKey] = std::move(brushes);
-  dict[kViewStateKey] = viewStateToSave().propertyListRepresentation();
-  dict[kFileGenerationKey] = kFileGeneration;
+  put(kBrushesKey, std::move(brushes));
+  put(kViewStateKey, viewStateToSave().propertyListRepresentation());
+  put(kFileGenerationKey, kFileGeneration);
   endProgress();
-  return dict;
+  return out.writeDictionary(dict);
+}
+
+std::uint64_t PVGraphicsDocument::objectEstimate() const
+{
+  // A graphic is its dictionary and a handful of values of its own (its
+  // path's points, a few numbers): some six objects, since keys and most
+  // numbers are shared with other graphics. A document with more starts
+  // again with wider references, which costs at most the writing of the
+  // objects the narrower ones could name (see BinaryPlistWriter). Counted
+  // from what a reopened design has too, so that it saves to the same bytes
+  // again.
+  constexpr std::uint64_t kObjectsPerItem = 6;
+  constexpr std::uint64_t kDocumentObjects = 256;
+  const PVColorwayManager& table = *design_->colorwayManager();
+  const auto items = static_cast<std::uint64_t>(design_->primitiveCount()) +
+                     static_cast<std::uint64_t>(table.numColorsInColorway() * table.numColorways()) +
+                     swatches_.size() + documentBrushes_.size();
+  return kObjectsPerItem * items + kDocumentObjects;
 }
 
 std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std::string& type)
 {
-  auto dict = propertyListRepresentationOfType(type);
-  if (!dict)
+  if (type != kPellmarkFileType)
     return {};
-  auto result = platform::toBinary(platform::PlistValue(std::move(*dict)));
+  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  auto result =
+      platform::toBinary([this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
   return result.ok() ? std::move(result).value() : std::vector<std::uint8_t>{};
 }
 
 platform::Result<void> PVGraphicsDocument::writeToFile(const std::string& path)
 {
-  auto dict = propertyListRepresentationOfType(kPellmarkFileType);
-  return platform::writeBinaryFile(path, platform::PlistValue(std::move(*dict)));
+  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  return platform::writeBinaryFile(
+      path, [this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
 }
 
 bool PVGraphicsDocument::saveDocumentTo(const std::string& path)
@@ -455,7 +486,8 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, pl
   printInfo = {*orientation, *width, *height};
 }
 
-void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems)
+void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,
+                                     platform::ReadBudget& budget)
 {
   documentBrushes_ = {};
   const auto* entries = dict.array(kBrushesKey);
@@ -473,7 +505,7 @@ void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, plat
       continue;
     }
     platform::ProblemReport::Place inBrush(problems, "brush", static_cast<std::size_t>(*slot) + 1);
-    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems);
+    auto brush = PVBrush::brushFromPropertyList(*brushDict, &problems, &budget);
     if (brush)
       documentBrushes_[static_cast<std::size_t>(*slot)] = std::move(brush).value();
     else
@@ -529,7 +561,12 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   else if (dict.value(kFileGenerationKey))
     reportDamaged(problems, "file generation");
 
-  design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  {
+    // The EPS pictures of every layer wait until the whole design is read,
+    // then are converted side by side rather than layer by layer.
+    PVPictureConversionBatch pictures(context);
+    design_ = PVDesign::loadDesignFromPropertyListRepresentation(dict, layers, context, this);
+  }
 
   // Gradient swatches take colours of the design's table, so they are read
   // once the table exists, with it in the context.
@@ -540,7 +577,7 @@ void PVGraphicsDocument::readDesign(const platform::PlistDictionary& dict, const
   } else if (dict.value(kSwatchesKey)) {
     reportDamaged(problems, "list of swatches");
   }
-  readBrushes(dict, problems);
+  readBrushes(dict, problems, context.budget);
   readViewState(dict, problems);
 
   problems.append(context.problems);

@@ -176,6 +176,12 @@ public:
 
 private:
   PVViewState viewStateToSave() const;
+  // Hands the whole file to `out`, graphic by graphic, and answers its top
+  // dictionary; the file's writers run it.
+  platform::PlistRef writeDocument(platform::PlistWriter& out);
+  // How many objects the file is expected to hold at most, so that its
+  // references are sized once.
+  std::uint64_t objectEstimate() const;
   void setPreviewIconOfFile(const std::string& path) const;
   void readFonts(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void readArrowheads(const platform::PlistDictionary& dict, PVContextInfo& context,
@@ -184,7 +190,8 @@ private:
   void readFileInformation(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   PVArrowheadManager& arrowheadManager();
   void readPrintInfo(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
-  void readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
+  void readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,
+                   platform::ReadBudget& budget);
   void readViewState(const platform::PlistDictionary& dict, platform::ProblemReport& problems);
   void beginProgress(double step, const std::string& label1, const std::string& label2);
   void endProgress();

@@ -20,20 +20,25 @@
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/plist/KeyedArchive.h"
+#include "platform/pdf/PDFDocument.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/runtime/ReadBudget.h"
 #include "platform/system/Compression.h"
+#include "platform/system/FileBytes.h"
 #include "platform/system/LimitedChildProcess.h"
 #include "support/PixelTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -149,11 +154,34 @@ protected:
   // A document of `count` copies of `image` placed on its first layer.
   static PlistValue documentPlacing(const Image& image, int count)
   {
+    return documentPlacing(std::vector<Image>(static_cast<std::size_t>(count), image));
+  }
+
+  // A document of `images` placed on its first layer, in order.
+  static PlistValue documentPlacing(const std::vector<Image>& images)
+  {
     PVGraphicsDocument doc;
     ScopedColorwayManager colorTable(doc.design().colorwayManager());
-    for (int i = 0; i < count; ++i)
+    for (const Image& image : images)
       doc.design().graphicsLayer(0)->addGraphic(PVFullColorBitmapGraphic::withImage(image));
     return *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  }
+
+  // A document of `images` placed on its first layer, each of 40 × 30
+  // points, stored without being made into graphics here first: making one
+  // would try a PDF's page, and a reader of the same data would find the
+  // answer kept instead of trying it.
+  static Bytes documentStoring(const std::vector<Image>& images)
+  {
+    const Image stand(Image::withDataRep(DataImageRep{DataImageRep::Kind::PICT, Bytes(600, 0x11), {40, 30}}));
+    PlistValue document = documentPlacing(stand, static_cast<int>(images.size()));
+    std::size_t next = 0;
+    forEachPicture(document, [&](PlistDictionary& picture) {
+      const Bytes archive = archiveImage(images[next++]);
+      picture["k049"] = *platform::compressData(archive);
+      picture["k059"] = static_cast<std::int64_t>(archive.size());
+    });
+    return bytesOf(document);
   }
 
   static Bytes bytesOf(const PlistValue& document) { return platform::toBinary(document).valueOr({}); }
@@ -228,6 +256,36 @@ protected:
     return count;
   }
 
+  // Every picture of `doc` is shown as a placeholder, and saved, each
+  // keeps its data byte for byte: `kinds` counts the pictures of each kind.
+  void expectPlaceholdersSavedUnchanged(PVGraphicsDocument& doc,
+                                        const std::map<DataImageRep::Kind, std::size_t>& kinds)
+  {
+    std::map<DataImageRep::Kind, std::vector<Bytes>> before;
+    for (const auto& graphic : doc.design().graphicsLayer(0)->graphics()) {
+      auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+      ASSERT_TRUE(picture);
+      std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
+      picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
+      EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
+      const auto kind = static_cast<DataImageRep::Kind>(picture->nsImageRepType());
+      ASSERT_TRUE(picture->image().firstDataRep(kind));
+      before[kind].push_back(picture->image().firstDataRep(kind)->data);
+    }
+    PlistValue saved = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+    std::map<DataImageRep::Kind, std::vector<Bytes>> after;
+    forEachPicture(saved, [&](PlistDictionary& dict) {
+      const std::optional<Image> image = storedImage(dict);
+      ASSERT_TRUE(image && image->representations().size() == 1);
+      const auto* rep = std::get_if<DataImageRep>(&image->representations().front());
+      ASSERT_TRUE(rep);
+      after[rep->kind].push_back(rep->data);
+    });
+    EXPECT_EQ(after, before);
+    for (const auto& [kind, count] : kinds)
+      EXPECT_EQ(after[kind].size(), count);
+  }
+
   // Writes the stored corpus when asked to.
   static void keep(const char* name, const Bytes& bytes)
   {
@@ -252,50 +310,106 @@ TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBefore
   struct Case {
     const char* name;
     const Bytes& bytes;
-    std::size_t kept;
+    double side;
+    std::size_t read;
   };
   // Each 4 MB picture charges its rows twice (decompressed, then copied
-  // into the bitmap): four fit in 40 MB.
-  for (const Case& c : {Case{"gigabyte pictures", gigabyte, 0}, Case{"moderate pictures", moderate, 4}}) {
+  // into the bitmap): four fit in 40 MB. The pictures past the budget are
+  // kept unread, shown as placeholders, and saved back as they came.
+  for (const Case& c : {Case{"gigabyte pictures", gigabyte, 16384, 0}, Case{"moderate pictures", moderate, 1024, 4}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(withinCap([&] { return read(c.bytes)->design().graphicsLayer(0)->graphics().size() == c.kept; }));
+    EXPECT_TRUE(withinCap([&] { return read(c.bytes)->design().graphicsLayer(0)->graphics().size() == 12; }));
     const auto doc = read(c.bytes);
-    EXPECT_EQ(doc->design().graphicsLayer(0)->graphics().size(), c.kept);
-    EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use (40 MB in all)"), 12 - c.kept);
+    const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+    ASSERT_EQ(graphics.size(), 12u);
+    EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use (40 MB in all)"), 12 - c.read);
+    std::size_t read = 0;
+    for (const auto& graphic : graphics) {
+      auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+      ASSERT_TRUE(picture);
+      if (!picture->image().representations().empty()) {
+        ++read;
+        continue;
+      }
+      EXPECT_EQ(picture->image().size(), (platform::Size{c.side, c.side})) << "placed at its stored size";
+      std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
+      picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
+      EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
+      PVContextInfo context;
+      const std::shared_ptr<PVGraphic> copy = picture->copyMe();
+      ASSERT_TRUE(copy);
+      EXPECT_EQ(*copy->propertyListRepresentation(context).data("k049"),
+                *picture->propertyListRepresentation(context).data("k049"))
+          << "a copy keeps the unread picture";
+    }
+    EXPECT_EQ(read, c.read);
+
+    PlistValue original = *platform::fromBinary(c.bytes);
+    std::vector<Bytes> stored;
+    forEachPicture(original, [&](PlistDictionary& dict) { stored.push_back(*dict.data("k049")); });
+    PlistValue saved = *doc->propertyListRepresentationOfType(kPellmarkFileType);
+    std::size_t unchanged = 0;
+    forEachPicture(saved, [&](PlistDictionary& dict) {
+      unchanged += std::find(stored.begin(), stored.end(), *dict.data("k049")) != stored.end() ? 1 : 0;
+    });
+    EXPECT_GE(unchanged, 12 - c.read) << "each unread picture is saved as it came";
   }
 }
 
-TEST_F(HostileDocument, EndlessEPSPicturesShareOneTimeAndAreKeptAsPlaceholders)
+TEST_F(HostileDocument, EndlessEPSPicturesAreConvertedSideBySideInOneTimeAndKeptAsPlaceholders)
 {
   const Bytes stored = endlessEPSDocument();
   keep("hostile-three-endless-eps.pm", stored);
-  // Each picture alone could take the whole time; together they take it once.
+  // Each picture alone could take the whole time; converted side by side,
+  // they all take it together, once.
   const BudgetGuard budget({.bytes = ReadBudget::defaultLimits().bytes, .conversionSeconds = 2});
   EXPECT_TRUE(withinCap([&] { return read(stored)->design().graphicsLayer(0)->graphics().size() == 3; }));
   const auto doc = read(stored);
-  const auto& graphics = doc->design().graphicsLayer(0)->graphics();
-  ASSERT_EQ(graphics.size(), 3u);
-  EXPECT_EQ(reportsContaining(*doc, "took too long"), 1u);
-  EXPECT_EQ(reportsContaining(*doc, "time for converting pictures (2 s) has run out"), 2u);
-  for (const auto& graphic : graphics) {
-    auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
-    ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->nsImageRepType(), platform::ImageRepKind::EPS);
-    std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
-    picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
-    EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
-  }
+  EXPECT_EQ(reportsContaining(*doc, "took too long"), 3u);
+  EXPECT_EQ(reportsContaining(*doc, "has run out"), 0u);
+  expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::EPS, 3}});
+}
 
-  // Saved, each picture's EPS comes back byte for byte.
-  PlistValue saved = *doc->propertyListRepresentationOfType(kPellmarkFileType);
-  int pictures = 0;
-  forEachPicture(saved, [&](PlistDictionary& dict) {
-    ++pictures;
-    const std::optional<Image> image = storedImage(dict);
-    ASSERT_TRUE(image && image->firstDataRep(DataImageRep::Kind::EPS));
-    EXPECT_EQ(image->firstDataRep(DataImageRep::Kind::EPS)->data, Bytes(kEndlessEPS.begin(), kEndlessEPS.end()));
-  });
-  EXPECT_EQ(pictures, 3);
+TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)
+{
+  // The pages of two placed PDFs draw for ever; three EPS pictures loop.
+  // The pages are tried as they are read, the EPS pictures converted once
+  // their list is read, all in the document's two seconds: the first trial
+  // takes them all, and the rest find none left. Opening takes the
+  // document's time and little more, instead of a trial or conversion's
+  // full time for each picture.
+  struct TrialLimits {
+    platform::ChildLimits saved = platform::PDFDocument::drawingLimits();
+    // Limits of their own: no trial of another test stands in for these.
+    TrialLimits() { platform::PDFDocument::setDrawingLimits({2, std::uint64_t{500} << 20}); }
+    ~TrialLimits() { platform::PDFDocument::setDrawingLimits(saved); }
+  } trials;
+  const BudgetGuard budget({.bytes = ReadBudget::defaultLimits().bytes, .conversionSeconds = 2});
+  std::vector<Image> pictures;
+  for (const char* name : {"pdf-nested-forms.pdf", "pdf-self-painting-pattern.pdf"}) {
+    const Bytes pdf = platform::readFileBytes((fixturesFolder() / "hostile" / name).string(), 1 << 20).valueOr({});
+    ASSERT_FALSE(pdf.empty()) << name;
+    pictures.push_back(Image::withDataRep(DataImageRep{DataImageRep::Kind::PDF, pdf, {40, 30}}));
+  }
+  const Bytes eps(kEndlessEPS.begin(), kEndlessEPS.end());
+  pictures.insert(pictures.end(), 3, Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, eps, {40, 30}}));
+  const Bytes stored = documentStoring(pictures);
+  keep("hostile-stalling-pdfs-and-eps.pm", stored);
+
+  EXPECT_TRUE(withinCap([&] { return read(stored)->design().graphicsLayer(0)->graphics().size() == 5; }));
+  const auto doc = read(stored);
+  EXPECT_EQ(reportsContaining(*doc, "took too long"), 1u);
+  EXPECT_EQ(reportsContaining(*doc, "time for trying pictures (2 s) has run out"), 1u);
+  EXPECT_EQ(reportsContaining(*doc, "time for converting pictures (2 s) has run out"), 3u);
+  // Converted after the whole list was read, each is reported where it was found.
+  std::vector<std::string> placesOfEPS;
+  for (const platform::Problem& problem : doc->readProblems()) {
+    if (problem.what.find("An EPS picture") != std::string::npos)
+      placesOfEPS.push_back(problem.whereText());
+  }
+  EXPECT_EQ(placesOfEPS, (std::vector<std::string>{"layer 1 \u203a graphic 3", "layer 1 \u203a graphic 4",
+                                                    "layer 1 \u203a graphic 5"}));
+  expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 2}, {DataImageRep::Kind::EPS, 3}});
 }
 
 TEST_F(HostileDocument, RepeatedDamageMakesAShortReport)

@@ -239,6 +239,9 @@ TEST_F(PVGraphicsDocumentTest, TheFileHoldsEveryDocumentKey)
     EXPECT_TRUE(view.value(key)) << key;
   EXPECT_EQ(view.integer("k084"), 3);
 
+  // The file's bytes are written from the same values as the tree.
+  EXPECT_EQ(platform::fromBinary(doc.dataRepresentationOfType(kPellmarkFileType)).valueOr({}), PlistValue(*dict));
+
   // A second save starts with empty name sets.
   auto& top = *doc.design().graphicsLayer(2);
   top.removeGraphic(*top.graphics().at(0));
@@ -628,6 +631,15 @@ TEST_F(PVGraphicsDocumentTest, AFailedSaveLeavesThePreviousFileAndSaysWhy)
   EXPECT_NE(alerts.saveFailures[0].find("no/such/folder"), std::string::npos);
   EXPECT_EQ(doc.filePath(), file);
   EXPECT_EQ(bytesOf(file), before);
+
+  // Found only once the graphics are written: the half-written file goes.
+  fill(doc);
+  doc.fileComments = "\xff";
+  EXPECT_FALSE(doc.saveDocumentTo(file));
+  ASSERT_EQ(alerts.saveFailures.size(), 2u);
+  EXPECT_NE(alerts.saveFailures[1].find("UTF-8"), std::string::npos) << alerts.saveFailures[1];
+  EXPECT_EQ(bytesOf(file), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 // A save killed part-way leaves its hidden temporary file beside the

@@ -501,8 +501,11 @@ PlistDictionary PVBrush::propertyListRepresentation() const
 }
 
 platform::Result<void> PVBrush::loadBrushFromPropertyList(const PlistDictionary& dict,
-                                                          platform::ProblemReport* repairs)
+                                                          platform::ProblemReport* repairs,
+                                                          platform::ReadBudget* budget)
 {
+  platform::ReadBudget ownBudget;
+  platform::ReadBudget& spend = budget ? *budget : ownBudget;
   for (std::string_view key : {kNumHairsKey, kNumShadesKey}) {
     if (!storedCountIsSound(dict, key))
       return platform::Failure{"A brush with an unusable count under \"" + std::string(key) + "\" was refused."};
@@ -531,9 +534,12 @@ platform::Result<void> PVBrush::loadBrushFromPropertyList(const PlistDictionary&
     // Motif graphics belong to no document: a context of their own, with
     // no registry to number them and no colour table, whatever document
     // read this brush is part of.
+    // Its pictures spend the budget of the read all the same.
     PVContextInfo context;
+    context.budget = spend;
     std::shared_ptr<PVDisplayList> list =
         PVDisplayList::loadDisplayListFromPropertyListRepresentation(*motif->asDictionary(), context);
+    spend = context.budget;
     if (repairs) {
       platform::ProblemReport::Place inMotif(*repairs, "motif");
       repairs->append(context.problems);
@@ -547,10 +553,16 @@ platform::Result<void> PVBrush::loadBrushFromPropertyList(const PlistDictionary&
       continue;
     info.erase(key);
     std::optional<Image> image;
+    const std::uint64_t refusalsBefore = spend.refusals();
     if (const platform::PlistData* data = stored->asData())
-      image = unarchiveImage(*data);
+      image = unarchiveImage(*data, &spend);
     if (image)
       info[key] = std::move(*image);
+    else if (spend.refusals() != refusalsBefore)
+      // The images are made again from the brush when it is written.
+      report(repairs, std::string("A stored brush image under \"") + key +
+                          "\" was left out: it would take more memory than a document may use (" +
+                          std::to_string(spend.limits().bytes >> 20) + " MB in all).");
     else
       report(repairs, std::string("A stored brush image under \"") + key + "\" could not be read and was left out.");
   }
@@ -611,10 +623,11 @@ platform::Result<std::shared_ptr<PVBrush>> PVBrush::brushFromFile(const std::str
 }
 
 platform::Result<std::shared_ptr<PVBrush>> PVBrush::brushFromPropertyList(const PlistDictionary& dict,
-                                                                         platform::ProblemReport* repairs)
+                                                                         platform::ProblemReport* repairs,
+                                                                         platform::ReadBudget* budget)
 {
   auto brush = std::make_shared<PVBrush>();
-  if (platform::Result<void> loaded = brush->loadBrushFromPropertyList(dict, repairs); !loaded)
+  if (platform::Result<void> loaded = brush->loadBrushFromPropertyList(dict, repairs, budget); !loaded)
     return loaded.failure();
   return brush;
 }

@@ -24,6 +24,7 @@
 #include "platform/images/Image.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/ProblemReport.h"
+#include "platform/runtime/ReadBudget.h"
 #include "platform/runtime/Result.h"
 
 #include <cstdint>
@@ -73,14 +74,19 @@ public:
   // The dictionary without images, colour and supporting file, the motif as the
   // display list's dictionary: the form documents and brush strokes store.
   platform::PlistDictionary propertyListRepresentation() const;
-  // Replaces the dictionary with a stored one (see loadBrushFromFile).
+  // Replaces the dictionary with a stored one (see loadBrushFromFile). The
+  // brush's images and its motif's pictures are charged to `budget`, the
+  // budget of the document the brush is read with; a brush read on its own
+  // (none given) has a budget of its own.
   platform::Result<void> loadBrushFromPropertyList(const platform::PlistDictionary& dict,
-                                                   platform::ProblemReport* repairs = nullptr);
+                                                   platform::ProblemReport* repairs = nullptr,
+                                                   platform::ReadBudget* budget = nullptr);
 
   static platform::Result<std::shared_ptr<PVBrush>> brushFromFile(const std::string& path,
                                                                   platform::ProblemReport* repairs = nullptr);
   static platform::Result<std::shared_ptr<PVBrush>> brushFromPropertyList(const platform::PlistDictionary& dict,
-                                                                          platform::ProblemReport* repairs = nullptr);
+                                                                          platform::ProblemReport* repairs = nullptr,
+                                                                          platform::ReadBudget* budget = nullptr);
 
   // --- Copies ----------------------------------------------------------------
   // Without motif, name and supporting file, cleaned: what brush strokes keep.

@@ -31,7 +31,7 @@ std::shared_ptr<PVBrush> readStrokeBrush(const platform::PlistDictionary& dict, 
   if (!brushDict)
     return nullptr;
   platform::ProblemReport::Place inBrush(context.problems, "brush");
-  platform::Result<std::shared_ptr<PVBrush>> brush = PVBrush::brushFromPropertyList(*brushDict, &context.problems);
+  platform::Result<std::shared_ptr<PVBrush>> brush = PVBrush::brushFromPropertyList(*brushDict, &context.problems, &context.budget);
   if (!brush) {
     context.reportProblem(brush.error());
     context.reportProblem("The brush of a brush stroke could not be read; the stroke cannot be re-brushed.");

@@ -5,6 +5,7 @@
 #include "graphics/display/PVDisplayListView.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/VectorFunctions.h"
@@ -13,6 +14,7 @@
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/RenderingIntent.h"
+#include "platform/plist/PlistTreeWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -515,13 +517,23 @@ std::optional<platform::Image> PVDisplayList::imageOfListAtFixedSize(
 
 platform::PlistDictionary PVDisplayList::propertyListRepresentation(PVContextInfo& context) const
 {
-  platform::PlistArray entries;
+  return platform::PlistTreeWriter::dictionary(
+      [&](platform::PlistWriter& out) { return propertyListEntries(out, context); });
+}
+
+platform::PlistRefDictionary PVDisplayList::propertyListEntries(platform::PlistWriter& out,
+                                                                PVContextInfo& context) const
+{
+  std::vector<platform::PlistRef> entries;
   entries.reserve(graphicsList_.size());
-  for (const GraphicPtr& graphic : graphicsList_)
-    entries.emplace_back(graphic->propertyListRepresentation(context));
-  platform::PlistDictionary dict;
-  dict[kGraphicsCountKey] = count();
-  dict[kGraphicsEntriesKey] = std::move(entries);
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (out.failed())
+      break;
+    entries.push_back(out.write(graphic->propertyListRepresentation(context)));
+  }
+  platform::PlistRefDictionary dict;
+  dict[kGraphicsCountKey] = out.write(count());
+  dict[kGraphicsEntriesKey] = out.writeArray(entries);
   return dict;
 }
 
@@ -540,6 +552,8 @@ void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::P
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
+  // The list's EPS pictures are converted together once all are read.
+  PVPictureConversionBatch pictures(context);
   for (std::size_t i = 0; i < toRead; ++i) {
     platform::ProblemReport::Place inGraphic(context.problems, "graphic", i + 1);
     GraphicPtr graphic = entries.element(i).read(

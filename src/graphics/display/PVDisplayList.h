@@ -31,6 +31,7 @@
 #include "platform/images/Image.h"
 #include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/plist/PlistWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -183,7 +184,11 @@ public:
 
   // --- Property list -----------------------------------------------------------
   // The number of graphics and their dictionaries, bottom first (GraphicKeys.h).
-  virtual platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
+  platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const;
+  // The same entries, handed to `out` a graphic at a time: each graphic's
+  // dictionary is built, written and let go before the next, so that saving
+  // a large list never holds all of them.
+  virtual platform::PlistRefDictionary propertyListEntries(platform::PlistWriter& out, PVContextInfo& context) const;
   // A new list from a stored one. Entries that cannot be read are skipped
   // and reported in the context; a count beyond the stored entries reads
   // only what is there.

@@ -82,6 +82,22 @@ void PVBitmapGraphic::resetBoundsToRenderedImage()
   setBbox(approximateBboxByRenderingUsingMaximumBbox(maximum));
 }
 
+void PVBitmapGraphic::drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  context.saveGraphicsState();
+  context.setFillColor(platform::Color::deviceWhite(0.9));
+  context.fillRect(rect);
+  platform::BezierPath frame = platform::BezierPath::withRect(rect);
+  frame.moveTo(rect.origin);
+  frame.lineTo({rect.maxX(), rect.maxY()});
+  frame.moveTo({rect.minX(), rect.maxY()});
+  frame.lineTo({rect.maxX(), rect.minY()});
+  frame.setLineWidth(0);
+  context.setStrokeColor(platform::Color::deviceWhite(0.5));
+  context.strokePath(frame);
+  context.restoreGraphicsState();
+}
+
 void PVBitmapGraphic::drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect,
                                        const PVMaskBytes& mask, const platform::Rect& into) const
 {

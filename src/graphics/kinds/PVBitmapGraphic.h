@@ -48,6 +48,11 @@ protected:
   void drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect, const PVMaskBytes& mask,
                         const platform::Rect& into) const;
 
+  // What is shown for a picture that cannot be drawn here (one of a kind
+  // this program does not draw, or not read): a light box with its
+  // diagonals over `rect`.
+  static void drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect);
+
   // Clip flag, transform, bounds, clips, shadow, blend mode and alpha of
   // this graphic given to `copy`, in that order.
   void copyPlacementAndEffectsTo(PVBitmapGraphic& copy) const;

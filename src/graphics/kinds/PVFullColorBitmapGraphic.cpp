@@ -1,5 +1,6 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/GraphicKeys.h"
+#include "graphics/kinds/PVPictureConversionBatch.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
@@ -10,7 +11,6 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <variant>
@@ -47,23 +47,6 @@ bool isUsableImageSize(platform::Size size)
     return std::isfinite(side) && side > 0 && side <= PVFullColorBitmapGraphic::kMaxImagePoints;
   };
   return usable(size.width) && usable(size.height);
-}
-
-// A picture that cannot be drawn here: a light box with its diagonals.
-void drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect)
-{
-  context.saveGraphicsState();
-  context.setFillColor(platform::Color::deviceWhite(0.9));
-  context.fillRect(rect);
-  platform::BezierPath frame = platform::BezierPath::withRect(rect);
-  frame.moveTo(rect.origin);
-  frame.lineTo({rect.maxX(), rect.maxY()});
-  frame.moveTo({rect.minX(), rect.maxY()});
-  frame.lineTo({rect.maxX(), rect.minY()});
-  frame.setLineWidth(0);
-  context.setStrokeColor(platform::Color::deviceWhite(0.5));
-  context.strokePath(frame);
-  context.restoreGraphicsState();
 }
 
 void setInterpolationForQuality(platform::GraphicsContext& context, std::uint64_t quality)
@@ -240,6 +223,7 @@ std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Im
 void PVFullColorBitmapGraphic::takeImage(Image image)
 {
   image_ = std::move(image);
+  unread_.reset();
   kind_ = imageRepTypeOfImage(image_);
   width_ = static_cast<std::int64_t>(image_.size().width);
   height_ = static_cast<std::int64_t>(image_.size().height);
@@ -415,7 +399,15 @@ void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
 {
-  std::shared_ptr<PVFullColorBitmapGraphic> copy = withImage(image_);
+  std::shared_ptr<PVFullColorBitmapGraphic> copy;
+  if (unread_) {
+    copy = create<PVFullColorBitmapGraphic>();
+    copy->takeImage(image_);
+    copy->unread_ = unread_;
+    copy->makeObjectIDMask();
+  } else {
+    copy = withImage(image_);
+  }
   if (!copy)
     return nullptr;
   copyPlacementAndEffectsTo(*copy);
@@ -459,6 +451,11 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
   dict[kHeightKey] = height_;
   dict[kConstantZeroKey] = 0;
   dict[kConstantTrueSecondKey] = true;
+  if (unread_) {
+    dict[kCompressedImageKey] = unread_->compressed;
+    dict[kImageArchiveLengthKey] = unread_->length;
+    return dict;
+  }
   const platform::PlistData archive = archiveImage(image_);
   if (archive.empty()) {
     context.reportProblem("A placed image is too large to be stored and was left out.");
@@ -494,36 +491,41 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     return nullptr;
   }
   // Charged before anything is decompressed: a document that repeats a
-  // picture within each stream's limit is stopped at its total.
-  if (!context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
-    reportOverBudget(context);
-    return nullptr;
+  // picture within each stream's limit is stopped at its total. A picture
+  // past the total is honest data all the same: it is kept unread.
+  std::optional<Image> image;
+  if (context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
+    const platform::Result<std::vector<std::uint8_t>> archive =
+        platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
+    if (!archive) {
+      context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
+      return nullptr;
+    }
+    const std::uint64_t refusalsBefore = context.budget.refusals();
+    image = unarchiveImage(*archive, &context.budget);
+    if (!image && context.budget.refusals() == refusalsBefore) {
+      context.reportProblem("The picture of a placed image could not be read.");
+      return nullptr;
+    }
   }
-  const platform::Result<std::vector<std::uint8_t>> archive =
-      platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
-  if (!archive) {
-    context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
-    return nullptr;
+  if (!image) {
+    if (!graphic->keepUnreadPicture(*data, *length, *width, *height, context))
+      return nullptr;
+  } else {
+    if (image->representations().empty() || !isUsableImageSize(image->size())) {
+      context.reportProblem("The picture of a placed image could not be read.");
+      return nullptr;
+    }
+    graphic->takeImage(std::move(*image));
+    if (graphic->width_ != *width || graphic->height_ != *height) {
+      context.reportProblem("A placed image's stored size disagrees with its picture.");
+      return nullptr;
+    }
+    if (graphic->kind_ == ImageRepKind::PDF) {
+      if (std::string problem = graphic->undrawablePDFProblem(context); !problem.empty())
+        context.reportProblem(std::move(problem));
+    }
   }
-  const std::uint64_t refusalsBefore = context.budget.refusals();
-  std::optional<Image> image = unarchiveImage(*archive, &context.budget);
-  if (!image && context.budget.refusals() != refusalsBefore) {
-    reportOverBudget(context);
-    return nullptr;
-  }
-  if (!image || image->representations().empty() || !isUsableImageSize(image->size())) {
-    context.reportProblem("The picture of a placed image could not be read.");
-    return nullptr;
-  }
-  graphic->takeImage(std::move(*image));
-  if (graphic->width_ != *width || graphic->height_ != *height) {
-    context.reportProblem("A placed image's stored size disagrees with its picture.");
-    return nullptr;
-  }
-  if (graphic->kind_ == ImageRepKind::EPS)
-    graphic->convertEPSSource(context);
-  if (graphic->kind_ == ImageRepKind::PDF)
-    graphic->reportUndrawablePDF(context);
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
   if (!transform)
@@ -531,54 +533,70 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->xform_ = *transform;
   graphic->resetBounds();
   graphic->makeObjectIDMask();
+  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty())
+    PVPictureConversionBatch::convert(graphic, context);
   return graphic;
 }
 
-void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
+std::string PVFullColorBitmapGraphic::undrawablePDFProblem(PVContextInfo& context) const
 {
-  const std::string problem = pdf_ ? pdf_->drawingProblem(0) : "it cannot be opened";
-  if (!problem.empty())
-    context.reportProblem("A PDF picture cannot be drawn (" + problem +
-                          "); it is kept as it was and shown as a placeholder.");
+  const std::string problem = pdf_ ? pdf_->drawingProblem(0, context.budget) : "it cannot be opened";
+  if (problem.empty())
+    return {};
+  return "A PDF picture cannot be drawn (" + problem + "); it is kept as it was and shown as a placeholder.";
 }
 
-void PVFullColorBitmapGraphic::reportOverBudget(PVContextInfo& context)
+bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& compressed, std::int64_t length,
+                                                 std::int64_t width, std::int64_t height, PVContextInfo& context)
 {
-  context.reportProblem("A placed image was left out: its picture would take more memory than a document may use (" +
-                        std::to_string(context.budget.limits().bytes >> 20) + " MB in all).");
+  const platform::Size size{static_cast<double>(width), static_cast<double>(height)};
+  if (!isUsableImageSize(size)) {
+    context.reportProblem("A placed image names an impossible size (" + std::to_string(width) + " by " +
+                          std::to_string(height) + ").");
+    return false;
+  }
+  context.reportProblem("A placed image's picture was not read: it would take more memory than a document may use (" +
+                        std::to_string(context.budget.limits().bytes >> 20) +
+                        " MB in all); it is kept as it was and shown as a placeholder.");
+  takeImage(Image(size));
+  unread_ = UnreadPicture{compressed, length};
+  return true;
 }
 
-void PVFullColorBitmapGraphic::convertEPSSource(PVContextInfo& context)
+std::span<const std::uint8_t> PVFullColorBitmapGraphic::epsSource() const
 {
   const DataImageRep* eps = nullptr;
   for (const platform::ImageRep& rep : image_.representations()) {
     if (const auto* data = std::get_if<DataImageRep>(&rep); data && data->kind == DataImageRep::Kind::EPS)
       eps = data;  // the last one
   }
-  if (!eps)
-    return;
+  return eps ? std::span<const std::uint8_t>(eps->data) : std::span<const std::uint8_t>();
+}
+
+void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScriptConversion> conversion,
+                                              const std::vector<platform::ProblemPlace>& place,
+                                              PVContextInfo& context)
+{
+  const auto report = [&](std::string what) { context.problems.reportAt(place, std::move(what)); };
   // The document's pictures share one time for their conversions, so that
   // many pictures made to stall cost that time once, not each its own.
-  if (!context.budget.conversionTimeLeft()) {
-    context.reportProblem("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
-                          std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
-                          " s) has run out; it is kept as it was and shown as a placeholder.");
+  if (!conversion) {
+    report("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
+           std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
+           " s) has run out; it is kept as it was and shown as a placeholder.");
     return;
   }
-  platform::PostScriptConverter::Limits limits;
-  limits.seconds = context.budget.conversionSecondsFor(limits.seconds);
-  const auto start = std::chrono::steady_clock::now();
-  const platform::PostScriptConversion conversion = platform::PostScriptConverter(limits).convertData(eps->data);
-  context.budget.spendConversionSeconds(
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  platform::Result<Image> pdf =
-      conversion ? platform::imageWithPDFData(*conversion) : platform::Result<Image>(conversion.failure());
+  platform::Result<Image> pdf = *conversion ? platform::imageWithPDFData(std::move(*conversion).value())
+                                            : platform::Result<Image>(conversion->failure());
   if (!pdf) {
-    context.reportProblem("An EPS picture could not be turned into PDF (" + pdf.error() +
-                          "); it is kept as it was and shown as a placeholder.");
+    report("An EPS picture could not be turned into PDF (" + pdf.error() +
+           "); it is kept as it was and shown as a placeholder.");
     return;
   }
   // The placement was made for the EPS picture's size.
   pdf->setSize(image_.size());
   takeImage(std::move(*pdf));
+  if (std::string problem = undrawablePDFProblem(context); !problem.empty())
+    report(std::move(problem));
+  makeObjectIDMask();
 }

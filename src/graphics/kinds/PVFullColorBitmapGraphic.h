@@ -12,19 +12,23 @@
 //
 // PICT pictures cannot be drawn here: they are kept, written back as they
 // were and shown as a placeholder. So are EPS pictures that Ghostscript
-// could not turn into PDF when a document was read.
+// could not turn into PDF when a document was read, and pictures the
+// reader's budget had no room for: those are kept as stored, unread.
 
 #include "graphics/kinds/BitmapMasks.h"
 #include "graphics/kinds/PVBitmapGraphic.h"
 
 #include "platform/images/Image.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/PostScriptConverter.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The kind of the image's first representation of a known kind (0 bitmap,
 // 1 PDF, 2 PICT, 3 EPS); a bitmap for an image without representations.
@@ -115,15 +119,33 @@ private:
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
   void makeObjectIDMask();
-  // An EPS source read from a document becomes a PDF image, in the time
-  // the document's budget has left; on failure the EPS stays, reported.
-  void convertEPSSource(PVContextInfo& context);
-  static void reportOverBudget(PVContextInfo& context);
+  friend class PVPictureConversionBatch;
+  // The data of the EPS source (its last EPS representation).
+  std::span<const std::uint8_t> epsSource() const;
+  // An EPS source read from a document becomes the PDF it was converted
+  // to; without one (it failed, or the time ran out before it could start:
+  // nothing) the EPS stays, reported at `place`.
+  void takeConversion(std::optional<platform::PostScriptConversion> conversion,
+                      const std::vector<platform::ProblemPlace>& place, PVContextInfo& context);
+  // A picture the document's budget has no room for keeps its stored data
+  // unread and is shown as a placeholder of its stored size; the reader
+  // says so. False when that size is unusable.
+  bool keepUnreadPicture(const platform::PlistData& compressed, std::int64_t length, std::int64_t width,
+                         std::int64_t height, PVContextInfo& context);
   // A PDF picture poppler cannot open, or whose page failed its trial
-  // drawing, is kept and shown as a placeholder; the reader says so.
-  void reportUndrawablePDF(PVContextInfo& context) const;
+  // drawing (in the time the read's budget has left), is kept and shown as
+  // a placeholder: what the reader says of it; empty when it is drawn.
+  std::string undrawablePDFProblem(PVContextInfo& context) const;
+
+  // A stored picture left unread: its compressed archive and the archive's
+  // length, written back as they came.
+  struct UnreadPicture {
+    platform::PlistData compressed;
+    std::int64_t length = 0;
+  };
 
   platform::Image image_;
+  std::optional<UnreadPicture> unread_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
   platform::PDFDocumentRef pdf_;  // the PDF source, opened once
   PVMaskBytes idMask_;

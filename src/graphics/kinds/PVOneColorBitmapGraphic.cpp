@@ -110,6 +110,7 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::copyMe()
   auto copy = create<PVOneColorBitmapGraphic>();
   copy->mask_ = mask_;
   copy->idMask_ = idMask_;
+  copy->unreadMask_ = unreadMask_;
   copy->setIsNonColorway(isNonColorway());
   // Within its own colour table the copy shares the very table colour: a
   // look-up by value could land on another entry of the same colour.
@@ -159,8 +160,12 @@ void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const P
   const bool useLayer = (hasShadow() && (hasClips() || blendMode_ != 0)) || alpha_ < 1;
   drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
-    c.setFillColor(paintColor());
     const platform::Rect into(0, 0, static_cast<double>(mask_.width), static_cast<double>(mask_.height));
+    if (unreadMask_) {
+      drawPlaceholder(c, into);
+      return;
+    }
+    c.setFillColor(paintColor());
     // Quality 4 draws as 3: the menu offers it, and a stencil must not vanish.
     switch (PVSettingsHub::shared().renderingQuality()) {
     case 0:
@@ -195,6 +200,10 @@ void PVOneColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 {
   if (!isVisible() || !context.fp)
     return;
+  if (unreadMask_) {
+    writeEmptyProcedure(context, "A stencil whose mask was not read cannot be written to PostScript.");
+    return;
+  }
   const platform::Result<std::vector<std::uint8_t>> compressed = platform::compressData(idMask_.bytes);
   if (!compressed) {
     writeEmptyProcedure(context, "A stencil could not be compressed for PostScript.");
@@ -230,7 +239,9 @@ platform::PlistDictionary PVOneColorBitmapGraphic::propertyListRepresentation(PV
   dict[kMaskWidthKey] = mask_.width;
   dict[kMaskHeightKey] = mask_.height;
   dict[kMaskBytesPerRowKey] = mask_.bytesPerRow;
-  if (std::optional<platform::PlistData> compressed = compressForStoring(mask_.bytes, context, "stencil mask"))
+  if (unreadMask_)
+    dict[kCompressedMaskKey] = *unreadMask_;
+  else if (std::optional<platform::PlistData> compressed = compressForStoring(mask_.bytes, context, "stencil mask"))
     dict[kCompressedMaskKey] = std::move(*compressed);
   dict[kXformKey] = archiveTransform(xform_);
   return dict;
@@ -257,19 +268,26 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
     return nullptr;
   }
   // The grey rows and the mask made of them, charged before either is made.
-  if (!context.budget.chargeBytes(std::uint64_t{2} * *length)) {
-    context.reportProblem("A stencil was left out: its mask would take more memory than a document may use (" +
-                          std::to_string(context.budget.limits().bytes >> 20) + " MB in all).");
-    return nullptr;
+  // A mask past the document's total is honest data all the same: it is
+  // kept unread.
+  if (context.budget.chargeBytes(std::uint64_t{2} * *length)) {
+    const platform::Result<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, *length);
+    std::optional<PVMaskBytes> mask =
+        bytes ? createLuminanceMaskFromGreyBytes(*width, *height, *bytesPerRow, *bytes) : std::nullopt;
+    if (!mask) {
+      context.reportProblem("The mask of a stencil is damaged (" + bytes.error() + ").");
+      return nullptr;
+    }
+    graphic->takeMask(std::move(*mask));
+  } else {
+    context.reportProblem("A stencil's mask was not read: it would take more memory than a document may use (" +
+                          std::to_string(context.budget.limits().bytes >> 20) +
+                          " MB in all); it is kept as it was and shown as a placeholder.");
+    graphic->mask_ = PVMaskBytes{*width, *height, *bytesPerRow, 8, {}};
+    // Picked anywhere in its box: one painted pixel over all of it.
+    graphic->idMask_ = createThresholdMaskFromBytes(PVMaskBytes{1, 1, 1, 8, {0}}, kIDMaskThreshold);
+    graphic->unreadMask_ = *data;
   }
-  const platform::Result<std::vector<std::uint8_t>> bytes = platform::uncompressData(*data, *length, *length);
-  std::optional<PVMaskBytes> mask =
-      bytes ? createLuminanceMaskFromGreyBytes(*width, *height, *bytesPerRow, *bytes) : std::nullopt;
-  if (!mask) {
-    context.reportProblem("The mask of a stencil is damaged (" + bytes.error() + ").");
-    return nullptr;
-  }
-  graphic->takeMask(std::move(*mask));
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
   if (!transform)

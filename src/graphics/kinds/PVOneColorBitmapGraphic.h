@@ -82,4 +82,8 @@ private:
 
   PVMaskBytes mask_;
   PVMaskBytes idMask_;
+  // The compressed rows of a mask the reader's budget had no room for,
+  // written back as they came; `mask_` then holds only the sizes, and the
+  // stencil shows a placeholder of them.
+  std::optional<platform::PlistData> unreadMask_;
 };

@@ -110,7 +110,6 @@ void PVGradientFill::commonFinishInit()
   if (!gradientColors_.empty() && !gradientColors_.front()->isNonColorway())
     resetPVColorNotifications();
   resetColorComponents();
-  resetShading();
 }
 
 Color PVGradientFill::colorInFillSpace(const Color& color) const
@@ -125,19 +124,16 @@ void PVGradientFill::setGradientType(std::uint64_t type)
   if (type == gradientType_)
     return;
   gradientType_ = type;
-  resetShading();
 }
 
 void PVGradientFill::setStartPoint(Point p)
 {
   startPoint_ = throughInverse(xform_, p);
-  resetShading();
 }
 
 void PVGradientFill::setEndPoint(Point p)
 {
   endPoint_ = throughInverse(xform_, p);
-  resetShading();
 }
 
 void PVGradientFill::setStartAndEndPointsFromRect(const Rect& rect)
@@ -153,13 +149,11 @@ void PVGradientFill::setStartAndEndPointsFromRect(const Rect& rect, double angle
   fittedPoints(rect, isRadial(), angle, start, end);
   startPoint_ = throughInverse(xform_, start);
   endPoint_ = throughInverse(xform_, end);
-  resetShading();
 }
 
 void PVGradientFill::xformMe(const AffineTransform& t)
 {
   xform_.appendTransform(t);
-  resetShading();
 }
 
 // --- Copies and comparison -----------------------------------------------------------
@@ -205,7 +199,7 @@ void PVGradientFill::drawShading(GraphicsContext& context) const
 {
   context.saveGraphicsState();
   context.concatTransform(xform_);
-  context.drawShading(shading_);
+  context.drawShading(shading());
   context.restoreGraphicsState();
 }
 
@@ -252,7 +246,6 @@ void PVGradientFill::drawInRect(GraphicsContext& context, const Rect& rect)
 {
   std::shared_ptr<PVGradientFill> swatch = _stupidRGBWorkAroundGradient();
   fittedPoints(rect, isRadial(), angleOf(startPoint_, endPoint_), swatch->startPoint_, swatch->endPoint_);
-  swatch->resetShading();
   context.saveGraphicsState();
   context.clipToRect(rect);
   swatch->drawShading(context);
@@ -284,26 +277,10 @@ void PVGradientFill::drawDiagonalSplitSwatch(GraphicsContext& context, const Rec
 
 void PVGradientFill::drawAsAxialVerticalStripInRect(GraphicsContext& context, const Rect& rect)
 {
-  const std::uint64_t type = gradientType_;
-  const Point start = startPoint_;
-  const Point end = endPoint_;
-  const AffineTransform xform = xform_;
-
-  gradientType_ = kAxial;
-  xform_ = AffineTransform();
-  startPoint_ = Point{rect.midX(), rect.minY()};
-  endPoint_ = Point{rect.midX(), rect.maxY()};
-  resetShading();
   context.saveGraphicsState();
   context.clipToRect(rect);
-  drawShading(context);
+  context.drawShading(shadingOf(kAxial, Point{rect.midX(), rect.minY()}, Point{rect.midX(), rect.maxY()}));
   context.restoreGraphicsState();
-
-  gradientType_ = type;
-  startPoint_ = start;
-  endPoint_ = end;
-  xform_ = xform;
-  resetShading();
 }
 
 std::shared_ptr<PVGradientFill> PVGradientFill::_stupidRGBWorkAroundGradient() const
@@ -358,16 +335,22 @@ void PVGradientFill::resetColorComponents()
   *interpolationFunctionInfo_ = std::move(info);
 }
 
-void PVGradientFill::resetShading()
+platform::Shading PVGradientFill::shading() const
 {
+  return shadingOf(gradientType_, startPoint_, endPoint_);
+}
+
+platform::Shading PVGradientFill::shadingOf(std::uint64_t type, Point start, Point end) const
+{
+  // The function shares the record, so a shading that a context keeps (a
+  // recording, a PDF page) stays valid when the fill changes or goes.
   platform::ShadingFunction function = [info = interpolationFunctionInfo_](double t, std::span<double> out) {
     ::evaluateGradientFunction(*info, t, out);
   };
-  if (isRadial())
-    shading_ = platform::Shading::radial(startPoint_, 0, startPoint_, distanceBetweenPoints(startPoint_, endPoint_),
-                                         nsColorSpace_, std::move(function), true, true);
-  else
-    shading_ = platform::Shading::axial(startPoint_, endPoint_, nsColorSpace_, std::move(function), true, true);
+  if (type != kAxial)
+    return platform::Shading::radial(start, 0, start, distanceBetweenPoints(start, end), nsColorSpace_,
+                                     std::move(function), true, true);
+  return platform::Shading::axial(start, end, nsColorSpace_, std::move(function), true, true);
 }
 
 // --- Colour spaces and colorways -----------------------------------------------------
@@ -458,7 +441,6 @@ void PVGradientFill::resetPVColorNotifications()
 void PVGradientFill::colorwayChanged()
 {
   resetColorComponents();
-  resetShading();
 }
 
 // --- Stops ---------------------------------------------------------------------------
@@ -466,7 +448,6 @@ void PVGradientFill::colorwayChanged()
 void PVGradientFill::stopsChanged()
 {
   resetColorComponents();
-  resetShading();
   // The stops may hold other table colours now.
   if (!isNonColorway_)
     resetPVColorNotifications();
@@ -482,7 +463,6 @@ void PVGradientFill::setEqualMixFraction(double fraction, PVGradientColor& stop)
 {
   stop.setEqualMixFraction(fraction);
   resetColorComponents();
-  resetShading();
 }
 
 void PVGradientFill::setEqualMixFractionForEndColor(double fraction)
@@ -501,7 +481,6 @@ void PVGradientFill::setTValue(double t, PVGradientColor& stop)
   stop.setTValue(t);
   sortColorsByT();
   resetColorComponents();
-  resetShading();
 }
 
 void PVGradientFill::setColor(const Color& color, PVGradientColor& stop)

@@ -3,9 +3,10 @@
 // through the graphics context's shading with our own colour function.
 //
 // The points are stored in the fill's own coordinates; `xform` maps them to
-// the graphic's, so transforming a graphic only appends to it. The shading
-// and its colour function are rebuilt after every change, so drawing is
-// cheap between changes. A colorway fill watches its stops' table colours
+// the graphic's, so transforming a graphic only appends to it. The colour
+// function's record is rebuilt after every change of the stops, so drawing
+// is cheap between changes; the shading itself is made for each drawing,
+// since keeping one cost every gradient graphic its bytes. A colorway fill watches its stops' table colours
 // and their table: an edited colour or a colorway switch recolours it.
 
 #include "graphics/paint/GradientFunction.h"
@@ -74,7 +75,7 @@ public:
 
   void xformMe(const platform::AffineTransform& t) override;
   const platform::AffineTransform& xform() const { return xform_; }
-  // Identity; the shading is not rebuilt.
+  // Identity.
   void clearXform() { xform_ = platform::AffineTransform(); }
 
   // --- Copies and comparison -------------------------------------------------
@@ -115,7 +116,7 @@ public:
   // followed by alpha, written into `out`.
   void evaluateGradientFunction(double t, std::span<double> out) const;
   // The shading drawMe() paints, in the fill's own coordinates.
-  const platform::Shading& shading() const { return shading_; }
+  platform::Shading shading() const;
 
   // --- Colour spaces and colorways ---------------------------------------------
   const platform::ColorSpacePtr& colorSpace() const { return nsColorSpace_; }
@@ -136,7 +137,6 @@ public:
   void colorwayChanged();
 
   void resetColorComponents();
-  void resetShading();
 
   // --- Stops -----------------------------------------------------------------
   const std::vector<std::shared_ptr<PVGradientColor>>& gradientColors() const { return gradientColors_; }
@@ -181,6 +181,9 @@ private:
 
   // The shading through xform into `context`.
   void drawShading(platform::GraphicsContext& context) const;
+  // The shading of the stops from `start` to `end` in the fill's own
+  // coordinates, axial or radial by `type`.
+  platform::Shading shadingOf(std::uint64_t type, platform::Point start, platform::Point end) const;
 
   void setColorSpace(const platform::ColorSpacePtr& space);
   void commonFinishInit();
@@ -192,7 +195,6 @@ private:
   platform::Point endPoint_;
   std::uint64_t gradientType_ = kAxial;
   std::vector<std::shared_ptr<PVGradientColor>> gradientColors_;
-  platform::Shading shading_;
   platform::ColorSpacePtr nsColorSpace_;
   std::int64_t numComponents_ = 4;
   platform::AffineTransform xform_;

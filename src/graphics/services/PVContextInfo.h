@@ -12,7 +12,8 @@
 //
 // A document read spends one budget (`budget`): the bytes its pictures
 // decompress to and their pixels, and the time their conversions take,
-// counted across all of them.
+// counted across all of them. Its EPS pictures are converted side by side
+// once their list is read (PVPictureConversionBatch).
 //
 // Readers of files meet damaged and foreign data. What they skip or repair
 // they note in `problems`, so the user sees one report at the end instead
@@ -35,7 +36,15 @@
 
 class PVArrowheadManager;
 class PVColorwayManager;
+class PVFullColorBitmapGraphic;
 class PVObjectSerialNumRegistry;
+
+// An EPS picture read while a PVPictureConversionBatch is open, waiting for
+// its conversion, and the place it was found in.
+struct PVWaitingConversion {
+  std::shared_ptr<PVFullColorBitmapGraphic> picture;
+  std::vector<platform::ProblemPlace> place;
+};
 
 struct PVContextInfo {
   // "DocumentColorSpace": the colour space of the document being read; none
@@ -47,6 +56,10 @@ struct PVContextInfo {
   // Reading: what the pictures read may still take, of the process's
   // default limits unless the reader sets others.
   platform::ReadBudget budget{};
+  // Reading: the EPS pictures waiting to be converted together when the
+  // outermost of the open batches closes, and how many batches are open.
+  std::vector<PVWaitingConversion> waitingConversions{};
+  int openConversionBatches = 0;
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
   // Reading: the table stored colour indexes name and colorway colours are

@@ -161,6 +161,95 @@ struct Target {
   }
 };
 
+// Past this many pixels a shape is painted straight, whatever the clip.
+constexpr double kMaxShapeMaskPixels = 16.0 * 1024 * 1024;
+
+DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, double y1)
+{
+  DeviceBox box{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (auto [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}}) {
+    cairo_user_to_device(cr, &x, &y);
+    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+  }
+  return box;
+}
+
+// Where cairo paints a shape that the clip cuts through, it builds the
+// shape's outline only as far as the clip reaches, and the edges it cuts
+// come out a little differently: a shape repaired under a small clip would
+// not match what a full redraw shows. On pixels, such a shape is therefore
+// made into a coverage mask of its own whole box, which no clip limits,
+// and the mask is painted under the clip. Shapes inside the clip, vector
+// output, unbounded operators and huge shapes are painted directly.
+// Answers false when the shape is left to the caller.
+bool paintCutShapeThroughMask(const Target& t, bool stroke)
+{
+  cairo_t* cr = t.cr;
+  const bool bounded = t.op == CAIRO_OPERATOR_OVER || t.op >= CAIRO_OPERATOR_MULTIPLY;
+  if (!bounded || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  double x0, y0, x1, y1;
+  if (stroke)
+    cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+  else
+    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  const double w = box.x1 - box.x0;
+  const double h = box.y1 - box.y0;
+  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w * h > kMaxShapeMaskPixels ||
+      std::abs(box.x0) > 1e9 || std::abs(box.y0) > 1e9)
+    return false;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox clip = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
+  if (box.x0 >= clip.x0 && box.y0 >= clip.y0 && box.x1 <= clip.x1 && box.y1 <= clip.y1)
+    return false;  // nothing is cut
+
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+  cairo_surface_set_device_offset(mask, -box.x0, -box.y0);
+  cairo_t* mcr = cairo_create(mask);
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_set_matrix(mcr, &m);
+  cairo_path_t* path = cairo_copy_path(cr);
+  cairo_append_path(mcr, path);
+  cairo_path_destroy(path);
+  cairo_set_antialias(mcr, cairo_get_antialias(cr));
+  cairo_set_tolerance(mcr, cairo_get_tolerance(cr));
+  if (stroke) {
+    cairo_set_line_width(mcr, cairo_get_line_width(cr));
+    cairo_set_line_cap(mcr, cairo_get_line_cap(cr));
+    cairo_set_line_join(mcr, cairo_get_line_join(cr));
+    cairo_set_miter_limit(mcr, cairo_get_miter_limit(cr));
+    const int dashes = cairo_get_dash_count(cr);
+    std::vector<double> dash(static_cast<std::size_t>(dashes));
+    double phase = 0;
+    if (dashes > 0)
+      cairo_get_dash(cr, dash.data(), &phase);
+    cairo_set_dash(mcr, dash.data(), dashes, phase);
+    cairo_stroke(mcr);
+  } else {
+    cairo_set_fill_rule(mcr, cairo_get_fill_rule(cr));
+    cairo_fill(mcr);
+  }
+  cairo_destroy(mcr);
+  cairo_surface_flush(mask);
+
+  cairo_new_path(cr);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_mask_surface(cr, mask, 0, 0);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+  return true;
+}
+
+void strokeCurrentPath(const Target& t)
+{
+  if (!paintCutShapeThroughMask(t, true))
+    cairo_stroke(t.cr);
+}
+
 // Paints the current path of the target. Source-in would clear outside the
 // shape in cairo; clipping first keeps it to the shape as the platform does.
 void fillCurrentPath(const Target& t)
@@ -170,7 +259,7 @@ void fillCurrentPath(const Target& t)
     cairo_clip(t.cr);
     cairo_paint(t.cr);
     cairo_restore(t.cr);
-  } else {
+  } else if (!paintCutShapeThroughMask(t, false)) {
     cairo_fill(t.cr);
   }
 }
@@ -569,7 +658,7 @@ void CairoGraphicsContext::strokePath(const BezierPath& path)
       cairo_stroke(t.cr);
       cairo_restore(t.cr);
     } else {
-      cairo_stroke(t.cr);
+      strokeCurrentPath(t);
     }
   });
 }

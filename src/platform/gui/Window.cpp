@@ -998,12 +998,16 @@ void Window::scrollViewRect(View& view, const Rect& r, Size delta)
   const double dy = -(b.y - a.y) * s;  // rows run downwards
   const Rect inWindow = view.convertRectToView(area, nullptr);
   const QRect source = deviceRectOf(inWindow);
-  const bool whole = std::abs(dx - std::round(dx)) < 1e-6 && std::abs(dy - std::round(dy)) < 1e-6;
+  // Conversions through a zoomed view's bounds leave a hair of rounding on
+  // numbers that are whole.
+  const auto isWhole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  const bool whole = isWhole(dx) && isWhole(dy);
   const Rect deviceExact(inWindow.minX() * s, inWindow.minY() * s, inWindow.width() * s, inWindow.height() * s);
   // Under a fractional backing scale whole points are not whole pixels, and
   // edges drawn across pixel boundaries would move with their blend.
   const bool wholeScale = std::abs(s - std::round(s)) < 1e-9;
-  const bool aligned = wholeScale && whole && integralRect(deviceExact) == deviceExact;
+  const bool aligned = wholeScale && whole && isWhole(deviceExact.minX()) && isWhole(deviceExact.minY()) &&
+                       isWhole(deviceExact.maxX()) && isWhole(deviceExact.maxY());
   if (!aligned) {
     // Pixels cannot move by part of a pixel: draw the area again instead.
     view.setNeedsDisplayInRect(area);

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <cairo.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -236,6 +237,16 @@ void PDFDocument::setDrawingLimits(ChildLimits limits)
 
 std::string PDFDocument::drawingProblem(int pageIndex) const
 {
+  return problemOf(pageIndex, nullptr);
+}
+
+std::string PDFDocument::drawingProblem(int pageIndex, ReadBudget& budget) const
+{
+  return problemOf(pageIndex, &budget);
+}
+
+std::string PDFDocument::problemOf(int pageIndex, ReadBudget* budget) const
+{
   if (!pageSize(pageIndex))
     return "the PDF has no such page";
   std::lock_guard lock(problemsMutex_);
@@ -243,24 +254,35 @@ std::string PDFDocument::drawingProblem(int pageIndex) const
     problems_.resize(pages_.size());
   std::optional<std::string>& problem = problems_[static_cast<std::size_t>(pageIndex)];
   if (!problem)
-    problem = tryDrawing(pageIndex);
+    problem = tryDrawing(pageIndex, budget);
   return *problem;
 }
 
-std::string PDFDocument::tryDrawing(int pageIndex) const
+std::string PDFDocument::tryDrawing(int pageIndex, ReadBudget* budget) const
 {
-  const ChildLimits limits = drawingLimits();
-  const TrialAnswers::Key key{digestOf(data_), pageIndex, limits.seconds, limits.memoryBytes};
+  const ChildLimits full = drawingLimits();
+  const TrialAnswers::Key key{digestOf(data_), pageIndex, full.seconds, full.memoryBytes};
   if (std::optional<std::string> known = TrialAnswers::shared().find(key))
     return *known;
+  ChildLimits limits = full;
+  if (budget) {
+    if (!budget->conversionTimeLeft())
+      return "the document's time for trying pictures (" +
+             std::to_string(std::lround(budget->limits().conversionSeconds)) + " s) has run out";
+    limits.seconds = budget->conversionSecondsFor(full.seconds);
+  }
   auto* document = static_cast<PopplerDocument*>(document_);
   const Size size = *pageSize(pageIndex);
+  const auto start = std::chrono::steady_clock::now();
   const ChildOutcome outcome = runInLimitedChild(
       [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
+  if (budget)
+    budget->spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);
-  // A trial that could not start says nothing about the page: the next
-  // document of the same data tries again.
-  if (outcome.started)
+  // A trial that could not start says nothing about the page, nor does one
+  // stopped early for want of the document's time: the next document of
+  // the same data tries again.
+  if (outcome.started && !(outcome.timedOut && limits.seconds < full.seconds))
     TrialAnswers::shared().keep(key, answer);
   return answer;
 }

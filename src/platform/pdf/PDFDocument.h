@@ -10,6 +10,7 @@
 // process under time and memory limits, before it is first drawn here; a
 // page that fails the trial is never drawn, and drawingProblem() says why.
 
+#include "platform/runtime/ReadBudget.h"
 #include "platform/runtime/Result.h"
 #include "platform/values/Geometry.h"
 #include "platform/images/Image.h"
@@ -54,6 +55,11 @@ public:
   // The first call for a page runs its trial; the answer is kept, for this
   // document and for every other holding the same data.
   std::string drawingProblem(int pageIndex) const;
+  // As above, the trial taking its time from the time `budget` has left
+  // for the pictures of a document: a document of many pages made to stall
+  // spends that time once, not ten seconds a page. With none left the page
+  // is not tried, and not drawn.
+  std::string drawingProblem(int pageIndex, ReadBudget& budget) const;
 
   // The limits of the trials: the longest a page may take to draw and the
   // memory it may take. Far beyond what honest pages need.
@@ -74,7 +80,8 @@ private:
   // the page's top-left corner at the origin, y down, in points; nothing
   // when the page has a drawing problem.
   void renderPage(void* cairoContext, int pageIndex) const;
-  std::string tryDrawing(int pageIndex) const;
+  std::string problemOf(int pageIndex, ReadBudget* budget) const;
+  std::string tryDrawing(int pageIndex, ReadBudget* budget) const;
 
   std::vector<std::uint8_t> data_;
   std::vector<Page> pages_;

@@ -8,6 +8,7 @@
 #include <ghostscript/gserrors.h>
 #include <ghostscript/iapi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,42 +89,9 @@ std::optional<TemporaryFolder> conversionFolder()
   return TemporaryFolder::create("conversion", *folder);
 }
 
-}  // namespace
-
-PostScriptConversion PostScriptConverter::convertFile(const std::string& path) const
+std::vector<std::string> ghostscriptArguments(const std::string& inputPath, const std::string& outputPath)
 {
-  std::error_code error;
-  // An absolute path cannot be taken for one of Ghostscript's switches.
-  const std::filesystem::path input = std::filesystem::absolute(path, error);
-  if (error || !std::filesystem::is_regular_file(input, error))
-    return failure("cannot read the PostScript file " + path);
-  const std::optional<TemporaryFolder> work = conversionFolder();
-  if (!work)
-    return failure("no temporary folder for the conversion");
-  return run(input.string(), work->path());
-}
-
-PostScriptConversion PostScriptConverter::convertData(std::span<const std::uint8_t> data) const
-{
-  if (data.empty())
-    return failure("the PostScript data is empty");
-  const std::optional<TemporaryFolder> work = conversionFolder();
-  if (!work)
-    return failure("no temporary folder for the conversion");
-  const std::string input = work->path() + "/input.eps";
-  {
-    std::ofstream out(input, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!out)
-      return failure("cannot write the PostScript data for the conversion");
-  }
-  return run(input, work->path());
-}
-
-PostScriptConversion PostScriptConverter::run(const std::string& inputPath, const std::string& workFolder) const
-{
-  const std::string outputPath = workFolder + "/converted.pdf";
-  std::vector<std::string> arguments = {
+  return {
       "pellmark-postscript",
       "-dSAFER",
       "-dBATCH",
@@ -139,13 +107,11 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
       "-f",
       inputPath,
   };
-  std::vector<char*> argv;
-  for (std::string& a : arguments)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
+}
 
-  const ChildOutcome end = runInLimitedChild(
-      [&](int messageFd) { return runGhostscript(argv, messageFd, workFolder); }, limits_);
+// The PDF a child left at `outputPath`, or why there is none.
+PostScriptConversion resultOf(const ChildOutcome& end, const std::string& outputPath)
+{
   const std::string detail = end.messages.empty() ? std::string() : ": " + end.firstMessageLine();
   if (!end.started)
     return failure("cannot start the conversion");
@@ -162,6 +128,127 @@ PostScriptConversion PostScriptConverter::run(const std::string& inputPath, cons
   if (Result<PDFDocumentRef> document = PDFDocument::fromData(*pdf); !document)
     return failure("the PostScript conversion gave no usable PDF: " + document.error());
   return pdf;
+}
+
+}  // namespace
+
+struct PostScriptConverter::Job {
+  std::optional<TemporaryFolder> folder;
+  std::vector<std::string> arguments;
+  std::string output;
+  std::optional<std::string> failure;  // why it cannot run
+
+  // A job that cannot run, for `reason`.
+  static Job failed(std::string reason)
+  {
+    Job job;
+    job.failure = std::move(reason);
+    return job;
+  }
+
+  // Ghostscript's arguments for `inputPath`, the output going into the
+  // job's folder.
+  void setInput(const std::string& inputPath)
+  {
+    output = folder->path() + "/converted.pdf";
+    arguments = ghostscriptArguments(inputPath, output);
+  }
+
+  // The file read where it is, Ghostscript's own files in a folder of the
+  // job's own.
+  static Job forFile(const std::string& path)
+  {
+    std::error_code error;
+    // An absolute path cannot be taken for one of Ghostscript's switches.
+    const std::filesystem::path input = std::filesystem::absolute(path, error);
+    if (error || !std::filesystem::is_regular_file(input, error))
+      return failed("cannot read the PostScript file " + path);
+    Job job;
+    job.folder = conversionFolder();
+    if (!job.folder)
+      return failed("no temporary folder for the conversion");
+    job.setInput(input.string());
+    return job;
+  }
+
+  // The data written into the job's own folder.
+  static Job forData(std::span<const std::uint8_t> data)
+  {
+    if (data.empty())
+      return failed("the PostScript data is empty");
+    Job job;
+    job.folder = conversionFolder();
+    if (!job.folder)
+      return failed("no temporary folder for the conversion");
+    const std::string input = job.folder->path() + "/input.eps";
+    std::ofstream out(input, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if (!out)
+      return failed("cannot write the PostScript data for the conversion");
+    job.setInput(input);
+    return job;
+  }
+
+  // Ghostscript's run, in the child.
+  int run(int messageFd)
+  {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return runGhostscript(argv, messageFd, folder->path());
+  }
+};
+
+PostScriptConversion PostScriptConverter::convertOne(Job job) const
+{
+  std::vector<Job> jobs;
+  jobs.push_back(std::move(job));
+  // A job alone always has the time to start: it answers, whatever happens.
+  return std::move(*runAll(jobs, 1, std::max(0.0, limits_.seconds) + 1).front());
+}
+
+PostScriptConversion PostScriptConverter::convertFile(const std::string& path) const
+{
+  return convertOne(Job::forFile(path));
+}
+
+PostScriptConversion PostScriptConverter::convertData(std::span<const std::uint8_t> data) const
+{
+  return convertOne(Job::forData(data));
+}
+
+std::vector<std::optional<PostScriptConversion>> PostScriptConverter::convertAll(
+    const std::vector<std::span<const std::uint8_t>>& inputs, std::size_t maxRunning, double totalSeconds) const
+{
+  std::vector<Job> jobs;
+  for (std::span<const std::uint8_t> input : inputs)
+    jobs.push_back(Job::forData(input));
+  return runAll(jobs, maxRunning, totalSeconds);
+}
+
+std::vector<std::optional<PostScriptConversion>> PostScriptConverter::runAll(std::vector<Job>& jobs,
+                                                                             std::size_t maxRunning,
+                                                                             double totalSeconds) const
+{
+  std::vector<std::optional<PostScriptConversion>> conversions(jobs.size());
+  std::vector<std::function<int(int)>> works;
+  std::vector<std::size_t> jobOfWork;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].failure) {
+      conversions[i] = failure(*jobs[i].failure);
+      continue;
+    }
+    works.emplace_back([&job = jobs[i]](int messageFd) { return job.run(messageFd); });
+    jobOfWork.push_back(i);
+  }
+  const std::vector<std::optional<ChildOutcome>> outcomes =
+      runInLimitedChildren(works, limits_, maxRunning, totalSeconds);
+  for (std::size_t w = 0; w < outcomes.size(); ++w) {
+    if (outcomes[w])
+      conversions[jobOfWork[w]] = resultOf(*outcomes[w], jobs[jobOfWork[w]].output);
+  }
+  return conversions;
 }
 
 }  // namespace platform

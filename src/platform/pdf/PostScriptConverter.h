@@ -16,7 +16,9 @@
 
 #include "platform/runtime/Result.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,9 +38,20 @@ public:
 
   PostScriptConversion convertFile(const std::string& path) const;
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
+  // Converts each of `inputs`, at most `maxRunning` at once, all of them
+  // within `totalSeconds`: the answers in the order of the inputs, nothing
+  // for those the time ran out before they could start.
+  std::vector<std::optional<PostScriptConversion>> convertAll(const std::vector<std::span<const std::uint8_t>>& inputs,
+                                                              std::size_t maxRunning, double totalSeconds) const;
 
 private:
-  PostScriptConversion run(const std::string& inputPath, const std::string& workFolder) const;
+  // One conversion's files and Ghostscript's arguments.
+  struct Job;
+
+  PostScriptConversion convertOne(Job job) const;
+  // Runs the jobs that can run, as convertAll does.
+  std::vector<std::optional<PostScriptConversion>> runAll(std::vector<Job>& jobs, std::size_t maxRunning,
+                                                          double totalSeconds) const;
 
   Limits limits_;
 };

@@ -1,16 +1,18 @@
 #include "platform/plist/BinaryPlistWriter.h"
 
-#include "platform/plist/PlistValue.h"
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
 #include <bit>
-#include <functional>
-#include <string>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 namespace {
+
+constexpr std::uint8_t kArrayMarker = 0xA0;
+constexpr std::uint8_t kDictionaryMarker = 0xD0;
 
 // Integers, lengths, references and offsets take 1, 2, 4 or 8 bytes.
 unsigned bytesFor(std::uint64_t value)
@@ -29,7 +31,7 @@ std::uint8_t sizeCode(unsigned bytes)
   return static_cast<std::uint8_t>(std::countr_zero(bytes));
 }
 
-template <typename Bytes> void appendBigEndian(Bytes& out, std::uint64_t value, unsigned size)
+void appendBigEndian(std::string& out, std::uint64_t value, unsigned size)
 {
   for (unsigned i = size; i-- > 0;)
     out.push_back(static_cast<char>(value >> (8 * i)));
@@ -37,7 +39,7 @@ template <typename Bytes> void appendBigEndian(Bytes& out, std::uint64_t value, 
 
 // A kind nibble with a length: in the low nibble when it fits, otherwise in
 // an integer object that follows.
-template <typename Bytes> void appendMarker(Bytes& out, std::uint8_t kind, std::uint64_t length)
+void appendMarker(std::string& out, std::uint8_t kind, std::uint64_t length)
 {
   if (length < 15) {
     out.push_back(static_cast<char>(kind | length));
@@ -50,12 +52,10 @@ template <typename Bytes> void appendMarker(Bytes& out, std::uint8_t kind, std::
 }
 
 // The format has ASCII strings and UTF-16 strings; UTF-8 text is written as
-// whichever it fits. The text is known to be valid UTF-8.
+// whichever it fits. The text has been checked to be valid UTF-8.
 void encodeString(std::string_view text, std::string& out)
 {
-  bool ascii = true;
-  for (char c : text)
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
     appendMarker(out, 0x50, text.size());
     out.append(text);
@@ -105,230 +105,415 @@ void encodeScalar(const PlistValue& value, std::string& out)
   }
 }
 
+// Counts add up without wrapping: a value placed many times over can claim
+// more than 64 bits hold, and must still be refused.
+std::uint64_t sum(std::uint64_t a, std::uint64_t b)
+{
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// What a container amounts to, from what it holds.
+void include(PlistRef& container, const PlistRef& part)
+{
+  container.elements = sum(container.elements, part.elements);
+  container.payload = sum(container.payload, part.payload);
+  container.depth = std::max(container.depth, part.depth + 1);
+}
+
 // Collects the output in pieces of a mebibyte and hands them on, so that the
-// whole file never has to be held.
+// whole file never has to be held. Past `maxBytes` nothing more is handed on.
+// The buffer grows as needed: most property lists (an archived colour, a
+// setting) are far smaller than a piece.
 class Output {
 public:
-  explicit Output(const PlistByteSink& sink) : sink_(sink) { buffer_.reserve(kPiece); }
+  Output(const PlistByteSink& sink, std::uint64_t maxBytes) : sink_(sink), maxBytes_(maxBytes)
+  {
+    buffer_.reserve(kFirstPiece);
+  }
 
   std::uint64_t position() const { return written_ + buffer_.size(); }
-  bool failed() const { return failed_; }
-
-  void push_back(char byte)
-  {
-    buffer_.push_back(static_cast<std::uint8_t>(byte));
-    if (buffer_.size() >= kPiece)
-      flush();
-  }
+  bool tooLarge() const { return tooLarge_; }
+  bool sinkFailed() const { return sinkFailed_; }
 
   void append(std::string_view bytes)
   {
-    for (char byte : bytes)
-      push_back(byte);
+    if (tooLarge_ || sinkFailed_)
+      return;
+    if (bytes.size() > maxBytes_ - std::min(maxBytes_, position())) {
+      tooLarge_ = true;
+      return;
+    }
+    while (!bytes.empty()) {
+      const std::size_t room = kPiece - buffer_.size();
+      const std::size_t taken = std::min(room, bytes.size());
+      if (buffer_.size() + taken > buffer_.capacity())
+        buffer_.reserve(kPiece);  // at once: growing by steps would hold two buffers
+      buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(taken));
+      bytes.remove_prefix(taken);
+      if (buffer_.size() == kPiece)
+        flush();
+    }
   }
 
   void flush()
   {
-    if (!failed_ && !buffer_.empty())
-      failed_ = !sink_(buffer_);
+    if (!sinkFailed_ && !buffer_.empty())
+      sinkFailed_ = !sink_(buffer_);
     written_ += buffer_.size();
     buffer_.clear();
   }
 
 private:
   static constexpr std::size_t kPiece = std::size_t(1) << 20;
+  static constexpr std::size_t kFirstPiece = std::size_t(1) << 12;
   const PlistByteSink& sink_;
+  const std::uint64_t maxBytes_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t written_ = 0;
-  bool failed_ = false;
+  bool tooLarge_ = false;
+  bool sinkFailed_ = false;
 };
 
-class Writer {
+// The scalars already written, so that equal ones are stored once. Open
+// addressing over small entries that keep part of their hash, so that a
+// probe rarely has to compare bytes and the table stays in few cache lines:
+// a node-based map spent most of the writing time on allocation and cache
+// misses. Entries are 32-bit: an object numbered beyond that, or kept bytes
+// that would lie beyond it, are simply not shared (no file the reader
+// accepts comes near).
+class ScalarTable {
 public:
-  // Numbers every object, taking `root` apart as it goes when it may.
-  template <typename Value> void number(Value& root) { add(root); }
+  // Encodings up to this size are kept from their first use; longer ones
+  // once they are seen a second time.
+  static constexpr std::size_t kAlwaysKept = 64;
 
-  bool write(const PlistByteSink& sink) const
+  // The object that already holds `encoding`, or the one `writeObject`
+  // answers once it has written it.
+  template <typename WriteObject> std::uint64_t objectFor(std::string_view encoding, WriteObject&& writeObject)
   {
-    const unsigned refSize = bytesFor(objects_.size() - 1);
-    Output out(sink);
-    out.append("bplist00");
-    std::vector<std::uint64_t> offsets;
-    offsets.reserve(objects_.size());
-    for (const Object& object : objects_) {
-      offsets.push_back(out.position());
-      if (object.kind == kScalar) {
-        out.append(std::string_view(scalars_).substr(object.at, object.size));
-        continue;
+    if (2 * (used_ + 1) > slots_.size())
+      grow();
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t hash = hash32(std::hash<std::string_view>{}(encoding));
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.size == kFree) {
+        const std::uint64_t object = writeObject(encoding);
+        if (object > kLargest)
+          return object;
+        slot = {hash, static_cast<std::uint32_t>(object), 0, 0};
+        if (encoding.size() <= kAlwaysKept)
+          keep(slot, encoding);
+        ++used_;
+        return object;
       }
-      appendMarker(out, object.kind, object.size);
-      std::size_t refCount = object.kind == kDictionary ? 2 * object.size : object.size;
-      for (std::size_t i = 0; i < refCount; ++i)
-        appendBigEndian(out, refs_[object.at + i], refSize);
+      if (slot.hash != hash)
+        continue;
+      if (slot.size == 0) {
+        // Seen once and not kept: written once more, and kept from now on.
+        const std::uint64_t object = writeObject(encoding);
+        if (object <= kLargest) {
+          slot.object = static_cast<std::uint32_t>(object);
+          keep(slot, encoding);
+        }
+        return object;
+      }
+      if (std::string_view(kept_).substr(slot.at, slot.size) == encoding)
+        return slot.object;
     }
-    const std::uint64_t tableOffset = out.position();
-    const unsigned offsetSize = bytesFor(offsets.back());
-    for (std::uint64_t offset : offsets)
-      appendBigEndian(out, offset, offsetSize);
-    for (int i = 0; i < 6; ++i)
-      out.push_back(0);
-    out.push_back(static_cast<char>(offsetSize));
-    out.push_back(static_cast<char>(refSize));
-    appendBigEndian(out, objects_.size(), 8);
-    appendBigEndian(out, 0, 8);  // the root comes first
-    appendBigEndian(out, tableOffset, 8);
-    out.flush();
-    return !out.failed();
   }
 
 private:
-  static constexpr std::uint8_t kScalar = 0;
-  static constexpr std::uint8_t kArray = 0xA0;
-  static constexpr std::uint8_t kDictionary = 0xD0;
-
-  // A scalar's encoding lies in `scalars_` at `at`, `size` bytes long; a
-  // container's references lie in `refs_` from `at`, `size` entries (twice
-  // that for a dictionary). Held for every object, so kept small.
-  struct Object {
-    std::uint64_t at = 0;
-    std::uint64_t size = 0;
-    std::uint8_t kind = kScalar;
-  };
-
-  // Lets a container's values go once they are numbered: the output needs
-  // only their numbers, and the tree of a large document is most of the
-  // memory a save takes.
-  static void release(const PlistValue&) {}
-  static void release(PlistValue& value) { value = PlistValue(); }
-
-  // Objects are numbered depth first: a container, then its keys, then its values.
-  template <typename Value> std::uint64_t add(Value& value)
-  {
-    if (auto* array = value.asArray()) {
-      std::uint64_t index = startContainer(kArray, array->size());
-      std::vector<std::uint64_t> children;
-      children.reserve(array->size());
-      for (auto& item : *array)
-        children.push_back(add(item));
-      finishContainer(index, children);
-      release(value);
-      return index;
-    }
-    if (auto* dictionary = value.asDictionary()) {
-      std::uint64_t index = startContainer(kDictionary, dictionary->size());
-      std::vector<std::uint64_t> children;
-      children.reserve(2 * dictionary->size());
-      for (const auto& entry : *dictionary) {
-        scratch_.clear();
-        encodeString(entry.first, scratch_);
-        children.push_back(addScalar());
-      }
-      for (auto& entry : *dictionary)
-        children.push_back(add(entry.second));
-      finishContainer(index, children);
-      release(value);
-      return index;
-    }
-    scratch_.clear();
-    encodeScalar(value, scratch_);
-    return addScalar();
-  }
-
-  std::uint64_t startContainer(std::uint8_t kind, std::size_t count)
-  {
-    objects_.push_back({0, count, kind});
-    return objects_.size() - 1;
-  }
-
-  void finishContainer(std::uint64_t index, const std::vector<std::uint64_t>& children)
-  {
-    objects_[index].at = refs_.size();
-    refs_.insert(refs_.end(), children.begin(), children.end());
-  }
-
-  std::string_view scalar(const Object& object) const
-  {
-    return std::string_view(scalars_).substr(object.at, object.size);
-  }
-
-  // Equal scalars are stored once. The table is open-addressed over object
-  // numbers and keeps each entry's hash, so a probe rarely has to visit the
-  // object itself: a node-based map spent most of the writing time on
-  // allocation and cache misses.
+  static constexpr std::uint64_t kLargest = 0xFFFFFFFE;
+  static constexpr std::size_t kFirstSize = 32;  // small lists are the most frequent
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // in `size`: no entry
   struct Slot {
-    std::size_t hash = 0;
-    std::uint64_t object = kFree;
+    std::uint32_t hash = 0;
+    std::uint32_t object = 0;
+    std::uint32_t at = 0;        // where the kept encoding lies in kept_
+    std::uint32_t size = kFree;  // its length; nothing is kept while 0
   };
-  static constexpr std::uint64_t kFree = ~std::uint64_t(0);
 
-  // The scalar encoded in `scratch_`.
-  std::uint64_t addScalar()
+  // Its low bits place an entry, all of them tell most unequal entries apart.
+  static std::uint32_t hash32(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
+
+  void keep(Slot& slot, std::string_view encoding)
   {
-    if (2 * (scalarCount_ + 1) > slots_.size())
-      growSlots();
-    const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(scratch_);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.object == kFree) {
-        slot = {hash, objects_.size()};
-        objects_.push_back({scalars_.size(), scratch_.size(), kScalar});
-        scalars_.append(scratch_);
-        ++scalarCount_;
-        return slot.object;
-      }
-      if (slot.hash == hash && scalar(objects_[slot.object]) == scratch_)
-        return slot.object;
-    }
+    if (kept_.size() + encoding.size() > kLargest)
+      return;
+    slot.at = static_cast<std::uint32_t>(kept_.size());
+    slot.size = static_cast<std::uint32_t>(encoding.size());
+    kept_.append(encoding);
   }
 
-  void growSlots()
+  void grow()
   {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<std::size_t>(1024, 2 * old.size()), Slot{});
+    slots_.assign(std::max<std::size_t>(kFirstSize, 2 * old.size()), Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
-      if (entry.object == kFree)
+      if (entry.size == kFree)
         continue;
       std::size_t i = entry.hash & mask;
-      while (slots_[i].object != kFree)
+      while (slots_[i].size != kFree)
         i = (i + 1) & mask;
       slots_[i] = entry;
     }
   }
 
-  std::vector<Object> objects_;
-  std::vector<std::uint64_t> refs_;
-  std::string scalars_;  // every distinct scalar's encoding, one after another
-  std::string scratch_;  // the scalar being added
   std::vector<Slot> slots_;
-  std::size_t scalarCount_ = 0;
+  std::size_t used_ = 0;
+  std::string kept_;  // the kept encodings, one after another
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeBinaryPlist(const PlistValue& value)
-{
-  std::vector<std::uint8_t> bytes;
-  encodeBinaryPlist(value, [&bytes](std::span<const std::uint8_t> piece) {
-    bytes.insert(bytes.end(), piece.begin(), piece.end());
+struct BinaryPlistWriter::Impl {
+  Impl(const PlistByteSink& sink, unsigned referenceSize, const PlistLimits& readerLimits)
+      : out(sink, readerLimits.maxBytes),
+        refSize(referenceSize),
+        largestReference(referenceSize >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * referenceSize)) - 1),
+        limits(readerLimits)
+  {
+    offsets.reserve(kFirstObjects);
+    out.append("bplist00");
+  }
+
+  bool failed() const { return !error.empty(); }
+
+  PlistRef fail(const char* message)
+  {
+    if (error.empty())
+      error = message;
+    return {};
+  }
+
+  // Lets a container's values go once they are written: the output needs
+  // only their numbers.
+  static void release(const PlistValue&) {}
+  static void release(PlistValue& value) { value = PlistValue(); }
+
+  // A whole value, containers after what they hold. `level` counts the
+  // containers above it within the value, so that a value nested too deeply
+  // is refused before it can exhaust the stack.
+  template <typename Value> PlistRef walk(Value& value, std::size_t level)
+  {
+    if (failed())
+      return {};
+    if (auto* array = value.asArray()) {
+      if (level >= limits.maxDepth)
+        return fail("property list is nested too deeply");
+      std::vector<PlistRef> items;
+      items.reserve(array->size());
+      for (auto& item : *array)
+        items.push_back(walk(item, level + 1));
+      release(value);
+      return container(kArrayMarker, {}, items);
+    }
+    if (auto* dictionary = value.asDictionary()) {
+      if (level >= limits.maxDepth)
+        return fail("property list is nested too deeply");
+      // The keys, then the values: one allocation for both.
+      const std::size_t count = dictionary->size();
+      std::vector<PlistRef> entries(2 * count);
+      std::size_t i = 0;
+      for (auto& [key, item] : *dictionary) {
+        entries[i] = text(key);
+        entries[count + i] = walk(item, level + 1);
+        ++i;
+      }
+      release(value);
+      const std::span<const PlistRef> all(entries);
+      return container(kDictionaryMarker, all.first(count), all.last(count));
+    }
+    return scalar(value);
+  }
+
+  PlistRef scalar(const PlistValue& value)
+  {
+    if (failed())
+      return {};
+    if (value.isNull())
+      return fail("a null value cannot be stored in a property list");
+    if (const std::string* string = value.asString())
+      return text(*string);
+    PlistRef ref{.elements = 1};
+    if (const PlistData* data = value.asData())
+      ref.payload = data->size();
+    scratch.clear();
+    encodeScalar(value, scratch);
+    ref.object = shared(scratch);
+    return ref;
+  }
+
+  // A string value or a dictionary key.
+  PlistRef text(std::string_view string)
+  {
+    if (failed())
+      return {};
+    if (string.find('\0') != std::string_view::npos)
+      return fail("property list string holds a NUL character");
+    if (!isValidUtf8(string))
+      return fail("property list string is not valid UTF-8");
+    scratch.clear();
+    encodeString(string, scratch);
+    return {.object = shared(scratch), .elements = 1, .payload = string.size()};
+  }
+
+  // A dictionary's keys come first, then its values in the same order.
+  PlistRef container(std::uint8_t marker, std::span<const PlistRef> keys, std::span<const PlistRef> values)
+  {
+    if (failed())
+      return {};
+    PlistRef ref{.elements = 1, .depth = 1};
+    for (const PlistRef& key : keys)
+      include(ref, key);
+    for (const PlistRef& value : values)
+      include(ref, value);
+    if (ref.depth > limits.maxDepth)
+      return fail("property list is nested too deeply");
+    if (ref.elements > limits.maxElements)
+      return fail("property list has too many elements");
+    scratch.clear();
+    appendMarker(scratch, marker, values.size());
+    for (std::span<const PlistRef> part : {keys, values}) {
+      for (const PlistRef& item : part) {
+        if (item.object > largestReference) {
+          widerReferences = true;
+          return fail("property list has more objects than its references can name");
+        }
+        appendBigEndian(scratch, item.object, refSize);
+      }
+    }
+    ref.object = writeObject(scratch);
+    return ref;
+  }
+
+  std::uint64_t shared(std::string_view encoding)
+  {
+    return scalars.objectFor(encoding, [this](std::string_view bytes) { return writeObject(bytes); });
+  }
+
+  std::uint64_t writeObject(std::string_view encoding)
+  {
+    offsets.push_back(out.position());
+    out.append(encoding);
+    return offsets.size() - 1;
+  }
+
+  bool finish(const PlistRef& root)
+  {
+    if (failed())
+      return false;
+    if (root.object >= offsets.size()) {
+      fail("property list has no top object");
+      return false;
+    }
+    const std::uint64_t tableOffset = out.position();
+    const unsigned offsetSize = bytesFor(offsets.back());
+    scratch.clear();
+    for (std::uint64_t offset : offsets) {
+      appendBigEndian(scratch, offset, offsetSize);
+      if (scratch.size() >= kTablePiece) {
+        out.append(scratch);
+        scratch.clear();
+      }
+    }
+    scratch.append(6, '\0');
+    scratch.push_back(static_cast<char>(offsetSize));
+    scratch.push_back(static_cast<char>(refSize));
+    appendBigEndian(scratch, offsets.size(), 8);
+    appendBigEndian(scratch, root.object, 8);
+    appendBigEndian(scratch, tableOffset, 8);
+    out.append(scratch);
+    out.flush();
+    if (out.tooLarge()) {
+      fail("property list would be too large to read back");
+      return false;
+    }
+    if (out.sinkFailed()) {
+      fail("the property list could not be written");
+      return false;
+    }
+    if (decodedCost(root.elements, root.payload) > decodedBudget(limits, out.position())) {
+      fail("property list would expand to more than its size allows when read back");
+      return false;
+    }
     return true;
-  });
-  return bytes;
+  }
+
+  static constexpr std::size_t kTablePiece = std::size_t(1) << 16;
+  static constexpr std::size_t kFirstObjects = 32;
+
+  Output out;
+  const unsigned refSize;
+  const std::uint64_t largestReference;
+  const PlistLimits limits;
+  std::vector<std::uint64_t> offsets;  // where each object starts, by number
+  ScalarTable scalars;
+  std::string scratch;  // the object being encoded
+  std::string error;
+  bool widerReferences = false;
+};
+
+BinaryPlistWriter::BinaryPlistWriter(const PlistByteSink& sink, unsigned referenceSize, const PlistLimits& limits)
+    : impl_(std::make_unique<Impl>(sink, referenceSize, limits))
+{
 }
 
-bool encodeBinaryPlist(const PlistValue& value, const PlistByteSink& sink)
+BinaryPlistWriter::~BinaryPlistWriter() = default;
+
+PlistRef BinaryPlistWriter::write(const PlistValue& value)
 {
-  Writer writer;
-  writer.number(value);
-  return writer.write(sink);
+  return impl_->walk(value, 0);
 }
 
-bool encodeBinaryPlist(PlistValue&& value, const PlistByteSink& sink)
+PlistRef BinaryPlistWriter::write(PlistValue&& value)
 {
-  Writer writer;
-  writer.number(value);
-  return writer.write(sink);
+  return impl_->walk(value, 0);
+}
+
+PlistRef BinaryPlistWriter::writeArray(std::span<const PlistRef> items)
+{
+  return impl_->container(kArrayMarker, {}, items);
+}
+
+PlistRef BinaryPlistWriter::writeDictionary(const PlistRefDictionary& entries)
+{
+  std::vector<PlistRef> keys;
+  std::vector<PlistRef> values;
+  keys.reserve(entries.size());
+  values.reserve(entries.size());
+  for (const auto& [key, value] : entries) {
+    keys.push_back(impl_->text(key));
+    values.push_back(value);
+  }
+  return impl_->container(kDictionaryMarker, keys, values);
+}
+
+bool BinaryPlistWriter::finish(const PlistRef& root)
+{
+  return impl_->finish(root);
+}
+
+bool BinaryPlistWriter::failed() const
+{
+  return impl_->failed();
+}
+
+const std::string& BinaryPlistWriter::error() const
+{
+  return impl_->error;
+}
+
+bool BinaryPlistWriter::needsWiderReferences() const
+{
+  return impl_->widerReferences;
+}
+
+unsigned BinaryPlistWriter::referenceSizeFor(std::uint64_t objectCount)
+{
+  return bytesFor(objectCount == 0 ? 0 : objectCount - 1);
 }
 
 }  // namespace platform

@@ -30,7 +30,6 @@ struct MallocDeleter {
 
 // XML goes through libplist; the binary format is read and written by our
 // own code (BinaryPlistReader, BinaryPlistWriter).
-enum class Format { Binary, Xml };
 
 // libplist turns dates into time_t when it writes XML; beyond this (some
 // 30,000 years) or for NaN that conversion is undefined.
@@ -139,8 +138,8 @@ private:
   std::string error_;
 };
 
-// What a format cannot hold faithfully is refused before writing starts.
-bool checkWritable(const PlistValue& value, Format format, std::size_t depth, Budget& budget)
+// What XML cannot hold faithfully is refused before writing starts.
+bool checkWritable(const PlistValue& value, std::size_t depth, Budget& budget)
 {
   if (!budget.addElement())
     return false;
@@ -152,20 +151,20 @@ bool checkWritable(const PlistValue& value, Format format, std::size_t depth, Bu
   case PlistKind::Data:
     return budget.addPayload(value.asData()->size());
   case PlistKind::Date:
-    return format == Format::Binary || isXmlDate(value.asDate()->seconds) ||
+    return isXmlDate(value.asDate()->seconds) ||
            budget.fail("property list date is out of range for XML");
   case PlistKind::Array:
     if (!budget.enterContainer(depth))
       return false;
     for (const PlistValue& item : *value.asArray())
-      if (!checkWritable(item, format, depth + 1, budget))
+      if (!checkWritable(item, depth + 1, budget))
         return false;
     return true;
   case PlistKind::Dictionary:
     if (!budget.enterContainer(depth))
       return false;
     for (const auto& [key, item] : *value.asDictionary())
-      if (!budget.addElement() || !budget.addText(key) || !checkWritable(item, format, depth + 1, budget))
+      if (!budget.addElement() || !budget.addText(key) || !checkWritable(item, depth + 1, budget))
         return false;
     return true;
   case PlistKind::Boolean:
@@ -214,11 +213,11 @@ plist_t makeNode(const PlistValue& value)
 
 // Refuses what cannot be written, before any writing starts; `decoded` is set
 // to what the value will cost its reader.
-std::string checkWritable(const PlistValue& value, Format format, const PlistLimits& limits, std::uint64_t& decoded)
+std::string checkWritable(const PlistValue& value, const PlistLimits& limits, std::uint64_t& decoded)
 {
   // Sizes are not known yet: finish() holds the bytes to the reader's budget.
   Budget budget(limits, std::numeric_limits<std::uint64_t>::max());
-  checkWritable(value, format, 0, budget);
+  checkWritable(value, 0, budget);
   decoded = budget.decoded();
   return budget.error();
 }
@@ -351,6 +350,24 @@ PlistReadResult refused(std::string error)
   return Failure{std::move(error)};
 }
 
+// How many values and keys `value` holds: no binary encoding of it has more
+// objects, so references that can name them all will do. Not counted below
+// the reader's nesting limit, which the writer refuses anyway.
+std::uint64_t countElements(const PlistValue& value, const PlistLimits& limits, std::size_t depth = 0)
+{
+  std::uint64_t count = 1;
+  if (depth >= limits.maxDepth)
+    return count;
+  if (const PlistArray* array = value.asArray()) {
+    for (const PlistValue& item : *array)
+      count += countElements(item, limits, depth + 1);
+  } else if (const PlistDictionary* dictionary = value.asDictionary()) {
+    for (const auto& entry : *dictionary)
+      count += 1 + countElements(entry.second, limits, depth + 1);
+  }
+  return count;
+}
+
 bool fitsLibplist(std::span<const std::uint8_t> bytes)
 {
   return bytes.size() <= std::numeric_limits<std::uint32_t>::max();
@@ -360,16 +377,29 @@ bool fitsLibplist(std::span<const std::uint8_t> bytes)
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits)
 {
-  std::uint64_t decoded = 0;
-  if (std::string error = checkWritable(value, Format::Binary, limits, decoded); !error.empty())
-    return refusedWrite(std::move(error));
-  return finish(encodeBinaryPlist(value), limits, decoded);
+  return toBinary([&value](PlistWriter& out) { return out.write(value); }, countElements(value, limits), limits);
+}
+
+PlistWriteResult toBinary(const PlistProducer& produce, std::uint64_t objectEstimate, const PlistLimits& limits)
+{
+  for (unsigned referenceSize = BinaryPlistWriter::referenceSizeFor(objectEstimate);; referenceSize *= 2) {
+    std::vector<std::uint8_t> bytes;
+    const PlistByteSink sink = [&bytes](std::span<const std::uint8_t> piece) {
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+      return true;
+    };
+    BinaryPlistWriter out(sink, referenceSize, limits);
+    if (out.finish(produce(out)))
+      return bytes;
+    if (!out.needsWiderReferences() || referenceSize == 8)
+      return refusedWrite(out.error());
+  }
 }
 
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
 {
   std::uint64_t decoded = 0;
-  if (std::string error = checkWritable(value, Format::Xml, limits, decoded); !error.empty())
+  if (std::string error = checkWritable(value, limits, decoded); !error.empty())
     return refusedWrite(std::move(error));
   Node root(makeNode(value));
   char* raw = nullptr;
@@ -417,43 +447,35 @@ PlistReadResult fromBytes(std::span<const std::uint8_t> bytes, const PlistLimits
   return startsAsBinaryPlist(bytes) ? fromBinary(bytes, limits) : fromXml(bytes, limits);
 }
 
-namespace {
-
-// Streams the encoding of `value` into the file, holding it to the reader's
-// limits as it grows; on any failure the old file stays.
-template <typename Value>
-Result<void> streamBinaryFile(const std::string& path, Value&& value, const PlistLimits& limits)
-{
-  std::uint64_t decoded = 0;
-  if (std::string error = checkWritable(value, Format::Binary, limits, decoded); !error.empty())
-    return Failure{"cannot write \"" + path + "\": " + error};
-  return writeFileAtomically(path, [&](const ByteSink& sink) -> Result<void> {
-    std::uint64_t size = 0;
-    bool tooLarge = false;
-    const bool written = encodeBinaryPlist(std::forward<Value>(value), [&](std::span<const std::uint8_t> piece) {
-      size += piece.size();
-      tooLarge = tooLarge || size > limits.maxBytes;
-      return !tooLarge && sink(piece);
-    });
-    if (tooLarge)
-      return Failure{"cannot write \"" + path + "\": property list would be too large to read back"};
-    if (written && decoded > decodedBudget(limits, size))
-      return Failure{"cannot write \"" + path +
-                     "\": property list would expand to more than its size allows when read back"};
-    return {};
-  });
-}
-
-}  // namespace
-
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits)
 {
-  return streamBinaryFile(path, value, limits);
+  return writeBinaryFile(path, [&value](PlistWriter& out) { return out.write(value); }, countElements(value, limits),
+                         limits);
 }
 
 Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits)
 {
-  return streamBinaryFile(path, std::move(value), limits);
+  const std::uint64_t elements = countElements(value, limits);
+  // Taken apart by the first try; a second one (see BinaryPlistWriter's
+  // references) cannot happen, since no value has more objects than elements.
+  return writeBinaryFile(path, [&value](PlistWriter& out) { return out.write(std::move(value)); }, elements, limits);
+}
+
+Result<void> writeBinaryFile(const std::string& path, const PlistProducer& produce, std::uint64_t objectEstimate,
+                             const PlistLimits& limits)
+{
+  for (unsigned referenceSize = BinaryPlistWriter::referenceSizeFor(objectEstimate);; referenceSize *= 2) {
+    bool wider = false;
+    Result<void> written = writeFileAtomically(path, [&](const ByteSink& sink) -> Result<void> {
+      BinaryPlistWriter out(sink, referenceSize, limits);
+      if (out.finish(produce(out)))
+        return {};
+      wider = out.needsWiderReferences() && referenceSize < 8;
+      return Failure{"cannot write \"" + path + "\": " + out.error()};
+    });
+    if (!wider)
+      return written;
+  }
 }
 
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits)

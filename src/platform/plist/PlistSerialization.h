@@ -14,6 +14,7 @@
 // are refused when read.
 
 #include "platform/plist/PlistValue.h"
+#include "platform/plist/PlistWriter.h"
 #include "platform/runtime/Result.h"
 
 #include <algorithm>
@@ -72,6 +73,10 @@ using PlistReadResult = Result<PlistValue>;
 using PlistWriteResult = Result<std::vector<std::uint8_t>>;
 
 PlistWriteResult toBinary(const PlistValue& value, const PlistLimits& limits = {});
+// What `produce` hands over, encoded as it comes (see PlistWriter). The
+// encoding first tries references sized for `objectEstimate` objects, and
+// asks `produce` again with wider ones when there are more.
+PlistWriteResult toBinary(const PlistProducer& produce, std::uint64_t objectEstimate, const PlistLimits& limits = {});
 PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits = {});
 
 PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimits& limits = {});
@@ -85,8 +90,13 @@ bool startsAsBinaryPlist(std::span<const std::uint8_t> bytes);
 // on any failure the old file is left as it was.
 Result<void> writeBinaryFile(const std::string& path, const PlistValue& value, const PlistLimits& limits = {});
 // The same, taking `value` apart as its encoding is written, so that a large
-// document is not held twice.
+// value is not held twice.
 Result<void> writeBinaryFile(const std::string& path, PlistValue&& value, const PlistLimits& limits = {});
+// The same for what `produce` hands over, written to the file as it comes,
+// so that the whole value never stands in memory; `objectEstimate` as for
+// toBinary. Should `produce` be asked again, it writes a new file.
+Result<void> writeBinaryFile(const std::string& path, const PlistProducer& produce, std::uint64_t objectEstimate,
+                             const PlistLimits& limits = {});
 // Reads a property list file in either format.
 PlistReadResult readPlistFile(const std::string& path, const PlistLimits& limits = {});
 

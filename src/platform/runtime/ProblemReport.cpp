@@ -39,6 +39,11 @@ void ProblemReport::report(std::string what)
   add(Problem{std::move(what), currentPlace()}, 1);
 }
 
+void ProblemReport::reportAt(std::vector<ProblemPlace> where, std::string what)
+{
+  add(Problem{std::move(what), std::move(where)}, 1);
+}
+
 void ProblemReport::add(Problem problem, std::size_t count)
 {
   const auto known = kinds_.find(problem.what);

@@ -54,6 +54,11 @@ public:
 
   // Notes a problem at the current place.
   void report(std::string what);
+  // The current place, for work a reader finishes after it has moved on
+  // (pictures converted together once their list is read) to be reported
+  // where it was found, with reportAt.
+  std::vector<ProblemPlace> currentPlace() const;
+  void reportAt(std::vector<ProblemPlace> where, std::string what);
 
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
@@ -105,7 +110,6 @@ private:
     std::size_t lastEntry = 0;  // index in entries_
   };
 
-  std::vector<ProblemPlace> currentPlace() const;
   // Keeps `problem` or counts it against its kind; `count` problems like it.
   void add(Problem problem, std::size_t count);
 

@@ -7,7 +7,8 @@
 // document makes one budget and every reader below it charges against it:
 // the bytes decompressed and the pixels made (charged before the memory is
 // taken, so the excess is refused without being allocated), and the time
-// its PostScript pictures' conversions run.
+// its pictures' preparation runs in child processes: the conversions of its
+// EPS pictures and the trials of its placed PDF pages.
 
 #include <cstdint>
 
@@ -18,7 +19,8 @@ public:
   struct Limits {
     // Bytes decompressed plus bytes of pixels, across the whole document.
     std::uint64_t bytes = std::uint64_t{4} << 30;
-    // Seconds all conversions of the document's pictures take together.
+    // Seconds the conversions and trials of the document's pictures take
+    // together.
     double conversionSeconds = 60;
   };
 
@@ -43,9 +45,10 @@ public:
   // from a lower one tells a refusal from damage by it.
   std::uint64_t refusals() const { return refusals_; }
 
-  // The time the next conversion may take: what is left, at most `longest`.
+  // The time the next conversion or trial may take: what is left, at most
+  // `longest`.
   double conversionSecondsFor(double longest) const;
-  // Takes the time a conversion took from what is left.
+  // Takes the time a conversion or trial took from what is left.
   void spendConversionSeconds(double seconds);
   bool conversionTimeLeft() const { return secondsLeft_ > 0; }
 

@@ -71,38 +71,92 @@ int watchChild(pid_t pid)
 #endif
 }
 
-// Waits for the child, collecting its messages, and kills it at the deadline.
-void waitForChild(pid_t pid, int messageFd, double seconds, ChildOutcome& outcome)
+using Clock = std::chrono::steady_clock;
+
+// A child started and not yet ended, with the descriptors it is watched by.
+struct RunningChild {
+  std::size_t index = 0;  // of its work
+  pid_t pid = -1;
+  int messageFd = -1;
+  int endFd = -1;
+  bool open = true;  // its messages may still come
+  Clock::time_point deadline;
+  ChildOutcome outcome;
+};
+
+// Forks a child for `work`; nothing when no child could be made.
+std::optional<RunningChild> startChild(const std::function<int(int)>& work, const ChildLimits& limits,
+                                       Clock::time_point deadline)
 {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  const int endFd = watchChild(pid);
-  bool open = true;
-  for (;;) {
-    if (::waitpid(pid, &outcome.status, WNOHANG) == pid)
-      break;
-    const auto now = Clock::now();
-    if (now >= deadline) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &outcome.status, 0) < 0 && errno == EINTR) {
-      }
-      outcome.timedOut = true;
-      break;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    // Without a descriptor for the child's end, look again every 10 ms once
-    // its output has closed.
-    const long long longest = endFd >= 0 ? 1000 : open ? 100 : 10;
-    pollfd watched[2] = {{open ? messageFd : -1, POLLIN, 0}, {endFd, POLLIN, 0}};
-    ::poll(watched, 2, static_cast<int>(std::clamp<long long>(left, 1, longest)));
-    if (open)
-      open = drain(messageFd, outcome.messages);
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    return std::nullopt;
+  const std::uint64_t addressLimit = currentAddressSpace() + limits.memoryBytes;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeEnds[0]);
+    runChild(work, pipeEnds[1], addressLimit);
   }
-  if (open)
-    drain(messageFd, outcome.messages);
-  if (endFd >= 0)
-    ::close(endFd);
+  ::close(pipeEnds[1]);
+  if (pid < 0) {
+    ::close(pipeEnds[0]);
+    return std::nullopt;
+  }
+  ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  RunningChild child;
+  child.pid = pid;
+  child.messageFd = pipeEnds[0];
+  child.endFd = watchChild(pid);
+  child.deadline = deadline;
+  child.outcome.started = true;
+  return child;
+}
+
+// True when the child has ended, by itself or killed at its deadline; its
+// outcome is then complete and its descriptors closed.
+bool childEnded(RunningChild& child, Clock::time_point now)
+{
+  if (::waitpid(child.pid, &child.outcome.status, WNOHANG) != child.pid) {
+    if (now < child.deadline)
+      return false;
+    ::kill(child.pid, SIGKILL);
+    while (::waitpid(child.pid, &child.outcome.status, 0) < 0 && errno == EINTR) {
+    }
+    child.outcome.timedOut = true;
+  }
+  if (child.open)
+    drain(child.messageFd, child.outcome.messages);
+  ::close(child.messageFd);
+  if (child.endFd >= 0)
+    ::close(child.endFd);
+  return true;
+}
+
+// Waits until one of the children may have ended or has something to say,
+// or the nearest deadline; collects what they said.
+void waitForChildren(std::vector<RunningChild>& running, Clock::time_point now)
+{
+  Clock::time_point nearest = running.front().deadline;
+  bool everyEndWatched = true;
+  std::vector<pollfd> watched;
+  for (const RunningChild& child : running) {
+    nearest = std::min(nearest, child.deadline);
+    everyEndWatched = everyEndWatched && child.endFd >= 0;
+    watched.push_back({child.open ? child.messageFd : -1, POLLIN, 0});
+    watched.push_back({child.endFd, POLLIN, 0});
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nearest - now).count();
+  // Without a descriptor for a child's end, look again every 10 ms once
+  // its output has closed.
+  bool anyClosed = false;
+  for (const RunningChild& child : running)
+    anyClosed = anyClosed || !child.open;
+  const long long longest = everyEndWatched ? 1000 : anyClosed ? 10 : 100;
+  ::poll(watched.data(), watched.size(), static_cast<int>(std::clamp<long long>(left, 1, longest)));
+  for (RunningChild& child : running) {
+    if (child.open)
+      child.open = drain(child.messageFd, child.outcome.messages);
+  }
 }
 
 }  // namespace
@@ -130,26 +184,54 @@ std::string ChildOutcome::firstMessageLine() const
 
 ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits)
 {
-  ChildOutcome outcome;
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-    return outcome;
-  const std::uint64_t addressLimit = currentAddressSpace() + limits.memoryBytes;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeEnds[0]);
-    runChild(work, pipeEnds[1], addressLimit);
+  // Its own time limit is all the time it has.
+  std::optional<ChildOutcome> outcome =
+      runInLimitedChildren({work}, limits, 1, std::max(0.0, limits.seconds) + 1).front();
+  return outcome ? std::move(*outcome) : ChildOutcome{};
+}
+
+std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
+    const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
+    double totalSeconds)
+{
+  const auto after = [](Clock::time_point from, double seconds) {
+    return from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  };
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = after(start, totalSeconds);
+  std::vector<std::optional<ChildOutcome>> outcomes(works.size());
+  std::vector<RunningChild> running;
+  std::size_t next = 0;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    while (next < works.size() && running.size() < std::max<std::size_t>(1, maxRunning) && now < end) {
+      const std::size_t index = next++;
+      std::optional<RunningChild> child = startChild(works[index], limits, std::min(after(now, limits.seconds), end));
+      if (!child) {
+        outcomes[index] = ChildOutcome{};
+        continue;
+      }
+      child->index = index;
+      running.push_back(std::move(*child));
+      now = Clock::now();
+    }
+    if (running.empty())
+      break;
+    now = Clock::now();
+    bool someEnded = false;
+    for (auto child = running.begin(); child != running.end();) {
+      if (childEnded(*child, now)) {
+        outcomes[child->index] = std::move(child->outcome);
+        child = running.erase(child);
+        someEnded = true;
+      } else {
+        ++child;
+      }
+    }
+    if (!someEnded && !running.empty())
+      waitForChildren(running, now);
   }
-  ::close(pipeEnds[1]);
-  if (pid < 0) {
-    ::close(pipeEnds[0]);
-    return outcome;
-  }
-  outcome.started = true;
-  ::fcntl(pipeEnds[0], F_SETFL, ::fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
-  waitForChild(pid, pipeEnds[0], limits.seconds, outcome);
-  ::close(pipeEnds[0]);
-  return outcome;
+  return outcomes;
 }
 
 }  // namespace platform

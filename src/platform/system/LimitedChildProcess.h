@@ -7,10 +7,12 @@
 // never shown, and the child leaves by _exit, never through this process's
 // exit handlers.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -38,5 +40,14 @@ struct ChildOutcome {
 // gets the descriptor its messages go to (standard output and error go
 // there too) and returns the child's exit code.
 ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits);
+
+// Runs each of `works` in a child of its own under the limits, at most
+// `maxRunning` at once, started in order, and waits for their ends; all of
+// them together take at most `totalSeconds`: a child's time limit ends
+// there too, and works that could not start before then are never run
+// (nothing in their place). The outcomes are in the order of `works`.
+std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
+    const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
+    double totalSeconds);
 
 }  // namespace platform

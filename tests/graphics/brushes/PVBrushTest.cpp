@@ -1,3 +1,4 @@
+#include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
 #include "support/TestPaths.h"
@@ -303,6 +304,42 @@ TEST_F(BrushTest, AMotifReadWhileADocumentIsCurrentTakesNothingOfTheDocument)
   EXPECT_EQ(outerTable->numColorsInColorway(), 0);
   EXPECT_EQ(hub.hub().currentSerialNumRegistry(), outer);
   EXPECT_EQ(hub.hub().currentColorwayManager(), outerTable);
+}
+
+TEST_F(BrushTest, ImagesAndMotifPicturesSpendTheBudgetOfTheRead)
+{
+  // A brush file's thumbnail, and a motif placing a picture of 64 × 64 RGBA.
+  std::shared_ptr<PVBrush> shaded = PVBrush::defaultShadedBrush();
+  ASSERT_TRUE(shaded->writeBrushToFile(path("Shaded.pbr")));
+  PlistDictionary stored = readRaw(path("Shaded.pbr"));
+  ASSERT_TRUE(stored.data(kThumbnailKey));
+  std::shared_ptr<PVBrush> object = PVBrush::defaultObjectBrush();
+  object->graphicsList()->addGraphic(PVFullColorBitmapGraphic::withImage(
+      imageOfSamples(64, 64, platform::ColorSpace::genericRGB(), true, Bytes(64 * 64 * 4, 200))));
+  stored[kGraphicsListKey] = *object->propertyListRepresentation().dictionary(kGraphicsListKey);
+
+  struct Case {
+    const char* name;
+    std::uint64_t bytes;
+    bool imagesRead;
+  };
+  for (const Case& c : {Case{"room for all", std::uint64_t{1} << 30, true}, Case{"room for none", 1000, false}}) {
+    SCOPED_TRACE(c.name);
+    platform::ReadBudget budget({.bytes = c.bytes, .conversionSeconds = 60});
+    platform::ProblemReport problems;
+    std::shared_ptr<PVBrush> read = PVBrush::brushFromPropertyList(stored, &problems, &budget).valueOr(nullptr);
+    ASSERT_TRUE(read && read->graphicsList() && read->graphicsList()->count() == 1);
+    auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(read->graphicsList()->graphics().front());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(read->brushInfo().contains(kThumbnailKey), c.imagesRead);
+    EXPECT_EQ(picture->image().firstBitmap() != nullptr, c.imagesRead);
+    // The motif's 16 KB of pixels and the thumbnail, charged to one budget.
+    EXPECT_LT(budget.bytesLeft(), c.imagesRead ? c.bytes - 2 * 64 * 64 * 4 : c.bytes);
+    std::size_t overBudget = 0;
+    for (const platform::Problem& problem : problems)
+      overBudget += problem.what.find("more memory than a document may use") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(overBudget, c.imagesRead ? 0u : 2u);
+  }
 }
 
 TEST_F(BrushTest, DamagedBrushFilesAreRefusedWithAReason)

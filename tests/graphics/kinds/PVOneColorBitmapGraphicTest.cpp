@@ -151,6 +151,36 @@ TEST_F(Stencil, DamagedStoredMasksAreRefusedAndReported)
   }
 }
 
+TEST_F(Stencil, AMaskPastTheReadBudgetIsKeptUnreadAndSavedAsItCame)
+{
+  auto graphic = PVOneColorBitmapGraphic::withMaskBytes(Bytes(100, 0), 10, 10, 10, kRed, true);
+  ASSERT_TRUE(graphic);
+  graphic->setXform(platform::AffineTransform::scaling(2, 2));
+  graphic->resetBounds();
+  const platform::PlistDictionary stored = graphic->propertyListRepresentation(context_);
+  // The grey rows and the mask made of them take 200 bytes.
+  context_.budget = platform::ReadBudget({.bytes = 199, .conversionSeconds = 60});
+  auto read = std::dynamic_pointer_cast<PVOneColorBitmapGraphic>(load(stored));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(context_.problems.size(), 1u);
+  EXPECT_NE(context_.problems.front().what.find("kept as it was and shown as a placeholder"), std::string::npos);
+  // Over the same box, give or take the placeholder's hairline frame.
+  EXPECT_NEAR(read->bbox().origin.x, graphic->bbox().origin.x, 1.5);
+  EXPECT_NEAR(read->bbox().size.width, graphic->bbox().size.width, 1.5);
+  EXPECT_NEAR(read->bbox().size.height, graphic->bbox().size.height, 1.5);
+  // The placeholder's grey, not the stencil's red.
+  const pixeltest::Pixels pixels = drawn(*read, {20, 20});
+  EXPECT_EQ(pixels.atModel(15, 5)[3], 255);
+  EXPECT_EQ(pixels.atModel(15, 5)[0], pixels.atModel(15, 5)[1]);
+  EXPECT_EQ(postScript(*read, nullptr).find("imagemask"), std::string::npos);
+  // Saved, copied and saved again, the stored mask comes back byte for byte.
+  for (const std::shared_ptr<PVGraphic>& kept : {std::shared_ptr<PVGraphic>(read), read->copyMe()}) {
+    const platform::PlistDictionary saved = kept->propertyListRepresentation(context_);
+    for (const char* key : {"k044", "k045", "k046", "k047"})
+      EXPECT_EQ(*saved.value(key), *stored.value(key)) << key;
+  }
+}
+
 TEST_F(Stencil, CopyKeepsMasksPlacementAndTheVeryTableColour)
 {
   // Two table colours that look alike: a look-up by value finds the first.

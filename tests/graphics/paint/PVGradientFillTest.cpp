@@ -421,6 +421,26 @@ TEST(PVGradientFillDrawing, ImageForPDFCapsItsSizeAndStillFills)
   EXPECT_EQ(wideRows[(5 * 100 + 50) * 4 + 3], 255);
 }
 
+TEST(PVGradientFillDrawing, AVerticalStripRunsUpItsRectAndLeavesTheFillAsItWas)
+{
+  auto fill = gradientWithStops({{0, 0.5, black}, {1, 0.5, white}}, PVGradientFill::kRadial);
+  fill->setStartPoint({50, 50});
+  fill->setEndPoint({100, 50});
+  fill->xformMe(platform::AffineTransform::rotationByRadians(1.0));
+  const PVGradientFill before(*fill);
+  auto image = platform::ImageContext::create({10, 100});
+  fill->drawAsAxialVerticalStripInRect(*image, Rect(0, 0, 10, 100));
+  const auto rows = image->rgbaRows();
+  for (int row : {2, 50, 97}) {
+    const std::size_t at = static_cast<std::size_t>(row * 10 + 5) * 4;
+    EXPECT_NEAR(rows[at], 255 * (99 - row + 0.5) / 100, 4) << row;
+    EXPECT_EQ(rows[at + 3], 255) << row;
+  }
+  EXPECT_EQ(fill->shading().kind, platform::Shading::Kind::Radial);
+  EXPECT_EQ(fill->startPoint(), before.startPoint());
+  EXPECT_EQ(fill->endPoint(), before.endPoint());
+}
+
 TEST(PVGradientFillDrawing, SwatchShowsTransparencyOverASplit)
 {
   auto fill = gradientWithStops({{0, 0.5, rgb(1, 0, 0, 0)}, {1, 0.5, rgb(1, 0, 0, 0)}});

@@ -396,3 +396,44 @@ TEST(GraphicsContext, BadGeometryLeavesTheContextUsable)
   const Pixels p = Pixels::of(*context);
   EXPECT_EQ(p.atModel(7, 7)[3], 255);
 }
+
+// A view repairs part of itself under a small clip and expects the pixels a
+// whole redraw gives: a shape the clip cuts must paint what it paints uncut.
+TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
+{
+  BezierPath polyline;
+  polyline.appendPolygon({{29.3, 62.1}, {73.4, 72.0}, {51.0, 82.7}});
+  polyline.setLineWidth(2.4);
+  BezierPath diamond;
+  diamond.appendPolygon({{40, 50}, {47.3, 57.9}, {40.2, 65.1}, {32.9, 57.4}});
+  diamond.closePath();
+  struct Case {
+    const char* name;
+    bool stroke;
+    const BezierPath& path;
+  };
+  const Case cases[] = {{"stroked polyline", true, polyline}, {"filled diamond", false, diamond}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto paint = [&](std::optional<Rect> clip) {
+      auto context = ImageContext::create(Size{100, 100}, 1.5);
+      context->setFillColor(Color::white());
+      context->fillRect(Rect(0, 0, 100, 100));
+      if (clip)
+        context->clipToRect(*clip);
+      context->setColor(Color::deviceRGB(0, 0, 0.5));
+      c.stroke ? context->strokePath(c.path) : context->fillPath(c.path);
+      return std::pair{context->rgbaRows(), context->pixelsWide()};
+    };
+    const auto [whole, width] = paint(std::nullopt);
+    for (double left = 30; left < 50; left += 2 / 3.0) {
+      const auto [cut, cutWidth] = paint(Rect(left, 0, 100, 100));
+      const int firstColumn = static_cast<int>(std::ceil(left * 1.5 - 1e-9));
+      int worst = 0;
+      for (std::size_t i = 0; i < whole.size(); ++i)
+        if (static_cast<int>(i / 4 % static_cast<std::size_t>(width)) >= firstColumn)
+          worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
+      EXPECT_LE(worst, 1) << "clip from " << left;
+    }
+  }
+}

@@ -1,4 +1,6 @@
+#include "platform/plist/BinaryPlistWriter.h"
 #include "platform/plist/PlistSerialization.h"
+#include "platform/plist/PlistTreeWriter.h"
 
 #include "platform/plist/OpenedPlist.h"
 
@@ -974,6 +976,152 @@ TEST(PlistPython, WeReadWhatPlistlibWrites)
   // Unsigned values beyond the signed range have no faithful reading.
   EXPECT_FALSE(platform::readPlistFile(folder.file("wide.bplist")).ok());
   EXPECT_FALSE(platform::readPlistFile(folder.file("wide.xml")).ok());
+}
+
+// ---------------------------------------------------------------------------
+// Values handed over one at a time, as a document saves its graphics
+
+// A drawing of `graphics` dictionaries on one layer, each handed over on its
+// own, as long as the writer takes them; `built` counts them. Their points
+// are long data values, every 1,792nd one a repeat.
+platform::PlistRef writeDrawing(platform::PlistWriter& out, int graphics, int* built = nullptr)
+{
+  std::vector<platform::PlistRef> entries;
+  for (int i = 0; i < graphics && !out.failed(); ++i) {
+    if (built)
+      ++*built;
+    PlistData points(static_cast<std::size_t>(100 + i % 7), static_cast<std::uint8_t>(i));
+    entries.push_back(out.write(PlistDictionary{{"k012", "PVPathGraphic"}, {"k018", i}, {"k020", std::move(points)},
+                                                {"k030", 0.5 * i}}));
+  }
+  platform::PlistRefDictionary layer;
+  layer["k124"] = out.write("Layer 1");
+  layer["k130"] = out.writeArray(entries);
+  const platform::PlistRef layers[] = {out.writeDictionary(layer)};
+  platform::PlistRefDictionary top;
+  top["k043"] = out.write(graphics);
+  top["k100"] = out.writeArray(layers);
+  return out.writeDictionary(top);
+}
+
+TEST(PlistStreaming, HandedOverValuesReadBackAsTheTreeTheyMake)
+{
+  // An estimate of one object gives references of a byte, too narrow for
+  // the large drawing: it is written again with wider ones, the first try
+  // given up as soon as an object beyond them is placed.
+  for (int graphics : {0, 1, 3000}) {
+    for (std::uint64_t estimate : {std::uint64_t(1), std::uint64_t(100000)}) {
+      int asked = 0;
+      int built = 0;
+      const platform::PlistProducer produce = [&](platform::PlistWriter& out) {
+        ++asked;
+        return writeDrawing(out, graphics, &built);
+      };
+      const PlistValue tree = platform::PlistTreeWriter::build(produce);
+      asked = 0;
+      built = 0;
+      const platform::PlistWriteResult bytes = platform::toBinary(produce, estimate);
+      ASSERT_TRUE(bytes.ok()) << bytes.error();
+      const bool tooNarrow = estimate == 1 && graphics == 3000;
+      EXPECT_EQ(asked, tooNarrow ? 2 : 1) << graphics;
+      EXPECT_LT(built, graphics + 100) << graphics;
+      EXPECT_EQ(platform::fromBinary(*bytes).valueOr({}), tree) << graphics << " graphics, estimate " << estimate;
+      EXPECT_EQ(platform::toBinary(produce, estimate).valueOr({}), *bytes) << "the same values, other bytes";
+      EXPECT_EQ(platform::fromBinary(encodeBinary(tree)).valueOr({}), tree);
+    }
+  }
+}
+
+TEST(PlistStreaming, LongValuesAreStoredAtMostTwice)
+{
+  // Short values are kept from their first use (EqualScalarsAreStoredOnce);
+  // long ones only once they repeat, so that distinct ones are not held.
+  const PlistData points(4096, 7);
+  for (std::size_t copies : {1, 2, 3, 50}) {
+    const PlistValue value = PlistArray(copies, points);
+    const Bytes bytes = encodeBinary(value);
+    EXPECT_LT(bytes.size(), std::min<std::size_t>(copies, 2) * points.size() + 600) << copies;
+    EXPECT_EQ(platform::fromBinary(bytes).valueOr({}), value) << copies;
+  }
+}
+
+TEST(PlistStreaming, HandedOverValuesAreHeldToTheReadersLimitsAndLeaveNoFile)
+{
+  using platform::PlistRef;
+  using platform::PlistWriter;
+  // References placed many times are counted at every use, as the reader counts them.
+  auto repeated = [](PlistWriter& out, PlistRef ref, int levels, std::size_t copies) {
+    for (int i = 0; i < levels; ++i)
+      ref = out.writeArray(std::vector<PlistRef>(copies, ref));
+    return ref;
+  };
+  struct Case {
+    const char* name;
+    platform::PlistProducer produce;
+    PlistLimits limits;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a null value in a graphic",
+       [](PlistWriter& out) { return out.write(PlistArray{1, PlistValue()}); }, {}, "null"},
+      {"a key with NUL",
+       [](PlistWriter& out) { return out.writeDictionary({{std::string("a\0b", 3), out.write(1)}}); }, {}, "NUL"},
+      {"a key that is not UTF-8",
+       [](PlistWriter& out) { return out.writeDictionary({{"\xff", out.write(1)}}); }, {}, "UTF-8"},
+      {"nested through references",
+       [&](PlistWriter& out) { return repeated(out, out.write(PlistArray{}), 5, 1); }, {.maxDepth = 5},
+       "nested too deeply"},
+      {"one value placed too often",
+       [&](PlistWriter& out) { return repeated(out, out.write(1), 1, 10); }, {.maxElements = 10},
+       "too many elements"},
+      {"shared values expanding beyond the file",
+       [&](PlistWriter& out) { return repeated(out, out.write("x"), 70, 2); }, {}, "expand"},
+      {"a file too large to read back",
+       [](PlistWriter& out) { return out.write(PlistData(5000)); }, {.maxBytes = 4096}, "too large"},
+  };
+  TemporaryFolder folder;
+  const std::string path = folder.file("drawing.pl2");
+  ASSERT_TRUE(platform::writeBinaryFile(path, everyKind()));
+  const Bytes before = fileContent(path);
+  for (const Case& c : cases) {
+    platform::PlistWriteResult bytes = platform::toBinary(c.produce, 16, c.limits);
+    EXPECT_NE(bytes.error().find(c.error), std::string::npos) << c.name << ": " << bytes.error();
+    const std::string error = platform::writeBinaryFile(path, c.produce, 16, c.limits).error();
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(fileContent(path), before) << c.name;
+  }
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"drawing.pl2"});
+}
+
+TEST(PlistStreaming, ASinkThatFailsFailsTheWrite)
+{
+  int pieces = 0;
+  const platform::PlistByteSink refusing = [&pieces](std::span<const std::uint8_t>) { return ++pieces < 2; };
+  platform::BinaryPlistWriter out(refusing, 1);
+  const platform::PlistRef root = out.write(PlistData(3u << 20));
+  EXPECT_FALSE(out.finish(root));
+  EXPECT_FALSE(out.error().empty());
+  EXPECT_EQ(pieces, 2) << "nothing is handed on once the sink has failed";
+}
+
+TEST(PlistStreaming, PlistlibReadsAStreamedFile)
+{
+  if (!havePython())
+    GTEST_SKIP() << "python3 with plistlib is not available";
+  TemporaryFolder folder;
+  const platform::PlistProducer produce = [](platform::PlistWriter& out) { return writeDrawing(out, 3000); };
+  ASSERT_TRUE(platform::writeBinaryFile(folder.file("drawing.pl2"), produce, 1));
+  std::optional<std::string> output = runPython(folder,
+                                                "import plistlib, sys\n"
+                                                "with open(sys.argv[1], 'rb') as f:\n"
+                                                "    d = plistlib.load(f)\n"
+                                                "g = d['k100'][0]['k130']\n"
+                                                "print(d['k043'], len(g), sum(e['k018'] for e in g),\n"
+                                                "      g[2999]['k020'] == bytes([2999 % 256]) * (100 + 2999 % 7))\n",
+                                                {folder.file("drawing.pl2")});
+  ASSERT_TRUE(output);
+  EXPECT_EQ(*output, "3000 3000 4498500 True\n");
 }
 
 }  // namespace

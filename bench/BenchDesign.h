@@ -1,0 +1,112 @@
+#pragma once
+// The large design the drawing benchmarks share: mixed graphics (filled
+// rectangles, stroked and filled ovals, stroked lines, some translucent)
+// spread over an A3 page on 5 layers, one of them at 70 % opacity.
+
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+
+#include "graphics/kinds/PVGraphic.h"
+
+#include "geometry/VectorFunctions.h"
+
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/values/BezierPath.h"
+
+#include <memory>
+#include <random>
+#include <string_view>
+
+inline constexpr int kBenchGraphicCount = 100000;
+inline constexpr int kBenchLayerCount = 5;
+// A3 in points.
+inline const platform::Size kBenchA3{841.89, 1190.55};
+
+class BenchShape : public PVGraphic {
+public:
+  enum class Kind { Rect, Oval, Line };
+
+  static std::shared_ptr<BenchShape> make(Kind kind, const platform::Rect& box, double lineWidth, double alpha,
+                                          std::mt19937& random)
+  {
+    std::uniform_real_distribution<double> unit(0, 1);
+    auto shape = create<BenchShape>();
+    shape->kind_ = kind;
+    shape->box_ = box;
+    shape->maxLineWidth_ = lineWidth;
+    shape->setIsNonColorway(true);
+    shape->setVisible(true);
+    if (kind != Kind::Line)
+      shape->setFill(platform::Color::deviceRGB(unit(random), unit(random), unit(random)));
+    if (kind != Kind::Rect)
+      shape->setStrokeColor(platform::Color::deviceRGB(unit(random), unit(random), unit(random)));
+    shape->setAlpha(alpha);
+    shape->resetBounds();
+    return shape;
+  }
+
+  std::string_view className() const override { return "PVBenchShape"; }
+  void resetBounds() override { bbox_ = outsetRectCopy(box_, maxLineWidth_ / 2); }
+
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
+  {
+    drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {
+      platform::BezierPath path;
+      switch (kind_) {
+      case Kind::Rect:
+        path = platform::BezierPath::withRect(box_);
+        break;
+      case Kind::Oval:
+        path = platform::BezierPath::withOvalInRect(box_);
+        break;
+      case Kind::Line:
+        path.moveTo({box_.minX(), box_.minY()});
+        path.lineTo({box_.maxX(), box_.maxY()});
+        break;
+      }
+      path.setLineWidth(maxLineWidth_);
+      if (fillColor_) {
+        c.setFillColor(fillColor_->nsColor());
+        c.fillPath(path);
+      }
+      if (strokeColor_) {
+        c.setStrokeColor(strokeColor_->nsColor());
+        c.strokePath(path);
+      }
+    });
+  }
+
+protected:
+  friend class PVGraphic;
+  BenchShape() = default;
+
+private:
+  Kind kind_ = Kind::Rect;
+  platform::Rect box_;
+};
+
+// The design: 100,000 shapes on 5 layers spread over an A3 page, the middle
+// layer at 70 % opacity.
+inline std::unique_ptr<PVDesign> makeBenchDesign(int graphicCount = kBenchGraphicCount)
+{
+  auto design = std::make_unique<PVDesign>(nullptr);
+  for (int i = 1; i < kBenchLayerCount; ++i)
+    design->addLayer();
+  design->graphicsLayer(2)->setLayerAlpha(0.7);
+
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<double> x(0, kBenchA3.width);
+  std::uniform_real_distribution<double> y(0, kBenchA3.height);
+  std::uniform_real_distribution<double> side(4, 60);
+  std::uniform_real_distribution<double> width(0.5, 3);
+  std::uniform_int_distribution<int> kind(0, 2);
+  std::uniform_int_distribution<int> translucent(0, 9);
+  for (int i = 0; i < graphicCount; ++i) {
+    const platform::Rect box(x(random), y(random), side(random), side(random));
+    const double alpha = translucent(random) == 0 ? 0.5 : 1;
+    auto shape = BenchShape::make(static_cast<BenchShape::Kind>(kind(random)), box, width(random), alpha, random);
+    design->graphicsLayer(i % kBenchLayerCount)->addGraphic(shape);
+  }
+  return design;
+}
+

@@ -1,0 +1,120 @@
+// What the canvas's per-event helpers cost on a large design: 100,000 path
+// graphics (filled rectangles, stroked ovals, stroked lines) spread over an
+// A3 page on 5 layers.
+//   BM_PickAtPoint      one pick at a random point (target: under 2 ms): the
+//                       object-ID pass draws only what the pick square
+//                       meets, culled by the graphics' cached boxes.
+//   BM_PickOffThePage   the same scan of boxes with nothing to draw.
+//   BM_ResetGuideRects  collecting the boxes of the visible graphics for the
+//                       alignment guides, which runs after every design
+//                       change while the guides are on.
+//   BM_DrawGuides       one step of a drag with guides against the table.
+#include "BenchPathDesign.h"
+
+#include "canvas/PVAlignmentGuidesEngine.h"
+#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/PVGraphicPicker.h"
+#include "canvas/PVGraphicPickerView.h"
+
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+#include "model/PVSimplePlacementManager.h"
+
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/services/PVObjectSerialNumRegistry.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "platform/drawing/ImageContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const platform::Size kA3 = kBenchPathPage;
+
+class BenchCanvas : public PVPlacementView, public PVGraphicPickerView, public PVAlignmentGuidesView {
+public:
+  BenchCanvas() { fillBenchPathDesign(design, registry); }
+
+  PVDesign* currentDesign() const override { return const_cast<PVDesign*>(&design); }
+  PVSelectionList* selectionList() const override { return nullptr; }
+  PVPlacementManager* placementManager() const override { return const_cast<PVSimplePlacementManager*>(&placement); }
+  double scale() const override { return 1; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry; }
+  platform::Color backgroundColor() const override { return platform::Color::white(); }
+  platform::Rect bounds() const override { return {{0, 0}, kA3}; }
+  double oneScreenPixel() const override { return 1; }
+  bool alignmentGuides() const override { return true; }
+  void setAlignmentGuides(bool) override {}
+
+  std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
+  PVDesign design{nullptr};
+  PVSimplePlacementManager placement{this};
+};
+
+BenchCanvas& sharedCanvas()
+{
+  static BenchCanvas* canvas = new BenchCanvas();
+  return *canvas;
+}
+
+void BM_PickAtPoint(benchmark::State& state)
+{
+  BenchCanvas& canvas = sharedCanvas();
+  PVGraphicPicker picker(canvas);
+  PVGraphicPickerPick pick;
+  std::mt19937 random(99);
+  std::uniform_real_distribution<double> x(0, kA3.width);
+  std::uniform_real_distribution<double> y(0, kA3.height);
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    picker.pickAtPoint({x(random), y(random)}, pick);
+    found += pick.numAllPickedObjects();
+  }
+  state.counters["graphics_per_pick"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PickAtPoint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A pick off the page meets no graphic: what remains is the scan of the
+// graphics' boxes, the floor of every pick without an index.
+void BM_PickOffThePage(benchmark::State& state)
+{
+  BenchCanvas& canvas = sharedCanvas();
+  PVGraphicPicker picker(canvas);
+  PVGraphicPickerPick pick;
+  for (auto _ : state)
+    picker.pickAtPoint({-500, -500}, pick);
+}
+BENCHMARK(BM_PickOffThePage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ResetGuideRects(benchmark::State& state)
+{
+  BenchCanvas& canvas = sharedCanvas();
+  PVAlignmentGuidesEngine engine;
+  engine.setOwningView(&canvas);
+  for (auto _ : state)
+    engine.resetGuideRects();
+  state.counters["rects"] = static_cast<double>(engine.numAlignmentGuideRects());
+}
+BENCHMARK(BM_ResetGuideRects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawGuides(benchmark::State& state)
+{
+  BenchCanvas& canvas = sharedCanvas();
+  PVAlignmentGuidesEngine engine;
+  engine.setOwningView(&canvas);
+  engine.resetGuideRects();
+  auto context = platform::ImageContext::create(kA3, 1);
+  platform::GraphicsContext::CurrentScope current(*context);
+  const platform::Rect moving(400, 600, 50, 30);
+  const PVAlignmentGuideRect rect{moving.origin, {moving.midX(), moving.midY()}, {moving.maxX(), moving.maxY()}};
+  platform::Point correction;
+  for (auto _ : state)
+    engine.drawAlignmentGuidesForAlignmentRect(rect, correction, 2.5);
+}
+BENCHMARK(BM_DrawGuides)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "app/PVTestScript.h"
+
+#include "platform/gui/Application.h"
+#include "platform/gui/DialogAnswerer.h"
+#include "platform/gui/DocumentController.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/MenuItem.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using Command = PVTestScript::Command;
+
+// How often a waiting script looks again whether its last line has settled.
+constexpr std::chrono::milliseconds kSettleInterval{10};
+
+std::string trimmed(std::string_view text)
+{
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos)
+    return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The first word and the rest of the line, trimmed.
+std::pair<std::string, std::string> splitWord(const std::string& text)
+{
+  const auto blank = text.find_first_of(" \t");
+  if (blank == std::string::npos)
+    return {text, {}};
+  return {text.substr(0, blank), trimmed(std::string_view(text).substr(blank))};
+}
+
+std::vector<std::string> menuPath(const std::string& text)
+{
+  std::vector<std::string> titles;
+  std::size_t from = 0;
+  while (true) {
+    const auto separator = text.find('>', from);
+    titles.push_back(trimmed(std::string_view(text).substr(from, separator - from)));
+    if (separator == std::string::npos)
+      return titles;
+    from = separator + 1;
+  }
+}
+
+bool isAnswer(Command command)
+{
+  return command == Command::AnswerButton || command == Command::AnswerFile || command == Command::AnswerCancel;
+}
+
+std::string describe(const PVTestScript::Line& line)
+{
+  return "line " + std::to_string(line.number) + " (" + line.text + ")";
+}
+
+// Fills in the line's command from its text; an error says what is wrong.
+std::string parseCommand(PVTestScript::Line& line)
+{
+  const auto [word, rest] = splitWord(line.text);
+  if (word == "menu") {
+    line.command = Command::Menu;
+    line.menuPath = menuPath(rest);
+    for (const std::string& title : line.menuPath)
+      if (title.empty())
+        return "a menu path is titles joined by \">\"";
+    return {};
+  }
+  if (word == "answer") {
+    const auto [kind, argument] = splitWord(rest);
+    line.argument = argument;
+    if (kind == "button" && !argument.empty()) {
+      line.command = Command::AnswerButton;
+      return {};
+    }
+    if (kind == "file" && !argument.empty()) {
+      line.command = Command::AnswerFile;
+      // From the folder the program was started in, not the panel's.
+      line.argument = std::filesystem::absolute(argument).lexically_normal().string();
+      return {};
+    }
+    if (kind == "cancel" && argument.empty()) {
+      line.command = Command::AnswerCancel;
+      return {};
+    }
+    return "an answer is \"button TITLE\", \"file PATH\" or \"cancel\"";
+  }
+  if (word == "documents") {
+    line.command = Command::Documents;
+    const char* end = rest.data() + rest.size();
+    const auto [stop, error] = std::from_chars(rest.data(), end, line.documents);
+    if (rest.empty() || error != std::errc() || stop != end)
+      return "the number of documents is a whole number";
+    return {};
+  }
+  if (word == "quit" && rest.empty()) {
+    line.command = Command::Quit;
+    return {};
+  }
+  return "unknown command";
+}
+
+platform::gui::DocumentController* documentControllerOf(platform::gui::Application& app)
+{
+  return dynamic_cast<platform::gui::DocumentController*>(app.documentController());
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+  std::string text;
+  for (const std::string& t : texts) {
+    if (t.empty())
+      continue;
+    text += (text.empty() ? "\"" : ", \"") + t + "\"";
+  }
+  return text.empty() ? "(no text)" : text;
+}
+
+std::string withoutMnemonics(const QString& title)
+{
+  QString text = title;
+  return text.remove('&').toStdString();
+}
+
+std::string secondsText(std::chrono::milliseconds time)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000);
+  return text;
+}
+
+// The failure of a script run from the environment: said, then the process
+// ends at once, from whichever thread noticed it and whatever loop it is in.
+void reportAndExit(const std::string& message)
+{
+  const std::string text = "test script: " + message + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+  ::_exit(PVTestScript::kFailureStatus);
+}
+
+}  // namespace
+
+// --- Reading --------------------------------------------------------------------------
+
+platform::Result<std::vector<PVTestScript::Line>> PVTestScript::parse(const std::string& text)
+{
+  std::vector<Line> lines;
+  std::istringstream in(text);
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    Line line;
+    line.number = number;
+    line.text = trimmed(raw);
+    if (line.text.empty() || line.text.front() == '#')
+      continue;
+    if (const std::string error = parseCommand(line); !error.empty())
+      return platform::Failure{describe(line) + ": " + error};
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::unique_ptr<PVTestScript> PVTestScript::startIfAsked(platform::gui::Application& app)
+{
+  const char* testMode = std::getenv("PELLMARK_TEST_MODE");
+  const char* path = std::getenv("PELLMARK_TEST_SCRIPT");
+  if (!testMode || std::string(testMode) != "1" || !path || !*path)
+    return nullptr;
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (!file)
+    reportAndExit(std::string("cannot read ") + path);
+  auto lines = parse(text.str());
+  if (!lines)
+    reportAndExit(lines.error());
+  Reporting reporting{reportAndExit, [] { std::fputs("test script: done\n", stderr); }};
+  auto script = std::make_unique<PVTestScript>(app, std::move(*lines), std::move(reporting));
+  script->start();
+  return script;
+}
+
+// --- Running --------------------------------------------------------------------------
+
+PVTestScript::PVTestScript(platform::gui::Application& app, std::vector<Line> lines, Reporting reporting,
+                           std::chrono::milliseconds watchdog)
+    : app_(app), lines_(std::move(lines)), reporting_(std::move(reporting)), watchdogLimit_(watchdog)
+{
+}
+
+PVTestScript::~PVTestScript()
+{
+  if (ticker_)
+    ticker_->stop();
+  if (platform::gui::DialogAnswerer::hasHandler())
+    platform::gui::DialogAnswerer::setHandler({});
+  if (watchdog_.joinable()) {
+    {
+      std::lock_guard lock(watchdogMutex_);
+      watchdogDisarmed_ = true;
+    }
+    watchdogWake_.notify_all();
+    watchdog_.join();
+  }
+}
+
+void PVTestScript::start()
+{
+  platform::gui::DialogAnswerer::setHandler(
+      [this](QDialog& dialog, const std::vector<std::string>& texts) { answerDialog(dialog, texts); });
+  ticker_ = std::make_unique<QTimer>();
+  ticker_->setInterval(kSettleInterval);
+  QObject::connect(ticker_.get(), &QTimer::timeout, [this] { step(); });
+  // The first tick comes once the run loop has started and is idle.
+  QTimer::singleShot(0, ticker_.get(), [this] {
+    ticker_->start();
+    step();
+  });
+  watchdog_ = std::thread([this, limit = watchdogLimit_] { watch(limit); });
+}
+
+bool PVTestScript::settled() const
+{
+  if (running_ || app_.isRunningModal() || QApplication::activeModalWidget())
+    return false;
+  // Answers given for the last line wait for their alerts and panels (a
+  // sheet comes up after its menu command returns).
+  std::lock_guard lock(answersMutex_);
+  return answers_.empty() || next_ == 0 || isAnswer(lines_[next_ - 1].command);
+}
+
+void PVTestScript::step()
+{
+  if (failed_) {
+    ticker_->stop();
+    return;
+  }
+  // Timers still fire inside the modal loops a line runs.
+  if (finished_ || !settled())
+    return;
+  if (next_ == lines_.size()) {
+    ticker_->stop();
+    finished_ = true;
+    if (reporting_.finished)
+      reporting_.finished();
+    return;
+  }
+  current_ = next_;
+  const Line& line = lines_[next_++];
+  running_ = true;
+  run(line);
+  running_ = false;
+}
+
+void PVTestScript::run(const Line& line)
+{
+  switch (line.command) {
+  case Command::Menu:
+    chooseMenuItem(line);
+    return;
+  case Command::AnswerButton:
+  case Command::AnswerFile:
+  case Command::AnswerCancel: {
+    std::lock_guard lock(answersMutex_);
+    answers_.push_back(Answer{line.command, line.argument, &line});
+    return;
+  }
+  case Command::Documents:
+    expectDocuments(line);
+    return;
+  case Command::Quit:
+    quit(line);
+    return;
+  }
+}
+
+void PVTestScript::chooseMenuItem(const Line& line)
+{
+  platform::gui::Menu* menu = app_.mainMenu();
+  if (!menu)
+    return fail(&line, "the application has no main menu");
+  const std::vector<std::string>& path = line.menuPath;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    // As when it opens: its delegate updates it and its items are validated.
+    menu->update();
+    platform::gui::MenuItem* item = menu->itemWithTitle(path[i]);
+    if (!item)
+      return fail(&line, "no item \"" + path[i] + "\" in menu \"" + menu->title() + "\"");
+    if (!item->isEnabled())
+      return fail(&line, "\"" + path[i] + "\" is disabled");
+    if (i + 1 < path.size()) {
+      if (!item->submenu())
+        return fail(&line, "\"" + path[i] + "\" has no submenu");
+      menu = item->submenu();
+      continue;
+    }
+    if (!app_.sendAction(item->action(), item->target(), item))
+      return fail(&line, "nothing answered \"" + item->action() + "\"");
+  }
+}
+
+void PVTestScript::expectDocuments(const Line& line)
+{
+  platform::gui::DocumentController* controller = documentControllerOf(app_);
+  const std::size_t open = controller ? controller->documents().size() : 0;
+  if (open != line.documents)
+    fail(&line, "documents open: " + std::to_string(open));
+}
+
+void PVTestScript::quit(const Line& line)
+{
+  if (!app_.sendAction("terminate:", nullptr, nullptr))
+    fail(&line, "nothing answered \"terminate:\"");
+}
+
+void PVTestScript::answerDialog(QDialog& dialog, const std::vector<std::string>& texts)
+{
+  if (failed_)
+    return;
+  std::optional<Answer> answer;
+  {
+    std::lock_guard lock(answersMutex_);
+    if (!answers_.empty()) {
+      answer = answers_.front();
+      answers_.pop_front();
+    }
+  }
+  if (!answer) {
+    fail(currentLine(), "no answer for " + joined(texts));
+    dialog.reject();  // never leaves a run waiting, should it go on
+    return;
+  }
+  switch (answer->command) {
+  case Command::AnswerButton:
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+      if (button->isVisible() && withoutMnemonics(button->text()) == answer->argument) {
+        button->click();
+        return;
+      }
+    }
+    fail(answer->line, "no button \"" + answer->argument + "\" in " + joined(texts));
+    dialog.reject();
+    return;
+  case Command::AnswerFile:
+    if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
+      panel->selectFile(QString::fromStdString(answer->argument));
+      static_cast<QDialog*>(panel)->accept();  // OK, as its button does
+      return;
+    }
+    fail(answer->line, "not a file panel: " + joined(texts));
+    dialog.reject();
+    return;
+  default: {
+    // Escape, as a person cancels: an alert takes it as its Cancel button.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dialog, &escape);
+    return;
+  }
+  }
+}
+
+// Also from the watchdog's thread: the ticker sees the failure and stops.
+void PVTestScript::fail(const Line* line, const std::string& reason)
+{
+  if (failed_.exchange(true))
+    return;
+  reporting_.failed(line ? describe(*line) + ": " + reason : reason);
+}
+
+const PVTestScript::Line* PVTestScript::currentLine() const
+{
+  return lines_.empty() ? nullptr : &lines_[current_];
+}
+
+// --- Watchdog ---------------------------------------------------------------------------
+
+std::string PVTestScript::pendingAnswersText() const
+{
+  std::lock_guard lock(answersMutex_);
+  std::string text;
+  for (const Answer& answer : answers_)
+    text += (text.empty() ? "" : ", ") + describe(*answer.line);
+  return text;
+}
+
+void PVTestScript::watch(std::chrono::milliseconds limit)
+{
+  std::unique_lock lock(watchdogMutex_);
+  if (watchdogWake_.wait_for(lock, limit, [this] { return watchdogDisarmed_; }))
+    return;
+  lock.unlock();
+  const std::string after = secondsText(limit) + " after the script began";
+  if (finished_) {
+    fail(nullptr, "the program was still running " + after);
+    return;
+  }
+  std::string reason = "still running " + after;
+  if (const std::string pending = pendingAnswersText(); !pending.empty())
+    reason += "; unused answers: " + pending;
+  fail(currentLine(), reason);
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Drives the running program from a script file, for end-to-end tests and
+// start-up measurements. Only in test mode: with PELLMARK_TEST_MODE=1,
+// PELLMARK_TEST_SCRIPT names the script. Its lines run in order from the
+// first idle moment after launch; each line waits until the one before has
+// settled (the alerts and panels it brought up answered and closed).
+//
+//   # a comment; blank lines are skipped as well
+//   menu File > Save As…       choose the item at this path of titles in the
+//                              main menu; it must exist and be enabled
+//   answer button Don't Save   the next alert or panel to come up is answered
+//                              by pressing the button with this title
+//   answer file out/copy.pl2   ... gets this file name typed in and OK pressed
+//                              (relative: from the working folder)
+//   answer cancel              ... is cancelled with Escape
+//   documents 1                exactly this many documents are open now
+//   quit                       quit as File > Quit does (edited documents are
+//                              asked about first)
+//
+// Answers are given right before the line that brings up their alerts and
+// panels, in the order those come up. When the last line has settled,
+// "test script: done" is written to standard error; the program runs on
+// until something quits it. A line that fails, an alert or panel with no
+// answer left for it, or a program still running 60 s after its script
+// began ends the process with status 3 and a message on standard error that
+// names the line.
+
+#include "platform/runtime/Result.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QDialog;
+class QTimer;
+
+namespace platform::gui {
+class Application;
+}
+
+class PVTestScript {
+public:
+  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit };
+
+  struct Line {
+    int number = 0;          // in the file, from 1
+    std::string text;        // as written, for messages
+    Command command = Command::Menu;
+    std::vector<std::string> menuPath;  // Menu
+    std::string argument;    // AnswerButton: the title; AnswerFile: the absolute path
+    std::size_t documents = 0;
+  };
+
+  // What a run reports. `failed` may be called from the watchdog's thread.
+  struct Reporting {
+    std::function<void(const std::string& message)> failed;
+    std::function<void()> finished;
+  };
+
+  static constexpr int kFailureStatus = 3;
+  static constexpr std::chrono::seconds kDefaultWatchdog{60};
+
+  // The script's lines, or why the first line that cannot run is wrong.
+  static platform::Result<std::vector<Line>> parse(const std::string& text);
+
+  // Starts the script the environment names, in test mode; nothing
+  // otherwise. A script that cannot be read or understood ends the process
+  // at once. Keep the answer until the application's run loop has ended.
+  static std::unique_ptr<PVTestScript> startIfAsked(platform::gui::Application& app);
+
+  PVTestScript(platform::gui::Application& app, std::vector<Line> lines, Reporting reporting,
+               std::chrono::milliseconds watchdog = kDefaultWatchdog);
+  ~PVTestScript();
+  PVTestScript(const PVTestScript&) = delete;
+  PVTestScript& operator=(const PVTestScript&) = delete;
+
+  // Runs the first line once the run loop is idle, and arms the watchdog.
+  void start();
+  bool isFinished() const { return finished_; }
+  bool hasFailed() const { return failed_; }
+
+private:
+  struct Answer {
+    Command command;
+    std::string argument;
+    const Line* line;
+  };
+
+  void step();
+  bool settled() const;
+  void run(const Line& line);
+  void chooseMenuItem(const Line& line);
+  void expectDocuments(const Line& line);
+  void quit(const Line& line);
+  void answerDialog(QDialog& dialog, const std::vector<std::string>& texts);
+  void fail(const Line* line, const std::string& reason);
+  const Line* currentLine() const;
+  void watch(std::chrono::milliseconds limit);
+  std::string pendingAnswersText() const;
+
+  platform::gui::Application& app_;
+  const std::vector<Line> lines_;
+  Reporting reporting_;
+  std::chrono::milliseconds watchdogLimit_;
+  std::size_t next_ = 0;
+  // The line that ran last, or is running (an index into lines_).
+  std::atomic<std::size_t> current_{0};
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> failed_{false};
+  bool running_ = false;
+  std::unique_ptr<QTimer> ticker_;
+
+  mutable std::mutex answersMutex_;
+  std::deque<Answer> answers_;
+
+  std::mutex watchdogMutex_;
+  std::condition_variable watchdogWake_;
+  bool watchdogDisarmed_ = false;
+  std::thread watchdog_;
+};

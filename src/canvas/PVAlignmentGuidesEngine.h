@@ -1,0 +1,58 @@
+#pragma once
+// Dashed guide lines shown while the selection is moved, transformed or
+// nudged: whenever an edge or the centre of the moving rectangle comes
+// within a small tolerance of an edge or centre of another graphic, a line
+// joins the two centres at the matched coordinate, and the correction that
+// would make the alignment exact is reported.
+//
+// The boxes of the graphics of the visible layers are collected once, into
+// one flat table, when the guides are switched on or the design changes,
+// so that each drag step only compares numbers. The table is a snapshot:
+// graphics being moved keep the boxes of their starting positions.
+
+#include "graphics/display/PVAlignmentGuideRect.h"
+
+#include "platform/color/Color.h"
+#include "platform/values/BezierPath.h"
+#include "platform/values/Geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+class PVAlignmentGuidesView;
+
+class PVAlignmentGuidesEngine {
+public:
+  PVAlignmentGuidesEngine();
+
+  // The view is not owned; none collects nothing.
+  void setOwningView(PVAlignmentGuidesView* view) { owningView_ = view; }
+  PVAlignmentGuidesView* owningView() const { return owningView_; }
+  void setGuideColor(const platform::Color& color) { guideColor_ = color; }
+  const platform::Color& guideColor() const { return guideColor_; }
+
+  // Collects the boxes anew while the view's guides switch is on.
+  void resetGuideRects();
+  void freeGuideRects();
+  std::int64_t numAlignmentGuideRects() const { return static_cast<std::int64_t>(rects_.size()); }
+  const std::vector<PVAlignmentGuideRect>& alignmentGuideRects() const { return rects_; }
+
+  // Draws, in the current graphics context, the guides that `moving` meets
+  // within `tolerance` (view units; every test is strict) and writes the
+  // offset from exact alignment to `centerCorrection`: per axis that of the
+  // last match (edges against facing edges, then bottoms, tops and centres).
+  void drawAlignmentGuidesForAlignmentRect(const PVAlignmentGuideRect& moving, platform::Point& centerCorrection,
+                                           double tolerance);
+  void drawLineFrom(platform::Point from, platform::Point to);
+
+private:
+  void matchHorizontalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
+                             platform::Point& correction);
+  void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
+                           platform::Point& correction);
+
+  PVAlignmentGuidesView* owningView_ = nullptr;
+  platform::Color guideColor_;
+  std::vector<PVAlignmentGuideRect> rects_;
+  platform::BezierPath line_;
+};

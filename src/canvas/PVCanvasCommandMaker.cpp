@@ -1,0 +1,17 @@
+#include "canvas/PVCanvasCommandMaker.h"
+
+namespace {
+
+PVCanvasCommandMaker* installedMaker = nullptr;
+
+}  // namespace
+
+void PVCanvasCommandMaker::install(PVCanvasCommandMaker* maker)
+{
+  installedMaker = maker;
+}
+
+PVCanvasCommandMaker* PVCanvasCommandMaker::installed()
+{
+  return installedMaker;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What the canvas asks of the document whose window it lies in: the design
+// it shows and what belongs to it, the view the canvas (or the ruler
+// scroll view around it) sits in, the page outline, and the tool engine and
+// tool context the canvas hosts while it is the active view.
+
+#include "platform/values/BezierPath.h"
+
+#include <memory>
+
+namespace platform {
+class UndoManager;
+}
+namespace platform::gui {
+class View;
+}
+
+class PVCanvasToolEngine;
+class PVDesign;
+class PVGraphicsDocument;
+class PVObjectSerialNumRegistry;
+class PVToolContext;
+
+class PVCanvasDocument {
+public:
+  virtual ~PVCanvasDocument() = default;
+
+  // The document as a file; none for a document that has none.
+  virtual PVGraphicsDocument* graphicsDocument() const = 0;
+  virtual PVDesign* design() const = 0;
+  virtual std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const = 0;
+  // The document's undo history.
+  virtual platform::UndoManager* undoManager() const = 0;
+  // Where the canvas lies while rulers are hidden.
+  virtual platform::gui::View* imageAreaView() const = 0;
+  // The printable page and its margins, in design units.
+  virtual platform::BezierPath pageBoundsPath() const = 0;
+  virtual platform::BezierPath pageMarginsPath() const = 0;
+  virtual PVToolContext* toolContext() const = 0;
+  virtual PVCanvasToolEngine* toolEngine() const = 0;
+};

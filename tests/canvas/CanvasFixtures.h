@@ -1,0 +1,196 @@
+#pragma once
+// A shown document window holding a canvas at frame (20, 20, 300, 200) on a
+// 100-dpi screen, set up with a recording document and tool engine over a
+// design of three layers; and what the cases compare pixels with.
+
+#include "canvas/PVCanvasDocument.h"
+#include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVGraphicView.h"
+
+#include "model/PVDesign.h"
+#include "model/PVGrid.h"
+#include "model/PVSelectionList.h"
+
+#include "graphics/fixtures/PathGraphicFixtures.h"
+#include "model/ModelFixtures.h"
+
+#include "platform/gui/Window.h"
+#include "platform/runtime/RunLoop.h"
+#include "platform/runtime/UndoManager.h"
+#include "support/gui/GuiTestApplication.h"
+#include "support/gui/WindowDriver.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellmark::testing {
+
+// Records what the canvas asks of the engine; answers what the case sets.
+class FakeToolEngine : public PVCanvasToolEngine {
+public:
+  void setOwningView(PVGraphicView* view) override
+  {
+    owningView = view;
+    calls.push_back("setOwningView");
+  }
+  bool hasCurrentTool() const override { return currentTool != 0; }
+  void setTool(std::uint64_t type) override
+  {
+    currentTool = type;
+    calls.push_back("setTool " + std::to_string(type));
+  }
+  std::optional<platform::gui::Cursor> currentToolCursor() const override { return toolCursor; }
+  void popTool() override { calls.push_back("popTool"); }
+  bool snapToPoint() const override { return snapsToPoint; }
+  void setSnapToPoint(bool on) override { snapsToPoint = on; }
+  bool snapToPath() const override { return snapsToPath; }
+  void setSnapToPath(bool on) override { snapsToPath = on; }
+  bool alignmentGuides() const override { return showsGuides; }
+  void setAlignmentGuides(bool on) override { showsGuides = on; }
+  void resetInterestingPoints() override { calls.push_back("resetInterestingPoints"); }
+  void resetGuideRects() override { calls.push_back("resetGuideRects"); }
+  void setLastRulerPoint(platform::Point) override { calls.push_back("setLastRulerPoint"); }
+  void rightMouseDown(platform::gui::Event&) override { calls.push_back("rightMouseDown"); }
+  void mouseDown(platform::gui::Event&) override { calls.push_back("mouseDown"); }
+
+  int count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+
+  std::vector<std::string> calls;
+  PVGraphicView* owningView = nullptr;
+  std::uint64_t currentTool = 0;
+  std::optional<platform::gui::Cursor> toolCursor;
+  bool snapsToPoint = false;
+  bool snapsToPath = false;
+  bool showsGuides = false;
+};
+
+class FakeCanvasDocument : public PVCanvasDocument {
+public:
+  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
+  PVDesign* design() const override { return designPtr; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
+  platform::UndoManager* undoManager() const override { return undo.get(); }
+  platform::gui::View* imageAreaView() const override { return imageArea; }
+  platform::BezierPath pageBoundsPath() const override { return platform::BezierPath::withRect(page); }
+  platform::BezierPath pageMarginsPath() const override
+  {
+    return platform::BezierPath::withRect({page.minX() + 18, page.minY() + 18, page.width() - 36, page.height() - 36});
+  }
+  PVToolContext* toolContext() const override { return nullptr; }
+  PVCanvasToolEngine* toolEngine() const override { return engine; }
+
+  PVDesign* designPtr = nullptr;
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+  platform::gui::View* imageArea = nullptr;
+  platform::Rect page{10, 10, 150, 100};
+  PVCanvasToolEngine* engine = nullptr;
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
+  static constexpr double kCanvasWidth = 300;
+  static constexpr double kCanvasHeight = 200;
+
+  void SetUp() override
+  {
+    guiTestApplication();
+    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 400, 300),
+                                                     platform::gui::WindowKind::Document);
+    content = new platform::gui::View(platform::Rect(0, 0, 400, 300));
+    window->setContentView(content);
+    canvas = new PVGraphicView(platform::Rect(20, 20, kCanvasWidth, kCanvasHeight), loop);
+    content->addSubview(canvas);
+    WindowDriver::showAndWait(*window);
+    driver = std::make_unique<WindowDriver>(*window);
+
+    design.addLayer();
+    design.addLayer();
+    document.designPtr = &design;
+    document.imageArea = content;
+    document.engine = &engine;
+    selection->setOwningDesign(&design);
+    canvas->setupWithOwningDocument(&document);
+    canvas->setSelectionList(selection);
+    canvas->setGrid(&grid);
+    canvas->setColorwayManager(hub.table);
+    canvas->setOnScreen(true);
+    canvas->display();
+  }
+
+  void TearDown() override
+  {
+    driver.reset();
+    window.reset();
+  }
+
+  PVDesignLayer& layer(int index) { return *design.graphicsLayer(index); }
+
+  // The canvas's pixels as they are in the window's image.
+  QImage shown() { return shown(canvas->bounds()); }
+  QImage shown(const platform::Rect& r) { return window->imageFromRect(canvas->convertRectToView(r, nullptr)); }
+  // The canvas drawn anew from the design.
+  QImage fullRedraw()
+  {
+    canvas->display();
+    return shown();
+  }
+
+  // The largest difference of one channel between two images of one size;
+  // `where` tells the first pixel (device pixels, from the top) that differs
+  // by as much.
+  static int maxChannelDifference(const QImage& a, const QImage& b, std::string* where = nullptr)
+  {
+    if (a.size() != b.size())
+      return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y);
+        const QRgb q = b.pixel(x, y);
+        const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        if (d > worst && where)
+          *where = std::to_string(x) + "," + std::to_string(y);
+        worst = std::max(worst, d);
+      }
+    return worst;
+  }
+
+  // Paints the window pixels under `r` (canvas coordinates) in a colour no
+  // drawing uses.
+  void stain(const platform::Rect& r)
+  {
+    const platform::Rect pixels = platform::integralRect(canvas->convertRectToView(r, nullptr));
+    ASSERT_TRUE(canvas->lockFocus());
+    platform::GraphicsContext::current()->setFillColor(platform::Color::deviceRGB(1, 0, 1));
+    platform::GraphicsContext::current()->fillRect(canvas->convertRectFromView(pixels, nullptr));
+    canvas->unlockFocus();
+  }
+  // Whether the window pixel under `p` (canvas coordinates) is stained.
+  bool stained(platform::Point p)
+  {
+    const platform::Point w = canvas->convertPointToView(p, nullptr);
+    const QImage image = window->imageFromRect(platform::Rect(std::floor(w.x), std::floor(w.y), 1, 1));
+    return !image.isNull() && image.pixel(0, 0) == qRgb(255, 0, 255);
+  }
+
+  PathHub hub;  // a 100-dpi screen, arrowheads, dashes and a colour table
+  platform::RunLoop loop;
+  FakeDesignDocument colorInfo;
+  PVDesign design{&colorInfo};
+  std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
+  PVGrid grid;
+  FakeToolEngine engine;
+  FakeCanvasDocument document;
+  std::unique_ptr<platform::gui::Window> window;
+  platform::gui::View* content = nullptr;
+  PVGraphicView* canvas = nullptr;
+  std::unique_ptr<WindowDriver> driver;
+};
+
+}  // namespace pellmark::testing

@@ -1,0 +1,219 @@
+// Picking by object-ID colours: what the record reports for the kinds of
+// hit, the ring order in which graphics under the pick square are listed,
+// and the picks that must report nothing.
+
+#include "CanvasModelFixtures.h"
+
+#include "canvas/PVGraphicPicker.h"
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+
+const Color kRed = Color::deviceRGB(1, 0, 0, 1);
+const Color kBlue = Color::deviceRGB(0, 0, 1, 1);
+
+// A filled square one view unit wide at (x, y), lower-left corner.
+std::shared_ptr<PVPathGraphic> dot(double x, double y)
+{
+  return PVPathGraphic::make(filledRect(Rect(x, y, 1, 1), kRed));
+}
+
+class GraphicPickerTest : public ::testing::Test {
+protected:
+  PVGraphicPickerPick pickAt(Point p)
+  {
+    PVGraphicPickerPick pick;
+    picker.pickAtPoint(p, pick);
+    return pick;
+  }
+
+  CanvasModel canvas;
+  PVGraphicPicker picker{canvas};
+};
+
+TEST_F(GraphicPickerTest, NothingUnderThePointReportsTheBackgroundAndNoGraphic)
+{
+  canvas.add(dot(80, 80));
+  const PVGraphicPickerPick pick = pickAt({20.5, 20.5});
+  EXPECT_EQ(pick.serialNum, 0u);
+  EXPECT_EQ(pick.graphic, nullptr);
+  EXPECT_EQ(pick.primitiveGraphic, nullptr);
+  EXPECT_EQ(pick.numAllPickedObjects(), 0);
+  EXPECT_EQ(pick.color, canvas.background);
+  EXPECT_EQ(pick.maxLineWidth, 0);
+}
+
+TEST_F(GraphicPickerTest, AStrokeInsideNestedGroupsReportsThePathTheOutermostGroupAndTheStrokeColour)
+{
+  auto line = PVPathGraphic::make(strokedLine({{10, 50}, {90, 50}}, kBlue, 3));
+  auto inner = PVGroupGraphic::make();
+  inner->addGraphic(line);
+  auto outer = PVGroupGraphic::make();
+  outer->addGraphic(inner);
+  canvas.add(outer);
+
+  // A reused record that held another pick is overwritten.
+  PVGraphicPickerPick pick;
+  pick.graphic = dot(0, 0);
+  picker.pickAtPoint({50.5, 50.5}, pick);
+  EXPECT_EQ(pick.primitiveGraphic, line);
+  EXPECT_EQ(pick.graphic, outer);
+  EXPECT_EQ(pick.serialNum, line->strokeSerialNum());
+  EXPECT_EQ(pick.color, kBlue);
+  EXPECT_EQ(pick.specialFill, nullptr);
+  EXPECT_EQ(pick.maxLineWidth, 3);
+}
+
+TEST_F(GraphicPickerTest, AGradientInteriorReportsTheGradientAndNoColour)
+{
+  auto shape = PVPathGraphic::make(filledRect(Rect(0, 0, 100, 100), kRed));
+  auto gradient = gradientWithStops({{0, 0, kRed}, {1, 1, kBlue}});
+  shape->setFill(gradient);
+  canvas.add(shape);
+  ASSERT_NE(shape->specialFill(), nullptr);
+  const PVGraphicPickerPick pick = pickAt({50.5, 50.5});
+  EXPECT_EQ(pick.primitiveGraphic, shape);
+  EXPECT_EQ(pick.serialNum, shape->fillSerialNum());
+  EXPECT_EQ(pick.color, std::nullopt);
+  EXPECT_EQ(pick.specialFill, shape->specialFill());
+}
+
+// A thin line three device pixels from the point, and a dot four pixels
+// away on the other side, at several zooms: the line comes first.
+TEST_F(GraphicPickerTest, AGraphicInANearerRingComesFirstAtEveryScale)
+{
+  for (double scale : {1.0, 0.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    CanvasModel model;
+    model.viewScale = scale;
+    const Point centre{50 + 0.5 * scale, 50 + 0.5 * scale};
+    auto far = model.add(PVPathGraphic::make(filledRect(Rect(50 - 4 * scale, 50, scale, scale), kRed)));
+    auto line =
+        model.add(PVPathGraphic::make(strokedLine({{centre.x + 3 * scale, 0}, {centre.x + 3 * scale, 100}}, kBlue, 0)));
+    PVGraphicPicker scaled(model);
+    PVGraphicPickerPick pick;
+    scaled.pickAtPoint(centre, pick);
+    ASSERT_EQ(pick.numAllPickedObjects(), 2);
+    EXPECT_EQ(pick.allPickedObjects[0], line);
+    EXPECT_EQ(pick.allPickedObjects[1], far);
+    EXPECT_EQ(pick.primitiveGraphic, line);
+  }
+}
+
+// The key of device pixel (dx, dy) from the centre (y up) in pick order:
+// nearer rings first; within a ring the upper row, the lower row, the left
+// column, the right column, rows left to right and columns top to bottom.
+std::tuple<int, int, int> ringOrderKey(int dx, int dy)
+{
+  const int ring = std::max(std::abs(dx), std::abs(dy));
+  if (dy == ring)
+    return {ring, 0, dx};
+  if (dy == -ring)
+    return {ring, 1, dx};
+  if (dx == -ring)
+    return {ring, 2, -dy};
+  return {ring, 3, -dy};
+}
+
+TEST_F(GraphicPickerTest, GraphicsAtTheSameDistanceComeInRingOrderWhateverTheirStackingOrder)
+{
+  // Added right, left, lower, upper; all in ring 2.
+  const std::vector<std::pair<int, int>> offsets{{2, 0}, {-2, 1}, {0, -2}, {1, 2}};
+  std::vector<std::shared_ptr<PVPathGraphic>> dots;
+  for (auto [dx, dy] : offsets)
+    dots.push_back(canvas.add(dot(50 + dx, 50 + dy)));
+  const PVGraphicPickerPick pick = pickAt({50.5, 50.5});
+  ASSERT_EQ(pick.numAllPickedObjects(), 4);
+  EXPECT_EQ(pick.allPickedObjects[0], dots[3]);
+  EXPECT_EQ(pick.allPickedObjects[1], dots[2]);
+  EXPECT_EQ(pick.allPickedObjects[2], dots[1]);
+  EXPECT_EQ(pick.allPickedObjects[3], dots[0]);
+}
+
+// With a half trap of 10 up to 441 graphics lie under the square; every one
+// is reported, in ring order, and so are the first 101 of them.
+TEST_F(GraphicPickerTest, MoreThanAHundredGraphicsUnderTheSquareAreAllReportedInRingOrder)
+{
+  canvas.hub.halfTrap = 10;
+  std::vector<std::pair<int, int>> offsets;
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int dx = -10; dx <= 10 && offsets.size() < 150; ++dx)
+      if ((dx + dy + 30) % 3 != 0)
+        offsets.emplace_back(dx, dy);
+  ASSERT_EQ(offsets.size(), 150u);
+  std::map<std::tuple<int, int, int>, std::shared_ptr<PVGraphic>> expected;
+  for (auto [dx, dy] : offsets)
+    expected[ringOrderKey(dx, dy)] = canvas.add(dot(50 + dx, 50 + dy));
+
+  const PVGraphicPickerPick pick = pickAt({50.5, 50.5});
+  ASSERT_EQ(pick.numAllPickedObjects(), 150);
+  ASSERT_EQ(pick.allPickedObjects.size(), pick.allPickedObjectsSerialNums.size());
+  std::size_t i = 0;
+  for (const auto& [key, graphic] : expected) {
+    EXPECT_EQ(pick.allPickedObjects[i], graphic) << "entry " << i;
+    EXPECT_EQ(pick.allPickedObjectsSerialNums[i], graphic->fillSerialNum());
+    ++i;
+  }
+}
+
+TEST_F(GraphicPickerTest, AnIDWhoseGraphicIsGoneReportsTheBackgroundAndNoGraphic)
+{
+  auto stroke = canvas.add(PVPathGraphic::make(strokedLine({{0, 50}, {100, 50}}, kBlue, 7)));
+  canvas.registry->removeGraphicFromRegistry(stroke->strokeSerialNum(), stroke->fillSerialNum(), stroke);
+  PVGraphicPickerPick pick;
+  pick.specialFill = gradientWithStops({{0, 0, kRed}, {1, 1, kBlue}});
+  picker.pickAtPoint({50.5, 50.5}, pick);
+  EXPECT_EQ(pick.serialNum, stroke->strokeSerialNum());
+  EXPECT_EQ(pick.color, canvas.background);
+  EXPECT_EQ(pick.specialFill, nullptr);
+  EXPECT_EQ(pick.graphic, nullptr);
+  EXPECT_EQ(pick.primitiveGraphic, nullptr);
+  EXPECT_EQ(pick.maxLineWidth, 0);
+  ASSERT_EQ(pick.numAllPickedObjects(), 1);
+  EXPECT_EQ(pick.allPickedObjects[0], nullptr);
+}
+
+TEST_F(GraphicPickerTest, ACanvasWithoutDesignOrWithAZeroSizeFrameAnswersNothing)
+{
+  auto shape = canvas.add(PVPathGraphic::make(filledRect(Rect(0, 0, 100, 100), kRed)));
+  ASSERT_EQ(pickAt({50, 50}).graphic, shape);
+  for (double scale : {std::numeric_limits<double>::infinity(), std::nan(""), 0.0}) {
+    canvas.viewScale = scale;
+    PVGraphicPickerPick pick;
+    pick.graphic = shape;
+    picker.pickAtPoint({50, 50}, pick);
+    EXPECT_EQ(pick.graphic, nullptr);
+    EXPECT_EQ(pick.numAllPickedObjects(), 0);
+  }
+  canvas.viewScale = 1;
+  canvas.hasDesign = false;
+  EXPECT_EQ(pickAt({50, 50}).graphic, nullptr);
+}
+
+// Only fully covered pixels carry an ID: a half-covered edge pixel (alpha
+// below 255) never mixes two graphics' colours into a third.
+TEST(GraphicPickerPixels, PartlyCoveredPixelsAndIDZeroAreIgnored)
+{
+  const int n = 3;
+  std::vector<std::uint8_t> rgba(n * n * 4, 0);
+  auto set = [&](int column, int row, std::uint32_t id, std::uint8_t alpha) {
+    std::uint8_t* p = &rgba[(row * n + column) * 4];
+    p[0] = (id >> 16) & 255;
+    p[1] = (id >> 8) & 255;
+    p[2] = id & 255;
+    p[3] = alpha;
+  };
+  set(1, 1, 0x000102, 254);  // the centre, partly covered
+  set(0, 0, 0x0A0000, 255);
+  set(2, 2, 0x000003, 255);
+  set(0, 2, 0x000003, 255);  // the same ID again
+  set(2, 1, 0x000000, 255);  // covered by nothing numbered
+  EXPECT_EQ(PVGraphicPicker::objectIDsInPickOrder(rgba, n), (std::vector<std::uint32_t>{0x0A0000, 0x000003}));
+}
+
+}  // namespace
+}  // namespace pellmark::testing

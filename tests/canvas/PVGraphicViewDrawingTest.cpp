@@ -1,0 +1,382 @@
+// What the canvas draws when the design changes: repairs that leave the
+// same pixels as a full redraw, the new-graphic fast path and when it may
+// be taken, and the changes it must leave alone.
+
+#include "CanvasFixtures.h"
+
+#include "model/PVDamageArea.h"
+#include "model/PVDesignChanged.h"
+#include "model/PVUndoer.h"
+
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVGraphic.h"
+#include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
+
+#include "support/TestFonts.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
+
+#include "platform/values/AffineTransform.h"
+
+#include <random>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+
+using PVGraphicViewDrawingTest = CanvasTest;
+
+// Paths in every decoration: shadows, soft edges, arrowheads, dashes.
+std::shared_ptr<PVGraphic> decoratedPath(std::mt19937& random)
+{
+  std::uniform_real_distribution<double> x(-10, 200);
+  std::uniform_real_distribution<double> y(-10, 130);
+  std::uniform_real_distribution<double> side(4, 40);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::uniform_int_distribution<int> kind(0, 3);
+  const Rect box(x(random), y(random), side(random), side(random));
+  PVPathGraphic::Attributes a;
+  switch (kind(random)) {
+  case 0:
+    a = filledRect(box, rgb(unit(random), unit(random), unit(random), 0.6 + unit(random) * 0.4));
+    a.shadow = platform::Shadow{{2, -2}, 2, rgb(0, 0, 0, 0.5)};
+    break;
+  case 1:
+    a = strokedLine({box.origin, {box.maxX(), box.midY()}, {box.midX(), box.maxY()}}, rgb(0, 0, unit(random)), 2);
+    a.startArrowName = "Square";
+    a.endArrowName = "Triangle";
+    break;
+  case 2:
+    a = filledRect(box, rgb(unit(random), 0.5, 0.2));
+    a.path = platform::BezierPath::withOvalInRect(box);
+    a.strokeColor = rgb(0.1, 0.1, 0.1);
+    a.lineWidth = 3;
+    a.lineDashName = "2 6 6";
+    break;
+  default:
+    a = filledRect(box, rgb(0.2, unit(random), 0.3));
+    a.softEdges = true;
+    break;
+  }
+  a.isNonColorway = true;
+  return PVPathGraphic::make(a);
+}
+
+// A text object whose glyph outlines are two filled stems.
+std::shared_ptr<PVGraphic> text(Point origin)
+{
+  platform::TextAttributes attributes;
+  attributes.font = platform::Font::named("DejaVuSans", 24);
+  auto group = PVTextGroupGraphic::make(platform::AttributedString("II", attributes), {}, origin, origin, 0,
+                                        {Rect{{origin.x, origin.y - 10}, {60, 30}}});
+  for (double left : {2.0, 20.0}) {
+    PVPathGraphic::Attributes stem = filledRect({origin.x + left, origin.y, 4, 18}, rgb(0.3, 0, 0.5));
+    stem.shadow = platform::Shadow{{1, -1}, 1, rgb(0, 0, 0, 0.4)};
+    group->addGraphic(PVPathGraphic::make(stem));
+  }
+  return group;
+}
+
+class PVGraphicViewDamageTest : public CanvasTest {
+protected:
+  void SetUp() override
+  {
+    CanvasTest::SetUp();
+    undoer = std::make_unique<PVUndoer>(&design, document.undo);
+    testfonts::registerTestFonts();
+    for (int l = 0; l < 3; ++l) {
+      for (int i = 0; i < 12; ++i)
+        layer(l).addGraphic(decoratedPath(random));
+      layer(l).addGraphic(text({20.0 + 60 * l, 100}));
+    }
+    canvas->display();
+  }
+
+  // One undo step: `change`, undone by `undo`, damaging what `box` covers
+  // before and after it; then the notification the editor posts.
+  void recordStep(const std::function<Rect()>& box, std::function<void()> change, std::function<void()> undo,
+                  PVDesignChangeType type, std::shared_ptr<PVGraphic> added = nullptr)
+  {
+    auto area = PVDamageArea::damageArea();
+    undoer->beginUndoGroupingWithUndoDamageArea(area);
+    area->addDamageRect(box());
+    undoer->recordUndo(std::move(undo), change);
+    change();
+    area->addDamageRect(box());
+    undoer->endUndoGroupingWithRedoDamageArea(area);
+    if (type == PVDesignChangeNewGraphic)
+      postNewGraphic(&design, std::move(added), area);
+    else
+      postDesignChanged(&design, type, area);
+  }
+
+  std::shared_ptr<PVGraphic> anyGraphic(int& layerIndex)
+  {
+    for (int tries = 0; tries < 10; ++tries) {
+      layerIndex = std::uniform_int_distribution<int>(0, 2)(random);
+      const auto& graphics = layer(layerIndex).graphics();
+      if (!graphics.empty())
+        return graphics[std::uniform_int_distribution<std::size_t>(0, graphics.size() - 1)(random)];
+    }
+    return nullptr;
+  }
+
+  void edit(int kind)
+  {
+    int index = 0;
+    switch (kind) {
+    case 0: {  // add, as a tool adds: to the creation layer, then type 0
+      auto graphic = decoratedPath(random);
+      auto creation = design.creationLayer();
+      recordStep([graphic] { return graphic->totalBbox(); },
+                 [this, graphic] { canvas->acceptNewGraphic(graphic); },
+                 [creation, graphic] { creation->removeGraphic(*graphic); }, PVDesignChangeNewGraphic, graphic);
+      return;
+    }
+    case 1:
+    case 2: {  // move or scale
+      auto graphic = anyGraphic(index);
+      if (!graphic)
+        return;
+      const Point centre{graphic->bbox().midX(), graphic->bbox().midY()};
+      platform::AffineTransform t = platform::AffineTransform::translation(15, -7);
+      if (kind == 2) {
+        t = platform::AffineTransform::translation(centre.x, centre.y);
+        t.scaleBy(1.3, 0.8);
+        t.translateBy(-centre.x, -centre.y);
+      }
+      platform::AffineTransform back = t;
+      back.invert();
+      recordStep([graphic] { return graphic->totalBbox(); },
+                 [graphic, t] { graphic->xformMe(t, kXformScale); },
+                 [graphic, back] { graphic->xformMe(back, kXformScale); }, PVDesignChangeGraphicsChanged);
+      return;
+    }
+    case 3: {  // recolour
+      auto graphic = anyGraphic(index);
+      if (!graphic)
+        return;
+      const Color colour = rgb(0.9, 0.1, std::uniform_real_distribution<double>(0, 1)(random));
+      const std::optional<Color> old = graphic->fillColor();
+      recordStep([graphic] { return graphic->totalBbox(); }, [graphic, colour] { graphic->setFill(colour); },
+                 [graphic, old] { graphic->setFill(old); }, PVDesignChangeGraphicsChanged);
+      return;
+    }
+    case 4: {  // delete
+      auto graphic = anyGraphic(index);
+      if (!graphic)
+        return;
+      auto owner = design.graphicsLayer(index);
+      const auto position = owner->positionOfGraphic(*graphic);
+      recordStep([graphic] { return graphic->totalBbox(); }, [owner, graphic] { owner->removeGraphic(*graphic); },
+                 [owner, graphic, position] { owner->insertGraphic(graphic, position); },
+                 PVDesignChangeGraphicsChanged);
+      return;
+    }
+    case 5:
+    case 6:
+    case 7: {  // a layer's opacity, blend mode or visibility
+      index = std::uniform_int_distribution<int>(0, 2)(random);
+      auto changed = design.graphicsLayer(index);
+      const double alpha = changed->layerAlpha();
+      const int mode = changed->layerBlendMode();
+      const bool visible = changed->visible();
+      std::function<void()> change = [changed] { changed->setLayerAlpha(changed->layerAlpha() > 0.6 ? 0.5 : 1); };
+      if (kind == 6)
+        change = [changed] { changed->setLayerBlendMode(changed->layerBlendMode() == 0 ? 2 : 0); };
+      if (kind == 7)
+        change = [changed] { changed->setVisible(!changed->visible()); };
+      recordStep([changed] { return changed->totalBbox(); }, change,
+                 [changed, alpha, mode, visible] {
+                   changed->setLayerAlpha(alpha);
+                   changed->setLayerBlendMode(mode);
+                   changed->setVisible(visible);
+                 },
+                 PVDesignChangeGraphicsChanged);
+      return;
+    }
+    case 8:
+      document.undo->undo();
+      return;
+    case 9:
+      document.undo->redo();
+      return;
+    default:  // new graphics go to another layer from now on
+      design.setCreationLayer(design.graphicsLayer(std::uniform_int_distribution<int>(0, 2)(random)));
+      return;
+    }
+  }
+
+  std::mt19937 random{20261214};
+  std::unique_ptr<PVUndoer> undoer;
+};
+
+TEST_F(PVGraphicViewDamageTest, EveryRepairLeavesWhatAFullRedrawDraws)
+{
+  // New graphics go on top at first, where they are painted over the screen.
+  design.setCreationLayer(design.graphicsLayer(2));
+  std::uniform_int_distribution<int> kinds(0, 10);
+  for (int step = 0; step < 200; ++step) {
+    const int kind = kinds(random);
+    edit(kind);
+    loop.runUntilIdle();
+    const QImage repaired = shown();
+    const QImage full = fullRedraw();
+    std::string where;
+    ASSERT_LE(maxChannelDifference(repaired, full, &where), 1) << "step " << step << ", edit " << kind << " at " << where;
+  }
+}
+
+// A new graphic on the creation layer is painted over the screen only where
+// nothing may lie above it or blend with it; elsewhere its area is repaired.
+TEST_F(PVGraphicViewDrawingTest, ANewGraphicIsPaintedOverTheScreenOnlyOnATopmostOpaqueNormalLayer)
+{
+  struct Case {
+    const char* name;
+    int creationLayer;
+    double alpha;
+    int blendMode;
+    bool hidden;
+    bool paintedOver;
+  };
+  const Case cases[] = {
+      {"topmost, opaque, normal", 2, 1, 0, false, true},
+      {"under a visible layer", 1, 1, 0, false, false},
+      {"half opaque", 2, 0.5, 0, false, false},
+      {"multiply", 2, 1, 2, false, false},
+      {"hidden", 2, 1, 0, true, false},
+  };
+  // The top layer's square covers the new graphic's middle.
+  layer(2).addGraphic(PVPathGraphic::make(filledRect({50, 50, 20, 20}, rgb(0, 0, 1))));
+  const Rect underTheSquare(45, 45, 30, 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto creation = design.graphicsLayer(c.creationLayer);
+    design.setCreationLayer(creation);
+    creation->setLayerAlpha(c.alpha);
+    creation->setLayerBlendMode(c.blendMode);
+    creation->setVisible(!c.hidden);
+    canvas->display();
+    // One stain far outside the damage, one inside its margin but beside
+    // the new graphic: only a repair draws there.
+    stain({150, 120, 4, 4});
+    stain({37, 60, 1, 1});
+
+    auto graphic = PVPathGraphic::make(filledRect({40, 40, 40, 40}, rgb(1, 0, 0)));
+    canvas->acceptNewGraphic(graphic);
+    auto area = PVDamageArea::damageArea();
+    area->addDamageRect(graphic->totalBbox());
+    postNewGraphic(&design, graphic, area);
+
+    EXPECT_TRUE(stained({150.5, 120.5}));
+    EXPECT_EQ(stained({37.2, 60.2}), c.paintedOver);
+    // Either way the pixels under the new graphic are right: the upper
+    // layer's square stays on top of it where it should.
+    const QImage afterChange = shown(underTheSquare);
+    canvas->display();
+    EXPECT_LE(maxChannelDifference(afterChange, shown(underTheSquare)), 1);
+
+    creation->removeGraphic(*graphic);
+    creation->setVisible(true);
+    creation->setLayerAlpha(1);
+    creation->setLayerBlendMode(0);
+  }
+}
+
+TEST_F(PVGraphicViewDrawingTest, ChangesWithoutAnAreaRedrawAllAndChangesNotMeantForTheCanvasDrawNothing)
+{
+  layer(0).addGraphic(PVPathGraphic::make(filledRect({10, 10, 30, 30}, rgb(0, 1, 0))));
+  PVDesign other;
+  struct Case {
+    const char* name;
+    const PVDesign* design;
+    PVDesignChangeType type;
+    std::int64_t repeatType;
+    bool onScreen;
+    bool redraws;
+  };
+  const Case cases[] = {
+      {"a change without an area", &design, PVDesignChangeGraphicsChanged, 0, true, true},
+      {"a new graphic without an area", &design, PVDesignChangeNewGraphic, 0, true, true},
+      {"repeat settings in repeat mode", &design, PVDesignChangeRepeatSettings, 1, true, true},
+      {"repeat settings outside repeat mode", &design, PVDesignChangeRepeatSettings, 0, true, false},
+      {"another design's change", &other, PVDesignChangeGraphicsChanged, 0, true, false},
+      {"a change while off screen", &design, PVDesignChangeGraphicsChanged, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->setCurrentInRepeatType(c.repeatType);
+    canvas->setOnScreen(c.onScreen);
+    stain({150, 120, 4, 4});
+    engine.calls.clear();
+    postDesignChanged(c.design, c.type);
+    EXPECT_EQ(stained({151, 121}), !c.redraws);
+    // The engine forgets its snap points and guides after every change it
+    // hears, and after none it does not.
+    EXPECT_EQ(engine.count("resetInterestingPoints"), 0) << "the canvas is not the active view";
+    canvas->setCurrentInRepeatType(0);
+    canvas->setOnScreen(true);
+  }
+
+  canvas->setIsMaster(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->setCurrentInRepeatType(c.repeatType);
+    canvas->setOnScreen(c.onScreen);
+    engine.calls.clear();
+    postDesignChanged(c.design, c.type);
+    const std::vector<std::string> reset{"resetInterestingPoints", "resetGuideRects"};
+    EXPECT_EQ(engine.calls, c.redraws ? reset : std::vector<std::string>{});
+    canvas->setCurrentInRepeatType(0);
+    canvas->setOnScreen(true);
+  }
+}
+
+TEST_F(PVGraphicViewDrawingTest, AGridOverTheDesignLooksTheSameAfterASmallRepair)
+{
+  layer(0).addGraphic(PVPathGraphic::make(filledRect({10, 10, 100, 80}, rgb(0.9, 0.9, 0.2))));
+  grid.setHorizontalSpacing(3);  // closer than two pixels apart: every k-th line only
+  grid.setDrawOver(true);
+  const QImage before = fullRedraw();
+  for (Rect damage : {Rect(37.3, 41.1, 5, 5), Rect(101, 3, 2.5, 60)}) {
+    auto area = PVDamageArea::damageArea();
+    area->addDamageRect(damage);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+    EXPECT_LE(maxChannelDifference(shown(), before), 1);
+  }
+}
+
+TEST_F(PVGraphicViewDrawingTest, AGridChangeRedrawsAllAndOnlyForItsOwnGrid)
+{
+  PVGrid other;
+  stain({150, 120, 4, 4});
+  other.setDrawOver(true);
+  EXPECT_TRUE(stained({151, 121}));
+  grid.setDrawUnder(true);
+  EXPECT_FALSE(stained({151, 121}));
+}
+
+TEST_F(PVGraphicViewDrawingTest, WritersGetClearBackgroundsAndKeepTheirShadowScale)
+{
+  PVDrawingContext::setSuppressBackground(true);
+  PVDrawingContext::setDrawingToBitmap(true);
+  PVDrawingContext::setShadowScaleFactor(3);
+  const double writersScale = PVDrawingContext::shadowScale();
+  canvas->display();
+  const QImage image = shown();
+  PVDrawingContext::resetContext();
+  EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
+  EXPECT_EQ(PVDrawingContext::shadowScale(), writersScale);
+
+  canvas->display();
+  EXPECT_EQ(shown().pixel(5, 5), qRgb(255, 255, 255));
+  EXPECT_NE(PVDrawingContext::shadowScale(), writersScale);
+}
+
+}  // namespace
+}  // namespace pellmark::testing
