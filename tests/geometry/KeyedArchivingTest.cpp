@@ -1,5 +1,6 @@
 #include "geometry/KeyedArchiving.h"
 
+#include "platform/color/ColorArchive.h"
 #include "platform/color/ColorProfile.h"
 #include "platform/plist/KeyedArchive.h"
 #include "platform/plist/PlistSerialization.h"
@@ -238,6 +239,30 @@ TEST(KeyedArchiving, ColorsRoundTripBitForBitInEverySpace)
     EXPECT_EQ(*back, *color);
     expectSameSpace(back->colorSpace(), color->colorSpace());
     expectBitwiseEqual(back->components(), color->components());
+  }
+}
+
+// Colours in the named spaces are encoded straight to bytes; a document must
+// not change with that, so they are the bytes of the archive's dictionary.
+TEST(KeyedArchiving, ColorArchivesAreTheBytesOfTheirDictionary)
+{
+  const std::vector<Color> colors = {
+      Color::deviceRGB(0.1, 1.0 / 3, -0.0, 0.5),
+      Color::deviceRGB(1, 1, 1),  // equal components are stored once
+      Color::calibratedRGB(0, 0, 0, 0),
+      Color::deviceWhite(1),
+      Color::calibratedWhite(0.5, 0.5),
+      Color::deviceCMYK(0.1, 0.2, 0.3, 0.4, 0.9),
+      *Color::fromComponents(ColorSpace::genericRGB(), {2.0 / 3, 0.2, 0.8, 1}),
+      *Color::fromComponents(ColorSpace::genericGray(), {1, 1}),
+      *Color::fromComponents(ColorSpace::genericCMYK(), {0, 0, 0, 1, 0}),
+      *Color::fromComponents(iccRGB(), {0.01, 0.02, 0.03, 1}),
+  };
+  for (const Color& color : colors) {
+    SCOPED_TRACE(color.colorSpace()->localizedName());
+    PlistDictionary archive = archiveEnvelope("Color");
+    archive.merge(colorToPlist(color));
+    EXPECT_EQ(archiveColor(color), archiveData(archive, PlistLimits{}));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/plist/PlistValue.h"
 
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -30,5 +31,13 @@ PlistDictionary colorToPlist(const Color& color);
 // Reads the space and components entries of `dict`; other entries are the
 // caller's to check.
 std::optional<Color> colorFromPlist(const PlistDictionary& dict);
+
+// The keyed archive of kind `kind` (see KeyedArchive.h) holding the colour's
+// entries, encoded straight to bytes: the same bytes as the archive built as
+// a dictionary and written as a binary property list, at a fraction of the
+// cost. Nothing for a colour in an ICC-based space, whose profile can be
+// large enough for the archive's limits to matter: the caller takes the
+// general way.
+std::optional<PlistData> encodeColorArchive(const Color& color, std::string_view kind);
 
 }  // namespace platform
