@@ -6,43 +6,6 @@
 #include <bit>
 
 namespace platform::binary_plist {
-namespace {
-
-std::uint8_t sizeCode(unsigned bytes)
-{
-  return static_cast<std::uint8_t>(std::countr_zero(bytes));
-}
-
-}  // namespace
-
-unsigned bytesFor(std::uint64_t value)
-{
-  if (value <= 0xFF)
-    return 1;
-  if (value <= 0xFFFF)
-    return 2;
-  if (value <= 0xFFFFFFFF)
-    return 4;
-  return 8;
-}
-
-void appendBigEndian(std::string& out, std::uint64_t value, unsigned size)
-{
-  for (unsigned i = size; i-- > 0;)
-    out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-void appendMarker(std::string& out, std::uint8_t kind, std::uint64_t length)
-{
-  if (length < 15) {
-    out.push_back(static_cast<char>(kind | length));
-    return;
-  }
-  out.push_back(static_cast<char>(kind | 0xF));
-  unsigned size = bytesFor(length);
-  out.push_back(static_cast<char>(0x10 | sizeCode(size)));
-  appendBigEndian(out, length, size);
-}
 
 // The format has ASCII strings and UTF-16 strings; UTF-8 text is written as
 // whichever it fits.
@@ -58,20 +21,6 @@ void encodeString(std::string_view text, std::string& out)
   appendMarker(out, 0x60, units.size());
   for (char16_t unit : units)
     appendBigEndian(out, unit, 2);
-}
-
-void encodeInteger(std::int64_t integer, std::string& out)
-{
-  // One to four bytes are unsigned, eight bytes signed.
-  unsigned size = integer < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(integer));
-  out.push_back(static_cast<char>(0x10 | sizeCode(size)));
-  appendBigEndian(out, static_cast<std::uint64_t>(integer), size);
-}
-
-void encodeReal(double real, std::string& out)
-{
-  out.push_back(0x23);
-  appendBigEndian(out, std::bit_cast<std::uint64_t>(real), 8);
 }
 
 void encodeScalar(const PlistValue& value, std::string& out)
