@@ -1,0 +1,23 @@
+#pragma once
+// The archives of the colours one save has written, by colour. Every graphic
+// archives its own colours and drawings repeat theirs, so a colour used
+// again is archived once per save. Kept for one save only (PVContextInfo)
+// and bounded: past kMostColors distinct colours, further ones are archived
+// each time they are written.
+
+#include "platform/color/Color.h"
+#include "platform/plist/PlistValue.h"
+
+#include <cstddef>
+#include <unordered_map>
+
+class ColorArchiveCache {
+public:
+  static constexpr std::size_t kMostColors = 4096;
+
+  // archiveColor(color), archived once while the cache has room.
+  platform::PlistData archive(const platform::Color& color);
+
+private:
+  std::unordered_map<platform::Color, platform::PlistData> archives_;
+};
