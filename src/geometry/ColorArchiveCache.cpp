@@ -4,10 +4,11 @@
 
 platform::PlistData ColorArchiveCache::archive(const platform::Color& color)
 {
-  if (auto known = archives_.find(color); known != archives_.end())
+  Key key{color.colorSpace()->kind(), color};
+  if (auto known = archives_.find(key); known != archives_.end())
     return known->second;
   platform::PlistData archived = archiveColor(color);
   if (archives_.size() < kMostColors)
-    archives_.emplace(color, archived);
+    archives_.emplace(std::move(key), archived);
   return archived;
 }

@@ -19,5 +19,16 @@ public:
   platform::PlistData archive(const platform::Color& color);
 
 private:
-  std::unordered_map<platform::Color, platform::PlistData> archives_;
+  // Colours in spaces on the same profile are equal, yet their archives
+  // name their own kind of space: the kind is part of the key.
+  struct Key {
+    platform::ColorSpace::Kind kind;
+    platform::Color color;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.color.hash() ^ static_cast<std::size_t>(key.kind); }
+  };
+
+  std::unordered_map<Key, platform::PlistData, KeyHash> archives_;
 };

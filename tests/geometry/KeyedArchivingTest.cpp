@@ -1,4 +1,5 @@
 #include "geometry/KeyedArchiving.h"
+#include "geometry/ColorArchiveCache.h"
 
 #include "platform/color/ColorArchive.h"
 #include "platform/color/ColorProfile.h"
@@ -263,6 +264,23 @@ TEST(KeyedArchiving, ColorArchivesAreTheBytesOfTheirDictionary)
     PlistDictionary archive = archiveEnvelope("Color");
     archive.merge(colorToPlist(color));
     EXPECT_EQ(archiveColor(color), archiveData(archive, PlistLimits{}));
+  }
+}
+
+// A save archives each colour once; the file must not change with it.
+TEST(KeyedArchiving, ASavesColorArchiveCacheGivesEachColorsOwnArchive)
+{
+  const Color generic = *Color::fromComponents(ColorSpace::genericRGB(), {0.2, 0.4, 0.6, 1});
+  const Color icc = *Color::fromComponents(
+      ColorSpace::fromICCProfileData(ColorSpace::genericRGB()->iccProfileData()), {0.2, 0.4, 0.6, 1});
+  ASSERT_EQ(generic, icc);  // the same profile: equal colours, archived under their own kinds
+  std::vector<Color> colors = {generic, icc, Color::deviceRGB(0.2, 0.4, 0.6), Color::deviceWhite(0.5)};
+  ColorArchiveCache cache;
+  for (std::size_t i = 0; i < ColorArchiveCache::kMostColors; ++i)
+    colors.push_back(Color::deviceWhite(static_cast<double>(i) / ColorArchiveCache::kMostColors));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Color& color : colors)
+      ASSERT_EQ(cache.archive(color), archiveColor(color)) << color.colorSpace()->localizedName() << " pass " << pass;
   }
 }
 
