@@ -4,6 +4,7 @@
 #include "canvas/PVCanvasCommandMaker.h"
 #include "canvas/PVCanvasDocument.h"
 #include "canvas/PVCanvasDropHandler.h"
+#include "canvas/PVActiveToolEngine.h"
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVOverlayWindow.h"
@@ -211,6 +212,11 @@ void PVGraphicView::acceptNewGraphic(std::shared_ptr<PVGraphic> graphic)
 {
   if (PVDesignLayer* layer = creationLayer())
     layer->addGraphic(std::move(graphic));
+}
+
+PVActiveToolEngine* PVGraphicView::activeToolEngine() const
+{
+  return toolEngine_ ? toolEngine_->activeToolEngine() : nullptr;
 }
 
 PVGraphicsDocument* PVGraphicView::document() const

@@ -162,6 +162,12 @@ std::shared_ptr<PVColorwayManager> PVGraphicsDocumentController::colorwayManager
   return document_->design().colorwayManager();
 }
 
+void PVGraphicsDocumentController::performCloseDocument()
+{
+  if (platform::gui::Window* w = window())
+    w->performClose();
+}
+
 double PVGraphicsDocumentController::oneScreenPixel() const
 {
   platform::gui::Window* w = window();

@@ -53,6 +53,9 @@ public:
   std::shared_ptr<PVColorwayManager> colorwayManager() const override;
   double oneScreenPixel() const override;
   double magnification() const override { return 1; }
+  platform::gui::Window* canvasWindow() const override { return window(); }
+  // Through the window's close, which asks about unsaved changes first.
+  void performCloseDocument() override;
   bool isActive() const { return active_; }
 
 private:
