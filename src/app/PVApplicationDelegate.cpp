@@ -5,6 +5,7 @@
 #include "app/PVPaletteList.h"
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVDockingHost.h"
+#include "commands/PVGraphicViewCommandMaker.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -137,6 +138,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   resignedActiveObserver_ =
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
   PVSettingsHub::install(this);
+  // Every canvas made from now on gets its command handler and commands.
+  PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -163,6 +166,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
     documentController_->setWillTerminate({});
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
+  PVCanvasCommandMaker::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
 
 namespace platform::gui {
@@ -244,9 +245,12 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
   std::unique_ptr<Menu> menu;
   const QList<QWidget*> found = root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   // A root without children is itself the one top-level object.
-  std::vector<QWidget*> children(found.begin(), found.end());
-  if (found.isEmpty())
-    children.assign(1, root.release());
+  std::vector<QWidget*> children;
+  children.reserve(std::max<qsizetype>(found.size(), 1));
+  for (QWidget* child : found)
+    children.push_back(child);
+  if (children.empty())
+    children.push_back(root.release());
   for (QWidget* child : children)
     child->setParent(nullptr);
   for (QWidget* child : children) {
