@@ -2,7 +2,8 @@
 // The scene the document benchmarks draw, save and open: `count` mixed
 // graphics (filled rectangles, filled and stroked ovals, stroked polylines,
 // rectangles with an axial gradient; every 10th entry a group of four)
-// spread over an A3 page on 5 layers, the same for every run.
+// spread over an A3 page on 5 layers, the same for every run (see
+// paletteSize() for a scene whose colours repeat).
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -16,7 +17,10 @@
 #include "platform/values/BezierPath.h"
 #include "platform/values/CNumbers.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -28,9 +32,25 @@ inline const platform::Size kA3{841.89, 1190.55};
 
 using RGB = std::array<double, 3>;
 
+// PELLMARK_BENCH_PALETTE=N draws every colour from a palette of N, as real
+// drawings repeat theirs; by default each colour is drawn anew.
+inline int paletteSize()
+{
+  static const int size = [] {
+    const char* palette = std::getenv("PELLMARK_BENCH_PALETTE");
+    return palette ? std::max(0, std::atoi(palette)) : 0;
+  }();
+  return size;
+}
+
 inline RGB randomColor(std::mt19937& random)
 {
   std::uniform_real_distribution<double> unit(0, 1);
+  if (paletteSize() > 0) {
+    // The palette's entries are spread over the colour cube.
+    const double at = std::floor(unit(random) * paletteSize());
+    return {std::fmod(at * 0.618034, 1.0), std::fmod(at * 0.414214, 1.0), std::fmod(at * 0.732051, 1.0)};
+  }
   // Drawn in this order whatever the compiler's order of arguments.
   const double r = unit(random);
   const double g = unit(random);

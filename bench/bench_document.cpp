@@ -9,7 +9,8 @@
 // with ours: the time and the heap peak of each, and their ratios.
 // BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
-// graphics too.
+// graphics too. PELLMARK_BENCH_PALETTE=64 draws the scene's colours from 64,
+// so that they repeat as in real drawings.
 #include "BenchScene.h"
 #include "HeapCounter.h"
 #include "PlainDrawing.h"

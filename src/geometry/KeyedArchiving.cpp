@@ -445,6 +445,10 @@ std::optional<ImageRep> representationFrom(const PlistValue& value, platform::Re
 
 PlistData archiveColor(const Color& color)
 {
+  // Documents archive a colour or more per graphic: the common colours take
+  // the short way.
+  if (std::optional<PlistData> encoded = platform::encodeColorArchive(color, kColorKind))
+    return std::move(*encoded);
   PlistDictionary archive = archiveEnvelope(kColorKind);
   archive.merge(platform::colorToPlist(color));
   return archiveData(std::move(archive), kColorLimits);

@@ -1,4 +1,5 @@
 #include "geometry/KeyedArchiving.h"
+#include "geometry/SavedColorArchives.h"
 
 #include "platform/color/ColorArchive.h"
 #include "platform/color/ColorProfile.h"
@@ -239,6 +240,47 @@ TEST(KeyedArchiving, ColorsRoundTripBitForBitInEverySpace)
     EXPECT_EQ(*back, *color);
     expectSameSpace(back->colorSpace(), color->colorSpace());
     expectBitwiseEqual(back->components(), color->components());
+  }
+}
+
+// Colours in the named spaces are encoded straight to bytes; a document must
+// not change with that, so they are the bytes of the archive's dictionary.
+TEST(KeyedArchiving, ColorArchivesAreTheBytesOfTheirDictionary)
+{
+  const std::vector<Color> colors = {
+      Color::deviceRGB(0.1, 1.0 / 3, -0.0, 0.5),
+      Color::deviceRGB(1, 1, 1),  // equal components are stored once
+      Color::calibratedRGB(0, 0, 0, 0),
+      Color::deviceWhite(1),
+      Color::calibratedWhite(0.5, 0.5),
+      Color::deviceCMYK(0.1, 0.2, 0.3, 0.4, 0.9),
+      *Color::fromComponents(ColorSpace::genericRGB(), {2.0 / 3, 0.2, 0.8, 1}),
+      *Color::fromComponents(ColorSpace::genericGray(), {1, 1}),
+      *Color::fromComponents(ColorSpace::genericCMYK(), {0, 0, 0, 1, 0}),
+      *Color::fromComponents(iccRGB(), {0.01, 0.02, 0.03, 1}),
+  };
+  for (const Color& color : colors) {
+    SCOPED_TRACE(color.colorSpace()->localizedName());
+    PlistDictionary archive = archiveEnvelope("Color");
+    archive.merge(colorToPlist(color));
+    EXPECT_EQ(archiveColor(color), archiveData(archive, PlistLimits{}));
+  }
+}
+
+// A save archives each colour once; the file must not change with it.
+TEST(KeyedArchiving, ASavesColorArchivesGiveEachColorItsOwnArchive)
+{
+  const Color generic = *Color::fromComponents(ColorSpace::genericRGB(), {0.2, 0.4, 0.6, 1});
+  const Color icc = *Color::fromComponents(
+      ColorSpace::fromICCProfileData(ColorSpace::genericRGB()->iccProfileData()), {0.2, 0.4, 0.6, 1});
+  ASSERT_EQ(generic, icc);  // the same profile: equal colours, archived under their own kinds
+  std::vector<Color> colors = {generic, icc, Color::deviceRGB(0.2, 0.4, 0.6), Color::deviceWhite(0.5)};
+  SavedColorArchives cache;
+  for (std::size_t i = 0; i < SavedColorArchives::kMostColors; ++i)
+    colors.push_back(Color::deviceWhite(static_cast<double>(i) / SavedColorArchives::kMostColors));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Color& color : colors)
+      ASSERT_EQ(cache.archive(color), archiveColor(color)) << color.colorSpace()->localizedName() << " pass " << pass;
   }
 }
 

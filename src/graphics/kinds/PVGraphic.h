@@ -451,8 +451,8 @@ private:
   void readColors(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readShadow(const platform::PlistDictionary& dict, PVContextInfo& context);
   void readClips(const platform::PlistDictionary& dict, PVContextInfo& context);
-  void writeColors(platform::PlistDictionary& dict) const;
-  void writeShadow(platform::PlistDictionary& dict) const;
+  void writeColors(platform::PlistDictionary& dict, PVContextInfo& context) const;
+  void writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const;
 
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
   bool resourcesReleased_ = false;

@@ -52,7 +52,7 @@ platform::PlistDictionary PVGraphic::propertyListRepresentation(PVContextInfo& c
   context.incrementProgressPanel();
   platform::PlistDictionary dict;
   dict[kMaxLineWidthKey] = maxLineWidth_;
-  writeColors(dict);
+  writeColors(dict, context);
   if (clipPaths_ && !clipPaths_->empty()) {
     platform::PlistArray clips;
     for (const platform::BezierPath& clip : *clipPaths_)
@@ -66,17 +66,17 @@ platform::PlistDictionary PVGraphic::propertyListRepresentation(PVContextInfo& c
   dict[kAlphaKey] = alpha_;
   dict[kFlagsKey] = static_cast<std::int64_t>(flags_.word);
   dict[kClassNameKey] = std::string(className());
-  writeShadow(dict);
+  writeShadow(dict, context);
   return dict;
 }
 
-void PVGraphic::writeColors(platform::PlistDictionary& dict) const
+void PVGraphic::writeColors(platform::PlistDictionary& dict, PVContextInfo& context) const
 {
   if (isNonColorway()) {
     if (strokeColor_)
-      dict[kStrokeColorArchiveKey] = archiveColor(strokeColor_->nsColor());
+      dict[kStrokeColorArchiveKey] = context.savedColorArchives.archive(strokeColor_->nsColor());
     if (fillColor_)
-      dict[kFillColorArchiveKey] = archiveColor(fillColor_->nsColor());
+      dict[kFillColorArchiveKey] = context.savedColorArchives.archive(fillColor_->nsColor());
     return;
   }
   // Guidelines draw in the application's guideline colour, whatever they hold.
@@ -89,12 +89,12 @@ void PVGraphic::writeColors(platform::PlistDictionary& dict) const
   dict[kFillColorIndexKey] = index(fillColor_);
 }
 
-void PVGraphic::writeShadow(platform::PlistDictionary& dict) const
+void PVGraphic::writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const
 {
   if (!shadow_)
     return;
   if (isNonColorway())
-    dict[kShadowColorArchiveKey] = archiveColor(shadow_->shadowColor());
+    dict[kShadowColorArchiveKey] = context.savedColorArchives.archive(shadow_->shadowColor());
   else
     dict[kShadowColorIndexKey] = storedIndex(shadow_->pvShadowColor());
   dict[kShadowBlurRadiusKey] = shadow_->unscaledBlurRadius();

@@ -22,6 +22,7 @@
 #include "graphics/services/PVProgress.h"
 
 #include "geometry/ColorArchiveCache.h"
+#include "geometry/SavedColorArchives.h"
 
 #include "platform/color/ColorSpace.h"
 #include "platform/runtime/ProblemReport.h"
@@ -80,6 +81,9 @@ struct PVContextInfo {
   // Writing: the names of the fonts the text written so far was set in;
   // the document file stores them.
   std::set<std::string, std::less<>> fontNamesSet{};
+  // Writing: the plain colours archived so far, for the graphics that use
+  // them again.
+  SavedColorArchives savedColorArchives{};
 
   // One step per graphic read or written; nothing without a panel.
   void incrementProgressPanel()

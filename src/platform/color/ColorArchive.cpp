@@ -1,8 +1,13 @@
 #include "platform/color/ColorArchive.h"
 
+#include "platform/plist/CompactPlistEncoder.h"
+#include "platform/plist/KeyedArchive.h"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,15 +45,30 @@ const SpaceKindName* spaceKindNamed(std::string_view name)
   return nullptr;
 }
 
+std::string_view kindName(ColorSpace::Kind kind)
+{
+  for (const SpaceKindName& entry : kSpaceKinds) {
+    if (entry.kind == kind)
+      return entry.name;
+  }
+  return {};
+}
+
+// The compact encoder takes a dictionary's entries in key order.
+constexpr bool inKeyOrder(std::initializer_list<std::string_view> keys)
+{
+  return std::is_sorted(keys.begin(), keys.end());
+}
+static_assert(inKeyOrder({kArchiveKindKey, kArchiveVersionKey, kColorComponentsKey, kColorSpaceEntryKey}));
+static_assert(inKeyOrder({kKindKey, kModelKey}));
+
 }  // namespace
 
 PlistDictionary colorSpaceToPlist(const ColorSpace& space)
 {
   PlistDictionary dict{{kModelKey, static_cast<std::int64_t>(space.model())}};
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (entry.kind == space.kind())
-      dict[kKindKey] = std::string(entry.name);
-  }
+  if (std::string_view name = kindName(space.kind()); !name.empty())
+    dict[kKindKey] = std::string(name);
   if (space.kind() == ColorSpace::Kind::ICCBased)
     dict[kICCKey] = PlistData(space.iccProfileData());
   return dict;
@@ -122,6 +142,37 @@ std::optional<Color> colorFromPlist(const PlistNode& node)
   if (!space)
     return std::nullopt;
   return Color::fromComponents(space, std::span<const double>(components.data(), stored.count()));
+}
+
+std::optional<PlistData> encodeColorArchive(const Color& color, std::string_view kind)
+{
+  const ColorSpace& space = *color.colorSpace();
+  const std::string_view spaceName = kindName(space.kind());
+  if (space.kind() == ColorSpace::Kind::ICCBased || spaceName.empty())
+    return std::nullopt;
+  using Ref = CompactPlistEncoder::Ref;
+  CompactPlistEncoder out;
+  std::array<Ref, 4> keys{};
+  std::array<Ref, 4> values{};
+  keys[0] = out.string(kArchiveKindKey);
+  values[0] = out.string(kind);
+  keys[1] = out.string(kArchiveVersionKey);
+  values[1] = out.integer(kArchiveFormatVersion);
+  keys[2] = out.string(kColorComponentsKey);
+  std::array<Ref, Color::kMaxComponents> components{};
+  const std::size_t count = color.numberOfComponents();
+  for (std::size_t i = 0; i < count; ++i)
+    components[i] = out.real(color.components()[i]);
+  values[2] = out.array(std::span(components).first(count));
+  keys[3] = out.string(kColorSpaceEntryKey);
+  std::array<Ref, 2> spaceKeys{};
+  std::array<Ref, 2> spaceValues{};
+  spaceKeys[0] = out.string(kKindKey);
+  spaceValues[0] = out.string(spaceName);
+  spaceKeys[1] = out.string(kModelKey);
+  spaceValues[1] = out.integer(static_cast<std::int64_t>(space.model()));
+  values[3] = out.dictionary(spaceKeys, spaceValues);
+  return out.finish(out.dictionary(keys, values));
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/plist/PlistValue.h"
 
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -37,5 +38,13 @@ std::optional<Color> colorFromPlist(const PlistDictionary& dict);
 // what the dictionary readers do.
 ColorSpacePtr colorSpaceFromPlist(const PlistNode& node);
 std::optional<Color> colorFromPlist(const PlistNode& node);
+
+// The keyed archive of kind `kind` (see KeyedArchive.h) holding the colour's
+// entries, encoded straight to bytes: the same bytes as the archive built as
+// a dictionary and written as a binary property list, at a fraction of the
+// cost. Nothing for a colour in an ICC-based space, whose profile can be
+// large enough for the archive's limits to matter: the caller takes the
+// general way.
+std::optional<PlistData> encodeColorArchive(const Color& color, std::string_view kind);
 
 }  // namespace platform

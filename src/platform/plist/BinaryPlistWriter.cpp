@@ -1,9 +1,9 @@
 #include "platform/plist/BinaryPlistWriter.h"
 
+#include "platform/plist/BinaryPlistEncoding.h"
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -11,99 +11,7 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kArrayMarker = 0xA0;
-constexpr std::uint8_t kDictionaryMarker = 0xD0;
-
-// Integers, lengths, references and offsets take 1, 2, 4 or 8 bytes.
-unsigned bytesFor(std::uint64_t value)
-{
-  if (value <= 0xFF)
-    return 1;
-  if (value <= 0xFFFF)
-    return 2;
-  if (value <= 0xFFFFFFFF)
-    return 4;
-  return 8;
-}
-
-std::uint8_t sizeCode(unsigned bytes)
-{
-  return static_cast<std::uint8_t>(std::countr_zero(bytes));
-}
-
-void appendBigEndian(std::string& out, std::uint64_t value, unsigned size)
-{
-  for (unsigned i = size; i-- > 0;)
-    out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-// A kind nibble with a length: in the low nibble when it fits, otherwise in
-// an integer object that follows.
-void appendMarker(std::string& out, std::uint8_t kind, std::uint64_t length)
-{
-  if (length < 15) {
-    out.push_back(static_cast<char>(kind | length));
-    return;
-  }
-  out.push_back(static_cast<char>(kind | 0xF));
-  unsigned size = bytesFor(length);
-  out.push_back(static_cast<char>(0x10 | sizeCode(size)));
-  appendBigEndian(out, length, size);
-}
-
-// The format has ASCII strings and UTF-16 strings; UTF-8 text is written as
-// whichever it fits. The text has been checked to be valid UTF-8.
-void encodeString(std::string_view text, std::string& out)
-{
-  const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
-    appendMarker(out, 0x50, text.size());
-    out.append(text);
-    return;
-  }
-  std::u16string units = utf8ToUtf16(text);
-  appendMarker(out, 0x60, units.size());
-  for (char16_t unit : units)
-    appendBigEndian(out, unit, 2);
-}
-
-void encodeScalar(const PlistValue& value, std::string& out)
-{
-  switch (value.kind()) {
-  case PlistKind::Boolean:
-    out.push_back(*value.asBool() ? 0x09 : 0x08);
-    break;
-  case PlistKind::Integer: {
-    // One to four bytes are unsigned, eight bytes signed.
-    std::int64_t integer = *value.asInteger();
-    unsigned size = integer < 0 ? 8 : bytesFor(static_cast<std::uint64_t>(integer));
-    out.push_back(static_cast<char>(0x10 | sizeCode(size)));
-    appendBigEndian(out, static_cast<std::uint64_t>(integer), size);
-    break;
-  }
-  case PlistKind::Real:
-    out.push_back(0x23);
-    appendBigEndian(out, std::bit_cast<std::uint64_t>(*value.asReal()), 8);
-    break;
-  case PlistKind::Date:
-    out.push_back(0x33);
-    appendBigEndian(out, std::bit_cast<std::uint64_t>(value.asDate()->seconds), 8);
-    break;
-  case PlistKind::Data: {
-    const PlistData& data = *value.asData();
-    appendMarker(out, 0x40, data.size());
-    out.append(data.begin(), data.end());
-    break;
-  }
-  case PlistKind::String:
-    encodeString(*value.asString(), out);
-    break;
-  case PlistKind::Null:
-  case PlistKind::Array:
-  case PlistKind::Dictionary:
-    break;
-  }
-}
+using namespace binary_plist;
 
 // Counts add up without wrapping: a value placed many times over can claim
 // more than 64 bits hold, and must still be refused.
@@ -419,12 +327,7 @@ struct BinaryPlistWriter::Impl {
         scratch.clear();
       }
     }
-    scratch.append(6, '\0');
-    scratch.push_back(static_cast<char>(offsetSize));
-    scratch.push_back(static_cast<char>(refSize));
-    appendBigEndian(scratch, offsets.size(), 8);
-    appendBigEndian(scratch, root.object, 8);
-    appendBigEndian(scratch, tableOffset, 8);
+    appendTrailer(scratch, offsets.size(), offsetSize, refSize, root.object, tableOffset);
     out.append(scratch);
     out.flush();
     if (out.tooLarge()) {
