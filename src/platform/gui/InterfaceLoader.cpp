@@ -110,6 +110,9 @@ void placeViews(QWidget& top)
   std::vector<QWidget*> widgets{&top};
   for (QWidget* w : top.findChildren<QWidget*>())
     widgets.push_back(w);
+  // All frames are worked out from the file's geometry first: placing a
+  // view places its subviews again, from frames they do not have yet.
+  std::vector<std::pair<View*, Rect>> frames;
   for (QWidget* w : widgets) {
     auto* view = dynamic_cast<View*>(w);
     if (!view)
@@ -117,14 +120,16 @@ void placeViews(QWidget& top)
     const QRect g = view->geometry();
     const QWidget* parent = view->parentWidget();
     if (!parent) {
-      view->setFrame(Rect(0, 0, g.width(), g.height()));
+      frames.emplace_back(view, Rect(0, 0, g.width(), g.height()));
       continue;
     }
     const auto* superview = dynamic_cast<const View*>(parent);
     const bool flipped = superview && superview->isFlipped();
     const double y = flipped ? g.y() : parent->height() - g.y() - g.height();
-    view->setFrame(Rect(g.x(), y, g.width(), g.height()));
+    frames.emplace_back(view, Rect(g.x(), y, g.width(), g.height()));
   }
+  for (const auto& [view, frame] : frames)
+    view->setFrame(frame);
 }
 
 void connectControls(QWidget& top, InterfaceOwner& owner)
