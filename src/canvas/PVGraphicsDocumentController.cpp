@@ -35,6 +35,9 @@
 namespace {
 
 constexpr double kSmallestWindowSide = 100;
+// Far beyond any screen; a larger stored side is damage, and its retained
+// image would not fit in memory.
+constexpr double kLargestWindowSide = 20000;
 // The stripe's height when the interface file gives none.
 constexpr double kDefaultStripeThickness = 24;
 constexpr char kPalettesDidHideUnhide[] = "PVPalettesDidHideUnhide";
@@ -83,7 +86,7 @@ std::optional<platform::Size> initialWindowSize()
     return std::nullopt;
   const platform::Size size = platform::sizeFromString(*text);
   if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width < kSmallestWindowSide ||
-      size.height < kSmallestWindowSide)
+      size.height < kSmallestWindowSide || size.width > kLargestWindowSide || size.height > kLargestWindowSide)
     return std::nullopt;
   return size;
 }
@@ -531,8 +534,9 @@ void PVGraphicsDocumentController::applyInitialWindowSize()
   if (!size)
     return;  // the interface file's size stands
   const platform::Rect before = principalWindow_->frame();
-  const double chrome = before.height() - principalWindow_->contentHeight();
-  const platform::Size frameSize{size->width, size->height + chrome};
+  const platform::Size content = principalWindow_->contentSize();
+  const platform::Size frameSize{size->width + before.width() - content.width,
+                                 size->height + before.height() - content.height};
   // The top-left corner stays where it was.
   principalWindow_->setFrame(
       platform::Rect(before.minX(), before.maxY() - frameSize.height, frameSize.width, frameSize.height), false);
@@ -636,7 +640,11 @@ void PVGraphicsDocumentController::layoutWindow()
     return;
   windowDelegate_->layoutDockedWindows();
   const double barsHeight = windowDelegate_->dockedBarsHeight();
-  const platform::Rect content = windowContent_->frame();
+  // The window's content size is the one to fill, also while the window is
+  // hidden and its content view has not followed a resize yet.
+  const platform::Rect content(platform::Point(), principalWindow_->contentSize());
+  if (windowContent_->frame() != content)
+    windowContent_->setFrame(content);
   placeStripe();
   resizeImageAreaView(platform::Rect(content.minX(), content.minY() + bottomStripeThickness_, content.width(),
                                      content.height() - bottomStripeThickness_ - barsHeight));
