@@ -9,7 +9,9 @@
 #include "canvas/PVFileInfoController.h"
 #include "canvas/PVWindowDelegate.h"
 #include "platform/gui/PVBorderlessKeyWindow.h"
+#include "canvas/CanvasFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
+#include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGrid.h"
@@ -28,6 +30,7 @@
 #include "platform/gui/DialogScript.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -315,6 +318,241 @@ TEST_F(GraphicsDocumentControllerTest, ADamagedWindowSizeKeepsTheInterfaceFilesS
     EXPECT_EQ(document->window()->contentSize().width, 968);
     EXPECT_EQ(document->window()->contentSize().height, 700);
   }
+}
+
+// The stand-ins for what the application plugs in: a tool engine with a
+// text tool that may be editing, and the palettes' hidden state.
+struct PluggedState {
+  bool palettesHidden = false;
+  bool constrained = false;
+  bool editingText = false;
+  bool textSelectionEmpty = true;
+  std::vector<std::pair<std::string, int>> colorwayMenu;
+
+  void plugIn(bool withColorwayMenu)
+  {
+    auto& s = PVGraphicsDocumentController::services();
+    s.makeToolEngine = [] { return std::make_unique<pellmark::testing::FakeToolEngine>(); };
+    s.palettesHidden = [this] { return palettesHidden; };
+    s.constrainDrag = [this](const PVCanvasToolEngine&) { return constrained; };
+    s.setConstrainDrag = [this](PVCanvasToolEngine&, bool on) { constrained = on; };
+    s.editingText = [this](const PVCanvasToolEngine&) { return editingText; };
+    s.textSelectionEmpty = [this](const PVCanvasToolEngine&) { return textSelectionEmpty; };
+    if (withColorwayMenu) {
+      s.addColorwayMenuItem = [this](const std::string& title, int tag) { colorwayMenu.emplace_back(title, tag); };
+      s.removeColorwayMenuItem = [this](int tag) {
+        std::erase_if(colorwayMenu, [tag](const auto& item) { return item.second == tag; });
+      };
+    }
+  }
+};
+
+std::shared_ptr<PVPathGraphic> square(bool locked = false, bool guideline = false)
+{
+  auto graphic = PVPathGraphic::make(filledRect({0, 0, 10, 10}, platform::Color::deviceRGB(1, 0, 0)));
+  graphic->setLocked(locked);
+  graphic->setIsGuideline(guideline);
+  return graphic;
+}
+
+void clickSegment(platform::gui::SegmentedControl& stripe, int segment)
+{
+  const auto buttons = stripe.findChildren<QToolButton*>();
+  ASSERT_GT(buttons.size(), segment);
+  buttons[segment]->click();
+}
+
+TEST_F(GraphicsDocumentControllerTest, TheStripeFollowsSelectionTextToolPalettesAndUndo)
+{
+  PluggedState plugged;
+  plugged.plugIn(false);
+  auto document = newDocument();
+  platform::gui::SegmentedControl& s = stripe(*document);
+  const char* toolTips[] = {"Hide / Unhide all palettes. ( Tab )", "Undo last change. ( \u2318Z )",
+                            "Redo last change. ( \u2318Y )",      "Constrain cursor or shape. ( \u21e7 )",
+                            "Add select mode. ( \u21e7 )",        "Select all objects. ( \u2318A )",
+                            "Clear the selection. ( \u2318D )",   "Invert the selection. ( \u2318I )",
+                            "Delete Selected Objects. ( \u232b )"};
+  ASSERT_EQ(s.segmentCount(), 9);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(s.toolTip(i), toolTips[i]) << i;
+
+  PVSelectionList& selection = *document->selectionList();
+  PVDesignLayer& layer = *document->graphicsDocument().design().creationLayer();
+  struct Case {
+    const char* name;
+    std::vector<std::shared_ptr<PVPathGraphic>> selected;
+    bool editingText;
+    bool textSelectionEmpty;
+    bool clearEnabled;
+    bool deleteEnabled;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, false, true, false, false},
+      {"only locked graphics", {square(true), square(true)}, false, true, true, false},
+      {"one unlocked graphic", {square(true), square()}, false, true, true, true},
+      {"text edited, nothing selected in it", {square()}, true, true, false, false},
+      {"text edited with a selection", {}, true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    selection.clearList();
+    for (const auto& graphic : c.selected) {
+      layer.addGraphic(graphic);
+      selection.addGraphic(graphic);
+    }
+    plugged.editingText = c.editingText;
+    plugged.textSelectionEmpty = c.textSelectionEmpty;
+    document->validateBottomStripeButtons();
+    EXPECT_EQ(s.isEnabled(6), c.clearEnabled);
+    EXPECT_EQ(s.isEnabled(8), c.deleteEnabled);
+    EXPECT_EQ(s.isEnabled(4), !c.editingText);
+    EXPECT_EQ(s.isEnabled(7), !c.editingText);
+  }
+
+  auto& center = platform::NotificationCenter::defaultCenter();
+  EXPECT_EQ(s.label(0), "Hide Palettes");
+  plugged.palettesHidden = true;
+  center.post("PVPalettesDidHideUnhide", nullptr);
+  EXPECT_EQ(s.label(0), "Unhide Palettes");
+
+  for (const bool on : {true, false}) {
+    clickSegment(s, 3);
+    EXPECT_EQ(plugged.constrained, on);
+    EXPECT_EQ(s.isSelected(3), on);
+  }
+
+  platform::UndoManager& undo = document->undoManager();
+  undo.setGroupsByEvent(false);
+  EXPECT_FALSE(s.isEnabled(1));
+  undo.beginUndoGrouping();
+  document->undoer()->recordUndo([] {}, [] {});
+  undo.endUndoGrouping();
+  EXPECT_TRUE(s.isEnabled(1));
+  EXPECT_FALSE(s.isEnabled(2));
+  undo.undo();
+  EXPECT_FALSE(s.isEnabled(1));
+  EXPECT_TRUE(s.isEnabled(2));
+}
+
+TEST_F(GraphicsDocumentControllerTest, GuidelinesGridAndCreationLayerItems)
+{
+  auto document = newDocument();
+  PVGraphicView& canvas = *document->mainView();
+  PVSelectionList& selection = *document->selectionList();
+  PVDesignLayer& layer = *document->graphicsDocument().design().creationLayer();
+  const auto guideline = square(false, true);
+  const auto plain = square();
+  for (const auto& graphic : {guideline, plain}) {
+    layer.addGraphic(graphic);
+    selection.addGraphic(graphic);
+  }
+  auto title = [&](int tag) {
+    platform::gui::MenuItem item("", "", "");
+    item.setTag(tag);
+    document->validateMenuItem(item);
+    return item.title();
+  };
+
+  document->documentShowGuidelines(true);
+  EXPECT_EQ(title(kPVShowGuidelinesTag), "Hide Guidelines");
+  document->showGuidelines(nullptr);
+  EXPECT_FALSE(canvas.guidelinesVisible());
+  EXPECT_EQ(selection.count(), 1);  // the guideline left the selection, the other stayed
+  EXPECT_EQ(title(kPVShowGuidelinesTag), "Show Guidelines");
+
+  EXPECT_EQ(title(kPVShowGridTag), "Show Grid");
+  document->setShowGrid(nullptr);
+  EXPECT_TRUE(document->grid()->drawUnder());
+  EXPECT_EQ(title(kPVShowGridTag), "Hide Grid");
+
+  struct Case {
+    bool visible;
+    bool locked;
+    bool enabled;
+  };
+  for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+    layer.setVisible(c.visible);
+    layer.setLocked(c.locked);
+    for (int tag : {kPVAddToCreationLayerTag, kPVAddToCreationLayerOtherTag}) {
+      platform::gui::MenuItem item("", "", "");
+      item.setTag(tag);
+      EXPECT_EQ(document->validateMenuItem(item), c.enabled) << tag << " visible " << c.visible << " locked " << c.locked;
+    }
+  }
+}
+
+TEST_F(GraphicsDocumentControllerTest, NewColorwayIsOneUndoableStep)
+{
+  for (const bool withMenu : {true, false}) {
+    SCOPED_TRACE(withMenu ? "with a colorway menu" : "without one");
+    PluggedState plugged;
+    plugged.plugIn(withMenu);
+    auto document = newDocument();
+    const auto table = document->graphicsDocument().design().colorwayManager();
+    while (table->numColorways() < 4)
+      table->addNewColorway();
+    PVGraphicView& canvas = *document->mainView();
+    canvas.setIsMaster(true);
+    canvas.setColorway(1);
+
+    platform::UndoManager& undo = document->undoManager();
+    undo.setGroupsByEvent(false);
+    undo.beginUndoGrouping();
+    document->newColorway(nullptr);
+    undo.endUndoGrouping();
+    EXPECT_EQ(table->numColorways(), 5);
+    EXPECT_EQ(canvas.currentColorway(), 4);
+    EXPECT_EQ(undo.undoActionName(), "Add New Colorway");
+    if (withMenu) {
+      ASSERT_EQ(plugged.colorwayMenu.size(), 1u);
+      EXPECT_EQ(plugged.colorwayMenu[0].first, " Colorway 5");
+      EXPECT_EQ(plugged.colorwayMenu[0].second, 2004);
+    }
+
+    undo.undo();
+    EXPECT_EQ(table->numColorways(), 4);
+    EXPECT_EQ(canvas.currentColorway(), 1);
+    EXPECT_TRUE(plugged.colorwayMenu.empty());
+    EXPECT_FALSE(undo.canUndo());
+    undo.redo();
+    EXPECT_EQ(table->numColorways(), 5);
+    EXPECT_EQ(canvas.currentColorway(), 4);
+    canvas.setIsMaster(false);
+  }
+}
+
+TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersToSave)
+{
+  auto document = newDocument();
+  document->window()->orderFront();
+  PVGraphicsDocument& model = document->graphicsDocument();
+  model.fileTitle = "Title";
+  model.fileArtist = "Artist";
+
+  DialogScript dialogs;
+  dialogs.then([](QDialog& sheet) {
+    sheet.findChild<QLineEdit*>("title")->setText("Changed");
+    sheet.reject();
+  });
+  document->showFileInfo(nullptr);
+  ASSERT_TRUE(DialogScript::runUntil([&] { return dialogs.finished(); }));
+  DialogScript::runFor(20);
+  EXPECT_EQ(model.fileTitle, "Title");
+  EXPECT_FALSE(document->isDocumentEdited());
+
+  dialogs.then([](QDialog& sheet) {
+    sheet.findChild<QLineEdit*>("title")->setText("New title");
+    sheet.findChild<QPlainTextEdit*>("comments")->setPlainText("%@ %s");
+    sheet.accept();
+  });
+  document->showFileInfo(nullptr);
+  ASSERT_TRUE(DialogScript::runUntil([&] { return model.fileTitle == "New title"; }));
+  EXPECT_EQ(model.fileArtist, "Artist");
+  EXPECT_EQ(model.fileComments, "%@ %s");
+  EXPECT_TRUE(document->isDocumentEdited());
+  EXPECT_EQ(document->pvChangeCount(), 1);
+  EXPECT_FALSE(document->undoManager().canUndo());
 }
 
 }  // namespace
