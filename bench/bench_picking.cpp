@@ -9,6 +9,8 @@
 //                       alignment guides, which runs after every design
 //                       change while the guides are on.
 //   BM_DrawGuides       one step of a drag with guides against the table.
+#include "BenchPathDesign.h"
+
 #include "canvas/PVAlignmentGuidesEngine.h"
 #include "canvas/PVAlignmentGuidesView.h"
 #include "canvas/PVGraphicPicker.h"
@@ -31,48 +33,11 @@
 
 namespace {
 
-constexpr int kGraphicCount = 100000;
-constexpr int kLayerCount = 5;
-const platform::Size kA3{841.89, 1190.55};
+const platform::Size kA3 = kBenchPathPage;
 
 class BenchCanvas : public PVPlacementView, public PVGraphicPickerView, public PVAlignmentGuidesView {
 public:
-  BenchCanvas()
-  {
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
-    for (int i = 1; i < kLayerCount; ++i)
-      design.addLayer();
-    std::mt19937 random(1234);
-    std::uniform_real_distribution<double> x(0, kA3.width);
-    std::uniform_real_distribution<double> y(0, kA3.height);
-    std::uniform_real_distribution<double> side(4, 60);
-    std::uniform_real_distribution<double> unit(0, 1);
-    for (int i = 0; i < kGraphicCount; ++i) {
-      const platform::Rect box(x(random), y(random), side(random), side(random));
-      const platform::Color colour = platform::Color::deviceRGB(unit(random), unit(random), unit(random));
-      PVPathGraphic::Attributes a;
-      switch (i % 3) {
-      case 0:
-        a.path = platform::BezierPath::withRect(box);
-        a.fillColor = colour;
-        a.isClosed = true;
-        break;
-      case 1:
-        a.path = platform::BezierPath::withOvalInRect(box);
-        a.strokeColor = colour;
-        a.lineWidth = 2;
-        a.isClosed = true;
-        break;
-      default:
-        a.path.appendPolygon({box.origin, {box.maxX(), box.maxY()}});
-        a.strokeColor = colour;
-        a.lineWidth = 1;
-        break;
-      }
-      design.graphicsLayer(i % kLayerCount)->addGraphic(PVPathGraphic::make(a));
-    }
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
-  }
+  BenchCanvas() { fillBenchPathDesign(design, registry); }
 
   PVDesign* currentDesign() const override { return const_cast<PVDesign*>(&design); }
   PVSelectionList* selectionList() const override { return nullptr; }

@@ -1,8 +1,13 @@
 #include "app/PVApplicationDelegate.h"
 
+#include "canvas/PVGraphicsDocumentController.h"
+
 #include "app/PVAboutPanel.h"
+#include "app/PVCursorReadoutController.h"
 #include "app/PVPaletteList.h"
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVDockingHost.h"
+#include "canvas/PVGraphicsDocumentController.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -57,6 +62,26 @@ void makeFileReadTextSystem(PVApplicationDelegate& delegate)
   delegate.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
 }
 
+void placePalettes(PVApplicationDelegate& delegate)
+{
+  delegate.palettes().placePalettesAtLaunch();
+}
+
+// Made at launch so that it follows unit changes from the start.
+void makeCursorReadout(PVApplicationDelegate&)
+{
+  PVCursorReadoutController::sharedPalette();
+}
+
+void setUpMainMenu(PVApplicationDelegate& delegate)
+{
+  platform::gui::Application* app = platform::gui::Application::shared();
+  if (!app || !app->mainMenu())
+    return;
+  PVMainMenuCommands::setImagesForMainMenu(*app->mainMenu());
+  delegate.menuCommands().setDelegatesForMainMenu(*app->mainMenu());
+}
+
 using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 
 // The launch in its order. The launch-time settings and the snapshot of the
@@ -64,11 +89,11 @@ using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
-    {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", nullptr},
+    {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
     {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
-    {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", nullptr},
-    {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", nullptr},
+    {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
+    {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
     {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
     {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
 };
@@ -103,7 +128,9 @@ std::optional<double> parseNumber(const std::string& text)
 
 PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefaults, double backingScaleFactor,
                                              platform::NotificationCenter& center, platform::RunLoop& runLoop)
-    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), runLoop_(runLoop)
+    : PVSettingsHub(userDefaults, backingScaleFactor), center_(center), runLoop_(runLoop),
+      palettes_(userDefaults, center, this),
+      menuCommands_(palettes_, *this, [this] { return platform::countTabletUSBDevices(usbDevicesFolder_); })
 {
   // The canvas posts itself as a `const PVActiveCanvas*`; nothing else posts
   // these names.
@@ -112,6 +139,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   });
   resignedActiveObserver_ =
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
+  // The documents' stripes name the palettes' state.
+  PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
   PVSettingsHub::install(this);
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
@@ -121,9 +150,15 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   setLineDashManager(std::make_shared<PVLineDashManager>());
   // The bars are made with the delegate, so that every document window can
   // dock them from its first appearance.
+  ::dockableToolBars().clear();
   for (int tag : {PVPaletteList::kViewPaletteTag, PVPaletteList::kToolButtonBarTag})
-    if (PVPalette* bar = PVPaletteList::sharedPalette(tag))
+    if (PVPalette* bar = PVPaletteList::sharedPalette(tag)) {
       dockableToolBars_.push_back(bar);
+      // What the document windows dock; a bar without its interface file
+      // has no window to dock.
+      if (auto* window = dynamic_cast<PVDockableBar*>(bar->paletteWindow()))
+        ::dockableToolBars().push_back(window);
+    }
 }
 
 PVApplicationDelegate::~PVApplicationDelegate()
@@ -133,6 +168,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
     documentController_->setWillTerminate({});
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
+  PVGraphicsDocumentController::services().palettesHidden = nullptr;
 }
 
 // --- Launch and quit -----------------------------------------------------------
@@ -183,8 +219,7 @@ void PVApplicationDelegate::applicationWillTerminate()
   platform::TemporaryFolder::removeProcessFolder();
   for (const auto& [autosaveName, height] : kRewrittenFrames)
     rewriteSavedFrame(autosaveName, height);
-  for (const auto& entry : PVPaletteList::entries())
-    userDefaults().setBool(PVPaletteList::visibilityKey(entry.tag), PVPaletteList::isVisible(entry.tag));
+  palettes_.savePaletteVisibility();
   if (!userDefaults().synchronize())
     platform::warningLog("the settings could not be written to " + userDefaults().settingsFile());
 }
@@ -276,8 +311,70 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
       &platform::gui::ApplicationDelegate::actionTable(),
       {
           {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
+          {"showPalette:", platform::gui::ActionTable::member(&PVApplicationDelegate::showPaletteAction)},
+          {"hidePalettes:", platform::gui::ActionTable::member(&PVApplicationDelegate::hidePalettesAction)},
+          {"setRenderingQualityFromMenu:",
+           platform::gui::ActionTable::member(&PVApplicationDelegate::renderingQualityAction)},
+          {"setDistributeTool:", platform::gui::ActionTable::member(&PVApplicationDelegate::distributeToolAction)},
+          {"setCutPathTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setCutPathTool();
+           }},
+          {"setEditControlPointsTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setEditControlPointsTool();
+           }},
+          {"setAddControlPointTool:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().setAddControlPointTool();
+           }},
+          {"checkForPMUpdate:",
+           [](Responder& self, platform::gui::ActionSender*) {
+             static_cast<PVApplicationDelegate&>(self).menuCommands().checkForPMUpdate();
+           }},
+          {"appDelegatePerformClose:",
+           [](Responder&, platform::gui::ActionSender*) {
+             // The active document, even while a palette has the keyboard.
+             if (const PVActiveCanvas* canvas = activeCanvas())
+               const_cast<PVActiveCanvas*>(canvas)->performCloseDocument();
+           }},
+          {"setTabletAndTrackball:",
+           platform::gui::ActionTable::member(&PVApplicationDelegate::tabletAndTrackballAction)},
       });
   return table;
+}
+
+bool PVApplicationDelegate::validateMenuItem(const platform::gui::MenuItem& item)
+{
+  // The palette items show their state, the hide item its title.
+  return menuCommands_.validateMenuItem(const_cast<platform::gui::MenuItem&>(item));
+}
+
+void PVApplicationDelegate::showPaletteAction(platform::gui::ActionSender* sender)
+{
+  if (const auto* item = dynamic_cast<const platform::gui::MenuItem*>(sender))
+    palettes_.showPalette(*item, currentMainView());
+}
+
+void PVApplicationDelegate::hidePalettesAction(platform::gui::ActionSender*)
+{
+  palettes_.hidePalettes();
+}
+
+void PVApplicationDelegate::renderingQualityAction(platform::gui::ActionSender* sender)
+{
+  menuCommands_.setRenderingQualityFromMenu(sender);
+}
+
+void PVApplicationDelegate::distributeToolAction(platform::gui::ActionSender* sender)
+{
+  menuCommands_.setDistributeTool(sender);
+}
+
+void PVApplicationDelegate::tabletAndTrackballAction(platform::gui::ActionSender* sender)
+{
+  if (auto* item = dynamic_cast<platform::gui::MenuItem*>(sender))
+    setTabletAndTrackball(*item);
 }
 
 // --- Palettes --------------------------------------------------------------------
@@ -299,6 +396,17 @@ void PVApplicationDelegate::thawColorUIUpdates()
     palette->setColorUIUpdatesFrozen(false);
 }
 
+PVApplicationDelegate* PVApplicationDelegate::shared()
+{
+  return dynamic_cast<PVApplicationDelegate*>(&PVSettingsHub::shared());
+}
+
+const PVActiveCanvas* PVApplicationDelegate::activeCanvas()
+{
+  PVApplicationDelegate* delegate = shared();
+  return delegate ? delegate->currentMainView() : nullptr;
+}
+
 double PVApplicationDelegate::mainScreenBackingScaleFactor()
 {
   auto screen = platform::gui::DisplayScreen::mainScreen();
@@ -307,7 +415,7 @@ double PVApplicationDelegate::mainScreenBackingScaleFactor()
 
 void PVApplicationDelegate::newMainView(const PVActiveCanvas* canvas)
 {
-  currentMainView_ = canvas;
+  currentMainView_ = PVCanvasReference(canvas);
   setCurrentSerialNumRegistry(canvas ? canvas->objectSerialNumRegistry() : nullptr);
   setCurrentColorwayManager(canvas ? canvas->colorwayManager() : nullptr);
 }
@@ -319,16 +427,18 @@ void PVApplicationDelegate::mainViewResigned()
 
 double PVApplicationDelegate::currentMainViewPixelWidth() const
 {
-  return currentMainView_ ? currentMainView_->oneScreenPixel() : PVSettingsHub::currentMainViewPixelWidth();
+  const PVActiveCanvas* canvas = currentMainView();
+  return canvas ? canvas->oneScreenPixel() : PVSettingsHub::currentMainViewPixelWidth();
 }
 
 double PVApplicationDelegate::scaledHiliteDashLength() const
 {
   // A canvas reporting no magnification keeps the unscaled length rather
   // than an infinite one.
-  if (!currentMainView_ || !(currentMainView_->magnification() > 0))
+  const PVActiveCanvas* canvas = currentMainView();
+  if (!canvas || !(canvas->magnification() > 0))
     return PVSettingsHub::scaledHiliteDashLength();
-  return 10 / currentMainView_->magnification();
+  return 10 / canvas->magnification();
 }
 
 void PVApplicationDelegate::setTabletAndTrackball(platform::gui::MenuItem& item)

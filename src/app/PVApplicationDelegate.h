@@ -9,6 +9,10 @@
 // also carries the application through its launch (first wake-up, the end
 // of launching) and its quit, and is the last responder of the chain.
 
+#include "app/PVKeyEquivalents.h"
+#include "app/PVMainMenuCommands.h"
+#include "app/PVPaletteCommands.h"
+#include "canvas/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/Application.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -20,7 +24,6 @@
 #include <string>
 #include <vector>
 
-class PVActiveCanvas;
 class PVBrushManager;
 class PVPalette;
 
@@ -91,6 +94,19 @@ public:
   void showAboutPanel();
   bool acceptsFirstResponder() const override { return true; }
   const platform::gui::ActionTable& actionTable() const override;
+  // The application's own items: palettes, rendering quality, the tools the
+  // menus choose, the tablet mode, the commands that need a canvas.
+  bool validateMenuItem(const platform::gui::MenuItem& item) override;
+  // The keys taken before the menus: the view keys with Command, Tab and
+  // the tool shortcuts without.
+  bool handleCommandKeyDown(platform::gui::Event& e) override { return keys_.performCommandKeyEquivalent(e); }
+  bool handleNonCommandKeyDown(platform::gui::Event& e) override { return keys_.performNonCommandKeyEquivalent(e); }
+  PVMainMenuCommands& menuCommands() { return menuCommands_; }
+
+  // The installed hub when it is the application's delegate.
+  static PVApplicationDelegate* shared();
+  // The canvas the user works in, if any (none without a delegate).
+  static const PVActiveCanvas* activeCanvas();
 
   // The main screen's device pixels per point; 1 without a display.
   static double mainScreenBackingScaleFactor();
@@ -101,7 +117,8 @@ public:
   void newMainView(const PVActiveCanvas* canvas);
   // Whichever canvas resigned, there is no active canvas until the next one.
   void mainViewResigned();
-  const PVActiveCanvas* currentMainView() const { return currentMainView_; }
+  // Nothing once that canvas is gone, even without a resign notice.
+  const PVActiveCanvas* currentMainView() const { return currentMainView_.get(); }
   double currentMainViewPixelWidth() const override;
   double scaledHiliteDashLength() const override;
 
@@ -133,6 +150,9 @@ public:
   void setInvertCMYKJpegsBeforeWriting(bool invert) { invertCMYKJpegsBeforeWriting_ = invert; }
 
   // --- Palettes and shared objects -------------------------------------------
+  // The 17 palettes by menu tag: showing, hiding all, their items, launch
+  // places and the quit save.
+  PVPaletteCommands& palettes() { return palettes_; }
   // The view palette bar and the tool button bar, those that exist as classes.
   const std::vector<PVPalette*>& dockableToolBars() const { return dockableToolBars_; }
   // The cursor magnifier if it was ever made; never makes it.
@@ -146,6 +166,11 @@ public:
 
 private:
   void showAlert(const std::string& message, const std::string& informativeText) const;
+  void showPaletteAction(platform::gui::ActionSender* sender);
+  void hidePalettesAction(platform::gui::ActionSender* sender);
+  void renderingQualityAction(platform::gui::ActionSender* sender);
+  void distributeToolAction(platform::gui::ActionSender* sender);
+  void tabletAndTrackballAction(platform::gui::ActionSender* sender);
   void rewriteSavedFrame(const std::string& autosaveName, int newHeight);
   void showAboutPanelAction(platform::gui::ActionSender* sender);
 
@@ -155,7 +180,10 @@ private:
   bool awokeFromNib_ = false;
   std::vector<PVPalette*> dockableToolBars_;
   std::shared_ptr<PVBrushManager> brushManager_;
-  const PVActiveCanvas* currentMainView_ = nullptr;
+  PVCanvasReference currentMainView_;
+  PVPaletteCommands palettes_;
+  PVKeyEquivalents keys_{palettes_};
+  PVMainMenuCommands menuCommands_;
   platform::ObserverToken becameActiveObserver_;
   platform::ObserverToken resignedActiveObserver_;
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";

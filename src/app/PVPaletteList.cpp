@@ -1,25 +1,44 @@
 #include "app/PVPaletteList.h"
 
+#include "app/PVAlignmentController.h"
+#include "app/PVCursorMagnifier.h"
+#include "app/PVCursorReadoutController.h"
+#include "app/PVToolButtonBar.h"
+#include "app/PVToolControlPalette.h"
+#include "app/PVViewPalette.h"
+
 namespace {
+
+template <class P>
+PVPalette* sharedOf()
+{
+  return &P::sharedPalette();
+}
+
+template <class P>
+PVPalette* existingOf()
+{
+  return P::exists() ? &P::sharedPalette() : nullptr;
+}
 
 // The palettes by menu tag. A palette class fills in its two functions when
 // it is built; the order is the menu's and that of the saved visibility.
 constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
-    {2800, "PVViewPalette", nullptr, nullptr},
+    {2800, "PVViewPalette", sharedOf<PVViewPalette>, existingOf<PVViewPalette>},
     {2801, "PVGridController", nullptr, nullptr},
     {2802, "PVTransformsPaletteController", nullptr, nullptr},
     {2803, "PVSimpleRepeatController", nullptr, nullptr},
-    {2804, "PVCursorMagnifier", nullptr, nullptr},
+    {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
     {2805, "PVSwatchPanelController", nullptr, nullptr},
-    {2806, "PVToolControlPalette", nullptr, nullptr},
-    {2807, "PVToolButtonBar", nullptr, nullptr},
+    {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
+    {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
     {2808, "PVBrushPaletteController", nullptr, nullptr},
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
     {2810, "ColorPanel", nullptr, nullptr},
-    {2811, "PVCursorReadoutController", nullptr, nullptr},
+    {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
     {2812, "PVColorChipsController", nullptr, nullptr},
     {2813, "PVBrushSamplePalette", nullptr, nullptr},
-    {2814, "PVAlignmentController", nullptr, nullptr},
+    {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
     {2815, "PVGradientColorPanelController", nullptr, nullptr},
     {2816, "PVLayerController", nullptr, nullptr},
 }};

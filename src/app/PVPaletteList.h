@@ -6,6 +6,10 @@
 // row has none, its palette never exists and every command on it does
 // nothing.
 
+namespace platform::gui {
+class Window;
+}
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -19,6 +23,10 @@ public:
   // Brings the controls up to date with the active canvas.
   virtual void validate() = 0;
   virtual bool isVisible() const = 0;
+  // The panel or bar window; nothing when the interface file was missing.
+  virtual platform::gui::Window* paletteWindow() const { return nullptr; }
+  // Bars that want to dock into the document window answer yes.
+  virtual bool shouldDock() const { return false; }
   // The design-colours palette stops (true) or resumes following colour
   // changes; the others ignore it.
   virtual void setColorUIUpdatesFrozen(bool /*frozen*/) {}

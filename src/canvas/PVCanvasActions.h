@@ -13,4 +13,8 @@ public:
   virtual void setSelectionList(PVSelectionList* list) = 0;
   // None while the canvas is not the active view.
   virtual void setToolContext(PVToolContext* context) = 0;
+  // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
+  // the canvas: the selection is nudged. Nothing in a command object that
+  // does not nudge.
+  virtual void handleArrowKeys(char32_t key) { (void)key; }
 };

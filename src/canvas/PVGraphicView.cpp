@@ -4,6 +4,7 @@
 #include "canvas/PVCanvasCommandMaker.h"
 #include "canvas/PVCanvasDocument.h"
 #include "canvas/PVCanvasDropHandler.h"
+#include "canvas/PVActiveToolEngine.h"
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVOverlayWindow.h"
@@ -213,9 +214,20 @@ void PVGraphicView::acceptNewGraphic(std::shared_ptr<PVGraphic> graphic)
     layer->addGraphic(std::move(graphic));
 }
 
+PVActiveToolEngine* PVGraphicView::activeToolEngine() const
+{
+  return toolEngine_ ? toolEngine_->activeToolEngine() : nullptr;
+}
+
 PVGraphicsDocument* PVGraphicView::document() const
 {
   return owningDoc_ ? owningDoc_->graphicsDocument() : nullptr;
+}
+
+void PVGraphicView::performCloseDocument()
+{
+  if (platform::gui::Window* w = window())
+    w->performClose();
 }
 
 void PVGraphicView::post(const char* name, platform::UserInfo info)

@@ -18,6 +18,9 @@
 // poster or an observer names.
 
 #include "canvas/PVActiveCanvas.h"
+#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/PVCanvasToolEngine.h"
+#include "canvas/PVGraphicPickerView.h"
 #include "canvas/PVGraphicScrollView.h"
 #include "canvas/PVRulerScrollClient.h"
 #include "canvas/PVToolOwner.h"
@@ -50,7 +53,7 @@ class MenuItem;
 
 class PVCanvasActions;
 class PVCanvasDropHandler;
-class PVCursorMagnifier;
+class PVCursorMagnifierSink;
 class PVDamageArea;
 class PVDesignLayer;
 class PVOverlayWindow;
@@ -84,6 +87,8 @@ class PVGraphicView : public PVActiveCanvas,
                       public platform::gui::View,
                       public PVRulerScrollClient,
                       public PVToolOwner,
+                      public PVGraphicPickerView,
+                      public PVAlignmentGuidesView,
                       public PVPlacementView,
                       public PVOwningView,
                       public platform::gui::DraggingSource {
@@ -111,7 +116,7 @@ public:
   void setOnScreen(bool on) { onScreen_ = on; }
   void setGuidelinesVisible(bool on) { guidelinesVisible_ = on; }
   void setShowPageBounds(bool on) { showPageBounds_ = on; }
-  void setCursorMagnifier(PVCursorMagnifier* magnifier) { cursorMagnifier_ = magnifier; }
+  void setCursorMagnifier(PVCursorMagnifierSink* magnifier) override { cursorMagnifier_ = magnifier; }
   void setDrawByCompositingAllowed(bool on) { drawByCompositingAllowed_ = on; }
 
   // --- Accessors --------------------------------------------------------------------
@@ -121,24 +126,24 @@ public:
   platform::gui::Responder* actionHandler() const { return actionHandler_.get(); }
   PVCanvasDropHandler* dropHandler() const { return ddHandler_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return toolEngine_; }
-  PVToolContext* toolContext() const { return toolContext_; }
+  PVToolContext* toolContext() const override { return toolContext_; }
   PVUndoer* undoer() const override { return undoer_; }
   PVGrid* grid() const override { return grid_; }
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
-  PVPlacementManager* placementManager() const { return placementManager_.get(); }
+  PVPlacementManager* placementManager() const override { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
-  platform::UndoManager& viewUndoManager() { return viewUndoManager_; }
+  platform::UndoManager* viewUndoManager() const override { return &viewUndoManager_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
   std::int64_t currentColorway() const { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }
   bool isMaster() const { return isMaster_; }
   bool onScreen() const { return onScreen_; }
   bool guidelinesVisible() const { return guidelinesVisible_; }
-  bool showPageBounds() const { return showPageBounds_; }
+  bool showPageBounds() const override { return showPageBounds_; }
   bool hasRulers() const { return hasRulers_; }
   bool overlayViewInPlace() const { return overlayViewInPlace_; }
-  PVCursorMagnifier* cursorMagnifier() const { return cursorMagnifier_; }
+  PVCursorMagnifierSink* cursorMagnifier() const { return cursorMagnifier_; }
   bool drawByCompositingAllowed() const { return drawByCompositingAllowed_; }
   const platform::gui::Cursor& currentCursor() const { return currentCursor_; }
   int boundsTrackingRect() const { return boundsTrackingRect_; }
@@ -148,24 +153,30 @@ public:
   double recipMagnification() const override { return recipMagnification_; }
   double oneScreenPixel() const override { return oneScreenPixel_; }
   // Bounds height per frame height.
-  double scale() const;
+  double scale() const override;
 
   // The document's undo history (not the view's).
   platform::UndoManager* undoManager() const override;
   // The design's background colour (none without a design) and creation layer.
-  platform::Color backgroundColor() const;
+  platform::Color backgroundColor() const override;
   PVDesignLayer* creationLayer() const;
   PVGraphicView* masterView() { return this; }
   bool snapToGrid() const;
   bool snapToPoint() const;
   bool snapToPath() const;
-  bool alignmentGuides() const;
+  bool alignmentGuides() const override;
   void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;
 
   // --- PVActiveCanvas ----------------------------------------------------------------
   PVGraphicsDocument* document() const override;
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return colorwayManager_; }
+  platform::gui::Window* canvasWindow() const override { return window(); }
+  // Through the window's close, which asks about unsaved changes first.
+  void performCloseDocument() override;
+  platform::Rect frame() const override { return View::frame(); }
+  // The engine as the palettes see it; none until an engine that offers it is attached.
+  PVActiveToolEngine* activeToolEngine() const override;
 
   // --- PVToolOwner: the view's own operations -------------------------------------------
   platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View* view) const override
@@ -242,12 +253,12 @@ public:
   void setBoundsByOrigin(platform::Point origin, double magnification);
   // Scrolls by moving the pixels on screen and drawing the uncovered strips.
   void setBoundsUsingPixelCopy(const platform::Rect& bounds);
-  void zoomViewToBounds(const platform::Rect& bounds, bool undoable, const platform::Rect& undoTo);
+  void zoomViewToBounds(const platform::Rect& bounds, bool undoable, const platform::Rect& undoTo) override;
   // A factor above 1 zooms in, about the centre of the bounds.
-  void zoomViewByFactor(double factor, bool undoable);
+  void zoomViewByFactor(double factor, bool undoable) override;
   // Mode 0: no undo; 1: one undo step back to `undoOrigin`; any other: one
   // step of a run that ends 0.4 s after its last step, undone as a whole.
-  void scrollByOffset(platform::Point offset, unsigned mode, platform::Point undoOrigin);
+  void scrollByOffset(platform::Point offset, unsigned mode, platform::Point undoOrigin) override;
   void setUndoRedoBounds(const platform::Rect& bounds, const platform::Rect& oldBounds);
   void setUndoRedoBoundsUsingPixelCopy(const platform::Rect& bounds, const platform::Rect& oldBounds);
   void boundsFinishedChanging();
@@ -266,7 +277,8 @@ public:
   void setSnapToPoint(platform::gui::ActionSender* sender);
   void setSnapToPath(platform::gui::ActionSender* sender);
   void setAlignmentGuides(platform::gui::ActionSender* sender);
-  void viewSetAlignmentGuides(bool on);
+  void viewSetAlignmentGuides(bool on) override;
+  void setAlignmentGuides(bool on) override { viewSetAlignmentGuides(on); }
   void setNewColorway(platform::gui::ActionSender* sender);
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;
@@ -326,7 +338,8 @@ private:
   PVToolContext* toolContext_ = nullptr;
   PVGrid* grid_ = nullptr;
   platform::RunLoop& runLoop_;
-  platform::UndoManager viewUndoManager_;
+  // Mutable: handing out the view's own history does not change the view.
+  mutable platform::UndoManager viewUndoManager_;
   std::shared_ptr<PVObjectSerialNumRegistry> registry_;
   std::unique_ptr<PVOverlayWindow> overlayWindow_;
   // Made the first time rulers are shown. While they are shown it is a Qt
@@ -349,7 +362,7 @@ private:
   bool isMaster_ = false;
   bool onScreen_ = false;
   bool guidelinesVisible_ = false;
-  PVCursorMagnifier* cursorMagnifier_ = nullptr;
+  PVCursorMagnifierSink* cursorMagnifier_ = nullptr;
   bool overlayViewInPlace_ = false;
   bool hasRulers_ = false;
   bool showPageBounds_ = false;

@@ -7,10 +7,13 @@
 #include "canvas/PVGraphicView.h"
 #include "canvas/PVNewDocumentInfoController.h"
 #include "canvas/PVProgressPanel.h"
+#include "canvas/PVTool.h"
+#include "canvas/PVToolEngine.h"
 #include "canvas/PVWindowDelegate.h"
 #include "model/PVGrid.h"
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
+#include "model/PVToolContextChanged.h"
 #include "model/PVUndoManager.h"
 #include "model/PVUndoer.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -41,11 +44,8 @@ constexpr double kLargestWindowSide = 20000;
 // The stripe's height when the interface file gives none.
 constexpr double kDefaultStripeThickness = 24;
 constexpr char kPalettesDidHideUnhide[] = "PVPalettesDidHideUnhide";
-// Notifications the stripe follows (besides the platform undo manager's).
-constexpr char kAddSelectModeChanged[] = "PVAddSelectModeChanged";
-constexpr char kSelectionChanged[] = "PVSelectionChanged";
-constexpr char kToolEngineToolDidChange[] = "PVToolEngineToolDidChange";
-constexpr char kConstrainDragChanged[] = "PVConstrainDragChanged";
+// Posted by the text tool (object: its engine) as it starts and stops
+// editing text.
 constexpr char kEditingTextStateChanged[] = "PVEditingTextStateChanged";
 
 enum StripeSegment : int {
@@ -124,6 +124,35 @@ void registerWindowClasses()
     return true;
   }();
   (void)registered;
+}
+
+// What the stripe asks of the engine: through the plugged-in answers when
+// there are some, else of the program's engine.
+bool engineConstrainsDrag(const PVCanvasToolEngine& engine)
+{
+  const auto& plugged = PVGraphicsDocumentController::services();
+  if (plugged.constrainDrag)
+    return plugged.constrainDrag(engine);
+  const auto* real = dynamic_cast<const PVToolEngine*>(&engine);
+  return real && real->constrainDrag();
+}
+
+void setEngineConstrainsDrag(PVCanvasToolEngine& engine, bool on)
+{
+  const auto& plugged = PVGraphicsDocumentController::services();
+  if (plugged.setConstrainDrag)
+    plugged.setConstrainDrag(engine, on);
+  else if (auto* real = dynamic_cast<PVToolEngine*>(&engine))
+    real->setConstrainDrag(on);
+}
+
+bool engineEditsText(const PVCanvasToolEngine& engine)
+{
+  const auto& plugged = PVGraphicsDocumentController::services();
+  if (plugged.editingText)
+    return plugged.editingText(engine);
+  const PVTool* tool = engine.currentTool();
+  return tool && tool->isEditingText();
 }
 
 }  // namespace
@@ -522,8 +551,7 @@ void PVGraphicsDocumentController::makeCanvasObjects()
   canvas.setColorwayManager(document_->design().colorwayManager());
   canvas.setColorway(0);
   toolContext_ = PVToolContext::create(*document_);
-  if (services().makeToolEngine)
-    toolEngine_ = services().makeToolEngine();
+  toolEngine_ = services().makeToolEngine ? services().makeToolEngine() : std::make_unique<PVToolEngine>();
   grid_ = std::make_unique<PVGrid>();
   canvas.setGrid(grid_.get());
 }
@@ -561,15 +589,17 @@ void PVGraphicsDocumentController::observeWindow()
   on(platform::gui::kWindowDidResizeNotification, window, [this] { layoutWindow(); });
   const auto validate = [this] { validateBottomStripeButtons(); };
   on(kPalettesDidHideUnhide, nullptr, validate);
-  on(kAddSelectModeChanged, toolContext_.get(), validate);
-  on(kSelectionChanged, selectionList_.get(), validate);
+  on(PVAddSelectModeChanged, toolContext_.get(), validate);
+  on(PVSelectionChanged, selectionList_.get(), validate);
   on(platform::UndoManagerWillCloseUndoGroup, nullptr, validate);
   on(platform::UndoManagerDidUndoChange, nullptr, validate);
   on(platform::UndoManagerDidRedoChange, nullptr, validate);
   if (toolEngine_) {
-    const void* engine = static_cast<const platform::gui::Responder*>(toolEngine_.get());
-    on(kToolEngineToolDidChange, engine, validate);
-    on(kConstrainDragChanged, engine, validate);
+    // The engine posts as itself.
+    const auto* real = dynamic_cast<const PVToolEngine*>(toolEngine_.get());
+    const void* engine = real ? static_cast<const void*>(real) : static_cast<const void*>(toolEngine_.get());
+    on(PVToolEngineToolDidChange, engine, validate);
+    on(PVConstrainDragChanged, engine, validate);
     on(kEditingTextStateChanged, engine, validate);
   }
 }
@@ -838,10 +868,10 @@ void PVGraphicsDocumentController::validateBottomStripeButtons()
   stripe.setEnabled(undoManager().canRedo(), kRedoSegment);
 
   const PVCanvasToolEngine* engine = toolEngine_.get();
-  const bool constrained = engine && plugged.constrainDrag && plugged.constrainDrag(*engine);
+  const bool constrained = engine && engineConstrainsDrag(*engine);
   stripe.setSelected(constrained, kConstrainSegment);
 
-  const bool editingText = engine && plugged.editingText && plugged.editingText(*engine);
+  const bool editingText = engine && engineEditsText(*engine);
   stripe.setEnabled(!editingText, kAddSelectSegment);
   stripe.setSelected(toolContext_ && toolContext_->addSelectMode(), kAddSelectSegment);
   stripe.setEnabled(!editingText, kInvertSelectionSegment);
@@ -882,8 +912,8 @@ void PVGraphicsDocumentController::handleBottomStripeSegmentedControl(platform::
     sendStripeAction("redo:");
     break;
   case kConstrainSegment:
-    if (toolEngine_ && services().setConstrainDrag)
-      services().setConstrainDrag(*toolEngine_, stripe.isSelected(segment));
+    if (toolEngine_)
+      setEngineConstrainsDrag(*toolEngine_, stripe.isSelected(segment));
     break;
   case kAddSelectSegment:
     if (toolContext_)

@@ -18,10 +18,10 @@ class Window;
 
 class PVCanvasActions;
 class PVCanvasDocument;
-class PVCanvasToolEngine;
 class PVDesign;
 class PVGraphic;
 class PVGrid;
+class PVToolDriver;
 class PVUndoer;
 
 class PVToolOwner {
@@ -49,7 +49,7 @@ public:
   virtual void unlockFocus() = 0;
   // Adds a new graphic to the design's creation layer, without drawing it.
   virtual void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) = 0;
-  virtual PVCanvasToolEngine* toolEngine() const = 0;
+  virtual PVToolDriver* toolEngine() const = 0;
 
   // --- Optional: none where the owner has none -------------------------------------
   virtual PVCanvasDocument* owningDocument() const { return nullptr; }

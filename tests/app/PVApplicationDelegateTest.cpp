@@ -38,10 +38,22 @@ private:
   double magnification_;
 };
 
+// The delegate makes the palette bars from the program's interface files:
+// the application and the resources come first.
+struct ProgramResources {
+  ProgramResources()
+  {
+    pellmark::testing::guiTestApplication();
+    platform::setResourceFolderOverride((sourceFolder() / "resources").string());
+  }
+  ~ProgramResources() { platform::setResourceFolderOverride({}); }
+};
+
 class ApplicationDelegateTest : public ::testing::Test {
 protected:
   void post(const char* name, const PVActiveCanvas* canvas) { center.post(name, canvas); }
 
+  ProgramResources resources;
   platform::UserDefaults defaults{""};
   platform::NotificationCenter center;
   PVApplicationDelegate delegate{defaults, 1, center};

@@ -237,10 +237,14 @@ TEST_F(LaunchTest, MainMenuFileGivesTheCommandsTheirKeysAndActions)
     const char* action;
   };
   const Item items[] = {
-      {"File", "New", "n", "newDocument:"},       {"File", "Open…", "o", "openDocument:"},
-      {"File", "Close", "w", "performClose:"},    {"File", "Save", "s", "saveDocument:"},
-      {"File", "Save As…", "S", "saveDocumentAs:"}, {"File", "Quit", "q", "terminate:"},
-      {"Edit", "Undo", "z", "undo:"},             {"Edit", "Redo", "y", "redo:"},
+      {"File", "New", "n", "newDocument:"},
+      {"File", "Open…", "o", "openDocument:"},
+      {"File", "Close", "w", "appDelegatePerformClose:"},
+      {"File", "Save", "s", "saveDocument:"},
+      {"File", "Save As…", "S", "saveDocumentAs:"},
+      {"File", "Quit", "q", "terminate:"},
+      {"Edit", "Undo", "z", "undo:"},
+      {"Edit", "Redo", "y", "redo:"},
       {"Help", "About Pellmark", "", "showAboutPanel:"},
   };
   for (const Item& expected : items) {

@@ -118,15 +118,15 @@ TEST_F(PVGraphicViewScrollTest, ARunOfScrollStepsIsOneViewUndoStep)
   }
   const Rect last = canvas->bounds();
   NotificationCounter posted(PVGraphicViewBoundsChanged, canvasIdentity());
-  EXPECT_EQ(canvas->viewUndoManager().undoStepCount(), 0u);
+  EXPECT_EQ(canvas->viewUndoManager()->undoStepCount(), 0u);
   loop.advanceBy(0.5);
   EXPECT_FALSE(canvas->coalescingBoundsChanges());
   EXPECT_EQ(posted.count, 1);
-  ASSERT_EQ(canvas->viewUndoManager().undoStepCount(), 1u);
+  ASSERT_EQ(canvas->viewUndoManager()->undoStepCount(), 1u);
 
-  ASSERT_TRUE(canvas->viewUndoManager().undo());
+  ASSERT_TRUE(canvas->viewUndoManager()->undo());
   expectBounds(canvas->bounds(), first);
-  ASSERT_TRUE(canvas->viewUndoManager().redo());
+  ASSERT_TRUE(canvas->viewUndoManager()->redo());
   expectBounds(canvas->bounds(), last);
 }
 
@@ -186,12 +186,12 @@ TEST_F(PVGraphicViewScrollTest, AnUndoableZoomUndoneAndRedoneAlternatesIndefinit
   loop.runUntilIdle();
   const Rect zoomed = canvas->bounds();
   for (int round = 0; round < 10; ++round) {
-    ASSERT_TRUE(canvas->viewUndoManager().undo());
+    ASSERT_TRUE(canvas->viewUndoManager()->undo());
     expectBounds(canvas->bounds(), before);
-    ASSERT_TRUE(canvas->viewUndoManager().redo());
+    ASSERT_TRUE(canvas->viewUndoManager()->redo());
     expectBounds(canvas->bounds(), zoomed);
   }
-  EXPECT_EQ(canvas->viewUndoManager().undoStepCount(), 1u);
+  EXPECT_EQ(canvas->viewUndoManager()->undoStepCount(), 1u);
 }
 
 TEST_F(PVGraphicViewScrollTest, TheOverlayStaysOverTheSameDesignPointsThroughZoomAndScroll)

@@ -3,6 +3,11 @@
 #include "platform/gui/Control.h"
 #include "platform/gui/Matrix.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/PVButtonWithDragableImage.h"
+#include "platform/gui/PVColorButtonCell.h"
+#include "platform/gui/PVCustomBorderButtonCell.h"
+#include "platform/gui/PVHilitesByMovingImageButton.h"
+#include "platform/gui/ProgressIndicator.h"
 #include "platform/gui/SegmentedControl.h"
 #include "platform/gui/View.h"
 #include "platform/system/ResourceLocator.h"
@@ -17,6 +22,7 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
 
 namespace platform::gui {
@@ -28,6 +34,26 @@ std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
     std::map<std::string, InterfaceLoader::WidgetFactory> r;
     r["SegmentedControl"] = [](QWidget* parent) { return new SegmentedControl(parent); };
     r["Matrix"] = [](QWidget* parent) { return new Matrix(parent); };
+    // A plain view of ours: something drawn into the window's image.
+    r["View"] = [](QWidget* parent) { return new View(Rect(), parent); };
+    r["ProgressIndicator"] = [](QWidget* parent) {
+      auto* wheel = new ProgressIndicator(Rect(), parent);
+      wheel->setIndeterminate(true);
+      return wheel;
+    };
+    r["PVHilitesByMovingImageButton"] = [](QWidget* parent) { return new PVHilitesByMovingImageButton(parent); };
+    r["PVButtonWithDragableImage"] = [](QWidget* parent) { return new PVButtonWithDragableImage(parent); };
+    // Buttons whose look is one of our cells.
+    r["PVColorButton"] = [](QWidget* parent) {
+      auto* button = new PVCellButton(std::make_unique<PVColorButtonCell>(), parent);
+      button->setTogglesState(true);
+      return button;
+    };
+    r["PVCustomBorderButton"] = [](QWidget* parent) {
+      auto* button = new PVCellButton(std::make_unique<PVCustomBorderButtonCell>(), parent);
+      button->setTogglesState(true);
+      return button;
+    };
     return r;
   }();
   return registry;
@@ -97,8 +123,12 @@ std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& acti
     if (!item->action().empty())
       item->setTarget(targetFor(*action, owner));
     setKeyEquivalent(*item, action->shortcut());
-    if (QMenu* sub = action->menu())
+    if (QMenu* sub = action->menu()) {
+      // A submenu's tag is set on the menu in the file.
+      if (!action->property("tag").isValid())
+        item->setTag(sub->property("tag").toInt());
       item->setSubmenu(menuFrom(sub->title(), sub->actions(), owner));
+    }
     menu->addItem(std::move(item));
   }
   return menu;
@@ -110,8 +140,8 @@ void placeViews(QWidget& top)
   std::vector<QWidget*> widgets{&top};
   for (QWidget* w : top.findChildren<QWidget*>())
     widgets.push_back(w);
-  // All frames are worked out from the file's geometry first: placing a
-  // view places its subviews again, from frames they do not have yet.
+  // Every frame is read from the file's geometry before any is set: setting
+  // a view's frame places its subviews again, from frames not read yet.
   std::vector<std::pair<View*, Rect>> frames;
   for (QWidget* w : widgets) {
     auto* view = dynamic_cast<View*>(w);
@@ -215,9 +245,12 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
   std::unique_ptr<Menu> menu;
   const QList<QWidget*> found = root->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   // A root without children is itself the one top-level object.
-  std::vector<QWidget*> children(found.begin(), found.end());
-  if (found.isEmpty())
-    children.assign(1, root.release());
+  std::vector<QWidget*> children;
+  children.reserve(std::max<qsizetype>(found.size(), 1));
+  for (QWidget* child : found)
+    children.push_back(child);
+  if (children.empty())
+    children.push_back(root.release());
   for (QWidget* child : children)
     child->setParent(nullptr);
   for (QWidget* child : children) {

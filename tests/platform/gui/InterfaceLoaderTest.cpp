@@ -180,6 +180,26 @@ TEST_F(InterfaceLoaderTest, OwnerGetsViewsOutletsAndTaggedActions)
   EXPECT_EQ(owner.selectedTags.back(), 22);
 }
 
+TEST_F(InterfaceLoaderTest, AViewInsideAViewKeepsItsFrame)
+{
+  write("PanelOwner", R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><class>PanelOwner</class>
+ <widget class="QWidget" name="root">
+  <widget class="ExampleView" name="controlsView">
+   <property name="geometry"><rect><x>0</x><y>0</y><width>200</width><height>100</height></rect></property>
+   <widget class="ExampleView" name="exampleView">
+    <property name="geometry"><rect><x>10</x><y>20</y><width>80</width><height>30</height></rect></property>
+   </widget>
+  </widget>
+ </widget></ui>)");
+  PanelOwner owner;
+  ASSERT_TRUE(InterfaceLoader::loadInterface("PanelOwner", owner));
+  ASSERT_NE(owner.exampleView, nullptr);
+  // Placing the outer view first must not lose the inner one's geometry.
+  EXPECT_EQ(owner.exampleView->frame(), Rect(10, 50, 80, 30));
+  EXPECT_EQ(owner.exampleView->geometry(), QRect(10, 20, 80, 30));
+}
+
 TEST_F(InterfaceLoaderTest, MenuBarBecomesMenusWithActionsTagsAndKeys)
 {
   write("PanelOwner", kPanelFile);

@@ -1,0 +1,25 @@
+#pragma once
+// The content of palette panels and bars: the panel grey behind their
+// controls. Dragging the background moves the panel; the layouts of the
+// interface files are views of ours, so that a press between their controls
+// reaches the background.
+
+#include "platform/gui/View.h"
+
+class PVPaletteBackgroundView : public platform::gui::View {
+public:
+  static constexpr double kPanelGrey = 0.94;
+
+  explicit PVPaletteBackgroundView(const platform::Rect& frame, QWidget* parent = nullptr);
+  // Puts a layout from an interface file (a view of ours, or a plain
+  // widget) with its lower-left corner at `origin` of its superview.
+  static void placeLayout(QWidget& layout, platform::Point origin);
+
+  void drawRect(const platform::Rect& dirtyRect) override;
+  bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
+  void mouseDown(platform::gui::Event& e) override;
+  void mouseDragged(platform::gui::Event& e) override;
+
+private:
+  platform::Point lastDragPoint_;  // screen points
+};

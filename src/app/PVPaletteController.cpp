@@ -1,0 +1,117 @@
+#include "app/PVPaletteController.h"
+
+#include "app/PVApplicationDelegate.h"
+#include "app/PVPaletteBackgroundView.h"
+#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/View.h"
+
+#include <QApplication>
+#include <QWidget>
+
+PVPaletteController::~PVPaletteController()
+{
+  if (panel_)
+    panel_->setDelegate(nullptr);
+}
+
+void PVPaletteController::loadPalette(const std::string& name)
+{
+  if (platform::gui::InterfaceLoader::loadInterface(name, *this) && paletteContent_) {
+    const QRect size = paletteContent_->geometry();
+    const platform::Rect content(0, 0, size.width(), size.height());
+    panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
+    panel_->setTitle(paletteContent_->windowTitle().toStdString());
+    auto* background = new PVPaletteBackgroundView(content);
+    releaseTopLevelObject(paletteContent_);
+    paletteContent_->setParent(background);
+    PVPaletteBackgroundView::placeLayout(*paletteContent_, {0, 0});
+    paletteContent_->show();
+    panel_->setContentView(background);
+    panel_->setDelegate(this);
+    // The panel takes the keyboard only for a field being typed into.
+    panel_->setBecomesKeyOnlyIfNeeded(true);
+    becameActive_ = notificationCenter().addObserver(kPVViewBecameActiveView, nullptr, [this](const auto& n) {
+      newOwningView(static_cast<const PVActiveCanvas*>(n.object));
+    });
+    resignedActive_ = notificationCenter().addObserver(kPVViewResignedActiveView, nullptr, [this](const auto& n) {
+      owningViewResigned(static_cast<const PVActiveCanvas*>(n.object));
+    });
+    awakeFromPalette();
+  }
+  setView(PVApplicationDelegate::activeCanvas());
+}
+
+const platform::gui::InterfaceOwner::OutletTable& PVPaletteController::outletTable() const
+{
+  static const OutletTable table(&InterfaceOwner::outletTable(),
+                                 {{"palettePanel", OutletTable::member(&PVPaletteController::paletteContent_)}});
+  return table;
+}
+
+void PVPaletteController::setView(const PVActiveCanvas* canvas)
+{
+  owningView_ = PVCanvasReference(canvas);
+}
+
+void PVPaletteController::orderFront()
+{
+  if (!panel_)
+    return;
+  setView(PVApplicationDelegate::activeCanvas());
+  panel_->orderFront();
+  validate();
+}
+
+void PVPaletteController::orderOut()
+{
+  if (!panel_)
+    return;
+  // A value being typed is committed when its field loses the keyboard.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && panel_->surface() && panel_->surface()->isAncestorOf(focus))
+    focus->clearFocus();
+  panel_->makeFirstResponder(nullptr);
+  panel_->orderOut();
+  if (PVActiveCanvas* canvas = owningView())
+    if (platform::gui::Window* window = canvas->canvasWindow())
+      window->invalidateCursorRectsForView(nullptr);
+}
+
+void PVPaletteController::validate()
+{
+  PVActiveCanvas* canvas = owningView();
+  undoManager_ = canvas ? canvas->undoManager() : nullptr;
+}
+
+bool PVPaletteController::isVisible() const
+{
+  return panel_ && panel_->isVisible();
+}
+
+void PVPaletteController::center()
+{
+  if (panel_)
+    panel_->center();
+}
+
+void PVPaletteController::newOwningView(const PVActiveCanvas* canvas)
+{
+  if (owningView_.is(canvas))
+    return;
+  setView(canvas);
+  validate();
+}
+
+void PVPaletteController::owningViewResigned(const PVActiveCanvas* canvas)
+{
+  if (!owningView_.is(canvas))
+    return;
+  setView(nullptr);
+  validate();
+}
+
+bool PVPaletteController::windowShouldClose(platform::gui::Window&)
+{
+  orderOut();
+  return false;
+}

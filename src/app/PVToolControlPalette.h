@@ -1,0 +1,13 @@
+#pragma once
+// The palette that shows the current tool's options. For now an empty
+// frame: the option panels come later.
+
+#include "app/PVPaletteController.h"
+
+class PVToolControlPalette : public PVPaletteController {
+public:
+  static PVToolControlPalette& sharedPalette();
+  static bool exists();
+
+  PVToolControlPalette();
+};

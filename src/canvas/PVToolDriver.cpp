@@ -1,0 +1,4 @@
+#include "canvas/PVToolDriver.h"
+
+// One home for the class's vtable and type information.
+PVToolDriver::~PVToolDriver() = default;

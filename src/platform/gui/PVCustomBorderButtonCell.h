@@ -1,0 +1,14 @@
+#pragma once
+// A button cell with a heavy frame that shows its state: black while on,
+// light grey while off.
+
+#include "platform/gui/PVButtonCell.h"
+
+namespace platform::gui {
+
+class PVCustomBorderButtonCell : public PVButtonCell {
+public:
+  void drawWithFrame(const Rect& frame, View& view) override;
+};
+
+}  // namespace platform::gui

@@ -1,0 +1,190 @@
+// The keys the application takes first, typed into a window through the
+// application's key routing: view keys with Ctrl, Tab and the tool
+// shortcuts without.
+#include "app/PVKeyEquivalents.h"
+#include "app/PVViewPalette.h"
+#include "app/PaletteFakes.h"
+#include "platform/gui/Application.h"
+// MenuItem.h needs QAction complete where it is used.
+#include <QAction>
+
+#include "platform/gui/Menu.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/View.h"
+#include "support/gui/WindowDriver.h"
+
+#include <QLineEdit>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::gui::ActionSender;
+using platform::gui::ActionTable;
+
+// The application's hooks, as the delegate hands them on.
+class KeyHooks : public platform::gui::ApplicationDelegate {
+public:
+  explicit KeyHooks(PVKeyEquivalents& keys) : keys_(keys) {}
+  bool handleCommandKeyDown(platform::gui::Event& e) override { return keys_.performCommandKeyEquivalent(e); }
+  bool handleNonCommandKeyDown(platform::gui::Event& e) override { return keys_.performNonCommandKeyEquivalent(e); }
+
+private:
+  PVKeyEquivalents& keys_;
+};
+
+// The document's menu commands.
+class Commands : public platform::gui::Responder {
+public:
+  std::vector<std::string>* log = nullptr;
+  void undo(ActionSender*) { log->push_back("undo"); }
+  void save(ActionSender*) { log->push_back("save"); }
+  const ActionTable& actionTable() const override
+  {
+    static const ActionTable table(
+        &Responder::actionTable(),
+        {{"undo:", ActionTable::member(&Commands::undo)}, {"saveDocument:", ActionTable::member(&Commands::save)}});
+    return table;
+  }
+};
+
+class KeyEquivalentsTest : public PaletteTest {
+protected:
+  void SetUp() override
+  {
+    PaletteTest::SetUp();
+    keys = std::make_unique<PVKeyEquivalents>(delegate->palettes());
+    hooks = std::make_unique<KeyHooks>(*keys);
+    commands.log = &log;
+    for (auto [title, action, key] : {std::tuple{"Undo", "undo:", "z"}, std::tuple{"Save", "saveDocument:", "s"}}) {
+      platform::gui::MenuItem& item = menu.addItem(title, action, key);
+      item.setKeyEquivalentModifierMask(platform::gui::CommandKeyMask);
+      item.setTarget(&commands);
+    }
+    app().setDelegate(hooks.get());
+    app().setMainMenu(&menu);
+    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 300, 200),
+                                                     platform::gui::WindowKind::Document);
+    field = new QLineEdit(window->contentView());
+    field->setGeometry(10, 10, 120, 24);
+    field->setFocusPolicy(Qt::NoFocus);  // until a case types into it
+    WindowDriver::showAndWait(*window);
+    driver = std::make_unique<WindowDriver>(*window);
+    canvas.becomeActive();
+    window->makeFirstResponder(window->contentView());
+  }
+  void TearDown() override
+  {
+    app().setDelegate(nullptr);
+    app().setMainMenu(nullptr);
+    window.reset();
+    PaletteTest::TearDown();
+  }
+  static platform::gui::Application& app() { return guiTestApplication(); }
+  void ctrl(Qt::Key key, const QString& text, bool shift = false)
+  {
+    driver->type(key, Qt::ControlModifier | (shift ? Qt::ShiftModifier : Qt::NoModifier), text);
+  }
+
+  FakeCanvas canvas;
+  std::unique_ptr<PVKeyEquivalents> keys;
+  std::unique_ptr<KeyHooks> hooks;
+  Commands commands;
+  std::vector<std::string> log;
+  platform::gui::Menu menu{"Main"};
+  std::unique_ptr<platform::gui::Window> window;
+  QLineEdit* field = nullptr;
+  std::unique_ptr<WindowDriver> driver;
+};
+
+TEST_F(KeyEquivalentsTest, ShiftZUndoesTheViewChangeAndPlainZReachesTheUndoItem)
+{
+  canvas.documentUndo.beginUndoGrouping();
+  canvas.documentUndo.registerUndo(this, [] {});
+  canvas.documentUndo.endUndoGrouping();
+  ctrl(Qt::Key_Minus, "-");
+  EXPECT_EQ(canvas.factors, std::vector<double>{0.8});
+  ctrl(Qt::Key_Equal, "=");
+  EXPECT_EQ(canvas.factors, (std::vector<double>{0.8, 1.25}));
+  ctrl(Qt::Key_Z, "Z", true);
+  EXPECT_EQ(canvas.boundsRect, (platform::Rect{-62.5, -31.25, 625, 312.5})) << "back to the zoom before";
+  EXPECT_TRUE(canvas.documentUndo.canUndo()) << "the drawing is not undone";
+  EXPECT_TRUE(log.empty());
+  ctrl(Qt::Key_Y, "Y", true);
+  EXPECT_EQ(canvas.boundsRect.width(), 500) << "redone";
+  ctrl(Qt::Key_Z, "z");
+  EXPECT_EQ(log, std::vector<std::string>{"undo"});
+}
+
+TEST_F(KeyEquivalentsTest, CtrlRightScrollsAQuarterLeftInOneViewUndoStep)
+{
+  ctrl(Qt::Key_Right, {});
+  ASSERT_EQ(canvas.scrolls.size(), 1u);
+  EXPECT_EQ(canvas.scrolls[0].offset.x, -125);
+  EXPECT_EQ(canvas.scrolls[0].offset.y, 0);
+  EXPECT_EQ(canvas.boundsRect.origin, (platform::Point{-125, 0}));
+  ctrl(Qt::Key_Z, "Z", true);
+  EXPECT_EQ(canvas.boundsRect.origin, (platform::Point{0, 0}));
+  EXPECT_FALSE(canvas.viewUndo.canUndo());
+}
+
+TEST_F(KeyEquivalentsTest, EveryCtrlKeyEndsAPushedToolFirst)
+{
+  canvas.engine.pushed = true;
+  canvas.engine.onPop = [&] { log.push_back("pop"); };
+  ctrl(Qt::Key_S, "s");
+  EXPECT_EQ(log, (std::vector<std::string>{"pop", "save"}));
+}
+
+TEST_F(KeyEquivalentsTest, TabHidesThePalettesUnlessAFieldTakesItAndLettersPickTools)
+{
+  driver->type(Qt::Key_K, {}, "k");
+  EXPECT_EQ(canvas.engine.shortcuts, std::vector<std::string>{"k"});
+  driver->type(Qt::Key_Tab, {}, "\t");
+  EXPECT_TRUE(delegate->palettes().palettesHidden());
+  driver->type(Qt::Key_Tab, {}, "\t");
+  EXPECT_FALSE(delegate->palettes().palettesHidden());
+
+  window->makeKeyWindow();
+  field->setFocusPolicy(Qt::StrongFocus);
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  driver->type(Qt::Key_Tab, {}, "\t");
+  driver->type(Qt::Key_K, {}, "k");
+  EXPECT_FALSE(delegate->palettes().palettesHidden()) << "the field's Tab";
+  EXPECT_EQ(canvas.engine.shortcuts, std::vector<std::string>{"k"}) << "typed into the field";
+  EXPECT_EQ(field->text().toStdString(), "k");
+}
+
+TEST_F(KeyEquivalentsTest, KeysDuringAGestureGoToTheNormalDispatch)
+{
+  canvas.engine.locked = true;
+  canvas.engine.pushed = true;
+  ctrl(Qt::Key_Minus, "-");
+  driver->type(Qt::Key_Tab, {}, "\t");
+  ctrl(Qt::Key_S, "s");
+  EXPECT_TRUE(canvas.factors.empty());
+  EXPECT_FALSE(delegate->palettes().palettesHidden());
+  EXPECT_TRUE(canvas.engine.pushed) << "the pushed tool stays while the mouse is down";
+  EXPECT_EQ(log, std::vector<std::string>{"save"}) << "the menus still see the key";
+}
+
+TEST_F(KeyEquivalentsTest, WithoutACanvasTheViewKeysAreTakenAndDoNothing)
+{
+  canvas.resignActive();
+  platform::gui::Event e;
+  e.type = platform::gui::EventType::KeyDown;
+  e.modifierFlags = platform::gui::CommandKeyMask;
+  for (const char* key : {"Z", "Y", "-", "=", "+", "0", "1"}) {
+    e.charactersIgnoringModifiers = key;
+    EXPECT_TRUE(keys->performCommandKeyEquivalent(e)) << key;
+  }
+  e.charactersIgnoringModifiers = "s";
+  EXPECT_FALSE(keys->performCommandKeyEquivalent(e));
+  e.modifierFlags = 0;
+  e.charactersIgnoringModifiers = "k";
+  EXPECT_FALSE(keys->performNonCommandKeyEquivalent(e));
+  EXPECT_TRUE(canvas.factors.empty());
+}
+
+}  // namespace
+}  // namespace pellmark::testing
