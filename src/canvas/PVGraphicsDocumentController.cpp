@@ -16,6 +16,7 @@
 #include "model/PVToolContextChanged.h"
 #include "model/PVUndoManager.h"
 #include "model/PVUndoer.h"
+#include "graphics/kinds/PVGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/Alert.h"
@@ -31,6 +32,7 @@
 #include "platform/system/UserDefaults.h"
 #include "platform/values/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -859,38 +861,47 @@ void PVGraphicsDocumentController::validateBottomStripeButtons()
 {
   if (!bottomStripe_)
     return;
+  // It runs on every selection and undo notification: only what changed
+  // reaches the buttons, which relayout on every change.
   platform::gui::SegmentedControl& stripe = *bottomStripe_;
+  const auto enable = [&stripe](int segment, bool on) {
+    if (stripe.isEnabled(segment) != on)
+      stripe.setEnabled(on, segment);
+  };
+  const auto select = [&stripe](int segment, bool on) {
+    if (stripe.isSelected(segment) != on)
+      stripe.setSelected(on, segment);
+  };
   const Services& plugged = services();
   const bool hidden = plugged.palettesHidden && plugged.palettesHidden();
-  stripe.setLabel(platform::localized(hidden ? "Unhide Palettes" : "Hide Palettes"), kPalettesSegment);
+  const std::string label = platform::localized(hidden ? "Unhide Palettes" : "Hide Palettes");
+  if (stripe.label(kPalettesSegment) != label)
+    stripe.setLabel(label, kPalettesSegment);
 
-  stripe.setEnabled(undoManager().canUndo(), kUndoSegment);
-  stripe.setEnabled(undoManager().canRedo(), kRedoSegment);
+  enable(kUndoSegment, undoManager().canUndo());
+  enable(kRedoSegment, undoManager().canRedo());
 
   const PVCanvasToolEngine* engine = toolEngine_.get();
-  const bool constrained = engine && engineConstrainsDrag(*engine);
-  stripe.setSelected(constrained, kConstrainSegment);
+  select(kConstrainSegment, engine && engineConstrainsDrag(*engine));
 
   const bool editingText = engine && engineEditsText(*engine);
-  stripe.setEnabled(!editingText, kAddSelectSegment);
-  stripe.setSelected(toolContext_ && toolContext_->addSelectMode(), kAddSelectSegment);
-  stripe.setEnabled(!editingText, kInvertSelectionSegment);
+  enable(kAddSelectSegment, !editingText);
+  select(kAddSelectSegment, toolContext_ && toolContext_->addSelectMode());
+  enable(kInvertSelectionSegment, !editingText);
 
   bool canClear = false;
   bool canDelete = false;
   if (editingText) {
     canClear = canDelete = plugged.textSelectionEmpty && !plugged.textSelectionEmpty(*engine);
   } else if (const PVSelectionList* selection = selectionList_.get()) {
-    // The counts are the selection's: the one the context's view edits is
-    // this document's.
     canClear = selection->topLevelCount() > 0;
-    canDelete = selection->topLevelUnlockedCount() > 0;
+    canDelete = canClear && std::ranges::any_of(selection->graphics(), [](const auto& g) { return !g->isLocked(); });
   }
-  stripe.setEnabled(canClear, kClearSelectionSegment);
-  stripe.setEnabled(canDelete, kDeleteSegment);
+  enable(kClearSelectionSegment, canClear);
+  enable(kDeleteSegment, canDelete);
   for (int segment : {kPalettesSegment, kUndoSegment, kRedoSegment, kSelectAllSegment, kClearSelectionSegment,
                       kInvertSelectionSegment, kDeleteSegment})
-    stripe.setSelected(false, segment);
+    select(segment, false);
   stripe.update();
 }
 
