@@ -13,6 +13,8 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -47,6 +49,14 @@ public:
 
   std::string_view className() const override { return "PVBenchShape"; }
   void resetBounds() override { bbox_ = outsetRectCopy(box_, maxLineWidth_ / 2); }
+  // Moved and scaled as a box, so that commands have something to move.
+  void xformMe(const platform::AffineTransform& transform, int) override
+  {
+    const platform::Point a = transform.transformPoint({box_.minX(), box_.minY()});
+    const platform::Point b = transform.transformPoint({box_.maxX(), box_.maxY()});
+    box_ = platform::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    resetBounds();
+  }
 
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {

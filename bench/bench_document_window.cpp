@@ -60,7 +60,11 @@ void ReadFile(benchmark::State& state)
   for (auto _ : state)
     benchmark::DoNotOptimize(readDocument(state).get());
 }
-BENCHMARK(ReadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+BENCHMARK(ReadFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BuildWindow(benchmark::State& state)
@@ -78,7 +82,11 @@ void BuildWindow(benchmark::State& state)
     state.ResumeTiming();
   }
 }
-BENCHMARK(BuildWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+BENCHMARK(BuildWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void FirstDraw(benchmark::State& state)
@@ -97,7 +105,11 @@ void FirstDraw(benchmark::State& state)
     state.ResumeTiming();
   }
 }
-BENCHMARK(FirstDraw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)
+BENCHMARK(FirstDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void ValidateStripe(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVDockingHost.h"
 #include "canvas/PVGraphicsDocumentController.h"
+#include "commands/PVGraphicViewCommandMaker.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -142,6 +143,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   // The documents' stripes name the palettes' state.
   PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
   PVSettingsHub::install(this);
+  // Every canvas made from now on gets its command handler and commands.
+  PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -169,6 +172,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
+  PVCanvasCommandMaker::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------

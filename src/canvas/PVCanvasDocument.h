@@ -15,6 +15,7 @@ namespace platform::gui {
 class View;
 }
 
+class PVCanvasTextView;
 class PVCanvasToolEngine;
 class PVDesign;
 class PVGraphicsDocument;
@@ -38,4 +39,11 @@ public:
   virtual platform::BezierPath pageMarginsPath() const = 0;
   virtual PVToolContext* toolContext() const = 0;
   virtual PVCanvasToolEngine* toolEngine() const = 0;
+
+  // --- What the commands ask; a document without them answers nothing ----------------
+  // Shows or hides the document's guidelines in its views.
+  virtual void documentShowGuidelines(bool /*on*/) {}
+  // The view in which text objects are edited in place; none before the
+  // document's window loaded.
+  virtual PVCanvasTextView* textObjectTextView() const { return nullptr; }
 };

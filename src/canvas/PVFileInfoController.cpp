@@ -56,15 +56,42 @@ PVFileInfoController::~PVFileInfoController()
   }
 }
 
-void PVFileInfoController::setTitle(const std::string& text) { title_->setText(qt(text)); }
-void PVFileInfoController::setArtist(const std::string& text) { artist_->setText(qt(text)); }
-void PVFileInfoController::setCopyright(const std::string& text) { copyright_->setText(qt(text)); }
-void PVFileInfoController::setComments(const std::string& text) { comments_->setPlainText(qt(text)); }
-void PVFileInfoController::setColorProfileName(const std::string& name) { profile_->setText(qt(name)); }
-std::string PVFileInfoController::title() const { return title_->text().toStdString(); }
-std::string PVFileInfoController::artist() const { return artist_->text().toStdString(); }
-std::string PVFileInfoController::copyright() const { return copyright_->text().toStdString(); }
-std::string PVFileInfoController::comments() const { return comments_->toPlainText().toStdString(); }
+void PVFileInfoController::setTitle(const std::string& text)
+{
+  title_->setText(qt(text));
+}
+void PVFileInfoController::setArtist(const std::string& text)
+{
+  artist_->setText(qt(text));
+}
+void PVFileInfoController::setCopyright(const std::string& text)
+{
+  copyright_->setText(qt(text));
+}
+void PVFileInfoController::setComments(const std::string& text)
+{
+  comments_->setPlainText(qt(text));
+}
+void PVFileInfoController::setColorProfileName(const std::string& name)
+{
+  profile_->setText(qt(name));
+}
+std::string PVFileInfoController::title() const
+{
+  return title_->text().toStdString();
+}
+std::string PVFileInfoController::artist() const
+{
+  return artist_->text().toStdString();
+}
+std::string PVFileInfoController::copyright() const
+{
+  return copyright_->text().toStdString();
+}
+std::string PVFileInfoController::comments() const
+{
+  return comments_->toPlainText().toStdString();
+}
 
 void PVFileInfoController::beginSheet(platform::gui::Window& window, Completion done)
 {

@@ -68,6 +68,9 @@ inline constexpr char PVGraphicViewBoundsChanged[] = "PVGraphicViewBoundsChanged
 // the one shown before under "PreviousColorway" (an std::int64_t).
 inline constexpr char PVColorwayNumberChanged[] = "PVColorwayNumberChanged";
 inline constexpr char PVPreviousColorwayKey[] = "PreviousColorway";
+// Asks the current tool to draw its temporary graphics on the overlay again
+// (after something else drew there, or the selection moved under it).
+inline constexpr char PVRedrawTmpGraphics[] = "PVRedrawTmpGraphics";
 // Object: the window, which its document should lay out again.
 inline constexpr char PVWindowNeedsLayout[] = "PVWindowNeedsLayout";
 
@@ -134,6 +137,8 @@ public:
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }
   PVGraphicScrollView* scrollView() const { return scrollView_; }
   platform::UndoManager* viewUndoManager() const override { return &viewUndoManager_; }
+  // Where the canvas and its command object run their delayed work.
+  platform::RunLoop& runLoop() const { return runLoop_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
   std::int64_t currentColorway() const { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }

@@ -259,7 +259,9 @@ void PVGraphicsDocumentController::initNewDocument()
     defaults.setInteger(PVNewDocumentInfoController::kColorModelKey, PVDocumentColorInfo::kCMYK);
     break;
   case 3:
-    model = PVNewDocumentInfoController::runColorModelChoice(defaults) == PVDocumentColorInfo::kCMYK ? PVDocumentColorInfo::kCMYK : PVDocumentColorInfo::kRGB;
+    model = PVNewDocumentInfoController::runColorModelChoice(defaults) == PVDocumentColorInfo::kCMYK
+                ? PVDocumentColorInfo::kCMYK
+                : PVDocumentColorInfo::kRGB;
     break;
   default:
     break;
@@ -303,7 +305,8 @@ bool PVGraphicsDocumentController::missingFontsAccepted() const
   // The list comes from the file: it is text, appended, never a format.
   const std::string message =
       document_->missingFontsErrorMessageString() +
-      platform::localized("\n\nTo include missing fonts,\nadd them to your Fonts folder,\nthen quit and reopen Pell.\n\n");
+      platform::localized(
+          "\n\nTo include missing fonts,\nadd them to your Fonts folder,\nthen quit and reopen Pell.\n\n");
   return confirm(platform::localized("Missing Fonts"), message);
 }
 
@@ -437,20 +440,21 @@ platform::BezierPath PVGraphicsDocumentController::pageMarginsPath() const
 
 const platform::gui::InterfaceOwner::OutletTable& PVGraphicsDocumentController::outletTable() const
 {
-  static const OutletTable table(
-      &Document::outletTable(),
-      {{"windowContent",
-        [](InterfaceOwner& self, QObject* object) {
-          static_cast<PVGraphicsDocumentController&>(self).windowContent_ = dynamic_cast<platform::gui::View*>(object);
-        }},
-       {"mainView",
-        [](InterfaceOwner& self, QObject* object) {
-          static_cast<PVGraphicsDocumentController&>(self).mainView_ = dynamic_cast<PVGraphicView*>(object);
-        }},
-       {"bottomStripeSegmentedControl", [](InterfaceOwner& self, QObject* object) {
-          static_cast<PVGraphicsDocumentController&>(self).bottomStripe_ =
-              dynamic_cast<platform::gui::SegmentedControl*>(object);
-        }}});
+  static const OutletTable table(&Document::outletTable(),
+                                 {{"windowContent",
+                                   [](InterfaceOwner& self, QObject* object) {
+                                     static_cast<PVGraphicsDocumentController&>(self).windowContent_ =
+                                         dynamic_cast<platform::gui::View*>(object);
+                                   }},
+                                  {"mainView",
+                                   [](InterfaceOwner& self, QObject* object) {
+                                     static_cast<PVGraphicsDocumentController&>(self).mainView_ =
+                                         dynamic_cast<PVGraphicView*>(object);
+                                   }},
+                                  {"bottomStripeSegmentedControl", [](InterfaceOwner& self, QObject* object) {
+                                     static_cast<PVGraphicsDocumentController&>(self).bottomStripe_ =
+                                         dynamic_cast<platform::gui::SegmentedControl*>(object);
+                                   }}});
   return table;
 }
 

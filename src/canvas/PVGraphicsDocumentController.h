@@ -60,7 +60,9 @@ enum PVGraphicsDocumentMenuTag : int {
 // Posted with the document window as object after it was laid out.
 inline constexpr char PVWindowCompletedLayout[] = "PVWindowCompletedLayout";
 
-class PVGraphicsDocumentController : public platform::gui::Document, private PVDocumentAlerts, private PVViewStateProvider {
+class PVGraphicsDocumentController : public platform::gui::Document,
+                                     private PVDocumentAlerts,
+                                     private PVViewStateProvider {
 public:
   static constexpr int kStripeSegmentCount = 9;
   static constexpr std::size_t kNumBrushSlots = PVGraphicsDocument::kNumDocumentBrushes;

@@ -40,8 +40,7 @@ void PVProgressPanel::setLabels(const std::string& label1, const std::string& la
   progressView_->setLabelText2(label2);
 }
 
-void PVProgressPanel::beginProgressPanelWithIncrement(double step, const std::string& label1,
-                                                      const std::string& label2)
+void PVProgressPanel::beginProgressPanelWithIncrement(double step, const std::string& label1, const std::string& label2)
 {
   isIndeterminate_ = false;
   if (auto* bar = progressView_->progressIndicator()) {

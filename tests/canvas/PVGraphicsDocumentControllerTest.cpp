@@ -95,7 +95,10 @@ protected:
     return document;
   }
 
-  std::string path(const std::string& name) const { return folder.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string path(const std::string& name) const
+  {
+    return folder.filePath(QString::fromStdString(name)).toStdString();
+  }
 
   std::string fileWith(const std::string& name, const platform::PlistDictionary& changes)
   {
@@ -126,11 +129,8 @@ TEST_F(GraphicsDocumentControllerTest, NewDocumentsTakeTheirColourModelFromThePr
     const char* title;
   };
   const Case cases[] = {
-      {0, nullptr, 0, 0, " - RGB"},
-      {1, nullptr, 1, 1, " - CMYK"},
-      {2, nullptr, 0, std::nullopt, " - RGB"},
-      {3, "CMYK", 1, 1, " - CMYK"},
-      {3, "RGB", 0, 0, " - RGB"},
+      {0, nullptr, 0, 0, " - RGB"}, {1, nullptr, 1, 1, " - CMYK"}, {2, nullptr, 0, std::nullopt, " - RGB"},
+      {3, "CMYK", 1, 1, " - CMYK"}, {3, "RGB", 0, 0, " - RGB"},
   };
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   for (const Case& c : cases) {
@@ -201,8 +201,12 @@ TEST_F(GraphicsDocumentControllerTest, OpeningAlertsLetTheUserDecline)
       {"an older file, accepted", plain, kOlderPellmarkFileType, {"OK"}, {"Older File Version"}, true},
       {"missing fonts, cancelled", fonts, kPellmarkFileType, {"Cancel"}, {"Missing Fonts"}, false},
       {"missing fonts, accepted", fonts, kPellmarkFileType, {"OK"}, {"Missing Fonts"}, true},
-      {"an older file with missing fonts", fonts, kOlderPellmarkFileType, {"OK", "OK"},
-       {"Older File Version", "Missing Fonts"}, true},
+      {"an older file with missing fonts",
+       fonts,
+       kOlderPellmarkFileType,
+       {"OK", "OK"},
+       {"Older File Version", "Missing Fonts"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,9 +252,8 @@ TEST_F(GraphicsDocumentControllerTest, ChangeCountAndBrushSlots)
   EXPECT_EQ(document.pvChangeCount(), 0);
   EXPECT_FALSE(document.isDocumentEdited());
 
-  auto brush = std::shared_ptr<PVBrush>(reinterpret_cast<PVBrush*>(new int(0)), [](PVBrush* b) {
-    delete reinterpret_cast<int*>(b);
-  });
+  auto brush = std::shared_ptr<PVBrush>(reinterpret_cast<PVBrush*>(new int(0)),
+                                        [](PVBrush* b) { delete reinterpret_cast<int*>(b); });
   for (std::int64_t index : {-1, 12})
     document.setBrushAtIndex(index, brush);
   for (std::size_t slot = 0; slot < PVGraphicsDocumentController::kNumBrushSlots; ++slot)
@@ -369,9 +372,9 @@ TEST_F(GraphicsDocumentControllerTest, TheStripeFollowsSelectionTextToolPalettes
   auto document = newDocument();
   platform::gui::SegmentedControl& s = stripe(*document);
   const char* toolTips[] = {"Hide / Unhide all palettes. ( Tab )", "Undo last change. ( \u2318Z )",
-                            "Redo last change. ( \u2318Y )",      "Constrain cursor or shape. ( \u21e7 )",
-                            "Add select mode. ( \u21e7 )",        "Select all objects. ( \u2318A )",
-                            "Clear the selection. ( \u2318D )",   "Invert the selection. ( \u2318I )",
+                            "Redo last change. ( \u2318Y )",       "Constrain cursor or shape. ( \u21e7 )",
+                            "Add select mode. ( \u21e7 )",         "Select all objects. ( \u2318A )",
+                            "Clear the selection. ( \u2318D )",    "Invert the selection. ( \u2318I )",
                             "Delete Selected Objects. ( \u232b )"};
   ASSERT_EQ(s.segmentCount(), 9);
   for (int i = 0; i < 9; ++i)
@@ -477,7 +480,8 @@ TEST_F(GraphicsDocumentControllerTest, GuidelinesGridAndCreationLayerItems)
     for (int tag : {kPVAddToCreationLayerTag, kPVAddToCreationLayerOtherTag}) {
       platform::gui::MenuItem item("", "", "");
       item.setTag(tag);
-      EXPECT_EQ(document->validateMenuItem(item), c.enabled) << tag << " visible " << c.visible << " locked " << c.locked;
+      EXPECT_EQ(document->validateMenuItem(item), c.enabled)
+          << tag << " visible " << c.visible << " locked " << c.locked;
     }
   }
 }

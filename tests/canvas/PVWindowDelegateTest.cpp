@@ -32,7 +32,8 @@ platform::gui::Event eventAt(platform::gui::EventType type, Point location)
 // bars do, and records where undocking put it.
 class FakeBar : public PVDockableBar {
 public:
-  FakeBar(double minimumWidth, std::uint64_t side = 0) : window_(Rect(0, 0, 100, 32)), minimum_(minimumWidth), side_(side)
+  FakeBar(double minimumWidth, std::uint64_t side = 0)
+      : window_(Rect(0, 0, 100, 32)), minimum_(minimumWidth), side_(side)
   {
   }
 
@@ -144,11 +145,16 @@ TEST_F(WindowDelegateTest, RowsOfBars)
     std::vector<Rect> frames;  // window coordinates, content 300 high
   };
   const std::vector<Case> cases = {
-      {"two that fit share a row, the second stretched", 400, {150, 100}, 32,
+      {"two that fit share a row, the second stretched",
+       400,
+       {150, 100},
+       32,
        {Rect(0, 268, 150, 32), Rect(150, 268, 250, 32)}},
-      {"a window narrower than the first bar leaves the first row empty", 120, {150}, 64,
-       {Rect(0, 236, 150 - 30, 32)}},
-      {"the second bar starts a new row, the first fills its own", 200, {150, 100}, 64,
+      {"a window narrower than the first bar leaves the first row empty", 120, {150}, 64, {Rect(0, 236, 150 - 30, 32)}},
+      {"the second bar starts a new row, the first fills its own",
+       200,
+       {150, 100},
+       64,
        {Rect(0, 268, 200, 32), Rect(0, 236, 200, 32)}},
       {"no bars", 400, {}, 0, {}},
   };
@@ -180,8 +186,7 @@ TEST_F(WindowDelegateTest, ATwoBarPreferenceForTheSecondPlaceSwapsThem)
     std::vector<std::uint64_t> sides;
     std::vector<int> order;
   };
-  const std::vector<Case> cases = {
-      {{1, 0}, {1, 0}}, {{0, 1}, {0, 1}}, {{1, 1}, {0, 1}}, {{1, 0, 0}, {0, 1, 2}}};
+  const std::vector<Case> cases = {{{1, 0}, {1, 0}}, {{0, 1}, {0, 1}}, {{1, 1}, {0, 1}}, {{1, 0, 0}, {0, 1, 2}}};
   for (const Case& c : cases) {
     Document d = makeDocument(1000);
     std::vector<FakeBar*> made;

@@ -395,6 +395,25 @@ bool PVPathGraphic::usesTransparencyLayer() const
   return shadowOverParts || (blendMode_ != 0 && arrowheads) || alpha_ < 1;
 }
 
+namespace {
+
+// Drawing lends the stored path the width of each stroke it draws; this puts
+// the stored width back, so that what a save writes never depends on whether
+// or how the graphic was drawn.
+class LineWidthLoan {
+public:
+  explicit LineWidthLoan(BezierPath& path) : path_(path), width_(path.lineWidth()) {}
+  ~LineWidthLoan() { path_.setLineWidth(width_); }
+  LineWidthLoan(const LineWidthLoan&) = delete;
+  LineWidthLoan& operator=(const LineWidthLoan&) = delete;
+
+private:
+  BezierPath& path_;
+  double width_;
+};
+
+}  // namespace
+
 void PVPathGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& options, const Rect& rect)
 {
   drawWithFrame(context, options, rect, usesTransparencyLayer(),
@@ -406,6 +425,7 @@ void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& o
   if (pathArray_.empty())
     return;
   BezierPath& path = pathArray_.front();
+  const LineWidthLoan loan(path);
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline()))
     drawFill(context, path, fillDrawingColor());
   else if (flags_.hasSpecialFill() && specialFill_)
@@ -543,6 +563,7 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions
   if (pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;
   BezierPath& path = pathArray_.front();
+  const LineWidthLoan loan(path);
   context.saveGraphicsState();
   if (clipPaths_) {
     for (const BezierPath& clip : *clipPaths_)

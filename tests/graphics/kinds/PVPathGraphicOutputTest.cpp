@@ -1,10 +1,12 @@
 #include "graphics/kinds/PVPathGraphic.h"
 
+#include "graphics/display/PVDrawOptions.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/services/PVPSContext.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "geometry/PVPSStream.h"
+#include "geometry/VectorFunctions.h"
 
 #include "graphics/fixtures/PathGraphicFixtures.h"
 
@@ -288,6 +290,24 @@ TEST(PVPathGraphicPropertyList, EveryAttributeReadsBackTheSame)
   ASSERT_NE(filled.string("k098"), nullptr);
   EXPECT_EQ(*filled.string("k098"), "PVGradientFill");
   EXPECT_NE(filled.dictionary("k099"), nullptr);
+}
+
+// Drawing lends the stored path each stroke's width; a save must not see it,
+// or one design would save differently before and after it was shown.
+TEST(PVPathGraphicPropertyList, DrawingLeavesWhatIsSavedAsItWas)
+{
+  PathHub hub;
+  for (bool softEdges : {false, true}) {
+    PVPathGraphic::Attributes a = strokedLine({{0, 0}, {30, 5}, {40, 20}}, rgb(0, 0, 1), 2.5);
+    a.softEdges = softEdges;
+    auto graphic = PVPathGraphic::make(a);
+    const platform::PlistDictionary before = writtenDict(*graphic);
+    PaintLog log;
+    graphic->drawMe(log, PVDrawOptions{}, hugeRect());
+    graphic->objectIDDrawMe(log, PVDrawOptions{}, hugeRect());
+    EXPECT_FALSE(log.strokeWidths().empty());
+    EXPECT_EQ(writtenDict(*graphic), before) << "soft edges " << softEdges;
+  }
 }
 
 TEST(PVPathGraphicPropertyList, TextOutlinesAreStoredWithoutTheirPaths)

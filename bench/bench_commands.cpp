@@ -1,0 +1,147 @@
+// What the selection commands cost on the design benchmark's scene (5
+// layers, 10,000 and 100,000 graphics): select all, moving everything by
+// (10, 0) and undoing that move. The model's work is measured on a canvas
+// in no window, so that nothing is drawn; the same move with the repair of
+// a shown 1200 × 900 canvas is reported apart.
+#include "BenchDesign.h"
+#include "BenchWindows.h"
+
+#include "commands/PVGraphicViewActions.h"
+#include "commands/PVGraphicViewCommandMaker.h"
+
+#include "canvas/PVCanvasDocument.h"
+#include "canvas/PVGraphicView.h"
+
+#include "model/PVSelectionList.h"
+#include "model/PVUndoer.h"
+
+#include "platform/gui/Window.h"
+#include "platform/runtime/UndoManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+class BenchDocument : public PVCanvasDocument {
+public:
+  explicit BenchDocument(PVDesign* design) : design_(design) {}
+  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
+  PVDesign* design() const override { return design_; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
+  platform::UndoManager* undoManager() const override { return undo.get(); }
+  platform::gui::View* imageAreaView() const override { return nullptr; }
+  platform::BezierPath pageBoundsPath() const override { return {}; }
+  platform::BezierPath pageMarginsPath() const override { return {}; }
+  PVToolContext* toolContext() const override { return nullptr; }
+  PVCanvasToolEngine* toolEngine() const override { return nullptr; }
+
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+
+private:
+  PVDesign* design_;
+};
+
+// The scene with its canvas and command object; shown, the canvas fills a
+// 1200 × 900 window and repairs what the commands change.
+struct Scene {
+  Scene(int graphics, bool shown)
+      : design(makeBenchDesign(graphics)), document(design.get()), undoer(design.get(), document.undo)
+  {
+    selection->setOwningDesign(design.get());
+    canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
+    if (shown) {
+      window =
+          std::make_unique<platform::gui::Window>(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document);
+      auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
+      window->setContentView(content);
+      content->addSubview(canvas);
+      window->orderFront();
+      waitUntilExposed(*window->surface());
+    } else {
+      unshown.reset(canvas);
+    }
+    PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
+    canvas->setupWithOwningDocument(&document);
+    PVCanvasCommandMaker::install(nullptr);
+    canvas->setUndoer(&undoer);
+    canvas->setSelectionList(selection);
+    canvas->setOnScreen(true);
+    canvas->setBoundsByOrigin({0, 0}, 1200 * 72 / (100 * kBenchA3.width));
+    actions = dynamic_cast<PVGraphicViewActions*>(canvas->actions());
+    actions->selectAll();
+    document.undo->removeAllActions();
+  }
+
+  std::unique_ptr<PVDesign> design;
+  BenchDocument document;
+  PVUndoer undoer;
+  std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
+  std::unique_ptr<platform::gui::Window> window;
+  std::unique_ptr<PVGraphicView> unshown;
+  PVGraphicView* canvas = nullptr;
+  PVGraphicViewActions* actions = nullptr;
+};
+
+Scene& scene(int graphics, bool shown)
+{
+  benchApplication();
+  static std::map<std::pair<int, bool>, std::unique_ptr<Scene>> scenes;
+  auto& made = scenes[{graphics, shown}];
+  if (!made)
+    made = std::make_unique<Scene>(graphics, shown);
+  return *made;
+}
+
+void BM_SelectAll(benchmark::State& state)
+{
+  Scene& s = scene(static_cast<int>(state.range(0)), false);
+  for (auto _ : state) {
+    s.actions->selectAll();
+    state.PauseTiming();
+    s.document.undo->removeAllActions();
+    state.ResumeTiming();
+  }
+  state.counters["selected"] = static_cast<double>(s.selection->count());
+}
+BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MoveSelection(benchmark::State& state)
+{
+  Scene& s = scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    s.actions->moveSelectedObjects({10, 0});
+    state.PauseTiming();
+    s.document.undo->undo();
+    s.document.undo->removeAllActions();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MoveSelection)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"graphics", "repaint"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_UndoMove(benchmark::State& state)
+{
+  Scene& s = scene(static_cast<int>(state.range(0)), state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.actions->moveSelectedObjects({10, 0});
+    state.ResumeTiming();
+    s.document.undo->undo();
+    state.PauseTiming();
+    s.document.undo->removeAllActions();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UndoMove)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"graphics", "repaint"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace

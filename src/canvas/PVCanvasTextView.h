@@ -1,0 +1,18 @@
+#pragma once
+// The view in which a text object is edited in place, as the commands see
+// it while the text tool edits: Delete and Deselect All act on its text
+// instead of the graphics, and Cut and Copy follow its selected range. The
+// text tools implement it.
+
+#include "platform/gui/Responder.h"
+
+#include <cstdint>
+
+class PVCanvasTextView {
+public:
+  virtual ~PVCanvasTextView() = default;
+  // Deletes the selected text (the text view's `delete:`).
+  virtual void deleteSelectedText(platform::gui::ActionSender* sender) = 0;
+  virtual void clearSelection() = 0;
+  virtual std::int64_t selectedRangeLength() const = 0;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// The command object of one canvas: every command that changes the current
+// selection of that canvas. The command handler calls it from the menus;
+// tools, palettes, option panels and the arrow keys call it directly.
+//
+// Every command is one undo step on the canvas's undoer (PVCommandStep),
+// with a damage area that undo and redo redraw, and ends by posting
+// PVDesignChanged (type 2, the area) and, where selected graphics moved or
+// changed shape, PVSelectionListBboxChanged. A command whose selection is
+// empty does nothing, whoever called it: the menus are validated, but a
+// shortcut or a direct call reaches it all the same. Locked graphics (by
+// their own flag, or their layer's where a command says so) are skipped
+// silently.
+//
+// Undo entries hold the graphics, layers and arrays they act on; the ones
+// that need this object itself (the inversion of the selection) do nothing
+// once it is gone.
+
+#include "canvas/PVCanvasActions.h"
+
+#include "model/PVDamageArea.h"
+
+#include "graphics/kinds/PVGraphic.h"
+
+#include "platform/runtime/RunLoop.h"
+#include "platform/values/AffineTransform.h"
+#include "platform/values/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PVCommandStep;
+class PVDesign;
+class PVDesignLayer;
+class PVGraphicView;
+class PVSelectionList;
+class PVToolContext;
+class PVUndoer;
+
+class PVGraphicViewActions : public PVCanvasActions {
+public:
+  using GraphicPtr = std::shared_ptr<PVGraphic>;
+
+  // Stacking codes of changeStackingOrder().
+  enum StackingCode : unsigned { kBringToFront = 0, kSendToBack = 1, kPlaceOver = 2, kPlaceUnder = 3 };
+  // Align types of alignSelectedObjectsWithAlignType().
+  enum AlignType : int {
+    kAlignTop = 0,
+    kAlignBottom = 1,
+    kAlignLeft = 2,
+    kAlignRight = 3,
+    kAlignHorizontalCenter = 4,
+    kAlignVerticalCenter = 5,
+    kAlignCenters = 6,
+  };
+  // Distribute types.
+  enum DistributeType : int { kDistributeHorizontally = 0, kDistributeVertically = 1 };
+  // The smallest scale factor: a zero factor would leave nothing to undo.
+  static constexpr double kMinimumScaleFactor = 0.0001;
+  // How long the alignment guides of a nudge stay on screen.
+  static constexpr double kNudgeGuidesDelay = 0.5;
+
+  // The canvas must outlive the object; `loop` runs the delayed clearing of
+  // nudge guides.
+  explicit PVGraphicViewActions(PVGraphicView& view, platform::RunLoop& loop = platform::RunLoop::main());
+  ~PVGraphicViewActions() override;
+  PVGraphicViewActions(const PVGraphicViewActions&) = delete;
+  PVGraphicViewActions& operator=(const PVGraphicViewActions&) = delete;
+
+  // --- What it acts on -------------------------------------------------------------------
+  void setSelectionList(PVSelectionList* list) override { selectionList_ = list; }
+  void setToolContext(PVToolContext* context) override { toolContext_ = context; }
+  PVSelectionList* selectionList() const { return selectionList_; }
+  PVToolContext* toolContext() const { return toolContext_; }
+  PVGraphicView& owningView() const { return owningView_; }
+
+  std::int64_t pasteOffsetCounter() const { return pasteOffsetCounter_; }
+  std::int64_t lastPboardChangeCount() const { return lastPboardChangeCount_; }
+  bool postsCoalescedUndos() const { return postsCoalescedUndos_; }
+  void setPostsCoalescedUndos(bool on) { postsCoalescedUndos_ = on; }
+
+  // --- Lock, unlock, delete ----------------------------------------------------------------
+  // Locks the selected graphics not yet locked by their own flag; they leave
+  // the selection.
+  void lockSelectedObjects();
+  // Unlocks the selected graphics locked by their own flag. No redraw.
+  void unlockSelectedObjects();
+  // Unlocks every locked top-level graphic of the visible, unlocked layers,
+  // selected or not; a step even when none was locked. No redraw.
+  void unlockAllObjects();
+  // Deletes the selected graphics that are neither locked nor on a locked
+  // layer, as the step `undoName` (English; localized here).
+  void deleteSelectedGraphicsWithUndoName(const std::string& undoName);
+  // The warning that a command cannot take graphics from several layers.
+  void objectsFromDifferentLayersAlert();
+
+  // --- Selection --------------------------------------------------------------------------
+  // Selects every eligible graphic that passes the pick filter; nothing
+  // while text is edited.
+  void selectAll();
+  void deselectAll() override;
+  // Selects exactly the eligible graphics that were not selected.
+  void invertSelection();
+  // The inversion itself, without undo; twice with the same flag gives the
+  // selection back.
+  void performInvertSelectionWithAllowPickingLockedFlag(bool allowPickingLocked);
+
+  // --- Stacking order and layers ----------------------------------------------------------
+  // Front and back: no reference, no layer. Over and under: the picked
+  // top-level graphic as reference. Move to a layer: code 0 and the layer.
+  void changeStackingOrder(unsigned code, const GraphicPtr& reference, PVDesignLayer* layer);
+
+  // --- Groups -------------------------------------------------------------------------------
+  void groupSelectedObjects();
+  void ungroupSelectedObjects();
+
+  // --- Transforms ---------------------------------------------------------------------------
+  void xformSelectedObjects(const platform::AffineTransform& immediate, const platform::AffineTransform& forward,
+                            const platform::AffineTransform& backward, const std::string& actionName, int xformType,
+                            const platform::Rect& additionalDamageRect) override;
+  void xformSelectedObjects(const platform::AffineTransform& forward, const platform::AffineTransform& backward,
+                            const std::string& actionName, int xformType) override;
+  void moveSelectedObjects(platform::Point vector) override;
+  // Counter-clockwise for a positive angle (degrees) about `center`.
+  void rotateSelectedObjects(platform::Point center, double angle);
+  // About the centre of the selection; factors below kMinimumScaleFactor
+  // are raised to it.
+  void scaleSelectedObjectsByX(double sx, double sy, bool xformLineWidth);
+  // True turns the selection upside down, false mirrors it left to right.
+  void reflectSelectedObjects(bool aboutHorizontalAxis);
+  // Offsets the outlines of the selected closed paths, in groups too.
+  void offsetSelectedObjects(double distance);
+
+  // --- Align and distribute -----------------------------------------------------------------
+  void alignSelectedObjectsWithAlignType(int alignType);
+  void distributeSelectedObjectsWithDistributeType(int distributeType);
+  // -1, 0 or 1 as the first graphic's box centre is left of, level with or
+  // right of (below, level with, above) the second's.
+  static int compareGraphicsByHorizontalCenter(const PVGraphic& a, const PVGraphic& b);
+  static int compareGraphicsByVerticalCenter(const PVGraphic& a, const PVGraphic& b);
+
+  // --- Guidelines and arrow keys --------------------------------------------------------------
+  void convertSelectedToGuideline();
+  void handleArrowKeys(char32_t character) override;
+
+private:
+  PVUndoer* undoer() const;
+  PVDesign* design() const;
+  bool hasSelection() const;
+  bool allowsPickingLocked() const;
+  std::shared_ptr<PVDesignLayer> sharedLayer(const PVDesignLayer* layer) const;
+  void postDesignChanged(const std::shared_ptr<PVDamageArea>& area) const;
+  void postSelectionBboxChanged() const;
+  // Moves each graphic by its own translation (kind 0) inside `step`.
+  void translateGraphics(PVCommandStep& step, PVDamageArea& area, const std::vector<GraphicPtr>& graphics,
+                         const std::vector<platform::Point>& offsets);
+  bool isEligibleForSelection(const PVGraphic& graphic, bool allowPickingLocked) const;
+  void showNudgeGuides();
+  void clearNudgeGuides();
+
+  PVGraphicView& owningView_;
+  platform::RunLoop& runLoop_;
+  PVSelectionList* selectionList_ = nullptr;
+  PVToolContext* toolContext_ = nullptr;
+  std::int64_t pasteOffsetCounter_ = 1;
+  std::int64_t lastPboardChangeCount_ = -1;
+  bool postsCoalescedUndos_ = true;
+  platform::PerformId guidesClear_{};
+  bool guidesShown_ = false;
+  // Undo entries that call this object hold it weakly through this.
+  std::shared_ptr<PVGraphicViewActions*> self_;
+};

@@ -1,0 +1,27 @@
+#include "commands/PVGraphicViewCommandMaker.h"
+
+#include "commands/PVGraphicViewActionHandler.h"
+#include "commands/PVGraphicViewActions.h"
+
+#include "canvas/PVGraphicView.h"
+
+std::unique_ptr<platform::gui::Responder> PVGraphicViewCommandMaker::makeActionHandler(PVGraphicView& view)
+{
+  return std::make_unique<PVGraphicViewActionHandler>(view);
+}
+
+std::unique_ptr<PVCanvasActions> PVGraphicViewCommandMaker::makeActions(PVGraphicView& view)
+{
+  return std::make_unique<PVGraphicViewActions>(view, view.runLoop());
+}
+
+std::unique_ptr<PVCanvasDropHandler> PVGraphicViewCommandMaker::makeDropHandler(PVGraphicView&)
+{
+  return nullptr;
+}
+
+PVGraphicViewCommandMaker& PVGraphicViewCommandMaker::shared()
+{
+  static PVGraphicViewCommandMaker maker;
+  return maker;
+}
