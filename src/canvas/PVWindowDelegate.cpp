@@ -13,7 +13,8 @@ const void* identity(const platform::gui::Window& window)
 
 }  // namespace
 
-PVWindowDelegate::PVWindowDelegate(platform::gui::Window& motherWindow) : motherWindow_(motherWindow)
+PVWindowDelegate::PVWindowDelegate(platform::gui::Window& motherWindow)
+    : motherWindow_(motherWindow), previousDelegate_(motherWindow.delegate())
 {
   motherWindow_.setDelegate(this);
   dockedWindows_.reserve(2);
@@ -31,7 +32,12 @@ PVWindowDelegate::~PVWindowDelegate()
 {
   observers_.clear();
   if (motherWindow_.delegate() == this)
-    motherWindow_.setDelegate(nullptr);
+    motherWindow_.setDelegate(previousDelegate_);
+}
+
+bool PVWindowDelegate::windowShouldClose(platform::gui::Window& window)
+{
+  return previousDelegate_ ? previousDelegate_->windowShouldClose(window) : WindowDelegate::windowShouldClose(window);
 }
 
 platform::Point PVWindowDelegate::firstRowPosition() const

@@ -22,11 +22,16 @@ class PVWindowDelegate : public platform::gui::WindowDelegate, public PVDockingH
 public:
   static constexpr double kRowHeight = 32;
 
-  // Becomes the window's delegate; the window must outlive it.
+  // Becomes the window's delegate; the window must outlive it. The
+  // delegate it replaces (the window controller, which asks the document
+  // about unsaved changes) still answers whether the window may close, and
+  // is the window's delegate again after this one.
   explicit PVWindowDelegate(platform::gui::Window& motherWindow);
   ~PVWindowDelegate() override;
   PVWindowDelegate(const PVWindowDelegate&) = delete;
   PVWindowDelegate& operator=(const PVWindowDelegate&) = delete;
+
+  bool windowShouldClose(platform::gui::Window& window) override;
 
   // --- PVDockingHost ----------------------------------------------------------------
   bool dockingAllowed() const override { return !hasSheet_; }
@@ -53,6 +58,7 @@ private:
   static void setBarTakesMouse(PVDockableBar& bar, bool takesMouse);
 
   platform::gui::Window& motherWindow_;
+  platform::gui::WindowDelegate* previousDelegate_;
   std::vector<PVDockableBar*> dockedWindows_;
   platform::Point currentDockingPosition_;
   double dockedBarsHeight_ = 0;

@@ -308,4 +308,29 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
   }
 }
 
+// The window controller's question before closing (unsaved changes) still
+// decides, and it is the delegate again once the host goes.
+TEST_F(WindowDelegateTest, ClosingIsStillAskedOfTheDelegateItReplaced)
+{
+  struct Refusing : platform::gui::WindowDelegate {
+    bool windowShouldClose(platform::gui::Window&) override
+    {
+      ++asked;
+      return false;
+    }
+    int asked = 0;
+  } controller;
+  PVDocumentWindow window(Rect(100, 100, 400, 300));
+  window.setDelegate(&controller);
+  window.orderFront();
+  {
+    PVWindowDelegate host(window);
+    EXPECT_EQ(window.delegate(), &host);
+    window.performClose();
+    EXPECT_EQ(controller.asked, 1);
+    EXPECT_TRUE(window.isVisible());
+  }
+  EXPECT_EQ(window.delegate(), &controller);
+}
+
 }  // namespace
