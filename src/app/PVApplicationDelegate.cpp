@@ -18,6 +18,7 @@
 #include "platform/gui/DocumentController.h"
 #include "platform/gui/RulerUnits.h"
 #include "platform/gui/Window.h"
+#include "tools/CreationTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -52,6 +53,11 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 }
 
 // --- Launch steps --------------------------------------------------------------
+
+void registerTools(PVApplicationDelegate&)
+{
+  registerCreationTools();
+}
 
 void registerMillimetres(PVApplicationDelegate&)
 {
@@ -90,6 +96,7 @@ using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
+    {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
     {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},

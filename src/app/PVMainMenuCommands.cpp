@@ -1,6 +1,7 @@
 #include "app/PVMainMenuCommands.h"
 
 #include "app/PVApplicationDelegate.h"
+#include "app/PVMoveToLayerMenuDelegate.h"
 #include "app/PVPaletteCommands.h"
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVActiveToolEngine.h"
@@ -188,7 +189,10 @@ void PVMainMenuCommands::setImageForMenuItem(platform::gui::MenuItem& item)
 
 std::vector<PVMainMenuCommands::SubmenuDelegate>& PVMainMenuCommands::submenuDelegates()
 {
-  static std::vector<SubmenuDelegate> table;
+  static std::vector<SubmenuDelegate> table{
+      {PVMoveToLayerMenuDelegate::kMenuTag, PVMoveToLayerMenuDelegate::kItemTag,
+       [] { return std::make_unique<PVMoveToLayerMenuDelegate>(); }},
+  };
   return table;
 }
 

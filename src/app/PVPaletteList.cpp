@@ -3,6 +3,7 @@
 #include "app/PVAlignmentController.h"
 #include "app/PVCursorMagnifier.h"
 #include "app/PVCursorReadoutController.h"
+#include "app/PVLayerController.h"
 #include "app/PVToolButtonBar.h"
 #include "app/PVToolControlPalette.h"
 #include "app/PVViewPalette.h"
@@ -40,7 +41,7 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2813, "PVBrushSamplePalette", nullptr, nullptr},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
     {2815, "PVGradientColorPanelController", nullptr, nullptr},
-    {2816, "PVLayerController", nullptr, nullptr},
+    {2816, "PVLayerController", sharedOf<PVLayerController>, existingOf<PVLayerController>},
 }};
 
 }  // namespace

@@ -3,6 +3,7 @@
 // than Qt's own are documents to open.
 #include "app/PVApplication.h"
 #include "app/PVApplicationDelegate.h"
+#include "app/PVCreationLayerTextFieldTransformer.h"
 #include "app/PVPreferenceTransformers.h"
 #include "app/PVTestScript.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
 
   platform::UserDefaults& userDefaults = platform::UserDefaults::standardUserDefaults();
   registerPreferenceTransformers(userDefaults);
+  platform::ValueTransformerRegistry::setValueTransformer(kCreationLayerTextFieldTransformer,
+                                                          std::make_shared<PVCreationLayerTextFieldTransformer>());
   PVSettingsHub::registerDefaults(userDefaults);
 
   PVApplication application(qtApplication);

@@ -22,6 +22,8 @@ class PVColorwayManager;
 class PVToolContext;
 class PVSelectionList;
 class PVActiveToolEngine;
+class PVDesign;
+class PVUndoer;
 
 namespace platform {
 class UndoManager;
@@ -83,6 +85,9 @@ public:
   virtual PVActiveToolEngine* activeToolEngine() const { return nullptr; }
   virtual PVToolContext* toolContext() const { return nullptr; }
   virtual PVSelectionList* selectionList() const { return nullptr; }
+  // The design shown and the undoer its edits are recorded with.
+  virtual PVDesign* currentDesign() const { return nullptr; }
+  virtual PVUndoer* undoer() const { return nullptr; }
   // The tool engine's alignment-guide switch.
   virtual bool alignmentGuides() const { return false; }
   virtual void viewSetAlignmentGuides(bool /*on*/) {}

@@ -1,5 +1,11 @@
 #include "canvas/PVToolRegistry.h"
 
+#include "canvas/PVBoxZoomTool.h"
+#include "canvas/PVCombinedMoveAndPickTool.h"
+#include "canvas/PVDragScrollTool.h"
+#include "canvas/PVMeasureAngleTool.h"
+#include "canvas/PVMeasureDistanceTool.h"
+#include "canvas/PVNetPickTool.h"
 #include "canvas/PVPlaceBitmapImageTool.h"
 #include "canvas/PVSinglePointPickTool.h"
 
@@ -13,6 +19,12 @@ Table& table()
 {
   static Table tools = [] {
     Table t;
+    t[PVToolRegistry::kDragScrollTool] = [] { return std::make_unique<PVDragScrollTool>(); };
+    t[PVToolRegistry::kBoxZoomTool] = [] { return std::make_unique<PVBoxZoomTool>(); };
+    t[PVToolRegistry::kMeasureDistanceTool] = [] { return std::make_unique<PVMeasureDistanceTool>(); };
+    t[PVToolRegistry::kMeasureAngleTool] = [] { return std::make_unique<PVMeasureAngleTool>(); };
+    t[PVToolRegistry::kNetPickTool] = [] { return std::make_unique<PVNetPickTool>(); };
+    t[PVToolRegistry::kMoveAndPickTool] = [] { return std::make_unique<PVCombinedMoveAndPickTool>(); };
     t[PVToolRegistry::kPlaceBitmapImageTool] = [] { return std::make_unique<PVPlaceBitmapImageTool>(); };
     t[PVToolRegistry::kSinglePointPickTool] = [] { return std::make_unique<PVSinglePointPickTool>(); };
     return t;

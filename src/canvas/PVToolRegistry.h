@@ -1,7 +1,7 @@
 #pragma once
 // The table of tools by type number (1 to 34) from which engines make
 // their tools. Each layer registers the tools it builds: the canvas's own
-// place-image (11) and single-point pick (27) tools are there from the
+// view, measuring, picking and place-image tools are there from the
 // start; the tools layer adds the others at start-up. A type without a
 // tool makes none. Main thread only.
 
@@ -16,7 +16,13 @@ public:
   using Factory = std::function<std::unique_ptr<PVTool>()>;
 
   static constexpr std::uint64_t kMaxToolType = 34;
+  static constexpr std::uint64_t kDragScrollTool = 1;
+  static constexpr std::uint64_t kBoxZoomTool = 3;
+  static constexpr std::uint64_t kNetPickTool = 7;
+  static constexpr std::uint64_t kMoveAndPickTool = 10;
   static constexpr std::uint64_t kPlaceBitmapImageTool = 11;
+  static constexpr std::uint64_t kMeasureDistanceTool = 16;
+  static constexpr std::uint64_t kMeasureAngleTool = 17;
   static constexpr std::uint64_t kSinglePointPickTool = 27;
 
   // Installs the maker of `type` (an empty one removes it) and answers the

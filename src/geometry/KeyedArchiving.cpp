@@ -4,6 +4,7 @@
 #include "platform/plist/KeyedArchive.h"
 #include "platform/system/Compression.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -449,10 +450,14 @@ PlistData archiveColor(const Color& color)
   return archiveData(std::move(archive), kColorLimits);
 }
 
+// Read in place: documents hold a colour archive for every plain colour of
+// every graphic, and decoding each whole would cost more than the colour.
 std::optional<Color> unarchiveColor(std::span<const std::uint8_t> data)
 {
-  std::optional<PlistDictionary> archive = openArchive(data, kColorKind, kColorLimits);
-  return archive ? platform::colorFromPlist(*archive) : std::nullopt;
+  const std::optional<platform::BinaryPlistView> archive = platform::viewArchive(data, kColorLimits);
+  if (!archive || !platform::isArchiveOf(archive->root(), kColorKind))
+    return std::nullopt;
+  return platform::colorFromPlist(archive->root());
 }
 
 // --- Colour spaces ----------------------------------------------------------------
@@ -483,15 +488,23 @@ PlistData archiveTransform(const AffineTransform& transform)
   return archiveData(std::move(archive), kTransformLimits);
 }
 
+// Read in place, as colours are: every gradient fill holds one.
 std::optional<AffineTransform> unarchiveTransform(std::span<const std::uint8_t> data)
 {
-  std::optional<PlistDictionary> archive = openArchive(data, kTransformKind, kTransformLimits);
-  if (!archive)
+  const std::optional<platform::BinaryPlistView> archive = platform::viewArchive(data, kTransformLimits);
+  if (!archive || !platform::isArchiveOf(archive->root(), kTransformKind))
     return std::nullopt;
-  std::optional<std::vector<double>> v = platform::finiteReals(archive->array(kMatrixKey), 6);
-  if (!v || v->size() != 6)
+  const platform::PlistNode matrix = archive->root().entry(kMatrixKey);
+  std::array<double, 6> v{};
+  if (!matrix.isArray() || matrix.count() != v.size())
     return std::nullopt;
-  return AffineTransform(platform::TransformStruct{(*v)[0], (*v)[1], (*v)[2], (*v)[3], (*v)[4], (*v)[5]});
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::optional<double> value = matrix.element(i).real();
+    if (!value || !std::isfinite(*value))
+      return std::nullopt;
+    v[i] = *value;
+  }
+  return AffineTransform(platform::TransformStruct{v[0], v[1], v[2], v[3], v[4], v[5]});
 }
 
 // --- Paths ------------------------------------------------------------------------

@@ -40,6 +40,7 @@ protected:
                                    p = std::make_unique<FakePalette>();
                                  return *p;
                                }});
+    list.setPaletteClass(PVPaletteCommands::kCount - 1, {});
     observer = center.addObserver(kPVPalettesDidHideUnhide, nullptr, [this](const auto& n) {
       EXPECT_EQ(n.object, &hub);
       ++hideUnhidePosts;

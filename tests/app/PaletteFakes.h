@@ -13,6 +13,7 @@
 #include "model/PVDesignLayer.h"
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVSelectionList.h"
+#include "model/PVUndoer.h"
 #include "model/PVToolContext.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -153,6 +154,8 @@ public:
   PVActiveToolEngine* activeToolEngine() const override { return &engine; }
   PVToolContext* toolContext() const override { return context.get(); }
   PVSelectionList* selectionList() const override { return &selection; }
+  PVDesign* currentDesign() const override { return &design; }
+  PVUndoer* undoer() const override { return &documentUndoer; }
   bool alignmentGuides() const override { return guides; }
   void viewSetAlignmentGuides(bool on) override
   {
@@ -198,8 +201,11 @@ public:
   mutable platform::UndoManager documentUndo;
   mutable platform::UndoManager viewUndo;
   FakeColorInfo colorInfo;
-  PVDesign design{&colorInfo};
+  mutable PVDesign design{&colorInfo};
   mutable PVSelectionList selection;
+  // Records on the document's undo manager, which the canvas keeps.
+  mutable PVUndoer documentUndoer{&design,
+                                  std::shared_ptr<platform::UndoManager>(std::shared_ptr<void>(), &documentUndo)};
   std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
 };
 

@@ -111,8 +111,8 @@ public:
   explicit RecordingTools(std::initializer_list<std::uint64_t> types)
   {
     for (std::uint64_t type : types)
-      registrations_.push_back(std::make_unique<PVScopedToolRegistration>(
-          type, [type] { return std::make_unique<RecordingTool>(type); }));
+      registrations_.push_back(
+          std::make_unique<PVScopedToolRegistration>(type, [type] { return std::make_unique<RecordingTool>(type); }));
     toolLog().clear();
   }
   ~RecordingTools() { RecordingTool::eventProbe = nullptr; }
@@ -124,13 +124,30 @@ private:
 };
 
 // The command object and command responder of the canvas: they record the
-// arrow keys and the deletes that reach them.
+// arrow keys, deselections, moves and deletes that reach them. A test
+// stands in for the commands with `onDeselectAll` and `onMoveSelectedObjects`.
 class RecordingActions : public PVCanvasActions {
 public:
   void setSelectionList(PVSelectionList*) override {}
   void setToolContext(PVToolContext*) override {}
   void handleArrowKeys(char32_t key) override { arrows.push_back(key); }
+  void deselectAll() override
+  {
+    ++deselects;
+    if (onDeselectAll)
+      onDeselectAll();
+  }
+  void moveSelectedObjects(platform::Point v) override
+  {
+    moves.push_back(v);
+    if (onMoveSelectedObjects)
+      onMoveSelectedObjects(v);
+  }
   std::vector<char32_t> arrows;
+  int deselects = 0;
+  std::function<void()> onDeselectAll;
+  std::vector<platform::Point> moves;
+  std::function<void(platform::Point)> onMoveSelectedObjects;
 };
 
 class RecordingActionHandler : public platform::gui::Responder {
@@ -138,10 +155,9 @@ public:
   const platform::gui::ActionTable& actionTable() const override
   {
     static const platform::gui::ActionTable table(
-        &Responder::actionTable(),
-        {{"deleteSelectedObjects:", [](Responder& self, platform::gui::ActionSender*) {
-            ++static_cast<RecordingActionHandler&>(self).deletes;
-          }}});
+        &Responder::actionTable(), {{"deleteSelectedObjects:", [](Responder& self, platform::gui::ActionSender*) {
+                                       ++static_cast<RecordingActionHandler&>(self).deletes;
+                                     }}});
     return table;
   }
   int deletes = 0;

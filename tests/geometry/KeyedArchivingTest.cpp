@@ -1,5 +1,6 @@
 #include "geometry/KeyedArchiving.h"
 
+#include "platform/color/ColorArchive.h"
 #include "platform/color/ColorProfile.h"
 #include "platform/plist/KeyedArchive.h"
 #include "platform/plist/PlistSerialization.h"
@@ -469,6 +470,9 @@ TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
       {"ICC bytes that are no profile", space,
        [&](PlistDictionary& d) { spaceOfColor(d)["icc"] = PlistData{1, 2, 3}; }},
       {"transform of five values", transform, [](PlistDictionary& d) { d["matrix"].asArray()->pop_back(); }},
+      {"transform of seven values", transform, [](PlistDictionary& d) { d["matrix"].asArray()->push_back(1.0); }},
+      {"transform value as an integer", transform, [](PlistDictionary& d) { (*d["matrix"].asArray())[0] = 2; }},
+      {"transform matrix as data", transform, [](PlistDictionary& d) { d["matrix"] = PlistData(48, 0); }},
       {"NaN in a transform", transform,
        [](PlistDictionary& d) { (*d["matrix"].asArray())[4] = std::numeric_limits<double>::quiet_NaN(); }},
       {"unknown element kind", path,
@@ -508,5 +512,77 @@ TEST(KeyedArchiving, ArchivesOfTheRightKindWithOneFaultDecodeAsNothing)
     SCOPED_TRACE(c.fault);
     const Decoded d = decodeAll(tampered(c.archive, c.edit));
     EXPECT_FALSE(d.color || d.path || d.image || d.transform || d.space);
+  }
+}
+
+// Colours are read in place, without decoding their archive into a
+// dictionary first; every variation of a colour archive must be accepted or
+// refused exactly as reading the decoded dictionary does.
+TEST(KeyedArchiving, ColorArchivesReadInPlaceAsTheirDecodedDictionary)
+{
+  const PlistData rgb = archiveColor(Color::deviceRGB(0.25, 0.5, 0.75, 0.5));
+  const PlistData icc = archiveColor(*Color::fromComponents(iccRGB(), {0.1, 0.2, 0.3, 1}));
+  const auto decodedReading = [](const PlistData& data) -> std::optional<Color> {
+    const PlistLimits colorLimits{.maxBytes = std::size_t(64) << 20, .maxDepth = 8, .maxElements = 256};
+    std::optional<PlistDictionary> archive = openArchive(data, "Color", colorLimits);
+    return archive ? colorFromPlist(*archive) : std::nullopt;
+  };
+  auto space = [](PlistDictionary& d) -> PlistDictionary& { return *d["space"].asDictionary(); };
+  auto components = [](PlistDictionary& d) -> PlistArray& { return *d["components"].asArray(); };
+
+  struct Case {
+    const char* variation;
+    const PlistData& archive;
+    std::function<void(PlistDictionary&)> edit;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"as written", rgb, [](PlistDictionary&) {}, true},
+      {"with an ICC profile", icc, [](PlistDictionary&) {}, true},
+      {"with a key of a later writer", rgb, [](PlistDictionary& d) { d["name"] = "sky"; }, true},
+      {"tagged as another kind", rgb, [](PlistDictionary& d) { d["$archive"] = "BezierPath"; }, false},
+      {"tag as data", rgb, [](PlistDictionary& d) { d["$archive"] = PlistData{'C', 'o', 'l', 'o', 'r'}; }, false},
+      {"version as a real", rgb, [](PlistDictionary& d) { d["$version"] = 1.0; }, false},
+      {"version as a boolean", rgb, [](PlistDictionary& d) { d["$version"] = true; }, false},
+      {"version missing", rgb, [](PlistDictionary& d) { d.erase("$version"); }, false},
+      {"space as an array", rgb, [](PlistDictionary& d) { d["space"] = PlistArray{"DeviceRGB"}; }, false},
+      {"space missing", rgb, [](PlistDictionary& d) { d.erase("space"); }, false},
+      {"space kind as an integer", rgb, [&](PlistDictionary& d) { space(d)["kind"] = 0; }, false},
+      {"space model as a real", rgb, [&](PlistDictionary& d) { space(d)["model"] = 1.0; }, false},
+      {"space model missing", rgb, [&](PlistDictionary& d) { space(d).erase("model"); }, false},
+      {"ICC profile missing", icc, [&](PlistDictionary& d) { space(d).erase("icc"); }, false},
+      {"ICC profile as a string", icc, [&](PlistDictionary& d) { space(d)["icc"] = "sRGB"; }, false},
+      {"ICC profile cut short", icc,
+       [&](PlistDictionary& d) { editData(space(d)["icc"], [](PlistData& p) { p.resize(p.size() / 2); }); }, false},
+      {"components as a dictionary", rgb, [](PlistDictionary& d) { d["components"] = PlistDictionary{}; }, false},
+      {"no components", rgb, [&](PlistDictionary& d) { components(d).clear(); }, false},
+      {"a component as an integer", rgb, [&](PlistDictionary& d) { components(d)[3] = 1; }, false},
+      {"a NaN component", rgb,
+       [&](PlistDictionary& d) { components(d)[1] = std::numeric_limits<double>::quiet_NaN(); }, false},
+      {"a component too many", rgb, [&](PlistDictionary& d) { components(d).push_back(1.0); }, false},
+      {"more components than any space has", rgb,
+       [&](PlistDictionary& d) { components(d).resize(Color::kMaxComponents + 1, PlistValue(0.5)); }, false},
+      {"more values than an archive may hold", rgb,
+       [&](PlistDictionary& d) { components(d).resize(300, PlistValue(0.5)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variation);
+    const PlistData data = tampered(c.archive, c.edit);
+    const std::optional<Color> decoded = decodedReading(data);
+    const std::optional<Color> inPlace = unarchiveColor(data);
+    ASSERT_EQ(decoded.has_value(), c.accepted);
+    ASSERT_EQ(inPlace.has_value(), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(*inPlace, *decoded);
+      expectSameSpace(inPlace->colorSpace(), decoded->colorSpace());
+      expectBitwiseEqual(inPlace->components(), decoded->components());
+    }
+  }
+  // Not a dictionary at the top, or not in the binary format: both refuse.
+  const PlistData wrapped = toBinary(PlistValue(PlistArray{*fromBinary(rgb).value().asDictionary()})).valueOr({});
+  const PlistData xml = toXml(fromBinary(rgb).value()).valueOr({});
+  for (const PlistData* data : {&wrapped, &xml}) {
+    EXPECT_FALSE(decodedReading(*data));
+    EXPECT_FALSE(unarchiveColor(*data));
   }
 }

@@ -121,9 +121,9 @@ void PVGraphic::loadBaseGraphicFromPropertyListRepresentation(const platform::Pl
 void PVGraphic::readColors(const platform::PlistDictionary& dict, PVContextInfo& context)
 {
   if (isNonColorway()) {
-    const auto archived = [&dict](const char* key) -> std::optional<PVColorValue> {
+    const auto archived = [&dict, &context](const char* key) -> std::optional<PVColorValue> {
       const platform::PlistData* data = dict.data(key);
-      std::optional<platform::Color> color = data ? unarchiveColor(*data) : std::nullopt;
+      std::optional<platform::Color> color = data ? context.colorArchives.unarchive(*data) : std::nullopt;
       if (!color)
         return std::nullopt;
       return PVColorValue(*color);
@@ -181,7 +181,7 @@ void PVGraphic::readShadow(const platform::PlistDictionary& dict, PVContextInfo&
   std::optional<PVColorValue> color;
   if (isNonColorway()) {
     if (const platform::PlistData* data = dict.data(kShadowColorArchiveKey)) {
-      if (std::optional<platform::Color> plain = unarchiveColor(*data))
+      if (std::optional<platform::Color> plain = context.colorArchives.unarchive(*data))
         color = PVColorValue(*plain);
     }
   } else if (const std::int64_t index = dict.integer(kShadowColorIndexKey).value_or(0); index >= 0) {

@@ -194,7 +194,7 @@ std::shared_ptr<PVGradientColor> PVGradientColor::loadFromPropertyListRepresenta
 
   if (isNonColorway) {
     const platform::PlistData* data = dict.data(kPlainColorKey);
-    std::optional<Color> color = data ? unarchiveColor(*data) : std::nullopt;
+    std::optional<Color> color = data ? context.colorArchives.unarchive(*data) : std::nullopt;
     if (!color)
       context.reportProblem("A gradient colour could not be read; it was replaced by black.");
     return std::make_shared<PVGradientColor>(color ? *color : opaqueBlack(context.documentColorSpace), t, fraction,

@@ -21,6 +21,8 @@
 
 #include "graphics/services/PVProgress.h"
 
+#include "geometry/ColorArchiveCache.h"
+
 #include "platform/color/ColorSpace.h"
 #include "platform/runtime/ProblemReport.h"
 #include "platform/runtime/ReadBudget.h"
@@ -66,6 +68,9 @@ struct PVContextInfo {
   // Reading: the set the arrowheads a file brings join (the document's);
   // none keeps them out.
   PVArrowheadManager* arrowheads = nullptr;  // not owned
+  // Reading: the plain colours read so far, by their archives' bytes; the
+  // graphics of a file share few colours among many copies.
+  ColorArchiveCache colorArchives{};
   // The file's generation marker (1.0 for a file that has none); nothing
   // outside a document read.
   std::optional<double> fileGeneration = std::nullopt;

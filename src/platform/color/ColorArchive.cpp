@@ -1,6 +1,9 @@
 #include "platform/color/ColorArchive.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,16 @@ constexpr SpaceKindName kSpaceKinds[] = {
     {ColorSpace::Kind::ICCBased, "ICCBased"},
 };
 
+// The kind stored under `name`; nothing for a name this program does not know.
+const SpaceKindName* spaceKindNamed(std::string_view name)
+{
+  for (const SpaceKindName& entry : kSpaceKinds) {
+    if (entry.name == name)
+      return &entry;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 PlistDictionary colorSpaceToPlist(const ColorSpace& space)
@@ -46,17 +59,31 @@ ColorSpacePtr colorSpaceFromPlist(const PlistDictionary* dict)
   const std::string* name = dict ? dict->string(kKindKey) : nullptr;
   if (!name)
     return nullptr;
+  const SpaceKindName* kind = spaceKindNamed(*name);
   ColorSpacePtr space;
-  for (const SpaceKindName& entry : kSpaceKinds) {
-    if (entry.name != *name)
-      continue;
-    if (entry.kind != ColorSpace::Kind::ICCBased)
-      space = ColorSpace::withKind(entry.kind);
-    else if (const PlistData* icc = dict->data(kICCKey))
-      space = ColorSpace::fromICCProfileData(*icc);
-  }
+  if (kind && kind->kind != ColorSpace::Kind::ICCBased)
+    space = ColorSpace::withKind(kind->kind);
+  else if (const PlistData* icc = kind ? dict->data(kICCKey) : nullptr)
+    space = ColorSpace::fromICCProfileData(*icc);
   // The stored model guards against a profile that no longer means what it did.
   if (!space || dict->integer(kModelKey) != static_cast<std::int64_t>(space->model()))
+    return nullptr;
+  return space;
+}
+
+ColorSpacePtr colorSpaceFromPlist(const PlistNode& node)
+{
+  const std::optional<std::string> name = node.isDictionary() ? node.entry(kKindKey).string() : std::nullopt;
+  const SpaceKindName* kind = name ? spaceKindNamed(*name) : nullptr;
+  if (!kind)
+    return nullptr;
+  ColorSpacePtr space;
+  if (kind->kind != ColorSpace::Kind::ICCBased) {
+    space = ColorSpace::withKind(kind->kind);
+  } else if (const PlistNode icc = node.entry(kICCKey); icc.kind() == PlistKind::Data) {
+    space = icc.read([](const PlistValue& profile) { return ColorSpace::fromICCProfileData(*profile.asData()); });
+  }
+  if (!space || node.entry(kModelKey).integer() != static_cast<std::int64_t>(space->model()))
     return nullptr;
   return space;
 }
@@ -76,6 +103,25 @@ std::optional<Color> colorFromPlist(const PlistDictionary& dict)
   if (!space || !components)
     return std::nullopt;
   return Color::fromComponents(space, *components);
+}
+
+std::optional<Color> colorFromPlist(const PlistNode& node)
+{
+  // The components are checked first: they cost nothing next to a space's profile.
+  const PlistNode stored = node.entry(kColorComponentsKey);
+  if (!stored.isArray() || stored.count() > Color::kMaxComponents)
+    return std::nullopt;
+  std::array<double, Color::kMaxComponents> components{};
+  for (std::size_t i = 0; i < stored.count(); ++i) {
+    const std::optional<double> component = stored.element(i).real();
+    if (!component || !std::isfinite(*component))
+      return std::nullopt;
+    components[i] = *component;
+  }
+  ColorSpacePtr space = colorSpaceFromPlist(node.entry(kColorSpaceEntryKey));
+  if (!space)
+    return std::nullopt;
+  return Color::fromComponents(space, std::span<const double>(components.data(), stored.count()));
 }
 
 }  // namespace platform

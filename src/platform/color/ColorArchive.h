@@ -10,6 +10,7 @@
 
 #include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
+#include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistValue.h"
 
 #include <optional>
@@ -30,5 +31,11 @@ PlistDictionary colorToPlist(const Color& color);
 // Reads the space and components entries of `dict`; other entries are the
 // caller's to check.
 std::optional<Color> colorFromPlist(const PlistDictionary& dict);
+
+// The same readers over a node, for archives read in place: nothing is
+// decoded but the scalars they check, and they accept and refuse exactly
+// what the dictionary readers do.
+ColorSpacePtr colorSpaceFromPlist(const PlistNode& node);
+std::optional<Color> colorFromPlist(const PlistNode& node);
 
 }  // namespace platform

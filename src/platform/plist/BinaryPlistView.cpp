@@ -4,6 +4,7 @@
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -14,11 +15,34 @@ namespace {
 constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
 
+// Offsets, references and numbers are read for every object, once to check
+// and again to decode: the common widths are read whole.
 std::uint64_t readBigEndian(std::span<const std::uint8_t> bytes, std::uint64_t at, unsigned size)
 {
+  const std::uint8_t* from = bytes.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (size) {
+    case 1:
+      return from[0];
+    case 2:
+      return (std::uint64_t{from[0]} << 8) | from[1];
+    case 4: {
+      std::uint32_t word = 0;
+      std::memcpy(&word, from, sizeof word);
+      return __builtin_bswap32(word);
+    }
+    case 8: {
+      std::uint64_t word = 0;
+      std::memcpy(&word, from, sizeof word);
+      return __builtin_bswap64(word);
+    }
+    default:
+      break;
+    }
+  }
   std::uint64_t value = 0;
   for (unsigned i = 0; i < size; ++i)
-    value = (value << 8) | bytes[at + i];
+    value = (value << 8) | from[i];
   return value;
 }
 
@@ -41,7 +65,7 @@ public:
   {
     Expansion top;
     if (readTrailer()) {
-      objects_.resize(objectCount_);
+      placeObjects();
       if (visit(topObject_, 0, top))
         return BinaryPlistView::Layout{offsetSize_, refSize_, objectCount_, topObject_, tableOffset_};
     }
@@ -54,6 +78,19 @@ private:
     State state = State::Unseen;
     Expansion expansion;
   };
+
+  // The small archives inside documents (a colour, a transform) have a few
+  // objects each and are read by the thousand: their table lives here
+  // instead of on the heap.
+  void placeObjects()
+  {
+    if (objectCount_ <= smallObjects_.size()) {
+      objects_ = std::span(smallObjects_).first(objectCount_);
+      return;
+    }
+    largeObjects_.resize(objectCount_);
+    objects_ = largeObjects_;
+  }
 
   bool fail(const char* message)
   {
@@ -264,7 +301,8 @@ private:
       if (!objectOffset(ref, offset))
         return false;
       object.state = State::OnPath;
-      Expansion expansion;
+      // Summed in place: the table is sized once, so the entry stays where it is.
+      Expansion& expansion = object.expansion;
       std::uint8_t marker = bytes_[offset];
       std::uint8_t kind = marker >> 4;
       bool ok = (kind == 0xA || kind == 0xD) ? checkContainer(marker, offset + 1, depth, expansion)
@@ -272,7 +310,6 @@ private:
       if (!ok)
         return false;
       expansion.elements += 1;
-      object.expansion = expansion;
       object.state = State::Done;
     }
     const Expansion& own = object.expansion;
@@ -296,7 +333,9 @@ private:
   std::uint64_t objectCount_ = 0;
   std::uint64_t topObject_ = 0;
   std::uint64_t tableOffset_ = 0;
-  std::vector<Object> objects_;
+  std::array<Object, 32> smallObjects_{};
+  std::vector<Object> largeObjects_;
+  std::span<Object> objects_;
   std::string error_;
 };
 

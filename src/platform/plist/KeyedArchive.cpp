@@ -36,6 +36,20 @@ std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, s
   return std::move(*archive);
 }
 
+std::optional<BinaryPlistView> viewArchive(std::span<const std::uint8_t> data, const PlistLimits& limits)
+{
+  Result<BinaryPlistView> view = BinaryPlistView::open(data, limits);
+  if (!view)
+    return std::nullopt;
+  return *view;
+}
+
+bool isArchiveOf(const PlistNode& archive, std::string_view kind)
+{
+  return archive.isDictionary() && archive.entry(kArchiveKindKey).string() == kind &&
+         archive.entry(kArchiveVersionKey).integer() == kArchiveFormatVersion;
+}
+
 // A packed archive's header: the magic, one byte of version, one byte of
 // kind length, the kind's name.
 PlistData packedArchiveHeader(std::string_view kind, std::uint8_t version)

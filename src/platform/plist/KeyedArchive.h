@@ -17,6 +17,8 @@
 // A property list per object would cost more than the numbers it holds, in
 // bytes and in reading time.
 
+#include "platform/plist/BinaryPlistView.h"
+#include "platform/plist/PlistNode.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/Result.h"
@@ -45,6 +47,14 @@ PlistData archiveData(const PlistValue& archive, const PlistLimits& limits);
 // `limits` holding an archive of `kind`.
 std::optional<PlistDictionary> openArchive(std::span<const std::uint8_t> data, std::string_view kind,
                                            const PlistLimits& limits);
+// The same archive read in place, for readers that take a few values from it
+// without decoding it whole: the view of `data` when it is a binary property
+// list within `limits`, checked as openArchive checks it. Whether its root
+// is an archive of the reader's kind is isArchiveOf's to say.
+std::optional<BinaryPlistView> viewArchive(std::span<const std::uint8_t> data, const PlistLimits& limits);
+// True when `archive` is a dictionary tagged as `kind`, with the version this
+// program reads.
+bool isArchiveOf(const PlistNode& archive, std::string_view kind);
 
 // --- Packed archives ---------------------------------------------------------------
 

@@ -36,6 +36,27 @@ PlistNode PlistNode::entry(std::string_view key) const
   return PlistNode(dictionary ? dictionary->value(key) : nullptr);
 }
 
+std::optional<std::int64_t> PlistNode::integer() const
+{
+  if (kind() != PlistKind::Integer)
+    return std::nullopt;
+  return read([](const PlistValue& value) { return value.asInteger(); });
+}
+
+std::optional<double> PlistNode::real() const
+{
+  if (kind() != PlistKind::Real)
+    return std::nullopt;
+  return read([](const PlistValue& value) { return value.asReal(); });
+}
+
+std::optional<std::string> PlistNode::string() const
+{
+  if (kind() != PlistKind::String)
+    return std::nullopt;
+  return read([](const PlistValue& value) { return std::optional<std::string>(*value.asString()); });
+}
+
 PlistValue PlistNode::decode() const
 {
   if (view_)

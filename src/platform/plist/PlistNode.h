@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -37,6 +39,14 @@ public:
   // The value stored under `key` in a dictionary (the first of a key stored
   // twice); absent when there is none or this is no dictionary.
   PlistNode entry(std::string_view key) const;
+
+  // The value as a scalar of that kind; nothing when it is of another kind
+  // or absent. Only a scalar is decoded, never a container that stands
+  // where one was expected.
+  std::optional<std::int64_t> integer() const;
+  // Only a real, as PlistValue::asReal.
+  std::optional<double> real() const;
+  std::optional<std::string> string() const;
 
   // Calls `use` with the value and answers what it answers. A decoded value
   // is handed as it is; an object of a view is decoded for the call only.

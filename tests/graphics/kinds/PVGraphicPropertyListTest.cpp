@@ -236,6 +236,39 @@ TEST_F(GraphicPropertyList, FlagsThatContradictTheContentAreRepaired)
   EXPECT_FALSE(read->strokeColor());
 }
 
+// The graphics of one read share the colours they have read by their
+// archives' bytes: a damaged copy of a colour read before is still refused,
+// and the intact copies after it still read.
+TEST_F(GraphicPropertyList, GraphicsOfOneReadReadEachColourArchiveAsItsBytesSay)
+{
+  auto graphic = TestRectGraphic::make({0, 0, 10, 10});
+  graphic->setIsNonColorway(true);
+  graphic->setFill(kGreen);
+  const platform::PlistDictionary stored = graphic->propertyListRepresentation(context_);
+  const platform::PlistData green = *stored.data("k017");
+  const platform::PlistData cut(green.begin(), green.end() - 1);
+  const platform::PlistData otherSpace = archiveColor(*platform::Color::fromComponents(platform::ColorSpace::genericRGB(),
+                                                                                 {0, 1, 0, 1}));
+  struct Case {
+    const platform::PlistData& fill;
+    std::optional<platform::Color> expected;
+  };
+  const std::vector<Case> cases = {
+      {green, kGreen}, {cut, std::nullopt}, {green, kGreen}, {otherSpace, unarchiveColor(otherSpace)},
+      {cut, std::nullopt}, {green, kGreen},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("graphic " + std::to_string(i));
+    platform::PlistDictionary dict = stored;
+    dict["k017"] = cases[i].fill;
+    auto read = load(dict);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->fillColor(), cases[i].expected);
+    EXPECT_EQ(read->flags().filled(), cases[i].expected.has_value());
+  }
+  EXPECT_NE(*unarchiveColor(otherSpace), kGreen);
+}
+
 TEST_F(GraphicPropertyList, ClipCountIsUsedOnlyUpToThePathsPresent)
 {
   platform::PlistDictionary dict = colorwayGraphic()->propertyListRepresentation(context_);

@@ -1,0 +1,25 @@
+#include "canvas/OverlayDrawing.h"
+
+#include "canvas/PVFlippableView.h"
+#include "canvas/PVOverlayWindow.h"
+
+#include "platform/gui/Window.h"
+
+void clearOverlayView(PVFlippableView* view)
+{
+  if (auto* overlay = dynamic_cast<PVOverlayWindow*>(view ? view->window() : nullptr))
+    overlay->clearContent();
+}
+
+OverlayFocus::OverlayFocus(PVFlippableView* view) : view_(view), focused_(view && view->lockFocus()) {}
+
+OverlayFocus::~OverlayFocus()
+{
+  if (!focused_)
+    return;
+  view_->unlockFocus();
+  if (platform::gui::Window* window = view_->window()) {
+    window->flushWindow();
+    window->setViewsNeedDisplay(false);
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Drawing on the overlay of a canvas from a tool: temporary graphics go
+// there so that the design is never redrawn for them. Whatever a tool draws
+// is shown at once and leaves the overlay's views marked as not needing
+// display, so that no later redraw erases it.
+
+class PVFlippableView;
+
+// Erases everything on the overlay of `view` (its content view) and shows
+// the empty overlay at once. Nothing without a view.
+void clearOverlayView(PVFlippableView* view);
+
+// Focus on the overlay content view for as long as it lives: drawing goes
+// to the overlay in the canvas's model coordinates through the current
+// graphics context. At its end the focus is given back and the drawing
+// shown. `ok()` is false when there is no view or it cannot take focus;
+// then nothing may be drawn.
+class OverlayFocus {
+public:
+  explicit OverlayFocus(PVFlippableView* view);
+  ~OverlayFocus();
+  OverlayFocus(const OverlayFocus&) = delete;
+  OverlayFocus& operator=(const OverlayFocus&) = delete;
+
+  bool ok() const { return focused_; }
+
+private:
+  PVFlippableView* view_;
+  bool focused_ = false;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// The selection tool (also pushed while Command is held). A click selects
+// the graphic under the pointer (replacing the selection, or joining it in
+// add-select mode), deselects a selected one, or deselects all on empty
+// canvas; a drag from nothing draws a marquee that selects the graphics
+// wholly inside it; a drag from a selected graphic moves the selection,
+// showing one cached screen image of it under the pointer with alignment
+// guides and a readout of its centre, and commits one move through the
+// command object at the release. A double click on text hands over to the
+// text tool.
+
+#include "canvas/PVGraphicPicker.h"
+#include "canvas/PVGraphicPickerPick.h"
+#include "canvas/PVTool.h"
+
+#include "graphics/display/PVAlignmentGuideRect.h"
+
+#include "platform/color/Color.h"
+#include "platform/images/Image.h"
+#include "platform/values/Geometry.h"
+
+#include <memory>
+#include <optional>
+
+class PVGraphic;
+
+// Object: the owning canvas (a `const PVActiveCanvas*`); user info
+// "PVTransformedSelectionRect": where the selection's box would be now
+// (platform::Rect).
+inline constexpr char PVSelectionScaledOrMovedByDrag[] = "PVSelectionScaledOrMovedByDrag";
+inline constexpr char PVTransformedSelectionRectKey[] = "PVTransformedSelectionRect";
+
+class PVCombinedMoveAndPickTool : public PVTool {
+public:
+  enum State : int { kPickedAndSelected = 0, kPickedSelected = 1, kPickedNothing = 2, kMoving = 3, kMarquee = 4 };
+  // Drags closer than this (window units, on both axes) to the mouse-down
+  // are ignored.
+  static constexpr double kDragThreshold = 5;
+  // How near (screen pixels) an edge or centre must come to snap to a guide.
+  static constexpr double kGuideTolerancePixels = 2.5;
+
+  PVCombinedMoveAndPickTool();
+
+  void beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo, PVToolDataPtr data,
+                                PVToolSelector selector) override;
+  void endTool() override;
+  void mouseMoved(_ToolEngineEvent& event) override;
+  void mouseDown(_ToolEngineEvent& event) override;
+  void mouseDragged(_ToolEngineEvent& event) override;
+  void mouseUp(_ToolEngineEvent& event) override;
+
+  int toolState() const { return toolState_; }
+
+private:
+  std::shared_ptr<PVGraphic> pickAt(platform::Point point);
+  bool handOverDoubleClickOnText(_ToolEngineEvent& event);
+  void selectPicked();
+  void deselectPicked();
+  void drawMarquee(const _ToolEngineEvent& event);
+  void startMove();
+  void moveTo(const _ToolEngineEvent& event);
+  void drawDragImageAt(platform::Point q) const;
+  void drawGuides();
+  void commitMove(const _ToolEngineEvent& event);
+  void selectInMarquee();
+  std::vector<std::shared_ptr<PVGraphic>> graphicsInMarquee() const;
+  bool canSelect(const PVGraphic& graphic) const;
+
+  platform::Point initialPoint_;
+  platform::Point initialWindowPoint_;
+  platform::Point lastPoint_;
+  platform::Point marginOffset_;
+  platform::Point imageOffset_;
+  platform::Point centerCorrection_;
+  double imageScale_ = 1;
+  std::unique_ptr<PVGraphicPicker> graphicPicker_;
+  PVGraphicPickerPick pick_;
+  platform::Rect dragBox_;
+  platform::Rect initialBbox_;
+  std::shared_ptr<PVGraphic> pointPickedObject_;
+  platform::Color dragBoxColor_ = platform::Color::black();
+  int toolState_ = kPickedNothing;
+  std::optional<platform::Image> dragImage_;
+  PVAlignmentGuideRect alignmentTestRect_;
+  platform::Color alignmentGuideColor_ = platform::Color::black();
+};

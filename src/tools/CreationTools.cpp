@@ -1,0 +1,30 @@
+#include "tools/CreationTools.h"
+
+#include "tools/PVArcTool.h"
+#include "tools/PVBoxTool.h"
+#include "tools/PVEllipseTool.h"
+#include "tools/PVFreehandTool.h"
+#include "tools/PVLineTool.h"
+#include "tools/PVPolygonStarTool.h"
+
+namespace {
+
+template <class Tool>
+PVToolRegistry::Factory maker()
+{
+  return [] { return std::make_unique<Tool>(); };
+}
+
+}  // namespace
+
+std::vector<std::pair<std::uint64_t, PVToolRegistry::Factory>> creationToolFactories()
+{
+  return {{2, maker<PVBoxTool>()},       {4, maker<PVEllipseTool>()}, {5, maker<PVLineTool>()},
+          {12, maker<PVFreehandTool>()}, {13, maker<PVArcTool>()},    {14, maker<PVPolygonStarTool>()}};
+}
+
+void registerCreationTools()
+{
+  for (auto& [type, factory] : creationToolFactories())
+    PVToolRegistry::registerTool(type, std::move(factory));
+}

@@ -1,0 +1,49 @@
+#include "tools/PVRubberBand.h"
+
+#include "canvas/PVToolOwner.h"
+
+#include "platform/gui/Window.h"
+
+PVRubberBand::~PVRubberBand() = default;
+
+void PVRubberBand::begin(PVToolOwner* owner)
+{
+  end();
+  platform::gui::Window* window = owner ? owner->window() : nullptr;
+  if (!window)
+    return;
+  window->cacheImageInRect(platform::Rect(platform::Point{}, window->frame().size));
+  window_ = window;
+}
+
+void PVRubberBand::restore()
+{
+  if (window_)
+    window_->restoreCachedImage();
+}
+
+void PVRubberBand::end()
+{
+  if (!window_)
+    return;
+  window_->restoreCachedImage();
+  window_->discardCachedImage();
+  window_->flushWindow();
+  window_ = nullptr;
+}
+
+bool PVRubberBand::beginDrawing(PVToolOwner* owner)
+{
+  restore();
+  return owner && owner->lockFocus();
+}
+
+void PVRubberBand::endDrawing(PVToolOwner* owner, bool viewsNeedNoDisplay)
+{
+  owner->unlockFocus();
+  if (platform::gui::Window* window = owner->window()) {
+    window->flushWindow();
+    if (viewsNeedNoDisplay)
+      window->setViewsNeedDisplay(false);
+  }
+}
