@@ -1,10 +1,13 @@
 #include "app/PVApplicationDelegate.h"
 
+#include "canvas/PVGraphicsDocumentController.h"
+
 #include "app/PVAboutPanel.h"
 #include "app/PVCursorReadoutController.h"
 #include "app/PVPaletteList.h"
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVDockingHost.h"
+#include "canvas/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -144,6 +147,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   });
   resignedActiveObserver_ =
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
+  // The documents' stripes name the palettes' state.
+  PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
   PVSettingsHub::install(this);
   // Every canvas made from now on gets its command handler and commands.
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
@@ -173,6 +178,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
     documentController_->setWillTerminate({});
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
+  PVGraphicsDocumentController::services().palettesHidden = nullptr;
   PVCanvasCommandMaker::install(nullptr);
 }
 

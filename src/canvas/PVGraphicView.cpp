@@ -125,7 +125,14 @@ void PVGraphicView::setupWithOwningDocument(PVCanvasDocument* document)
 
   const Rect b = bounds();
   const double toDesignUnits = 72 / screenDPI();
-  setBounds(Rect(b.origin, Size{b.width() * toDesignUnits, b.height() * toDesignUnits}));
+  // Scaled without drawing: the document shows the canvas once it has set
+  // it up, and a large design costs a whole draw.
+  const Rect scaled(b.origin, Size{b.width() * toDesignUnits, b.height() * toDesignUnits});
+  if (overlayWindow_)
+    overlayWindow_->setContentBounds(scaled);
+  View::setBounds(scaled);
+  recomputeDerivedValues();
+  postBoundsChanged();
   const double pixel = bounds().width() / frame().width();
   if (isUsable(pixel))
     oneScreenPixel_ = pixel;
@@ -222,6 +229,12 @@ PVActiveToolEngine* PVGraphicView::activeToolEngine() const
 PVGraphicsDocument* PVGraphicView::document() const
 {
   return owningDoc_ ? owningDoc_->graphicsDocument() : nullptr;
+}
+
+void PVGraphicView::performCloseDocument()
+{
+  if (platform::gui::Window* w = window())
+    w->performClose();
 }
 
 void PVGraphicView::post(const char* name, platform::UserInfo info)

@@ -177,6 +177,8 @@ public:
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return colorwayManager_; }
   platform::gui::Window* canvasWindow() const override { return window(); }
+  // Through the window's close, which asks about unsaved changes first.
+  void performCloseDocument() override;
   platform::Rect frame() const override { return View::frame(); }
   // The engine as the palettes see it; none until an engine that offers it is attached.
   PVActiveToolEngine* activeToolEngine() const override;

@@ -1,31 +1,93 @@
 #pragma once
 // The platform document of a design file: owns the model's document, reads
-// and writes it for the document architecture, and shows it in a window
-// with the main menu's bar. It answers for the canvas the application asks
-// about, and says so (the activation notifications) as its window becomes
-// and stops being the main window.
+// and writes it for the document architecture, and builds its window from
+// "PVGraphicsDocument.ui": the canvas above a stripe of nine buttons, the
+// rows of docked palette bars under the window's top, and the objects the
+// canvas works with (selection, undoer, tool context, tool engine, grid).
 //
-// Until the document window with its canvas exists, the window is a plain
-// one: the design drawn at magnification 1 into its retained image, the
-// title and edited mark, the size of "Initial Window Size".
+// The window's state (switches, scroll and magnification, grid, colorway,
+// frame) is saved with the file and applied when the window is built;
+// rulers always start hidden and repeat mode off.
+//
+// Besides the platform's change count the document keeps its own
+// (pvChangeCount()), which code that makes several steps for one user
+// change adjusts.
 
-#include "canvas/PVActiveCanvas.h"
+#include "canvas/PVCanvasDocument.h"
 #include "model/PVGraphicsDocument.h"
 #include "platform/gui/Document.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::gui {
 class DocumentController;
-}
+class MenuItem;
+class SegmentedControl;
+class View;
+}  // namespace platform::gui
+
+class PVBrush;
+class PVCanvasToolEngine;
+class PVDocumentBarDocking;
+class PVDocumentWindow;
+class PVFileInfoController;
+class PVGraphicView;
+class PVGrid;
+class PVProgressPanel;
+class PVSelectionList;
+class PVToolContext;
+class PVUndoer;
+class PVWindowDelegate;
+
+// Menu item tags the document validates.
+enum PVGraphicsDocumentMenuTag : int {
+  kPVRepeatModeTag = 1000,
+  kPVColorwayViewTag = 1002,
+  kPVShowGridTag = 1100,
+  kPVShowGuidelinesTag = 1120,
+  kPVAddToCreationLayerTag = 2940,
+  kPVAddToCreationLayerOtherTag = 2941,
+};
+
+// Posted with the document window as object after it was laid out.
+inline constexpr char PVWindowCompletedLayout[] = "PVWindowCompletedLayout";
 
 class PVGraphicsDocumentController : public platform::gui::Document,
-                                     public PVActiveCanvas,
-                                     private PVDocumentAlerts {
+                                     private PVDocumentAlerts,
+                                     private PVViewStateProvider {
 public:
+  static constexpr int kStripeSegmentCount = 9;
+  static constexpr std::size_t kNumBrushSlots = PVGraphicsDocument::kNumDocumentBrushes;
+
+  // What the application plugs in: the tool engine each document makes,
+  // whether the palettes are hidden now, and the colorway menu (none when
+  // the application has none).
+  struct Services {
+    std::function<std::unique_ptr<PVCanvasToolEngine>()> makeToolEngine;
+    // Ends the current tool of an engine this document made.
+    std::function<void(PVCanvasToolEngine&)> endTool;
+    // Constrained dragging of an engine this document made.
+    std::function<bool(const PVCanvasToolEngine&)> constrainDrag;
+    std::function<void(PVCanvasToolEngine&, bool)> setConstrainDrag;
+    // Whether the engine's current tool edits text, and then whether its
+    // text selection is empty.
+    std::function<bool(const PVCanvasToolEngine&)> editingText;
+    std::function<bool(const PVCanvasToolEngine&)> textSelectionEmpty;
+    std::function<bool()> palettesHidden;
+    // Adds an item (title, tag) to the colorway menu, and removes it.
+    std::function<void(const std::string&, int)> addColorwayMenuItem;
+    std::function<void(int)> removeColorwayMenuItem;
+  };
+  static Services& services();
+
   PVGraphicsDocumentController();
   ~PVGraphicsDocumentController() override;
 
@@ -37,7 +99,10 @@ public:
 
   // --- File -------------------------------------------------------------------
   // A later generation's file is refused with the model's alert; it then
-  // fails without a reason of its own, so that it is not reported twice.
+  // fails without a reason of its own, so that it is not reported twice. A
+  // file of the older generation, and one whose fonts are missing, are
+  // opened only when the user agrees; declining fails the same way, before
+  // any window is made.
   platform::Result<void> readFromFile(const std::string& path, const std::string& type) override;
   platform::Result<void> writeToFile(const std::string& path, const std::string& type) override;
   // A file of the older generation is saved beside itself, at its name
@@ -45,30 +110,127 @@ public:
   // The older file stays as it was.
   void saveDocument(Completion done = {}) override;
 
+  // A new document takes its colour model from the preferences first.
   void makeWindowControllers() override;
 
-  // --- The canvas ----------------------------------------------------------------
-  PVGraphicsDocument* document() const override { return document_.get(); }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override;
-  std::shared_ptr<PVColorwayManager> colorwayManager() const override;
-  double oneScreenPixel() const override;
-  double magnification() const override { return 1; }
-  platform::gui::Window* canvasWindow() const override { return window(); }
-  // Through the window's close, which asks about unsaved changes first.
-  void performCloseDocument() override;
-  bool isActive() const { return active_; }
+  // --- Change count -------------------------------------------------------------
+  void updateChangeCount(platform::gui::ChangeKind kind) override;
+  std::int64_t pvChangeCount() const { return pvChangeCount_; }
+  // The next done change leaves both counts as they are.
+  void setSkipOneChangeCountIncrement() { skipOneChangeCountIncrement_ = true; }
+  // n done (undone) changes; nothing for n ≤ 0.
+  void incrementChangeCountBy(std::int64_t n);
+  void decrementChangeCountBy(std::int64_t n);
+
+  // --- Brushes (slots 0 to 11; others are ignored and answer none) ---------------
+  void setBrushAtIndex(std::int64_t index, std::shared_ptr<PVBrush> brush);
+  std::shared_ptr<PVBrush> getBrushAtIndex(std::int64_t index) const;
+
+  // --- The window's objects (none before the window is made) ------------------------
+  PVDocumentWindow* principalWindow() const { return principalWindow_; }
+  PVGraphicView* mainView() const;
+  platform::gui::SegmentedControl* bottomStripeSegmentedControl() const;
+  double bottomStripeThickness() const { return bottomStripeThickness_; }
+  platform::gui::View* imageAreaView() const;
+  PVWindowDelegate* windowDelegate() const { return windowDelegate_.get(); }
+  PVDocumentBarDocking* barDocking() const { return docking_.get(); }
+  const std::shared_ptr<PVSelectionList>& selectionList() const { return selectionList_; }
+  PVUndoer* undoer() const { return undoer_.get(); }
+  PVToolContext* toolContext() const { return toolContext_.get(); }
+  PVCanvasToolEngine* toolEngine() const { return toolEngine_.get(); }
+  PVGrid* grid() const { return grid_.get(); }
+  bool becameMainAtLeastOnce() const { return becameMainAtLeastOnce_; }
+  // Made on first request and kept.
+  PVProgressPanel& progressPanel();
+  // The paper of the print information at the origin, its sides swapped
+  // for landscape.
+  platform::BezierPath pageBoundsPath() const;
+  platform::BezierPath pageMarginsPath() const;
+
+  // --- Layout -------------------------------------------------------------------------
+  // The docked bars' rows, then the image area: the content less the stripe
+  // and the rows.
+  void layoutWindow();
+  void resizeImageAreaView(const platform::Rect& rect);
+
+  // --- Switches and commands ---------------------------------------------------------------
+  void showGuidelines(platform::gui::ActionSender* sender);
+  void documentShowGuidelines(bool show);
+  void setShowGrid(platform::gui::ActionSender* sender);
+  void documentShowGrid(bool show);
+  // Repeat mode and colorway views are not offered: both do nothing.
+  void setRepeatOnOff(platform::gui::ActionSender*) {}
+  void setColorwaysOnOff(platform::gui::ActionSender*) {}
+  void newColorway(platform::gui::ActionSender* sender);
+  void showFileInfo(platform::gui::ActionSender* sender);
+  // How the file-information sheet ended: 0 keeps the strings.
+  void fileInfoPanelDidEnd(int returnCode, const PVFileInfoController& controller);
+  bool validateMenuItem(const platform::gui::MenuItem& item) override;
+
+  // --- The stripe ----------------------------------------------------------------------------
+  void validateBottomStripeButtons();
+  void handleBottomStripeSegmentedControl(platform::gui::ActionSender* sender);
+
+  const platform::gui::ActionTable& actionTable() const override;
+  const OutletTable& outletTable() const override;
 
 private:
+  class CanvasSide;
+  class DocumentWindowController;
+
   // What the model tells the user, as alerts.
   void showAlert(const std::string& title, const std::string& message) override;
   void showMissingFonts(const std::string& message) override;
   void showReadProblems(const platform::ProblemReport& problems) override;
   void showSaveFailed(const std::string& reason) override;
+  PVViewState viewStateToSave() const override;
 
-  void followMainWindow();
-  void setActive(bool active);
+  void initNewDocument();
+  bool olderFileVersionAccepted() const;
+  bool missingFontsAccepted() const;
+
+  // Building the window (awakeFromNib).
+  std::unique_ptr<PVDocumentWindow> makeWindow();
+  void windowDidLoad(PVDocumentWindow& window);
+  void setUpStripe();
+  void moveCanvasIntoImageArea();
+  void makeCanvasObjects();
+  void applyInitialWindowSize();
+  void observeWindow();
+  void applySavedViewState();
+  void placeStripe();
+
+  void windowBecameMain();
+  void windowResignedMain();
+  void endTool();
+  void sendStripeAction(const char* action);
 
   std::unique_ptr<PVGraphicsDocument> document_;
-  std::vector<platform::ObserverToken> windowObservers_;
-  bool active_ = false;
+  std::unique_ptr<CanvasSide> canvasSide_;
+  bool openingFile_ = false;
+
+  // The window and the canvas belong to the window controller's window.
+  PVDocumentWindow* principalWindow_ = nullptr;
+  QPointer<PVGraphicView> mainView_;
+  QPointer<platform::gui::SegmentedControl> bottomStripe_;
+  QPointer<platform::gui::View> windowContent_;
+  QPointer<platform::gui::View> imageAreaView_;
+  double bottomStripeThickness_ = 0;
+
+  std::unique_ptr<PVWindowDelegate> windowDelegate_;
+  std::unique_ptr<PVDocumentBarDocking> docking_;
+  std::shared_ptr<PVSelectionList> selectionList_;
+  std::unique_ptr<PVUndoer> undoer_;
+  std::shared_ptr<PVToolContext> toolContext_;
+  std::unique_ptr<PVCanvasToolEngine> toolEngine_;
+  std::unique_ptr<PVGrid> grid_;
+  std::unique_ptr<PVProgressPanel> progressPanel_;
+  std::unique_ptr<PVFileInfoController> fileInfo_;
+  std::vector<platform::ObserverToken> observers_;
+
+  // The saved frame, applied once the window shows.
+  std::optional<std::string> pendingWindowFrame_;
+  std::int64_t pvChangeCount_ = 0;
+  bool skipOneChangeCountIncrement_ = false;
+  bool becameMainAtLeastOnce_ = false;
 };

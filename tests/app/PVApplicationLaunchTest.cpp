@@ -6,6 +6,7 @@
 #include "app/PVApplicationWindow.h"
 #include "app/PVMainMenu.h"
 #include "app/PVPaletteList.h"
+#include "canvas/PVGraphicView.h"
 #include "canvas/PVGraphicsDocumentController.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "platform/gui/DocumentController.h"
@@ -441,7 +442,7 @@ TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
   ASSERT_NE(document, nullptr);
   platform::gui::Window* window = document->window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->title(), "shown");
+  EXPECT_EQ(window->title(), "shown - RGB");
   EXPECT_EQ(window->contentSize().width, 968);
   EXPECT_EQ(window->contentSize().height, 700);
   window->display();
@@ -454,8 +455,8 @@ TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
   EXPECT_TRUE(window->isDocumentEdited());
 
   window->makeMainWindow();
-  ASSERT_TRUE(DialogScript::runUntil([&] { return document->isActive(); }));
-  EXPECT_EQ(delegate.currentMainView(), document);
+  ASSERT_TRUE(DialogScript::runUntil([&] { return document->mainView()->isMaster(); }));
+  EXPECT_EQ(delegate.currentMainView(), static_cast<const PVActiveCanvas*>(document->mainView()));
   EXPECT_EQ(delegate.currentSerialNumRegistry(), document->graphicsDocument().objectSerialNumRegistry());
   EXPECT_EQ(delegate.currentColorwayManager(), document->graphicsDocument().design().colorwayManager());
   EXPECT_DOUBLE_EQ(delegate.scaledHiliteDashLength(), 10);
@@ -470,8 +471,12 @@ TEST_F(DesignDocumentsTest, OlderGenerationIsSavedBesideItselfAndNeverOverwrites
   const std::string older = designFile("older.pl");
   std::ifstream in(older, std::ios::binary);
   const std::string olderBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DialogScript dialogs;
+  dialogs.click("OK");  // it is opened knowing that saving upgrades it
   platform::gui::Document* document = controller.openDocument(older);
   ASSERT_NE(document, nullptr);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0][0], "Older File Version");
   EXPECT_EQ(document->fileType(), kOlderPellmarkFileType);
 
   bool saved = false;
@@ -487,9 +492,9 @@ TEST_F(DesignDocumentsTest, OlderGenerationIsSavedBesideItselfAndNeverOverwrites
   // Opened again while its upgrade exists: the user is asked for a name.
   const std::string second = designFile("second.pl");
   std::ofstream(second + "2") << "someone else's file";
+  dialogs.click("OK");
   platform::gui::Document* secondDocument = controller.openDocument(second);
   ASSERT_NE(secondDocument, nullptr);
-  DialogScript dialogs;
   dialogs.then([](QDialog& panel) { panel.reject(); });
   bool answered = false;
   secondDocument->saveDocument([&](bool written) {
@@ -498,7 +503,7 @@ TEST_F(DesignDocumentsTest, OlderGenerationIsSavedBesideItselfAndNeverOverwrites
   });
   ASSERT_TRUE(DialogScript::runUntil([&] { return answered; }));
   EXPECT_FALSE(saved);
-  EXPECT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown.size(), 3u);
   std::ifstream kept(second + "2");
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
             "someone else's file");
