@@ -1,5 +1,6 @@
 #include "canvas/PVTool.h"
 
+#include "canvas/PVActiveToolEngine.h"
 #include "canvas/PVToolOwner.h"
 
 #include "platform/gui/DraggingInfo.h"
@@ -77,17 +78,6 @@ bool PVTool::toolPerformDragOperation(platform::gui::DraggingInfo&)
 
 std::uint64_t PVTool::toolForBrushType(std::uint64_t brushType)
 {
-  switch (brushType) {
-  case 1:
-  case 6:
-    return 9;
-  case 2:
-    return 24;
-  case 3:
-    return 25;
-  case 4:
-    return 26;
-  default:
-    return 0;
-  }
+  // One table for the engine and the palettes that choose brush tools.
+  return static_cast<std::uint64_t>(PVActiveToolEngine::toolForBrushType(static_cast<std::int64_t>(brushType)));
 }
