@@ -775,7 +775,8 @@ void PVGraphicsDocumentController::newColorway(platform::gui::ActionSender*)
   const Services& plugged = services();
   if (plugged.addColorwayMenuItem && plugged.removeColorwayMenuItem) {
     const int tag = static_cast<int>(n) + kPVFirstColorwayTag;
-    const std::string title = " " + platform::localized("Colorway") + " " + std::to_string(n + 1);
+    std::string title = " ";
+    title.append(platform::localized("Colorway")).append(" ").append(std::to_string(n + 1));
     plugged.addColorwayMenuItem(title, tag);
     undoer_->recordUndo([tag] { services().removeColorwayMenuItem(tag); },
                         [title, tag] { services().addColorwayMenuItem(title, tag); });
