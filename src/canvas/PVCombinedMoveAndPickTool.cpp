@@ -51,9 +51,7 @@ PVCombinedMoveAndPickTool::PVCombinedMoveAndPickTool()
 void PVCombinedMoveAndPickTool::beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo,
                                                          PVToolDataPtr data, PVToolSelector selector)
 {
-  PVTool::beginToolWithToolContext(toolContext, ownerInfo, std::move(data), std::move(selector));
-  const auto* view = dynamic_cast<const PVGraphicPickerView*>(owner_);
-  graphicPicker_ = view ? std::make_unique<PVGraphicPicker>(*view) : nullptr;
+  PVClickSelectingTool::beginToolWithToolContext(toolContext, ownerInfo, std::move(data), std::move(selector));
   dragBoxColor_ = PVSettingsHub::shared().tmpGraphicsColor();
   alignmentGuideColor_ = PVSettingsHub::shared().attentionColor();
   if (toolEngine_)
@@ -70,27 +68,7 @@ void PVCombinedMoveAndPickTool::endTool()
   }
   toolState_ = kPickedNothing;
   dragImage_.reset();
-  pointPickedObject_.reset();
-  graphicPicker_.reset();
-}
-
-GraphicPtr PVCombinedMoveAndPickTool::pickAt(Point point)
-{
-  pick_ = PVGraphicPickerPick{};
-  if (graphicPicker_)
-    graphicPicker_->pickAtPoint(point, pick_);
-  return pick_.graphic;
-}
-
-bool PVCombinedMoveAndPickTool::canSelect(const PVGraphic& graphic) const
-{
-  return !graphic.lockedOrLayerIsLocked() || (toolContext_ && toolContext_->allowPickingLockedObjects());
-}
-
-void PVCombinedMoveAndPickTool::mouseMoved(_ToolEngineEvent& event)
-{
-  const GraphicPtr picked = pickAt(event.point);
-  showCursor(picked && picked->lockedOrLayerIsLocked() ? PVCursors::lockCursor() : toolCursor_);
+  forgetPicking();
 }
 
 bool PVCombinedMoveAndPickTool::handOverDoubleClickOnText(_ToolEngineEvent& event)
@@ -161,25 +139,6 @@ void PVCombinedMoveAndPickTool::selectPicked()
   }
   if (undoer_) {
     undoer_->setActionName(platform::localized("Selection Change"));
-    undoer_->endUndoGroupingWithRedoDamageArea(area);
-  }
-  postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
-}
-
-void PVCombinedMoveAndPickTool::deselectPicked()
-{
-  if (!selectionList_ || !pointPickedObject_)
-    return;
-  PVSelectionList* list = selectionList_;
-  const GraphicPtr graphic = pointPickedObject_;
-  list->removeGraphic(*graphic);
-  auto area = PVDamageArea::damageArea();
-  area->addDamageRect(graphic->bbox());
-  if (undoer_) {
-    undoer_->beginUndoGroupingWithUndoDamageArea(area);
-    undoer_->setActionName(platform::localized("Selection Change"));
-    undoer_->recordUndo([list, graphic] { list->addGraphic(graphic); },
-                        [list, graphic] { list->removeGraphic(*graphic); });
     undoer_->endUndoGroupingWithRedoDamageArea(area);
   }
   postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);

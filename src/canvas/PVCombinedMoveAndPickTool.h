@@ -9,9 +9,7 @@
 // command object at the release. A double click on text hands over to the
 // text tool.
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
+#include "canvas/PVClickSelectingTool.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
@@ -30,7 +28,7 @@ class PVGraphic;
 inline constexpr char PVSelectionScaledOrMovedByDrag[] = "PVSelectionScaledOrMovedByDrag";
 inline constexpr char PVTransformedSelectionRectKey[] = "PVTransformedSelectionRect";
 
-class PVCombinedMoveAndPickTool : public PVTool {
+class PVCombinedMoveAndPickTool : public PVClickSelectingTool {
 public:
   enum State : int { kPickedAndSelected = 0, kPickedSelected = 1, kPickedNothing = 2, kMoving = 3, kMarquee = 4 };
   // Drags closer than this (window units, on both axes) to the mouse-down
@@ -44,7 +42,6 @@ public:
   void beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo, PVToolDataPtr data,
                                 PVToolSelector selector) override;
   void endTool() override;
-  void mouseMoved(_ToolEngineEvent& event) override;
   void mouseDown(_ToolEngineEvent& event) override;
   void mouseDragged(_ToolEngineEvent& event) override;
   void mouseUp(_ToolEngineEvent& event) override;
@@ -52,10 +49,8 @@ public:
   int toolState() const { return toolState_; }
 
 private:
-  std::shared_ptr<PVGraphic> pickAt(platform::Point point);
   bool handOverDoubleClickOnText(_ToolEngineEvent& event);
   void selectPicked();
-  void deselectPicked();
   void drawMarquee(const _ToolEngineEvent& event);
   void startMove();
   void moveTo(const _ToolEngineEvent& event);
@@ -64,7 +59,6 @@ private:
   void commitMove(const _ToolEngineEvent& event);
   void selectInMarquee();
   std::vector<std::shared_ptr<PVGraphic>> graphicsInMarquee() const;
-  bool canSelect(const PVGraphic& graphic) const;
 
   platform::Point initialPoint_;
   platform::Point initialWindowPoint_;
@@ -73,11 +67,8 @@ private:
   platform::Point imageOffset_;
   platform::Point centerCorrection_;
   double imageScale_ = 1;
-  std::unique_ptr<PVGraphicPicker> graphicPicker_;
-  PVGraphicPickerPick pick_;
   platform::Rect dragBox_;
   platform::Rect initialBbox_;
-  std::shared_ptr<PVGraphic> pointPickedObject_;
   platform::Color dragBoxColor_ = platform::Color::black();
   int toolState_ = kPickedNothing;
   std::optional<platform::Image> dragImage_;

@@ -35,9 +35,7 @@ PVNetPickTool::PVNetPickTool()
 void PVNetPickTool::beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo,
                                              PVToolDataPtr data, PVToolSelector selector)
 {
-  PVTool::beginToolWithToolContext(toolContext, ownerInfo, std::move(data), std::move(selector));
-  const auto* view = dynamic_cast<const PVGraphicPickerView*>(owner_);
-  graphicPicker_ = view ? std::make_unique<PVGraphicPicker>(*view) : nullptr;
+  PVClickSelectingTool::beginToolWithToolContext(toolContext, ownerInfo, std::move(data), std::move(selector));
   tmpGraphicsColor_ = PVSettingsHub::shared().tmpGraphicsColor();
 }
 
@@ -47,27 +45,7 @@ void PVNetPickTool::endTool()
   if (currentPath_)
     clearOverlayView(overlayView_);
   currentPath_.reset();
-  pointPickedObject_.reset();
-  graphicPicker_.reset();
-}
-
-GraphicPtr PVNetPickTool::pickAt(Point point)
-{
-  pick_ = PVGraphicPickerPick{};
-  if (graphicPicker_)
-    graphicPicker_->pickAtPoint(point, pick_);
-  return pick_.graphic;
-}
-
-bool PVNetPickTool::selectable(const PVGraphic& graphic) const
-{
-  return !graphic.lockedOrLayerIsLocked() || (toolContext_ && toolContext_->allowPickingLockedObjects());
-}
-
-void PVNetPickTool::mouseMoved(_ToolEngineEvent& event)
-{
-  const GraphicPtr picked = pickAt(event.point);
-  showCursor(picked && picked->lockedOrLayerIsLocked() ? PVCursors::lockCursor() : toolCursor_);
+  forgetPicking();
 }
 
 void PVNetPickTool::mouseDown(_ToolEngineEvent& event)
@@ -76,7 +54,7 @@ void PVNetPickTool::mouseDown(_ToolEngineEvent& event)
   initialWindowPoint_ = event.windowPoint;
   currentPath_.reset();
   pointPickedObject_ = pickAt(initialPoint_);
-  if (!pointPickedObject_ || !selectable(*pointPickedObject_))
+  if (!pointPickedObject_ || !canSelect(*pointPickedObject_))
     toolState_ = kPickedNothing;
   else if (pointPickedObject_->isSelected())
     toolState_ = kPickedSelected;
@@ -109,25 +87,6 @@ void PVNetPickTool::selectPicked()
     undoer_->setActionName(platform::localized("Selection Change"));
     undoer_->recordUndo([list, graphic] { list->removeGraphic(*graphic); },
                         [list, graphic] { list->addGraphic(graphic); });
-    undoer_->endUndoGroupingWithRedoDamageArea(area);
-  }
-  postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
-}
-
-void PVNetPickTool::deselectPicked()
-{
-  if (!selectionList_ || !pointPickedObject_)
-    return;
-  const GraphicPtr graphic = pointPickedObject_;
-  PVSelectionList* list = selectionList_;
-  list->removeGraphic(*graphic);
-  auto area = PVDamageArea::damageArea();
-  area->addDamageRect(graphic->bbox());
-  if (undoer_) {
-    undoer_->beginUndoGroupingWithUndoDamageArea(area);
-    undoer_->setActionName(platform::localized("Selection Change"));
-    undoer_->recordUndo([list, graphic] { list->addGraphic(graphic); },
-                        [list, graphic] { list->removeGraphic(*graphic); });
     undoer_->endUndoGroupingWithRedoDamageArea(area);
   }
   postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
@@ -204,7 +163,7 @@ std::vector<GraphicPtr> PVNetPickTool::graphicsInsideNet() const
         continue;
       if (toolContext_ && !toolContext_->filterGraphicByColor(*graphic))
         continue;
-      if (!selectable(*graphic))
+      if (!canSelect(*graphic))
         continue;
       caught.push_back(graphic);
     }

@@ -8,9 +8,7 @@
 // filter and locked-object permission apply; hidden and locked layers are
 // never caught.
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
+#include "canvas/PVClickSelectingTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/BezierPath.h"
@@ -20,7 +18,7 @@
 
 class PVGraphic;
 
-class PVNetPickTool : public PVTool {
+class PVNetPickTool : public PVClickSelectingTool {
 public:
   enum State : int { kPickedAndSelected = 0, kPickedSelected = 1, kPickedNothing = 2, kDrawingNet = 3 };
   // A drag that stays closer than this (window units, on both axes) to
@@ -32,7 +30,6 @@ public:
   void beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo, PVToolDataPtr data,
                                 PVToolSelector selector) override;
   void endTool() override;
-  void mouseMoved(_ToolEngineEvent& event) override;
   void mouseDown(_ToolEngineEvent& event) override;
   void mouseDragged(_ToolEngineEvent& event) override;
   void mouseUp(_ToolEngineEvent& event) override;
@@ -40,22 +37,16 @@ public:
   int toolState() const { return toolState_; }
 
 private:
-  std::shared_ptr<PVGraphic> pickAt(platform::Point point);
-  bool selectable(const PVGraphic& graphic) const;
   void selectPicked();
-  void deselectPicked();
   void deselectAll() const;
   void drawNet() const;
   void selectInsideNet();
   std::vector<std::shared_ptr<PVGraphic>> graphicsInsideNet() const;
 
-  std::unique_ptr<PVGraphicPicker> graphicPicker_;
-  PVGraphicPickerPick pick_;
   std::optional<platform::BezierPath> currentPath_;
   platform::Point initialPoint_;
   platform::Point initialWindowPoint_;
   platform::Point lastPoint_;
-  std::shared_ptr<PVGraphic> pointPickedObject_;
   platform::Color tmpGraphicsColor_ = platform::Color::black();
   int toolState_ = kPickedNothing;
 };

@@ -1,0 +1,68 @@
+#include "canvas/PVClickSelectingTool.h"
+
+#include "canvas/PVCursors.h"
+#include "canvas/PVGraphicPickerView.h"
+#include "canvas/PVToolOwner.h"
+
+#include "graphics/kinds/PVGraphic.h"
+#include "model/PVDamageArea.h"
+#include "model/PVDesignChanged.h"
+#include "model/PVSelectionList.h"
+#include "model/PVToolContext.h"
+#include "model/PVUndoer.h"
+
+#include "platform/runtime/Localization.h"
+
+using GraphicPtr = std::shared_ptr<PVGraphic>;
+
+void PVClickSelectingTool::beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo,
+                                                    PVToolDataPtr data, PVToolSelector selector)
+{
+  PVTool::beginToolWithToolContext(toolContext, ownerInfo, std::move(data), std::move(selector));
+  const auto* view = dynamic_cast<const PVGraphicPickerView*>(owner_);
+  graphicPicker_ = view ? std::make_unique<PVGraphicPicker>(*view) : nullptr;
+}
+
+void PVClickSelectingTool::forgetPicking()
+{
+  pointPickedObject_.reset();
+  graphicPicker_.reset();
+}
+
+GraphicPtr PVClickSelectingTool::pickAt(platform::Point point)
+{
+  pick_ = PVGraphicPickerPick{};
+  if (graphicPicker_)
+    graphicPicker_->pickAtPoint(point, pick_);
+  return pick_.graphic;
+}
+
+bool PVClickSelectingTool::canSelect(const PVGraphic& graphic) const
+{
+  return !graphic.lockedOrLayerIsLocked() || (toolContext_ && toolContext_->allowPickingLockedObjects());
+}
+
+void PVClickSelectingTool::mouseMoved(_ToolEngineEvent& event)
+{
+  const GraphicPtr picked = pickAt(event.point);
+  showCursor(picked && picked->lockedOrLayerIsLocked() ? PVCursors::lockCursor() : toolCursor_);
+}
+
+void PVClickSelectingTool::deselectPicked()
+{
+  if (!selectionList_ || !pointPickedObject_)
+    return;
+  const GraphicPtr graphic = pointPickedObject_;
+  PVSelectionList* list = selectionList_;
+  list->removeGraphic(*graphic);
+  auto area = PVDamageArea::damageArea();
+  area->addDamageRect(graphic->bbox());
+  if (undoer_) {
+    undoer_->beginUndoGroupingWithUndoDamageArea(area);
+    undoer_->setActionName(platform::localized("Selection Change"));
+    undoer_->recordUndo([list, graphic] { list->addGraphic(graphic); },
+                        [list, graphic] { list->removeGraphic(*graphic); });
+    undoer_->endUndoGroupingWithRedoDamageArea(area);
+  }
+  postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the two selection tools share: a picker made for the canvas the tool
+// begins in, the graphic under a point, whether the user may select it, the
+// lock cursor over locked graphics, and taking a clicked graphic out of the
+// selection as one undoable "Selection Change".
+
+#include "canvas/PVGraphicPicker.h"
+#include "canvas/PVGraphicPickerPick.h"
+#include "canvas/PVTool.h"
+
+#include "platform/values/Geometry.h"
+
+#include <memory>
+
+class PVGraphic;
+
+class PVClickSelectingTool : public PVTool {
+public:
+  void beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo, PVToolDataPtr data,
+                                PVToolSelector selector) override;
+  void mouseMoved(_ToolEngineEvent& event) override;
+
+protected:
+  // Forgets the picker and the clicked graphic (at the end of the tool).
+  void forgetPicking();
+  // The graphic under `point` (nothing without a picker), its pick kept in pick_.
+  std::shared_ptr<PVGraphic> pickAt(platform::Point point);
+  // Unlocked, or locked while the tool context allows picking locked graphics.
+  bool canSelect(const PVGraphic& graphic) const;
+  // Takes the clicked graphic out of the selection, as one undo step.
+  void deselectPicked();
+
+  std::unique_ptr<PVGraphicPicker> graphicPicker_;
+  PVGraphicPickerPick pick_;
+  std::shared_ptr<PVGraphic> pointPickedObject_;
+};
