@@ -2,11 +2,14 @@
 
 #include "canvas/PVCursors.h"
 #include "canvas/PVGraphicPickerView.h"
+#include "canvas/PVGraphicView.h"
 #include "canvas/PVToolOwner.h"
 
 #include "graphics/kinds/PVGraphic.h"
 #include "model/PVDamageArea.h"
+#include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
+#include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
@@ -65,4 +68,30 @@ void PVClickSelectingTool::deselectPicked()
     undoer_->endUndoGroupingWithRedoDamageArea(area);
   }
   postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
+}
+
+std::vector<GraphicPtr> PVClickSelectingTool::selectableGraphics(const std::function<bool(const PVGraphic&)>& caught) const
+{
+  std::vector<GraphicPtr> found;
+  PVDesign* design = owner_ ? owner_->currentDesign() : nullptr;
+  if (!design)
+    return found;
+  const auto* view = dynamic_cast<const PVGraphicView*>(owner_);
+  const bool showsGuidelines = view && view->guidelinesVisible();
+  for (const auto& layer : design->graphicsLayers()) {
+    if (!layer || !layer->visible() || layer->locked())
+      continue;
+    for (const GraphicPtr& graphic : layer->graphics()) {
+      if (!graphic || !caught(*graphic))
+        continue;
+      if (graphic->isGuideline() && !showsGuidelines)
+        continue;
+      if (toolContext_ && !toolContext_->filterGraphicByColor(*graphic))
+        continue;
+      if (!canSelect(*graphic))
+        continue;
+      found.push_back(graphic);
+    }
+  }
+  return found;
 }

@@ -10,7 +10,9 @@
 
 #include "platform/values/Geometry.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class PVGraphic;
 
@@ -29,6 +31,11 @@ protected:
   bool canSelect(const PVGraphic& graphic) const;
   // Takes the clicked graphic out of the selection, as one undo step.
   void deselectPicked();
+  // The graphics `caught` takes among those a sweep may select: on visible,
+  // unlocked layers, guidelines only while shown, past the colour filter,
+  // and selectable; in stacking order.
+  std::vector<std::shared_ptr<PVGraphic>> selectableGraphics(
+      const std::function<bool(const PVGraphic&)>& caught) const;
 
   std::unique_ptr<PVGraphicPicker> graphicPicker_;
   PVGraphicPickerPick pick_;

@@ -320,28 +320,7 @@ void PVCombinedMoveAndPickTool::commitMove(const _ToolEngineEvent& event)
 
 std::vector<GraphicPtr> PVCombinedMoveAndPickTool::graphicsInMarquee() const
 {
-  std::vector<GraphicPtr> caught;
-  PVDesign* design = owner_ ? owner_->currentDesign() : nullptr;
-  if (!design)
-    return caught;
-  const auto* view = dynamic_cast<const PVGraphicView*>(owner_);
-  const bool showsGuidelines = view && view->guidelinesVisible();
-  for (const auto& layer : design->graphicsLayers()) {
-    if (!layer || !layer->visible() || layer->locked())
-      continue;
-    for (const GraphicPtr& graphic : layer->graphics()) {
-      if (!graphic || !platform::containsRect(dragBox_, graphic->bbox()))
-        continue;
-      if (graphic->isGuideline() && !showsGuidelines)
-        continue;
-      if (toolContext_ && !toolContext_->filterGraphicByColor(*graphic))
-        continue;
-      if (!canSelect(*graphic))
-        continue;
-      caught.push_back(graphic);
-    }
-  }
-  return caught;
+  return selectableGraphics([this](const PVGraphic& graphic) { return platform::containsRect(dragBox_, graphic.bbox()); });
 }
 
 void PVCombinedMoveAndPickTool::selectInMarquee()

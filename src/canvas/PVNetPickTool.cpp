@@ -147,28 +147,10 @@ void PVNetPickTool::mouseUp(_ToolEngineEvent& event)
 
 std::vector<GraphicPtr> PVNetPickTool::graphicsInsideNet() const
 {
-  std::vector<GraphicPtr> caught;
-  PVDesign* design = owner_ ? owner_->currentDesign() : nullptr;
-  if (!design || !currentPath_)
-    return caught;
-  const auto* view = dynamic_cast<const PVGraphicView*>(owner_);
-  const bool showsGuidelines = view && view->guidelinesVisible();
-  for (const auto& layer : design->graphicsLayers()) {
-    if (!layer || !layer->visible() || layer->locked())
-      continue;
-    for (const GraphicPtr& graphic : layer->graphics()) {
-      if (!graphic || !currentPath_->containsPoint(graphic->pointOnGraphic()))
-        continue;
-      if (graphic->isGuideline() && !showsGuidelines)
-        continue;
-      if (toolContext_ && !toolContext_->filterGraphicByColor(*graphic))
-        continue;
-      if (!canSelect(*graphic))
-        continue;
-      caught.push_back(graphic);
-    }
-  }
-  return caught;
+  if (!currentPath_)
+    return {};
+  return selectableGraphics(
+      [this](const PVGraphic& graphic) { return currentPath_->containsPoint(graphic.pointOnGraphic()); });
 }
 
 void PVNetPickTool::selectInsideNet()
