@@ -16,6 +16,8 @@
 
 #include "platform/runtime/Localization.h"
 
+#include <cmath>
+
 using GraphicPtr = std::shared_ptr<PVGraphic>;
 
 void PVClickSelectingTool::beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo,
@@ -94,4 +96,10 @@ std::vector<GraphicPtr> PVClickSelectingTool::selectableGraphics(const std::func
     }
   }
   return found;
+}
+
+bool PVClickSelectingTool::stillAClick(const _ToolEngineEvent& event) const
+{
+  return std::abs(event.windowPoint.x - initialWindowPoint_.x) < kDragThreshold &&
+         std::abs(event.windowPoint.y - initialWindowPoint_.y) < kDragThreshold;
 }

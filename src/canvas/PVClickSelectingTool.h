@@ -18,6 +18,10 @@ class PVGraphic;
 
 class PVClickSelectingTool : public PVTool {
 public:
+  // A drag that stays closer than this (window units, on both axes) to
+  // the mouse-down is still a click.
+  static constexpr double kDragThreshold = 5;
+
   void beginToolWithToolContext(PVToolContext* toolContext, const PVToolOwnerInfo& ownerInfo, PVToolDataPtr data,
                                 PVToolSelector selector) override;
   void mouseMoved(_ToolEngineEvent& event) override;
@@ -31,6 +35,8 @@ protected:
   bool canSelect(const PVGraphic& graphic) const;
   // Takes the clicked graphic out of the selection, as one undo step.
   void deselectPicked();
+  // Whether `event` lies within the drag threshold of the mouse-down.
+  bool stillAClick(const _ToolEngineEvent& event) const;
   // The graphics `caught` takes among those a sweep may select: on visible,
   // unlocked layers, guidelines only while shown, past the colour filter,
   // and selectable; in stacking order.
@@ -40,4 +46,6 @@ protected:
   std::unique_ptr<PVGraphicPicker> graphicPicker_;
   PVGraphicPickerPick pick_;
   std::shared_ptr<PVGraphic> pointPickedObject_;
+  // Where the mouse went down, in window units.
+  platform::Point initialWindowPoint_;
 };

@@ -146,8 +146,7 @@ void PVCombinedMoveAndPickTool::selectPicked()
 
 void PVCombinedMoveAndPickTool::mouseDragged(_ToolEngineEvent& event)
 {
-  if (std::abs(event.windowPoint.x - initialWindowPoint_.x) < kDragThreshold &&
-      std::abs(event.windowPoint.y - initialWindowPoint_.y) < kDragThreshold)
+  if (stillAClick(event))
     return;
   switch (toolState_) {
   case kPickedNothing:

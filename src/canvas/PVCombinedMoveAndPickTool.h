@@ -31,9 +31,6 @@ inline constexpr char PVTransformedSelectionRectKey[] = "PVTransformedSelectionR
 class PVCombinedMoveAndPickTool : public PVClickSelectingTool {
 public:
   enum State : int { kPickedAndSelected = 0, kPickedSelected = 1, kPickedNothing = 2, kMoving = 3, kMarquee = 4 };
-  // Drags closer than this (window units, on both axes) to the mouse-down
-  // are ignored.
-  static constexpr double kDragThreshold = 5;
   // How near (screen pixels) an edge or centre must come to snap to a guide.
   static constexpr double kGuideTolerancePixels = 2.5;
 
@@ -61,7 +58,6 @@ private:
   std::vector<std::shared_ptr<PVGraphic>> graphicsInMarquee() const;
 
   platform::Point initialPoint_;
-  platform::Point initialWindowPoint_;
   platform::Point lastPoint_;
   platform::Point marginOffset_;
   platform::Point imageOffset_;

@@ -94,8 +94,7 @@ void PVNetPickTool::selectPicked()
 
 void PVNetPickTool::mouseDragged(_ToolEngineEvent& event)
 {
-  if (std::abs(event.windowPoint.x - initialWindowPoint_.x) < kDragThreshold &&
-      std::abs(event.windowPoint.y - initialWindowPoint_.y) < kDragThreshold)
+  if (stillAClick(event))
     return;
   if (toolState_ != kDrawingNet) {
     toolState_ = kDrawingNet;

@@ -21,9 +21,6 @@ class PVGraphic;
 class PVNetPickTool : public PVClickSelectingTool {
 public:
   enum State : int { kPickedAndSelected = 0, kPickedSelected = 1, kPickedNothing = 2, kDrawingNet = 3 };
-  // A drag that stays closer than this (window units, on both axes) to
-  // the mouse-down is a click.
-  static constexpr double kDragThreshold = 5;
 
   PVNetPickTool();
 
@@ -45,7 +42,6 @@ private:
 
   std::optional<platform::BezierPath> currentPath_;
   platform::Point initialPoint_;
-  platform::Point initialWindowPoint_;
   platform::Point lastPoint_;
   platform::Color tmpGraphicsColor_ = platform::Color::black();
   int toolState_ = kPickedNothing;
