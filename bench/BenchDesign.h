@@ -48,7 +48,7 @@ public:
   }
 
   std::string_view className() const override { return "PVBenchShape"; }
-  void resetBounds() override { bbox_ = outsetRectCopy(box_, maxLineWidth_ / 2); }
+  void resetBounds() override { setBbox(outsetRectCopy(box_, maxLineWidth_ / 2)); }
   // Moved and scaled as a box, so that commands have something to move.
   void xformMe(const platform::AffineTransform& transform, int) override
   {

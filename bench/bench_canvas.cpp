@@ -2,7 +2,8 @@
 // design benchmark's 100,000 graphics on 5 layers: a full display of the
 // whole page; the repair of one damaged 100 × 100 point area through a
 // design change, also as the fraction of a full display it costs
-// ("fraction_of_full_display"); one scroll step by pixel copy and one new
+// ("fraction_of_full_display", and "cpu_fraction_of_full_display" by the
+// processor time of the thread, steadier on a busy machine); one scroll step by pixel copy and one new
 // graphic painted over the screen, at magnification 4. The scroll step and
 // the new graphic run twice, over all the graphics and over only those near
 // what is shown: neither may grow with the number of graphics.
@@ -22,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -115,6 +118,22 @@ double secondsOf(const std::function<void()>& work)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double threadCPUSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The processor time this thread spends on `work`: on a machine shared
+// with other busy processes it varies far less than the time on the clock.
+double cpuSecondsOf(const std::function<void()>& work)
+{
+  const double start = threadCPUSeconds();
+  work();
+  return threadCPUSeconds() - start;
+}
+
 void BM_CanvasFullDisplay(benchmark::State& state)
 {
   Scene& s = scene(View::WholePage);
@@ -126,16 +145,26 @@ BENCHMARK(BM_CanvasFullDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CanvasRepairDamagedArea(benchmark::State& state)
 {
   Scene& s = scene(View::WholePage);
-  double fullDisplay = secondsOf([&] { s.canvas->display(); });
-  for (int i = 0; i < 2; ++i)
-    fullDisplay = std::min(fullDisplay, secondsOf([&] { s.canvas->display(); }));
+  double fullDisplay = std::numeric_limits<double>::infinity();
+  double fullDisplayCPU = fullDisplay;
+  for (int i = 0; i < 3; ++i) {
+    double cpu = 0;
+    fullDisplay = std::min(fullDisplay, secondsOf([&] { cpu = cpuSecondsOf([&] { s.canvas->display(); }); }));
+    fullDisplayCPU = std::min(fullDisplayCPU, cpu);
+  }
   auto area = PVDamageArea::damageArea();
   area->addDamageRect(kDamage);
   double repairs = 0;
-  for (auto _ : state)
-    repairs += secondsOf([&] { postDesignChanged(s.design.get(), PVDesignChangeGraphicsChanged, area); });
+  double repairsCPU = 0;
+  for (auto _ : state) {
+    repairs += secondsOf([&] {
+      repairsCPU += cpuSecondsOf([&] { postDesignChanged(s.design.get(), PVDesignChangeGraphicsChanged, area); });
+    });
+  }
+  const auto n = static_cast<double>(state.iterations());
   state.counters["full_display_ms"] = fullDisplay * 1000;
-  state.counters["fraction_of_full_display"] = repairs / static_cast<double>(state.iterations()) / fullDisplay;
+  state.counters["fraction_of_full_display"] = repairs / n / fullDisplay;
+  state.counters["cpu_fraction_of_full_display"] = repairsCPU / n / fullDisplayCPU;
 }
 BENCHMARK(BM_CanvasRepairDamagedArea)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,8 +3,10 @@
 // A3 page on 5 layers.
 //   BM_PickAtPoint      one pick at a random point (target: under 2 ms): the
 //                       object-ID pass draws only what the pick square
-//                       meets, culled by the graphics' cached boxes.
-//   BM_PickOffThePage   the same scan of boxes with nothing to draw.
+//                       meets, found through the layers' spatial indexes.
+//   BM_PickOffThePage   the same search with nothing to draw.
+//   BM_PickAfterAMove   a pick after a command moved one graphic and told
+//                       its layer so: that layer's index is built anew.
 //   BM_ResetGuideRects  collecting the boxes of the visible graphics for the
 //                       alignment guides, which runs after every design
 //                       change while the guides are on.
@@ -78,8 +80,8 @@ void BM_PickAtPoint(benchmark::State& state)
 }
 BENCHMARK(BM_PickAtPoint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A pick off the page meets no graphic: what remains is the scan of the
-// graphics' boxes, the floor of every pick without an index.
+// A pick off the page meets no graphic: what remains is the search of the
+// layers' indexes, the floor of every pick.
 void BM_PickOffThePage(benchmark::State& state)
 {
   BenchCanvas& canvas = sharedCanvas();
@@ -89,6 +91,23 @@ void BM_PickOffThePage(benchmark::State& state)
     picker.pickAtPoint({-500, -500}, pick);
 }
 BENCHMARK(BM_PickOffThePage)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_PickAfterAMove(benchmark::State& state)
+{
+  BenchCanvas& canvas = sharedCanvas();
+  PVGraphicPicker picker(canvas);
+  PVGraphicPickerPick pick;
+  const auto layer = canvas.design.graphicsLayer(0);
+  const std::shared_ptr<PVGraphic> moved = layer->graphics().front();
+  double dx = 1;
+  for (auto _ : state) {
+    moved->xformMe(platform::AffineTransform::translation(dx, 0), kXformMove);
+    layer->setBboxDirty();  // as the transform commands do
+    dx = -dx;
+    picker.pickAtPoint({400, 600}, pick);
+  }
+}
+BENCHMARK(BM_PickAfterAMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ResetGuideRects(benchmark::State& state)
 {

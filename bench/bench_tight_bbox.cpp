@@ -40,7 +40,7 @@ public:
 
   std::string_view className() const override { return "PVBenchOvalGraphic"; }
   const platform::Rect& oval() const { return oval_; }
-  void resetBounds() override { bbox_ = outsetRectCopy(oval_, maxLineWidth_ / 2); }
+  void resetBounds() override { setBbox(outsetRectCopy(oval_, maxLineWidth_ / 2)); }
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {
     drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {

@@ -110,6 +110,8 @@ void PVGraphicPicker::pickAtPoint(Point point, PVGraphicPickerPick& pick)
     bitmap->saveGraphicsState();
     // Edge pixels must never mix two IDs into a third.
     bitmap->setShouldAntialias(false);
+    // The bitmap is drawn whole each time, never repaired in parts.
+    bitmap->setCutShapesMatchUncut(false);
     const double half = n / 2.0;
     platform::AffineTransform toBitmap = platform::AffineTransform::translation(half - point.x / s, half - point.y / s);
     toBitmap.scaleBy(1 / s);

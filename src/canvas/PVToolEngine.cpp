@@ -324,10 +324,12 @@ void PVToolEngine::popOrDelay()
 void PVToolEngine::setSnapToPoint(bool on)
 {
   snapToPoint_ = on;
-  if (on)
+  if (on) {
     resetInterestingPoints();
-  else
+  } else {
     interestingPoints_.clear();
+    interestingPointGridFiled_ = false;
+  }
 }
 
 bool PVToolEngine::anySnappingOn() const
@@ -729,17 +731,33 @@ void PVToolEngine::snapToInterestingPointStep(bool eligible)
   if (!snapToPoint_)
     return;
   const Point at = event_.dragConstrainedPoint;
-  for (const std::shared_ptr<PVInterestingPoint>& candidate : interestingPoints_) {
-    if (!platform::mouseInRect(at, candidate->rect()))
-      continue;
+  const std::size_t found = firstInterestingPointHolding(at);
+  if (found != InterestingPointGrid::kNone) {
+    const std::shared_ptr<PVInterestingPoint>& candidate = interestingPoints_[found];
     Point snapped = candidate->point();
     if (eligible)
       snapped = projectPointOnDragConstrainLine(snapped, dragConstrainStartPoint_, at);
     event_.interestingPoint = candidate.get();
     event_.pointSnappedPoint = event_.snappedPoint = snapped;
     event_.isPointSnapped = event_.hasInterestingPoint = true;
-    return;
   }
+}
+
+std::size_t PVToolEngine::firstInterestingPointHolding(Point at)
+{
+  // A short list is quicker to read through than to file.
+  constexpr std::size_t kFiledFrom = 64;
+  if (interestingPoints_.size() < kFiledFrom) {
+    for (std::size_t i = 0; i < interestingPoints_.size(); ++i)
+      if (platform::mouseInRect(at, interestingPoints_[i]->rect()))
+        return i;
+    return InterestingPointGrid::kNone;
+  }
+  if (!interestingPointGridFiled_) {
+    interestingPointGrid_.build(interestingPoints_);
+    interestingPointGridFiled_ = true;
+  }
+  return interestingPointGrid_.firstHolding(interestingPoints_, at);
 }
 
 void PVToolEngine::setToolEngineEvent(const Event& e)
@@ -791,6 +809,7 @@ void PVToolEngine::resetInterestingPoints()
   if (!snapToPoint_)
     return;
   interestingPoints_.clear();
+  interestingPointGridFiled_ = false;
   const PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
@@ -805,6 +824,7 @@ void PVToolEngine::addInterestingPoint(Point point)
 {
   const double recip = owningView_ ? owningView_->recipMagnification() : 1;
   interestingPoints_.push_back(std::make_shared<PVInterestingPoint>(point, kInterestingPointPixels * recip));
+  interestingPointGridFiled_ = false;
 }
 
 // --- Drawing aids ---------------------------------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include "canvas/PVTool.h"
 #include "canvas/PVToolEngineEvent.h"
 
+#include "geometry/InterestingPointGrid.h"
+
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 
@@ -224,6 +226,9 @@ private:
   void snapToGridStep(bool eligible);
   void snapToPathStep(bool eligible, double onePixel);
   void snapToInterestingPointStep(bool eligible);
+  // The first interesting point whose square holds `at`, or
+  // InterestingPointGrid::kNone.
+  std::size_t firstInterestingPointHolding(platform::Point at);
 
   platform::NotificationCenter& center_;
   platform::Point lastRulerPoint_{-1, -1};
@@ -264,6 +269,9 @@ private:
   PVGraphicPickerPick pick_;
   PVToolOwnerInfo ownerInfo_;
   std::vector<std::shared_ptr<PVInterestingPoint>> interestingPoints_;
+  // Filed from interestingPoints_ on the first snap after they changed.
+  InterestingPointGrid interestingPointGrid_;
+  bool interestingPointGridFiled_ = false;
   std::unique_ptr<PVAlignmentGuidesEngine> guides_;
   std::unique_ptr<PVReadoutSprite> readoutSprite_;
   const platform::gui::Window* readoutWindow_ = nullptr;

@@ -17,7 +17,10 @@ constexpr char kLayerBlendModeKey[] = "k128";  // integer: the layer's blend mod
 
 }  // namespace
 
-PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name)) {}
+PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name))
+{
+  enableSpatialIndex();
+}
 
 void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
 {

@@ -6,6 +6,9 @@
 
 #include "canvas/PVGraphicPicker.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace pellmark::testing {
 namespace {
 
@@ -192,6 +195,141 @@ TEST_F(GraphicPickerTest, ACanvasWithoutDesignOrWithAZeroSizeFrameAnswersNothing
   canvas.viewScale = 1;
   canvas.hasDesign = false;
   EXPECT_EQ(pickAt({50, 50}).graphic, nullptr);
+}
+
+// A layer of many graphics, picked through its spatial index: a 20 × 20
+// field of 4-unit squares, 10 units apart from (0, 0). A pick at a
+// square's centre meets that square alone.
+class IndexedLayerPickTest : public GraphicPickerTest {
+protected:
+  static constexpr int kSide = 20;
+
+  IndexedLayerPickTest()
+  {
+    for (int row = 0; row < kSide; ++row)
+      for (int column = 0; column < kSide; ++column)
+        field.push_back(canvas.add(PVPathGraphic::make(filledRect(Rect(10 * column, 10 * row, 4, 4), kRed))));
+    // The first pick builds the index that the changes below must keep
+    // right.
+    EXPECT_EQ(pickAt(centreOf(0, 0)).graphic, field.front());
+  }
+
+  static Point centreOf(int column, int row) { return {10.0 * column + 2, 10.0 * row + 2}; }
+  std::shared_ptr<PVGraphic> square(int column, int row) const { return field[row * kSide + column]; }
+  bool picks(Point p, const std::shared_ptr<PVGraphic>& graphic)
+  {
+    const PVGraphicPickerPick pick = pickAt(p);
+    return std::find(pick.allPickedObjects.begin(), pick.allPickedObjects.end(), graphic) !=
+           pick.allPickedObjects.end();
+  }
+
+  std::vector<std::shared_ptr<PVGraphic>> field;
+};
+
+// Every way a graphic's place changes reaches the index: the graphic is
+// picked where it is now and nowhere it was before.
+TEST_F(IndexedLayerPickTest, AChangedGraphicIsPickedAtItsNewPlaceOnly)
+{
+  const Point farAway{502, 502};
+  const auto moveTo = [](PVGraphic& g, Point from, Point to) {
+    g.xformMe(platform::AffineTransform::translation(to.x - from.x, to.y - from.y), kXformMove);
+  };
+  struct Case {
+    const char* change;
+    std::function<void(const std::shared_ptr<PVGraphic>&)> apply;
+    Point newPlace;
+    bool pickedAtOldPlace;
+  };
+  const Case cases[] = {
+      {"moved", [&](const auto& g) { moveTo(*g, centreOf(3, 4), farAway); }, farAway, false},
+      {"moved and moved back (an undone move)",
+       [&](const auto& g) {
+         moveTo(*g, centreOf(3, 4), farAway);
+         moveTo(*g, farAway, centreOf(3, 4));
+       },
+       centreOf(3, 4), true},
+      {"scaled about the origin",
+       [&](const auto& g) {
+         g->xformMe(platform::AffineTransform::scaling(16, 16), kXformScale);
+       },
+       {16 * 30 + 16, 16 * 40 + 16}, false},
+      {"given a new path",
+       [&](const auto& g) { g->setPath(platform::BezierPath::withRect(Rect(500, 500, 4, 4))); }, farAway,
+       false},
+      {"deleted",
+       [&](const auto& g) { g->deleteMe(); }, farAway, false},
+      {"deleted and undeleted",
+       [&](const auto& g) {
+         g->deleteMe();
+         g->undeleteMe();
+       },
+       centreOf(3, 4), true},
+      {"taken out and put back on top, then moved",
+       [&](const auto& g) {
+         canvas.layer().removeGraphic(*g);
+         canvas.layer().addGraphic(g);
+         moveTo(*g, centreOf(3, 4), farAway);
+       },
+       farAway, false},
+      {"given a wide stroke",
+       [&](const auto& g) {
+         g->setStrokeColor(kBlue);
+         g->setMaxLineWidth(24);
+       },
+       {30 + 2, 40 + 13}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    const std::shared_ptr<PVGraphic> g = square(3, 4);
+    ASSERT_TRUE(picks(centreOf(3, 4), g));
+    c.apply(g);
+    EXPECT_EQ(picks(centreOf(3, 4), g), c.pickedAtOldPlace);
+    const bool alive = g->owner() && canvas.layer().hasGraphic(*g);
+    EXPECT_EQ(picks(c.newPlace, g), alive);
+    // Every other square is still where it was.
+    EXPECT_TRUE(picks(centreOf(15, 16), square(15, 16)));
+    // The next case starts from the field as it was.
+    if (!alive)
+      g->undeleteMe();
+    canvas.layer().removeGraphic(*g);
+    auto fresh = PVPathGraphic::make(filledRect(Rect(30, 40, 4, 4), kRed));
+    canvas.layer().insertGraphic(fresh, 4 * kSide + 3);
+    field[4 * kSide + 3] = fresh;
+  }
+}
+
+// A member of a group moves the group's box, which the layer's index
+// follows; so do graphics moved by many at a time, past what the index
+// looks at one by one.
+TEST_F(IndexedLayerPickTest, GroupMembersAndManyGraphicsMovedAtOnceArePickedWhereTheyAre)
+{
+  auto member = PVPathGraphic::make(filledRect(Rect(600, 600, 4, 4), kBlue));
+  auto group = PVGroupGraphic::make();
+  group->addGraphic(member);
+  canvas.add(group);
+  ASSERT_EQ(pickAt({602, 602}).graphic, group);
+  member->xformMe(platform::AffineTransform::translation(100, 0), kXformMove);
+  EXPECT_EQ(pickAt({602, 602}).graphic, nullptr);
+  EXPECT_EQ(pickAt({702, 602}).graphic, group);
+
+  const auto shift = platform::AffineTransform::translation(1000, 0);
+  for (const std::shared_ptr<PVGraphic>& g : field)
+    g->xformMe(shift, kXformMove);
+  EXPECT_EQ(pickAt(centreOf(7, 7)).graphic, nullptr);
+  EXPECT_EQ(pickAt({1000 + 72, 72}).graphic, square(7, 7));
+}
+
+// The index answers in the list's order: where a lower graphic is moved
+// under an upper one, the upper one is on top of the pick.
+TEST_F(IndexedLayerPickTest, AGraphicMovedUnderAnotherStaysBelowIt)
+{
+  const std::shared_ptr<PVGraphic> lower = square(1, 1);
+  const std::shared_ptr<PVGraphic> upper = square(18, 18);
+  lower->xformMe(platform::AffineTransform::translation(170, 170), kXformMove);
+  const PVGraphicPickerPick pick = pickAt(centreOf(18, 18));
+  EXPECT_EQ(pick.graphic, upper);
+  upper->xformMe(platform::AffineTransform::translation(0, 500), kXformMove);
+  EXPECT_EQ(pickAt(centreOf(18, 18)).graphic, lower);
 }
 
 // Only fully covered pixels carry an ID: a half-covered edge pixel (alpha

@@ -2,11 +2,15 @@
 
 #include "graphics/fixtures/ListFixtures.h"
 
+#include "graphics/kinds/PVGroupGraphic.h"
+
 #include "platform/drawing/ImageContext.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -43,6 +47,67 @@ TEST(PVDesignLayerTest, ATranslucentLayerCompositesAsAWhole)
   EXPECT_NEAR(half[0], 128, 2);
   EXPECT_NEAR(half[1], 128, 2);
   EXPECT_EQ(half[2], 255);
+}
+
+// A graphic reports every change of its boxes to its layer: the layer's
+// cached boxes and what it draws for a small area follow at once, with no
+// one telling the layer.
+TEST(PVDesignLayerTest, BoxesAndDrawingFollowAGraphicWhoseBoxesChange)
+{
+  const Rect far(500, 500, 4, 4);
+  struct Case {
+    const char* change;
+    std::function<void(PVGraphic&, PVGroupGraphic&)> apply;
+    bool alsoAtOldPlace;
+  };
+  const Case cases[] = {
+      {"moved", [&](PVGraphic& g, PVGroupGraphic&) {
+         g.xformMe(platform::AffineTransform::translation(470, 500), kXformMove);
+       }, false},
+      {"scaled", [&](PVGraphic& g, PVGroupGraphic&) {
+         platform::AffineTransform t = platform::AffineTransform::translation(500, 500);
+         t.scaleBy(2, 2);
+         t.translateBy(-30, 0);
+         g.xformMe(t, kXformScale);
+       }, false},
+      {"given a shadow that falls far away", [&](PVGraphic& g, PVGroupGraphic&) {
+         g.setShadow(platform::Shadow{{470, 500}, 0, Color::black()});
+       }, true},
+      {"a member of a moved group", [&](PVGraphic&, PVGroupGraphic& group) {
+         group.graphics().front()->xformMe(platform::AffineTransform::translation(470, 500), kXformMove);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    PVDesignLayer layer("Layer 1");
+    std::vector<std::shared_ptr<CountingGraphic>> row;
+    for (int i = 0; i < 100; ++i) {
+      row.push_back(CountingGraphic::make(Rect(10 * i, 0, 4, 4)));
+      row.back()->setVisible(true);
+      layer.addGraphic(row.back());
+    }
+    // The third graphic stands in a group when the case moves a member.
+    auto group = PVGroupGraphic::make();
+    if (c.change == std::string("a member of a moved group")) {
+      layer.removeGraphic(*row[3]);
+      group->addGraphic(row[3]);
+      group->setVisible(true);
+      layer.insertGraphic(group, 3);
+    }
+    auto context = platform::ImageContext::create({600, 600});
+    const Rect old(30, 0, 4, 4);
+    layer.drawMe(*context, PVDrawOptions{}, old);  // builds the layer's index
+    ASSERT_EQ(row[3]->draws, 1);
+    EXPECT_EQ(layer.totalBbox(), Rect(0, 0, 994, 4));
+
+    c.apply(*row[3], *group);
+    EXPECT_TRUE(platform::containsRect(layer.totalBbox(), far)) << "the layer's box";
+    layer.drawMe(*context, PVDrawOptions{}, far);
+    EXPECT_EQ(row[3]->draws, 2) << "drawn at its new place";
+    layer.drawMe(*context, PVDrawOptions{}, old);
+    EXPECT_EQ(row[3]->draws, c.alsoAtOldPlace ? 3 : 2) << "drawn at its old place";
+    EXPECT_EQ(row[4]->draws, 0);
+  }
 }
 
 TEST(PVDesignLayerTest, WriteableOnlyWhenVisibleAndUnlocked)

@@ -252,8 +252,7 @@ void PVObjectBrushGraphic::insertGraphic(std::shared_ptr<PVGraphic> graphic, std
 void PVObjectBrushGraphic::setBboxDirty()
 {
   resetBounds();
-  if (owner_)
-    owner_->setBboxDirty();
+  boundsChanged();
 }
 
 // --- Drawing ------------------------------------------------------------------------------

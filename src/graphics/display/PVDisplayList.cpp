@@ -90,6 +90,43 @@ void PVDisplayList::unionBoxesWith(const PVGraphic& graphic)
   pathBbox_ = platform::unionRect(pathBbox_, graphic.pathBbox());
 }
 
+void PVDisplayList::setBboxDirty()
+{
+  bboxDirty_ = true;
+  if (index_)
+    index_->checkAllBoxes();
+}
+
+void PVDisplayList::graphicBoundsChanged(PVGraphic& graphic)
+{
+  bboxDirty_ = true;
+  if (index_)
+    index_->graphicBoundsChanged(graphicsList_, graphic);
+}
+
+void PVDisplayList::enableSpatialIndex()
+{
+  if (!index_)
+    index_ = std::make_unique<PVDisplayListIndex>();
+}
+
+template <class Visit>
+void PVDisplayList::forEachCandidateMeeting(const platform::Rect& rect, Visit&& visit) const
+{
+  // The positions are a copy: a graphic may report a change of its boxes
+  // while it is visited, which can let the index go.
+  std::vector<std::uint32_t> positions;
+  if (!index_ || !index_->positionsMeeting(graphicsList_, rect, positions)) {
+    for (const GraphicPtr& graphic : graphicsList_)
+      visit(*graphic);
+    return;
+  }
+  for (std::uint32_t position : positions) {
+    if (position < graphicsList_.size())
+      visit(*graphicsList_[position]);
+  }
+}
+
 void PVDisplayList::resetBbox()
 {
   setZeroBoxes();
@@ -127,6 +164,8 @@ void PVDisplayList::addGraphic(GraphicPtr graphic)
     return;
   graphic->setOwner(this);
   unionBoxesWith(*graphic);
+  if (index_)
+    index_->graphicAppended(*graphic, graphicsList_.size());
   graphicsList_.push_back(std::move(graphic));
 }
 
@@ -139,6 +178,8 @@ void PVDisplayList::removeGraphic(PVGraphic& graphic)
     graphic.setOwner(nullptr);
   graphicsList_.erase(graphicsList_.begin() + position);
   bboxDirty_ = true;
+  if (index_)
+    index_->invalidate();  // every graphic above moved down
 }
 
 void PVDisplayList::clearList()
@@ -151,6 +192,8 @@ void PVDisplayList::clearList()
   graphicsList_.clear();
   setZeroBoxes();
   bboxDirty_ = false;
+  if (index_)
+    index_->invalidate();
 }
 
 void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
@@ -160,6 +203,13 @@ void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
   position = std::clamp<std::int64_t>(position, 0, count());
   graphic->setOwner(this);
   unionBoxesWith(*graphic);
+  if (index_) {
+    // On top it is an addition; anywhere else every graphic above moves.
+    if (position == count())
+      index_->graphicAppended(*graphic, graphicsList_.size());
+    else
+      index_->invalidate();
+  }
   graphicsList_.insert(graphicsList_.begin() + position, std::move(graphic));
 }
 
@@ -326,14 +376,11 @@ void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const PVDra
                                  const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
-  for (const GraphicPtr& graphic : graphicsList_) {
-    if (!passesSwitches(*graphic, showGuidelines, options.selectedOnly))
-      continue;
+  forEachCandidateMeeting(rect, [&](PVGraphic& graphic) {
     // A graphic paints nothing outside its total box.
-    if (!boxesMeet(graphic->totalBbox(), rect))
-      continue;
-    graphic->drawMe(context, options, rect);
-  }
+    if (passesSwitches(graphic, showGuidelines, options.selectedOnly) && boxesMeet(graphic.totalBbox(), rect))
+      graphic.drawMe(context, options, rect);
+  });
 }
 
 void PVDisplayList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
@@ -345,11 +392,10 @@ void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const PVD
                                    const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
-  for (const GraphicPtr& graphic : graphicsList_) {
-    if (!passesSwitches(*graphic, showGuidelines, false) || !boxesMeet(graphic->totalBbox(), rect))
-      continue;
-    graphic->objectIDDrawMe(context, options, rect);
-  }
+  forEachCandidateMeeting(rect, [&](PVGraphic& graphic) {
+    if (passesSwitches(graphic, showGuidelines, false) && boxesMeet(graphic.totalBbox(), rect))
+      graphic.objectIDDrawMe(context, options, rect);
+  });
 }
 
 void PVDisplayList::countElements(ElementCount& count) const
@@ -371,10 +417,12 @@ void PVDisplayList::setInterestingPoints(std::vector<std::shared_ptr<PVInteresti
                                          const platform::Rect& rect, platform::Size size)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
-  for (const GraphicPtr& graphic : graphicsList_) {
-    if (passesSwitches(*graphic, showGuidelines, false))
-      graphic->setInterestingPoints(points, rect, size);
-  }
+  // Graphics offer only points of theirs inside `rect`, which lie in their
+  // boxes: those whose boxes miss it need not be asked.
+  forEachCandidateMeeting(rect, [&](PVGraphic& graphic) {
+    if (passesSwitches(graphic, showGuidelines, false))
+      graphic.setInterestingPoints(points, rect, size);
+  });
 }
 
 std::size_t PVDisplayList::setAlignmentGuidesRects(std::span<PVAlignmentGuideRect> rects,
@@ -382,10 +430,12 @@ std::size_t PVDisplayList::setAlignmentGuidesRects(std::span<PVAlignmentGuideRec
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
   std::size_t index = initialIndex;
-  for (const GraphicPtr& graphic : graphicsList_) {
-    if (passesSwitches(*graphic, showGuidelines, false) && graphic->setAlignmentGuidesRects(rects, index, rect))
+  // A graphic's guide rectangle is its box, which lies in its total box:
+  // graphics whose boxes miss `rect` need not be asked.
+  forEachCandidateMeeting(rect, [&](const PVGraphic& graphic) {
+    if (passesSwitches(graphic, showGuidelines, false) && graphic.setAlignmentGuidesRects(rects, index, rect))
       ++index;
-  }
+  });
   return index;
 }
 

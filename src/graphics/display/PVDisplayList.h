@@ -10,7 +10,8 @@
 //
 // The cached boxes are read on every event by the canvas, the picker and
 // the tools: adding grows them incrementally, and a full recomputation runs
-// only on the first read after a removal or setBboxDirty(). Unions follow
+// only on the first read after a removal, a graphic's report that its
+// boxes changed, or setBboxDirty(). Unions follow
 // the platform rule: an empty box contributes nothing, and the union of
 // nothing is the zero rectangle.
 //
@@ -18,6 +19,7 @@
 // rectangles only while the active canvas shows guidelines.
 
 #include "graphics/display/PVAlignmentGuideRect.h"
+#include "graphics/display/PVDisplayListIndex.h"
 #include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphicEnumerator.h"
@@ -80,7 +82,12 @@ public:
   platform::Rect bbox() const;
   platform::Rect totalBbox() const;
   platform::Rect pathBbox() const;
-  void setBboxDirty() override { bboxDirty_ = true; }
+  // Someone changed graphics of the list in a way they may not have
+  // reported: the cached boxes go, and the spatial index compares its boxes
+  // with the graphics' before it answers again.
+  void setBboxDirty() override;
+  // A graphic of the list reports that its boxes changed.
+  void graphicBoundsChanged(PVGraphic& graphic) override;
 
   // --- Content -----------------------------------------------------------------
   // On top; the list becomes the owner and the boxes grow by the graphic's.
@@ -203,6 +210,10 @@ protected:
   // only while it is built.
   void readGraphicsFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                   const platform::PlistNode& entries, PVContextInfo& context);
+  // Keeps a spatial index of the graphics' boxes from now on (layers, which
+  // grow large and are asked about small areas all the time). Only for
+  // lists that change their graphics through the list's own operations.
+  void enableSpatialIndex();
   // Grows the cached boxes by the graphic's.
   void unionBoxesWith(const PVGraphic& graphic);
   void setZeroBoxes();
@@ -215,6 +226,12 @@ protected:
 private:
   std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options, bool limitSize,
                                            bool showLocked) const;
+  // Calls visit(graphic), bottom first, for every graphic whose total box
+  // may meet `rect`: where the spatial index answers, only those whose box
+  // meets it; otherwise all (a list without an index, or a rectangle over
+  // most of the list), which the visitor tests as it needs.
+  template <class Visit>
+  void forEachCandidateMeeting(const platform::Rect& rect, Visit&& visit) const;
   // Draws the graphics with their selected flags cleared for the drawing.
   void drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
                       bool showGuidelines, bool showLocked) const;
@@ -223,6 +240,7 @@ private:
   mutable platform::Rect totalBbox_;
   mutable platform::Rect pathBbox_;
   mutable bool bboxDirty_ = false;
+  std::unique_ptr<PVDisplayListIndex> index_;
 };
 
 // Boxes that touch count as meeting, as graphics cull themselves: a

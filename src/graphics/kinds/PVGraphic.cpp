@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -125,12 +126,11 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
     // drawMe() skips a graphic whose cached box misses the area, and the
     // cached box is what is being worked out: a freshly read or transformed
     // graphic may still hold an empty or stale one.
-    const platform::Rect cachedBbox = bbox_;
-    bbox_ = maximumBbox;
+    const platform::Rect keptBox = exchangeBboxForDrawing(maximumBbox);
     // The box is a property of the graphic, not of any drawing under way:
     // it is measured on screen terms, without the shadow it leaves out.
     drawMe(*image, PVDrawOptions{.suppressShadows = true}, maximumBbox);
-    bbox_ = cachedBbox;
+    exchangeBboxForDrawing(keptBox);
     flags_.put(flagStruct::kSelected, wasSelected);
     flags_.put(flagStruct::kVisible, wasVisible);
     image->restoreGraphicsState();
@@ -148,11 +148,38 @@ platform::Rect PVGraphic::approximateBboxByRenderingUsingMaximumBbox(const platf
                         (edges->right - edges->left) / k * f, (edges->bottom - edges->top) / k * f);
 }
 
+void PVGraphic::setBbox(const platform::Rect& box)
+{
+  if (box == bbox_)
+    return;
+  bbox_ = box;
+  boundsChanged();
+}
+
+platform::Rect PVGraphic::exchangeBboxForDrawing(const platform::Rect& box)
+{
+  return std::exchange(bbox_, box);
+}
+
+void PVGraphic::boundsChanged()
+{
+  if (owner_)
+    owner_->graphicBoundsChanged(*this);
+}
+
+void PVGraphic::resetBoundsAndTellOwner()
+{
+  const platform::Rect before = bbox_;
+  resetBounds();
+  if (bbox_ == before)
+    boundsChanged();  // else setBbox() told it
+}
+
 void PVGraphic::updateBboxAfterXform(const platform::AffineTransform& transform, int type)
 {
   const int code = baseXformType(type);
   if (code == kXformMove || code == kXformReflect)
-    bbox_ = boundsOfTransformedRect(transform, bbox_);
+    setBbox(boundsOfTransformedRect(transform, bbox_));
   else
     resetBounds();
 }
@@ -278,9 +305,7 @@ void PVGraphic::convertToColorwayWithColorwayManager(PVColorwayManager& table)
 void PVGraphic::setMaxLineWidth(double width)
 {
   maxLineWidth_ = width;
-  resetBounds();
-  if (owner_)
-    owner_->setBboxDirty();
+  resetBoundsAndTellOwner();
 }
 
 void PVGraphic::setAlpha(double alpha)
@@ -296,9 +321,8 @@ void PVGraphic::setShadow(const std::optional<platform::Shadow>& shadow)
   flags_.put(flagStruct::kHasShadow, shadow.has_value());
   if (shadow)
     shadow_ = std::make_unique<PVShadow>(*shadow, isNonColorway());
-  resetBounds();
-  if (owner_)
-    owner_->setBboxDirty();
+  // The total box follows the shadow even where the box stays.
+  resetBoundsAndTellOwner();
 }
 
 void PVGraphic::reportGroupableAttributes(AttributeRecord& record) const

@@ -290,6 +290,10 @@ public:
   // --- Owner -----------------------------------------------------------------
   void setOwner(PVGraphicOwner* owner) { owner_ = owner; }
   PVGraphicOwner* owner() const { return owner_; }
+  // Where the owning display list's spatial index last saw the graphic: a
+  // hint, which the list checks before it relies on it.
+  std::uint32_t indexSlot() const { return indexSlot_; }
+  void setIndexSlot(std::uint32_t slot) { indexSlot_ = slot; }
   // Where the graphic was in its owner while it is deleted; -1 otherwise.
   std::int64_t oldPositionInList() const { return oldPositionInList_; }
   // The layer above the chain of owning groups, or none.
@@ -400,7 +404,21 @@ public:
 protected:
   PVGraphic();
 
-  void setBbox(const platform::Rect& box) { bbox_ = box; }
+  // Every change of the cached box goes through here and is reported to
+  // the owner (boundsChanged()).
+  void setBbox(const platform::Rect& box);
+  // The cached box as it stands (what bbox() answers unless a kind says
+  // otherwise).
+  const platform::Rect& cachedBbox() const { return bbox_; }
+  // Replaces the cached box for the length of one drawing that puts the
+  // answer back afterwards: nothing is reported.
+  platform::Rect exchangeBboxForDrawing(const platform::Rect& box);
+  // Tells the owner that the graphic's boxes changed. setBbox() does it;
+  // kinds call it for what changes the boxes otherwise (a shadow, a
+  // group's members).
+  void boundsChanged();
+  // resetBounds(), and the owner told once whether the box moved or not.
+  void resetBoundsAndTellOwner();
   // Codes 0 and 4 map the cached box's corners; the others recompute it.
   void updateBboxAfterXform(const platform::AffineTransform& transform, int type);
 
@@ -426,7 +444,6 @@ protected:
   static std::optional<platform::Color> plainColor(const std::optional<PVColorValue>& color);
 
   double maxLineWidth_ = 0;
-  platform::Rect bbox_;
   static Date nextSelectionStamp();
   std::optional<Date> date_;
   std::uint32_t strokeSerialNum_ = 0;
@@ -435,6 +452,8 @@ protected:
   std::optional<PVColorValue> strokeColor_;
   std::unique_ptr<PVShadow> shadow_;
   std::int32_t blendMode_ = 0;
+  // Fills the padding after the blend mode: see indexSlot().
+  std::uint32_t indexSlot_ = 0;
   double alpha_ = 1;
   PVGraphicOwner* owner_ = nullptr;
   std::int64_t oldPositionInList_ = -1;
@@ -454,6 +473,8 @@ private:
   void writeColors(platform::PlistDictionary& dict, PVContextInfo& context) const;
   void writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const;
 
+  // Private, so that no change of it goes unreported: see setBbox().
+  platform::Rect bbox_;
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
   bool resourcesReleased_ = false;
 };

@@ -34,6 +34,11 @@ public:
   virtual void insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position) = 0;
   // The owner's cached box no longer covers its graphics; owners pass it up.
   virtual void setBboxDirty() = 0;
+  // `graphic`'s boxes changed (geometry, line width, shadow, members).
+  // Graphics report every such change here themselves, so that an owner
+  // that keeps anything by its graphics' boxes can follow; plain owners
+  // only let their cached box go.
+  virtual void graphicBoundsChanged(PVGraphic& /*graphic*/) { setBboxDirty(); }
 
   // The owner as a graphic (a group), or none (a display list).
   virtual PVGraphic* ownerAsGraphic() { return nullptr; }

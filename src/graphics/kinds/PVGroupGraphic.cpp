@@ -62,6 +62,7 @@ void PVGroupGraphic::addGraphic(std::shared_ptr<PVGraphic> graphic)
   graphic->setOwner(this);
   growBoxesFor(*graphic);
   graphicsList_.push_back(std::move(graphic));
+  boundsChanged();
 }
 
 void PVGroupGraphic::addGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
@@ -78,6 +79,7 @@ void PVGroupGraphic::insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int6
   graphic->setOwner(this);
   growBoxesFor(*graphic);
   graphicsList_.insert(graphicsList_.begin() + position, std::move(graphic));
+  boundsChanged();
 }
 
 void PVGroupGraphic::removeGraphic(PVGraphic& graphic)
@@ -87,8 +89,7 @@ void PVGroupGraphic::removeGraphic(PVGraphic& graphic)
     return;
   graphic.setOwner(nullptr);
   graphicsList_.erase(graphicsList_.begin() + position);
-  bboxDirty_ = true;
-  unionPath_.reset();
+  membersChanged();
 }
 
 std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
@@ -98,8 +99,7 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
   std::shared_ptr<PVGraphic> last = std::move(graphicsList_.back());
   graphicsList_.pop_back();
   last->setOwner(nullptr);
-  bboxDirty_ = true;
-  unionPath_.reset();
+  membersChanged();
   return last;
 }
 
@@ -131,10 +131,19 @@ void PVGroupGraphic::resetOwner()
 
 void PVGroupGraphic::setBboxDirty()
 {
+  membersChanged();
+}
+
+void PVGroupGraphic::graphicBoundsChanged(PVGraphic&)
+{
+  membersChanged();
+}
+
+void PVGroupGraphic::membersChanged()
+{
   bboxDirty_ = true;
   unionPath_.reset();
-  if (owner_)
-    owner_->setBboxDirty();
+  boundsChanged();
 }
 
 // --- Bounds --------------------------------------------------------------------------------
@@ -164,6 +173,7 @@ void PVGroupGraphic::recomputeBoxes() const
 void PVGroupGraphic::resetBbox()
 {
   recomputeBoxes();
+  boundsChanged();
 }
 
 Rect PVGroupGraphic::bbox() const
@@ -406,10 +416,9 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::copyMe()
 
 void PVGroupGraphic::xformMe(const platform::AffineTransform& transform, int type)
 {
-  bboxDirty_ = true;
-  unionPath_.reset();
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
     member->xformMe(transform, type);
+  membersChanged();
 }
 
 // --- Flattening and geometry -----------------------------------------------------------------------

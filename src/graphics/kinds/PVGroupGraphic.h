@@ -7,7 +7,8 @@
 //
 // The group is its members' owner. Its boxes are the unions of its
 // members' boxes, cached and recomputed on first use after a change
-// (`setBboxDirty`, which members call and which passes up the owners).
+// (`graphicBoundsChanged`, which members call, and `setBboxDirty`; both
+// pass up the owners as a change of the group's own boxes).
 
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicOwner.h"
@@ -52,6 +53,7 @@ public:
   // PVGraphicOwner: the group is a graphic, and its own owner hears of the
   // change too.
   void setBboxDirty() override;
+  void graphicBoundsChanged(PVGraphic& member) override;
   PVGraphic* ownerAsGraphic() override { return this; }
 
   // --- Bounds ------------------------------------------------------------------
@@ -125,6 +127,9 @@ protected:
 private:
   void recomputeBoxes() const;
   void growBoxesFor(const PVGraphic& member);
+  // The members or their boxes changed: the cached boxes and union path
+  // go, and the group's owner hears that the group's boxes changed.
+  void membersChanged();
   bool isTopLevel() const;
 
   mutable bool bboxDirty_ = false;

@@ -111,7 +111,6 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
   blendMode_ = attributes.blendMode;
   alpha_ = std::isfinite(attributes.alpha) ? attributes.alpha : 1;
   resetBounds();
-  ownerBboxDirty();
 }
 
 std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialFill& fill,
@@ -152,7 +151,7 @@ void PVPathGraphic::putStyleName(NameSlot slot, std::optional<std::string> value
 void PVPathGraphic::resetBounds()
 {
   if (pathArray_.empty()) {
-    bbox_ = withMinimumSides(Rect());
+    setBbox(withMinimumSides(Rect()));
     return;
   }
   const BezierPath& path = pathArray_.front();
@@ -168,7 +167,7 @@ void PVPathGraphic::resetBounds()
   } else {
     box = renderedBox(maximumRenderedBox());
   }
-  bbox_ = withMinimumSides(box);
+  setBbox(withMinimumSides(box));
 }
 
 std::optional<Rect> PVPathGraphic::strokedBoxFromGeometry()
@@ -322,7 +321,6 @@ void PVPathGraphic::setLineCapStyle(std::uint64_t cap)
     return;
   pathArray_.front().setLineCapStyle(static_cast<platform::LineCap>(cap));
   resetBounds();
-  ownerBboxDirty();
 }
 
 std::uint64_t PVPathGraphic::lineJoinStyle() const
@@ -341,7 +339,6 @@ void PVPathGraphic::setStartArrowName(const std::optional<std::string>& name)
     return;
   putStyleName(kStartArrow, name);
   resetBounds();
-  ownerBboxDirty();
 }
 
 void PVPathGraphic::setEndArrowName(const std::optional<std::string>& name)
@@ -350,20 +347,12 @@ void PVPathGraphic::setEndArrowName(const std::optional<std::string>& name)
     return;
   putStyleName(kEndArrow, name);
   resetBounds();
-  ownerBboxDirty();
 }
 
 void PVPathGraphic::setLineDashName(const std::optional<std::string>& name)
 {
   putStyleName(kLineDash, name);
   resetBounds();
-  ownerBboxDirty();
-}
-
-void PVPathGraphic::ownerBboxDirty()
-{
-  if (owner_)
-    owner_->setBboxDirty();
 }
 
 void PVPathGraphic::reportOtherAttributes(AttributeRecord& record) const
@@ -533,10 +522,9 @@ void PVPathGraphic::drawMeWithAlternatePath(GraphicsContext& context, const PVDr
     pathArray_.front() = path;
   else
     pathArray_.push_back(path);
-  const Rect savedBox = bbox_;
-  bbox_ = hugeRect();
+  const Rect savedBox = exchangeBboxForDrawing(hugeRect());
   drawMe(context, options, rect);
-  bbox_ = savedBox;
+  exchangeBboxForDrawing(savedBox);
   if (hadPath)
     pathArray_.front() = std::move(saved);
   else
@@ -681,7 +669,7 @@ void PVPathGraphic::offsetMe(double distance)
     return;
   BezierPath& path = pathArray_.front();
   offsetBezierPath(path, distance);
-  bbox_ = outsetRectCopy(path.bounds(), maxLineWidth_ / 2);
+  setBbox(outsetRectCopy(path.bounds(), maxLineWidth_ / 2));
 }
 
 // --- Geometry --------------------------------------------------------------------------------

@@ -169,7 +169,6 @@ private:
   // colours or to the current colour table by the graphic's flag.
   std::shared_ptr<PVSpecialFill> specialFillToHold(const PVSpecialFill& fill, PVColorwayManager* table) const;
   void dropFill();
-  void ownerBboxDirty();
 
   // The box of what drawing paints inside `maximumBbox`, found by rendering.
   platform::Rect renderedBox(const platform::Rect& maximumBbox);

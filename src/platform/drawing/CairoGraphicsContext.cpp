@@ -151,6 +151,8 @@ struct Target {
   double originX = 0;
   double originY = 0;
   cairo_operator_t op = CAIRO_OPERATOR_OVER;
+  // Shapes the clip cuts must paint what they paint uncut.
+  bool cutShapesMatchUncut = true;
 
   // The matrix that makes user space the main target's device pixels.
   void setPixelMatrix() const
@@ -175,6 +177,27 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
   return box;
 }
 
+// A box in user space around everything filling (or stroking) the
+// current path can paint, found without tessellating it: the box of the
+// path's points, control points included, grown for a stroke by the
+// farthest a miter join or square cap can reach.
+void reachOfShape(cairo_t* cr, bool stroke, double& x0, double& y0, double& x1, double& y1)
+{
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  if (!stroke)
+    return;
+  double factor = 1;
+  if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER)
+    factor = std::max(factor, cairo_get_miter_limit(cr));
+  if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE)
+    factor = std::max(factor, std::sqrt(2.0));
+  const double reach = cairo_get_line_width(cr) / 2 * factor;
+  x0 -= reach;
+  y0 -= reach;
+  x1 += reach;
+  y1 += reach;
+}
+
 // Where cairo paints a shape that the clip cuts through, it builds the
 // shape's outline only as far as the clip reaches, and the edges it cuts
 // come out a little differently: a shape repaired under a small clip would
@@ -185,25 +208,38 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
 // Answers false when the shape is left to the caller.
 bool paintCutShapeThroughMask(const Target& t, bool stroke)
 {
+  if (!t.cutShapesMatchUncut)
+    return false;
   cairo_t* cr = t.cr;
   const bool bounded = t.op == CAIRO_OPERATOR_OVER || t.op >= CAIRO_OPERATOR_MULTIPLY;
   if (!bounded || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
     return false;
   double x0, y0, x1, y1;
-  if (stroke)
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox clip = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
+  auto isInsideClip = [&clip](const DeviceBox& b) {
+    return b.x0 >= clip.x0 && b.y0 >= clip.y0 && b.x1 <= clip.x1 && b.y1 <= clip.y1;
+  };
+  // Most shapes lie well inside the clip, which a box around the path's
+  // points shows without tessellating the shape. A fill lies inside that
+  // box; so the mask of a cut fill takes it too.
+  reachOfShape(cr, stroke, x0, y0, x1, y1);
+  DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  if (isInsideClip(box))
+    return false;  // nothing is cut
+  if (stroke) {
+    // Joins and caps rarely reach as far as they could: the stroke's own
+    // extents decide.
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-  else
-    cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
-  const DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+    box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+    if (isInsideClip(box))
+      return false;
+  }
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w * h > kMaxShapeMaskPixels ||
       std::abs(box.x0) > 1e9 || std::abs(box.y0) > 1e9)
     return false;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-  const DeviceBox clip = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
-  if (box.x0 >= clip.x0 && box.y0 >= clip.y0 && box.x1 <= clip.x1 && box.y1 <= clip.y1)
-    return false;  // nothing is cut
 
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
   cairo_surface_set_device_offset(mask, -box.x0, -box.y0);
@@ -424,7 +460,7 @@ public:
       m.y0 -= box.y0;
       cairo_set_matrix(shadowCr, &m);
       cairo_set_antialias(shadowCr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER});
+      paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER, cutShapesMatchUncut});
       cairo_destroy(shadowCr);
 
       cairo_surface_flush(image);
@@ -463,7 +499,7 @@ public:
     if (castsShadow && !box->isEmpty())
       castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint);
     cairo_set_operator(cr, op);
-    paint(Target{cr, 0, 0, op});
+    paint(Target{cr, 0, 0, op, cutShapesMatchUncut});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (drawnBoxObserver && !box->isEmpty())
       reportDrawn(*box, castsShadow ? &*state.shadow : nullptr);
@@ -488,6 +524,7 @@ public:
   }
 
   std::function<void(const DeviceArea&)> drawnBoxObserver;
+  bool cutShapesMatchUncut = true;
 };
 
 // --- Construction ------------------------------------------------------------
@@ -507,6 +544,11 @@ double CairoGraphicsContext::deviceScale() const
 void CairoGraphicsContext::flush()
 {
   cairo_surface_flush(cairo_get_target(impl_->cr));
+}
+
+void CairoGraphicsContext::setCutShapesMatchUncut(bool on)
+{
+  impl_->cutShapesMatchUncut = on;
 }
 
 void CairoGraphicsContext::observeDrawnBoxes(std::function<void(const DeviceArea&)> observer)

@@ -47,6 +47,13 @@ public:
   // Device pixels per base unit (the backing scale of an image).
   double deviceScale() const;
 
+  // Whether a shape a clip cuts paints exactly the pixels it paints uncut
+  // (on from the start). A view that repairs parts of itself under small
+  // clips needs that, at the cost of painting each cut shape through a
+  // mask of its own; a drawing that is never pieced together from parts
+  // (the picking bitmap) can go without.
+  void setCutShapesMatchUncut(bool on);
+
 protected:
   // Draws onto `cairoSurface` (a cairo_surface_t*, referenced for the life of
   // the context). `baseToDevice` maps base space to the surface's pixels
