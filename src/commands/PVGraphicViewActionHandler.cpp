@@ -99,6 +99,15 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
           {"distributeObjects:", ActionTable::member(&H::distributeObjects)},
           {"alignObjects:", ActionTable::member(&H::alignObjects)},
+          {"addStroke:", ActionTable::member(&H::addStroke)},
+          {"removeStroke:", ActionTable::member(&H::removeStroke)},
+          {"addFill:", ActionTable::member(&H::addFill)},
+          {"removeFill:", ActionTable::member(&H::removeFill)},
+          {"changeLineWidth:", ActionTable::member(&H::changeLineWidth)},
+          {"addSoftEdges:", ActionTable::member(&H::addSoftEdges)},
+          {"removeSoftEdges:", ActionTable::member(&H::removeSoftEdges)},
+          {"changeLineJoinStyle:", ActionTable::member(&H::changeLineJoinStyle)},
+          {"changeLineCapStyle:", ActionTable::member(&H::changeLineCapStyle)},
       });
   return table;
 }
