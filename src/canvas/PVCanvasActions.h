@@ -67,9 +67,7 @@ public:
   virtual void _changeLineWidthSelectedObjects(PVDamageArea& /*area*/) {}
   virtual void _changeAlphaSelectedObjects(PVDamageArea& /*area*/) {}
   virtual void _changeFillSelectedObjects(const PVFillArgument& /*fill*/, PVDamageArea& /*area*/) {}
-  virtual void _changeStrokeSelectedObjects(const std::optional<platform::Color>& /*color*/, PVDamageArea& /*area*/)
-  {
-  }
+  virtual void _changeStrokeSelectedObjects(const std::optional<platform::Color>& /*color*/, PVDamageArea& /*area*/) {}
   virtual void _changeLineJoinStyleSelectedObjects(std::uint64_t /*join*/, PVDamageArea& /*area*/) {}
   virtual void _changeLineCapStyleSelectedObjects(std::uint64_t /*cap*/, PVDamageArea& /*area*/) {}
   virtual void _changeStartArrowNameSelectedObjects(PVDamageArea& /*area*/) {}

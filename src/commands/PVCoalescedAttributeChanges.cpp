@@ -355,7 +355,8 @@ void PVCoalescedAttributeChanges::setShadowNow(PVDamageArea& area)
     std::erase_if(graphics, [](const GraphicPtr& graphic) { return !graphic->hasShadow(); });
   const std::optional<platform::Shadow> shadow =
       context->hasShadow() ? std::optional(context->shadow().unscaledShadow()) : std::nullopt;
-  changeNow(kShadow, graphics, [&shadow](const PVGraphic&) { return shadowValue(shadow); }, area);
+  changeNow(
+      kShadow, graphics, [&shadow](const PVGraphic&) { return shadowValue(shadow); }, area);
 }
 
 void PVCoalescedAttributeChanges::changeLineWidthNow(PVDamageArea& area)
@@ -365,7 +366,8 @@ void PVCoalescedAttributeChanges::changeLineWidthNow(PVDamageArea& area)
     return;
   setActionName(kLineWidth);
   const double width = context->maxLineWidth();
-  changeNow(kLineWidth, walk(kLineWidth), [width](const PVGraphic&) { return lineWidthValue(width); }, area);
+  changeNow(
+      kLineWidth, walk(kLineWidth), [width](const PVGraphic&) { return lineWidthValue(width); }, area);
 }
 
 void PVCoalescedAttributeChanges::changeAlphaNow(PVDamageArea& area)
@@ -375,14 +377,16 @@ void PVCoalescedAttributeChanges::changeAlphaNow(PVDamageArea& area)
     return;
   setActionName(kAlpha);
   const double alpha = context->alpha();
-  changeNow(kAlpha, walk(kAlpha), [alpha](const PVGraphic&) { return alphaValue(alpha); }, area);
+  changeNow(
+      kAlpha, walk(kAlpha), [alpha](const PVGraphic&) { return alphaValue(alpha); }, area);
 }
 
 void PVCoalescedAttributeChanges::changeFillNow(const PVFillArgument& fill, PVDamageArea& area)
 {
   if (!actions_.selectionList() || actions_.selectionList()->count() == 0)
     return;
-  changeNow(kFill, walk(kFill), [&fill](const PVGraphic& graphic) { return fillValue(fill, graphic); }, area);
+  changeNow(
+      kFill, walk(kFill), [&fill](const PVGraphic& graphic) { return fillValue(fill, graphic); }, area);
 }
 
 void PVCoalescedAttributeChanges::changeStrokeNow(const std::optional<platform::Color>& color, PVDamageArea& area)

@@ -48,8 +48,7 @@ class RunLoop;
 // The private notifications that end a gesture; the object is the command
 // object that changes the graphics, with no user information.
 inline constexpr char PVGraphicViewActionsShadowFinishedChanging[] = "PVGraphicViewActionsShadowFinishedChanging";
-inline constexpr char PVGraphicViewActionsLineWidthFinishedChanging[] =
-    "PVGraphicViewActionsLineWidthFinishedChanging";
+inline constexpr char PVGraphicViewActionsLineWidthFinishedChanging[] = "PVGraphicViewActionsLineWidthFinishedChanging";
 inline constexpr char PVGraphicViewActionsAlphaFinishedChanging[] = "PVGraphicViewActionsAlphaFinishedChanging";
 inline constexpr char PVGraphicViewActionsFillFinishedChanging[] = "PVGraphicViewActionsFillFinishedChanging";
 inline constexpr char PVGraphicViewActionsStrokeFinishedChanging[] = "PVGraphicViewActionsStrokeFinishedChanging";
@@ -122,8 +121,7 @@ private:
   void finish(Family family);
   // Changes `graphics` at once inside the caller's group; whether any
   // change moved the selection's boxes.
-  bool changeNow(Family family, const std::vector<GraphicPtr>& graphics, const NewValue& newValue,
-                 PVDamageArea& area);
+  bool changeNow(Family family, const std::vector<GraphicPtr>& graphics, const NewValue& newValue, PVDamageArea& area);
   // The changes a finished run or an immediate form records.
   static attribute_changes::Change changeOf(Family family, const GraphicPtr& graphic, const Value& before,
                                             const Value& after);

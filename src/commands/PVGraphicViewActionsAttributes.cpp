@@ -44,41 +44,75 @@ struct DirectAttribute {
 };
 
 const DirectAttribute<std::uint64_t> kLineJoin{
-    "Change Line Join", "Change Line Join", false, Boxes::OwnerDirty,
-    [](const PVGraphic& g) { return g.lineJoinStyle(); },
-    [](PVGraphic& g, const std::uint64_t& join) { g.setLineJoinStyle(join); }};
+    .actionName = "Change Line Join",
+    .stepName = "Change Line Join",
+    .onTopLevel = false,
+    .boxes = Boxes::OwnerDirty,
+    .read = [](const PVGraphic& g) { return g.lineJoinStyle(); },
+    .write = [](PVGraphic& g, const std::uint64_t& join) { g.setLineJoinStyle(join); },
+};
 
 const DirectAttribute<std::uint64_t> kLineCap{
-    nullptr, "Change Line Cap", false, Boxes::OwnerDirty, [](const PVGraphic& g) { return g.lineCapStyle(); },
-    [](PVGraphic& g, const std::uint64_t& cap) { g.setLineCapStyle(cap); }};
+    .actionName = nullptr,
+    .stepName = "Change Line Cap",
+    .onTopLevel = false,
+    .boxes = Boxes::OwnerDirty,
+    .read = [](const PVGraphic& g) { return g.lineCapStyle(); },
+    .write = [](PVGraphic& g, const std::uint64_t& cap) { g.setLineCapStyle(cap); },
+};
 
 const DirectAttribute<std::optional<std::string>> kStartArrow{
-    "Change Start Arrow", "Change Start Arrow", false, Boxes::OwnerDirty,
-    [](const PVGraphic& g) { return g.startArrowName(); },
-    [](PVGraphic& g, const std::optional<std::string>& name) { g.setStartArrowName(name); }};
+    .actionName = "Change Start Arrow",
+    .stepName = "Change Start Arrow",
+    .onTopLevel = false,
+    .boxes = Boxes::OwnerDirty,
+    .read = [](const PVGraphic& g) { return g.startArrowName(); },
+    .write = [](PVGraphic& g, const std::optional<std::string>& name) { g.setStartArrowName(name); },
+};
 
 const DirectAttribute<std::optional<std::string>> kEndArrow{
-    "Change End Arrow", "Change End Arrow", false, Boxes::OwnerDirty,
-    [](const PVGraphic& g) { return g.endArrowName(); },
-    [](PVGraphic& g, const std::optional<std::string>& name) { g.setEndArrowName(name); }};
+    .actionName = "Change End Arrow",
+    .stepName = "Change End Arrow",
+    .onTopLevel = false,
+    .boxes = Boxes::OwnerDirty,
+    .read = [](const PVGraphic& g) { return g.endArrowName(); },
+    .write = [](PVGraphic& g, const std::optional<std::string>& name) { g.setEndArrowName(name); },
+};
 
 const DirectAttribute<std::optional<std::string>> kLineDash{
-    "Change Line Dash", "Change Line Dash", false, Boxes::Kept, [](const PVGraphic& g) { return g.lineDashName(); },
-    [](PVGraphic& g, const std::optional<std::string>& name) { g.setLineDashName(name); }};
+    .actionName = "Change Line Dash",
+    .stepName = "Change Line Dash",
+    .onTopLevel = false,
+    .boxes = Boxes::Kept,
+    .read = [](const PVGraphic& g) { return g.lineDashName(); },
+    .write = [](PVGraphic& g, const std::optional<std::string>& name) { g.setLineDashName(name); },
+};
 
 // Soft edges widen what a graphic paints, and the graphic leaves its box
 // as it was: the box is worked out again here so that the redraw covers
 // the edges.
-const DirectAttribute<bool> kSoftEdges{"Set Soft Edges", "Set Soft Edges", false, Boxes::OwnerDirty,
-                                       [](const PVGraphic& g) { return g.softEdges(); },
-                                       [](PVGraphic& g, const bool& on) {
-                                         g.setSoftEdges(on);
-                                         g.resetBounds();
-                                       }};
+const DirectAttribute<bool> kSoftEdges{
+    .actionName = "Set Soft Edges",
+    .stepName = "Set Soft Edges",
+    .onTopLevel = false,
+    .boxes = Boxes::OwnerDirty,
+    .read = [](const PVGraphic& g) { return g.softEdges(); },
+    .write =
+        [](PVGraphic& g, const bool& on) {
+          g.setSoftEdges(on);
+          g.resetBounds();
+        },
+};
 
-const DirectAttribute<std::int32_t> kBlendMode{"Set Blend Mode", "Set Blend Mode", true, Boxes::Kept,
-                                               [](const PVGraphic& g) { return g.blendMode(); },
-                                               [](PVGraphic& g, const std::int32_t& mode) { g.setBlendMode(mode); }};
+// Carried by a group itself, like shadow and alpha.
+const DirectAttribute<std::int32_t> kBlendMode{
+    .actionName = "Set Blend Mode",
+    .stepName = "Set Blend Mode",
+    .onTopLevel = true,
+    .boxes = Boxes::Kept,
+    .read = [](const PVGraphic& g) { return g.blendMode(); },
+    .write = [](PVGraphic& g, const std::int32_t& mode) { g.setBlendMode(mode); },
+};
 
 // The immediate form of a direct attribute: every unlocked graphic of the
 // walk takes `value`, its boxes before and after are redrawn, and one entry
@@ -164,8 +198,7 @@ void PVGraphicViewActions::_changeFillSelectedObjects(const PVFillArgument& fill
   coalescedAttributes().changeFillNow(fill, area);
 }
 
-void PVGraphicViewActions::_changeStrokeSelectedObjects(const std::optional<platform::Color>& color,
-                                                        PVDamageArea& area)
+void PVGraphicViewActions::_changeStrokeSelectedObjects(const std::optional<platform::Color>& color, PVDamageArea& area)
 {
   coalescedAttributes().changeStrokeNow(color, area);
 }

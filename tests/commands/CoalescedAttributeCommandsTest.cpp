@@ -298,16 +298,16 @@ TEST_F(CoalescedAttributeCommandsTest, AGradientGivesEachGraphicItsOwnFittedToIt
   const GraphicPtr a = box(0, {0, 0, 10, 10});
   const GraphicPtr b = box(0, {100, 0, 40, 20});
   const GraphicPtr c = box(0, {0, 100, 30, 30});
-  const auto earlier = std::make_shared<PVGradientFill>(kRed, kBlue, platform::Point{100, 0}, platform::Point{140, 0},
-                                                        PVGradientFill::kAxial, platform::ColorSpace::genericRGB(),
-                                                        false);
+  const auto earlier =
+      std::make_shared<PVGradientFill>(kRed, kBlue, platform::Point{100, 0}, platform::Point{140, 0},
+                                       PVGradientFill::kAxial, platform::ColorSpace::genericRGB(), false);
   b->setFill(earlier);
   select({a, b, c});
   const std::optional<Color> boxColor = a->fillColor();
 
-  const auto gradient = std::make_shared<PVGradientFill>(kBlue, kRed, platform::Point{0, 0}, platform::Point{1, 0},
-                                                         PVGradientFill::kAxial, platform::ColorSpace::genericRGB(),
-                                                         false);
+  const auto gradient =
+      std::make_shared<PVGradientFill>(kBlue, kRed, platform::Point{0, 0}, platform::Point{1, 0},
+                                       PVGradientFill::kAxial, platform::ColorSpace::genericRGB(), false);
   actions->changeFillSelectedObjects(std::shared_ptr<PVSpecialFill>(gradient));
   idle();
   std::vector<const PVSpecialFill*> fills;
