@@ -319,12 +319,16 @@ TEST_F(PathCommandsTest, EndsCloserThanHalfAPointAreJoinedWithABridgeUnlessTheyC
     std::vector<std::pair<PathElement, Point>> expected;
   };
   const std::vector<Case> cases = {
-      {"0.3 pt apart", 0.3, true,
+      {"0.3 pt apart",
+       0.3,
+       true,
        {{PathElement::MoveTo, {0, 0}},
         {PathElement::LineTo, {10, 0}},
         {PathElement::LineTo, {10.3, 0}},
         {PathElement::LineTo, {20, 0}}}},
-      {"coincident", 0, true,
+      {"coincident",
+       0,
+       true,
        {{PathElement::MoveTo, {0, 0}}, {PathElement::LineTo, {10, 0}}, {PathElement::LineTo, {20, 0}}}},
       {"just under half a point", 0.4999, true, {}},
       {"half a point apart", 0.5, false, {}},
@@ -401,11 +405,10 @@ TEST_F(PathCommandsTest, AChainTakesTheFirstPathsPaintAndTheCapAndJoinOfThePathA
   ASSERT_EQ(fresh.size(), 1u);
   const GraphicPtr joined = fresh.front();
   EXPECT_EQ(layer(0).graphics(), (std::vector<GraphicPtr>{below, joined, above})) << "in A's place";
-  EXPECT_EQ(outline(*joined->getPath()),
-            (std::vector<std::pair<PathElement, Point>>{{PathElement::MoveTo, {0, 0}},
-                                                        {PathElement::LineTo, {10, 0}},
-                                                        {PathElement::LineTo, {20, 0}},
-                                                        {PathElement::LineTo, {30, 0}}}));
+  EXPECT_EQ(outline(*joined->getPath()), (std::vector<std::pair<PathElement, Point>>{{PathElement::MoveTo, {0, 0}},
+                                                                                     {PathElement::LineTo, {10, 0}},
+                                                                                     {PathElement::LineTo, {20, 0}},
+                                                                                     {PathElement::LineTo, {30, 0}}}));
   EXPECT_EQ(joined->strokeColor(), a->strokeColor());
   EXPECT_EQ(joined->maxLineWidth(), 3);
   EXPECT_EQ(joined->startArrowName(), "Triangle");
@@ -579,8 +582,7 @@ TEST(PVPathJoinerTest, EarlierPathsWinAndTheEndGrowsBeforeTheStart)
        {0, 0},
        {30, 0}},
       {"later chains start from what is left",
-       {polyline({{0, 0}, {1, 0}}), polyline({{9, 9}, {8, 8}}), polyline({{1, 0}, {2, 0}}),
-        polyline({{8, 8}, {7, 7}})},
+       {polyline({{0, 0}, {1, 0}}), polyline({{9, 9}, {8, 8}}), polyline({{1, 0}, {2, 0}}), polyline({{8, 8}, {7, 7}})},
        {{0, 2}, {1, 3}},
        {0, 0},
        {2, 0}},
