@@ -108,6 +108,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"removeSoftEdges:", ActionTable::member(&H::removeSoftEdges)},
           {"changeLineJoinStyle:", ActionTable::member(&H::changeLineJoinStyle)},
           {"changeLineCapStyle:", ActionTable::member(&H::changeLineCapStyle)},
+          {"closePath:", ActionTable::member(&H::closePath)},
+          {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;
 }
