@@ -278,6 +278,7 @@ void PVGraphicsDocumentController::initNewDocument()
 platform::Result<void> PVGraphicsDocumentController::readFromFile(const std::string& path, const std::string& type)
 {
   openingFile_ = true;
+  progressPanel();  // made now, the model shows it while it reads
   platform::Result<void> read = document_->readFromFile(path, type);
   if (!read)
     return read;
@@ -314,6 +315,7 @@ platform::Result<void> PVGraphicsDocumentController::writeToFile(const std::stri
 {
   if (type != kPellmarkFileType)
     return platform::Failure{platform::localized("Designs are saved as Pellmark documents only.")};
+  progressPanel();
   return document_->writeToFile(path);
 }
 
@@ -337,6 +339,14 @@ void PVGraphicsDocumentController::makeWindowControllers()
   if (!openingFile_)
     initNewDocument();
   addWindowController(std::make_unique<DocumentWindowController>(*this));
+}
+
+void PVGraphicsDocumentController::close()
+{
+  undoManager().removeAllActions();
+  if (docking_ && !(principalWindow_ && principalWindow_->isVisible()))
+    docking_->windowWillClose();
+  Document::close();
 }
 
 // --- Change count -----------------------------------------------------------------------

@@ -7,10 +7,13 @@
 #include "canvas/PVWindowDelegate.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/PVBorderlessKeyWindow.h"
+#include "platform/system/UserDefaults.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,6 +279,7 @@ TEST_F(WindowDelegateTest, BarsFollowTheMainWindowAndWaitForATitleBarDrag)
 
 TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
 {
+  constexpr const char* kMarkerKey = "WindowDelegateTest marker";
   for (const bool last : {false, true}) {
     SCOPED_TRACE(last ? "the last document" : "one of two");
     Document d = makeDocument(400);
@@ -286,8 +290,19 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
     setVisibleDocuments(last ? 1 : 2);
     d.docking->dockToolBars();
     ASSERT_EQ(d.delegate->dockedWindows().size(), 2u);
+    // A change not yet on disk: the last close writes the defaults out.
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    ASSERT_FALSE(defaults.settingsFile().empty());
+    const std::string marker = last ? "marker written at the last close" : "marker still pending";
+    defaults.setString(kMarkerKey, marker);
 
     d.docking->windowWillClose();
+    // Read as bytes: settings objects of one process share what they hold.
+    std::ifstream file(defaults.settingsFile());
+    const std::string onDisk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk.find(marker) != std::string::npos, last);
+    defaults.removeObjectForKey(kMarkerKey);
+    defaults.synchronize();
     EXPECT_EQ(toolEnds, 1);
     EXPECT_EQ(PVSettingsHub::shared().numVisibleDocuments(), last ? 0 : 1);
     ASSERT_EQ(view.undockedTo.size(), 1u);
