@@ -689,8 +689,12 @@ void PVGraphicsDocumentController::layoutWindow()
   // The window's content size is the one to fill, also while the window is
   // hidden and its content view has not followed a resize yet.
   const platform::Rect content(platform::Point(), principalWindow_->contentSize());
-  if (windowContent_->frame() != content)
+  // The content view's bounds were set to the interface file's size; they
+  // follow the window's size, or every view in it would be drawn scaled.
+  if (windowContent_->frame() != content || windowContent_->bounds() != content) {
     windowContent_->setFrame(content);
+    windowContent_->setBounds(content);
+  }
   placeStripe();
   resizeImageAreaView(platform::Rect(content.minX(), content.minY() + bottomStripeThickness_, content.width(),
                                      content.height() - bottomStripeThickness_ - barsHeight));

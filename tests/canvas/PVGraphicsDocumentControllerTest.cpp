@@ -291,6 +291,9 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   EXPECT_GT(stripe, 0);
   EXPECT_EQ(document->imageAreaView()->frame(), platform::Rect(0, stripe, 800, 600 - stripe));
   EXPECT_EQ(document->mainView()->frame(), platform::Rect(0, 0, 800, 600 - stripe));
+  // On screen too: the content's drawing space follows its new size.
+  const int imageHeight = static_cast<int>(600 - stripe);
+  EXPECT_EQ(document->imageAreaView()->geometry(), QRect(0, 0, 800, imageHeight));
 
   // Two docked bars that fit take one row off the image area's top.
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -302,6 +305,7 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
     explicit Bar(platform::gui::Window& w) : w_(w) {}
     platform::gui::Window& barWindow() override { return w_; }
     bool shouldDock() const override { return true; }
+    bool isVisible() const override { return true; }
     bool isDocked() const override { return false; }
     std::uint64_t dockingSidePreference() const override { return 0; }
     void setDockingSidePreference(std::uint64_t) override {}
@@ -317,6 +321,9 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   center.post(PVWindowNeedsLayout, static_cast<const platform::gui::Window*>(&window));
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(document->imageAreaView()->frame(), platform::Rect(0, stripe, 800, 600 - stripe - 32));
+  EXPECT_EQ(document->imageAreaView()->geometry(), QRect(0, 32, 800, imageHeight - 32));
+  // The bar's content lies in the row above the image area.
+  EXPECT_EQ(barWindow.contentView()->geometry(), QRect(0, 0, 800, 32));
   document->windowDelegate()->undockWindow(bar);
 }
 
