@@ -648,6 +648,15 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersT
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_EQ(document->pvChangeCount(), 1);
   EXPECT_FALSE(document->undoManager().canUndo());
+
+  // Closing now asks whether to save the edit.
+  dialogs.click("Cancel");
+  std::optional<bool> mayClose;
+  document->canClose([&](bool ok) { mayClose = ok; });
+  ASSERT_TRUE(DialogScript::runUntil([&] { return mayClose.has_value(); }));
+  EXPECT_FALSE(*mayClose);
+  ASSERT_EQ(dialogs.shown.size(), 3u);
+  EXPECT_NE(dialogs.shown[2][0].find("Do you want to save the changes"), std::string::npos);
 }
 
 }  // namespace
