@@ -77,7 +77,12 @@ bool PVWindowDelegate::dockWindow(PVDockableBar& bar)
   barWindow.lendContentView(*holder);
   // Where the next layout starts, until it places the bar.
   placeBar(bar, platform::Rect(firstRowPosition(), size));
+  // A bar dropped into its row had the keyboard; the window it is now part
+  // of takes it.
+  const bool hadKeys = barWindow.isVisible() && barWindow.isKeyWindow();
   barWindow.orderOut();
+  if (hadKeys)
+    motherWindow_.makeKeyWindow();
   return true;
 }
 

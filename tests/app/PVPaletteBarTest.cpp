@@ -200,10 +200,10 @@ TEST_F(PaletteBarTest, DraggingADockedBarOnePointUndocksItTrimmedAndAReleaseAway
 TEST_F(PaletteBarTest, ADockedBarLiesInItsRowAndADragThereUndocksIt)
 {
   makeMother();
-  PVWindowDelegate rows(*mother);
   mother->orderFront();
   canvas.becomeActive();
   PVViewPalette bar;
+  PVWindowDelegate rows(*mother);  // goes first, handing back the row
   bar.orderFront();
   PVDockableBorderlessKeyWindow& w = *bar.paletteBarPanel();
   ASSERT_TRUE(w.isDocked());
@@ -241,6 +241,15 @@ TEST_F(PaletteBarTest, ADockedBarLiesInItsRowAndADragThereUndocksIt)
   at(EventType::LeftMouseUp, away);
   EXPECT_FALSE(w.isDocked());
   EXPECT_TRUE(bar.isVisible());
+
+  // Dropped on the row again, it docks there and the document window, not
+  // the hidden bar, has the keyboard.
+  rows.layoutDockedWindows();
+  host.position = rows.currentDockingPosition();
+  dropOnRow(bar, 20);
+  ASSERT_TRUE(w.isDocked());
+  EXPECT_EQ(content->window(), mother.get());
+  EXPECT_TRUE(mother->isKeyWindow());
 }
 
 TEST_F(PaletteBarTest, HidingADockedBarUndocksItOffScreenAndShowingItWithACanvasDocksItAgain)
