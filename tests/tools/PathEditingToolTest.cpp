@@ -255,6 +255,25 @@ TEST_F(PathToolTest, TheControlPointsFollowUndoRedoSelectionAndZoom)
   EXPECT_NEAR(atTwo, atOne, atOne / 2.0);
 }
 
+TEST_F(PathToolTest, EndingAToolInTheMiddleOfAGestureClearsTheOverlayAndLeavesThePathAsItWas)
+{
+  const BezierPath shape = pathOf({M(100, 100), C({120, 160}, {180, 160}, {200, 100}), L(300, 100)});
+  auto path = addPath(shape);
+  for (std::uint64_t type : {28, 29, 30, 32, 33}) {
+    SCOPED_TRACE(type);
+    useTool(type);
+    hover({250, 101});
+    press({200, 100});
+    drag({230, 60});
+    EXPECT_GT(inkNear(overlay(), {200, 100}, 40), 0);
+    useTool(2);
+    EXPECT_EQ(inkNear(overlay(), {200, 100}, 150), 0);
+    EXPECT_TRUE(path->isSelected());
+    EXPECT_TRUE(sameElements(pathOfGraphic(path), shape));
+  }
+  EXPECT_EQ(steps(), 0u);
+}
+
 // --- The add control point tool ------------------------------------------------------------
 
 class AddControlPointToolTest : public PathToolTest {
