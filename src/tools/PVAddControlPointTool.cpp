@@ -52,7 +52,7 @@ void PVAddControlPointTool::endTool()
 
 void PVAddControlPointTool::drawControlPointsInFocus(platform::GraphicsContext& context)
 {
-  overlay_.drawSelectionControlPoints(context, tmpGraphicsColor_);
+  overlay_.drawControlPoints(context, tmpGraphicsColor_);
 }
 
 void PVAddControlPointTool::mouseMoved(_ToolEngineEvent& event)

@@ -1,5 +1,7 @@
 #include "tools/PVControlPointOverlay.h"
 
+#include "tools/PVControlPointRaster.h"
+
 #include "canvas/OverlayDrawing.h"
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVFlippableView.h"
@@ -9,13 +11,15 @@
 
 #include "model/PVSelectionList.h"
 
-#include "geometry/PathDrawingAids.h"
 #include "geometry/PathHitTesting.h"
 #include "geometry/VectorFunctions.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicOwner.h"
 
+#include "platform/gui/Window.h"
 #include "platform/runtime/UndoManager.h"
+
+#include <cmath>
 
 using platform::BezierPath;
 using platform::Point;
@@ -138,29 +142,38 @@ bool PVControlPointOverlay::isStillEditable(const GraphicPtr& graphic) const
          isInSelection(graphic);
 }
 
-void PVControlPointOverlay::drawSelectionControlPoints(platform::GraphicsContext& context,
-                                                       const platform::Color& color, const PVGraphic* except) const
+void PVControlPointOverlay::drawControlPoints(platform::GraphicsContext& context, const platform::Color& color,
+                                              const BezierPath* workingPath, const PVGraphic* except) const
 {
+  if (!overlayView_)
+    return;
+  PVControlPointRaster raster = rasterForView();
+  const double size = screenPixels(kControlPointPixels);
+  if (workingPath)
+    raster.addPath(*workingPath, size);
   // Paths wholly outside the shown area are passed over: a large selection
   // is mostly off screen when zoomed in.
-  const platform::Rect shown = overlayView_ ? overlayView_->bounds() : hugeRect();
-  const double margin = screenPixels(kControlPointPixels);
+  const platform::Rect shown = overlayView_->bounds();
   for (const GraphicPtr& graphic : selectionScan(false)) {
     if (graphic.get() == except)
       continue;
     const BezierPath& path = *graphic->getPath();
-    if (!platform::intersectsRect(outsetRectCopy(path.controlPointBounds(), margin), shown))
-      continue;
-    drawPathControlPoints(context, path, color);
+    if (platform::intersectsRect(outsetRectCopy(path.controlPointBounds(), size), shown))
+      raster.addPath(path, size);
   }
+  context.saveGraphicsState();
+  context.setFillColor(color);
+  raster.draw(context);
+  context.restoreGraphicsState();
 }
 
-void PVControlPointOverlay::drawPathControlPoints(platform::GraphicsContext& context, const BezierPath& path,
-                                                  const platform::Color& color) const
+PVControlPointRaster PVControlPointOverlay::rasterForView() const
 {
-  context.setFillColor(color);
-  context.setStrokeColor(color);
-  drawControlPointsSize(path, context, screenPixels(kControlPointPixels));
+  const platform::Rect frame = overlayView_->frame();
+  const platform::gui::Window* window = overlayView_->window();
+  const double scale = window ? window->backingScaleFactor() : 1;
+  return PVControlPointRaster(overlayView_->bounds(), static_cast<int>(std::ceil(frame.width() * scale)),
+                              static_cast<int>(std::ceil(frame.height() * scale)));
 }
 
 void PVControlPointOverlay::clear() const

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class PVControlPointRaster;
 class PVFlippableView;
 class PVGraphic;
 class PVSelectionList;
@@ -76,17 +77,18 @@ public:
   bool isStillEditable(const GraphicPtr& graphic) const;
 
   // --- Drawing into an overlay focus the caller holds --------------------------
-  // Every graphic of the selection scan (locked ones too) but `except`.
-  void drawSelectionControlPoints(platform::GraphicsContext& context, const platform::Color& color,
-                                  const PVGraphic* except = nullptr) const;
-  void drawPathControlPoints(platform::GraphicsContext& context, const platform::BezierPath& path,
-                             const platform::Color& color) const;
+  // The control points of `workingPath` (when given) and of every graphic
+  // of the selection scan (locked ones too) but `except`, in `color`.
+  void drawControlPoints(platform::GraphicsContext& context, const platform::Color& color,
+                         const platform::BezierPath* workingPath = nullptr, const PVGraphic* except = nullptr) const;
 
   // Erases the overlay and shows it at once.
   void clear() const;
   PVFlippableView* view() const { return overlayView_; }
 
 private:
+  // A mask over the overlay's area at its device pixels.
+  PVControlPointRaster rasterForView() const;
   double screenPixels(double pixels) const;
 
   PVToolOwner* owner_ = nullptr;

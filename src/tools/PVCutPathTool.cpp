@@ -122,7 +122,7 @@ void PVCutPathTool::resumeTool()
 
 void PVCutPathTool::drawControlPointsInFocus(platform::GraphicsContext& context)
 {
-  overlay_.drawSelectionControlPoints(context, tmpGraphicsColor_);
+  overlay_.drawControlPoints(context, tmpGraphicsColor_);
 }
 
 void PVCutPathTool::drawControlPoints()

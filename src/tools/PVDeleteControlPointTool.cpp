@@ -61,7 +61,7 @@ void PVDeleteControlPointTool::endTool()
 
 void PVDeleteControlPointTool::drawControlPointsInFocus(platform::GraphicsContext& context)
 {
-  overlay_.drawSelectionControlPoints(context, PVSettingsHub::shared().tmpGraphicsColor());
+  overlay_.drawControlPoints(context, PVSettingsHub::shared().tmpGraphicsColor());
 }
 
 void PVDeleteControlPointTool::drawDeleteGlyph(Point at)

@@ -63,9 +63,7 @@ void PVPathEditingTool::redrawControlPoints()
 
 void PVPathEditingTool::drawControlPointsInFocus(platform::GraphicsContext& context)
 {
-  if (newPath_)
-    overlay_.drawPathControlPoints(context, *newPath_, tmpGraphicsColor_);
-  overlay_.drawSelectionControlPoints(context, tmpGraphicsColor_, activeGraphic_.get());
+  overlay_.drawControlPoints(context, tmpGraphicsColor_, newPath_ ? &*newPath_ : nullptr, activeGraphic_.get());
 }
 
 void PVPathEditingTool::drawGesturePreview(bool hairline)

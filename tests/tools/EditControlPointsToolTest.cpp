@@ -240,3 +240,16 @@ TEST_F(EditControlPointsToolTest, AClickOnAVertexAHandleOrASegmentRecordsNothing
   EXPECT_TRUE(path->isSelected());
   EXPECT_TRUE(heard.empty());
 }
+
+TEST_F(EditControlPointsToolTest, ALoneMoveWithNoSegmentIsNotMovableAndItsPressTakesNothing)
+{
+  const BezierPath stray = pathOf({M(50, 50), M(100, 100), L(200, 100)});
+  auto path = addPath(stray);
+  dragGesture({50, 50}, {80, 20});
+  EXPECT_TRUE(sameElements(pathOfGraphic(path), stray));
+  EXPECT_EQ(steps(), 0u);
+  EXPECT_TRUE(path->isSelected());
+  // The rest of the path still edits as usual.
+  dragGesture({200, 100}, {210, 120});
+  EXPECT_TRUE(sameElements(pathOfGraphic(path), pathOf({M(50, 50), M(100, 100), L(210, 120)})));
+}
