@@ -118,8 +118,7 @@ std::optional<PVControlPointOverlay::PathHit> PVControlPointOverlay::pickPath(Po
     if (!path)
       continue;
     PathHit hit;
-    if (!nearestPointOnPathTo(*path, point, tolerance, snapToEnds, tolerance, hit.segmentIndex, hit.point,
-                              hit.tValue))
+    if (!nearestPointOnPathTo(*path, point, tolerance, snapToEnds, tolerance, hit.segmentIndex, hit.point, hit.tValue))
       continue;
     hit.graphic = candidate->shared_from_this();
     hit.path = *path;

@@ -46,8 +46,7 @@ bool clipSegment(Point& a, Point& b, double x0, double y0, double x1, double y1)
 
 }  // namespace
 
-PVControlPointRaster::PVControlPointRaster(const platform::Rect& shown, int pixelsWide, int pixelsHigh)
-    : shown_(shown)
+PVControlPointRaster::PVControlPointRaster(const platform::Rect& shown, int pixelsWide, int pixelsHigh) : shown_(shown)
 {
   if (pixelsWide <= 0 || pixelsHigh <= 0 || !(shown.width() > 0) || !(shown.height() > 0))
     return;
@@ -72,8 +71,7 @@ void PVControlPointRaster::ink(int x, int y)
 bool PVControlPointRaster::isInked(int x, int y) const
 {
   return x >= 0 && y >= 0 && x < width_ && y < height_ &&
-         samples_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] ==
-             kInk;
+         samples_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] == kInk;
 }
 
 void PVControlPointRaster::addPath(const platform::BezierPath& path, double size)

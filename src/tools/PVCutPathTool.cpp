@@ -189,11 +189,11 @@ void PVCutPathTool::mouseUp(_ToolEngineEvent&)
   drawControlPoints();
 }
 
-bool PVCutPathTool::cutClosedPath(const PathHit& hit)
+void PVCutPathTool::cutClosedPath(const PathHit& hit)
 {
   BezierPath opened;
   if (!splitClosedPathAtSegment(hit.path, hit.segmentIndex, hit.tValue, opened))
-    return false;
+    return;
   const GraphicPtr graphic = hit.graphic;
   auto area = PVDamageArea::damageArea();
   undoer_->beginUndoGroupingWithUndoDamageArea(area);
@@ -233,14 +233,13 @@ bool PVCutPathTool::cutClosedPath(const PathHit& hit)
   undoer_->recordUndo([graphic] { graphic->setClosed(true); }, [graphic] { graphic->setClosed(false); });
   undoer_->endUndoGroupingWithRedoDamageArea(area);
   postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
-  return true;
 }
 
-bool PVCutPathTool::cutOpenPath(const PathHit& hit)
+void PVCutPathTool::cutOpenPath(const PathHit& hit)
 {
   std::optional<std::vector<GraphicPtr>> pieces = piecesOf(hit);
   if (!pieces)
-    return false;
+    return;
   const GraphicPtr graphic = hit.graphic;
   auto area = PVDamageArea::damageArea();
   if (graphic->requiresNewGraphicForPathChange()) {
@@ -254,7 +253,6 @@ bool PVCutPathTool::cutOpenPath(const PathHit& hit)
   replaceGraphicRecorded(*undoer_, selectionList_, graphic, *pieces);
   undoer_->endUndoGroupingWithRedoDamageArea(area);
   postDesignChanged(changeNotificationObject_, PVDesignChangeGraphicsChanged, area);
-  return true;
 }
 
 std::optional<std::vector<PVCutPathTool::GraphicPtr>> PVCutPathTool::piecesOf(const PathHit& hit)
@@ -272,9 +270,8 @@ std::optional<std::vector<PVCutPathTool::GraphicPtr>> PVCutPathTool::piecesOf(co
   return pieces;
 }
 
-std::optional<std::vector<PVCutPathTool::GraphicPtr>> PVCutPathTool::brushedPiecesOf(const PathHit& hit,
-                                                                                    const BezierPath& first,
-                                                                                    const BezierPath& second)
+std::optional<std::vector<PVCutPathTool::GraphicPtr>>
+PVCutPathTool::brushedPiecesOf(const PathHit& hit, const BezierPath& first, const BezierPath& second)
 {
   if (!toolContext_)
     return std::nullopt;

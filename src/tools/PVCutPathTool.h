@@ -58,8 +58,8 @@ private:
   void hover(platform::Point point);
   void drawControlPointsInFocus(platform::GraphicsContext& context);
   void drawDidCutGlyph(platform::Point at);
-  bool cutClosedPath(const PVControlPointOverlay::PathHit& hit);
-  bool cutOpenPath(const PVControlPointOverlay::PathHit& hit);
+  void cutClosedPath(const PVControlPointOverlay::PathHit& hit);
+  void cutOpenPath(const PVControlPointOverlay::PathHit& hit);
   // The two pieces of an open path: copies of the graphic, or for a brush
   // stroke new strokes; none when a piece would have no segment.
   std::optional<std::vector<GraphicPtr>> piecesOf(const PVControlPointOverlay::PathHit& hit);

@@ -131,8 +131,7 @@ void PVPathEditingTool::endGesture()
 
 // --- The commit ----------------------------------------------------------------------------
 
-void PVPathEditingTool::updateGraphic(const GraphicPtr& graphic, const BezierPath& path,
-                                      const std::string& actionName)
+void PVPathEditingTool::updateGraphic(const GraphicPtr& graphic, const BezierPath& path, const std::string& actionName)
 {
   const PVGraphicOwner* owner = graphic ? graphic->owner() : nullptr;
   if (!undoer_ || !owner || owner->positionOfGraphic(*graphic) == PVGraphicOwner::kNotFound)

@@ -106,10 +106,9 @@ TEST_F(CutPathToolTest, AFilledUnstrokedPathIsStrokedInItsFillAndUndoGivesBackFi
     std::shared_ptr<PVSpecialFill> gradient;
     platform::Color stroke;
   };
-  for (const Row& row :
-       {Row{"flat", orange, nullptr, orange},
-        Row{"gradient", std::nullopt, gradientWithStops({{0, 0, rgb(1, 0, 0)}, {1, 1, rgb(0, 0, 1)}}),
-            platform::Color::black()}}) {
+  for (const Row& row : {Row{"flat", orange, nullptr, orange},
+                         Row{"gradient", std::nullopt, gradientWithStops({{0, 0, rgb(1, 0, 0)}, {1, 1, rgb(0, 0, 1)}}),
+                             platform::Color::black()}}) {
     SCOPED_TRACE(row.fill);
     selection->clearList();
     auto square = filledSquare(row.colour, row.gradient, 2.5);
@@ -241,10 +240,9 @@ TEST_F(CutPathToolTest, CutsThatFindNothingOrWouldLeaveAPieceWithoutASegmentReco
   InstalledApplicator applicator;
   applicator.fake->paintsNothing = true;
   selection->clearList();
-  auto stroke = PVMultiPathBrushGraphic::make({BezierPath::withRect({100, 196, 200, 8})},
-                                              pathOf({M(100, 200), L(300, 200)}), std::nullopt,
-                                              platform::Color::deviceRGB(0, 0.5, 0), 0, 1, PVShadingRule::kConstant,
-                                              smoothBrush(), true);
+  auto stroke = PVMultiPathBrushGraphic::make(
+      {BezierPath::withRect({100, 196, 200, 8})}, pathOf({M(100, 200), L(300, 200)}), std::nullopt,
+      platform::Color::deviceRGB(0, 0.5, 0), 0, 1, PVShadingRule::kConstant, smoothBrush(), true);
   design.creationLayer()->addGraphic(stroke);
   selection->addGraphic(stroke);
   cutAt({200, 201});
@@ -281,9 +279,9 @@ TEST_F(CutPathToolTest, ADragMovesTheMarkAndTheReleaseCutsWhereItEnds)
 
 TEST_F(PathToolTest, EditsByAllFivePathToolsUndoToTheOriginalElementsAndRedoToTheFinalOnes)
 {
-  const BezierPath original = pathOf({M(100, 100), C({100, 155}, {145, 200}, {200, 200}),
-                                      C({255, 200}, {300, 155}, {300, 100}), C({300, 45}, {255, 0}, {200, 0}),
-                                      C({145, 0}, {100, 45}, {100, 100}), Z()});
+  const BezierPath original =
+      pathOf({M(100, 100), C({100, 155}, {145, 200}, {200, 200}), C({255, 200}, {300, 155}, {300, 100}),
+              C({300, 45}, {255, 0}, {200, 0}), C({145, 0}, {100, 45}, {100, 100}), Z()});
   auto path = addPath(original);
   const auto current = [&] { return pathOfGraphic(created().back()); };
 

@@ -56,10 +56,9 @@ TEST_F(EditControlPointsToolTest, HoveringShowsWhatAPressWouldGrab)
     platform::gui::Cursor cursor;
   };
   ASSERT_EQ(PVCursors::grabbedCurveCursor().shape(), Qt::BitmapCursor);
-  for (const Row& row : {Row{{151, 52}, PVCursors::grabbedCornerCursor()},
-                         Row{{52, 148}, PVCursors::grabbedCornerCursor()},
-                         Row{{200, 53}, PVCursors::grabbedCurveCursor()},
-                         Row{{200, 120}, platform::gui::Cursor::arrowCursor()}}) {
+  for (const Row& row :
+       {Row{{151, 52}, PVCursors::grabbedCornerCursor()}, Row{{52, 148}, PVCursors::grabbedCornerCursor()},
+        Row{{200, 53}, PVCursors::grabbedCurveCursor()}, Row{{200, 120}, platform::gui::Cursor::arrowCursor()}}) {
     SCOPED_TRACE(testing::Message() << row.at.x << ", " << row.at.y);
     hover(row.at);
     EXPECT_TRUE(canvas->currentCursor().isSameAs(row.cursor));
@@ -75,16 +74,16 @@ TEST_F(EditControlPointsToolTest, AVertexFollowsThePointerWithItsHandlesAndLands
   // While dragging, the working path follows the pointer itself.
   up({173, 117});
   // (23, 37) raw; the release puts the vertex on the grid at (170, 120).
-  EXPECT_TRUE(sameElements(pathOfGraphic(path),
-                           pathOf({M(50, 50), C({80, 50}, {140, 120}, {170, 120}), C({200, 120}, {200, 60}, {230, 50})}),
-                           1e-6));
+  EXPECT_TRUE(sameElements(
+      pathOfGraphic(path),
+      pathOf({M(50, 50), C({80, 50}, {140, 120}, {170, 120}), C({200, 120}, {200, 60}, {230, 50})}), 1e-6));
   EXPECT_EQ(lastStepName(), "Edit Control Point");
 }
 
 TEST_F(EditControlPointsToolTest, TheStartOfAClosedPathMovesWithTheLastVertexLyingOnIt)
 {
-  auto path = addPath(pathOf({M(50, 50), C({70, 20}, {130, 20}, {150, 50}), L(150, 150),
-                              C({120, 190}, {40, 120}, {50, 50}), Z()}));
+  auto path = addPath(
+      pathOf({M(50, 50), C({70, 20}, {130, 20}, {150, 50}), L(150, 150), C({120, 190}, {40, 120}, {50, 50}), Z()}));
   dragGesture({50, 50}, {60, 40});
   EXPECT_TRUE(sameElements(pathOfGraphic(path), pathOf({M(60, 40), C({80, 10}, {130, 20}, {150, 50}), L(150, 150),
                                                         C({120, 190}, {50, 110}, {60, 40}), Z()})));
@@ -121,8 +120,8 @@ TEST_F(EditControlPointsToolTest, KeepJoinAngleTurnsTheOppositeHandleByTheSameAn
 
 TEST_F(EditControlPointsToolTest, AStraightSegmentMovesParallelAndTheNeighbouringCurvesKeepTheirHandles)
 {
-  auto path = addPath(pathOf({M(50, 50), C({60, 100}, {100, 110}, {120, 100}), L(220, 100),
-                              C({240, 90}, {260, 60}, {280, 50})}));
+  auto path = addPath(
+      pathOf({M(50, 50), C({60, 100}, {100, 110}, {120, 100}), L(220, 100), C({240, 90}, {260, 60}, {280, 50})}));
   dragGesture({170, 100}, {180, 130});
   EXPECT_TRUE(sameElements(pathOfGraphic(path), pathOf({M(50, 50), C({60, 100}, {100, 110}, {130, 130}), L(230, 130),
                                                         C({240, 90}, {260, 60}, {280, 50})})));
@@ -132,8 +131,8 @@ TEST_F(EditControlPointsToolTest, TheClosingSegmentOfTheSecondSubpathMovesThatSu
 {
   auto path = addPath(pathOf({M(50, 50), L(150, 50), L(150, 100), Z(), M(200, 50), L(300, 50), L(300, 150), Z()}));
   dragGesture({250, 100}, {260, 90});
-  EXPECT_TRUE(sameElements(pathOfGraphic(path), pathOf({M(50, 50), L(150, 50), L(150, 100), Z(), M(210, 40),
-                                                        L(300, 50), L(310, 140), Z()})));
+  EXPECT_TRUE(sameElements(pathOfGraphic(path), pathOf({M(50, 50), L(150, 50), L(150, 100), Z(), M(210, 40), L(300, 50),
+                                                        L(310, 140), Z()})));
 }
 
 TEST_F(EditControlPointsToolTest, BendingPutsTheGrabbedPointOfTheCurveOnThePointer)

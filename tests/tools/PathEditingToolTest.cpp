@@ -348,12 +348,11 @@ TEST_F(AddControlPointToolTest, ADragFromALineAddsThreeVerticesAndPullsTheNewOne
   release({100, 80});
   // The halves became curves with handles at A + 2/3 (B - A) and
   // B + 1/3 (E - B), were halved, and B moved by (0, 30) with its handles.
-  EXPECT_TRUE(sameElements(pathOfGraphic(line),
-                           pathOf({M(50, 50), C({50, 50}, {175.0 / 3, 50}, {68.75, 50}),
-                                   C({475.0 / 6, 50}, {275.0 / 6 * 2, 80}, {100, 80}),
-                                   C({325.0 / 3, 80}, {725.0 / 6, 50}, {131.25, 50}),
-                                   C({425.0 / 3, 50}, {150, 50}, {150, 50})}),
-                           1e-9));
+  EXPECT_TRUE(sameElements(
+      pathOfGraphic(line),
+      pathOf({M(50, 50), C({50, 50}, {175.0 / 3, 50}, {68.75, 50}), C({475.0 / 6, 50}, {275.0 / 6 * 2, 80}, {100, 80}),
+              C({325.0 / 3, 80}, {725.0 / 6, 50}, {131.25, 50}), C({425.0 / 3, 50}, {150, 50}, {150, 50})}),
+      1e-9));
   EXPECT_EQ(steps(), 1u);
 }
 

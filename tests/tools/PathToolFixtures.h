@@ -69,8 +69,8 @@ inline std::string describe(const platform::BezierPath& path)
 }
 
 // Same kinds and points within `tolerance`.
-inline ::testing::AssertionResult sameElements(const platform::BezierPath& actual,
-                                               const platform::BezierPath& expected, double tolerance = 1e-9)
+inline ::testing::AssertionResult sameElements(const platform::BezierPath& actual, const platform::BezierPath& expected,
+                                               double tolerance = 1e-9)
 {
   bool same = actual.elementCount() == expected.elementCount();
   for (int i = 0; same && i < actual.elementCount(); ++i) {
@@ -78,13 +78,13 @@ inline ::testing::AssertionResult sameElements(const platform::BezierPath& actua
     const auto e = expected.element(i);
     same = a.kind == e.kind;
     for (int k = 0; same && k < platform::BezierPath::pointCount(a.kind); ++k)
-      same = std::abs(a.points[k].x - e.points[k].x) <= tolerance &&
-             std::abs(a.points[k].y - e.points[k].y) <= tolerance;
+      same =
+          std::abs(a.points[k].x - e.points[k].x) <= tolerance && std::abs(a.points[k].y - e.points[k].y) <= tolerance;
   }
   if (same)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\n  actual:   " << describe(actual) << "\n  expected: "
-                                       << describe(expected);
+  return ::testing::AssertionFailure() << "\n  actual:   " << describe(actual)
+                                       << "\n  expected: " << describe(expected);
 }
 
 // Every coordinate of the path is a finite number.
