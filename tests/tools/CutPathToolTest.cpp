@@ -263,6 +263,21 @@ TEST_F(CutPathToolTest, ASecondReleaseRightAfterACutDoesNothing)
   EXPECT_EQ(pauses.size(), 1u);
 }
 
+TEST_F(CutPathToolTest, AHoveredPathLockedOrDeselectedBeforeTheReleaseIsNotCut)
+{
+  auto line = addPath(pathOf({M(50, 50), L(150, 50), L(250, 50)}));
+  hover({100, 52});
+  line->setLocked(true);
+  release({100, 52});
+  line->setLocked(false);
+  hover({100, 52});
+  selection->clearList();
+  release({100, 52});
+  EXPECT_EQ(created().size(), 1u);
+  EXPECT_EQ(steps(), 0u);
+  EXPECT_TRUE(pauses.empty());
+}
+
 TEST_F(CutPathToolTest, ADragMovesTheMarkAndTheReleaseCutsWhereItEnds)
 {
   auto line = addPath(pathOf({M(50, 50), L(250, 50)}));
