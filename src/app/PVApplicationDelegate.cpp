@@ -19,6 +19,7 @@
 #include "platform/gui/RulerUnits.h"
 #include "platform/gui/Window.h"
 #include "tools/CreationTools.h"
+#include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -57,6 +58,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 void registerTools(PVApplicationDelegate&)
 {
   registerCreationTools();
+  registerPathTools();
 }
 
 void registerMillimetres(PVApplicationDelegate&)
