@@ -4,7 +4,6 @@
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVAlignmentGuidesEngine.h"
 #include "canvas/PVCanvasActions.h"
-#include "canvas/PVCombinedMoveAndPickTool.h"
 #include "canvas/PVCursors.h"
 #include "canvas/PVGraphicView.h"
 #include "canvas/PVGraphicsDocumentController.h"

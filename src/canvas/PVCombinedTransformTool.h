@@ -12,6 +12,7 @@
 // centre when the tool began) and redraws the box whenever the selection,
 // the undo history, the view or the drawing attributes change.
 
+#include "canvas/PVSelectionDragNotifications.h"
 #include "canvas/PVTool.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"

@@ -8,8 +8,12 @@
 #include "commands/PVGraphicViewCommandMaker.h"
 
 #include "canvas/PVCombinedTransformTool.h"
+#include "canvas/PVCursors.h"
 #include "canvas/PVHandleBox.h"
 #include "canvas/PVMeasuredAngle.h"
+#include "canvas/PVReadoutFormatter.h"
+#include "canvas/PVReadoutSprite.h"
+#include "canvas/PVReadoutSpriteView.h"
 
 #include "geometry/VectorFunctions.h"
 #include "model/PVDesignLayer.h"
@@ -133,6 +137,110 @@ protected:
 
   std::shared_ptr<PVPathGraphic> triangle;
 };
+
+TEST_F(TransformToolTest, ThePointerPicksTheGestureAndItsCursor)
+{
+  using K = PVCursors::Kind;
+  struct Case {
+    Point at;
+    K cursor;
+    int state;
+  };
+  // The box is (40, 40, 40, 40), the centre (60, 60).
+  const Case cases[] = {
+      {{40, 40}, K::DiagonalArrow2, PVCombinedTransformTool::kScaling},
+      {{80, 40}, K::DiagonalArrow1, PVCombinedTransformTool::kScaling},
+      {{80, 80}, K::DiagonalArrow2, PVCombinedTransformTool::kScaling},
+      {{40, 80}, K::DiagonalArrow1, PVCombinedTransformTool::kScaling},
+      {{60, 40}, K::VerticalArrow, PVCombinedTransformTool::kScaling},
+      {{80, 60}, K::HorizontalArrow, PVCombinedTransformTool::kScaling},
+      {{60, 80}, K::VerticalArrow, PVCombinedTransformTool::kScaling},
+      {{40, 60}, K::HorizontalArrow, PVCombinedTransformTool::kScaling},
+      {{61, 59}, K::GrabbedCorner, PVCombinedTransformTool::kMovingCenter},
+      {{50, 70}, K::Move, PVCombinedTransformTool::kMoving},
+      {{100, 100}, K::Rotate1, PVCombinedTransformTool::kRotating},
+      {{20, 100}, K::Rotate2, PVCombinedTransformTool::kRotating},
+      {{60, 20}, K::Rotate3, PVCombinedTransformTool::kRotating},
+      {{100, 20}, K::Rotate4, PVCombinedTransformTool::kRotating},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.at.x << ", " << c.at.y);
+    driver->move(inWindow(c.at));
+    EXPECT_TRUE(transformTool().toolCursor().isSameAs(PVCursors::cursor(c.cursor)));
+    press(c.at);
+    EXPECT_EQ(transformTool().toolState(), c.state);
+    release(c.at);
+    EXPECT_EQ(transformTool().toolState(), PVCombinedTransformTool::kIdle);
+  }
+  EXPECT_EQ(triangle->bbox(), Rect(40, 40, 40, 40)) << "clicks change nothing";
+  expectCanvasMatchesRedraw();
+}
+
+TEST_F(TransformToolTest, EachDragReadsOutWhatItChangesAndTellsThePanels)
+{
+  const PVReadoutFormatter& formatter = PVReadoutFormatter::sharedReadoutFormatter();
+  const auto dimension = [&formatter](double v) { return formatter.formattedDimensionFor(v).value_or(""); };
+  const auto readout = [this] { return engine->readoutSprite()->spriteView()->text(); };
+  std::vector<Rect> boxes;
+  std::vector<platform::Size> sizes;
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  const auto* sender = static_cast<const PVActiveCanvas*>(canvas);
+  auto movedOrScaled = center.addObserver(PVSelectionScaledOrMovedByDrag, sender, [&boxes](const auto& n) {
+    if (const Rect* r = n.template userInfoValue<Rect>(PVTransformedSelectionRectKey))
+      boxes.push_back(*r);
+  });
+  auto scaled = center.addObserver(PVScaleChanged, sender, [&sizes](const auto& n) {
+    const double* w = n.template userInfoValue<double>(PVScaleWidthKey);
+    const double* h = n.template userInfoValue<double>(PVScaleHeightKey);
+    if (w && h)
+      sizes.push_back({*w, *h});
+  });
+
+  press({60, 60});
+  drag({70, 75});
+  EXPECT_TRUE(engine->readoutSpriteVisible());
+  EXPECT_EQ(readout(), "Rotation Center\nX: " + dimension(70) + "\nY: " + dimension(75));
+  release({70, 75});
+  EXPECT_FALSE(engine->readoutSpriteVisible());
+  ASSERT_TRUE(history().undo());
+
+  press({50, 50});
+  drag({60, 55});
+  EXPECT_EQ(readout(), "Selection Center\nX: " + dimension(70) + "\nY: " + dimension(65));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), Rect(50, 45, 40, 40));
+  release({60, 55});
+  ASSERT_TRUE(history().undo());
+
+  press({80, 80});
+  drag({100, 90});
+  EXPECT_EQ(readout(), "Selection Size\nW: " + dimension(60) + "\nH: " + dimension(50));
+  EXPECT_EQ(boxes.back(), Rect(40, 40, 60, 50));
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(sizes.back(), (platform::Size{60, 50}));
+  release({100, 90});
+  ASSERT_TRUE(history().undo());
+
+  press({90, 60});
+  drag({60, 90});
+  EXPECT_EQ(readout(), "Angle: " + formatter.formattedAbsoluteValueAngleFor(kPi / 2));
+  release({60, 90});
+  expectCanvasMatchesRedraw();
+}
+
+TEST_F(TransformToolTest, ItsStepsStayInTheHistoryAfterTheToolEnds)
+{
+  gesture({60, 60}, {{65, 65}}, {70, 70});
+  gesture({50, 50}, {}, {60, 50});
+  engine->setTool(PVToolRegistry::kMoveAndPickTool);
+  ASSERT_TRUE(history().undo());
+  ASSERT_TRUE(history().undo());
+  EXPECT_EQ(triangle->bbox(), Rect(40, 40, 40, 40));
+  ASSERT_TRUE(history().redo());
+  EXPECT_EQ(triangle->bbox(), Rect(40, 40, 40, 40)) << "the centre's step moves no graphic";
+  useTransformTool();
+  EXPECT_EQ(transformTool().rotationCenter(), Point(60, 60)) << "a new tool starts at the selection's centre";
+}
 
 // --- Scaling -----------------------------------------------------------------------------
 
