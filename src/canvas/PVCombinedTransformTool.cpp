@@ -136,8 +136,11 @@ void PVCombinedTransformTool::endTool()
 {
   if (toolState_ != kIdle && toolEngine_)
     toolEngine_->hideReadoutSprite();
-  // A scale cut short keeps what it did: the graphics are where the user
-  // saw them last, and the step that would record it never comes.
+  // A scale cut short (the tool switched in the middle of it) would leave
+  // the graphics changed without a step to undo it: they go back to where
+  // the gesture found them, where the canvas still shows them.
+  if (toolState_ == kScaling && selectionList_)
+    selectionList_->xformMe(boxMapping(lastBbox_, initialBbox_), scaleXformType());
   toolState_ = kIdle;
   dragImage_.reset();
   handleBox_.reset();

@@ -207,6 +207,8 @@ TEST_F(TransformToolTest, EachDragReadsOutWhatItChangesAndTellsThePanels)
   press({50, 50});
   drag({60, 55});
   EXPECT_EQ(readout(), "Selection Center\nX: " + dimension(70) + "\nY: " + dimension(65));
+  EXPECT_NE(qAlpha(overlayAt({88, 47})), 0) << "the image follows the pointer";
+  EXPECT_EQ(qAlpha(overlayAt({42, 42})), 0);
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), Rect(50, 45, 40, 40));
   release({60, 55});
@@ -215,6 +217,8 @@ TEST_F(TransformToolTest, EachDragReadsOutWhatItChangesAndTellsThePanels)
   press({80, 80});
   drag({100, 90});
   EXPECT_EQ(readout(), "Selection Size\nW: " + dimension(60) + "\nH: " + dimension(50));
+  EXPECT_NE(qAlpha(overlayAt({85, 45})), 0) << "the scaled triangle, translucent";
+  EXPECT_EQ(qAlpha(overlayAt({50, 85})), 0);
   EXPECT_EQ(boxes.back(), Rect(40, 40, 60, 50));
   ASSERT_FALSE(sizes.empty());
   EXPECT_EQ(sizes.back(), (platform::Size{60, 50}));
@@ -224,12 +228,27 @@ TEST_F(TransformToolTest, EachDragReadsOutWhatItChangesAndTellsThePanels)
   press({90, 60});
   drag({60, 90});
   EXPECT_EQ(readout(), "Angle: " + formatter.formattedAbsoluteValueAngleFor(kPi / 2));
+  // The image of the triangle turned a quarter about (60, 60) has its
+  // right angle at (80, 40).
+  EXPECT_NE(qAlpha(overlayAt({75, 70})), 0);
+  EXPECT_EQ(qAlpha(overlayAt({45, 70})), 0);
   release({60, 90});
   expectCanvasMatchesRedraw();
 }
 
-TEST_F(TransformToolTest, ItsStepsStayInTheHistoryAfterTheToolEnds)
+TEST_F(TransformToolTest, ItsStepsStayInTheHistoryAfterTheToolEndsAndAScaleCutShortIsTakenBack)
 {
+  const std::vector<Point> before = pointsOf(*triangle);
+  press({80, 80});
+  drag({120, 120});
+  ASSERT_NE(pointsOf(*triangle), before);
+  engine->setTool(PVToolRegistry::kMoveAndPickTool);
+  release({120, 120});
+  EXPECT_EQ(pointsOf(*triangle), before);
+  EXPECT_FALSE(history().canUndo());
+  expectCanvasMatchesRedraw();
+  useTransformTool();
+
   gesture({60, 60}, {{65, 65}}, {70, 70});
   gesture({50, 50}, {}, {60, 50});
   engine->setTool(PVToolRegistry::kMoveAndPickTool);
