@@ -60,7 +60,6 @@ struct BenchCanvasScene {
       : document(&design, registry, &engine, undo, context.get()),
         window(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document)
   {
-    benchApplication();
     if (layers > 0)
       fillBenchPathDesign(design, registry, layers);
     PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
@@ -103,6 +102,8 @@ struct BenchCanvasScene {
       engine.mouseUp(e);
   }
 
+  // First: the window and its views need the application.
+  platform::gui::Application& application = benchApplication();
   std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
   BenchColorInfo colorInfo;
   PVDesign design{nullptr};

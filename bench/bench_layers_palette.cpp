@@ -88,3 +88,16 @@ void BM_UndoShowLayer(benchmark::State& state)
 BENCHMARK(BM_UndoShowLayer)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// For comparison: the whole canvas drawn anew with the layer shown.
+void BM_FullRedraw(benchmark::State& state)
+{
+  Scene& s = scene();
+  for (auto _ : state)
+    s.canvas->display();
+}
+BENCHMARK(BM_FullRedraw)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
