@@ -31,8 +31,8 @@ public:
 
 class BenchCanvasDocument : public PVCanvasDocument {
 public:
-  BenchCanvasDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry,
-                      PVCanvasToolEngine* engine, std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
+  BenchCanvasDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
+                      std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
       : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
   {
   }

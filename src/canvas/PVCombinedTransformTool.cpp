@@ -74,8 +74,7 @@ std::string formatted(double value)
 
 }  // namespace
 
-PVCombinedTransformTool::PVCombinedTransformTool()
-    : undoHandle_(std::make_shared<PVCombinedTransformTool*>(this))
+PVCombinedTransformTool::PVCombinedTransformTool() : undoHandle_(std::make_shared<PVCombinedTransformTool*>(this))
 {
   toolType_ = 8;
   toolName_ = "Combined Transform Tool";
@@ -430,8 +429,7 @@ void PVCombinedTransformTool::dragMove(const _ToolEngineEvent& event)
     }
   }
   lastMousePoint_ = current;
-  const Rect box(dragBox_.origin.x + moved.x, dragBox_.origin.y + moved.y, dragBox_.size.width,
-                 dragBox_.size.height);
+  const Rect box(dragBox_.origin.x + moved.x, dragBox_.origin.y + moved.y, dragBox_.size.width, dragBox_.size.height);
   platform::NotificationCenter::defaultCenter().post(PVSelectionScaledOrMovedByDrag,
                                                      dynamic_cast<const PVActiveCanvas*>(owner_),
                                                      {{PVTransformedSelectionRectKey, box}});
@@ -541,8 +539,8 @@ void PVCombinedTransformTool::dragRotate(const _ToolEngineEvent& event)
     return;
   // The image turns about the centre in its own pixels, then shrinks to
   // model units.
-  AffineTransform placement = rotationAbout({rotationCenter_.x * imageScale_, rotationCenter_.y * imageScale_}, sine,
-                                            cosine);
+  AffineTransform placement =
+      rotationAbout({rotationCenter_.x * imageScale_, rotationCenter_.y * imageScale_}, sine, cosine);
   placement.appendTransform(AffineTransform::scaling(1 / imageScale_, 1 / imageScale_));
   drawDragImage(placement);
   if (rotationCenterGlyph_)

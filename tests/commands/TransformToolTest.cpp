@@ -122,8 +122,7 @@ protected:
   }
   static bool allFinite(const std::vector<Point>& points)
   {
-    return std::all_of(points.begin(), points.end(),
-                       [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    return std::all_of(points.begin(), points.end(), [](Point p) { return std::isfinite(p.x) && std::isfinite(p.y); });
   }
 
   platform::UndoManager& history() { return *document.undo; }
