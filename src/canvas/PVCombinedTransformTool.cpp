@@ -304,7 +304,6 @@ void PVCombinedTransformTool::startScaling()
   }
   initialTotalBbox_ = selectionList_ ? selectionList_->totalBbox() : Rect();
   corners_ = cornersForHandle(dragBox_, activeHandle_);
-  initialMoveableCorner_ = corners_.moveable;
   currentMoveableCorner_ = corners_.moveable;
 }
 

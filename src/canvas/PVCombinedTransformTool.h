@@ -126,7 +126,6 @@ private:
   PVAlignmentGuideRect alignmentTestRect_;
   double aspectRatio_ = 0;
   Corners corners_;
-  platform::Point initialMoveableCorner_;
   platform::Point currentMoveableCorner_;
   platform::Point initialUnsnappedMousePoint_;
   platform::Point lastMousePoint_;
