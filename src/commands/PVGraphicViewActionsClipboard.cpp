@@ -10,6 +10,7 @@
 // nothing leaves no step behind.
 #include "commands/PVClipboardServices.h"
 #include "commands/PVCommandStep.h"
+#include "commands/PVCopiedForms.h"
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVPasteboardTypes.h"
 #include "commands/PVPastedGraphicsReader.h"
@@ -20,14 +21,10 @@
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 
-#include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
 
-#include "geometry/VectorFunctions.h"
-
 #include "platform/gui/Pasteboard.h"
-#include "platform/images/TIFFEncoder.h"
 #include "platform/pdf/PDFDocument.h"
 
 using platform::PlistArray;
@@ -40,66 +37,6 @@ namespace {
 
 // Each paste of the same clipboard lands this much further up and right.
 constexpr double kPasteOffset = 9;
-// The copied PDF's page is the selection's total box grown by this factor
-// about its centre, so that antialiased edges are not cut.
-constexpr double kCopiedPDFMargin = 1.05;
-
-// The graphics' own dictionaries: unlocked copies in plain colours, so that
-// any document can read them without this one's colour table.
-PlistDictionary graphicObjectsEntry(const PVSelectionList& selection)
-{
-  PlistArray entries;
-  entries.reserve(static_cast<std::size_t>(selection.count()));
-  for (const std::shared_ptr<PVGraphic>& graphic : selection.graphics()) {
-    const std::shared_ptr<PVGraphic> copy = graphic->copyMe();
-    // A kind that cannot copy answers itself, which must stay as it is.
-    if (!copy || copy == graphic)
-      continue;
-    copy->setLocked(false);
-    copy->convertToNonColorway();
-    PVContextInfo context;
-    entries.emplace_back(copy->propertyListRepresentation(context));
-  }
-  const platform::Point origin = selection.bbox().origin;
-  return PlistDictionary{{PVPboardGraphicObjectsArrayKey, std::move(entries)},
-                         {PVPboardXPositionKey, origin.x},
-                         {PVPboardYPositionKey, origin.y}};
-}
-
-// The selection as it looks on screen, for programs that take pictures.
-std::optional<PlistData> selectionTIFF(const PVSelectionList& selection, PVGraphicView& canvas)
-{
-  const std::optional<PVListDragImage> image =
-      selection.screenResImageForSelectionInView(canvas.displayListView(), PVDrawingContext::currentOptions());
-  const platform::Bitmap* bitmap = image ? image->image.firstBitmap() : nullptr;
-  if (!bitmap)
-    return std::nullopt;
-  platform::Result<std::vector<std::uint8_t>> tiff = platform::encodeTIFF(*bitmap);
-  if (!tiff)
-    return std::nullopt;
-  return std::move(*tiff);
-}
-
-// The selected graphics alone as vectors: no background, highlight or page
-// outline, shadows at real size. The switches are put back as they were
-// found, so a copy made while something else draws changes nothing for it.
-std::optional<PlistData> selectionPDF(const PVSelectionList& selection, PVGraphicView& canvas)
-{
-  PVClipboardServices* services = PVClipboardServices::installed();
-  if (!services)
-    return std::nullopt;
-  const PVDrawOptions found = PVDrawingContext::currentOptions();
-  PVDrawingContext::setSuppressBackground(true);
-  PVDrawingContext::setSuppressHilite(true);
-  PVDrawingContext::setSuppressPageBounds(true);
-  PVDrawingContext::setSelectedOnly(true);
-  PVDrawingContext::setShadowScaleFactor(1);
-  std::optional<PlistData> pdf =
-      services->pdfDataInRect(rectScaledAboutCenter(selection.totalBbox(), kCopiedPDFMargin), canvas);
-  PVDrawingContext::setOptions(found);
-  return pdf;
-}
-
 // A file list holds paths; anything else in it is skipped.
 std::vector<std::string> pastedPaths(const Pasteboard& pasteboard)
 {
@@ -165,13 +102,13 @@ void PVGraphicViewActions::performMenuCopy()
   if (const std::shared_ptr<PVColorwayManager> table = owningView_.colorwayManager())
     table->setCurrentColorway(owningView_.currentColorway());
   Pasteboard& pasteboard = Pasteboard::general();
-  const PlistDictionary objects = graphicObjectsEntry(*selectionList_);
+  const PlistDictionary objects = PVCopiedForms::graphicObjects(*selectionList_);
   pasteboard.declareTypes(
       {platform::gui::kPDFPboardType, PVGraphicObjectsPboardType, platform::gui::kTIFFPboardType});
   pasteboard.setPropertyList(PlistValue(objects), PVGraphicObjectsPboardType);
-  if (std::optional<PlistData> tiff = selectionTIFF(*selectionList_, owningView_))
+  if (std::optional<PlistData> tiff = PVCopiedForms::tiff(*selectionList_, owningView_))
     pasteboard.setData(*tiff, platform::gui::kTIFFPboardType);
-  if (std::optional<PlistData> pdf = selectionPDF(*selectionList_, owningView_))
+  if (std::optional<PlistData> pdf = PVCopiedForms::pdf(*selectionList_, owningView_))
     pasteboard.setData(*pdf, platform::gui::kPDFPboardType);
 }
 

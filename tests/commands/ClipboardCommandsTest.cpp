@@ -361,6 +361,12 @@ TEST_F(ClipboardTest, UntrustedClipboardContentPastesOnlyWhatIsValid)
                          PlistDictionary{{"no kind", true}}, valid}}});
        },
        1},
+      {"a huge array of junk",
+       [&] {
+         return objects(PlistDictionary{
+             {PVPboardGraphicObjectsArrayKey, PlistArray(300000, PlistValue(std::int64_t{7}))}});
+       },
+       0},
       {"the entry is no dictionary", [&] { return objects(PlistArray{valid}); }, 0},
       {"the array is a dictionary",
        [&] { return objects(PlistDictionary{{PVPboardGraphicObjectsArrayKey, PlistDictionary{}}}); }, 0},
@@ -428,6 +434,10 @@ TEST_F(ClipboardTest, CopiedPDFHoldsTheSelectionAloneOnAPageOfItsTotalBoxAndLeav
   auto cover = PVPathGraphic::make(filledRect({80, 45, 20, 20}, platform::Color::deviceRGB(1, 0, 0)));
   layer(2).addGraphic(cover);
   select({chosen});
+  // A screen aid: it stays out of the copy.
+  grid.setGridColor(platform::Color::deviceRGB(0, 0, 0));
+  grid.setHorizontalSpacing(10);
+  grid.setDrawOver(true);
   PVDrawingContext::setDrawingToBitmap(true);
   PVDrawingContext::setShadowScaleFactor(3);
   const PVDrawOptions before = PVDrawingContext::currentOptions();
@@ -446,9 +456,14 @@ TEST_F(ClipboardTest, CopiedPDFHoldsTheSelectionAloneOnAPageOfItsTotalBoxAndLeav
   EXPECT_EQ(text.find("/Image"), std::string::npos) << "the drawing stays vectors";
 
   const pixeltest::Pixels pixels = pdffixtures::popplerRendering(*pdf, 105, 52);
-  // No background and no selection handles around the box.
-  for (const auto& [x, y] : {std::pair{0, 0}, {104, 0}, {0, 51}, {104, 51}})
-    EXPECT_EQ(pixels.at(x, y)[3], 0) << x << ", " << y;
+  // No background, grid or selection handles around the box, which lies
+  // 2.5 points in from the sides and 1.25 from the top.
+  int covered = 0;
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x)
+      if ((x < 2 || x > 102 || y < 1) && pixels.at(x, y)[3] > 0)
+        ++covered;
+  EXPECT_EQ(covered, 0);
   // The selected fill, where the unselected graphic lies over it.
   const std::array<int, 4> centre = pixels.at(52, 26);
   EXPECT_NEAR(centre[0], 51, 2);
