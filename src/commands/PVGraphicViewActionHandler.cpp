@@ -102,6 +102,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"cut:", ActionTable::member(&H::cut)},
           {"copy:", ActionTable::member(&H::copy)},
           {"paste:", ActionTable::member(&H::paste)},
+          {"closePath:", ActionTable::member(&H::closePath)},
+          {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;
 }
