@@ -101,6 +101,10 @@ public:
   void removeSoftEdges(platform::gui::ActionSender* sender);
   void changeLineJoinStyle(platform::gui::ActionSender* sender);
   void changeLineCapStyle(platform::gui::ActionSender* sender);
+  // Cut, copy and paste through the clipboard.
+  void cut(platform::gui::ActionSender* sender);
+  void copy(platform::gui::ActionSender* sender);
+  void paste(platform::gui::ActionSender* sender);
 
   // --- Path actions ---------------------------------------------------------------------------
   // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies
