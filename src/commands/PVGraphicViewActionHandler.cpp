@@ -99,6 +99,21 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
           {"distributeObjects:", ActionTable::member(&H::distributeObjects)},
           {"alignObjects:", ActionTable::member(&H::alignObjects)},
+          {"addStroke:", ActionTable::member(&H::addStroke)},
+          {"removeStroke:", ActionTable::member(&H::removeStroke)},
+          {"addFill:", ActionTable::member(&H::addFill)},
+          {"removeFill:", ActionTable::member(&H::removeFill)},
+          {"changeLineWidth:", ActionTable::member(&H::changeLineWidth)},
+          {"addSoftEdges:", ActionTable::member(&H::addSoftEdges)},
+          {"removeSoftEdges:", ActionTable::member(&H::removeSoftEdges)},
+          {"changeLineJoinStyle:", ActionTable::member(&H::changeLineJoinStyle)},
+          {"changeLineCapStyle:", ActionTable::member(&H::changeLineCapStyle)},
+          {"cut:", ActionTable::member(&H::cut)},
+          {"copy:", ActionTable::member(&H::copy)},
+          {"paste:", ActionTable::member(&H::paste)},
+          {"closePath:", ActionTable::member(&H::closePath)},
+          {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;
 }
@@ -274,6 +289,24 @@ void PVGraphicViewActionHandler::alignObjects(ActionSender* sender)
   if (tag < kPVAlignCentersTag || tag > kPVAlignHorizontalCenterTag)
     return;
   a->alignSelectedObjectsWithAlignType(kAlignTypeOfTag[static_cast<std::size_t>(tag - kPVAlignCentersTag)]);
+}
+
+void PVGraphicViewActionHandler::cut(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCut();
+}
+
+void PVGraphicViewActionHandler::copy(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCopy();
+}
+
+void PVGraphicViewActionHandler::paste(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuPaste();
 }
 
 // --- Picks --------------------------------------------------------------------------------------

@@ -89,6 +89,34 @@ public:
   void makeSameSize(platform::gui::ActionSender* sender);
   void distributeObjects(platform::gui::ActionSender* sender);
   void alignObjects(platform::gui::ActionSender* sender);
+  // Attributes: fill and stroke from the tool context's colours or none,
+  // the context's line width, soft edges on or off, and the join or cap
+  // style that is the sender's tag.
+  void addStroke(platform::gui::ActionSender* sender);
+  void removeStroke(platform::gui::ActionSender* sender);
+  void addFill(platform::gui::ActionSender* sender);
+  void removeFill(platform::gui::ActionSender* sender);
+  void changeLineWidth(platform::gui::ActionSender* sender);
+  void addSoftEdges(platform::gui::ActionSender* sender);
+  void removeSoftEdges(platform::gui::ActionSender* sender);
+  void changeLineJoinStyle(platform::gui::ActionSender* sender);
+  void changeLineCapStyle(platform::gui::ActionSender* sender);
+  // Cut, copy and paste through the clipboard.
+  void cut(platform::gui::ActionSender* sender);
+  void copy(platform::gui::ActionSender* sender);
+  void paste(platform::gui::ActionSender* sender);
+
+  // --- Path actions ---------------------------------------------------------------------------
+  // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies
+  // inside the cutter; the filter takes the innermost graphic clicked and
+  // only a closed plain path graphic.
+  static constexpr char kKeepWhere[] = "PVKeepWhere";
+  static constexpr std::int64_t kCookieCutterPickFilter = 14;
+  void closePath(platform::gui::ActionSender* sender);
+  void joinPaths(platform::gui::ActionSender* sender);
+  // Picks the cutter, then cuts the selection with it (tag 1140 keeps the inside).
+  void cookieCutter(platform::gui::ActionSender* sender);
+  void actionHandlerCookieCutWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
 
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;

@@ -31,6 +31,11 @@
 #include <string>
 #include <vector>
 
+namespace platform::gui {
+class Pasteboard;
+}
+
+class PVCoalescedAttributeChanges;
 class PVCommandStep;
 class PVDesign;
 class PVDesignLayer;
@@ -141,9 +146,64 @@ public:
   static int compareGraphicsByHorizontalCenter(const PVGraphic& a, const PVGraphic& b);
   static int compareGraphicsByVerticalCenter(const PVGraphic& a, const PVGraphic& b);
 
+  // --- Path operations -------------------------------------------------------------------------
+  // Clips every unlocked selected graphic but `cutter` with the cutter's
+  // outline, keeping what lies inside it or outside it; one clip more per
+  // graphic and call. Nothing without a cutter path.
+  void cookieCutSelectedWith(const GraphicPtr& cutter, bool keepInside);
+  // Closes the open paths of the selection, group and text members too.
+  void closePathSelectedObjects();
+  // Joins open path graphics whose ends meet into new unselected paths (see
+  // PVPathJoiner); the joined ones are deleted. Refused with the mixed
+  // selection alert for graphics of several layers.
+  void joinSelectedPaths();
+
   // --- Guidelines and arrow keys --------------------------------------------------------------
   void convertSelectedToGuideline();
   void handleArrowKeys(char32_t character) override;
+
+  // --- Attributes ---------------------------------------------------------------------------
+  // Live changes from continuous controls and the menus: they change and
+  // redraw at once and record one undo step per gesture, once the run loop
+  // is idle with no button held (while postsCoalescedUndos is on).
+  void setShadowSelectedObjects();
+  void changeLineWidthSelectedObjects();
+  void changeAlphaSelectedObjects();
+  void changeFillSelectedObjects(const PVFillArgument& fill);
+  void changeStrokeSelectedObjects(const std::optional<platform::Color>& color);
+  // The live changes' state, for callers that wait for a gesture's step.
+  const PVCoalescedAttributeChanges& coalescedAttributeChanges() { return coalescedAttributes(); }
+  // One undo step per call, named after the attribute.
+  void changeLineJoinStyleSelectedObjects(std::uint64_t join);
+  void changeLineCapStyleSelectedObjects(std::uint64_t cap);
+  void changeStartArrowNameSelectedObjects();
+  void changeEndArrowNameSelectedObjects();
+  void changeLineDashNameSelectedObjects();
+  void setSoftEdgesSelectedObjects(bool on);
+  void setBlendModeSelectedObjects(std::int32_t mode);
+  // The same inside the caller's undo group (see PVCanvasActions).
+  void _setShadowSelectedObjects(PVDamageArea& area) override;
+  void _changeLineWidthSelectedObjects(PVDamageArea& area) override;
+  void _changeAlphaSelectedObjects(PVDamageArea& area) override;
+  void _changeFillSelectedObjects(const PVFillArgument& fill, PVDamageArea& area) override;
+  void _changeStrokeSelectedObjects(const std::optional<platform::Color>& color, PVDamageArea& area) override;
+  void _changeLineJoinStyleSelectedObjects(std::uint64_t join, PVDamageArea& area) override;
+  void _changeLineCapStyleSelectedObjects(std::uint64_t cap, PVDamageArea& area) override;
+  void _changeStartArrowNameSelectedObjects(PVDamageArea& area) override;
+  void _changeEndArrowNameSelectedObjects(PVDamageArea& area) override;
+  void _changeLineDashNameSelectedObjects(PVDamageArea& area) override;
+  void _setSoftEdgesSelectedObjects(bool on, PVDamageArea& area) override;
+  void _setBlendModeSelectedObjects(std::int32_t mode, PVDamageArea& area) override;
+
+  // --- Cut, copy and paste ------------------------------------------------------------------
+  // Writes the selection to the clipboard as PDF, graphic objects and TIFF.
+  void performMenuCopy();
+  // Copies, then deletes the selection as the step "Cut".
+  void performMenuCut();
+  // Adds the clipboard's graphics, or images made from it, to the creation
+  // layer, each paste of the same content further up and to the right.
+  // Nothing when the creation layer is hidden or locked.
+  void performMenuPaste();
 
 private:
   PVUndoer* undoer() const;
@@ -159,6 +219,12 @@ private:
   bool isEligibleForSelection(const PVGraphic& graphic, bool allowPickingLocked) const;
   void showNudgeGuides();
   void clearNudgeGuides();
+  // Cut, copy and paste.
+  bool pasteGraphicObjects(const platform::gui::Pasteboard& pasteboard);
+  void pasteImages(const platform::gui::Pasteboard& pasteboard);
+  // Adds them to the creation layer in one step, `offsetEach` moving every
+  // one a paste offset further than the one before.
+  void addPastedGraphics(const std::vector<GraphicPtr>& graphics, const std::string& undoName, bool offsetEach);
 
   PVGraphicView& owningView_;
   platform::RunLoop& runLoop_;
@@ -171,4 +237,7 @@ private:
   bool guidesShown_ = false;
   // Undo entries that call this object hold it weakly through this.
   std::shared_ptr<PVGraphicViewActions*> self_;
+  // Made at the first attribute change.
+  PVCoalescedAttributeChanges& coalescedAttributes();
+  std::unique_ptr<PVCoalescedAttributeChanges> coalescedAttributes_;
 };
