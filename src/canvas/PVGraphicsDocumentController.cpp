@@ -177,6 +177,8 @@ public:
   platform::BezierPath pageMarginsPath() const override { return owner_.pageMarginsPath(); }
   PVToolContext* toolContext() const override { return owner_.toolContext_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return owner_.toolEngine_.get(); }
+  void decrementChangeCountBy(std::int64_t n) override { owner_.decrementChangeCountBy(n); }
+  void setSkipOneChangeCountIncrement() override { owner_.setSkipOneChangeCountIncrement(); }
 
 private:
   PVGraphicsDocumentController& owner_;
