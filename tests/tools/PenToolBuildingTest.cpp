@@ -133,5 +133,453 @@ TEST_F(PenToolTest, EveryPressDragAndReleaseByStateAndSegmentKind)
   EXPECT_EQ(created()[1]->getPath()->elementCount(), 2);
 }
 
+
+TEST_F(PenToolTest, ANewCurveTurnsThePreviousCurvesSecondHandleOppositeItsFirst)
+{
+  struct Case {
+    const char* name;
+    bool smoothJoin;
+    bool equalWings;
+    bool afterLine;
+    Point expected;  // the previous segment's second handle, or its end for a line
+  };
+  // The join is at (200, 100); the previous second handle (180, 160) is
+  // sqrt(4000) long; the new first handle is dragged to (240, 100), 40 long.
+  const double own = std::sqrt(4000.0);
+  const Case cases[] = {
+      {"own length", true, false, false, {200 - own, 100}},
+      {"equal wings: the new handle's length", true, true, false, {160, 100}},
+      {"smooth join off", false, false, false, {180, 160}},
+      {"after a line nothing turns", true, false, true, {200, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    option(PVToolInfoSmoothJoin, c.smoothJoin);
+    option(PVToolInfoEqualWings, c.equalWings);
+    nextSegment(c.afterLine ? 0 : 1);
+    click({100, 100});
+    if (c.afterLine)
+      line({200, 100});
+    else
+      curve({120, 150}, {180, 160}, {200, 100});
+    nextSegment(1);
+    down({230, 110});
+    dragTo({240, 100});
+    const Point got = c.afterLine ? endOf(1) : point(1, 1);
+    EXPECT_NEAR(got.x, c.expected.x, 1e-9);
+    EXPECT_NEAR(got.y, c.expected.y, 1e-9);
+    up({240, 100});
+    EXPECT_EQ(pen()->toolState(), State::PlacingSecondHandle);
+    chooseTool(2);
+    chooseTool(31);
+  }
+
+  // The path's first curve has no curve before it: its first handle is
+  // placed and nothing else moves.
+  option(PVToolInfoSmoothJoin, true);
+  nextSegment(1);
+  click({100, 100});
+  press({130, 140}, {140, 150});
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(endOf(0), Point(100, 100));
+  EXPECT_EQ(pen()->interiorCP0(), Point(140, 150));
+}
+
+TEST_F(PenToolTest, UndoWhileBuildingTakesBackSinglePointsAndHandles)
+{
+  const std::int64_t start = document->pvChangeCount();
+  const auto undo = [this] {
+    platform::EventScope scope;
+    return history().undo();
+  };
+  const auto redo = [this] {
+    platform::EventScope scope;
+    return history().redo();
+  };
+
+  click({100, 100});
+  curve({120, 150}, {180, 160}, {200, 100});
+  ASSERT_EQ(elements(), 2);
+  EXPECT_EQ(document->pvChangeCount(), start + 4);
+  ASSERT_TRUE(undo());
+  // The curve is gone; its handles wait again for the end.
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(pen()->toolState(), State::PlacingCurveEnd);
+  EXPECT_EQ(pen()->drawCurrentInteriorCP(), 2);
+  EXPECT_EQ(pen()->interiorCP0(), Point(120, 150));
+  EXPECT_EQ(pen()->interiorCP1(), Point(180, 160));
+  EXPECT_EQ(pen()->previousSegmentEnd(), Point(100, 100));
+  EXPECT_EQ(document->pvChangeCount(), start + 3);
+  click({210, 90});
+  ASSERT_EQ(elements(), 2);
+  EXPECT_EQ(endOf(1), Point(210, 90));
+  EXPECT_EQ(point(1, 0), Point(120, 150));
+  EXPECT_EQ(pen()->toolState(), State::SegmentDone);
+  chooseTool(2);
+  chooseTool(31);
+  const std::int64_t beforePath = document->pvChangeCount();
+  ASSERT_EQ(created().size(), 1u);
+
+  // The first point.
+  nextSegment(0);
+  click({300, 300});
+  EXPECT_EQ(pen()->toolState(), State::PlacingLineEnd);
+  ASSERT_TRUE(undo());
+  EXPECT_EQ(pen()->toolState(), State::NoPath);
+  EXPECT_FALSE(pen()->currentPath());
+  EXPECT_EQ(document->pvChangeCount(), beforePath);
+  ASSERT_TRUE(redo());
+  EXPECT_EQ(pen()->toolState(), State::SegmentDone);
+  EXPECT_EQ(elements(), 1);
+  EXPECT_EQ(pen()->firstPoint(), Point(300, 300));
+  nextSegment(1);
+  down({350, 300});
+  EXPECT_EQ(pen()->toolState(), State::PlacingFirstHandle) << "the press reads the segment kind";
+  up({350, 300});
+  // Redone, undone and redone steps are all taken back at the end.
+  chooseTool(2);
+  EXPECT_EQ(created().size(), 1u);
+  EXPECT_EQ(document->pvChangeCount(), beforePath);
+  EXPECT_EQ(history().undoStepCount(), 1u);
+}
+
+TEST_F(PenToolTest, ClosingACurvedPathLeavesOneCreatePathStepEndingOnTheFirstPointWithSmoothHandles)
+{
+  context().setClosed(true);
+  const std::int64_t start = document->pvChangeCount();
+  const Point a{100, 100};
+  click(a);
+  curve({100, 160}, {200, 160}, {200, 100});
+  nextSegment(1);
+  click({200, 40});
+  click({100, 40});
+  down({130, 70});
+  dragTo({103, 102});
+  EXPECT_EQ(pen()->toolState(), State::PlacingCurveEnd);
+  up({103, 102});
+
+  EXPECT_EQ(pen()->toolState(), State::NoPath);
+  ASSERT_EQ(created().size(), 1u);
+  EXPECT_EQ(history().undoStepCount(), 1u);
+  EXPECT_EQ(history().undoActionName(), "Create Path");
+  EXPECT_EQ(document->pvChangeCount(), start + 1);
+  EXPECT_TRUE(created()[0]->isClosed());
+  const platform::BezierPath& made = *created()[0]->getPath();
+  ASSERT_EQ(made.elementCount(), 4);
+  EXPECT_EQ(made.elementAtIndex(3), platform::PathElement::ClosePath);
+  EXPECT_EQ(getEndControlPointAtIndex(made, 2), a) << "exactly on the first point";
+  // The handles on either side of the first point lie on one line through it.
+  const Point before = getControlPointNumber(made, 1, 2);
+  const Point after = getControlPointNumber(made, 0, 1);
+  const Point u{before.x - a.x, before.y - a.y};
+  const Point v{after.x - a.x, after.y - a.y};
+  EXPECT_NEAR(u.x * v.y - u.y * v.x, 0, 1e-9);
+  EXPECT_LT(u.x * v.x + u.y * v.y, 0);
+
+  {
+    platform::EventScope scope;
+    ASSERT_TRUE(history().undo());
+  }
+  EXPECT_TRUE(created().empty());
+  EXPECT_EQ(document->pvChangeCount(), start);
+  {
+    platform::EventScope scope;
+    ASSERT_TRUE(history().redo());
+  }
+  ASSERT_EQ(created().size(), 1u);
+  EXPECT_EQ(*created()[0]->getPath(), made);
+}
+
+TEST_F(PenToolTest, ASegmentEndClosesWithinHalfTheToleranceAtAnyZoomAndOnlyInClosedMode)
+{
+  struct Case {
+    const char* name;
+    bool closed;
+    double magnification;
+    Point offset;  // of the release from the first point
+    bool closes;
+  };
+  const Case cases[] = {
+      {"(5, 5) at 100 %", true, 1, {5, 5}, true},
+      {"(5.01, 0) at 100 %", true, 1, {5.01, 0}, false},
+      {"(-5, -5) at 100 %", true, 1, {-5, -5}, true},
+      {"(2.5, 2.5) at 200 %", true, 2, {2.5, 2.5}, true},
+      {"(2.51, 0) at 200 %", true, 2, {2.51, 0}, false},
+      {"on the first point in open mode", false, 1, {0, 0}, false},
+  };
+  const Point a{100, 100};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context().setClosed(c.closed);
+    canvas->zoomViewByFactor(c.magnification / canvas->magnification(), false);
+    EXPECT_DOUBLE_EQ(pen()->closeTol(), 10 / c.magnification);
+    const std::size_t made = created().size();
+    nextSegment(0);
+    direct(&PVTool::mouseDown, a);
+    direct(&PVTool::mouseUp, a);
+    direct(&PVTool::mouseDown, {200, 100});
+    direct(&PVTool::mouseUp, {200, 100});
+    direct(&PVTool::mouseDown, {200, 200});
+    const Point end{a.x + c.offset.x, a.y + c.offset.y};
+    direct(&PVTool::mouseDragged, end);
+    direct(&PVTool::mouseUp, end);
+    if (c.closes) {
+      EXPECT_EQ(pen()->toolState(), State::NoPath);
+      ASSERT_EQ(created().size(), made + 1);
+      EXPECT_TRUE(created().back()->isClosed());
+      EXPECT_EQ(getEndControlPointAtIndex(*created().back()->getPath(), 2), a);
+    } else {
+      EXPECT_EQ(pen()->toolState(), State::SegmentDone);
+      EXPECT_EQ(created().size(), made);
+      EXPECT_EQ(elements(), 3);
+      EXPECT_EQ(endOf(2), end);
+    }
+    chooseTool(2);
+    chooseTool(31);
+    if (!c.closes) {
+      ASSERT_EQ(created().size(), made + 1);
+      EXPECT_EQ(created().back()->isClosed(), c.closed) << "finished as the mode says";
+    }
+  }
+}
+
+TEST_F(PenToolTest, TheClosingMarkerShowsOnlyInClosedModeWithinHalfTheTolerance)
+{
+  struct Case {
+    const char* name;
+    bool closed;
+    Point dragTo;
+    bool shown;
+  };
+  const Point a{200, 200};
+  const Case cases[] = {
+      {"closed, within", true, {203, 201}, true},
+      {"closed, outside", true, {220, 230}, false},
+      {"open, within", false, {203, 201}, false},
+  };
+  const QImage canvasOnly = screen();
+  // Left of the first point, where only the marker's circle passes.
+  const platform::Rect ring(a.x - 7, a.y - 1.5, 4, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context().setClosed(c.closed);
+    nextSegment(0);
+    click(a);
+    click({300, 200});
+    down({300, 300});
+    dragTo(c.dragTo);
+    const int marked = differingPixels(canvasOnly, screen(), ring);
+    if (c.shown)
+      EXPECT_GT(marked, 0);
+    else
+      EXPECT_EQ(marked, 0);
+    up(c.dragTo);
+    EXPECT_EQ(differingPixels(canvasOnly, screen(), ring), 0) << "the release clears it";
+    chooseTool(2);
+    chooseTool(31);
+    // Back to a canvas without paths for the next case.
+    {
+      platform::EventScope scope;
+      while (history().canUndo())
+        history().undo();
+    }
+  }
+}
+
+TEST_F(PenToolTest, EndingThePenEarlyLeavesNoBuildingStepsAndACorrectChangeCount)
+{
+  struct Case {
+    const char* name;
+    std::function<void(PenToolTest&)> build;
+    std::size_t paths;  // made by the end
+  };
+  const Case cases[] = {
+      {"a click", [](PenToolTest& t) { t.click({100, 100}); }, 0},
+      {"a click, then the point clicked again",
+       [](PenToolTest& t) {
+         t.click({100, 100});
+         t.click({100, 100});
+       },
+       0},
+      {"a click, undone and redone",
+       [](PenToolTest& t) {
+         t.click({100, 100});
+         platform::EventScope scope;
+         t.history().undo();
+         t.history().redo();
+       },
+       0},
+      {"a handle pending", [](PenToolTest& t) {
+         t.click({100, 100});
+         t.click({150, 150});
+         t.click({200, 150});
+       },
+       0},
+      {"a segment", [](PenToolTest& t) {
+         t.nextSegment(0);
+         t.click({100, 100});
+         t.click({200, 100});
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int64_t count = document->pvChangeCount();
+    const std::size_t steps = history().undoStepCount();
+    const std::size_t made = created().size();
+    nextSegment(1);
+    c.build(*this);
+    chooseTool(2);
+    EXPECT_EQ(created().size(), made + c.paths);
+    EXPECT_EQ(history().undoStepCount(), steps + c.paths);
+    EXPECT_EQ(document->pvChangeCount(), count + static_cast<std::int64_t>(c.paths));
+    chooseTool(31);
+  }
+}
+
+TEST_F(PenToolTest, ASaveFinishesThePathFirstAndTheNextChangeStillCounts)
+{
+  QTemporaryDir folder;
+  struct Case {
+    const char* name;
+    bool segment;
+    bool inEvent;
+  };
+  const Case cases[] = {
+      {"only the first point, from a menu", false, true},
+      {"a segment, from a menu", true, true},
+      {"a segment, outside any event", true, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = folder.filePath(QString("pen%1.pl2").arg(++n)).toStdString();
+    nextSegment(0);
+    click({100, 100});
+    if (c.segment)
+      click({200, 150});
+    bool written = false;
+    {
+      std::optional<platform::EventScope> menu;
+      if (c.inEvent)
+        menu.emplace();
+      document->saveToFile(file, kPellmarkFileType, [&](bool ok) { written = ok; });
+    }
+    ASSERT_TRUE(written);
+    EXPECT_EQ(pen()->toolState(), State::NoPath);
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(document->pvChangeCount(), 0);
+
+    PVGraphicsDocument saved;
+    saved.setFontAvailability([](const std::string&) { return true; });
+    ASSERT_TRUE(saved.readFromFile(file, kPellmarkFileType));
+    EXPECT_EQ(saved.design().creationLayer()->graphics().size(), created().size());
+    EXPECT_EQ(created().size(), c.segment ? 1u : 0u);
+
+    otherChange();
+    EXPECT_TRUE(document->isDocumentEdited()) << "the next change is not swallowed";
+    EXPECT_EQ(document->pvChangeCount(), 1);
+    platform::EventScope scope;
+    while (history().canUndo())
+      history().undo();
+    document->updateChangeCount(platform::gui::ChangeKind::Cleared);
+  }
+}
+
+TEST_F(PenToolTest, ACreationLayerAboutToBeHiddenFinishesThePathAsAnOrdinaryChange)
+{
+  const std::int64_t start = document->pvChangeCount();
+  nextSegment(0);
+  click({100, 100});
+  click({200, 150});
+  {
+    platform::EventScope scope;
+    design().postCreationLayerWillBecomeUnwriteableNotification();
+  }
+  EXPECT_EQ(created().size(), 1u);
+  EXPECT_EQ(history().undoStepCount(), 1u);
+  EXPECT_EQ(document->pvChangeCount(), start + 1);
+  otherChange();
+  EXPECT_EQ(document->pvChangeCount(), start + 2) << "nothing was saved: nothing to skip";
+}
+
+TEST_F(PenToolTest, WhileBuildingTheWindowShowsTheCachedCanvasAndThePathWithNoResidueLater)
+{
+  auto box = PVPathGraphic::make(filledRect({150, 150, 200, 120}, platform::Color::deviceRGB(0, 0, 1)));
+  design().creationLayer()->addGraphic(box);
+  canvas->display();
+  const QImage canvasOnly = screen();
+  const auto freshCanvas = [this] {
+    canvas->display();
+    return screen();
+  };
+
+  nextSegment(1);
+  click({100, 100});
+  curve({140, 200}, {260, 220}, {300, 120});
+  const platform::Rect pathArea(90, 90, 220, 140);
+  const QImage building = screen();
+  EXPECT_GT(differingPixels(canvasOnly, building, pathArea), 0);
+  EXPECT_EQ(differingPixels(canvasOnly, building), differingPixels(canvasOnly, building, pathArea))
+      << "nothing drawn outside the path and its handles";
+  window->restoreCachedImage();
+  EXPECT_EQ(differingPixels(canvasOnly, screen()), 0) << "the cache is the canvas alone";
+  pen()->drawCurveAndControlPointsInOwner();
+  EXPECT_EQ(differingPixels(building, screen()), 0);
+
+  // Zooming mid-build renews the cache and the tolerance.
+  canvas->zoomViewByFactor(2, false);
+  EXPECT_DOUBLE_EQ(pen()->closeTol(), 10 * canvas->recipMagnification());
+  EXPECT_DOUBLE_EQ(pen()->closeTol(), 5);
+  const QImage zoomedBuilding = screen();
+  window->restoreCachedImage();
+  const QImage zoomedCache = screen();
+  EXPECT_EQ(differingPixels(zoomedCache, freshCanvas()), 0);
+  pen()->drawCurveAndControlPointsInOwner();
+  EXPECT_EQ(differingPixels(zoomedBuilding, screen()), 0);
+
+  // The commit leaves the canvas as a full redraw shows it.
+  chooseTool(2);
+  ASSERT_EQ(created().size(), 2u);
+  const QImage committed = screen();
+  EXPECT_EQ(differingPixels(committed, freshCanvas()), 0);
+}
+
+TEST_F(PenToolTest, ClosingTheWindowOrTheDocumentMidBuildKeepsNoBuildingSteps)
+{
+  nextSegment(0);
+  click({100, 100});
+  click({200, 150});
+  click({300, 100});
+  document->close();
+  EXPECT_EQ(created().size(), 1u);
+  EXPECT_EQ(history().undoStepCount(), 1u);
+  EXPECT_EQ(history().undoActionName(), "Create Path");
+}
+
+TEST_F(PenToolTest, ADocumentGoingMidBuildEndsThePenWhileItsCanvasLives)
+{
+  nextSegment(1);
+  click({100, 100});
+  curve({120, 150}, {180, 160}, {200, 100});
+  click({250, 150});
+  document.reset();  // under the address checker: nothing reaches a freed canvas
+}
+
+TEST_F(PenToolTest, ReplaysOnIndexesThePathDoesNotHaveDoNothing)
+{
+  nextSegment(1);
+  click({100, 100});
+  curve({120, 150}, {180, 160}, {200, 100});
+  const platform::BezierPath before = path();
+  const Point p{1, 2};
+  pen()->setCP0AtIndex(5, p);
+  pen()->setCP1AtIndex(-1, p);
+  pen()->setCP0AtIndex(0, p);  // the move has no handles
+  pen()->setEndPointAtIndex(2, p);
+  pen()->setEndPointAtIndex(-3, p);
+  EXPECT_EQ(path(), before);
+}
+
 }  // namespace
 }  // namespace pellmark::testing

@@ -33,7 +33,7 @@
 namespace pellmark::testing {
 
 class PenToolTest : public ::testing::Test {
-protected:
+public:
   static constexpr double kScreenDPI = 72;
 
   void SetUp() override
