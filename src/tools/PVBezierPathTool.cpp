@@ -486,8 +486,12 @@ void PVBezierPathTool::createGraphicObject()
   std::shared_ptr<PVPathGraphic> graphic = makeGraphic();
   currentPath_.reset();
   // The band is already gone; the canvas draws the new path over a clean
-  // window.
+  // window itself. Redrawing the whole canvas for the design change, as
+  // other changes need, would only cost time: nothing of the pen's is left
+  // to draw over it.
+  redrawsHeld_ = true;
   commitNewGraphic(graphic, "Create Path", false);
+  redrawsHeld_ = false;
   takeBackCountedSteps(counted);
   // What the redraw of the design change drew over the window image.
   rubberBand_.end();
@@ -628,9 +632,9 @@ void PVBezierPathTool::drawPathInProgress(platform::GraphicsContext& context)
 
 void PVBezierPathTool::refeshCacheAndRedrawCurveAndControlPoints()
 {
-  if (refreshing_ || !owner_)
+  if (redrawsHeld_ || !owner_)
     return;
-  refreshing_ = true;
+  redrawsHeld_ = true;
   rubberBand_.discard();
   // The path stays on the screen, on the overlay, while the canvas redraws
   // beneath it.
@@ -641,7 +645,7 @@ void PVBezierPathTool::refeshCacheAndRedrawCurveAndControlPoints()
   drawCurveAndControlPointsInOwner();
   clearOverlay();
   closeTol_ = pixels(kCloseTolerancePixels);
-  refreshing_ = false;
+  redrawsHeld_ = false;
 }
 
 void PVBezierPathTool::clearOverlay()

@@ -208,7 +208,9 @@ private:
   double otherCPDistance_ = 0;
   // The curve being placed mirrors the previous curve's second handle.
   bool smoothJoinActive_ = false;
-  bool refreshing_ = false;
+  // Set while the pen itself redraws the canvas or commits: the design
+  // change it causes needs no redraw of its own.
+  bool redrawsHeld_ = false;
   platform::Point mouseDownUnconstrained_;
   platform::Point currentConstrained_;
   double closeTol_ = kCloseTolerancePixels;
