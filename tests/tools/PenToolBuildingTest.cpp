@@ -5,6 +5,7 @@
 
 #include "tools/PenToolFixtures.h"
 
+#include "canvas/PVCursors.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "model/PVDesign.h"
 
@@ -31,6 +32,34 @@ struct Row {
   std::size_t steps;
   const char* stepName;  // the newest step, "" for any
 };
+
+TEST_F(PenToolTest, ThePenIsACreationAndPathToolThatTurnsStrokingOnForOpenPaths)
+{
+  EXPECT_EQ(pen()->toolType(), 31u);
+  EXPECT_EQ(pen()->toolName(), "Bezier Path Tool");
+  EXPECT_TRUE(pen()->toolCursor().isSameAs(PVCursors::penCursor()));
+  EXPECT_TRUE(pen()->isCreationTool());
+  EXPECT_TRUE(pen()->isPathTool());
+  EXPECT_FALSE(pen()->wantsToIgnoreDragConstrain());
+
+  chooseTool(2);
+  context().setIsStroked(false);
+  context().setClosed(true);
+  chooseTool(31);
+  EXPECT_FALSE(context().isStroked()) << "a closed path may go unstroked";
+  chooseTool(2);
+  context().setClosed(false);
+  chooseTool(31);
+  EXPECT_TRUE(context().isStroked());
+  chooseTool(2);
+  EXPECT_TRUE(context().isStroked()) << "and it stays on";
+
+  // Without the options panel's entries the pen builds lines.
+  chooseTool(31);
+  context().setToolInfo(nullptr);
+  click({100, 100});
+  EXPECT_EQ(pen()->toolState(), State::PlacingLineEnd);
+}
 
 TEST_F(PenToolTest, EveryPressDragAndReleaseByStateAndSegmentKind)
 {
