@@ -99,6 +99,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
           {"distributeObjects:", ActionTable::member(&H::distributeObjects)},
           {"alignObjects:", ActionTable::member(&H::alignObjects)},
+          {"closePath:", ActionTable::member(&H::closePath)},
+          {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;
 }

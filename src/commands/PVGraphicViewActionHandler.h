@@ -90,6 +90,18 @@ public:
   void distributeObjects(platform::gui::ActionSender* sender);
   void alignObjects(platform::gui::ActionSender* sender);
 
+  // --- Path actions ---------------------------------------------------------------------------
+  // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies
+  // inside the cutter; the filter takes the innermost graphic clicked and
+  // only a closed plain path graphic.
+  static constexpr char kKeepWhere[] = "PVKeepWhere";
+  static constexpr std::int64_t kCookieCutterPickFilter = 14;
+  void closePath(platform::gui::ActionSender* sender);
+  void joinPaths(platform::gui::ActionSender* sender);
+  // Picks the cutter, then cuts the selection with it (tag 1140 keeps the inside).
+  void cookieCutter(platform::gui::ActionSender* sender);
+  void actionHandlerCookieCutWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
+
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;
 

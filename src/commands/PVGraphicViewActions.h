@@ -141,6 +141,18 @@ public:
   static int compareGraphicsByHorizontalCenter(const PVGraphic& a, const PVGraphic& b);
   static int compareGraphicsByVerticalCenter(const PVGraphic& a, const PVGraphic& b);
 
+  // --- Path operations -------------------------------------------------------------------------
+  // Clips every unlocked selected graphic but `cutter` with the cutter's
+  // outline, keeping what lies inside it or outside it; one clip more per
+  // graphic and call. Nothing without a cutter path.
+  void cookieCutSelectedWith(const GraphicPtr& cutter, bool keepInside);
+  // Closes the open paths of the selection, group and text members too.
+  void closePathSelectedObjects();
+  // Joins open path graphics whose ends meet into new unselected paths (see
+  // PVPathJoiner); the joined ones are deleted. Refused with the mixed
+  // selection alert for graphics of several layers.
+  void joinSelectedPaths();
+
   // --- Guidelines and arrow keys --------------------------------------------------------------
   void convertSelectedToGuideline();
   void handleArrowKeys(char32_t character) override;

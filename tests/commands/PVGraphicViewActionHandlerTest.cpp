@@ -144,7 +144,7 @@ TEST_F(PVGraphicViewActionHandlerTest, TheCommandsAreReachedThroughTheCanvasChai
   EXPECT_EQ(engine.nextResponder(), canvas->actionHandler());
   EXPECT_EQ(targetFor("groupObjects:"), canvas->actionHandler());
   // Commands the handler leaves to a later part are not answered yet.
-  EXPECT_EQ(targetFor("cookieCutter:"), nullptr);
+  EXPECT_EQ(targetFor("rasterizeSelection:"), nullptr);
 }
 
 }  // namespace
