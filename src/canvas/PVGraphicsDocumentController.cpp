@@ -754,6 +754,9 @@ void PVGraphicsDocumentController::endToolEngine()
   if (mainView_)
     mainView_->setIsMaster(false);
   toolEngine_.reset();
+  // No event may still pass from the canvas to the engine just gone.
+  if (mainView_)
+    mainView_->resetResponders();
 }
 
 void PVGraphicsDocumentController::endTool()
