@@ -574,6 +574,34 @@ TEST_F(PenToolTest, WhileBuildingTheWindowShowsTheCachedCanvasAndThePathWithNoRe
   EXPECT_EQ(differingPixels(committed, freshCanvas()), 0);
 }
 
+TEST_F(PenToolTest, PendingHandlesShowAsDotsAndOnlyTheFirstHasAnArmToTheSegmentEnd)
+{
+  const QImage canvasOnly = screen();
+  const auto near = [](Point p) { return platform::Rect(p.x - 1, p.y - 1, 2, 2); };
+  const Point a{100, 100};
+  const Point c0{200, 100};
+  const Point c1{200, 200};
+  nextSegment(1);
+  click(a);
+  click(c0);
+  click(c1);
+  ASSERT_EQ(pen()->drawCurrentInteriorCP(), 2);
+  const QImage shown = screen();
+  EXPECT_GT(differingPixels(canvasOnly, shown, near(c0)), 0);
+  EXPECT_GT(differingPixels(canvasOnly, shown, near(c1)), 0);
+  EXPECT_GT(differingPixels(canvasOnly, shown, near({150, 100})), 0) << "C0's arm";
+  EXPECT_EQ(differingPixels(canvasOnly, shown, near({150, 150})), 0) << "C1 has none";
+  {
+    platform::EventScope scope;
+    ASSERT_TRUE(history().undo());
+    ASSERT_TRUE(history().undo());
+  }
+  const QImage undone = screen();
+  EXPECT_EQ(differingPixels(canvasOnly, undone, near(c0)), 0);
+  EXPECT_EQ(differingPixels(canvasOnly, undone, near(c1)), 0);
+  EXPECT_GT(differingPixels(canvasOnly, undone, near(a)), 0) << "the first point stays";
+}
+
 TEST_F(PenToolTest, ClosingTheWindowOrTheDocumentMidBuildKeepsNoBuildingSteps)
 {
   nextSegment(0);
