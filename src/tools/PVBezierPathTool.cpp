@@ -69,10 +69,11 @@ void PVBezierPathTool::beginToolWithToolContext(PVToolContext* toolContext, cons
   undoManager_ = owner_ ? owner_->undoManager() : nullptr;
   // A second undoer on the document's history: its entries can all be
   // taken out at once, and no others with them.
-  localUndoer_ = undoManager_ ? std::make_unique<PVUndoer>(owner_->currentDesign(),
-                                                           std::shared_ptr<platform::UndoManager>(
-                                                               std::shared_ptr<void>(), undoManager_))
-                              : nullptr;
+  localUndoer_ =
+      undoManager_
+          ? std::make_unique<PVUndoer>(owner_->currentDesign(),
+                                       std::shared_ptr<platform::UndoManager>(std::shared_ptr<void>(), undoManager_))
+          : nullptr;
   stepsCounted_ = 0;
   observeRedrawsAndEarlyEnds();
   const PVSettingsHub& hub = PVSettingsHub::shared();
@@ -235,7 +236,6 @@ void PVBezierPathTool::startPath(Point p)
   currentPath_->moveTo(p);
   currentSegmentType_ = PVPathToolInfo::nextSegmentType(toolContext_);
   previousSegment_ = 0;
-  previousSegmentType_ = 0;
   drawCurrentInteriorCP_ = 0;
   state_ = PlacingFirstPoint;
   drawCurveAndControlPointsInOwner();
@@ -252,7 +252,6 @@ void PVBezierPathTool::appendCurve(Point p)
   ++previousSegment_;
   drawInitialPointClosureMarker_ = true;
   previousSegmentEnd_ = p;
-  previousSegmentType_ = 1;
   drawCurveAndControlPointsInOwner();
 }
 
@@ -268,7 +267,6 @@ void PVBezierPathTool::linePress(Point p)
   drawInitialPointClosureMarker_ = true;
   ++previousSegment_;
   previousSegmentEnd_ = p;
-  previousSegmentType_ = 0;
   drawCurveAndControlPointsInOwner();
 }
 
@@ -295,8 +293,8 @@ bool PVBezierPathTool::smoothJoinApplies() const
 void PVBezierPathTool::mirrorPreviousHandle()
 {
   const Point c0 = controlPoints_[0];
-  const double length = PVPathToolInfo::equalWings(toolContext_) ? distanceBetweenPoints(previousSegmentEnd_, c0)
-                                                                  : otherCPDistance_;
+  const double length =
+      PVPathToolInfo::equalWings(toolContext_) ? distanceBetweenPoints(previousSegmentEnd_, c0) : otherCPDistance_;
   setPointOf(previousSegment_, 1, pointAwayFrom(c0, previousSegmentEnd_, length));
 }
 
@@ -421,8 +419,7 @@ void PVBezierPathTool::releaseSegmentEnd(Point snapped)
     const std::optional<BezierPath> shorter = bezierPathByRemovingLastSegment(*currentPath_);
     const std::optional<BezierPath> whole = currentPath_;
     beginStep("Path Segment");
-    record([shorter](PVBezierPathTool& t) { t.setPath(shorter); },
-           [whole](PVBezierPathTool& t) { t.setPath(whole); });
+    record([shorter](PVBezierPathTool& t) { t.setPath(shorter); }, [whole](PVBezierPathTool& t) { t.setPath(whole); });
   }
   drawCurveAndControlPointsInOwner();
   state_ = SegmentDone;
@@ -717,7 +714,6 @@ void PVBezierPathTool::setPath(const std::optional<BezierPath>& path)
     previousSegment_ = currentPath_->elementCount() - 1;
     previousSegmentEnd_ = currentPath_->currentPoint();
     firstPoint_ = endPointOf(0);
-    previousSegmentType_ = lastSegmentIsCurve() ? 1 : 0;
   }
   drawCurveAndControlPointsInOwner();
 }
@@ -773,6 +769,8 @@ void PVBezierPathTool::setInteriorCP1(Point p)
 
 // --- Path access -------------------------------------------------------------------------------------------
 
+// The kind of a segment is read from the path itself, so that it is right
+// after any undo or redo that replaced the path.
 bool PVBezierPathTool::isCurveAt(std::int64_t index) const
 {
   return currentPath_ && index >= 0 && index < currentPath_->elementCount() &&

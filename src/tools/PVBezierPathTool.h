@@ -46,13 +46,13 @@ class PVBezierPathTool : public PVCreationTool {
 public:
   // What the next press, drag or release does.
   enum State : std::int32_t {
-    NoPath = 0,              // the next press starts a path
-    PlacingFirstHandle = 1,  // a curve's first handle (C0)
-    PlacingSecondHandle = 2, // its second handle (C1)
-    PlacingCurveEnd = 3,     // its end: the curve joins the path at the press
-    PlacingLineEnd = 4,      // a line's end: the line joins the path at the press
-    SegmentDone = 5,         // the next press reads the segment kind
-    PlacingFirstPoint = 6,   // the first point is pressed; dragging moves it
+    NoPath = 0,               // the next press starts a path
+    PlacingFirstHandle = 1,   // a curve's first handle (C0)
+    PlacingSecondHandle = 2,  // its second handle (C1)
+    PlacingCurveEnd = 3,      // its end: the curve joins the path at the press
+    PlacingLineEnd = 4,       // a line's end: the line joins the path at the press
+    SegmentDone = 5,          // the next press reads the segment kind
+    PlacingFirstPoint = 6,    // the first point is pressed; dragging moves it
     // Edits, from press to release; the state they interrupted comes back.
     MovingVertex = 7,
     MovingFirstHandle = 8,   // point 0 of a curve of the path
@@ -145,7 +145,6 @@ private:
   void releaseSegmentEnd(platform::Point snapped);
   void closePathOntoFirstPoint();
   void finishPath();
-  void discardPath();
   std::shared_ptr<PVPathGraphic> makeGraphic();
   // Takes the building steps out of the history; answers how many of them
   // the document had counted, for the caller to take back.
@@ -199,7 +198,6 @@ private:
   platform::Point firstPoint_;
   platform::Point previousSegmentEnd_;
   std::int64_t previousSegment_ = 0;
-  std::uint64_t previousSegmentType_ = 0;
   std::int64_t currentSegmentType_ = 0;
   std::array<platform::Point, 3> controlPoints_{};
   std::int64_t drawCurrentInteriorCP_ = 0;

@@ -129,8 +129,7 @@ void PVBezierPathTool::dragEdit(const _ToolEngineEvent& event)
       turnOppositeHandle(h.interiorCP, d, h.vertex, h.otherInteriorCP,
                          [&](Point p) { setPointOf(h.otherCPIndex, 0, p); });
     else if (keepJoinAngleOnEdit_ && h.vertexIndex == previousSegment_ && drawCurrentInteriorCP_ > 0)
-      turnOppositeHandle(h.interiorCP, d, h.vertex, previousInteriorCP0_,
-                         [&](Point p) { controlPoints_[0] = p; });
+      turnOppositeHandle(h.interiorCP, d, h.vertex, previousInteriorCP0_, [&](Point p) { controlPoints_[0] = p; });
     break;
   case MovingPendingFirstHandle:
     controlPoints_[0] = d;

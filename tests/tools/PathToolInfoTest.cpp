@@ -10,7 +10,6 @@
 
 namespace {
 
-
 TEST(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsThePanelsOwn)
 {
   FakeDesignDocument colorInfo;

@@ -162,7 +162,6 @@ TEST_F(PenToolTest, EveryPressDragAndReleaseByStateAndSegmentKind)
   EXPECT_EQ(created()[1]->getPath()->elementCount(), 2);
 }
 
-
 TEST_F(PenToolTest, ANewCurveTurnsThePreviousCurvesSecondHandleOppositeItsFirst)
 {
   struct Case {
@@ -329,12 +328,9 @@ TEST_F(PenToolTest, ASegmentEndClosesWithinHalfTheToleranceAtAnyZoomAndOnlyInClo
     bool closes;
   };
   const Case cases[] = {
-      {"(5, 5) at 100 %", true, 1, {5, 5}, true},
-      {"(5.01, 0) at 100 %", true, 1, {5.01, 0}, false},
-      {"(-5, -5) at 100 %", true, 1, {-5, -5}, true},
-      {"(2.5, 2.5) at 200 %", true, 2, {2.5, 2.5}, true},
-      {"(2.51, 0) at 200 %", true, 2, {2.51, 0}, false},
-      {"on the first point in open mode", false, 1, {0, 0}, false},
+      {"(5, 5) at 100 %", true, 1, {5, 5}, true},        {"(5.01, 0) at 100 %", true, 1, {5.01, 0}, false},
+      {"(-5, -5) at 100 %", true, 1, {-5, -5}, true},    {"(2.5, 2.5) at 200 %", true, 2, {2.5, 2.5}, true},
+      {"(2.51, 0) at 200 %", true, 2, {2.51, 0}, false}, {"on the first point in open mode", false, 1, {0, 0}, false},
   };
   const Point a{100, 100};
   for (const Case& c : cases) {
@@ -423,7 +419,11 @@ TEST_F(PenToolTest, EndingThePenEarlyLeavesNoBuildingStepsAndACorrectChangeCount
     std::size_t paths;  // made by the end
   };
   const Case cases[] = {
-      {"a click", [](PenToolTest& t) { t.click({100, 100}); }, 0},
+      {"a click",
+       [](PenToolTest& t) {
+         t.click({100, 100});
+       },
+       0},
       {"a click, then the point clicked again",
        [](PenToolTest& t) {
          t.click({100, 100});
@@ -438,13 +438,15 @@ TEST_F(PenToolTest, EndingThePenEarlyLeavesNoBuildingStepsAndACorrectChangeCount
          t.history().redo();
        },
        0},
-      {"a handle pending", [](PenToolTest& t) {
+      {"a handle pending",
+       [](PenToolTest& t) {
          t.click({100, 100});
          t.click({150, 150});
          t.click({200, 150});
        },
        0},
-      {"a segment", [](PenToolTest& t) {
+      {"a segment",
+       [](PenToolTest& t) {
          t.nextSegment(0);
          t.click({100, 100});
          t.click({200, 100});
