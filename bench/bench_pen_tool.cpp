@@ -15,22 +15,12 @@
 //                 and the canvas redrawn under it.
 // Per event, the full design should stay within 1.1× of the empty one, and
 // every event under 5 ms.
-#include "BenchPathDesign.h"
-#include "BenchWindows.h"
+#include "BenchCanvasScene.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolEngine.h"
-
-#include "model/PVGrid.h"
-#include "model/PVToolContext.h"
-#include "model/PVUndoer.h"
 #include "tools/CreationTools.h"
 #include "tools/PVPathToolInfo.h"
 
-#include "platform/gui/Window.h"
 #include "platform/runtime/RunLoop.h"
-#include "platform/runtime/UndoManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,37 +35,6 @@ using platform::gui::EventType;
 
 constexpr int kSegments = 200;
 constexpr int kDragsPerPress = 2;
-
-class ColorInfo : public PVDocumentColorInfo {
-public:
-  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
-  std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class BenchDocument : public PVCanvasDocument {
-public:
-  BenchDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
-                std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
-      : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
-  {
-  }
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
-  platform::UndoManager* undoManager() const override { return undo_.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return context_; }
-  PVCanvasToolEngine* toolEngine() const override { return engine_; }
-
-private:
-  PVDesign* design_;
-  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
-  PVCanvasToolEngine* engine_;
-  std::shared_ptr<platform::UndoManager> undo_;
-  PVToolContext* context_;
-};
 
 // The processor time of this thread: the machine's other work does not
 // count, as it does in wall-clock time.
@@ -95,57 +54,25 @@ Point vertex(int k)
   return {100.0 + 50 * column, 60.0 + 80 * row};
 }
 
-struct Scene {
-  explicit Scene(bool full)
-      : document(&design, registry, &engine, undo, context.get()),
-        window(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document)
+struct Scene : BenchCanvasScene {
+  explicit Scene(bool full) : BenchCanvasScene(full ? kBenchPathLayerCount : 0)
   {
-    if (full) {
-      fillBenchPathDesign(design, registry);
+    if (full)
       design.setCreationLayer(design.graphicsLayer(design.numGraphicsLayers() - 1));
-    }
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
-    auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
-    window.setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
-    content->addSubview(canvas);
-    window.orderFront();
-    waitUntilExposed(*window.surface());
-    canvas->setupWithOwningDocument(&document);
-    canvas->setOnScreen(true);
-    canvas->setGrid(&grid);
-    canvas->setUndoer(&undoer);
-    canvas->setBoundsByOrigin({0, 0}, 1);
-    canvas->setIsMaster(true);
     info = PVPathToolInfo::startingValues();
     context->setToolInfo(&info);
     context->setIsStroked(true);
-    canvas->display();
     engine.setTool(31);
   }
-  ~Scene()
-  {
-    canvas->setIsMaster(false);
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
-  }
 
-  // One event of the run loop, as the window delivers it; answers its time.
-  double send(EventType type, Point at)
+  // One event of the run loop, as the window delivers it, so that each
+  // release is one step of the history; answers its processor time.
+  double timedSend(EventType type, Point at)
   {
-    platform::gui::Event e;
-    e.window = &window;
-    e.type = type;
-    e.pressure = 1;
-    e.location = canvas->convertPointToView(at, nullptr);
     const double start = threadSeconds();
     {
       platform::EventScope scope;
-      if (type == EventType::LeftMouseDown)
-        engine.mouseDown(e);
-      else if (type == EventType::LeftMouseDragged)
-        engine.mouseDragged(e);
-      else
-        engine.mouseUp(e);
+      send(type, at);
     }
     return 1000 * (threadSeconds() - start);
   }
@@ -160,12 +87,13 @@ struct Scene {
   // A press at `from`, dragged to `to` in steps, released there.
   void place(Point from, Point to, Times& times)
   {
-    times.press += send(EventType::LeftMouseDown, from);
+    times.press += timedSend(EventType::LeftMouseDown, from);
     for (int i = 1; i <= kDragsPerPress; ++i) {
       const double t = static_cast<double>(i) / kDragsPerPress;
-      times.drag += send(EventType::LeftMouseDragged, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      times.drag +=
+          timedSend(EventType::LeftMouseDragged, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
-    times.release += send(EventType::LeftMouseUp, to);
+    times.release += timedSend(EventType::LeftMouseUp, to);
   }
   // The first point and 200 curves.
   Times build(Times* lastSegment = nullptr)
@@ -192,22 +120,11 @@ struct Scene {
   // A click on the last point finishes the path.
   void finish()
   {
-    send(EventType::LeftMouseDown, vertex(kSegments));
-    send(EventType::LeftMouseUp, vertex(kSegments));
+    timedSend(EventType::LeftMouseDown, vertex(kSegments));
+    timedSend(EventType::LeftMouseUp, vertex(kSegments));
   }
 
-  std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
-  ColorInfo colorInfo;
-  PVDesign design{nullptr};
-  PVGrid grid;
-  PVToolEngine engine;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  PVUndoer undoer{&design, undo};
-  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
   PVToolInfo info;
-  BenchDocument document;
-  platform::gui::Window window;
-  PVGraphicView* canvas = nullptr;
 };
 
 Scene& scene(bool full)

@@ -99,6 +99,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
           {"distributeObjects:", ActionTable::member(&H::distributeObjects)},
           {"alignObjects:", ActionTable::member(&H::alignObjects)},
+          {"cut:", ActionTable::member(&H::cut)},
+          {"copy:", ActionTable::member(&H::copy)},
+          {"paste:", ActionTable::member(&H::paste)},
           {"closePath:", ActionTable::member(&H::closePath)},
           {"joinPaths:", ActionTable::member(&H::joinPaths)},
           {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
@@ -277,6 +280,24 @@ void PVGraphicViewActionHandler::alignObjects(ActionSender* sender)
   if (tag < kPVAlignCentersTag || tag > kPVAlignHorizontalCenterTag)
     return;
   a->alignSelectedObjectsWithAlignType(kAlignTypeOfTag[static_cast<std::size_t>(tag - kPVAlignCentersTag)]);
+}
+
+void PVGraphicViewActionHandler::cut(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCut();
+}
+
+void PVGraphicViewActionHandler::copy(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCopy();
+}
+
+void PVGraphicViewActionHandler::paste(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuPaste();
 }
 
 // --- Picks --------------------------------------------------------------------------------------

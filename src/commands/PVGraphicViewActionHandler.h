@@ -89,6 +89,10 @@ public:
   void makeSameSize(platform::gui::ActionSender* sender);
   void distributeObjects(platform::gui::ActionSender* sender);
   void alignObjects(platform::gui::ActionSender* sender);
+  // Cut, copy and paste through the clipboard.
+  void cut(platform::gui::ActionSender* sender);
+  void copy(platform::gui::ActionSender* sender);
+  void paste(platform::gui::ActionSender* sender);
 
   // --- Path actions ---------------------------------------------------------------------------
   // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies

@@ -32,3 +32,9 @@ PVToolInfo startingValues();
 std::int64_t integerEntry(const PVToolContext* context, const char* key);
 
 }  // namespace PVPathToolInfo
+
+// Whether dragging one handle of a vertex turns the opposite handle with it.
+inline bool pathToolKeepsJoinAngle(const PVToolContext* context)
+{
+  return PVPathToolInfo::keepJoinAngle(context);
+}
