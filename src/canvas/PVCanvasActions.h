@@ -4,14 +4,24 @@
 // active view. The commands arrive in a later layer, which makes it for each
 // canvas (PVCanvasCommandMaker).
 
+#include "platform/color/Color.h"
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 
+class PVDamageArea;
 class PVSelectionList;
+class PVSpecialFill;
 class PVToolContext;
+
+// A fill that attribute commands apply: none, a flat colour or a special
+// fill (a gradient, which each graphic gets its own copy of, fitted to it).
+using PVFillArgument = std::variant<std::monostate, platform::Color, std::shared_ptr<PVSpecialFill>>;
 
 class PVCanvasActions {
 public:
@@ -46,4 +56,23 @@ public:
   // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
   // the canvas: the selection is nudged by one screen pixel that way.
   virtual void handleArrowKeys(char32_t key) { (void)key; }
+
+  // --- Attribute changes inside the caller's own undo group (the eyedropper) ----
+  // Each changes the selected graphics the way its command does, registers
+  // its undo entries, adds what it redraws to `area` and leaves opening,
+  // closing and posting to the caller. All but the fill, stroke and cap
+  // changes name the caller's step after themselves. Values the argument
+  // list lacks come from the tool context.
+  virtual void _setShadowSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _changeLineWidthSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _changeAlphaSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _changeFillSelectedObjects(const PVFillArgument& /*fill*/, PVDamageArea& /*area*/) {}
+  virtual void _changeStrokeSelectedObjects(const std::optional<platform::Color>& /*color*/, PVDamageArea& /*area*/) {}
+  virtual void _changeLineJoinStyleSelectedObjects(std::uint64_t /*join*/, PVDamageArea& /*area*/) {}
+  virtual void _changeLineCapStyleSelectedObjects(std::uint64_t /*cap*/, PVDamageArea& /*area*/) {}
+  virtual void _changeStartArrowNameSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _changeEndArrowNameSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _changeLineDashNameSelectedObjects(PVDamageArea& /*area*/) {}
+  virtual void _setSoftEdgesSelectedObjects(bool /*on*/, PVDamageArea& /*area*/) {}
+  virtual void _setBlendModeSelectedObjects(std::int32_t /*mode*/, PVDamageArea& /*area*/) {}
 };

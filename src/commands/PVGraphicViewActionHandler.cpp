@@ -102,6 +102,15 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"closePath:", ActionTable::member(&H::closePath)},
           {"joinPaths:", ActionTable::member(&H::joinPaths)},
           {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
+          {"addStroke:", ActionTable::member(&H::addStroke)},
+          {"removeStroke:", ActionTable::member(&H::removeStroke)},
+          {"addFill:", ActionTable::member(&H::addFill)},
+          {"removeFill:", ActionTable::member(&H::removeFill)},
+          {"changeLineWidth:", ActionTable::member(&H::changeLineWidth)},
+          {"addSoftEdges:", ActionTable::member(&H::addSoftEdges)},
+          {"removeSoftEdges:", ActionTable::member(&H::removeSoftEdges)},
+          {"changeLineJoinStyle:", ActionTable::member(&H::changeLineJoinStyle)},
+          {"changeLineCapStyle:", ActionTable::member(&H::changeLineCapStyle)},
       });
   return table;
 }

@@ -89,6 +89,18 @@ public:
   void makeSameSize(platform::gui::ActionSender* sender);
   void distributeObjects(platform::gui::ActionSender* sender);
   void alignObjects(platform::gui::ActionSender* sender);
+  // Attributes: fill and stroke from the tool context's colours or none,
+  // the context's line width, soft edges on or off, and the join or cap
+  // style that is the sender's tag.
+  void addStroke(platform::gui::ActionSender* sender);
+  void removeStroke(platform::gui::ActionSender* sender);
+  void addFill(platform::gui::ActionSender* sender);
+  void removeFill(platform::gui::ActionSender* sender);
+  void changeLineWidth(platform::gui::ActionSender* sender);
+  void addSoftEdges(platform::gui::ActionSender* sender);
+  void removeSoftEdges(platform::gui::ActionSender* sender);
+  void changeLineJoinStyle(platform::gui::ActionSender* sender);
+  void changeLineCapStyle(platform::gui::ActionSender* sender);
 
   // --- Path actions ---------------------------------------------------------------------------
   // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class PVCoalescedAttributeChanges;
 class PVCommandStep;
 class PVDesign;
 class PVDesignLayer;
@@ -157,6 +158,39 @@ public:
   void convertSelectedToGuideline();
   void handleArrowKeys(char32_t character) override;
 
+  // --- Attributes ---------------------------------------------------------------------------
+  // Live changes from continuous controls and the menus: they change and
+  // redraw at once and record one undo step per gesture, once the run loop
+  // is idle with no button held (while postsCoalescedUndos is on).
+  void setShadowSelectedObjects();
+  void changeLineWidthSelectedObjects();
+  void changeAlphaSelectedObjects();
+  void changeFillSelectedObjects(const PVFillArgument& fill);
+  void changeStrokeSelectedObjects(const std::optional<platform::Color>& color);
+  // The live changes' state, for callers that wait for a gesture's step.
+  const PVCoalescedAttributeChanges& coalescedAttributeChanges() { return coalescedAttributes(); }
+  // One undo step per call, named after the attribute.
+  void changeLineJoinStyleSelectedObjects(std::uint64_t join);
+  void changeLineCapStyleSelectedObjects(std::uint64_t cap);
+  void changeStartArrowNameSelectedObjects();
+  void changeEndArrowNameSelectedObjects();
+  void changeLineDashNameSelectedObjects();
+  void setSoftEdgesSelectedObjects(bool on);
+  void setBlendModeSelectedObjects(std::int32_t mode);
+  // The same inside the caller's undo group (see PVCanvasActions).
+  void _setShadowSelectedObjects(PVDamageArea& area) override;
+  void _changeLineWidthSelectedObjects(PVDamageArea& area) override;
+  void _changeAlphaSelectedObjects(PVDamageArea& area) override;
+  void _changeFillSelectedObjects(const PVFillArgument& fill, PVDamageArea& area) override;
+  void _changeStrokeSelectedObjects(const std::optional<platform::Color>& color, PVDamageArea& area) override;
+  void _changeLineJoinStyleSelectedObjects(std::uint64_t join, PVDamageArea& area) override;
+  void _changeLineCapStyleSelectedObjects(std::uint64_t cap, PVDamageArea& area) override;
+  void _changeStartArrowNameSelectedObjects(PVDamageArea& area) override;
+  void _changeEndArrowNameSelectedObjects(PVDamageArea& area) override;
+  void _changeLineDashNameSelectedObjects(PVDamageArea& area) override;
+  void _setSoftEdgesSelectedObjects(bool on, PVDamageArea& area) override;
+  void _setBlendModeSelectedObjects(std::int32_t mode, PVDamageArea& area) override;
+
 private:
   PVUndoer* undoer() const;
   PVDesign* design() const;
@@ -183,4 +217,7 @@ private:
   bool guidesShown_ = false;
   // Undo entries that call this object hold it weakly through this.
   std::shared_ptr<PVGraphicViewActions*> self_;
+  // Made at the first attribute change.
+  PVCoalescedAttributeChanges& coalescedAttributes();
+  std::unique_ptr<PVCoalescedAttributeChanges> coalescedAttributes_;
 };
