@@ -9,6 +9,7 @@
 #include "canvas/PVDockingHost.h"
 #include "canvas/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
+#include "io/PVClipboardIOServices.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -152,6 +153,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVSettingsHub::install(this);
   // Every canvas made from now on gets its command handler and commands.
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
+  // Cut, copy, paste and drops write and read PDF, PostScript and images.
+  PVClipboardServices::install(&PVClipboardIOServices::shared());
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -180,6 +183,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
   PVCanvasCommandMaker::install(nullptr);
+  PVClipboardServices::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------

@@ -423,19 +423,26 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   context->saveGraphicsState();
   context->clipToRect(r);
   const PVDrawOptions options = prepareDrawing(*context);
-  context->saveGraphicsState();
-  if (options.suppressBackground) {
-    // "In" with a transparent colour leaves nothing of what lies beneath.
-    context->setCompositeOperation(platform::CompositeOperation::SourceIn);
-    context->setFillColor(platform::Color::clear());
-  } else {
-    context->setFillColor(backgroundColor());
+  // A PDF page starts empty, and clearing it would turn the whole page
+  // into a picture: PDF has no operator that clears.
+  if (!(options.suppressBackground && options.drawingToPDF)) {
+    context->saveGraphicsState();
+    if (options.suppressBackground) {
+      // "In" with a transparent colour leaves nothing of what lies beneath.
+      context->setCompositeOperation(platform::CompositeOperation::SourceIn);
+      context->setFillColor(platform::Color::clear());
+    } else {
+      context->setFillColor(backgroundColor());
+    }
+    context->fillRect(r);
+    context->restoreGraphicsState();
   }
-  context->fillRect(r);
-  context->restoreGraphicsState();
 
+  // The grid helps on screen only; what writers take from the canvas
+  // (PDF, pictures) is the drawing.
+  const bool showsGrid = grid_ && !options.drawingToPDF && !options.drawingToBitmap;
   const PVGridViewport viewport{bounds(), oneScreenPixel_};
-  if (grid_ && grid_->drawUnder())
+  if (showsGrid && grid_->drawUnder())
     grid_->drawGridInRect(*context, r, viewport);
   // Graphics are picked by their boxes, and antialiasing and soft edges
   // reach a little past a box: a graphic just outside the clip still
@@ -443,7 +450,7 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   placementManager_->drawMe(*context, options, outsetRectCopy(r, 2 * oneScreenPixel_));
   // Over the whole bounds, so that a repaired rectangle shows the same
   // lines as the rest of the view.
-  if (grid_ && grid_->drawOver())
+  if (showsGrid && grid_->drawOver())
     grid_->drawGridInRect(*context, bounds(), viewport);
   if (showPageBounds_ && !options.suppressPageBounds)
     strokePageBounds(*context);

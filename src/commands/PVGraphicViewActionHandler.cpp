@@ -111,6 +111,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"removeSoftEdges:", ActionTable::member(&H::removeSoftEdges)},
           {"changeLineJoinStyle:", ActionTable::member(&H::changeLineJoinStyle)},
           {"changeLineCapStyle:", ActionTable::member(&H::changeLineCapStyle)},
+          {"cut:", ActionTable::member(&H::cut)},
+          {"copy:", ActionTable::member(&H::copy)},
+          {"paste:", ActionTable::member(&H::paste)},
       });
   return table;
 }
@@ -286,6 +289,24 @@ void PVGraphicViewActionHandler::alignObjects(ActionSender* sender)
   if (tag < kPVAlignCentersTag || tag > kPVAlignHorizontalCenterTag)
     return;
   a->alignSelectedObjectsWithAlignType(kAlignTypeOfTag[static_cast<std::size_t>(tag - kPVAlignCentersTag)]);
+}
+
+void PVGraphicViewActionHandler::cut(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCut();
+}
+
+void PVGraphicViewActionHandler::copy(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuCopy();
+}
+
+void PVGraphicViewActionHandler::paste(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->performMenuPaste();
 }
 
 // --- Picks --------------------------------------------------------------------------------------

@@ -113,6 +113,10 @@ public:
   // Picks the cutter, then cuts the selection with it (tag 1140 keeps the inside).
   void cookieCutter(platform::gui::ActionSender* sender);
   void actionHandlerCookieCutWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
+  // Cut, copy and paste through the clipboard.
+  void cut(platform::gui::ActionSender* sender);
+  void copy(platform::gui::ActionSender* sender);
+  void paste(platform::gui::ActionSender* sender);
 
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;

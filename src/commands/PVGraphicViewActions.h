@@ -32,6 +32,10 @@
 #include <vector>
 
 class PVCoalescedAttributeChanges;
+namespace platform::gui {
+class Pasteboard;
+}
+
 class PVCommandStep;
 class PVDesign;
 class PVDesignLayer;
@@ -190,6 +194,15 @@ public:
   void _changeLineDashNameSelectedObjects(PVDamageArea& area) override;
   void _setSoftEdgesSelectedObjects(bool on, PVDamageArea& area) override;
   void _setBlendModeSelectedObjects(std::int32_t mode, PVDamageArea& area) override;
+  // --- Cut, copy and paste ------------------------------------------------------------------
+  // Writes the selection to the clipboard as PDF, graphic objects and TIFF.
+  void performMenuCopy();
+  // Copies, then deletes the selection as the step "Cut".
+  void performMenuCut();
+  // Adds the clipboard's graphics, or images made from it, to the creation
+  // layer, each paste of the same content further up and to the right.
+  // Nothing when the creation layer is hidden or locked.
+  void performMenuPaste();
 
 private:
   PVUndoer* undoer() const;
@@ -205,6 +218,12 @@ private:
   bool isEligibleForSelection(const PVGraphic& graphic, bool allowPickingLocked) const;
   void showNudgeGuides();
   void clearNudgeGuides();
+  // Cut, copy and paste.
+  bool pasteGraphicObjects(const platform::gui::Pasteboard& pasteboard);
+  void pasteImages(const platform::gui::Pasteboard& pasteboard);
+  // Adds them to the creation layer in one step, `offsetEach` moving every
+  // one a paste offset further than the one before.
+  void addPastedGraphics(const std::vector<GraphicPtr>& graphics, const std::string& undoName, bool offsetEach);
 
   PVGraphicView& owningView_;
   platform::RunLoop& runLoop_;

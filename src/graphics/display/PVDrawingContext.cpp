@@ -48,3 +48,8 @@ void PVDrawingContext::resetContext()
   switches() = PVDrawOptions{};
   switches().shadowScale = scale;
 }
+
+void PVDrawingContext::setOptions(const PVDrawOptions& options)
+{
+  switches() = options;
+}

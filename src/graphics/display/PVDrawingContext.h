@@ -43,4 +43,8 @@ public:
 
   // Switches the seven switches off; the shadow scale stays.
   static void resetContext();
+  // Puts every switch and the shadow scale back as `options` has them: a
+  // writer restores what it found, so that a copy made while an export is
+  // under way leaves the export's switches alone.
+  static void setOptions(const PVDrawOptions& options);
 };

@@ -207,7 +207,10 @@ Result<void> writeFileAtomically(const std::string& path, const std::function<Re
 Result<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes)
 {
   std::vector<std::uint8_t> bytes;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK opening a FIFO waits for a writer that may never
+  // come; with it the open returns at once and the check below refuses it.
+  // Regular files read as they always do.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return failWith("cannot open", path, errno);
   struct stat info {};

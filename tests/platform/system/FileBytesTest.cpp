@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +135,21 @@ TEST(FileBytes, KilledSaveLeavesAWholeDocumentAndNoTemporaryFileAfterTheNextSave
   ASSERT_TRUE(writeFileAtomically(document, old));
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"Large.pl2"});
   EXPECT_EQ(contentsOf(document), old);
+}
+
+// Paths come from pasted and dropped file lists: a FIFO or a device among
+// them must be refused at once, not wait for a writer that never comes.
+TEST(FileBytes, OnlyRegularFilesAreReadAndAFifoDoesNotBlock)
+{
+  auto folder = platform::TemporaryFolder::create("pellmark-filebytes");
+  ASSERT_TRUE(folder);
+  const std::string fifo = folder->path() + "/pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, folder->path(), std::string("/dev/null")}) {
+    const platform::Result<Bytes> read = platform::readFileBytes(path, 1024);
+    ASSERT_FALSE(read) << path;
+    EXPECT_NE(read.error().find("not a regular file"), std::string::npos) << read.error();
+  }
 }
 
 }  // namespace

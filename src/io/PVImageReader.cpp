@@ -1,0 +1,68 @@
+#include "io/PVImageReader.h"
+
+#include "io/PVPSToPDFConverter.h"
+
+#include "platform/images/ImageDecoder.h"
+#include "platform/pdf/PDFDocument.h"
+#include "platform/system/FileBytes.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> data, std::span<const std::uint8_t> prefix)
+{
+  return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin());
+}
+
+bool isPDF(std::span<const std::uint8_t> data)
+{
+  constexpr std::array<std::uint8_t, 5> kSignature{'%', 'P', 'D', 'F', '-'};
+  return startsWith(data, kSignature);
+}
+
+// Plain PostScript and EPS start "%!"; EPS with a preview starts with the
+// DOS EPS binary header.
+bool isPostScript(std::span<const std::uint8_t> data)
+{
+  constexpr std::array<std::uint8_t, 2> kPlain{'%', '!'};
+  constexpr std::array<std::uint8_t, 4> kDOSBinary{0xC5, 0xD0, 0xD3, 0xC6};
+  return startsWith(data, kPlain) || startsWith(data, kDOSBinary);
+}
+
+}  // namespace
+
+std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(const std::string& path)
+{
+  platform::ImageDecodeResult image = platform::decodeImageFile(path);
+  if (!image)
+    return std::nullopt;
+  return std::move(*image);
+}
+
+std::optional<platform::Image> PVImageReader::imageViaImageIOWithData(std::span<const std::uint8_t> data)
+{
+  platform::ImageDecodeResult image = platform::decodeImageData(data);
+  if (!image)
+    return std::nullopt;
+  return std::move(*image);
+}
+
+std::optional<platform::Image> PVImageReader::imageWithContentsOfFile(const std::string& path)
+{
+  // Read once: the file may change between two reads.
+  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, platform::kMaxImageFileBytes);
+  if (!bytes)
+    return std::nullopt;
+  if (std::optional<platform::Image> image = imageViaImageIOWithData(*bytes))
+    return image;
+  if (isPDF(*bytes)) {
+    platform::Result<platform::Image> image = platform::imageWithPDFData(std::move(*bytes));
+    return image ? std::optional<platform::Image>(std::move(*image)) : std::nullopt;
+  }
+  if (isPostScript(*bytes))
+    if (const std::optional<PVPSToPDFConverter> converter = PVPSToPDFConverter::converter())
+      return converter->imageWithPDFFromPSData(*bytes);
+  return std::nullopt;
+}
