@@ -329,6 +329,37 @@ TEST_F(ClipboardTest, AskingToMatchAsksOncePerImageOfAnotherProfile)
   EXPECT_EQ(pasted().size(), 4u);
 }
 
+// What paste and drops of copied graphics share: images inside groups are
+// asked about one by one, and every colour joins the document's table.
+TEST_F(ClipboardTest, ReadingCopiedGraphicsAsksForEachImageAndFillsTheTable)
+{
+  auto group = PVGroupGraphic::make();
+  const QByteArray png = pngOf(4, 4);
+  const std::span<const std::uint8_t> pngBytes(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                               std::size_t(png.size()));
+  for (int i = 0; i < 2; ++i) {
+    platform::ImageDecodeResult picture = platform::decodeImageData(pngBytes);
+    ASSERT_TRUE(picture);
+    group->addGraphic(PVFullColorBitmapGraphic::withImage(std::move(*picture)));
+  }
+  auto path = PVPathGraphic::make(filledRect({0, 0, 5, 5}, platform::Color::deviceRGB(0.1, 0.2, 0.3)));
+  path->convertToNonColorway();
+  PVContextInfo writing;
+  const PlistArray entries{group->propertyListRepresentation(writing), path->propertyListRepresentation(writing)};
+
+  int asked = 0;
+  PVPasteDestination destination;
+  destination.colorTable = std::make_shared<PVColorwayManager>();
+  destination.documentColorSpace = platform::ColorSpace::genericRGB();
+  destination.shouldMatch = [&asked] { return ++asked == 1; };
+  const std::vector<GraphicPtr> read = PVPastedGraphicsReader::readGraphics(entries, destination);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(asked, 2);
+  const std::optional<PVColorValue>& fill = read[1]->pvFillColor();
+  ASSERT_TRUE(fill && fill->isColorway());
+  EXPECT_GE(destination.colorTable->indexForPVColor(*fill->pvColor()), 0);
+}
+
 TEST_F(ClipboardTest, UntrustedClipboardContentPastesOnlyWhatIsValid)
 {
   // One valid graphic dictionary, as Copy writes it.
