@@ -8,6 +8,8 @@
 //                         and the guides drawn, the readout. The split is
 //                         reported: `fill_ms` the event record, `tool_ms`
 //                         the tool's part. At least 60 a second (16.7 ms).
+//                         Argument 1 with the guides on, as asked; 0 with
+//                         them off, which shows what the guides cost.
 //   BM_MarqueeRelease     the release of a marquee over the lower half of
 //                         the page: the sweep for graphics wholly inside and
 //                         the "Selection Change" step.
@@ -161,7 +163,9 @@ struct Scene {
 Scene& scene()
 {
   benchApplication();
-  static std::unique_ptr<Scene> made = std::make_unique<Scene>();
+  // Kept for the life of the program, like the application: a window torn
+  // down after the application at exit would crash the run.
+  static Scene* made = new Scene();
   return *made;
 }
 
@@ -174,6 +178,7 @@ void BM_MoveAndPickDrag(benchmark::State& state)
 {
   Scene& s = scene();
   s.reset();
+  s.engine.setAlignmentGuides(state.range(0) != 0);
   s.selection->addGraphic(s.moved);
   s.engine.setTool(PVToolRegistry::kMoveAndPickTool);
   const Point start{415, 595};
@@ -201,9 +206,10 @@ void BM_MoveAndPickDrag(benchmark::State& state)
   state.counters["fill_ms"] = 1000 * fill / n;
   state.counters["tool_ms"] = 1000 * (total - fill) / n;
   state.counters["events_per_second"] = n / total;
+  s.engine.setAlignmentGuides(true);
   s.reset();
 }
-BENCHMARK(BM_MoveAndPickDrag)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MoveAndPickDrag)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The release of a sweep drawn by `tool` through `corners`, from empty
 // canvas right of the page over its lower half.

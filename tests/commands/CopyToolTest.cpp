@@ -176,7 +176,25 @@ TEST_F(CopyToolTest, ADropMakesCopiesCentredAtTheDropPointInOneStep)
   expectCanvasMatchesRedraw();
 }
 
-TEST_F(CopyToolTest, ALockedOrUnlockedGraphicIsCopiedUnlocked)
+TEST_F(CopyToolTest, WithGridSnappingTheDropMovesByTheGridCorrectedVector)
+{
+  grid.setHorizontalSpacing(10);
+  grid.setSnapToGrid(true);
+  const Point dropAt{203, 127};
+  const Rect dragged = selection->pathBbox();
+  const Rect total = selection->totalBbox();
+  const Point proposed{total.midX() - dropAt.x, total.midY() - dropAt.y};
+  const Point snapped = grid.snappedMoveVectorForRect(dragged, proposed);
+  ASSERT_NE(snapped, proposed);
+  ScriptedDrag script(*window, pathTo(dropAt));
+  dragFromA();
+  const auto graphics = onCreationLayer();
+  ASSERT_EQ(graphics.size(), 4u);
+  EXPECT_EQ(graphics[2]->bbox().origin, Point(40 - snapped.x, 40 - snapped.y));
+  EXPECT_EQ(graphics[3]->bbox().origin, Point(100 - snapped.x, 60 - snapped.y));
+}
+
+TEST_F(CopyToolTest, ALockedGraphicIsCopiedUnlocked)
 {
   a->setLocked(true);
   ScriptedDrag script(*window, pathTo({200, 130}));

@@ -8,6 +8,7 @@
 #include "canvas/PVEyedropperTool.h"
 
 #include "graphics/kinds/PVGroupGraphic.h"
+#include "graphics/paint/PVGradientFill.h"
 #include "graphics/paint/PVShadow.h"
 
 namespace pellmark::testing {
@@ -70,6 +71,7 @@ protected:
     designChangesPosted = 0;
     click(at);
     EXPECT_EQ(contextChangesPosted, std::vector<std::size_t>{0});
+    EXPECT_TRUE(document.context->postsChangeNotifications());
     expectCleanAfterGesture();
   }
 };
@@ -135,6 +137,31 @@ TEST_F(EyedropperToolTest, TheFillIsAppliedBeforeTheStrokeGoesAndTheStrokeBefore
     EXPECT_EQ(target->strokeColor(), strokeBefore) << c.what;
     expectCanvasMatchesRedraw();
   }
+}
+
+TEST_F(EyedropperToolTest, AGradientIsTakenAsThePlainColouredCopyEachTargetFitsToItself)
+{
+  auto source = filledRect(sourceBox, kRed);
+  source.fillColor.reset();
+  const auto gradient = std::make_shared<PVGradientFill>(kRed, kGreen, Point{40, 60}, Point{80, 60},
+                                                         PVGradientFill::kAxial, platform::ColorSpace::genericRGB(),
+                                                         false);
+  source.specialFill = gradient;
+  add(source);
+  const auto target = add(strokedRect(targetBox, kBlue, 3));
+  // The fill comes first, so it is fitted to the box with the stroke.
+  const Rect fittedTo = target->bbox();
+  selectOnly(target);
+  pickAt(kOnSource);
+  EXPECT_EQ(document.context->fillType(), 2u);
+  EXPECT_TRUE(document.context->gradientFill()->hasSameValuesAs(*gradient));
+  EXPECT_EQ(target->fillType(), 2u);
+  const auto own = std::dynamic_pointer_cast<PVGradientFill>(target->specialFill());
+  ASSERT_TRUE(own);
+  EXPECT_TRUE(own->hasSameValuesAs(*gradient));
+  EXPECT_NEAR(own->startPoint().x, fittedTo.minX(), 1e-9);
+  EXPECT_NEAR(own->endPoint().x, fittedTo.maxX(), 1e-9);
+  EXPECT_FALSE(target->flags().stroked());
 }
 
 TEST_F(EyedropperToolTest, AGroupSpeaksForItsMembersShadowAndForItsBlendModeUnlessNormal)
