@@ -20,6 +20,7 @@
 #include "platform/gui/RulerUnits.h"
 #include "platform/gui/Window.h"
 #include "tools/CreationTools.h"
+#include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -58,6 +59,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 void registerTools(PVApplicationDelegate&)
 {
   registerCreationTools();
+  registerPathTools();
 }
 
 void registerMillimetres(PVApplicationDelegate&)

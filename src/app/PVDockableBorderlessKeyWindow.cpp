@@ -115,7 +115,9 @@ platform::Point PVDockableBorderlessKeyWindow::screenLocation(const platform::gu
 void PVDockableBorderlessKeyWindow::mouseDown(platform::gui::Event& e)
 {
   makeFirstResponder(this);
-  makeKeyWindow();
+  // Docked, the bar is part of the document window, which keeps the keys.
+  if (!isDocked_)
+    makeKeyWindow();
   const platform::Point m = screenLocation(e);
   lastDragPoint_ = {wholePoints(m.x), wholePoints(m.y)};
   dragOccurred_ = false;

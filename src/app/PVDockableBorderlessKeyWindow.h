@@ -3,6 +3,8 @@
 // while undocked, moved by dragging its background, and docked into the
 // document window (its mother) when dropped onto that window's docking row.
 // While the drag hovers over the row the bar shows its docked layout.
+// Docked, its content lies in the row and this window is hidden; a press on
+// the content still reaches it, so dragging the row undocks the bar.
 //
 // Points in the drag are screen points rounded to whole points; a drag
 // never lifts the bar's top edge above the main screen's visible frame.
@@ -26,6 +28,8 @@ public:
   platform::gui::Window& barWindow() override { return *this; }
   bool shouldDock() const override { return shouldDock_; }
   void setShouldDock(bool flag) { shouldDock_ = flag; }
+  // Docked, the bar is on show in its row while its own window is hidden.
+  bool isVisible() const override { return isDocked_ || Window::isVisible(); }
   bool isDocked() const override { return isDocked_; }
   std::uint64_t dockingSidePreference() const override { return dockingSidePreference_; }
   void setDockingSidePreference(std::uint64_t side) override { dockingSidePreference_ = side > 1 ? 0 : side; }

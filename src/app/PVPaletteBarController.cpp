@@ -94,7 +94,9 @@ void PVPaletteBarController::orderFront()
   if (!paletteBarPanel_)
     return;
   validate();
-  paletteBarPanel_->orderFront();
+  // A docked bar shows in its row; its own window stays hidden.
+  if (!paletteBarPanel_->isDocked())
+    paletteBarPanel_->orderFront();
   PVActiveCanvas* canvas = owningView();
   if (!canvas)
     return;

@@ -1,9 +1,10 @@
 #pragma once
 // Palette bars that dock as rows inside a document window, and what that
 // window offers them. A bar keeps a floating, frameless window of its own;
-// docked, its content lies in a row of the host window instead. The
-// document window's delegate is the host (found from the window's delegate);
-// the bars are implemented by the application.
+// docked, its content view lies in a row of the host window instead, and
+// its own window stays hidden over that row. The document window's
+// delegate is the host (found from the window's delegate); the bars are
+// implemented by the application.
 
 #include "platform/values/Geometry.h"
 
@@ -27,6 +28,8 @@ public:
   // The bar's own floating window; its content view is what a row shows.
   virtual platform::gui::Window& barWindow() = 0;
   virtual bool shouldDock() const = 0;
+  // On show: floating, or docked into a row.
+  virtual bool isVisible() const = 0;
   virtual bool isDocked() const = 0;
   // 0 first (left) in the row, 1 after another bar.
   virtual std::uint64_t dockingSidePreference() const = 0;
@@ -46,8 +49,8 @@ public:
   virtual ~PVDockingHost() = default;
   // No while the window shows a sheet.
   virtual bool dockingAllowed() const = 0;
-  // Takes the bar into a row, above the window's content; false while a
-  // sheet is shown.
+  // Takes the bar's content into a row of the window; false while a sheet
+  // is shown.
   virtual bool dockWindow(PVDockableBar& bar) = 0;
   // Gives the bar its content back and lets it take mouse events again.
   virtual void undockWindow(PVDockableBar& bar) = 0;

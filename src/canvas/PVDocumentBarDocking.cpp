@@ -47,7 +47,7 @@ void PVDocumentBarDocking::dockToolBars()
   platform::gui::Window* leftWindow = nullptr;
   bool dockedHere = false;
   for (PVDockableBar* bar : dockableToolBars()) {
-    if (!bar->shouldDock() || !bar->barWindow().isVisible()) {
+    if (!bar->shouldDock() || !bar->isVisible()) {
       bar->setMotherWindow(here);
       continue;
     }

@@ -278,6 +278,7 @@ void PVGraphicsDocumentController::initNewDocument()
 platform::Result<void> PVGraphicsDocumentController::readFromFile(const std::string& path, const std::string& type)
 {
   openingFile_ = true;
+  progressPanel();  // made now, the model shows it while it reads
   platform::Result<void> read = document_->readFromFile(path, type);
   if (!read)
     return read;
@@ -314,6 +315,7 @@ platform::Result<void> PVGraphicsDocumentController::writeToFile(const std::stri
 {
   if (type != kPellmarkFileType)
     return platform::Failure{platform::localized("Designs are saved as Pellmark documents only.")};
+  progressPanel();
   return document_->writeToFile(path);
 }
 
@@ -337,6 +339,14 @@ void PVGraphicsDocumentController::makeWindowControllers()
   if (!openingFile_)
     initNewDocument();
   addWindowController(std::make_unique<DocumentWindowController>(*this));
+}
+
+void PVGraphicsDocumentController::close()
+{
+  undoManager().removeAllActions();
+  if (docking_ && !(principalWindow_ && principalWindow_->isVisible()))
+    docking_->windowWillClose();
+  Document::close();
 }
 
 // --- Change count -----------------------------------------------------------------------
@@ -679,8 +689,12 @@ void PVGraphicsDocumentController::layoutWindow()
   // The window's content size is the one to fill, also while the window is
   // hidden and its content view has not followed a resize yet.
   const platform::Rect content(platform::Point(), principalWindow_->contentSize());
-  if (windowContent_->frame() != content)
+  // The content view's bounds were set to the interface file's size; they
+  // follow the window's size, or every view in it would be drawn scaled.
+  if (windowContent_->frame() != content || windowContent_->bounds() != content) {
     windowContent_->setFrame(content);
+    windowContent_->setBounds(content);
+  }
   placeStripe();
   resizeImageAreaView(platform::Rect(content.minX(), content.minY() + bottomStripeThickness_, content.width(),
                                      content.height() - bottomStripeThickness_ - barsHeight));

@@ -98,6 +98,8 @@ public:
   PVGraphicsDocument& graphicsDocument() const { return *document_; }
 
   // --- File -------------------------------------------------------------------
+  // Reading and writing show the document's progress panel.
+  //
   // A later generation's file is refused with the model's alert; it then
   // fails without a reason of its own, so that it is not reported twice. A
   // file of the older generation, and one whose fonts are missing, are
@@ -112,6 +114,11 @@ public:
 
   // A new document takes its colour model from the preferences first.
   void makeWindowControllers() override;
+  // The undo history goes first: its steps hold graphics and name objects
+  // of a document that is about to go. A window that never showed posts no
+  // will-close, so its document stops counting as visible and ends its
+  // tool here.
+  void close() override;
 
   // --- Change count -------------------------------------------------------------
   void updateChangeCount(platform::gui::ChangeKind kind) override;

@@ -8,8 +8,6 @@
 
 PVProgressAccessoryView::PVProgressAccessoryView()
 {
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "ProgressIndicator", [](QWidget* parent) { return new platform::gui::ProgressIndicator({}, parent); });
   loadView("PVProgressAccessoryView");
 }
 
@@ -29,6 +27,8 @@ void PVProgressAccessoryView::awakeFromInterface()
 {
   if (!progressIndicator_)
     return;
+  // Interface files make spinning wheels; this one is a bar that fills.
+  progressIndicator_->setIndeterminate(false);
   progressIndicator_->setMinValue(0);
   progressIndicator_->setMaxValue(1);
 }

@@ -1,14 +1,27 @@
 #include "canvas/PVWindowDelegate.h"
 
+#include "platform/gui/View.h"
+
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const void* identity(const platform::gui::Window& window)
 {
   return &window;
+}
+
+// Where the bar lies in its row, in window coordinates.
+platform::Rect rowFrame(PVDockableBar& bar, const platform::gui::Window& host)
+{
+  platform::gui::Window& barWindow = bar.barWindow();
+  if (platform::gui::View* content = barWindow.contentView(); content && barWindow.contentViewIsLent())
+    return content->frame();
+  const platform::Rect f = barWindow.frame();
+  return platform::Rect(host.convertScreenToBase(f.origin), f.size);
 }
 
 }  // namespace
@@ -20,17 +33,21 @@ PVWindowDelegate::PVWindowDelegate(platform::gui::Window& motherWindow)
   dockedWindows_.reserve(2);
   currentDockingPosition_ = firstRowPosition();
   auto& center = platform::NotificationCenter::defaultCenter();
-  observers_.push_back(center.addObserver(platform::gui::kWindowWillBeginSheetNotification, identity(motherWindow_),
+  const void* mother = identity(motherWindow_);
+  observers_.push_back(center.addObserver(platform::gui::kWindowWillBeginSheetNotification, mother,
                                           [this](const platform::Notification&) { windowWillBeginSheet(); }));
-  observers_.push_back(center.addObserver(platform::gui::kWindowDidEndSheetNotification, identity(motherWindow_),
+  observers_.push_back(center.addObserver(platform::gui::kWindowDidEndSheetNotification, mother,
                                           [this](const platform::Notification&) { windowDidEndSheet(); }));
-  observers_.push_back(center.addObserver(platform::gui::kWindowDidBecomeVisibleNotification, nullptr,
-                                          [this](const platform::Notification& note) { putDockedBelowSheet(note); }));
+  observers_.push_back(center.addObserver(platform::gui::kWindowDidMoveNotification, mother,
+                                          [this](const platform::Notification&) { keepBarWindowsOverRows(); }));
 }
 
 PVWindowDelegate::~PVWindowDelegate()
 {
   observers_.clear();
+  // The window's views go with it; the bars' content must not.
+  for (PVDockableBar* bar : std::exchange(dockedWindows_, {}))
+    returnContent(*bar);
   if (motherWindow_.delegate() == this)
     motherWindow_.setDelegate(previousDelegate_);
 }
@@ -49,16 +66,47 @@ bool PVWindowDelegate::dockWindow(PVDockableBar& bar)
 {
   if (hasSheet_)
     return false;
-  if (std::find(dockedWindows_.begin(), dockedWindows_.end(), &bar) == dockedWindows_.end())
-    dockedWindows_.push_back(&bar);
-  bar.barWindow().orderFront();
+  if (std::ranges::find(dockedWindows_, &bar) != dockedWindows_.end())
+    return true;
+  platform::gui::View* holder = motherWindow_.contentView();
+  if (!holder)
+    return false;
+  dockedWindows_.push_back(&bar);
+  platform::gui::Window& barWindow = bar.barWindow();
+  const platform::Size size = barWindow.contentSize();
+  barWindow.lendContentView(*holder);
+  // Where the next layout starts, until it places the bar.
+  placeBar(bar, platform::Rect(firstRowPosition(), size));
+  // A bar dropped into its row had the keyboard; the window it is now part
+  // of takes it.
+  const bool hadKeys = barWindow.isVisible() && barWindow.isKeyWindow();
+  barWindow.orderOut();
+  if (hadKeys)
+    motherWindow_.makeKeyWindow();
   return true;
 }
 
 void PVWindowDelegate::undockWindow(PVDockableBar& bar)
 {
-  std::erase(dockedWindows_, &bar);
+  const auto found = std::ranges::find(dockedWindows_, &bar);
+  if (found == dockedWindows_.end())
+    return;
+  dockedWindows_.erase(found);
+  returnContent(bar);
+}
+
+void PVWindowDelegate::returnContent(PVDockableBar& bar) const
+{
+  platform::gui::Window& barWindow = bar.barWindow();
   setBarTakesMouse(bar, true);
+  platform::gui::View* content = barWindow.contentView();
+  if (content && barWindow.contentViewIsLent() && content->window() == &motherWindow_) {
+    const platform::Rect row = content->frame();
+    barWindow.takeBackContentView();
+    if (platform::gui::View* holder = motherWindow_.contentView())
+      holder->setNeedsDisplayInRect(row);
+  }
+  barWindow.orderFront();
 }
 
 PVDockableBar* PVWindowDelegate::firstDockedWindow() const
@@ -88,8 +136,7 @@ void PVWindowDelegate::layoutDockedWindows()
       currentDockingPosition_ = {0, currentDockingPosition_.y - kRowHeight};
       ++rows;
     }
-    const platform::Point origin = motherWindow_.convertBaseToScreen(currentDockingPosition_);
-    bar->barWindow().setFrame(platform::Rect(origin.x, origin.y, minimum, bar->barWindow().frame().height()), true);
+    placeBar(*bar, platform::Rect(currentDockingPosition_, {minimum, bar->barWindow().contentSize().height}));
     currentDockingPosition_.x += minimum;
     previous = bar;
   }
@@ -98,11 +145,25 @@ void PVWindowDelegate::layoutDockedWindows()
   dockedBarsHeight_ = dockedWindows_.empty() ? 0 : kRowHeight * rows + kRowHeight;
 }
 
+void PVWindowDelegate::placeBar(PVDockableBar& bar, const platform::Rect& frame) const
+{
+  platform::gui::Window& barWindow = bar.barWindow();
+  if (platform::gui::View* content = barWindow.contentView(); content && barWindow.contentViewIsLent())
+    content->setFrame(frame);
+  barWindow.setFrame(platform::Rect(motherWindow_.convertBaseToScreen(frame.origin), frame.size), false);
+}
+
 void PVWindowDelegate::widenToRowEnd(PVDockableBar& bar, double windowWidth) const
 {
-  platform::Rect frame = bar.barWindow().frame();
+  platform::Rect frame = rowFrame(bar, motherWindow_);
   frame.size.width = bar.minimumDockedWidth() + windowWidth - currentDockingPosition_.x;
-  bar.barWindow().setFrame(frame, true);
+  placeBar(bar, frame);
+}
+
+void PVWindowDelegate::keepBarWindowsOverRows() const
+{
+  for (PVDockableBar* bar : dockedWindows_)
+    placeBar(*bar, rowFrame(*bar, motherWindow_));
 }
 
 void PVWindowDelegate::windowWillBeginSheet()
@@ -119,20 +180,10 @@ void PVWindowDelegate::windowDidEndSheet()
     setBarTakesMouse(*bar, true);
 }
 
-void PVWindowDelegate::putDockedBelowSheet(const platform::Notification& note)
-{
-  // The sheet lies above the document window; the bars go under it again,
-  // so that it covers them.
-  platform::gui::Window* sheet = motherWindow_.attachedSheet();
-  if (!sheet || note.object != identity(*sheet) || !motherWindow_.isMainWindow())
-    return;
-  for (PVDockableBar* bar : dockedWindows_)
-    if (QWidget* surface = bar->barWindow().surface())
-      surface->stackUnder(sheet->surface());
-}
-
 void PVWindowDelegate::setBarTakesMouse(PVDockableBar& bar, bool takesMouse)
 {
-  if (QWidget* surface = bar.barWindow().surface())
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse);
+  // The content, in its row or in the bar's window: Qt's own controls in it
+  // take their clicks before any window sees them.
+  if (platform::gui::View* content = bar.barWindow().contentView())
+    content->setAttribute(Qt::WA_TransparentForMouseEvents, !takesMouse);
 }

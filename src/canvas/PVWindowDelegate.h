@@ -6,8 +6,12 @@
 // takes the rest of its width. The document shrinks its image area by the
 // height of the rows (dockedBarsHeight()).
 //
-// Positions are window coordinates (y up from the content's bottom-left);
-// the bars' frames are screen rectangles over their rows.
+// A docked bar's content view is lent to this window and lies in its row,
+// so it moves with the window and lies under any sheet, as the rest of the
+// window does. The bar's own window is hidden meanwhile and kept over the
+// row, so that a drag that undocks the bar starts where the row was.
+//
+// Positions are window coordinates (y up from the content's bottom-left).
 //
 // While a sheet is shown on the window the bars cannot dock and the docked
 // ones ignore the mouse, so the sheet alone takes the user's input.
@@ -25,7 +29,8 @@ public:
   // Becomes the window's delegate; the window must outlive it. The
   // delegate it replaces (the window controller, which asks the document
   // about unsaved changes) still answers whether the window may close, and
-  // is the window's delegate again after this one.
+  // is the window's delegate again after this one. Bars still docked when
+  // it goes get their content back.
   explicit PVWindowDelegate(platform::gui::Window& motherWindow);
   ~PVWindowDelegate() override;
   PVWindowDelegate(const PVWindowDelegate&) = delete;
@@ -50,11 +55,16 @@ public:
 private:
   // Where the first row's bottom lies: one row under the content's top.
   platform::Point firstRowPosition() const;
+  // Puts the bar's content at `frame` (window coordinates) and its hidden
+  // window over it.
+  void placeBar(PVDockableBar& bar, const platform::Rect& frame) const;
   // Widens `bar` to the window's right edge from the current position.
   void widenToRowEnd(PVDockableBar& bar, double windowWidth) const;
+  // The hidden bar windows follow their rows when the window moves.
+  void keepBarWindowsOverRows() const;
+  void returnContent(PVDockableBar& bar) const;
   void windowWillBeginSheet();
   void windowDidEndSheet();
-  void putDockedBelowSheet(const platform::Notification& note);
   static void setBarTakesMouse(PVDockableBar& bar, bool takesMouse);
 
   platform::gui::Window& motherWindow_;

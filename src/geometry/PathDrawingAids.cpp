@@ -41,36 +41,10 @@ void strokePathAsHilite(BezierPath& path, platform::GraphicsContext& context, do
 void drawControlPointsSize(const BezierPath& path, platform::GraphicsContext& context, double size)
 {
   BezierPath::setDefaultLineWidth(0);
-  const int count = path.elementCount();
-  Point current;
-  Point subpathStart;
-  for (int i = 0; i < count; ++i) {
-    const BezierPath::Element& e = path.element(i);
-    switch (e.kind) {
-    case PathElement::MoveTo:
-      // A trailing move is where the next subpath would start, not a vertex;
-      // a path that is only a move still shows it.
-      if (i + 1 < count || count == 1)
-        context.fillRect(squareAbout(e.points[0], size));
-      current = subpathStart = e.points[0];
-      break;
-    case PathElement::LineTo:
-      context.fillRect(squareAbout(e.points[0], size));
-      current = e.points[0];
-      break;
-    case PathElement::CurveTo:
-      context.fillPath(BezierPath::withOvalInRect(squareAbout(e.points[0], size)));
-      context.fillPath(BezierPath::withOvalInRect(squareAbout(e.points[1], size)));
-      strokeLine(context, current, e.points[0]);
-      strokeLine(context, e.points[1], e.points[2]);
-      context.fillRect(squareAbout(e.points[2], size));
-      current = e.points[2];
-      break;
-    case PathElement::ClosePath:
-      current = subpathStart;
-      break;
-    }
-  }
+  forEachControlPointMark(
+      path, [&](const Point& p) { context.fillRect(squareAbout(p, size)); },
+      [&](const Point& p) { context.fillPath(BezierPath::withOvalInRect(squareAbout(p, size))); },
+      [&](const Point& from, const Point& to) { strokeLine(context, from, to); });
 }
 
 void setInterestingPoints(const BezierPath& path, std::vector<std::shared_ptr<PVInterestingPoint>>& points,

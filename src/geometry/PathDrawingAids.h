@@ -25,6 +25,44 @@ void strokePathAsHilite(platform::BezierPath& path, platform::GraphicsContext& c
 // default line width of new paths to 0 (the thinnest line) and leaves it so.
 void drawControlPointsSize(const platform::BezierPath& path, platform::GraphicsContext& context, double size);
 
+// The marks drawControlPointsSize() draws, in element order: `square(p)`
+// for a vertex, `circle(p)` for a curve handle, `line(from, to)` from a
+// handle's vertex to the handle. For callers that draw marks their own way.
+template <typename Square, typename Circle, typename Line>
+void forEachControlPointMark(const platform::BezierPath& path, Square square, Circle circle, Line line)
+{
+  const int count = path.elementCount();
+  platform::Point current;
+  platform::Point subpathStart;
+  for (int i = 0; i < count; ++i) {
+    const platform::BezierPath::Element e = path.element(i);
+    switch (e.kind) {
+    case platform::PathElement::MoveTo:
+      // A trailing move is where the next subpath would start, not a vertex;
+      // a path that is only a move still shows it.
+      if (i + 1 < count || count == 1)
+        square(e.points[0]);
+      current = subpathStart = e.points[0];
+      break;
+    case platform::PathElement::LineTo:
+      square(e.points[0]);
+      current = e.points[0];
+      break;
+    case platform::PathElement::CurveTo:
+      circle(e.points[0]);
+      circle(e.points[1]);
+      line(current, e.points[0]);
+      line(e.points[1], e.points[2]);
+      square(e.points[2]);
+      current = e.points[2];
+      break;
+    case platform::PathElement::ClosePath:
+      current = subpathStart;
+      break;
+    }
+  }
+}
+
 // Appends the path's snap points, each with a square of `size`: every move,
 // every line's end and then its middle, every curve's end, the middle of
 // every closing segment, and last the centre of the path's bounds. Nothing

@@ -3,6 +3,7 @@
 #include "app/PVToolButtonBar.h"
 #include "app/PVViewPalette.h"
 #include "app/PaletteFakes.h"
+#include "canvas/PVWindowDelegate.h"
 #include "platform/gui/DisplayScreen.h"
 #include "support/gui/WindowDriver.h"
 
@@ -190,6 +191,65 @@ TEST_F(PaletteBarTest, DraggingADockedBarOnePointUndocksItTrimmedAndAReleaseAway
   EXPECT_FALSE(defaults().boolForKey("PVViewPalette shouldDock"));
   EXPECT_FALSE(bar.usingDockedView());
   EXPECT_EQ(layoutPosts, std::vector<const void*>{mother.get()});
+}
+
+// In a real document window the docked bar is part of the window: its
+// content lies in the row, and pressing the row's background and dragging
+// undocks the bar from there, the drag going on through the window that
+// took the press.
+TEST_F(PaletteBarTest, ADockedBarLiesInItsRowAndADragThereUndocksIt)
+{
+  makeMother();
+  mother->orderFront();
+  canvas.becomeActive();
+  PVViewPalette bar;
+  PVWindowDelegate rows(*mother);  // goes first, handing back the row
+  bar.orderFront();
+  PVDockableBorderlessKeyWindow& w = *bar.paletteBarPanel();
+  ASSERT_TRUE(w.isDocked());
+  rows.layoutDockedWindows();
+  platform::gui::View* content = w.contentView();
+  EXPECT_EQ(content->window(), mother.get());
+  EXPECT_FALSE(w.platform::gui::Window::isVisible()) << "its own window is hidden";
+  EXPECT_TRUE(bar.isVisible());
+
+  const double rowY = mother->contentHeight() - 16;
+  const Point press{bar.minimumDockedWidth() + 20, rowY};
+  ASSERT_LT(press.x, mother->contentSize().width);
+  const Point rowOrigin = mother->convertBaseToScreen({0, mother->contentHeight() - 32});
+  auto at = [&](EventType type, Point p) {
+    Event e;
+    e.type = type;
+    e.location = p;
+    e.window = mother.get();
+    mother->sendEvent(e);
+  };
+  at(EventType::LeftMouseDown, press);
+  at(EventType::LeftMouseDragged, {press.x + 1, press.y});
+  EXPECT_FALSE(w.isDocked());
+  EXPECT_TRUE(rows.dockedWindows().empty());
+  EXPECT_EQ(content->window(), &w);
+  EXPECT_TRUE(w.platform::gui::Window::isVisible());
+  EXPECT_EQ(w.frame().minX(), rowOrigin.x + 1) << "it leaves from its row";
+  // Away from the row it takes its floating layout under the pointer.
+  const Point away{press.x + 41, press.y - 200};
+  at(EventType::LeftMouseDragged, away);
+  EXPECT_FALSE(bar.usingDockedView());
+  const double pointerX = mother->convertBaseToScreen(away).x;
+  EXPECT_LT(w.frame().minX(), pointerX);
+  EXPECT_GT(w.frame().maxX(), pointerX);
+  at(EventType::LeftMouseUp, away);
+  EXPECT_FALSE(w.isDocked());
+  EXPECT_TRUE(bar.isVisible());
+
+  // Dropped on the row again, it docks there and the document window, not
+  // the hidden bar, has the keyboard.
+  rows.layoutDockedWindows();
+  host.position = rows.currentDockingPosition();
+  dropOnRow(bar, 20);
+  ASSERT_TRUE(w.isDocked());
+  EXPECT_EQ(content->window(), mother.get());
+  EXPECT_TRUE(mother->isKeyWindow());
 }
 
 TEST_F(PaletteBarTest, HidingADockedBarUndocksItOffScreenAndShowingItWithACanvasDocksItAgain)

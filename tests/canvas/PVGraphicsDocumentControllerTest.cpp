@@ -7,18 +7,24 @@
 #include "canvas/PVGraphicView.h"
 #include "canvas/PVGraphicsDocumentController.h"
 #include "canvas/PVFileInfoController.h"
+#include "canvas/PVProgressAccessoryView.h"
+#include "canvas/PVProgressPanel.h"
 #include "canvas/PVWindowDelegate.h"
 #include "platform/gui/PVBorderlessKeyWindow.h"
 #include "canvas/CanvasFixtures.h"
+#include "graphics/fixtures/ListFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGrid.h"
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/PVBorderlessKeyWindow.h"
+#include "platform/gui/ProgressIndicator.h"
 #include "platform/gui/SegmentedControl.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/runtime/UndoManager.h"
@@ -29,12 +35,14 @@
 
 #include "platform/gui/DialogScript.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -283,6 +291,9 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   EXPECT_GT(stripe, 0);
   EXPECT_EQ(document->imageAreaView()->frame(), platform::Rect(0, stripe, 800, 600 - stripe));
   EXPECT_EQ(document->mainView()->frame(), platform::Rect(0, 0, 800, 600 - stripe));
+  // On screen too: the content's drawing space follows its new size.
+  const int imageHeight = static_cast<int>(600 - stripe);
+  EXPECT_EQ(document->imageAreaView()->geometry(), QRect(0, 0, 800, imageHeight));
 
   // Two docked bars that fit take one row off the image area's top.
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -294,6 +305,7 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
     explicit Bar(platform::gui::Window& w) : w_(w) {}
     platform::gui::Window& barWindow() override { return w_; }
     bool shouldDock() const override { return true; }
+    bool isVisible() const override { return true; }
     bool isDocked() const override { return false; }
     std::uint64_t dockingSidePreference() const override { return 0; }
     void setDockingSidePreference(std::uint64_t) override {}
@@ -309,7 +321,86 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   center.post(PVWindowNeedsLayout, static_cast<const platform::gui::Window*>(&window));
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(document->imageAreaView()->frame(), platform::Rect(0, stripe, 800, 600 - stripe - 32));
+  EXPECT_EQ(document->imageAreaView()->geometry(), QRect(0, 32, 800, imageHeight - 32));
+  // The bar's content lies in the row above the image area.
+  EXPECT_EQ(barWindow.contentView()->geometry(), QRect(0, 0, 800, 32));
   document->windowDelegate()->undockWindow(bar);
+}
+
+// The window is laid out once as it is built, before anything shows, and
+// the image area is drawn when the window first shows; a later layout (a
+// resize, bars docking) draws it again at once.
+TEST_F(GraphicsDocumentControllerTest, OnlyALaterLayoutRedisplaysTheImageArea)
+{
+  auto document = std::make_unique<PVGraphicsDocumentController>();
+  const auto probe = CountingGraphic::make(platform::Rect(10, 10, 40, 40));
+  document->graphicsDocument().design().creationLayer()->addGraphic(probe);
+  document->makeWindowControllers();
+  ASSERT_NE(document->window(), nullptr);  // built on first request
+  ASSERT_TRUE(document->becameMainAtLeastOnce());
+  EXPECT_EQ(probe->draws, 0);
+
+  document->layoutWindow();
+  EXPECT_EQ(probe->draws, 1);
+}
+
+TEST_F(GraphicsDocumentControllerTest, ReadingAndSavingShowTheProgressPanel)
+{
+  PVGraphicsDocument written;
+  for (int i = 0; i < 3; ++i)
+    written.design().creationLayer()->addGraphic(
+        PVPathGraphic::make(filledRect({10.0 * i, 0, 10, 10}, platform::Color::deviceRGB(1, 0, 0))));
+  ASSERT_TRUE(written.writeToFile(path("three.pl2")));
+
+  std::vector<const void*> shown;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      platform::gui::kWindowDidBecomeVisibleNotification, nullptr,
+      [&](const platform::Notification& n) { shown.push_back(n.object); });
+  auto document = open(path("three.pl2"));
+  ASSERT_TRUE(document);
+  PVProgressPanel& panel = document->progressPanel();
+  ASSERT_NE(panel.window(), nullptr);
+  const void* panelWindow = static_cast<const platform::gui::Window*>(panel.window());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), panelWindow), 1);
+  EXPECT_EQ(panel.progressView().labelOneTextField()->text(), "Reading File:");
+  EXPECT_GT(panel.progressView().progressIndicator()->doubleValue(), 0.5) << "a step per graphic";
+  EXPECT_FALSE(panel.window()->isVisible());
+
+  bool saved = false;
+  document->saveToFile(path("again.pl2"), kPellmarkFileType, [&](bool ok) { saved = ok; });
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), panelWindow), 2);
+  EXPECT_EQ(panel.progressView().labelOneTextField()->text(), "Saving File:");
+  EXPECT_FALSE(panel.window()->isVisible());
+}
+
+// Closing forgets the undo history, and a document whose window never
+// showed stops counting as visible and ends its tool all the same.
+TEST_F(GraphicsDocumentControllerTest, ClosingClearsTheUndoHistoryAndEndsTheTool)
+{
+  int toolEnds = 0;
+  PVGraphicsDocumentController::services().endTool = [&](PVCanvasToolEngine&) { ++toolEnds; };
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "a shown window" : "a window never shown");
+    toolEnds = 0;
+    const std::int64_t visibleBefore = PVSettingsHub::shared().numVisibleDocuments();
+    auto document = newDocument();
+    EXPECT_EQ(PVSettingsHub::shared().numVisibleDocuments(), visibleBefore + 1);
+    if (shown)
+      document->showWindows();
+    platform::UndoManager& undo = document->undoManager();
+    undo.setGroupsByEvent(false);
+    undo.beginUndoGrouping();
+    document->undoer()->recordUndo([] {}, [] {});
+    undo.endUndoGrouping();
+    ASSERT_TRUE(undo.canUndo());
+
+    document->close();
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_FALSE(document->window()->isVisible());
+    EXPECT_EQ(toolEnds, 1);
+    EXPECT_EQ(PVSettingsHub::shared().numVisibleDocuments(), visibleBefore);
+  }
 }
 
 TEST_F(GraphicsDocumentControllerTest, ADamagedWindowSizeKeepsTheInterfaceFilesSize)
@@ -557,6 +648,15 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersT
   EXPECT_TRUE(document->isDocumentEdited());
   EXPECT_EQ(document->pvChangeCount(), 1);
   EXPECT_FALSE(document->undoManager().canUndo());
+
+  // Closing now asks whether to save the edit.
+  dialogs.click("Cancel");
+  std::optional<bool> mayClose;
+  document->canClose([&](bool ok) { mayClose = ok; });
+  ASSERT_TRUE(DialogScript::runUntil([&] { return mayClose.has_value(); }));
+  EXPECT_FALSE(*mayClose);
+  ASSERT_EQ(dialogs.shown.size(), 3u);
+  EXPECT_NE(dialogs.shown[2][0].find("Do you want to save the changes"), std::string::npos);
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include "canvas/PVProgressAccessoryView.h"
 #include "canvas/PVProgressPanel.h"
 #include "platform/gui/DisplayScreen.h"
+#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/InterfaceOwner.h"
 #include "platform/gui/PVBorderlessKeyWindow.h"
 #include "platform/gui/ProgressIndicator.h"
 #include "platform/system/ResourceLocator.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -60,6 +64,33 @@ TEST_F(ProgressPanelTest, DeterminateStepsFillTheBarAndIndeterminateIgnoresThem)
   EXPECT_DOUBLE_EQ(bar->doubleValue(), 0.5);
   panel.endProgressPanel();
   EXPECT_FALSE(panel.window()->isVisible());
+}
+
+// The panel's bar fills; the wheels of interface files loaded after it
+// still spin.
+TEST_F(ProgressPanelTest, MakingAPanelLeavesOtherInterfaceFilesWheelsSpinning)
+{
+  PVProgressPanel panel;
+  ASSERT_NE(panel.progressView().progressIndicator(), nullptr);
+  EXPECT_FALSE(panel.progressView().progressIndicator()->isIndeterminate());
+
+  QTemporaryDir folder;
+  const QString file = folder.filePath("Wheel.ui");
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0"><widget class="View" name="top"><property name="geometry"><rect><x>0</x><y>0</y><width>40</width>
+<height>40</height></rect></property><widget class="ProgressIndicator" name="wheel"><property name="geometry"><rect>
+<x>4</x><y>4</y><width>16</width><height>16</height></rect></property></widget></widget></ui>)");
+  out.close();
+  platform::gui::InterfaceOwner owner;
+  ASSERT_TRUE(platform::gui::InterfaceLoader::loadInterfaceFile(file.toStdString(), owner));
+  platform::gui::ProgressIndicator* wheel = nullptr;
+  for (const auto& object : owner.topLevelObjects())
+    if (auto* found = dynamic_cast<platform::gui::ProgressIndicator*>(object.get()))
+      wheel = found;
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_TRUE(wheel->isIndeterminate());
 }
 
 TEST_F(ProgressPanelTest, ShownBelowTheScreenCentreAboveDocuments)

@@ -7,10 +7,14 @@
 #include "canvas/PVWindowDelegate.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/PVBorderlessKeyWindow.h"
+#include "platform/gui/View.h"
+#include "platform/system/UserDefaults.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +43,7 @@ public:
 
   platform::gui::Window& barWindow() override { return window_; }
   bool shouldDock() const override { return wantsToDock; }
+  bool isVisible() const override { return docked_ || window_.isVisible(); }
   bool isDocked() const override { return docked_; }
   std::uint64_t dockingSidePreference() const override { return side_; }
   void setDockingSidePreference(std::uint64_t side) override { side_ = side; }
@@ -98,6 +103,14 @@ protected:
     std::unique_ptr<PVDocumentWindow> window;
     std::unique_ptr<PVWindowDelegate> delegate;
     std::unique_ptr<PVDocumentBarDocking> docking;
+
+    // Before its bars go: the host hands back what is docked.
+    void closeDown()
+    {
+      docking.reset();
+      delegate.reset();
+      window.reset();
+    }
   };
   static Document makeDocument(double width, double height = 300)
   {
@@ -170,14 +183,69 @@ TEST_F(WindowDelegateTest, RowsOfBars)
     d.delegate->layoutDockedWindows();
     EXPECT_EQ(d.delegate->dockedBarsHeight(), c.height);
     for (std::size_t i = 0; i < made.size(); ++i) {
+      // The content lies in the row; the bar's hidden window over it.
+      platform::gui::View* content = made[i]->barWindow().contentView();
+      EXPECT_EQ(content->window(), d.window.get()) << i;
+      EXPECT_EQ(content->frame(), (Rect(c.frames[i].origin, {c.frames[i].size.width, 32}))) << i;
+      EXPECT_FALSE(made[i]->barWindow().isVisible()) << i;
+      EXPECT_TRUE(made[i]->isVisible()) << i;
       const Rect f = frameInWindow(*made[i], *d.window);
       EXPECT_EQ(f.origin.x, c.frames[i].origin.x) << i;
       EXPECT_EQ(f.origin.y, c.frames[i].origin.y) << i;
       EXPECT_EQ(f.size.width, c.frames[i].size.width) << i;
     }
+    d.closeDown();
     dockableToolBars().clear();
     bars.clear();
   }
+}
+
+// Docked, a bar's content is part of the document window: it moves with
+// it, and undocking, or the window's host going, gives it back.
+TEST_F(WindowDelegateTest, ADockedBarsContentLiesInTheWindowUntilItUndocks)
+{
+  Document d = makeDocument(400);
+  d.window->orderFront();
+  FakeBar& bar = addBar(150);
+  platform::gui::View* content = bar.barWindow().contentView();
+  bar.setMotherWindow(d.window.get());
+  ASSERT_TRUE(bar.dock());
+  d.delegate->layoutDockedWindows();
+  EXPECT_EQ(content->window(), d.window.get());
+  EXPECT_EQ(content->superview(), d.window->contentView());
+  EXPECT_TRUE(content->isVisible());
+
+  // The hidden bar window follows its row, so that a drag out of the row
+  // starts from there.
+  d.window->setFrameOrigin(Point{160, 140});
+  EXPECT_EQ(frameInWindow(bar, *d.window).origin, (Point{0, 268}));
+
+  bar.undockWhere(PVDockableBar::UndockPlace::AtPoint, Point{300, 300});
+  EXPECT_EQ(content->window(), &bar.barWindow());
+  EXPECT_EQ(bar.barWindow().contentView(), content);
+  EXPECT_TRUE(bar.barWindow().isVisible());
+  EXPECT_TRUE(d.delegate->dockedWindows().empty());
+
+  ASSERT_TRUE(bar.dock());
+  EXPECT_EQ(content->window(), d.window.get());
+  d.delegate.reset();
+  EXPECT_EQ(content->window(), &bar.barWindow()) << "not deleted with the window's views";
+}
+
+// While a sheet is up, Qt's own controls in a docked row take no click.
+TEST_F(WindowDelegateTest, ASheetMakesTheDockedRowsIgnoreTheMouse)
+{
+  Document d = makeDocument(400);
+  d.window->orderFront();
+  FakeBar& bar = addBar(150);
+  bar.setMotherWindow(d.window.get());
+  ASSERT_TRUE(bar.dock());
+  platform::gui::View* content = bar.barWindow().contentView();
+  platform::gui::Window sheet(Rect(0, 0, 200, 100), platform::gui::WindowKind::Document);
+  d.window->beginSheet(sheet);
+  EXPECT_TRUE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
+  d.window->endSheet(sheet);
+  EXPECT_FALSE(content->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(WindowDelegateTest, ATwoBarPreferenceForTheSecondPlaceSwapsThem)
@@ -200,6 +268,7 @@ TEST_F(WindowDelegateTest, ATwoBarPreferenceForTheSecondPlaceSwapsThem)
     for (std::size_t i = 0; i < c.order.size(); ++i)
       EXPECT_EQ(d.delegate->dockedWindows()[i], made[c.order[i]]) << c.sides.size() << " bars, place " << i;
     EXPECT_EQ(d.delegate->firstDockedWindow(), made[c.order[0]]);
+    d.closeDown();
     dockableToolBars().clear();
     bars.clear();
   }
@@ -276,6 +345,7 @@ TEST_F(WindowDelegateTest, BarsFollowTheMainWindowAndWaitForATitleBarDrag)
 
 TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
 {
+  constexpr const char* kMarkerKey = "WindowDelegateTest marker";
   for (const bool last : {false, true}) {
     SCOPED_TRACE(last ? "the last document" : "one of two");
     Document d = makeDocument(400);
@@ -286,8 +356,19 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
     setVisibleDocuments(last ? 1 : 2);
     d.docking->dockToolBars();
     ASSERT_EQ(d.delegate->dockedWindows().size(), 2u);
+    // A change not yet on disk: the last close writes the defaults out.
+    platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+    ASSERT_FALSE(defaults.settingsFile().empty());
+    const std::string marker = last ? "marker written at the last close" : "marker still pending";
+    defaults.setString(kMarkerKey, marker);
 
     d.docking->windowWillClose();
+    // Read as bytes: settings objects of one process share what they hold.
+    std::ifstream file(defaults.settingsFile());
+    const std::string onDisk((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(onDisk.find(marker) != std::string::npos, last);
+    defaults.removeObjectForKey(kMarkerKey);
+    defaults.synchronize();
     EXPECT_EQ(toolEnds, 1);
     EXPECT_EQ(PVSettingsHub::shared().numVisibleDocuments(), last ? 0 : 1);
     ASSERT_EQ(view.undockedTo.size(), 1u);
@@ -303,6 +384,7 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
     EXPECT_EQ(view.shouldDockDefault, last);
     EXPECT_EQ(view.motherWindow(), nullptr);
     EXPECT_EQ(tools.motherWindow(), nullptr);
+    d.closeDown();
     dockableToolBars().clear();
     bars.clear();
   }

@@ -100,7 +100,9 @@ public:
   // learns whether the document may close.
   void canClose(Completion done);
   // Closes the windows and leaves the controller (which deletes it).
-  void close();
+  // Subclasses that hold on to more than the windows (an undo history
+  // whose steps name their objects) let go of it first, then call this.
+  virtual void close();
 
   DocumentController* documentController() const { return controller_; }
   void setDocumentController(DocumentController* controller) { controller_ = controller; }

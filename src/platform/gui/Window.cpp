@@ -125,6 +125,8 @@ Window::~Window()
   if (sheet_)
     sheet_->sheetParent_ = nullptr;
   passEnd_.reset();
+  if (contentViewIsLent())
+    delete contentView_.data();
   if (surface_) {
     surface_->detach();
     // Views tell their window they go; there is none any more.
@@ -521,6 +523,36 @@ void Window::setContentView(View* view)
   }
   view->setNeedsDisplay(true);
   cursorRectsValid_ = false;
+}
+
+void Window::lendContentView(View& holder)
+{
+  View* content = contentView_;
+  if (!content || !surface_ || contentViewIsLent() || holder.window() == this)
+    return;
+  viewsWillGo(*content);
+  holder.addSubview(content);
+}
+
+void Window::takeBackContentView()
+{
+  View* content = contentView_;
+  if (!content || !surface_ || !contentViewIsLent())
+    return;
+  // The holder forgets the views; a press it sent to one of them keeps
+  // reaching it until the release, so a drag that undocks a bar goes on.
+  if (Window* holder = content->window())
+    holder->viewsWillGo(*content);
+  content->setParent(surface_);
+  content->setFrame(Rect(Point{}, contentSize()));
+  content->show();
+  content->setNeedsDisplay(true);
+  cursorRectsValid_ = false;
+}
+
+bool Window::contentViewIsLent() const
+{
+  return contentView_ && contentView_->parentWidget() != surface_;
 }
 
 Responder* Window::firstResponder() const
@@ -955,6 +987,13 @@ bool Window::viewsNeedDisplay() const
                      [](const QPointer<View>& v) { return v && v->needsDisplay(); });
 }
 
+void Window::viewsWillGo(View& view)
+{
+  for (View* inside : view.findChildren<View*>())
+    viewWillGo(inside);
+  viewWillGo(&view);
+}
+
 void Window::viewWillGo(View* view)
 {
   if (firstResponder_ == view)
@@ -1161,7 +1200,7 @@ void Window::updateTracking(const Event& e)
 
 void Window::surfaceResized()
 {
-  if (contentView_)
+  if (contentView_ && !contentViewIsLent())
     contentView_->setFrame(Rect(Point{}, contentSize()));
   cursorRectsValid_ = false;
   post(kWindowDidResizeNotification);

@@ -147,6 +147,15 @@ public:
   View* contentView() const;
   // The window takes ownership.
   void setContentView(View* view);
+  // A palette bar docked into a document window shows its content in a row
+  // of that window. Lending adds the content view to `holder` (a view of
+  // another window) and makes this window forget its views (responders,
+  // cursor and tracking rectangles); it stays this window's content view,
+  // which takeBackContentView() puts back in place. A content view still
+  // lent when this window goes is deleted with it.
+  void lendContentView(View& holder);
+  void takeBackContentView();
+  bool contentViewIsLent() const;
   Responder* firstResponder() const;
   bool makeFirstResponder(Responder* responder);
   void setDelegate(WindowDelegate* delegate) { delegate_ = delegate; }
@@ -255,6 +264,8 @@ private:
   QRect deviceRectOf(const Rect& windowRect) const;
   void viewNeedsDisplay(View* view);
   void viewWillGo(View* view);
+  // viewWillGo() for the view and every view inside it.
+  void viewsWillGo(View& view);
   void scrollViewRect(View& view, const Rect& r, Size delta);
   void addCursorRect(View* view, const Rect& r, const Cursor& cursor);
   void discardCursorRects(View* view);
