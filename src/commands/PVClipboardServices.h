@@ -26,8 +26,7 @@ public:
 
   // The PDF of `rect` (design coordinates) of the canvas, drawn with the
   // drawing switches in force; nothing when it cannot be made.
-  virtual std::optional<std::vector<std::uint8_t>> pdfDataInRect(const platform::Rect& rect,
-                                                                 PVGraphicView& canvas) = 0;
+  virtual std::optional<std::vector<std::uint8_t>> pdfDataInRect(const platform::Rect& rect, PVGraphicView& canvas) = 0;
   // An image of the first page of a PostScript or EPS program, converted
   // safely under the converter's limits; nothing when it cannot be.
   virtual std::optional<platform::Image> imageWithPostScriptData(std::span<const std::uint8_t> data) = 0;

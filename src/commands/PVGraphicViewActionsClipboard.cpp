@@ -37,6 +37,7 @@ namespace {
 
 // Each paste of the same clipboard lands this much further up and right.
 constexpr double kPasteOffset = 9;
+
 // A file list holds paths; anything else in it is skipped.
 std::vector<std::string> pastedPaths(const Pasteboard& pasteboard)
 {
@@ -103,8 +104,7 @@ void PVGraphicViewActions::performMenuCopy()
     table->setCurrentColorway(owningView_.currentColorway());
   Pasteboard& pasteboard = Pasteboard::general();
   const PlistDictionary objects = PVCopiedForms::graphicObjects(*selectionList_);
-  pasteboard.declareTypes(
-      {platform::gui::kPDFPboardType, PVGraphicObjectsPboardType, platform::gui::kTIFFPboardType});
+  pasteboard.declareTypes({platform::gui::kPDFPboardType, PVGraphicObjectsPboardType, platform::gui::kTIFFPboardType});
   pasteboard.setPropertyList(PlistValue(objects), PVGraphicObjectsPboardType);
   if (std::optional<PlistData> tiff = PVCopiedForms::tiff(*selectionList_, owningView_))
     pasteboard.setData(*tiff, platform::gui::kTIFFPboardType);

@@ -25,7 +25,8 @@ bool PVDocumentColorMatching::askShouldMatch()
 {
   platform::gui::Alert alert;
   alert.setMessageText(platform::localized("Color Space Mismatch"));
-  alert.setInformativeText(platform::localized("Would you like to color match the image to the document color space ?"));
+  alert.setInformativeText(
+      platform::localized("Would you like to color match the image to the document color space ?"));
   alert.addButtonWithTitle(platform::localized("Color Match"));
   alert.addButtonWithTitle(platform::localized("Don't Color Match"));
   return alert.runModal() != platform::gui::kAlertFirstButtonReturn + 1;

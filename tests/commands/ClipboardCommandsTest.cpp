@@ -365,8 +365,8 @@ TEST_F(ClipboardTest, UntrustedClipboardContentPastesOnlyWhatIsValid)
   // One valid graphic dictionary, as Copy writes it.
   select({box(other, {10, 10, 20, 20})});
   ASSERT_TRUE(send("copy:"));
-  const PlistValue valid = (*PVPastedGraphicsReader::graphicsArray(
-      *clipboard().propertyListForType(PVGraphicObjectsPboardType)))[0];
+  const PlistValue valid =
+      (*PVPastedGraphicsReader::graphicsArray(*clipboard().propertyListForType(PVGraphicObjectsPboardType)))[0];
   const auto objects = [](const PlistValue& entry) {
     auto* data = new QMimeData;
     const platform::PlistWriteResult bytes = platform::toBinary(entry);
@@ -386,21 +386,23 @@ TEST_F(ClipboardTest, UntrustedClipboardContentPastesOnlyWhatIsValid)
   const std::vector<Case> cases = {
       {"unknown kinds and damaged entries beside a valid one",
        [&] {
-         return objects(PlistDictionary{
-             {PVPboardGraphicObjectsArrayKey,
-              PlistArray{PlistDictionary{{kClassNameKey, "NSTask"}}, "a string", std::int64_t{42},
-                         PlistDictionary{{"no kind", true}}, valid}}});
+         return objects(PlistDictionary{{PVPboardGraphicObjectsArrayKey,
+                                         PlistArray{PlistDictionary{{kClassNameKey, "NSTask"}}, "a string",
+                                                    std::int64_t{42}, PlistDictionary{{"no kind", true}}, valid}}});
        },
        1},
       {"a huge array of junk",
        [&] {
-         return objects(PlistDictionary{
-             {PVPboardGraphicObjectsArrayKey, PlistArray(300000, PlistValue(std::int64_t{7}))}});
+         return objects(
+             PlistDictionary{{PVPboardGraphicObjectsArrayKey, PlistArray(300000, PlistValue(std::int64_t{7}))}});
        },
        0},
       {"the entry is no dictionary", [&] { return objects(PlistArray{valid}); }, 0},
       {"the array is a dictionary",
-       [&] { return objects(PlistDictionary{{PVPboardGraphicObjectsArrayKey, PlistDictionary{}}}); }, 0},
+       [&] {
+         return objects(PlistDictionary{{PVPboardGraphicObjectsArrayKey, PlistDictionary{}}});
+       },
+       0},
       {"truncated property list",
        [&] {
          auto* data = new QMimeData;
@@ -431,7 +433,10 @@ TEST_F(ClipboardTest, UntrustedClipboardContentPastesOnlyWhatIsValid)
        },
        0},
       {"a FIFO, a folder, a missing file and text beside a picture",
-       [&] { return fileList({fifo, folder->path(), folder->path() + "/gone.png", textFile, goodFile}); }, 1},
+       [&] {
+         return fileList({fifo, folder->path(), folder->path() + "/gone.png", textFile, goodFile});
+       },
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

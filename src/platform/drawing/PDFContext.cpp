@@ -44,8 +44,8 @@ std::unique_ptr<PDFContext> PDFContext::create(Size pageSize)
 
 PDFContext::PDFContext(void* surface, std::unique_ptr<Output> output, Size size)
     // The page's user space runs down from its top-left corner.
-    : CairoGraphicsContext(surface, AffineTransform(TransformStruct{1, 0, 0, -1, 0, size.height})),
-      surface_(surface), output_(std::move(output)), size_(size)
+    : CairoGraphicsContext(surface, AffineTransform(TransformStruct{1, 0, 0, -1, 0, size.height})), surface_(surface),
+      output_(std::move(output)), size_(size)
 {
 }
 

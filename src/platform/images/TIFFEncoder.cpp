@@ -63,9 +63,18 @@ toff_t seekOutput(thandle_t handle, toff_t offset, int whence)
   return out->offset;
 }
 
-int closeOutput(thandle_t) { return 0; }
-toff_t sizeOfOutput(thandle_t handle) { return static_cast<TIFFOutput*>(handle)->bytes.size(); }
-int mapOutput(thandle_t, void**, toff_t*) { return 0; }
+int closeOutput(thandle_t)
+{
+  return 0;
+}
+toff_t sizeOfOutput(thandle_t handle)
+{
+  return static_cast<TIFFOutput*>(handle)->bytes.size();
+}
+int mapOutput(thandle_t, void**, toff_t*)
+{
+  return 0;
+}
 void unmapOutput(thandle_t, void*, toff_t) {}
 
 // libtiff's default handlers print to standard error; the first error is kept.
@@ -80,7 +89,10 @@ int onError(TIFF*, void* userData, const char*, const char* format, va_list argu
   return 1;
 }
 
-int onWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int onWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+  return 1;
+}
 
 std::uint16_t photometricOf(ColorSpaceModel model)
 {
@@ -136,8 +148,8 @@ Result<std::vector<std::uint8_t>> encodeTIFF(const Bitmap& bitmap)
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &out);
   TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, &out);
-  TIFF* tiff = TIFFClientOpenExt("clipboard", "w", &out, readOutput, writeOutput, seekOutput, closeOutput,
-                                 sizeOfOutput, mapOutput, unmapOutput, options);
+  TIFF* tiff = TIFFClientOpenExt("clipboard", "w", &out, readOutput, writeOutput, seekOutput, closeOutput, sizeOfOutput,
+                                 mapOutput, unmapOutput, options);
   TIFFOpenOptionsFree(options);
   if (!tiff)
     return Failure{"cannot write a TIFF: " + out.error};
