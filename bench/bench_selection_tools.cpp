@@ -105,8 +105,8 @@ struct Scene {
     canvas->setUndoer(&undoer);
     canvas->createOverlayWindowOverWindow(window);
     const double dpi = PVSettingsHub::shared().screenDPI();
-    canvas->setBoundsByOrigin({0, 0}, std::min(1500 * 72 / (dpi * kBenchPathPage.width),
-                                               1000 * 72 / (dpi * kBenchPathPage.height)));
+    canvas->setBoundsByOrigin(
+        {0, 0}, std::min(1500 * 72 / (dpi * kBenchPathPage.width), 1000 * 72 / (dpi * kBenchPathPage.height)));
     canvas->setIsMaster(true);
     engine.setSnapToPath(true);
     engine.setSnapToPoint(true);
@@ -241,8 +241,7 @@ BENCHMARK(BM_MarqueeRelease)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_NetRelease(benchmark::State& state)
 {
-  measureRelease(state, PVToolRegistry::kNetPickTool,
-                 {{1000, 600}, {2, 600}, {2, 2}, {1000, 2}, {1000, 598}});
+  measureRelease(state, PVToolRegistry::kNetPickTool, {{1000, 600}, {2, 600}, {2, 2}, {1000, 2}, {1000, 598}});
 }
 BENCHMARK(BM_NetRelease)->Unit(benchmark::kMillisecond)->UseManualTime();
 

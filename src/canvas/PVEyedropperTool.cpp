@@ -209,7 +209,9 @@ void PVEyedropperTool::applyGroupableAttributes(const PVEyedropperPick& choices,
 {
   const AttributeRecord& picked = primitiveAttributeRecord_;
   const AttributeRecord& group = groupAttributeRecord_;
-  const auto reported = [&](bool (_isSetStruct::*bit)() const) { return (picked.isSet.*bit)() || (group.isSet.*bit)(); };
+  const auto reported = [&](bool (_isSetStruct::*bit)() const) {
+    return (picked.isSet.*bit)() || (group.isSet.*bit)();
+  };
 
   if (choices.pickShadow() && reported(&_isSetStruct::shadowAttributes)) {
     if (pickedInsideGroup_ && group.hasShadow && group.shadow) {

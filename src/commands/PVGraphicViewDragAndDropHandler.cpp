@@ -64,10 +64,9 @@ bool liesInDesign(const PVGraphic& graphic)
 // below are refused until their drops are built.
 const std::vector<std::string>& draggedTypes()
 {
-  static const std::vector<std::string> types{PVGraphicObjectsPboardType,   "PVGradientPboardType",
-                                              gui::kColorPboardType,        gui::kPDFPboardType,
-                                              gui::kPostScriptPboardType,   gui::kTIFFPboardType,
-                                              gui::kStringPboardType,       gui::kFilenamesPboardType};
+  static const std::vector<std::string> types{
+      PVGraphicObjectsPboardType, "PVGradientPboardType", gui::kColorPboardType,  gui::kPDFPboardType,
+      gui::kPostScriptPboardType, gui::kTIFFPboardType,   gui::kStringPboardType, gui::kFilenamesPboardType};
   return types;
 }
 

@@ -115,8 +115,13 @@ TEST_F(EyedropperToolTest, TheFillIsAppliedBeforeTheStrokeGoesAndTheStrokeBefore
       {"a filled source on a stroked target", filledRect(sourceBox, kRed), strokedRect(targetBox, kBlue, 3), kOnSource,
        true, false, kRed},
       // Picked on its outline: an unfilled inside is not the graphic.
-      {"a stroked source on a filled target", strokedRect(sourceBox, kGreen, 3), filledRect(targetBox, kBlue),
-       {40, 60}, false, true, kGreen},
+      {"a stroked source on a filled target",
+       strokedRect(sourceBox, kGreen, 3),
+       filledRect(targetBox, kBlue),
+       {40, 60},
+       false,
+       true,
+       kGreen},
   };
   for (const Case& c : cases) {
     clearCreationLayer();
@@ -143,9 +148,8 @@ TEST_F(EyedropperToolTest, AGradientIsTakenAsThePlainColouredCopyEachTargetFitsT
 {
   auto source = filledRect(sourceBox, kRed);
   source.fillColor.reset();
-  const auto gradient = std::make_shared<PVGradientFill>(kRed, kGreen, Point{40, 60}, Point{80, 60},
-                                                         PVGradientFill::kAxial, platform::ColorSpace::genericRGB(),
-                                                         false);
+  const auto gradient = std::make_shared<PVGradientFill>(
+      kRed, kGreen, Point{40, 60}, Point{80, 60}, PVGradientFill::kAxial, platform::ColorSpace::genericRGB(), false);
   source.specialFill = gradient;
   add(source);
   const auto target = add(strokedRect(targetBox, kBlue, 3));
