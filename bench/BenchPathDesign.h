@@ -17,12 +17,13 @@ inline constexpr int kBenchPathGraphicCount = 100000;
 inline constexpr int kBenchPathLayerCount = 5;
 inline const platform::Size kBenchPathPage{841.89, 1190.55};
 
-// Fills `design` (which has one layer) with the graphics, numbered in
-// `registry`.
-inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObjectSerialNumRegistry>& registry)
+// Fills `design` (which has one layer) with the graphics on `layerCount`
+// layers, numbered in `registry`.
+inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
+                                int layerCount = kBenchPathLayerCount)
 {
   PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
-  for (int i = 1; i < kBenchPathLayerCount; ++i)
+  for (int i = 1; i < layerCount; ++i)
     design.addLayer();
   std::mt19937 random(1234);
   std::uniform_real_distribution<double> x(0, kBenchPathPage.width);
@@ -51,7 +52,7 @@ inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObject
       a.lineWidth = 1;
       break;
     }
-    design.graphicsLayer(i % kBenchPathLayerCount)->addGraphic(PVPathGraphic::make(a));
+    design.graphicsLayer(i % layerCount)->addGraphic(PVPathGraphic::make(a));
   }
   PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
 }

@@ -16,25 +16,13 @@
 //   BM_CanvasRepairOfTheEditedArea  the canvas's share of that commit: the
 //                          repair of the edited path's area, which draws
 //                          what lies there on every layer.
-#include "BenchPathDesign.h"
-#include "BenchWindows.h"
-
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolEngine.h"
+#include "BenchCanvasScene.h"
 
 #include "model/PVDamageArea.h"
-#include "model/PVGrid.h"
-#include "model/PVSelectionList.h"
-#include "model/PVToolContext.h"
-#include "model/PVUndoer.h"
 #include "tools/PVEditControlPointsTool.h"
 #include "tools/PathTools.h"
 
 #include "geometry/VectorFunctions.h"
-
-#include "platform/gui/Window.h"
-#include "platform/runtime/UndoManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,37 +34,6 @@ namespace {
 
 constexpr int kSelectedPaths = 1000;
 constexpr int kSegments = 20;
-
-class ColorInfo : public PVDocumentColorInfo {
-public:
-  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
-  std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class BenchDocument : public PVCanvasDocument {
-public:
-  BenchDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
-                std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
-      : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
-  {
-  }
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
-  platform::UndoManager* undoManager() const override { return undo_.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return context_; }
-  PVCanvasToolEngine* toolEngine() const override { return engine_; }
-
-private:
-  PVDesign* design_;
-  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
-  PVCanvasToolEngine* engine_;
-  std::shared_ptr<platform::UndoManager> undo_;
-  PVToolContext* context_;
-};
 
 // A zigzag of lines and curves about 60 units across starting at `origin`.
 platform::BezierPath zigzag(platform::Point origin, std::mt19937& random)
@@ -94,41 +51,16 @@ platform::BezierPath zigzag(platform::Point origin, std::mt19937& random)
   return path;
 }
 
-struct Scene {
-  explicit Scene(bool full)
-      : document(&design, registry, &engine, undo, context.get()),
-        window(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document)
+struct Scene : BenchCanvasScene {
+  explicit Scene(bool full) : BenchCanvasScene(full ? kBenchPathLayerCount : 0)
   {
-    if (full) {
-      fillBenchPathDesign(design, registry);
+    if (full)
       design.setCreationLayer(design.graphicsLayer(design.numGraphicsLayers() - 1));
-    }
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
     addSelectedPaths();
-    auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
-    window.setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
-    content->addSubview(canvas);
-    window.orderFront();
-    waitUntilExposed(*window.surface());
-    selection->setOwningDesign(&design);
-    canvas->setupWithOwningDocument(&document);
-    canvas->setSelectionList(selection);
-    canvas->setOnScreen(true);
-    canvas->setGrid(&grid);
-    canvas->setUndoer(&undoer);
-    canvas->setBoundsByOrigin({0, 0}, 1);
-    canvas->createOverlayWindowOverWindow(window);
-    canvas->setIsMaster(true);
     canvas->display();
     selection->addAllGraphicsInArray(paths);
     engine.setTool(29);
     tool = dynamic_cast<PVEditControlPointsTool*>(engine.currentTool());
-  }
-  ~Scene()
-  {
-    canvas->setIsMaster(false);
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
   }
 
   // Spread over the 864 × 648 units the window shows, on a grid of
@@ -155,18 +87,6 @@ struct Scene {
     return e;
   }
 
-  std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
-  ColorInfo colorInfo;
-  PVDesign design{nullptr};
-  PVGrid grid;
-  PVToolEngine engine;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  PVUndoer undoer{&design, undo};
-  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
-  std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
-  BenchDocument document;
-  platform::gui::Window window;
-  PVGraphicView* canvas = nullptr;
   std::vector<std::shared_ptr<PVGraphic>> paths;
   PVEditControlPointsTool* tool = nullptr;
 };

@@ -10,6 +10,7 @@
 // text tool.
 
 #include "canvas/PVClickSelectingTool.h"
+#include "canvas/PVSelectionDragNotifications.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
@@ -21,12 +22,6 @@
 #include <optional>
 
 class PVGraphic;
-
-// Object: the owning canvas (a `const PVActiveCanvas*`); user info
-// "PVTransformedSelectionRect": where the selection's box would be now
-// (platform::Rect).
-inline constexpr char PVSelectionScaledOrMovedByDrag[] = "PVSelectionScaledOrMovedByDrag";
-inline constexpr char PVTransformedSelectionRectKey[] = "PVTransformedSelectionRect";
 
 class PVCombinedMoveAndPickTool : public PVClickSelectingTool {
 public:

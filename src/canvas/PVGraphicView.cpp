@@ -465,8 +465,12 @@ void PVGraphicView::repairDamage(const PVDamageArea& area, double safetyMargin)
   if (!lockFocus())
     return;
   // drawRect() widens each rectangle and aligns it to whole pixels itself.
+  // Only what is in view is drawn: a damaged area as large as a page
+  // would otherwise draw every graphic on it, shown or not.
+  const Rect shown = bounds();
   for (const Rect& r : area.rectsToRepair(safetyMargin))
-    drawRect(r);
+    if (const Rect visible = platform::intersectionRect(r, shown); !platform::isEmptyRect(visible))
+      drawRect(visible);
   unlockFocus();
   if (platform::gui::Window* w = window()) {
     w->flushWindow();

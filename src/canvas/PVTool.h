@@ -92,6 +92,10 @@ public:
   virtual bool isEditingText() const { return false; }
   virtual PVToolDriver* toolEngine() const { return toolEngine_; }
   virtual bool wantsToIgnoreDragConstrain() const { return false; }
+  // True while the tool has changed the selection by a step it has not
+  // recorded yet: the engine then keeps Delete and the arrow keys, which
+  // would edit the selection behind that step, from acting.
+  virtual bool holdsSelectionEdits() const { return false; }
   virtual bool allowsConstrainDragChangeMidDrag() const { return true; }
   virtual void optionKeyChanged(bool optionDown) { (void)optionDown; }
 

@@ -537,7 +537,12 @@ void PVToolEngine::keyDown(Event& e)
   const char32_t c = firstCharacter(e.characters);
   if (c == 0)
     return;
-  // Delete and the arrows act also in the middle of a gesture.
+  // Delete and the arrows act also in the middle of a gesture, unless the
+  // tool's change is not recorded yet.
+  const bool editKey = c == platform::gui::DeleteCharacter ||
+                       (c >= platform::gui::UpArrowFunctionKey && c <= platform::gui::RightArrowFunctionKey);
+  if (editKey && currentTool_ && currentTool_->holdsSelectionEdits())
+    return;
   if (c == platform::gui::DeleteCharacter) {
     if (platform::gui::Application* app = platform::gui::Application::shared())
       app->sendAction("deleteSelectedObjects:", nullptr, nullptr);

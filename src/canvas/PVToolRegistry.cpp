@@ -1,6 +1,7 @@
 #include "canvas/PVToolRegistry.h"
 
 #include "canvas/PVBoxZoomTool.h"
+#include "canvas/PVCombinedTransformTool.h"
 #include "canvas/PVCombinedMoveAndPickTool.h"
 #include "canvas/PVCopyTool.h"
 #include "canvas/PVDragScrollTool.h"
@@ -28,6 +29,7 @@ Table& table()
     t[PVToolRegistry::kMeasureDistanceTool] = [] { return std::make_unique<PVMeasureDistanceTool>(); };
     t[PVToolRegistry::kMeasureAngleTool] = [] { return std::make_unique<PVMeasureAngleTool>(); };
     t[PVToolRegistry::kNetPickTool] = [] { return std::make_unique<PVNetPickTool>(); };
+    t[PVToolRegistry::kCombinedTransformTool] = [] { return std::make_unique<PVCombinedTransformTool>(); };
     t[PVToolRegistry::kMoveAndPickTool] = [] { return std::make_unique<PVCombinedMoveAndPickTool>(); };
     t[PVToolRegistry::kPlaceBitmapImageTool] = [] { return std::make_unique<PVPlaceBitmapImageTool>(); };
     t[PVToolRegistry::kSinglePointPickTool] = [] { return std::make_unique<PVSinglePointPickTool>(); };

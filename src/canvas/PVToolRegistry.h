@@ -20,6 +20,7 @@ public:
   static constexpr std::uint64_t kBoxZoomTool = 3;
   static constexpr std::uint64_t kCopyTool = 6;
   static constexpr std::uint64_t kNetPickTool = 7;
+  static constexpr std::uint64_t kCombinedTransformTool = 8;
   static constexpr std::uint64_t kMoveAndPickTool = 10;
   static constexpr std::uint64_t kPlaceBitmapImageTool = 11;
   static constexpr std::uint64_t kEyedropperTool = 15;

@@ -99,9 +99,6 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
           {"distributeObjects:", ActionTable::member(&H::distributeObjects)},
           {"alignObjects:", ActionTable::member(&H::alignObjects)},
-          {"closePath:", ActionTable::member(&H::closePath)},
-          {"joinPaths:", ActionTable::member(&H::joinPaths)},
-          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
           {"addStroke:", ActionTable::member(&H::addStroke)},
           {"removeStroke:", ActionTable::member(&H::removeStroke)},
           {"addFill:", ActionTable::member(&H::addFill)},
@@ -114,6 +111,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"cut:", ActionTable::member(&H::cut)},
           {"copy:", ActionTable::member(&H::copy)},
           {"paste:", ActionTable::member(&H::paste)},
+          {"closePath:", ActionTable::member(&H::closePath)},
+          {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;
 }

@@ -101,6 +101,10 @@ public:
   void removeSoftEdges(platform::gui::ActionSender* sender);
   void changeLineJoinStyle(platform::gui::ActionSender* sender);
   void changeLineCapStyle(platform::gui::ActionSender* sender);
+  // Cut, copy and paste through the clipboard.
+  void cut(platform::gui::ActionSender* sender);
+  void copy(platform::gui::ActionSender* sender);
+  void paste(platform::gui::ActionSender* sender);
 
   // --- Path actions ---------------------------------------------------------------------------
   // The cookie cutter's pick data: "PVKeepWhere" is true to keep what lies
@@ -113,10 +117,6 @@ public:
   // Picks the cutter, then cuts the selection with it (tag 1140 keeps the inside).
   void cookieCutter(platform::gui::ActionSender* sender);
   void actionHandlerCookieCutWithData(const platform::PlistDictionary& data, const PVGraphicPickerPick& pick);
-  // Cut, copy and paste through the clipboard.
-  void cut(platform::gui::ActionSender* sender);
-  void copy(platform::gui::ActionSender* sender);
-  void paste(platform::gui::ActionSender* sender);
 
   const platform::gui::ActionTable& actionTable() const override;
   bool validateMenuItem(const platform::gui::MenuItem& item) override;

@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-class PVCoalescedAttributeChanges;
 namespace platform::gui {
 class Pasteboard;
 }
 
+class PVCoalescedAttributeChanges;
 class PVCommandStep;
 class PVDesign;
 class PVDesignLayer;
@@ -194,6 +194,7 @@ public:
   void _changeLineDashNameSelectedObjects(PVDamageArea& area) override;
   void _setSoftEdgesSelectedObjects(bool on, PVDamageArea& area) override;
   void _setBlendModeSelectedObjects(std::int32_t mode, PVDamageArea& area) override;
+
   // --- Cut, copy and paste ------------------------------------------------------------------
   // Writes the selection to the clipboard as PDF, graphic objects and TIFF.
   void performMenuCopy();

@@ -10,6 +10,7 @@
 #include "canvas/PVCanvasCommandMaker.h"
 #include "canvas/PVCanvasDocument.h"
 #include "canvas/PVGraphicView.h"
+#include "canvas/PVOverlayWindow.h"
 #include "canvas/PVTool.h"
 #include "canvas/PVToolEngine.h"
 #include "canvas/PVToolOwner.h"
@@ -36,6 +37,11 @@
 #include "support/gui/WindowDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <functional>
 #include <memory>
@@ -213,7 +219,7 @@ protected:
     installed.hub().setLineDashManager(dashes);
     installed.hub().setCurrentColorwayManager(table);
     installed.hub().setCurrentSerialNumRegistry(document.registry);
-    PVCanvasCommandMaker::install(&commands);
+    PVCanvasCommandMaker::install(commandMaker());
     PVToolEngine::setFlashPauseSeconds(0);
 
     window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 400, 300),
@@ -312,6 +318,42 @@ protected:
   {
     auto e = flags(now);
     engine->flagsChanged(e);
+  }
+
+  // What makes the canvas's command objects: recording stand-ins unless a
+  // test of a higher layer brings the real ones.
+  virtual PVCanvasCommandMaker* commandMaker() { return &commands; }
+
+  // The canvas as the window shows it.
+  QImage shown() { return window->imageFromRect(canvas->convertRectToView(canvas->bounds(), nullptr)); }
+
+  // The canvas as the last gesture left it equals the canvas drawn anew.
+  void expectCanvasMatchesRedraw()
+  {
+    const QImage repaired = shown();
+    canvas->display();
+    const QImage redrawn = shown();
+    ASSERT_EQ(repaired.size(), redrawn.size());
+    int worst = 0;
+    for (int y = 0; y < repaired.height(); ++y)
+      for (int x = 0; x < repaired.width(); ++x) {
+        const QRgb p = repaired.pixel(x, y);
+        const QRgb q = redrawn.pixel(x, y);
+        worst = std::max(
+            {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      }
+    EXPECT_LE(worst, 1);
+  }
+
+  // Whether anything is drawn on the overlay.
+  bool overlayHasMarks()
+  {
+    const QImage image = canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) != 0)
+          return true;
+    return false;
   }
 
   RecordingTool& tool() const { return static_cast<RecordingTool&>(*engine->currentTool()); }

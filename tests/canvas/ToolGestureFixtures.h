@@ -1,26 +1,17 @@
 #pragma once
 // The shown canvas of ToolEngineTest, with what a tool's gesture must leave
-// behind: the canvas as a full redraw draws it, and nothing on the overlay.
+// behind (the canvas as a full redraw draws it, and nothing on the overlay)
+// and pointer events at window positions.
 
 #include "ToolEngineFixtures.h"
 
-#include "canvas/PVOverlayWindow.h"
-
-#include <QImage>
-
-#include <algorithm>
-#include <cmath>
-
 namespace pellmark::testing {
 
-// Helpers to check what a gesture leaves on screen.
 class ToolGestureTest : public ToolEngineTest {
 protected:
   using Point = platform::Point;
   using Rect = platform::Rect;
   using EventType = platform::gui::EventType;
-
-  QImage shown() { return window->imageFromRect(canvas->convertRectToView(canvas->bounds(), nullptr)); }
 
   // The canvas as the gesture left it equals the canvas drawn anew, and no
   // temporary graphic is left on the overlay.
@@ -28,33 +19,6 @@ protected:
   {
     expectCanvasMatchesRedraw();
     EXPECT_FALSE(overlayHasMarks());
-  }
-
-  void expectCanvasMatchesRedraw()
-  {
-    const QImage repaired = shown();
-    canvas->display();
-    const QImage redrawn = shown();
-    ASSERT_EQ(repaired.size(), redrawn.size());
-    int worst = 0;
-    for (int y = 0; y < repaired.height(); ++y)
-      for (int x = 0; x < repaired.width(); ++x) {
-        const QRgb p = repaired.pixel(x, y);
-        const QRgb q = redrawn.pixel(x, y);
-        worst = std::max(
-            {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-      }
-    EXPECT_LE(worst, 1);
-  }
-
-  bool overlayHasMarks()
-  {
-    const QImage image = canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (qAlpha(image.pixel(x, y)) != 0)
-          return true;
-    return false;
   }
 
   // Pointer events at a window position (the view's scroll does not move

@@ -19,15 +19,11 @@ namespace pellmark::testing {
 
 class ToolCommandTest : public ToolGestureTest {
 protected:
+  PVCanvasCommandMaker* commandMaker() override { return &PVGraphicViewCommandMaker::shared(); }
+
   void SetUp() override
   {
     ToolGestureTest::SetUp();
-    canvas->setIsMaster(false);
-    PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
-    canvas->setupWithOwningDocument(&document);
-    PVCanvasCommandMaker::install(nullptr);
-    canvas->setSelectionList(selection);
-    canvas->setIsMaster(true);
     PVClipboardServices::install(&PVClipboardIOServices::shared());
     designChanges_ = platform::NotificationCenter::defaultCenter().addObserver(
         PVDesignChanged, &design, [this](const platform::Notification&) { ++designChangesPosted; });

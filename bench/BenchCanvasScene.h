@@ -1,0 +1,119 @@
+#pragma once
+// A shown document window of 1200 × 900 points whose canvas, at 100 %, is
+// the active view of a document with a real tool engine, tool context,
+// selection, undo history and overlay: what the tool and palette
+// benchmarks drive. The design is empty or holds the 100,000 path graphics
+// of BenchPathDesign.h on as many layers as asked.
+
+#include "BenchPathDesign.h"
+#include "BenchWindows.h"
+
+#include "canvas/PVCanvasDocument.h"
+#include "canvas/PVGraphicView.h"
+#include "canvas/PVToolEngine.h"
+
+#include "model/PVDocumentColorInfo.h"
+#include "model/PVGrid.h"
+#include "model/PVSelectionList.h"
+#include "model/PVToolContext.h"
+#include "model/PVUndoer.h"
+
+#include "platform/gui/Window.h"
+#include "platform/runtime/UndoManager.h"
+
+#include <memory>
+
+class BenchColorInfo : public PVDocumentColorInfo {
+public:
+  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
+  std::int64_t documentColorModel() const override { return kRGB; }
+};
+
+class BenchCanvasDocument : public PVCanvasDocument {
+public:
+  BenchCanvasDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
+                      std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
+      : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
+  {
+  }
+  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
+  PVDesign* design() const override { return design_; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
+  platform::UndoManager* undoManager() const override { return undo_.get(); }
+  platform::gui::View* imageAreaView() const override { return nullptr; }
+  platform::BezierPath pageBoundsPath() const override { return {}; }
+  platform::BezierPath pageMarginsPath() const override { return {}; }
+  PVToolContext* toolContext() const override { return context_; }
+  PVCanvasToolEngine* toolEngine() const override { return engine_; }
+
+private:
+  PVDesign* design_;
+  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
+  PVCanvasToolEngine* engine_;
+  std::shared_ptr<platform::UndoManager> undo_;
+  PVToolContext* context_;
+};
+
+struct BenchCanvasScene {
+  // `layers` 0 leaves the design empty.
+  explicit BenchCanvasScene(int layers)
+      : document(&design, registry, &engine, undo, context.get()),
+        window(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document)
+  {
+    if (layers > 0)
+      fillBenchPathDesign(design, registry, layers);
+    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
+    selection->setOwningDesign(&design);
+    auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
+    window.setContentView(content);
+    canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
+    content->addSubview(canvas);
+    window.orderFront();
+    waitUntilExposed(*window.surface());
+    canvas->setupWithOwningDocument(&document);
+    canvas->setOnScreen(true);
+    canvas->setSelectionList(selection);
+    canvas->setGrid(&grid);
+    canvas->setUndoer(&undoer);
+    canvas->createOverlayWindowOverWindow(window);
+    canvas->setBoundsByOrigin({0, 0}, 1);
+    canvas->setIsMaster(true);
+    canvas->display();
+  }
+  ~BenchCanvasScene()
+  {
+    canvas->setIsMaster(false);
+    PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
+  }
+
+  // A left-button event at a canvas point, through the engine.
+  void send(platform::gui::EventType type, platform::Point at)
+  {
+    platform::gui::Event e;
+    e.window = &window;
+    e.type = type;
+    e.pressure = 1;
+    e.location = canvas->convertPointToView(at, nullptr);
+    if (type == platform::gui::EventType::LeftMouseDown)
+      engine.mouseDown(e);
+    else if (type == platform::gui::EventType::LeftMouseDragged)
+      engine.mouseDragged(e);
+    else
+      engine.mouseUp(e);
+  }
+
+  // First: the window and its views need the application.
+  platform::gui::Application& application = benchApplication();
+  std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
+  BenchColorInfo colorInfo;
+  PVDesign design{nullptr};
+  PVGrid grid;
+  PVToolEngine engine;
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+  PVUndoer undoer{&design, undo};
+  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
+  std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
+  BenchCanvasDocument document;
+  platform::gui::Window window;
+  PVGraphicView* canvas = nullptr;
+};
