@@ -327,6 +327,39 @@ TEST_F(PenToolEditTest, UndoOfAnEditLeavesTheBuildingStateAlone)
   EXPECT_EQ(elements(), 3) << "the press places the curve being built";
 }
 
+TEST_F(PenToolEditTest, ClosingOntoALineKeepsTheFirstCurvesHandleWhereItWas)
+{
+  // A curve, then a line, then a curve started: dragging the line's end
+  // onto the first point closes there; a line has no handle to smooth
+  // against, so the first curve's handle stays.
+  context().setClosed(true);
+  nextSegment(1);
+  click({100, 100});
+  curve({100, 160}, {200, 160}, {200, 100});
+  line({200, 40});
+  nextSegment(1);
+  press({260, 40}, {270, 40});
+  ASSERT_EQ(pen()->toolState(), State::PlacingSecondHandle);
+  const Point handle = point(1, 0);
+  press({200, 40}, {101, 101});
+  ASSERT_EQ(created().size(), 1u);
+  const platform::BezierPath& made = *created().back()->getPath();
+  EXPECT_EQ(getEndControlPointAtIndex(made, 2), Point(100, 100));
+  EXPECT_EQ(getControlPointNumber(made, 0, 1), handle);
+}
+
+TEST_F(PenToolEditTest, APressAfterAnEditWhoseReleaseNeverCameGoesOnBuilding)
+{
+  nextSegment(0);
+  click({100, 100});
+  click({200, 100});
+  down({200, 100});  // grabs the last point; the release is lost
+  ASSERT_EQ(pen()->toolState(), State::MovingVertex);
+  click({300, 150});
+  EXPECT_EQ(pen()->toolState(), State::SegmentDone);
+  EXPECT_EQ(elements(), 3);
+}
+
 // What undo and redo must give back, all of it.
 using Snapshot = std::tuple<platform::BezierPath, Point, Point, Point, Point>;
 
