@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class PVDamageArea;
 class PVSelectionList;
@@ -56,6 +57,10 @@ public:
   // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
   // the canvas: the selection is nudged by one screen pixel that way.
   virtual void handleArrowKeys(char32_t key) { (void)key; }
+  // The selected graphics alone as PDF for other programs (the copy tool's
+  // drags carry it): a page of their total box grown by a twentieth, no
+  // background, highlight or page outline. Nothing when none can be made.
+  virtual std::optional<std::vector<std::uint8_t>> selectionPDFData() { return std::nullopt; }
 
   // --- Attribute changes inside the caller's own undo group (the eyedropper) ----
   // Each changes the selected graphics the way its command does, registers

@@ -3,7 +3,9 @@
 #include "canvas/PVBoxZoomTool.h"
 #include "canvas/PVCombinedTransformTool.h"
 #include "canvas/PVCombinedMoveAndPickTool.h"
+#include "canvas/PVCopyTool.h"
 #include "canvas/PVDragScrollTool.h"
+#include "canvas/PVEyedropperTool.h"
 #include "canvas/PVMeasureAngleTool.h"
 #include "canvas/PVMeasureDistanceTool.h"
 #include "canvas/PVNetPickTool.h"
@@ -22,6 +24,8 @@ Table& table()
     Table t;
     t[PVToolRegistry::kDragScrollTool] = [] { return std::make_unique<PVDragScrollTool>(); };
     t[PVToolRegistry::kBoxZoomTool] = [] { return std::make_unique<PVBoxZoomTool>(); };
+    t[PVToolRegistry::kCopyTool] = [] { return std::make_unique<PVCopyTool>(); };
+    t[PVToolRegistry::kEyedropperTool] = [] { return std::make_unique<PVEyedropperTool>(); };
     t[PVToolRegistry::kMeasureDistanceTool] = [] { return std::make_unique<PVMeasureDistanceTool>(); };
     t[PVToolRegistry::kMeasureAngleTool] = [] { return std::make_unique<PVMeasureAngleTool>(); };
     t[PVToolRegistry::kNetPickTool] = [] { return std::make_unique<PVNetPickTool>(); };

@@ -18,10 +18,12 @@ public:
   static constexpr std::uint64_t kMaxToolType = 34;
   static constexpr std::uint64_t kDragScrollTool = 1;
   static constexpr std::uint64_t kBoxZoomTool = 3;
+  static constexpr std::uint64_t kCopyTool = 6;
   static constexpr std::uint64_t kNetPickTool = 7;
   static constexpr std::uint64_t kCombinedTransformTool = 8;
   static constexpr std::uint64_t kMoveAndPickTool = 10;
   static constexpr std::uint64_t kPlaceBitmapImageTool = 11;
+  static constexpr std::uint64_t kEyedropperTool = 15;
   static constexpr std::uint64_t kMeasureDistanceTool = 16;
   static constexpr std::uint64_t kMeasureAngleTool = 17;
   static constexpr std::uint64_t kSinglePointPickTool = 27;

@@ -30,9 +30,17 @@ constexpr double kCopiedPDFMargin = 1.05;
 // any document can read them without this one's colour table.
 PlistDictionary PVCopiedForms::graphicObjects(const PVSelectionList& selection)
 {
+  const platform::Point origin = selection.bbox().origin;
+  return PlistDictionary{{PVPboardGraphicObjectsArrayKey, graphicEntries(selection.graphics())},
+                         {PVPboardXPositionKey, origin.x},
+                         {PVPboardYPositionKey, origin.y}};
+}
+
+PlistArray PVCopiedForms::graphicEntries(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
+{
   PlistArray entries;
-  entries.reserve(static_cast<std::size_t>(selection.count()));
-  for (const std::shared_ptr<PVGraphic>& graphic : selection.graphics()) {
+  entries.reserve(graphics.size());
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics) {
     const std::shared_ptr<PVGraphic> copy = graphic->copyMe();
     // A kind that cannot copy answers itself, which must stay as it is.
     if (!copy || copy == graphic)
@@ -42,10 +50,7 @@ PlistDictionary PVCopiedForms::graphicObjects(const PVSelectionList& selection)
     PVContextInfo context;
     entries.emplace_back(copy->propertyListRepresentation(context));
   }
-  const platform::Point origin = selection.bbox().origin;
-  return PlistDictionary{{PVPboardGraphicObjectsArrayKey, std::move(entries)},
-                         {PVPboardXPositionKey, origin.x},
-                         {PVPboardYPositionKey, origin.y}};
+  return entries;
 }
 
 // The selection as it looks on screen, for programs that take pictures.

@@ -5,8 +5,11 @@
 
 #include "platform/plist/PlistValue.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+class PVGraphic;
 class PVGraphicView;
 class PVSelectionList;
 
@@ -18,6 +21,8 @@ public:
   // listed graphics in plain colours (of the colour table's current
   // colorway), in list order, with the origin of the list's box.
   static platform::PlistDictionary graphicObjects(const PVSelectionList& selection);
+  // The dictionaries of unlocked plain-colour copies of `graphics`, in order.
+  static platform::PlistArray graphicEntries(const std::vector<std::shared_ptr<PVGraphic>>& graphics);
   // The listed graphics as the canvas shows them, at screen resolution;
   // nothing when no picture can be made.
   static std::optional<platform::PlistData> tiff(const PVSelectionList& selection, PVGraphicView& canvas);

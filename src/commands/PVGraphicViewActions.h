@@ -204,6 +204,8 @@ public:
   // layer, each paste of the same content further up and to the right.
   // Nothing when the creation layer is hidden or locked.
   void performMenuPaste();
+  // The copy tool's drags: the selection's PDF (PVCanvasActions).
+  std::optional<std::vector<std::uint8_t>> selectionPDFData() override;
 
 private:
   PVUndoer* undoer() const;

@@ -112,6 +112,13 @@ void PVGraphicViewActions::performMenuCopy()
     pasteboard.setData(*pdf, platform::gui::kPDFPboardType);
 }
 
+std::optional<PlistData> PVGraphicViewActions::selectionPDFData()
+{
+  if (!selectionList_ || selectionList_->count() == 0)
+    return std::nullopt;
+  return PVCopiedForms::pdf(*selectionList_, owningView_);
+}
+
 void PVGraphicViewActions::performMenuCut()
 {
   if (!hasSelection())

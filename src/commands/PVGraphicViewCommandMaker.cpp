@@ -2,6 +2,7 @@
 
 #include "commands/PVGraphicViewActionHandler.h"
 #include "commands/PVGraphicViewActions.h"
+#include "commands/PVGraphicViewDragAndDropHandler.h"
 
 #include "canvas/PVGraphicView.h"
 
@@ -15,9 +16,9 @@ std::unique_ptr<PVCanvasActions> PVGraphicViewCommandMaker::makeActions(PVGraphi
   return std::make_unique<PVGraphicViewActions>(view, view.runLoop());
 }
 
-std::unique_ptr<PVCanvasDropHandler> PVGraphicViewCommandMaker::makeDropHandler(PVGraphicView&)
+std::unique_ptr<PVCanvasDropHandler> PVGraphicViewCommandMaker::makeDropHandler(PVGraphicView& view)
 {
-  return nullptr;
+  return std::make_unique<PVGraphicViewDragAndDropHandler>(view);
 }
 
 PVGraphicViewCommandMaker& PVGraphicViewCommandMaker::shared()

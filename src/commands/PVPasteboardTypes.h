@@ -1,18 +1,5 @@
 #pragma once
-// The program's own pasteboard type for graphics: copied graphics between
-// documents, and graphics dragged by the copy tool within the program.
+// The program's own pasteboard type for graphics and the keys of its
+// dictionary. They live with the copy tool, which writes the drag variant.
 
-inline constexpr char PVGraphicObjectsPboardType[] = "PVGraphicObjectsPboardType";
-
-// The keys of its dictionary. The clipboard holds the graphics' own
-// dictionaries under the array key and the origin of the selection's box
-// under the two position keys; a drag holds in-process references under the
-// array key, the centre of the selection's total box under the position
-// keys and its path box under the four box keys.
-inline constexpr char PVPboardGraphicObjectsArrayKey[] = "PVPboardGraphicObjectsArrayKey";
-inline constexpr char PVPboardXPositionKey[] = "PVPboardXPositionKey";
-inline constexpr char PVPboardYPositionKey[] = "PVPboardYPositionKey";
-inline constexpr char PVPboardBboxXKey[] = "PVPboardBboxXKey";
-inline constexpr char PVPboardBboxYKey[] = "PVPboardBboxYKey";
-inline constexpr char PVPboardBboxWidthKey[] = "PVPboardBboxWidthKey";
-inline constexpr char PVPboardBboxHeightKey[] = "PVPboardBboxHeightKey";
+#include "canvas/PVGraphicObjectsPboardType.h"

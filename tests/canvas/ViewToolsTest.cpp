@@ -4,7 +4,7 @@
 // the engine on a shown canvas; after it the canvas must show what a full
 // redraw shows, and the view tools leave nothing on the overlay.
 
-#include "ToolEngineFixtures.h"
+#include "ToolGestureFixtures.h"
 
 #include "canvas/PVBoxZoomTool.h"
 #include "canvas/PVCombinedMoveAndPickTool.h"
@@ -36,47 +36,6 @@ using platform::Point;
 using platform::Rect;
 using platform::gui::AlternateKeyMask;
 using platform::gui::EventType;
-
-// Helpers to check what a gesture leaves on screen.
-class ToolGestureTest : public ToolEngineTest {
-protected:
-  // The canvas as the gesture left it equals the canvas drawn anew, and no
-  // temporary graphic is left on the overlay.
-  void expectCleanAfterGesture()
-  {
-    expectCanvasMatchesRedraw();
-    EXPECT_FALSE(overlayHasMarks());
-  }
-
-  // Pointer events at a window position (the view's scroll does not move
-  // the pointer).
-  void atWindow(EventType type, Point windowPoint)
-  {
-    auto e = event(type, {0, 0});
-    e.location = windowPoint;
-    if (type == EventType::LeftMouseDown)
-      engine->mouseDown(e);
-    else if (type == EventType::LeftMouseDragged)
-      engine->mouseDragged(e);
-    else
-      engine->mouseUp(e);
-  }
-
-  static void expectRect(const Rect& actual, const Rect& expected)
-  {
-    EXPECT_NEAR(actual.minX(), expected.minX(), 1e-6);
-    EXPECT_NEAR(actual.minY(), expected.minY(), 1e-6);
-    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-6);
-    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-6);
-  }
-
-  static Rect scaledAbout(const Rect& r, double scale, Point centre)
-  {
-    const double w = r.size.width * scale;
-    const double h = r.size.height * scale;
-    return Rect(centre.x - w / 2, centre.y - h / 2, w, h);
-  }
-};
 
 class ViewToolTest : public ToolGestureTest {
 protected:
