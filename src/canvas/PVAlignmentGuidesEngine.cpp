@@ -10,10 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <new>
 #include <span>
-#include <tuple>
 
 using platform::Point;
 using platform::Rect;
@@ -120,11 +118,12 @@ void PVAlignmentGuidesEngine::dropCoincidingGuides()
   // the same line running the same way differ only in length, and the
   // shorter is a part of the longer. The longest takes the place of the
   // first; the others keep their order.
-  std::map<std::tuple<bool, double, bool>, std::size_t> kept;
+  kept_.clear();
   std::size_t count = 0;
   for (const Guide& guide : guides_) {
     const bool forward = guide.to >= guide.from;
-    const auto [it, added] = kept.try_emplace({guide.horizontal, guide.at, forward}, count);
+    // + 0.0 makes -0 the same key as 0.
+    const auto [it, added] = kept_.try_emplace({guide.horizontal, forward, guide.at + 0.0}, count);
     if (added) {
       guides_[count++] = guide;
       continue;

@@ -23,7 +23,10 @@
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 class PVAlignmentGuidesView;
@@ -62,6 +65,20 @@ private:
     double to;
   };
 
+  // A line and the way along it from the moving centre.
+  struct Course {
+    bool horizontal;
+    bool forward;
+    double at;
+    bool operator==(const Course&) const = default;
+  };
+  struct CourseHash {
+    std::size_t operator()(const Course& c) const
+    {
+      return std::hash<double>{}(c.at) * 4 + (c.horizontal ? 2u : 0u) + (c.forward ? 1u : 0u);
+    }
+  };
+
   void matchHorizontalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                              platform::Point& correction);
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
@@ -74,4 +91,6 @@ private:
   std::vector<PVAlignmentGuideRect> rects_;
   platform::BezierPath line_;
   std::vector<Guide> guides_;
+  // Per course, where its longest guide sits in `guides_`.
+  std::unordered_map<Course, std::size_t, CourseHash> kept_;
 };
