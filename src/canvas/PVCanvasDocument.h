@@ -6,6 +6,7 @@
 
 #include "platform/values/BezierPath.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -46,4 +47,12 @@ public:
   // The view in which text objects are edited in place; none before the
   // document's window loaded.
   virtual PVCanvasTextView* textObjectTextView() const { return nullptr; }
+
+  // --- What tools that keep undo steps of their own while they work ask; a
+  // --- document without a change count answers nothing -------------------------------
+  // Takes back n changes counted as done (those steps left the history);
+  // nothing for n <= 0.
+  virtual void decrementChangeCountBy(std::int64_t /*n*/) {}
+  // The next done change is not counted: a save already holds it.
+  virtual void setSkipOneChangeCountIncrement() {}
 };

@@ -177,6 +177,8 @@ public:
   platform::BezierPath pageMarginsPath() const override { return owner_.pageMarginsPath(); }
   PVToolContext* toolContext() const override { return owner_.toolContext_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return owner_.toolEngine_.get(); }
+  void decrementChangeCountBy(std::int64_t n) override { owner_.decrementChangeCountBy(n); }
+  void setSkipOneChangeCountIncrement() override { owner_.setSkipOneChangeCountIncrement(); }
 
 private:
   PVGraphicsDocumentController& owner_;
@@ -231,7 +233,7 @@ PVGraphicsDocumentController::~PVGraphicsDocumentController()
   // The canvas lives in the window, which the base class closes later: it
   // must not reach this document's objects after they are gone.
   if (mainView_) {
-    mainView_->setIsMaster(false);
+    endToolEngine();
     delete mainView_.data();
   }
   document_->setAlerts(nullptr);
@@ -596,7 +598,10 @@ void PVGraphicsDocumentController::observeWindow()
   };
   on(platform::gui::kWindowDidBecomeMainNotification, window, [this] { windowBecameMain(); });
   on(platform::gui::kWindowDidResignMainNotification, window, [this] { windowResignedMain(); });
-  on(platform::gui::kWindowWillCloseNotification, window, [this] { windowResignedMain(); });
+  on(platform::gui::kWindowWillCloseNotification, window, [this] {
+    windowResignedMain();
+    endToolEngine();
+  });
   on(PVWindowNeedsLayout, window, [this] { layoutWindow(); });
   on(platform::gui::kWindowDidBecomeVisibleNotification, window, [this] {
     if (pendingWindowFrame_)
@@ -739,6 +744,19 @@ void PVGraphicsDocumentController::windowResignedMain()
     principalWindow_->setAcceptsMouseMovedEvents(false);
   if (mainView_)
     mainView_->setIsMaster(false);
+}
+
+void PVGraphicsDocumentController::endToolEngine()
+{
+  // The current tool ends while the canvas it works in still exists: a
+  // path half built is finished into the design, not left to a tool whose
+  // canvas is gone. The engine goes with it; the window does not come back.
+  if (mainView_)
+    mainView_->setIsMaster(false);
+  toolEngine_.reset();
+  // No event may still pass from the canvas to the engine just gone.
+  if (mainView_)
+    mainView_->resetResponders();
 }
 
 void PVGraphicsDocumentController::endTool()

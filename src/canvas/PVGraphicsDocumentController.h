@@ -210,6 +210,7 @@ private:
   void windowBecameMain();
   void windowResignedMain();
   void endTool();
+  void endToolEngine();
   void sendStripeAction(const char* action);
 
   std::unique_ptr<PVGraphicsDocument> document_;

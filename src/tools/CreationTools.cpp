@@ -1,6 +1,7 @@
 #include "tools/CreationTools.h"
 
 #include "tools/PVArcTool.h"
+#include "tools/PVBezierPathTool.h"
 #include "tools/PVBoxTool.h"
 #include "tools/PVEllipseTool.h"
 #include "tools/PVFreehandTool.h"
@@ -20,7 +21,8 @@ PVToolRegistry::Factory maker()
 std::vector<std::pair<std::uint64_t, PVToolRegistry::Factory>> creationToolFactories()
 {
   return {{2, maker<PVBoxTool>()},       {4, maker<PVEllipseTool>()}, {5, maker<PVLineTool>()},
-          {12, maker<PVFreehandTool>()}, {13, maker<PVArcTool>()},    {14, maker<PVPolygonStarTool>()}};
+          {12, maker<PVFreehandTool>()}, {13, maker<PVArcTool>()},    {14, maker<PVPolygonStarTool>()},
+          {31, maker<PVBezierPathTool>()}};
 }
 
 void registerCreationTools()

@@ -1,6 +1,7 @@
 #pragma once
 // The creation tools of the tools layer in the engine's tool table: box (2),
-// oval (4), line (5), freehand (12), arc (13), polygon and star (14).
+// oval (4), line (5), freehand (12), arc (13), polygon and star (14), pen
+// (31).
 
 #include "canvas/PVToolRegistry.h"
 

@@ -9,11 +9,29 @@ PVRubberBand::~PVRubberBand() = default;
 void PVRubberBand::begin(PVToolOwner* owner)
 {
   end();
+  cacheWindowOf(owner);
+}
+
+void PVRubberBand::renew(PVToolOwner* owner)
+{
+  discard();
+  cacheWindowOf(owner);
+}
+
+void PVRubberBand::cacheWindowOf(PVToolOwner* owner)
+{
   platform::gui::Window* window = owner ? owner->window() : nullptr;
   if (!window)
     return;
   window->cacheImageInRect(platform::Rect(platform::Point{}, window->frame().size));
   window_ = window;
+}
+
+void PVRubberBand::discard()
+{
+  if (window_)
+    window_->discardCachedImage();
+  window_ = nullptr;
 }
 
 void PVRubberBand::restore()

@@ -21,6 +21,12 @@ public:
   // whose end never came (a lost mouse-up) is put back first, so no band
   // of it stays on the screen.
   void begin(PVToolOwner* owner);
+  // Caches the whole window again, letting a held copy go without putting
+  // it back: for a window that was redrawn since the copy was taken, whose
+  // old copy would undo that redraw.
+  void renew(PVToolOwner* owner);
+  // Lets the held copy go without putting it back.
+  void discard();
   // Puts the cached image back; the copy is kept for the next draw.
   void restore();
   // Puts the image back and lets the copy go.
@@ -35,5 +41,7 @@ public:
   void endDrawing(PVToolOwner* owner, bool viewsNeedNoDisplay);
 
 private:
+  void cacheWindowOf(PVToolOwner* owner);
+
   platform::gui::Window* window_ = nullptr;
 };
