@@ -7,11 +7,44 @@
 
 #include "platform/drawing/GraphicsContext.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <span>
 
 using platform::Point;
+using platform::Rect;
+
+namespace {
+
+// The guides' dash, in screen pixels: 6 on, 3 off.
+constexpr double kDashOnPixels = 6;
+constexpr double kDashOffPixels = 3;
+// How far past the shown area a line is still drawn, in screen pixels:
+// enough for the hairline's width and its antialiased edge.
+constexpr double kShownMarginPixels = 2;
+
+// The part of the run from `from` towards `to` that can reach [lo, hi],
+// moved forward from `from` by whole dash periods so that its dashes fall
+// where those of the whole run do. False when nothing of it is in reach.
+bool clipRun(double& from, double& to, double lo, double hi, double period)
+{
+  const bool forward = to >= from;
+  const double nearEdge = forward ? lo : hi;
+  const double farEdge = forward ? hi : lo;
+  if (forward ? (to < lo || from > hi) : (to > hi || from < lo))
+    return false;
+  const double skipped = forward ? nearEdge - from : from - nearEdge;
+  if (skipped > 0 && period > 0) {
+    const double periods = std::floor(skipped / period);
+    from += forward ? periods * period : -periods * period;
+  }
+  to = forward ? std::min(to, farEdge) : std::max(to, farEdge);
+  return true;
+}
+
+}  // namespace
 
 PVAlignmentGuidesEngine::PVAlignmentGuidesEngine() : guideColor_(platform::Color::deviceRGB(1, 0, 0, 1)) {}
 
@@ -51,16 +84,71 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
                                                                   Point& centerCorrection, double tolerance)
 {
   centerCorrection = Point{0, 0};
+  guides_.clear();
   if (rects_.empty())
     return;
+  for (const PVAlignmentGuideRect& r : rects_) {
+    matchHorizontalGuides(moving, r, tolerance, centerCorrection);
+    matchVerticalGuides(moving, r, tolerance, centerCorrection);
+  }
+  if (guides_.empty())
+    return;
+  dropCoincidingGuides();
+
   if (platform::GraphicsContext* context = platform::GraphicsContext::current())
     context->setStrokeColor(guideColor_);
   const double pixel = owningView_ ? owningView_->oneScreenPixel() : 1;
   line_.setLineWidth(0);
-  line_.setLineDash({6 * pixel, 3 * pixel}, 0);
-  for (const PVAlignmentGuideRect& r : rects_) {
-    matchHorizontalGuides(moving, r, tolerance, centerCorrection);
-    matchVerticalGuides(moving, r, tolerance, centerCorrection);
+  line_.setLineDash({kDashOnPixels * pixel, kDashOffPixels * pixel}, 0);
+  const double margin = kShownMarginPixels * pixel;
+  // Without a view nothing says what is shown: the lines are drawn whole.
+  const double far = std::numeric_limits<double>::max() / 4;
+  Rect shown = owningView_ ? owningView_->shownRect() : Rect(-far, -far, 2 * far, 2 * far);
+  shown = Rect(shown.minX() - margin, shown.minY() - margin, shown.size.width + 2 * margin,
+               shown.size.height + 2 * margin);
+  const double dashPeriod = (kDashOnPixels + kDashOffPixels) * pixel;
+  for (const Guide& guide : guides_)
+    drawGuide(guide, shown, dashPeriod);
+}
+
+void PVAlignmentGuidesEngine::dropCoincidingGuides()
+{
+  // Every horizontal guide starts at the moving centre's x and every
+  // vertical one at its y, each with the dash starting there; so two on
+  // the same line running the same way differ only in length, and the
+  // shorter is a part of the longer. The longest takes the place of the
+  // first; the others keep their order.
+  kept_.clear();
+  std::size_t count = 0;
+  for (const Guide& guide : guides_) {
+    const bool forward = guide.to >= guide.from;
+    // + 0.0 makes -0 the same key as 0.
+    const auto [it, added] = kept_.try_emplace({guide.horizontal, forward, guide.at + 0.0}, count);
+    if (added) {
+      guides_[count++] = guide;
+      continue;
+    }
+    Guide& longest = guides_[it->second];
+    if (std::abs(guide.to - guide.from) > std::abs(longest.to - longest.from))
+      longest.to = guide.to;
+  }
+  guides_.resize(count);
+}
+
+void PVAlignmentGuidesEngine::drawGuide(const Guide& guide, const Rect& shown, double dashPeriod)
+{
+  double from = guide.from;
+  double to = guide.to;
+  if (guide.horizontal) {
+    if (guide.at < shown.minY() || guide.at > shown.maxY() ||
+        !clipRun(from, to, shown.minX(), shown.maxX(), dashPeriod))
+      return;
+    drawLineFrom({from, guide.at}, {to, guide.at});
+  } else {
+    if (guide.at < shown.minX() || guide.at > shown.maxX() ||
+        !clipRun(from, to, shown.minY(), shown.maxY(), dashPeriod))
+      return;
+    drawLineFrom({guide.at, from}, {guide.at, to});
   }
 }
 
@@ -71,7 +159,7 @@ void PVAlignmentGuidesEngine::matchHorizontalGuides(const PVAlignmentGuideRect& 
     return;
   auto guideAt = [&](double tValue, double rValue) {
     correction.y = tValue - rValue;
-    drawLineFrom({t.center.x, rValue}, {r.center.x, rValue});
+    guides_.push_back({true, rValue, t.center.x, r.center.x});
   };
   // Within the overlap test above, one side of each facing test holds.
   if (t.lowerLeft.y > r.upperRight.y - tol)
@@ -93,7 +181,7 @@ void PVAlignmentGuidesEngine::matchVerticalGuides(const PVAlignmentGuideRect& t,
     return;
   auto guideAt = [&](double tValue, double rValue) {
     correction.x = tValue - rValue;
-    drawLineFrom({rValue, t.center.y}, {rValue, r.center.y});
+    guides_.push_back({false, rValue, t.center.y, r.center.y});
   };
   if (t.lowerLeft.x > r.upperRight.x - tol)
     guideAt(t.lowerLeft.x, r.upperRight.x);

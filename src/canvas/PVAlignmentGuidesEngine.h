@@ -9,6 +9,13 @@
 // one flat table, when the guides are switched on or the design changes,
 // so that each drag step only compares numbers. The table is a snapshot:
 // graphics being moved keep the boxes of their starting positions.
+//
+// A large design can match thousands of guides in one step, and cairo
+// pays for every dash it strokes. So the matches are collected first and
+// only then drawn: guides that coincide (same line, same direction from
+// the moving centre) are stroked once, as the longest of them, and each
+// line is cut to the part of the canvas that is shown, starting on a
+// whole dash period so that the dashes stay where they were.
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
@@ -16,7 +23,10 @@
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 class PVAlignmentGuidesView;
@@ -46,13 +56,41 @@ public:
   void drawLineFrom(platform::Point from, platform::Point to);
 
 private:
+  // One matched guide: horizontal lines run from the moving centre's x to
+  // the other centre's x at `at` (a y), vertical ones likewise in y.
+  struct Guide {
+    bool horizontal;
+    double at;
+    double from;
+    double to;
+  };
+
+  // A line and the way along it from the moving centre.
+  struct Course {
+    bool horizontal;
+    bool forward;
+    double at;
+    bool operator==(const Course&) const = default;
+  };
+  struct CourseHash {
+    std::size_t operator()(const Course& c) const
+    {
+      return std::hash<double>{}(c.at) * 4 + (c.horizontal ? 2u : 0u) + (c.forward ? 1u : 0u);
+    }
+  };
+
   void matchHorizontalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                              platform::Point& correction);
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                            platform::Point& correction);
+  void dropCoincidingGuides();
+  void drawGuide(const Guide& guide, const platform::Rect& shown, double dashPeriod);
 
   PVAlignmentGuidesView* owningView_ = nullptr;
   platform::Color guideColor_;
   std::vector<PVAlignmentGuideRect> rects_;
   platform::BezierPath line_;
+  std::vector<Guide> guides_;
+  // Per course, where its longest guide sits in `guides_`.
+  std::unordered_map<Course, std::size_t, CourseHash> kept_;
 };

@@ -14,6 +14,8 @@ public:
   virtual PVDesign* currentDesign() const = 0;
   virtual platform::Rect bounds() const = 0;
   virtual double oneScreenPixel() const = 0;
+  // The part of the bounds on screen: guides are drawn only there.
+  virtual platform::Rect shownRect() const { return bounds(); }
   virtual bool alignmentGuides() const = 0;
   virtual void setAlignmentGuides(bool on) = 0;
 };

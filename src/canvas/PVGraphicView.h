@@ -197,6 +197,7 @@ public:
     return View::convertPointToView(p, view);
   }
   platform::Rect bounds() const override { return View::bounds(); }
+  platform::Rect shownRect() const override { return visibleRect(); }
   bool lockFocus() override { return View::lockFocus(); }
   void unlockFocus() override { View::unlockFocus(); }
   platform::gui::Window* window() const override { return View::window(); }

@@ -8,6 +8,12 @@
 
 #include "graphics/fixtures/ListFixtures.h"
 
+#include "platform/drawing/PixelBufferContext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace pellmark::testing {
 namespace {
 
@@ -19,11 +25,13 @@ class GuidesCanvas : public CanvasModel, public PVAlignmentGuidesView {
 public:
   PVDesign* currentDesign() const override { return CanvasModel::currentDesign(); }
   Rect bounds() const override { return shown; }
+  Rect shownRect() const override { return onScreen; }
   double oneScreenPixel() const override { return pixel; }
   bool alignmentGuides() const override { return guidesOn; }
   void setAlignmentGuides(bool on) override { guidesOn = on; }
 
   Rect shown{0, 0, 500, 500};
+  Rect onScreen{0, 0, 500, 500};
   double pixel = 0.5;
   bool guidesOn = true;
 };
@@ -31,6 +39,45 @@ public:
 PVAlignmentGuideRect guideRectOf(const Rect& r)
 {
   return {r.origin, {r.midX(), r.midY()}, {r.maxX(), r.maxY()}};
+}
+
+// The pixels of a 400-unit square of the canvas at 2 device pixels a unit
+// (one screen pixel is half a unit), optionally clipped to `clip`.
+class GuidePixels {
+public:
+  explicit GuidePixels(const Rect& clip = Rect(0, 0, 400, 400))
+      : pixels_(static_cast<std::size_t>(kSide) * kSide, 0),
+        context_(platform::PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(pixels_.data()), kSide, kSide,
+                                                      static_cast<std::size_t>(kSide) * 4, 2))
+  {
+    context_->clipToRect(clip);
+  }
+  platform::GraphicsContext& context() { return *context_; }
+  const std::vector<std::uint32_t>& pixels()
+  {
+    context_->flushDrawing();
+    return pixels_;
+  }
+
+private:
+  static constexpr int kSide = 800;
+  std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<platform::PixelBufferContext> context_;
+};
+
+// Each line as a guide has always been drawn: its own dashed hairline,
+// whole, in the order given.
+void strokeGuideLines(GuidePixels& into, const std::vector<std::pair<Point, Point>>& lines)
+{
+  into.context().setStrokeColor(platform::Color::deviceRGB(1, 0, 0, 1));
+  for (const auto& [from, to] : lines) {
+    platform::BezierPath line;
+    line.setLineWidth(0);
+    line.setLineDash({3, 1.5}, 0);
+    line.moveTo(from);
+    line.lineTo(to);
+    into.context().strokePath(line);
+  }
 }
 
 class AlignmentGuidesTest : public ::testing::Test {
@@ -71,6 +118,61 @@ TEST_F(AlignmentGuidesTest, ABottomJustAboveAnotherTopDrawsOneDashedLineAtThatTo
   EXPECT_EQ(lines[0].color, platform::Color::deviceRGB(1, 0, 0, 1));
   EXPECT_EQ(lines[0].lineWidth, 0);
   EXPECT_EQ(lines[0].dash, (std::vector<double>{3, 1.5}));  // 6 and 3 screen pixels
+}
+
+TEST_F(AlignmentGuidesTest, GuidesDrawTheSamePixelsAsEachLineStrokedWholeInsideTheShownArea)
+{
+  box(Rect(100, 100, 50, 50));     // top 150 meets the moving bottom 152
+  box(Rect(238.3, 300, 10, 10));   // left 238.3 meets the moving right 240
+  engine.resetGuideRects();
+  const Rect moving(200, 152, 40, 30);  // centre (220, 167)
+  const std::vector<std::pair<Point, Point>> lines{{{220, 150}, {125, 150}}, {{238.3, 167}, {238.3, 305}}};
+  struct Case {
+    const char* name;
+    Rect shown;
+  };
+  // Whole canvas shown; then an area that leaves out the moving centre
+  // (the horizontal line enters it part way through a dash period) and
+  // the vertical line altogether.
+  for (const Case& c : {Case{"all shown", Rect(0, 0, 500, 500)}, Case{"part shown", Rect(100, 100, 105.2, 120)}}) {
+    SCOPED_TRACE(c.name);
+    canvas.onScreen = c.shown;
+    GuidePixels expected(c.shown);
+    strokeGuideLines(expected, lines);
+    GuidePixels drawn(c.shown);
+    Point correction;
+    {
+      platform::GraphicsContext::CurrentScope current(drawn.context());
+      engine.drawAlignmentGuidesForAlignmentRect(guideRectOf(moving), correction, 2.5);
+    }
+    EXPECT_EQ(correction, (Point{240 - 238.3, 2}));
+    EXPECT_TRUE(drawn.pixels() == expected.pixels());
+    EXPECT_TRUE(std::any_of(drawn.pixels().begin(), drawn.pixels().end(), [](std::uint32_t p) { return p != 0; }));
+  }
+}
+
+TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayAreStrokedOnceAsTheLongest)
+{
+  box(Rect(300, 100, 50, 50));  // tops at 150, right of the moving centre
+  box(Rect(400, 100, 30, 50));
+  box(Rect(50, 100, 40, 50));   // top at 150, left of it
+  engine.resetGuideRects();
+  PaintLog log;
+  EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), (Point{0, 2}));
+  const auto lines = log.of(Kind::Stroke);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].pathBounds, Rect(220, 150, 195, 0));
+  EXPECT_EQ(lines[1].pathBounds, Rect(70, 150, 150, 0));
+}
+
+TEST_F(AlignmentGuidesTest, GuidesOutsideTheShownAreaAreNotStrokedButStillCorrect)
+{
+  box(Rect(100, 100, 50, 50));
+  engine.resetGuideRects();
+  canvas.onScreen = Rect(0, 300, 500, 200);  // above the line at y 150
+  PaintLog log;
+  EXPECT_EQ(guidesFor(Rect(300, 152, 40, 30), 2.5, log), (Point{0, 2}));
+  EXPECT_TRUE(log.of(Kind::Stroke).empty());
 }
 
 TEST_F(AlignmentGuidesTest, TheLastMatchPerAxisGivesTheCorrection)
