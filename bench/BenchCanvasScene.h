@@ -1,5 +1,6 @@
 #pragma once
-// A shown document window of 1200 × 900 points whose canvas, at 100 %, is
+// A shown document window, 1200 × 900 points unless asked otherwise, whose
+// canvas, at 100 %, is
 // the active view of a document with a real tool engine, tool context,
 // selection, undo history and overlay: what the tool and palette
 // benchmarks drive. The design is empty or holds the 100,000 path graphics
@@ -56,17 +57,17 @@ private:
 
 struct BenchCanvasScene {
   // `layers` 0 leaves the design empty.
-  explicit BenchCanvasScene(int layers)
+  explicit BenchCanvasScene(int layers, platform::Size size = {1200, 900})
       : document(&design, registry, &engine, undo, context.get()),
-        window(platform::Rect(0, 0, 1200, 900), platform::gui::WindowKind::Document)
+        window(platform::Rect({0, 0}, size), platform::gui::WindowKind::Document)
   {
     if (layers > 0)
       fillBenchPathDesign(design, registry, layers);
     PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
     selection->setOwningDesign(&design);
-    auto* content = new platform::gui::View(platform::Rect(0, 0, 1200, 900));
+    auto* content = new platform::gui::View(platform::Rect({0, 0}, size));
     window.setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
+    canvas = new PVGraphicView(platform::Rect({0, 0}, size));
     content->addSubview(canvas);
     window.orderFront();
     waitUntilExposed(*window.surface());
@@ -89,17 +90,23 @@ struct BenchCanvasScene {
   // A left-button event at a canvas point, through the engine.
   void send(platform::gui::EventType type, platform::Point at)
   {
-    platform::gui::Event e;
-    e.window = &window;
-    e.type = type;
-    e.pressure = 1;
-    e.location = canvas->convertPointToView(at, nullptr);
+    platform::gui::Event e = eventAt(type, at);
     if (type == platform::gui::EventType::LeftMouseDown)
       engine.mouseDown(e);
     else if (type == platform::gui::EventType::LeftMouseDragged)
       engine.mouseDragged(e);
     else
       engine.mouseUp(e);
+  }
+
+  platform::gui::Event eventAt(platform::gui::EventType type, platform::Point at)
+  {
+    platform::gui::Event e;
+    e.window = &window;
+    e.type = type;
+    e.pressure = 1;
+    e.location = canvas->convertPointToView(at, nullptr);
+    return e;
   }
 
   // First: the window and its views need the application.

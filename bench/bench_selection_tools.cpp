@@ -15,27 +15,14 @@
 //                         the "Selection Change" step.
 //   BM_NetRelease         the release of a net over the same area: the sweep
 //                         by representative point.
-#include "BenchPathDesign.h"
-#include "BenchWindows.h"
+#include "BenchCanvasScene.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolEngine.h"
 #include "canvas/PVToolRegistry.h"
-
-#include "model/PVGrid.h"
-#include "model/PVSelectionList.h"
-#include "model/PVToolContext.h"
-#include "model/PVUndoer.h"
-
-#include "platform/gui/Window.h"
-#include "platform/runtime/UndoManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -43,44 +30,9 @@ using Clock = std::chrono::steady_clock;
 using platform::Point;
 using platform::gui::EventType;
 
-class ColorInfo : public PVDocumentColorInfo {
-public:
-  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
-  std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class BenchDocument : public PVCanvasDocument {
-public:
-  BenchDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
-                std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
-      : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
+struct Scene : BenchCanvasScene {
+  Scene() : BenchCanvasScene(kBenchPathLayerCount, {1500, 1000})
   {
-  }
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
-  platform::UndoManager* undoManager() const override { return undo_.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return context_; }
-  PVCanvasToolEngine* toolEngine() const override { return engine_; }
-
-private:
-  PVDesign* design_;
-  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
-  PVCanvasToolEngine* engine_;
-  std::shared_ptr<platform::UndoManager> undo_;
-  PVToolContext* context_;
-};
-
-struct Scene {
-  Scene()
-      : document(&design, registry, &engine, undo, context.get()),
-        window(platform::Rect(0, 0, 1500, 1000), platform::gui::WindowKind::Document)
-  {
-    fillBenchPathDesign(design, registry);
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
     // The graphic that is moved: on top of everything, so a click takes it.
     PVPathGraphic::Attributes a;
     a.path = platform::BezierPath::withRect({400, 580, 30, 30});
@@ -89,55 +41,17 @@ struct Scene {
     moved = PVPathGraphic::make(a);
     design.graphicsLayer(design.numGraphicsLayers() - 1)->addGraphic(moved);
 
-    auto* content = new platform::gui::View(platform::Rect(0, 0, 1500, 1000));
-    window.setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(0, 0, 1500, 1000));
-    content->addSubview(canvas);
-    window.orderFront();
-    waitUntilExposed(*window.surface());
-    selection->setOwningDesign(&design);
-    canvas->setupWithOwningDocument(&document);
-    canvas->setSelectionList(selection);
-    canvas->setOnScreen(true);
     grid.setHorizontalSpacing(10);
     grid.setSnapToGrid(true);
-    canvas->setGrid(&grid);
-    canvas->setUndoer(&undoer);
-    canvas->createOverlayWindowOverWindow(window);
     const double dpi = PVSettingsHub::shared().screenDPI();
     canvas->setBoundsByOrigin(
         {0, 0}, std::min(1500 * 72 / (dpi * kBenchPathPage.width), 1000 * 72 / (dpi * kBenchPathPage.height)));
-    canvas->setIsMaster(true);
     engine.setSnapToPath(true);
     engine.setSnapToPoint(true);
     engine.setAlignmentGuides(true);
     canvas->display();
   }
-  ~Scene()
-  {
-    canvas->setIsMaster(false);
-    PVSettingsHub::shared().setCurrentSerialNumRegistry(nullptr);
-  }
 
-  void send(EventType type, Point at)
-  {
-    platform::gui::Event e = eventAt(type, at);
-    if (type == EventType::LeftMouseDown)
-      engine.mouseDown(e);
-    else if (type == EventType::LeftMouseDragged)
-      engine.mouseDragged(e);
-    else
-      engine.mouseUp(e);
-  }
-  platform::gui::Event eventAt(EventType type, Point at) const
-  {
-    platform::gui::Event e;
-    e.window = const_cast<platform::gui::Window*>(&window);
-    e.type = type;
-    e.pressure = 1;
-    e.location = canvas->convertPointToView(at, nullptr);
-    return e;
-  }
   // Back to nothing selected and no history, outside the measurement.
   void reset()
   {
@@ -145,18 +59,6 @@ struct Scene {
     undo->removeAllActions();
   }
 
-  std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
-  ColorInfo colorInfo;
-  PVDesign design{nullptr};
-  std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
-  PVGrid grid;
-  PVToolEngine engine;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  PVUndoer undoer{&design, undo};
-  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
-  BenchDocument document;
-  platform::gui::Window window;
-  PVGraphicView* canvas = nullptr;
   std::shared_ptr<PVPathGraphic> moved;
 };
 
