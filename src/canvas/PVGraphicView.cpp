@@ -385,9 +385,17 @@ void PVGraphicView::resetCursorRects()
 
 Rect PVGraphicView::pixelAlignedRectInView(const Rect& r) const
 {
+  // Aligned to the window's device pixels, not its points: at a fractional
+  // scale a point edge falls inside a pixel, and a clip there would blend
+  // the repaired pixel with what was on screen.
+  const platform::gui::Window* w = window();
+  const double scale = w && w->backingScaleFactor() > 0 ? w->backingScaleFactor() : 1;
   const Rect inWindow = View::convertRectToView(r, nullptr);
-  const Rect aligned(std::floor(inWindow.minX()) - 2, std::floor(inWindow.minY()) - 2,
-                     std::ceil(inWindow.width()) + 4, std::ceil(inWindow.height()) + 4);
+  const double minX = std::floor(inWindow.minX() * scale) - 2;
+  const double minY = std::floor(inWindow.minY() * scale) - 2;
+  const double maxX = std::ceil(inWindow.maxX() * scale) + 2;
+  const double maxY = std::ceil(inWindow.maxY() * scale) + 2;
+  const Rect aligned(minX / scale, minY / scale, (maxX - minX) / scale, (maxY - minY) / scale);
   return View::convertRectFromView(aligned, nullptr);
 }
 
