@@ -1,15 +1,14 @@
 #pragma once
 // A shown document window, 1200 × 900 points unless asked otherwise, whose
-// canvas, at 100 %, is
-// the active view of a document with a real tool engine, tool context,
-// selection, undo history and overlay: what the tool and palette
-// benchmarks drive. The design is empty or holds the 100,000 path graphics
+// canvas, at 100 %, is the active view of a document with a real tool
+// engine, tool context, selection, undo history and overlay: what the tool
+// and palette benchmarks drive. The design is empty or holds the 100,000 path graphics
 // of BenchPathDesign.h on as many layers as asked.
 
+#include "BenchCanvasDocument.h"
 #include "BenchPathDesign.h"
 #include "BenchWindows.h"
 
-#include "canvas/PVCanvasDocument.h"
 #include "canvas/PVGraphicView.h"
 #include "canvas/PVToolEngine.h"
 
@@ -22,37 +21,13 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/UndoManager.h"
 
+#include <map>
 #include <memory>
 
 class BenchColorInfo : public PVDocumentColorInfo {
 public:
   platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
   std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class BenchCanvasDocument : public PVCanvasDocument {
-public:
-  BenchCanvasDocument(PVDesign* design, std::shared_ptr<PVObjectSerialNumRegistry> registry, PVCanvasToolEngine* engine,
-                      std::shared_ptr<platform::UndoManager> undo, PVToolContext* context)
-      : design_(design), registry_(std::move(registry)), engine_(engine), undo_(std::move(undo)), context_(context)
-  {
-  }
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return registry_; }
-  platform::UndoManager* undoManager() const override { return undo_.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return context_; }
-  PVCanvasToolEngine* toolEngine() const override { return engine_; }
-
-private:
-  PVDesign* design_;
-  std::shared_ptr<PVObjectSerialNumRegistry> registry_;
-  PVCanvasToolEngine* engine_;
-  std::shared_ptr<platform::UndoManager> undo_;
-  PVToolContext* context_;
 };
 
 struct BenchCanvasScene {
@@ -124,3 +99,25 @@ struct BenchCanvasScene {
   platform::gui::Window window;
   PVGraphicView* canvas = nullptr;
 };
+
+// A benchmark program's scene for the empty design and for the full one,
+// made at first use after `registerTools` (when given) filled the engine's
+// tool table. Kept to the end of the process: the notification centre the
+// scenes post to at their end is gone by the time static objects are
+// destroyed.
+template <class Scene>
+Scene& keptBenchScene(bool full, void (*registerTools)() = nullptr)
+{
+  benchApplication();
+  static const bool registered = [registerTools] {
+    if (registerTools)
+      registerTools();
+    return true;
+  }();
+  (void)registered;
+  static std::map<bool, Scene*> scenes;
+  Scene*& made = scenes[full];
+  if (!made)
+    made = new Scene(full);
+  return *made;
+}

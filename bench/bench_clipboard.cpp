@@ -5,6 +5,7 @@
 // the binary property list the clipboard holds), the PDF, the TIFF and the
 // PNG that goes along with the TIFF for other programs. Paste reads the
 // dictionaries back into the creation layer; its undo is not measured.
+#include "BenchCanvasDocument.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
 
@@ -38,29 +39,10 @@ namespace {
 
 constexpr int kGraphics = 10000;
 
-class BenchDocument : public PVCanvasDocument {
-public:
-  explicit BenchDocument(PVDesign* design) : design_(design) {}
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return undo.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return nullptr; }
-  PVCanvasToolEngine* toolEngine() const override { return nullptr; }
-
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-
-private:
-  PVDesign* design_;
-};
-
 // The scene, all of it selected, on a canvas whose commands write and read
 // the clipboard through the import and export layer.
 struct Scene {
-  Scene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get()), undoer(design.get(), document.undo)
+  Scene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr), undoer(design.get(), undo)
   {
     benchApplication();
     bench_scene::fillDesign(*design, kGraphics);
@@ -76,11 +58,12 @@ struct Scene {
     canvas->setBoundsByOrigin({0, 0}, 1);
     actions = dynamic_cast<PVGraphicViewActions*>(canvas->actions());
     actions->selectAll();
-    document.undo->removeAllActions();
+    undo->removeAllActions();
   }
 
   std::unique_ptr<PVDesign> design;
-  BenchDocument document;
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+  BenchCanvasDocument document;
   PVUndoer undoer;
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
   std::unique_ptr<PVGraphicView> canvas;
@@ -170,8 +153,8 @@ void BM_Paste(benchmark::State& state)
     s.actions->performMenuPaste();
     state.PauseTiming();
     pasted = creation.graphics().size() - before;
-    s.document.undo->undo();
-    s.document.undo->removeAllActions();
+    s.undo->undo();
+    s.undo->removeAllActions();
     state.ResumeTiming();
   }
   state.counters["pasted"] = static_cast<double>(pasted);

@@ -3,6 +3,7 @@
 // (10, 0) and undoing that move. The model's work is measured on a canvas
 // in no window, so that nothing is drawn; the same move with the repair of
 // a shown 1200 × 900 canvas is reported apart.
+#include "BenchCanvasDocument.h"
 #include "BenchDesign.h"
 #include "BenchWindows.h"
 
@@ -25,30 +26,11 @@
 
 namespace {
 
-class BenchDocument : public PVCanvasDocument {
-public:
-  explicit BenchDocument(PVDesign* design) : design_(design) {}
-  PVGraphicsDocument* graphicsDocument() const override { return nullptr; }
-  PVDesign* design() const override { return design_; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return undo.get(); }
-  platform::gui::View* imageAreaView() const override { return nullptr; }
-  platform::BezierPath pageBoundsPath() const override { return {}; }
-  platform::BezierPath pageMarginsPath() const override { return {}; }
-  PVToolContext* toolContext() const override { return nullptr; }
-  PVCanvasToolEngine* toolEngine() const override { return nullptr; }
-
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-
-private:
-  PVDesign* design_;
-};
-
 // The scene with its canvas and command object; shown, the canvas fills a
 // 1200 × 900 window and repairs what the commands change.
 struct Scene {
   Scene(int graphics, bool shown)
-      : design(makeBenchDesign(graphics)), document(design.get()), undoer(design.get(), document.undo)
+      : design(makeBenchDesign(graphics)), document(design.get(), nullptr, nullptr, undo, nullptr), undoer(design.get(), undo)
   {
     selection->setOwningDesign(design.get());
     canvas = new PVGraphicView(platform::Rect(0, 0, 1200, 900));
@@ -72,11 +54,12 @@ struct Scene {
     canvas->setBoundsByOrigin({0, 0}, 1200 * 72 / (100 * kBenchA3.width));
     actions = dynamic_cast<PVGraphicViewActions*>(canvas->actions());
     actions->selectAll();
-    document.undo->removeAllActions();
+    undo->removeAllActions();
   }
 
   std::unique_ptr<PVDesign> design;
-  BenchDocument document;
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+  BenchCanvasDocument document;
   PVUndoer undoer;
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
   std::unique_ptr<platform::gui::Window> window;
@@ -101,7 +84,7 @@ void BM_SelectAll(benchmark::State& state)
   for (auto _ : state) {
     s.actions->selectAll();
     state.PauseTiming();
-    s.document.undo->removeAllActions();
+    s.undo->removeAllActions();
     state.ResumeTiming();
   }
   state.counters["selected"] = static_cast<double>(s.selection->count());
@@ -114,8 +97,8 @@ void BM_MoveSelection(benchmark::State& state)
   for (auto _ : state) {
     s.actions->moveSelectedObjects({10, 0});
     state.PauseTiming();
-    s.document.undo->undo();
-    s.document.undo->removeAllActions();
+    s.undo->undo();
+    s.undo->removeAllActions();
     state.ResumeTiming();
   }
 }
@@ -132,9 +115,9 @@ void BM_UndoMove(benchmark::State& state)
     state.PauseTiming();
     s.actions->moveSelectedObjects({10, 0});
     state.ResumeTiming();
-    s.document.undo->undo();
+    s.undo->undo();
     state.PauseTiming();
-    s.document.undo->removeAllActions();
+    s.undo->removeAllActions();
     state.ResumeTiming();
   }
 }

@@ -26,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <random>
 
@@ -93,19 +92,7 @@ struct Scene : BenchCanvasScene {
 
 Scene& scene(bool full)
 {
-  benchApplication();
-  static const bool registered = [] {
-    registerPathTools();
-    return true;
-  }();
-  (void)registered;
-  // Kept to the end of the process: the notification centre they post to
-  // at their end is gone by the time static objects are destroyed.
-  static std::map<bool, Scene*> scenes;
-  Scene*& made = scenes[full];
-  if (!made)
-    made = new Scene(full);
-  return *made;
+  return keptBenchScene<Scene>(full, registerPathTools);
 }
 
 void BM_ControlPointRedraw(benchmark::State& state)

@@ -25,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <map>
 #include <memory>
 
 namespace {
@@ -129,19 +128,7 @@ struct Scene : BenchCanvasScene {
 
 Scene& scene(bool full)
 {
-  benchApplication();
-  static const bool registered = [] {
-    registerCreationTools();
-    return true;
-  }();
-  (void)registered;
-  // Kept to the end of the process: the notification centre they post to
-  // at their end is gone by the time static objects are destroyed.
-  static std::map<bool, Scene*> scenes;
-  Scene*& made = scenes[full];
-  if (!made)
-    made = new Scene(full);
-  return *made;
+  return keptBenchScene<Scene>(full, registerCreationTools);
 }
 
 // Takes the committed path back out, so that every run starts alike.

@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 
 namespace {
 
@@ -41,14 +40,7 @@ struct Scene : BenchCanvasScene {
 
 Scene& scene(bool full)
 {
-  benchApplication();
-  // Kept to the end of the process: the notification centre they post to
-  // at their end is gone by the time static objects are destroyed.
-  static std::map<bool, Scene*> scenes;
-  Scene*& made = scenes[full];
-  if (!made)
-    made = new Scene(full);
-  return *made;
+  return keptBenchScene<Scene>(full);
 }
 
 void BM_ScaleDragEvent(benchmark::State& state)
