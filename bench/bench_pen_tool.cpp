@@ -2,14 +2,15 @@
 // empty design (argument 0) and over the 100,000 path graphics on 5 layers
 // of the design benchmarks with the creation layer on top (argument 1).
 //   BM_PenBuild   builds a path of 200 curves by events (three presses,
-//                 each dragged twice and released, per curve) and reports
-//                 the mean time of one press, one drag and one release
-//                 (press_ms, drag_ms, release_ms, processor time of the
-//                 program's thread, so that a busy machine does not count
-//                 against it), and the same for the last curve alone
-//                 (last_*_ms), drawn over 199 before it: each restores the cached
-//                 window image, draws the path so far with its points and
-//                 flushes, and a release records its step.
+//                 each dragged twice and released, per curve) across what
+//                 the canvas shows, and reports the mean time of one press,
+//                 one drag and one release (press_ms, drag_ms, release_ms,
+//                 processor time of the program's thread, so that a busy
+//                 machine does not count against it), and the same for the
+//                 last curve alone (last_*_ms), drawn over 199 before it:
+//                 each puts back the cached window image in the rows of the
+//                 canvas it changes, draws the path with its points there
+//                 and flushes them, and a release records its step.
 //   BM_PenCommit  finishing such a path by a click on its last point: the
 //                 building steps leave the history, the path is committed
 //                 and the canvas redrawn under it.
@@ -44,13 +45,20 @@ double threadSeconds()
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// The k-th vertex of a path that snakes across the window in rows of 20,
-// far enough apart that no press lands on a point already placed.
-Point vertex(int k)
+constexpr int kColumns = 20;
+constexpr int kRows = kSegments / kColumns + 1;
+
+// The k-th vertex of a path that snakes across what the canvas shows (the
+// window's points are more than the canvas's at 100 %) in rows of 20, far
+// enough apart that no press lands on a point already placed.
+Point snakeVertex(const platform::Rect& shown, int k)
 {
-  const int row = k / 20;
-  const int column = row % 2 == 0 ? k % 20 : 19 - k % 20;
-  return {100.0 + 50 * column, 60.0 + 80 * row};
+  constexpr double kMargin = 40;
+  const int row = k / kColumns;
+  const int column = row % 2 == 0 ? k % kColumns : kColumns - 1 - k % kColumns;
+  const double across = (shown.width() - 2 * kMargin) / (kColumns - 1);
+  const double down = (shown.height() - 2 * kMargin) / (kRows - 1);
+  return {shown.minX() + kMargin + across * column, shown.minY() + kMargin + down * row};
 }
 
 struct Scene : BenchCanvasScene {
@@ -122,6 +130,7 @@ struct Scene : BenchCanvasScene {
     timedSend(EventType::LeftMouseDown, vertex(kSegments));
     timedSend(EventType::LeftMouseUp, vertex(kSegments));
   }
+  Point vertex(int k) const { return snakeVertex(canvas->visibleRect(), k); }
 
   PVToolInfo info;
 };

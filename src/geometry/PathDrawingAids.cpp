@@ -1,5 +1,7 @@
 #include "geometry/PathDrawingAids.h"
 
+#include <algorithm>
+
 using platform::BezierPath;
 using platform::PathElement;
 using platform::Point;
@@ -45,6 +47,32 @@ void drawControlPointsSize(const BezierPath& path, platform::GraphicsContext& co
       path, [&](const Point& p) { context.fillRect(squareAbout(p, size)); },
       [&](const Point& p) { context.fillPath(BezierPath::withOvalInRect(squareAbout(p, size))); },
       [&](const Point& from, const Point& to) { strokeLine(context, from, to); });
+}
+
+void drawControlPointsSizeNear(const BezierPath& path, platform::GraphicsContext& context, double size,
+                               const platform::Rect& area)
+{
+  BezierPath::setDefaultLineWidth(0);
+  // Antialiasing and the thinnest line reach less than `size` beyond a mark.
+  const platform::Rect near = platform::insetRect(area, -size, -size);
+  const auto reaches = [&near](const Point& a, const Point& b) {
+    return std::max(a.x, b.x) >= near.minX() && std::min(a.x, b.x) <= near.maxX() &&
+           std::max(a.y, b.y) >= near.minY() && std::min(a.y, b.y) <= near.maxY();
+  };
+  forEachControlPointMark(
+      path,
+      [&](const Point& p) {
+        if (reaches(p, p))
+          context.fillRect(squareAbout(p, size));
+      },
+      [&](const Point& p) {
+        if (reaches(p, p))
+          context.fillPath(BezierPath::withOvalInRect(squareAbout(p, size)));
+      },
+      [&](const Point& from, const Point& to) {
+        if (reaches(from, to))
+          strokeLine(context, from, to);
+      });
 }
 
 void setInterestingPoints(const BezierPath& path, std::vector<std::shared_ptr<PVInterestingPoint>>& points,

@@ -24,6 +24,10 @@ void strokePathAsHilite(platform::BezierPath& path, platform::GraphicsContext& c
 // on-curve points to their control points and a square on its end. Sets the
 // default line width of new paths to 0 (the thinnest line) and leaves it so.
 void drawControlPointsSize(const platform::BezierPath& path, platform::GraphicsContext& context, double size);
+// The same marks, leaving out those that lie more than `size` away from
+// `area`: for a redraw clipped to it, where they would paint nothing.
+void drawControlPointsSizeNear(const platform::BezierPath& path, platform::GraphicsContext& context, double size,
+                               const platform::Rect& area);
 
 // The marks drawControlPointsSize() draws, in element order: `square(p)`
 // for a vertex, `circle(p)` for a curve handle, `line(from, to)` from a

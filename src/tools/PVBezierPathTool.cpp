@@ -27,12 +27,16 @@
 #include "graphics/paint/PVGraphicsContextAdditions.h"
 #include "graphics/services/PVSettingsHub.h"
 
+#include "platform/drawing/CairoGraphicsContext.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/View.h"
 #include "platform/gui/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 using platform::BezierPath;
 using platform::Point;
@@ -569,11 +573,165 @@ void PVBezierPathTool::earlyEndObjectCreation(bool save)
 void PVBezierPathTool::drawCurveAndControlPointsInOwner()
 {
   // Without a cached image the drawing could never be taken off again.
-  if (!owner_ || !rubberBand_.isActive() || !rubberBand_.beginDrawing(owner_))
+  if (!owner_ || !rubberBand_.isActive())
     return;
+  platform::gui::Window* window = owner_->window();
+  PVPenDrawingRecord::Drawing drawing = describeDrawing();
+  const PVPenDrawingRecord::Repaint repaint =
+      window ? drawn_.repaintFor(drawing, othersDrewOverCanvas(*window)) : PVPenDrawingRecord::Repaint{};
+  // Only the rows the change reaches are put back and drawn again: the
+  // rest of the window already shows what a whole drawing would.
+  std::optional<RepaintArea> area;
+  if (repaint.change == PVPenDrawingRecord::Change::Rows)
+    area = repaintArea(repaint);
+  if (repaint.change == PVPenDrawingRecord::Change::None ||
+      (repaint.change == PVPenDrawingRecord::Change::Rows && !area)) {
+    drawn_.remember(std::move(drawing));
+    window->setViewsNeedDisplay(false);
+    return;
+  }
+  if (!(area ? rubberBand_.beginDrawingIn(owner_, area->inWindow) : rubberBand_.beginDrawing(owner_))) {
+    drawn_.forget();
+    return;
+  }
   if (platform::GraphicsContext* context = platform::GraphicsContext::current())
-    drawPathInProgress(*context);
+    drawPathInProgress(*context, area ? std::optional<platform::Rect>(area->inView) : std::nullopt);
   rubberBand_.endDrawing(owner_, true);
+  drawn_.remember(std::move(drawing));
+  if (drawnByOthers_)
+    drawnByOthers_->clear();
+}
+
+bool PVBezierPathTool::othersDrewOverCanvas(platform::gui::Window& window)
+{
+  if (!drawnByOthers_ || drawnByOthers_->windowGone || watchedWindow_ != &window) {
+    drawnByOthers_ = window.watchDrawnArea();
+    watchedWindow_ = &window;
+    return true;
+  }
+  const auto* view = dynamic_cast<const platform::gui::View*>(owner_);
+  return !view || window.wasDrawnInto(*drawnByOthers_, view->convertRectToView(view->visibleRect(), nullptr));
+}
+
+std::optional<PVBezierPathTool::RepaintArea> PVBezierPathTool::repaintArea(
+    const PVPenDrawingRecord::Repaint& rows) const
+{
+  const auto* view = dynamic_cast<const platform::gui::View*>(owner_);
+  platform::gui::Window* window = owner_ ? owner_->window() : nullptr;
+  if (!view || !window)
+    return std::nullopt;
+  // Whole rows across what the canvas shows.
+  const platform::Rect visible = view->visibleRect();
+  const platform::Rect band =
+      platform::intersectionRect(platform::Rect(visible.minX(), rows.minY, visible.width(), rows.maxY - rows.minY),
+                                 visible);
+  if (platform::isEmptyRect(band))
+    return std::nullopt;
+  const platform::Rect inWindow = window->pixelAlignedRect(view->convertRectToView(band, nullptr));
+  if (platform::isEmptyRect(inWindow))
+    return std::nullopt;
+  return RepaintArea{view->convertRectFromView(inWindow, nullptr), inWindow};
+}
+
+PVPenDrawingRecord::Style PVBezierPathTool::drawingStyle() const
+{
+  PVPenDrawingRecord::Style s;
+  s.markColor = tmpGraphicsColor_.toRGBA();
+  s.closureColor = closurePointColor_.toRGBA();
+  s.markSize = pixels(kControlPointPixels);
+  s.pixel = pixels(1);
+  if (const auto* view = dynamic_cast<const platform::gui::View*>(owner_))
+    s.visible = view->visibleRect();
+  if (currentPath_)
+    s.miterLimit = currentPath_->miterLimit();
+  if (!toolContext_)
+    return s;
+  const PVToolContext& c = *toolContext_;
+  s.closedPreview = c.closed();
+  s.filled = c.isFilled();
+  s.stroked = c.isStroked();
+  s.fillType = c.fillType();
+  s.strokeColor = c.strokeColor().toRGBA();
+  s.fillColor = c.fillColor().toRGBA();
+  s.lineWidth = c.maxLineWidth();
+  // As the previews take them: a closed path has no ends to cap, and
+  // numbers outside the styles draw as the first.
+  s.cap = !s.closedPreview && c.lineCapStyle() <= 2 ? static_cast<platform::LineCap>(c.lineCapStyle())
+                                                     : platform::LineCap::Butt;
+  s.join = c.lineJoinStyle() <= 2 ? static_cast<platform::LineJoin>(c.lineJoinStyle()) : platform::LineJoin::Miter;
+  s.dashName = c.lineDashName();
+  s.alpha = c.alpha();
+  s.blendMode = c.blendMode();
+  return s;
+}
+
+PVPenDrawingRecord::Drawing PVBezierPathTool::describeDrawing() const
+{
+  using Record = PVPenDrawingRecord;
+  Record::Drawing d;
+  d.style = drawingStyle();
+  const Record::Style& s = d.style;
+  const double pixel = s.pixel;
+  // The farthest a miter join or a square cap reaches from the path.
+  double factor = 1;
+  if (s.join == platform::LineJoin::Miter)
+    factor = std::max(factor, s.miterLimit);
+  if (s.cap == platform::LineCap::Square)
+    factor = std::max(factor, std::sqrt(2.0));
+  const double strokeReach = s.lineWidth / 2 * factor;
+  // The stroke, the marks on the path, and antialiasing.
+  const double reach = std::max(strokeReach, s.markSize / 2) + 2 * pixel;
+  const double markReach = s.markSize / 2 + 2 * pixel;
+  const double markerReach = closeTol_ / 2 + 2 * pixel;
+
+  if (toolContext_) {
+    const PVToolContext& c = *toolContext_;
+    // Painted from the path as a whole: the shadow of all of it, a
+    // gradient fitted to its bounds, the arrowheads at its ends.
+    d.dependsOnWholePath = c.hasShadow() || (s.closedPreview && s.filled && s.fillType == kGradientFill) ||
+                           (!s.closedPreview && (c.startArrowName() || c.endArrowName()));
+    d.dashed = c.lineDashName().has_value();
+  }
+  Point start;
+  if (currentPath_) {
+    const int count = currentPath_->elementCount();
+    d.segments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const BezierPath::Element e = currentPath_->element(i);
+      const int kind = static_cast<int>(e.kind);
+      switch (e.kind) {
+      case platform::PathElement::MoveTo:
+        d.segments.push_back(Record::piece(kind, {e.points[0]}, reach));
+        start = e.points[0];
+        break;
+      case platform::PathElement::LineTo:
+        d.segments.push_back(Record::piece(kind, {start, e.points[0]}, reach));
+        start = e.points[0];
+        break;
+      case platform::PathElement::CurveTo:
+        d.segments.push_back(Record::piece(kind, {start, e.points[0], e.points[1], e.points[2]}, reach));
+        start = e.points[2];
+        break;
+      case platform::PathElement::ClosePath:
+        d.segments.push_back(Record::piece(kind, {start}, reach));
+        break;
+      }
+    }
+  }
+  const Record::Piece none;
+  d.marks.push_back(drawCurrentInteriorCP_ >= 2 ? Record::piece(10, {controlPoints_[1]}, markReach) : none);
+  d.marks.push_back(drawCurrentInteriorCP_ >= 1
+                        ? Record::piece(11, {controlPoints_[0], previousSegmentEnd_}, markReach)
+                        : none);
+  const bool initialMarker =
+      isClosed_ && drawInitialPointClosureMarker_ && withinHalfCloseTol(currentConstrained_, firstPoint_);
+  const bool finalMarker =
+      isClosed_ && drawFinalPointClosureMarker_ && withinHalfCloseTol(currentConstrained_, previousSegmentEnd_);
+  d.marks.push_back(initialMarker ? Record::piece(12, {firstPoint_}, markerReach) : none);
+  d.marks.push_back(finalMarker ? Record::piece(13, {previousSegmentEnd_}, markerReach) : none);
+  // A filled preview is closed by the edge back to the first point.
+  d.marks.push_back(s.closedPreview && currentPath_ ? Record::piece(14, {start, firstPoint_}, reach) : none);
+  return d;
 }
 
 void PVBezierPathTool::drawCurveAndControlPointsInOverlay()
@@ -589,8 +747,16 @@ void PVBezierPathTool::drawCurveAndControlPointsInOverlay()
   }
 }
 
-void PVBezierPathTool::drawPathInProgress(platform::GraphicsContext& context)
+void PVBezierPathTool::drawPathInProgress(platform::GraphicsContext& context, const std::optional<platform::Rect>& area)
 {
+  // A repaint of whole rows leaves each shape as a drawing of everything
+  // paints it (the rows hold all of its edges there), so no shape is
+  // first painted whole into a mask of its own, in a repaint or in a
+  // drawing of everything: the two must paint a shape the same way.
+  auto* cairo = dynamic_cast<platform::CairoGraphicsContext*>(&context);
+  const bool cutShapesMatched = cairo && cairo->cutShapesMatchUncut();
+  if (cairo)
+    cairo->setCutShapesMatchUncut(false);
   context.saveGraphicsState();
   if (currentPath_ && toolContext_) {
     // The preview takes the line attributes it is drawn with; the path
@@ -606,7 +772,9 @@ void PVBezierPathTool::drawPathInProgress(platform::GraphicsContext& context)
   PVGraphicsContextAdditions::setBlendMode(context, 0);
   const double size = pixels(kControlPointPixels);
   BezierPath::setDefaultLineWidth(0);
-  if (currentPath_)
+  if (currentPath_ && area)
+    drawControlPointsSizeNear(*currentPath_, context, size, *area);
+  else if (currentPath_)
     drawControlPointsSize(*currentPath_, context, size);
   if (drawCurrentInteriorCP_ >= 2)
     context.fillPath(circle(controlPoints_[1], size));
@@ -625,6 +793,8 @@ void PVBezierPathTool::drawPathInProgress(platform::GraphicsContext& context)
       context.strokePath(circle(previousSegmentEnd_, closeTol_));
   }
   context.restoreGraphicsState();
+  if (cairo)
+    cairo->setCutShapesMatchUncut(cutShapesMatched);
 }
 
 void PVBezierPathTool::refeshCacheAndRedrawCurveAndControlPoints()

@@ -21,6 +21,7 @@
 // taken again.
 
 #include "tools/PVCreationTool.h"
+#include "tools/PVPenDrawingRecord.h"
 
 #include "geometry/PathHitTesting.h"
 
@@ -39,6 +40,10 @@ namespace platform {
 class GraphicsContext;
 class UndoManager;
 }  // namespace platform
+namespace platform::gui {
+struct DrawnArea;
+class Window;
+}  // namespace platform::gui
 class PVPathGraphic;
 class PVUndoer;
 
@@ -157,7 +162,20 @@ private:
   void setCursor(const _ToolEngineEvent& event, const platform::gui::Cursor& defaultCursor);
 
   // --- Drawing ---
-  void drawPathInProgress(platform::GraphicsContext& context);
+  // `area`: the part of the canvas a clipped redraw repaints; the marks
+  // far from it are left out. Without, everything is drawn.
+  void drawPathInProgress(platform::GraphicsContext& context, const std::optional<platform::Rect>& area = {});
+  PVPenDrawingRecord::Drawing describeDrawing() const;
+  PVPenDrawingRecord::Style drawingStyle() const;
+  // The rows of the canvas a repaint takes, on whole device pixels, in the
+  // canvas's coordinates and in the window's; nothing when none is seen.
+  struct RepaintArea {
+    platform::Rect inView;
+    platform::Rect inWindow;
+  };
+  std::optional<RepaintArea> repaintArea(const PVPenDrawingRecord::Repaint& rows) const;
+  // Whether anything else drew over the canvas since the pen last drew.
+  bool othersDrewOverCanvas(platform::gui::Window& window);
   void drawCurveAndControlPointsInOverlay();
   void clearOverlay();
 
@@ -214,6 +232,11 @@ private:
   double closeTol_ = kCloseTolerancePixels;
   bool drawInitialPointClosureMarker_ = false;
   bool drawFinalPointClosureMarker_ = false;
+  // What the window shows of the path in progress, and what others drew
+  // into the window since.
+  PVPenDrawingRecord drawn_;
+  std::shared_ptr<platform::gui::DrawnArea> drawnByOthers_;
+  const platform::gui::Window* watchedWindow_ = nullptr;
 
   // What an edit found at its press: its undo values.
   platform::Point mouseDownVertexPoint_;

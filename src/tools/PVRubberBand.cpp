@@ -2,6 +2,7 @@
 
 #include "canvas/PVToolOwner.h"
 
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/Window.h"
 
 PVRubberBand::~PVRubberBand() = default;
@@ -54,6 +55,23 @@ bool PVRubberBand::beginDrawing(PVToolOwner* owner)
 {
   restore();
   return owner && owner->lockFocus();
+}
+
+bool PVRubberBand::beginDrawingIn(PVToolOwner* owner, const platform::Rect& area)
+{
+  if (window_)
+    window_->restoreCachedImageInRect(area);
+  if (!owner || !owner->lockFocus())
+    return false;
+  if (platform::GraphicsContext* context = platform::GraphicsContext::current()) {
+    // The clip is set in window coordinates, where `area` lies on whole
+    // device pixels.
+    const platform::AffineTransform toWindow = context->transform();
+    context->setTransform(platform::AffineTransform());
+    context->clipToRect(area);
+    context->setTransform(toWindow);
+  }
+  return true;
 }
 
 void PVRubberBand::endDrawing(PVToolOwner* owner, bool viewsNeedNoDisplay)

@@ -5,6 +5,8 @@
 // never redrawn while the user drags. Putting back or letting go with no
 // copy held does nothing.
 
+#include "platform/values/Geometry.h"
+
 namespace platform::gui {
 class Window;
 }
@@ -36,6 +38,9 @@ public:
   // One redraw of the band: puts the image back and locks focus on the
   // owner; false (and nothing locked) when it cannot draw.
   bool beginDrawing(PVToolOwner* owner);
+  // The same for a redraw of `area` alone (window coordinates, on whole
+  // device pixels): only it is put back, and the drawing is clipped to it.
+  bool beginDrawingIn(PVToolOwner* owner, const platform::Rect& area);
   // Unlocks the owner and flushes its window once; `viewsNeedNoDisplay`
   // also tells the window that its views need no display.
   void endDrawing(PVToolOwner* owner, bool viewsNeedNoDisplay);

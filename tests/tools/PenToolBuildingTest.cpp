@@ -640,5 +640,120 @@ TEST_F(PenToolTest, ReplaysOnIndexesThePathDoesNotHaveDoNothing)
   EXPECT_EQ(path(), before);
 }
 
+
+// Each event draws again only the rows of the canvas it changes; the window
+// must still show exactly what a drawing of everything shows.
+class PenRepaintTest : public PenToolTest {
+public:
+  // A press at `at`, dragged through `drags` and released at the last.
+  void gesture(Point at, std::initializer_list<Point> drags)
+  {
+    down(at);
+    Point end = at;
+    for (const Point& p : drags)
+      dragTo(end = p);
+    up(end);
+  }
+  // How many pixels of the window differ from a drawing of everything over
+  // the cached canvas, which then stays on the screen.
+  int pixelsUnlikeADrawingOfEverything()
+  {
+    const QImage retained = screen();
+    window->restoreCachedImage();
+    pen()->drawCurveAndControlPointsInOwner();
+    return differingPixels(retained, screen());
+  }
+  // Straight lines first (across and down, then two in one direction,
+  // which are stroked as one), then curves that cross the lines and the
+  // marks already drawn, and one that reaches out of the canvas's sides.
+  void buildAcrossTheCanvas()
+  {
+    nextSegment(0);
+    gesture({120, 120}, {{121, 121}, {120, 120}});
+    gesture({220, 120}, {{225, 118}, {220, 120}});
+    gesture({220, 200}, {{222, 210}, {220, 200}});
+    gesture({260, 200}, {{262, 200}});
+    gesture({300, 200}, {{310, 200}, {302, 200}});
+    nextSegment(1);
+    gesture({330, 260}, {{335, 270}, {340, 280}});
+    gesture({260, 330}, {{255, 335}, {250, 340}});
+    gesture({150, 300}, {{140, 310}, {130, 300}});
+    gesture({100, 250}, {{95, 240}, {90, 230}});
+    gesture({300, 60}, {{310, 70}, {320, 80}});
+    gesture({221, 160}, {{230, 150}, {240, 140}});
+    const platform::Rect shown = canvas->visibleRect();
+    gesture({shown.minX() - 190, 100}, {{shown.minX() - 195, 110}, {shown.minX() - 200, 100}});
+    gesture({shown.minX() - 200, shown.maxY() + 790}, {{shown.minX() - 200, shown.maxY() + 800}});
+    gesture({40, 30}, {{45, 35}, {50, 40}});
+    // Rows through the part of that curve the side cuts off.
+    nextSegment(0);
+    gesture({5, 300}, {{6, 310}, {4, 320}});
+    nextSegment(1);
+  }
+};
+
+TEST_F(PenRepaintTest, TheWindowShowsWhatADrawingOfEverythingShowsWhileBuildingEditingAndUndoing)
+{
+  struct Mode {
+    const char* name;
+    bool closedAndFilled;
+  };
+  for (const Mode mode : {Mode{"open", false}, Mode{"closed and filled", true}}) {
+    SCOPED_TRACE(mode.name);
+    context().setClosed(mode.closedAndFilled);
+    context().setIsFilled(mode.closedAndFilled);
+    context().setFillColor(platform::Color::deviceRGB(0.2, 0.6, 0.9, 0.5));
+    design().creationLayer()->addGraphic(
+        PVPathGraphic::make(filledRect({180, 150, 120, 100}, platform::Color::deviceRGB(0, 0, 1))));
+    canvas->display();
+    chooseTool(31);
+
+    buildAcrossTheCanvas();
+    EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0) << "while building";
+
+    // An earlier vertex, between two lines, dragged away and back near.
+    gesture({220, 200}, {{226, 208}, {236, 214}, {231, 211}});
+    ASSERT_EQ(endOf(2), (Point{231, 211}));
+    gesture({400, 150}, {{404, 160}});
+    EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0) << "after editing an earlier point";
+
+    {
+      platform::EventScope scope;
+      ASSERT_TRUE(history().undo());
+      ASSERT_TRUE(history().undo());
+    }
+    gesture({380, 120}, {{385, 118}, {390, 110}});
+    gesture({360, 90}, {{350, 95}});
+    EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0) << "after undoing building steps and building on";
+
+    chooseTool(2);
+  }
+}
+
+TEST_F(PenRepaintTest, AnEventRepaintsOnlyTheRowsItChanges)
+{
+  nextSegment(1);
+  click({200, 80});
+  // Back and forth down the canvas.
+  for (int row = 0; row < 5; ++row) {
+    const double y = 120 + 70 * row;
+    curve({250, y - 50}, {350, y - 20}, {row % 2 == 0 ? 400.0 : 200.0, y});
+  }
+  const Point end = pen()->previousSegmentEnd();
+  nextSegment(0);
+  window->setRecordsPaintPasses(true);
+  down({end.x + 40, end.y + 10});
+  window->takePaintPasses();
+  dragTo({end.x + 42, end.y + 12});
+  dragTo({end.x + 44, end.y + 14});
+  const std::vector<QRect> passes = window->takePaintPasses();
+  ASSERT_FALSE(passes.empty());
+  const double s = window->backingScaleFactor();
+  for (const QRect& pass : passes)
+    EXPECT_LE(pass.height(), 40 * s) << "only the rows about the dragged line, not the path's 320";
+  up({end.x + 44, end.y + 14});
+  EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0);
+}
+
 }  // namespace
 }  // namespace pellmark::testing

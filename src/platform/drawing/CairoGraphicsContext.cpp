@@ -551,6 +551,11 @@ void CairoGraphicsContext::setCutShapesMatchUncut(bool on)
   impl_->cutShapesMatchUncut = on;
 }
 
+bool CairoGraphicsContext::cutShapesMatchUncut() const
+{
+  return impl_->cutShapesMatchUncut;
+}
+
 void CairoGraphicsContext::observeDrawnBoxes(std::function<void(const DeviceArea&)> observer)
 {
   impl_->drawnBoxObserver = std::move(observer);

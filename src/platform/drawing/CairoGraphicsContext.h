@@ -53,6 +53,7 @@ public:
   // mask of its own; a drawing that is never pieced together from parts
   // (the picking bitmap) can go without.
   void setCutShapesMatchUncut(bool on);
+  bool cutShapesMatchUncut() const;
 
 protected:
   // Draws onto `cairoSurface` (a cairo_surface_t*, referenced for the life of

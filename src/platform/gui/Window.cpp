@@ -118,6 +118,10 @@ void Window::setUp(const Rect& contentRect)
 
 Window::~Window()
 {
+  noteAllChanged();
+  for (const std::weak_ptr<DrawnArea>& watch : drawnAreaWatches_)
+    if (const std::shared_ptr<DrawnArea> a = watch.lock())
+      a->windowGone = true;
   if (Application* app = Application::shared())
     app->windowWillGo(this);
   if (sheetParent_ && sheetParent_->sheet_ == this)
@@ -820,6 +824,7 @@ bool Window::ensureImage()
     return false;
   context_->observeDrawnBoxes([this](const DeviceArea& area) { noteDrawn(area); });
   cache_.reset();
+  noteAllChanged();
   drawnSinceFlush_ = image_.rect();
   if (contentView_)
     contentView_->setNeedsDisplay(true);
@@ -829,6 +834,9 @@ bool Window::ensureImage()
 void Window::noteDrawn(const DeviceArea& area)
 {
   const QRect r(area.x0, area.y0, area.width(), area.height());
+  for (const std::weak_ptr<DrawnArea>& watch : drawnAreaWatches_)
+    if (const std::shared_ptr<DrawnArea> a = watch.lock())
+      a->device |= r;
   drawnSinceFlush_ |= r;
   if (cache_)
     drawnSinceCache_ |= r;
@@ -1083,26 +1091,85 @@ void Window::cacheImageInRect(const Rect& r)
   }
   cache_ = CachedImage{area, image_.copy(area)};
   drawnSinceCache_ = QRect();
+  noteAllChanged();
 }
 
 void Window::restoreCachedImage()
 {
   if (!cache_ || !context_)
     return;
-  context_->flushDrawing();
-  const QRect back = drawnSinceCache_ & cache_->area;
+  const QRect back = drawnSinceCache_;
   drawnSinceCache_ = QRect();
+  restoreCachedArea(back);
+  drawnSinceCache_ = QRect();
+}
+
+void Window::restoreCachedImageInRect(const Rect& r)
+{
+  if (!cache_ || !context_)
+    return;
+  // What was drawn outside `r` still differs from the copy: the tally of
+  // the drawn area keeps it for the next whole restore.
+  const QRect kept = drawnSinceCache_;
+  restoreCachedArea(drawnSinceCache_ & deviceRectOf(r));
+  drawnSinceCache_ = kept;
+}
+
+void Window::restoreCachedArea(const QRect& area)
+{
+  context_->flushDrawing();
+  const QRect back = area & cache_->area;
   if (back.isEmpty())
     return;
   copyArea(cache_->pixels, back.translated(-cache_->area.topLeft()), image_, back.topLeft());
   const DeviceArea changed{back.left(), back.top(), back.right() + 1, back.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);
-  drawnSinceCache_ = QRect();
+}
+
+std::shared_ptr<DrawnArea> Window::watchDrawnArea()
+{
+  std::erase_if(drawnAreaWatches_, [](const std::weak_ptr<DrawnArea>& w) { return w.expired(); });
+  auto area = std::make_shared<DrawnArea>();
+  drawnAreaWatches_.push_back(area);
+  return area;
+}
+
+bool Window::wasDrawnInto(const DrawnArea& area, const Rect& r)
+{
+  if (area.everything)
+    return true;
+  if (area.device.isEmpty() || !ensureImage())
+    return false;
+  return area.device.intersects(deviceRectOf(r));
+}
+
+void Window::noteAllChanged()
+{
+  for (const std::weak_ptr<DrawnArea>& watch : drawnAreaWatches_)
+    if (const std::shared_ptr<DrawnArea> a = watch.lock())
+      a->everything = true;
+}
+
+Rect Window::pixelAlignedRect(const Rect& r)
+{
+  if (!ensureImage())
+    return {};
+  return windowRectOf(deviceRectOf(r));
+}
+
+Rect Window::windowRectOf(const QRect& deviceRect) const
+{
+  const double s = image_.devicePixelRatio();
+  const double h = contentHeight();
+  return Rect(deviceRect.left() / s, h - (deviceRect.bottom() + 1) / s, deviceRect.width() / s,
+              deviceRect.height() / s);
 }
 
 void Window::discardCachedImage()
 {
+  if (cache_)
+    noteAllChanged();
   cache_.reset();
   drawnSinceCache_ = QRect();
 }

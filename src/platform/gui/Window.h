@@ -64,6 +64,22 @@ enum class WindowKind {
   Borderless,    // no title bar
 };
 
+// The device pixels drawn into a window's image since a watch began or
+// was last cleared; all of them once the image is made anew, its cached
+// copy is taken or let go, or the window goes. One who draws in parts
+// learns from it whether others drew over what it left.
+struct DrawnArea {
+  QRect device;
+  bool everything = false;
+  // The window went: nothing gathers here any more.
+  bool windowGone = false;
+  void clear()
+  {
+    device = QRect();
+    everything = false;
+  }
+};
+
 class WindowDelegate {
 public:
   virtual ~WindowDelegate();
@@ -215,8 +231,20 @@ public:
   // restoring copies back only what was drawn since. Harmless without one.
   void cacheImageInRect(const Rect& r);
   void restoreCachedImage();
+  // Copies back only what lies inside `r` (window coordinates, widened to
+  // whole device pixels); the rest stays as drawn.
+  void restoreCachedImageInRect(const Rect& r);
   void discardCachedImage();
   bool hasCachedImage() const { return cache_.has_value(); }
+  // `r` (window coordinates) widened to whole device pixels and cut to the
+  // image: a clip of it takes whole pixels, as a restore does.
+  Rect pixelAlignedRect(const Rect& r);
+  // Gathers the device pixels drawn into the image from now on into the
+  // area answered, for as long as the caller holds it.
+  // Gathers into the area answered for as long as the caller holds it.
+  std::shared_ptr<DrawnArea> watchDrawnArea();
+  // Whether `area` holds anything drawn into `r` (window coordinates).
+  bool wasDrawnInto(const DrawnArea& area, const Rect& r);
 
   // Each paint pass Qt ran over the surface, in device pixels, for tests
   // that check what a flush copied.
@@ -262,6 +290,10 @@ private:
   bool ensureImage();
   void noteDrawn(const DeviceArea& area);
   QRect deviceRectOf(const Rect& windowRect) const;
+  Rect windowRectOf(const QRect& deviceRect) const;
+  // Tells every watch that all of the image may have changed.
+  void noteAllChanged();
+  void restoreCachedArea(const QRect& area);
   void viewNeedsDisplay(View* view);
   void viewWillGo(View* view);
   // viewWillGo() for the view and every view inside it.
@@ -311,6 +343,7 @@ private:
   int flushDisabled_ = 0;
   std::optional<CachedImage> cache_;
   QRect drawnSinceCache_;
+  std::vector<std::weak_ptr<DrawnArea>> drawnAreaWatches_;
   std::vector<QPointer<View>> needingDisplay_;
   ObserverToken passEnd_;
   bool recordsPaintPasses_ = false;
