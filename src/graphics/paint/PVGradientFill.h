@@ -93,7 +93,8 @@ public:
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options) override;
   // The gradient rendered as an image of the rect at `scale` pixels per
   // point (lowered to keep within kMaxImagePixels), then drawn into the
-  // rect: for PDF output. Drawn as a shading when no image can be made.
+  // rect: PDF output of a fill it cannot keep as vectors. Drawn as a
+  // shading when no image can be made.
   void drawMeAsImageInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale) override;
   // For PDF output: the shading itself, which the PDF keeps as a vector
   // shading, in the colours the picture of drawMeAsImageInRect() would have
