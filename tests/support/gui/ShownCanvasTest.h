@@ -52,13 +52,22 @@ public:
   void showCanvas(platform::Size windowSize, const platform::Rect& canvasFrame)
   {
     guiTestApplication();
+    canvas = new PVGraphicView(canvasFrame, loop);
+    showInWindow(windowSize, canvas);
+  }
+
+  // The same window holding another view, for a lighter canvas than the
+  // document's; the window takes it over. Views are widgets: make it after
+  // guiTestApplication().
+  void showInWindow(platform::Size windowSize, platform::gui::View* view)
+  {
+    guiTestApplication();
     ownedWindow_ = std::make_unique<platform::gui::Window>(platform::Rect({100, 100}, windowSize),
                                                            platform::gui::WindowKind::Document);
     window = ownedWindow_.get();
     content = new platform::gui::View(platform::Rect({0, 0}, windowSize));
     window->setContentView(content);
-    canvas = new PVGraphicView(canvasFrame, loop);
-    content->addSubview(canvas);
+    content->addSubview(view);
     showWindow();
   }
 
