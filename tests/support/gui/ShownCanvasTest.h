@@ -99,9 +99,10 @@ public:
     canvas->setIsMaster(true);
   }
 
-  // Closes a window made here, and the canvas with it; a document closes its
-  // own. A fixture gives the canvas up first when it should leave its engine
-  // as a closing document does.
+  // Closes a window made here, and its views with it; of a document's window
+  // (the document closes it) only the pointers are forgotten. The canvas is
+  // closed as it stands: a fixture that wants it to hand its engine back
+  // first, as a closing document's canvas does, calls setIsMaster(false).
   void closeWindow()
   {
     driver.reset();
