@@ -186,3 +186,20 @@ TEST(PVPathGraphicPDFGradient, IsAVectorShadingInThePicturesColours)
 }
 
 }  // namespace
+
+// A gradient with no length to blend along draws nothing on screen; its
+// picture was an opaque black box, which the page must not show either.
+TEST(PVPathGraphicPDFGradient, WithNothingToBlendAlongShowsNothingAsOnScreen)
+{
+  InstalledHub hub;
+  const std::shared_ptr<PVGradientFill> fill =
+      gradientIn(ColorSpace::genericRGB(), {{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 0, 1)}}, 0);
+  fill->setEndPoint(fill->startPoint());
+  const std::shared_ptr<PVPathGraphic> oval = ovalFilledWith(fill);
+  const pdffixtures::Bytes pdf = pdfOf([&](platform::GraphicsContext& context) {
+    oval->drawMe(context, {.drawingToPDF = true}, Rect(0, 0, kWidth, kHeight));
+  });
+  ASSERT_FALSE(pdf.empty());
+  const pixeltest::Pixels shown = pdffixtures::popplerRendering(pdf, kWidth, kHeight);
+  EXPECT_EQ(shown.at(60, 40), (std::array<int, 4>{255, 255, 255, 255})) << "the white page shows through";
+}
