@@ -95,11 +95,14 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
     return;
   dropCoincidingGuides();
 
-  if (platform::GraphicsContext* context = platform::GraphicsContext::current())
-    context->setStrokeColor(guideColor_);
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (!context)
+    return;
+  context->setStrokeColor(guideColor_);
   const double pixel = owningView_ ? owningView_->oneScreenPixel() : 1;
+  const std::vector<double> dash{kDashOnPixels * pixel, kDashOffPixels * pixel};
   line_.setLineWidth(0);
-  line_.setLineDash({kDashOnPixels * pixel, kDashOffPixels * pixel}, 0);
+  line_.setLineDash(dash, 0);
   const double margin = kShownMarginPixels * pixel;
   // Without a view nothing says what is shown: the lines are drawn whole.
   const double far = std::numeric_limits<double>::max() / 4;
@@ -107,8 +110,12 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   shown = Rect(shown.minX() - margin, shown.minY() - margin, shown.size.width + 2 * margin,
                shown.size.height + 2 * margin);
   const double dashPeriod = (kDashOnPixels + kDashOffPixels) * pixel;
+  segments_.clear();
   for (const Guide& guide : guides_)
-    drawGuide(guide, shown, dashPeriod);
+    addShownSegment(guide, shown, dashPeriod);
+  // All in one go: thousands of guides stroked one by one cost far more
+  // than the same lines drawn together.
+  context->strokeHairlines(segments_, dash);
 }
 
 void PVAlignmentGuidesEngine::dropCoincidingGuides()
@@ -135,7 +142,7 @@ void PVAlignmentGuidesEngine::dropCoincidingGuides()
   guides_.resize(count);
 }
 
-void PVAlignmentGuidesEngine::drawGuide(const Guide& guide, const Rect& shown, double dashPeriod)
+void PVAlignmentGuidesEngine::addShownSegment(const Guide& guide, const Rect& shown, double dashPeriod)
 {
   double from = guide.from;
   double to = guide.to;
@@ -143,12 +150,12 @@ void PVAlignmentGuidesEngine::drawGuide(const Guide& guide, const Rect& shown, d
     if (guide.at < shown.minY() || guide.at > shown.maxY() ||
         !clipRun(from, to, shown.minX(), shown.maxX(), dashPeriod))
       return;
-    drawLineFrom({from, guide.at}, {to, guide.at});
+    segments_.push_back({{from, guide.at}, {to, guide.at}});
   } else {
     if (guide.at < shown.minX() || guide.at > shown.maxX() ||
         !clipRun(from, to, shown.minY(), shown.maxY(), dashPeriod))
       return;
-    drawLineFrom({guide.at, from}, {guide.at, to});
+    segments_.push_back({{guide.at, from}, {guide.at, to}});
   }
 }
 

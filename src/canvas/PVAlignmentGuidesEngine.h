@@ -10,16 +10,18 @@
 // so that each drag step only compares numbers. The table is a snapshot:
 // graphics being moved keep the boxes of their starting positions.
 //
-// A large design can match thousands of guides in one step, and cairo
-// pays for every dash it strokes. So the matches are collected first and
-// only then drawn: guides that coincide (same line, same direction from
-// the moving centre) are stroked once, as the longest of them, and each
-// line is cut to the part of the canvas that is shown, starting on a
-// whole dash period so that the dashes stay where they were.
+// A large design can match thousands of guides in one step. So the
+// matches are collected first and only then drawn, all as one stroke of
+// dashed hairlines, which the raster backend draws without tessellating
+// every dash: guides that coincide (same line, same direction from the
+// moving centre) are kept once, as the longest of them, and each line is
+// cut to the part of the canvas that is shown, starting on a whole dash
+// period so that the dashes stay where they were.
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
 #include "platform/color/Color.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
@@ -84,13 +86,14 @@ private:
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                            platform::Point& correction);
   void dropCoincidingGuides();
-  void drawGuide(const Guide& guide, const platform::Rect& shown, double dashPeriod);
+  void addShownSegment(const Guide& guide, const platform::Rect& shown, double dashPeriod);
 
   PVAlignmentGuidesView* owningView_ = nullptr;
   platform::Color guideColor_;
   std::vector<PVAlignmentGuideRect> rects_;
   platform::BezierPath line_;
   std::vector<Guide> guides_;
+  std::vector<platform::LineSegment> segments_;
   // Per course, where its longest guide sits in `guides_`.
   std::unordered_map<Course, std::size_t, CourseHash> kept_;
 };

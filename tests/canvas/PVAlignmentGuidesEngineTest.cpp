@@ -42,21 +42,31 @@ PVAlignmentGuideRect guideRectOf(const Rect& r)
 }
 
 // The pixels of a 400-unit square of the canvas at 2 device pixels a unit
-// (one screen pixel is half a unit), optionally clipped to `clip`.
+// (one screen pixel is half a unit).
 class GuidePixels {
 public:
-  explicit GuidePixels(const Rect& clip = Rect(0, 0, 400, 400))
+  GuidePixels()
       : pixels_(static_cast<std::size_t>(kSide) * kSide, 0),
         context_(platform::PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(pixels_.data()), kSide, kSide,
                                                       static_cast<std::size_t>(kSide) * 4, 2))
   {
-    context_->clipToRect(clip);
   }
   platform::GraphicsContext& context() { return *context_; }
   const std::vector<std::uint32_t>& pixels()
   {
     context_->flushDrawing();
     return pixels_;
+  }
+  // Clears the pixels outside `r` (on whole pixels).
+  void keepOnly(const Rect& r)
+  {
+    pixels();
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const Point center{(x + 0.5) / 2, (kSide - y - 0.5) / 2};
+        if (!(center.x > r.minX() && center.x < r.maxX() && center.y > r.minY() && center.y < r.maxY()))
+          pixels_[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)] = 0;
+      }
   }
 
 private:
@@ -131,15 +141,17 @@ TEST_F(AlignmentGuidesTest, GuidesDrawTheSamePixelsAsEachLineStrokedWholeInsideT
     const char* name;
     Rect shown;
   };
-  // Whole canvas shown; then an area that leaves out the moving centre
-  // (the horizontal line enters it part way through a dash period) and
-  // the vertical line altogether.
-  for (const Case& c : {Case{"all shown", Rect(0, 0, 500, 500)}, Case{"part shown", Rect(100, 100, 105.2, 120)}}) {
+  // Whole canvas shown; then an area (on whole device pixels) that leaves
+  // out the moving centre (the horizontal line enters it part way through
+  // a dash period) and the vertical line altogether.
+  for (const Case& c : {Case{"all shown", Rect(0, 0, 500, 500)}, Case{"part shown", Rect(100, 100, 105.5, 120)}}) {
     SCOPED_TRACE(c.name);
     canvas.onScreen = c.shown;
-    GuidePixels expected(c.shown);
+    GuidePixels expected;
     strokeGuideLines(expected, lines);
-    GuidePixels drawn(c.shown);
+    expected.keepOnly(c.shown);
+    GuidePixels drawn;
+    drawn.context().clipToRect(c.shown);
     Point correction;
     {
       platform::GraphicsContext::CurrentScope current(drawn.context());
@@ -159,10 +171,9 @@ TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayAreStrokedOnceAs
   engine.resetGuideRects();
   PaintLog log;
   EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), (Point{0, 2}));
-  const auto lines = log.of(Kind::Stroke);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].pathBounds, Rect(220, 150, 195, 0));
-  EXPECT_EQ(lines[1].pathBounds, Rect(70, 150, 150, 0));
+  const auto strokes = log.of(Kind::Stroke);
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0].subpathBounds, (std::vector<Rect>{Rect(220, 150, 195, 0), Rect(70, 150, 150, 0)}));
 }
 
 TEST_F(AlignmentGuidesTest, GuidesOutsideTheShownAreaAreNotStrokedButStillCorrect)
