@@ -93,7 +93,6 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   }
   if (guides_.empty())
     return;
-  dropCoincidingGuides();
 
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context)
@@ -113,33 +112,11 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   segments_.clear();
   for (const Guide& guide : guides_)
     addShownSegment(guide, shown, dashPeriod);
-  // All in one go: thousands of guides stroked one by one cost far more
-  // than the same lines drawn together.
+  // All in one stroke: thousands of guides stroked one by one cost far
+  // more than the same lines drawn together, and guides that coincide
+  // (same line, same way from the moving centre, where the shorter is a
+  // part of the longer) are painted once rather than darkening.
   context->strokeHairlines(segments_, dash);
-}
-
-void PVAlignmentGuidesEngine::dropCoincidingGuides()
-{
-  // Every horizontal guide starts at the moving centre's x and every
-  // vertical one at its y, each with the dash starting there; so two on
-  // the same line running the same way differ only in length, and the
-  // shorter is a part of the longer. The longest takes the place of the
-  // first; the others keep their order.
-  kept_.clear();
-  std::size_t count = 0;
-  for (const Guide& guide : guides_) {
-    const bool forward = guide.to >= guide.from;
-    // + 0.0 makes -0 the same key as 0.
-    const auto [it, added] = kept_.try_emplace({guide.horizontal, forward, guide.at + 0.0}, count);
-    if (added) {
-      guides_[count++] = guide;
-      continue;
-    }
-    Guide& longest = guides_[it->second];
-    if (std::abs(guide.to - guide.from) > std::abs(longest.to - longest.from))
-      longest.to = guide.to;
-  }
-  guides_.resize(count);
 }
 
 void PVAlignmentGuidesEngine::addShownSegment(const Guide& guide, const Rect& shown, double dashPeriod)

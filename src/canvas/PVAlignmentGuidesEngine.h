@@ -13,10 +13,8 @@
 // A large design can match thousands of guides in one step. So the
 // matches are collected first and only then drawn, all as one stroke of
 // dashed hairlines, which the raster backend draws without tessellating
-// every dash: guides that coincide (same line, same direction from the
-// moving centre) are kept once, as the longest of them, and each line is
-// cut to the part of the canvas that is shown, starting on a whole dash
-// period so that the dashes stay where they were.
+// every dash; each line is cut to the part of the canvas that is shown,
+// starting on a whole dash period so that the dashes stay where they were.
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
@@ -27,8 +25,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
 #include <vector>
 
 class PVAlignmentGuidesView;
@@ -67,25 +63,10 @@ private:
     double to;
   };
 
-  // A line and the way along it from the moving centre.
-  struct Course {
-    bool horizontal;
-    bool forward;
-    double at;
-    bool operator==(const Course&) const = default;
-  };
-  struct CourseHash {
-    std::size_t operator()(const Course& c) const
-    {
-      return std::hash<double>{}(c.at) * 4 + (c.horizontal ? 2u : 0u) + (c.forward ? 1u : 0u);
-    }
-  };
-
   void matchHorizontalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                              platform::Point& correction);
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                            platform::Point& correction);
-  void dropCoincidingGuides();
   void addShownSegment(const Guide& guide, const platform::Rect& shown, double dashPeriod);
 
   PVAlignmentGuidesView* owningView_ = nullptr;
@@ -94,6 +75,4 @@ private:
   platform::BezierPath line_;
   std::vector<Guide> guides_;
   std::vector<platform::LineSegment> segments_;
-  // Per course, where its longest guide sits in `guides_`.
-  std::unordered_map<Course, std::size_t, CourseHash> kept_;
 };

@@ -163,17 +163,23 @@ TEST_F(AlignmentGuidesTest, GuidesDrawTheSamePixelsAsEachLineStrokedWholeInsideT
   }
 }
 
-TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayAreStrokedOnceAsTheLongest)
+TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayArePaintedOnceAsTheLongest)
 {
   box(Rect(300, 100, 50, 50));  // tops at 150, right of the moving centre
   box(Rect(400, 100, 30, 50));
   box(Rect(50, 100, 40, 50));   // top at 150, left of it
   engine.resetGuideRects();
-  PaintLog log;
-  EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), (Point{0, 2}));
-  const auto strokes = log.of(Kind::Stroke);
-  ASSERT_EQ(strokes.size(), 1u);
-  EXPECT_EQ(strokes[0].subpathBounds, (std::vector<Rect>{Rect(220, 150, 195, 0), Rect(70, 150, 150, 0)}));
+  GuidePixels expected;
+  strokeGuideLines(expected, {{{220, 150}, {415, 150}}, {{220, 150}, {70, 150}}});
+  GuidePixels drawn;
+  Point correction;
+  {
+    platform::GraphicsContext::CurrentScope current(drawn.context());
+    engine.drawAlignmentGuidesForAlignmentRect(guideRectOf(Rect(200, 152, 40, 30)), correction, 2.5);
+  }
+  EXPECT_EQ(correction, (Point{0, 2}));
+  // Not darker where the shorter guide lies over the longer.
+  EXPECT_TRUE(drawn.pixels() == expected.pixels());
 }
 
 TEST_F(AlignmentGuidesTest, GuidesOutsideTheShownAreaAreNotStrokedButStillCorrect)
