@@ -78,7 +78,6 @@ std::vector<HairlineRaster::Mask> HairlineRaster::masks(std::span<const Line> li
     return out;
   std::vector<Share> shares;
   for (bool horizontal : {true, false}) {
-    shares.clear();
     addShares(horizontal, lines, shares);
     sweepRows(horizontal, shares, out);
   }
@@ -91,6 +90,13 @@ void HairlineRaster::addShares(bool horizontal, std::span<const Line> lines, std
   const int acrossHi = horizontal ? clip_.y1 : clip_.x1;
   const double alongLo = horizontal ? clip_.x0 : clip_.y0;
   const double alongHi = horizontal ? clip_.x1 : clip_.y1;
+  struct Placed {
+    std::int64_t start;
+    int way;
+    std::int64_t length;
+    std::int64_t center;
+  };
+  std::vector<Placed> placed;
   for (const Line& line : lines) {
     if (line.horizontal != horizontal || !std::isfinite(line.across) || !std::isfinite(line.from) ||
         !std::isfinite(line.to) || std::abs(line.from) > kFarthestStart)
@@ -103,32 +109,40 @@ void HairlineRaster::addShares(bool horizontal, std::span<const Line> lines, std
     const double to = line.to > line.from ? std::min(line.to, alongHi + 1) : std::max(line.to, alongLo - 1);
     const std::int64_t start = toFixed(line.from);
     const std::int64_t end = toFixed(to);
-    if (start == end)
-      continue;
-    const std::int64_t center = toFixed(line.across);
-    const std::int64_t top = center - kOne / 2;
-    const std::int64_t bottom = center + kOne / 2;
-    for (std::int64_t row = floorDiv(top, kOne); row <= floorDiv(bottom - 1, kOne); ++row) {
-      if (row < acrossLo || row >= acrossHi)
-        continue;
-      const int lo = static_cast<int>(std::max(top, row * kOne) - row * kOne);
-      const int hi = static_cast<int>(std::min(bottom, row * kOne + kOne) - row * kOne);
-      shares.push_back({row, start, end > start ? 1 : -1, std::abs(end - start), lo, hi});
-    }
+    if (start != end)
+      placed.push_back({start, end > start ? 1 : -1, std::abs(end - start), toFixed(line.across)});
   }
-}
-
-void HairlineRaster::sweepRows(bool horizontal, std::vector<Share>& shares, std::vector<Mask>& out) const
-{
-  std::sort(shares.begin(), shares.end(), [](const Share& a, const Share& b) {
-    if (a.row != b.row)
-      return a.row < b.row;
+  // Ordered once by start, way and falling length, then dealt out to the
+  // rows in that order, so each row's shares come grouped and ordered.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
     if (a.start != b.start)
       return a.start < b.start;
     if (a.way != b.way)
       return a.way < b.way;
     return a.length > b.length;
   });
+  auto eachRow = [&](const Placed& p, auto&& take) {
+    const std::int64_t top = p.center - kOne / 2;
+    const std::int64_t bottom = p.center + kOne / 2;
+    for (std::int64_t row = std::max<std::int64_t>(floorDiv(top, kOne), acrossLo);
+         row <= std::min<std::int64_t>(floorDiv(bottom - 1, kOne), acrossHi - 1); ++row)
+      take(row, static_cast<int>(std::max(top, row * kOne) - row * kOne),
+           static_cast<int>(std::min(bottom, row * kOne + kOne) - row * kOne));
+  };
+  std::vector<std::size_t> next(static_cast<std::size_t>(acrossHi - acrossLo) + 1, 0);
+  for (const Placed& p : placed)
+    eachRow(p, [&](std::int64_t row, int, int) { ++next[static_cast<std::size_t>(row - acrossLo) + 1]; });
+  for (std::size_t r = 1; r < next.size(); ++r)
+    next[r] += next[r - 1];
+  shares.resize(next.back());
+  for (const Placed& p : placed)
+    eachRow(p, [&](std::int64_t row, int lo, int hi) {
+      shares[next[static_cast<std::size_t>(row - acrossLo)]++] = {row, p.start, p.way, p.length, lo, hi};
+    });
+}
+
+void HairlineRaster::sweepRows(bool horizontal, const std::vector<Share>& shares, std::vector<Mask>& out) const
+{
   const int alongLo = horizontal ? clip_.x0 : clip_.y0;
   const int alongHi = horizontal ? clip_.x1 : clip_.y1;
   std::vector<std::uint32_t> cover(static_cast<std::size_t>(alongHi - alongLo), 0);

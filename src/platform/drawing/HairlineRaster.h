@@ -73,7 +73,7 @@ private:
   };
 
   void addShares(bool horizontal, std::span<const Line> lines, std::vector<Share>& shares) const;
-  void sweepRows(bool horizontal, std::vector<Share>& shares, std::vector<Mask>& out) const;
+  void sweepRows(bool horizontal, const std::vector<Share>& shares, std::vector<Mask>& out) const;
   void coverGroup(std::span<const Share> group, std::int64_t alongFrom, std::int64_t alongTo,
                   std::vector<std::uint32_t>& cover) const;
 
