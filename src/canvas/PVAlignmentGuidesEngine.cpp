@@ -78,6 +78,67 @@ void PVAlignmentGuidesEngine::resetGuideRects()
 void PVAlignmentGuidesEngine::freeGuideRects()
 {
   rects_ = {};
+  edges_ = {};
+  edgesFiled_ = false;
+}
+
+void PVAlignmentGuidesEngine::fileEdges()
+{
+  std::vector<double> values(rects_.size());
+  auto fileOf = [&](Edge edge, auto&& value) {
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+      values[i] = value(rects_[i]);
+    edges_[edge].assign(values);
+  };
+  fileOf(kBottoms, [](const PVAlignmentGuideRect& r) { return r.lowerLeft.y; });
+  fileOf(kTops, [](const PVAlignmentGuideRect& r) { return r.upperRight.y; });
+  fileOf(kMiddlesY, [](const PVAlignmentGuideRect& r) { return r.center.y; });
+  fileOf(kLefts, [](const PVAlignmentGuideRect& r) { return r.lowerLeft.x; });
+  fileOf(kRights, [](const PVAlignmentGuideRect& r) { return r.upperRight.x; });
+  fileOf(kMiddlesX, [](const PVAlignmentGuideRect& r) { return r.center.x; });
+  edgesFiled_ = true;
+}
+
+void PVAlignmentGuidesEngine::collectCandidates(const PVAlignmentGuideRect& t, double tol)
+{
+  candidates_.clear();
+  auto everyRecord = [&] {
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+      candidates_.push_back(static_cast<std::uint32_t>(i));
+  };
+  // Past any finite reach the strict tests could take records whose
+  // values are not finite, which are not filed: every record is looked at.
+  if (!std::isfinite(tol))
+    return everyRecord();
+  if (!edgesFiled_) {
+    try {
+      fileEdges();
+    } catch (const std::bad_alloc&) {
+      // The guides come out the same from a look at every record.
+      edges_ = {};
+      return everyRecord();
+    }
+  }
+  // Each test that draws a guide holds only when two values lie within
+  // the tolerance (the facing-edge tests together with the overlap test
+  // before them); the reach is a little wider, so that no rounding leaves
+  // out a record those tests would take. They decide.
+  auto near = [&](Edge edge, double v) {
+    const double reach = tol + 1e-9 * (std::abs(v) + tol);
+    edges_[edge].collect(v - reach, v + reach, candidates_);
+  };
+  near(kTops, t.lowerLeft.y);
+  near(kBottoms, t.upperRight.y);
+  near(kBottoms, t.lowerLeft.y);
+  near(kTops, t.upperRight.y);
+  near(kMiddlesY, t.center.y);
+  near(kRights, t.lowerLeft.x);
+  near(kLefts, t.upperRight.x);
+  near(kLefts, t.lowerLeft.x);
+  near(kRights, t.upperRight.x);
+  near(kMiddlesX, t.center.x);
+  std::sort(candidates_.begin(), candidates_.end());
+  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
 }
 
 void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignmentGuideRect& moving,
@@ -87,9 +148,10 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   guides_.clear();
   if (rects_.empty())
     return;
-  for (const PVAlignmentGuideRect& r : rects_) {
-    matchHorizontalGuides(moving, r, tolerance, centerCorrection);
-    matchVerticalGuides(moving, r, tolerance, centerCorrection);
+  collectCandidates(moving, tolerance);
+  for (std::uint32_t i : candidates_) {
+    matchHorizontalGuides(moving, rects_[i], tolerance, centerCorrection);
+    matchVerticalGuides(moving, rects_[i], tolerance, centerCorrection);
   }
   if (guides_.empty())
     return;

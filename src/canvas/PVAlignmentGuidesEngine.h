@@ -7,7 +7,9 @@
 //
 // The boxes of the graphics of the visible layers are collected once, into
 // one flat table, when the guides are switched on or the design changes,
-// so that each drag step only compares numbers. The table is a snapshot:
+// so that each drag step only compares numbers; and only those of the
+// records that have an edge or centre near one of the moving rectangle's,
+// which the engine finds through the edges filed by value. The table is a snapshot:
 // graphics being moved keep the boxes of their starting positions.
 //
 // A large design can match thousands of guides in one step. So the
@@ -16,6 +18,8 @@
 // every dash; each line is cut to the part of the canvas that is shown,
 // starting on a whole dash period so that the dashes stay where they were.
 
+#include "geometry/ValueBuckets.h"
+
 #include "graphics/display/PVAlignmentGuideRect.h"
 
 #include "platform/color/Color.h"
@@ -23,6 +27,7 @@
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -68,6 +73,13 @@ private:
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                            platform::Point& correction);
   void addShownSegment(const Guide& guide, const platform::Rect& shown, double dashPeriod);
+  void fileEdges();
+  void collectCandidates(const PVAlignmentGuideRect& t, double tol);
+
+  // The records' edges and centres, filed at the first drawing after the
+  // table changed: the records that can match are those with one of them
+  // within the tolerance of one of the moving rectangle's.
+  enum Edge { kBottoms, kTops, kMiddlesY, kLefts, kRights, kMiddlesX, kEdgeKinds };
 
   PVAlignmentGuidesView* owningView_ = nullptr;
   platform::Color guideColor_;
@@ -75,4 +87,8 @@ private:
   platform::BezierPath line_;
   std::vector<Guide> guides_;
   std::vector<platform::LineSegment> segments_;
+  std::array<ValueBuckets, kEdgeKinds> edges_;
+  bool edgesFiled_ = false;
+  // Positions in the table of the records that can match, in table order.
+  std::vector<std::uint32_t> candidates_;
 };

@@ -208,6 +208,43 @@ TEST_F(AlignmentGuidesTest, TheLastMatchPerAxisGivesTheCorrection)
   }
 }
 
+TEST_F(AlignmentGuidesTest, OnlyValuesStrictlyWithinTheToleranceMatchAndTheLastRecordInTableOrderCorrects)
+{
+  // The moving rectangle: bottom 152, top 182, centre (220, 167), left 200,
+  // right 240. A hair inside 2.5 matches, 2.5 exactly does not.
+  const double hair = 1e-9;
+  struct Case {
+    const char* name;
+    std::vector<Rect> boxes;  // in table order
+    Point correction;
+    std::size_t guides;
+  };
+  const std::vector<Case> cases{
+      {"a top a hair inside", {Rect(20, 100, 10, 49.5 + hair)}, {0, 152 - (149.5 + hair)}, 1},
+      {"a top on the tolerance", {Rect(20, 100, 10, 49.5)}, {0, 0}, 0},
+      {"a bottom a hair inside", {Rect(20, 184.5 - hair, 10, 40)}, {0, 182 - (184.5 - hair)}, 1},
+      {"a centre on the tolerance", {Rect(20, 159.5, 10, 10)}, {0, 0}, 0},
+      {"a right a hair inside", {Rect(100, 20, 97.5 + hair, 10)}, {200 - (197.5 + hair), 0}, 1},
+      {"a left on the tolerance", {Rect(242.5, 20, 10, 10)}, {0, 0}, 0},
+      // Found in another order than the table's: the table decides.
+      {"top match then bottom match", {Rect(20, 100, 10, 50), Rect(20, 183, 10, 40)}, {0, -1}, 2},
+      {"bottom match then top match", {Rect(20, 183, 10, 40), Rect(20, 100, 10, 50)}, {0, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<PVPathGraphic>> added;
+    for (const Rect& r : c.boxes)
+      added.push_back(box(r));
+    engine.resetGuideRects();
+    PaintLog log;
+    EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), c.correction);
+    const auto strokes = log.of(Kind::Stroke);
+    EXPECT_EQ(strokes.empty() ? 0 : strokes[0].subpathBounds.size(), c.guides);
+    for (const auto& graphic : added)
+      canvas.design.graphicsLayer(0)->removeGraphic(*graphic);
+  }
+}
+
 TEST_F(AlignmentGuidesTest, HiddenLayersInvisibleGraphicsAndGraphicsOffTheCanvasGiveNoGuides)
 {
   canvas.design.addLayer();
