@@ -107,11 +107,13 @@ TEST(HairlineStroke, EachLineDrawsWhatItsOwnDashedHairlineStrokeDraws)
 {
   // Lines apart from each other (none crosses another), both ways along
   // rows and columns, at whole, half and odd coordinates, some reaching
-  // past the buffer.
+  // past the buffer or starting far beyond it.
   const std::vector<LineSegment> lines{
       {{2.25, 5.5}, {41.7, 5.5}},   {{55.1, 10.13}, {3.4, 10.13}}, {{4, 15}, {58, 15}},
       {{7.5, 38}, {7.5, 21.2}},     {{12.37, 20.9}, {12.37, 39}},  {{50.81, 22}, {50.81, 45}},
       {{-20, 18.6}, {80, 18.6}},    {{30, 33.3}, {30, 33.3}},
+      // Starting thousands of dashes away.
+      {{-5000.3, 2.5}, {45, 2.5}},  {{58.9, 3000}, {58.9, 20}},
   };
   struct Dash {
     const char* name;
