@@ -1,5 +1,7 @@
 #include "platform/drawing/CairoGraphicsContext.h"
 
+#include "platform/drawing/HairlineRaster.h"
+
 #include "platform/pdf/PDFDocument.h"
 #include "platform/drawing/Recording.h"
 #include "platform/drawing/ShadingSampler.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -127,7 +130,7 @@ cairo_fill_rule_t fillRuleOf(const BezierPath& path)
 // A dash cairo can draw: no negative or non-finite length and at least one
 // positive one. Anything else would put the cairo context into a permanent
 // error state, so it strokes solid instead.
-bool isDrawableDash(const std::vector<double>& pattern)
+bool isDrawableDash(std::span<const double> pattern)
 {
   bool anyPositive = false;
   for (double d : pattern) {
@@ -177,25 +180,16 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
   return box;
 }
 
-// A box in user space around everything filling (or stroking) the
-// current path can paint, found without tessellating it: the box of the
-// path's points, control points included, grown for a stroke by the
-// farthest a miter join or square cap can reach.
-void reachOfShape(cairo_t* cr, bool stroke, double& x0, double& y0, double& x1, double& y1)
+// How far past its path a stroke can paint, in user space: the farthest a
+// miter join or square cap can reach.
+double reachOfStroke(cairo_t* cr)
 {
-  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-  if (!stroke)
-    return;
   double factor = 1;
   if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER)
     factor = std::max(factor, cairo_get_miter_limit(cr));
   if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE)
     factor = std::max(factor, std::sqrt(2.0));
-  const double reach = cairo_get_line_width(cr) / 2 * factor;
-  x0 -= reach;
-  y0 -= reach;
-  x1 += reach;
-  y1 += reach;
+  return cairo_get_line_width(cr) / 2 * factor;
 }
 
 // Where cairo paints a shape that the clip cuts through, it builds the
@@ -221,15 +215,21 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
     return b.x0 >= clip.x0 && b.y0 >= clip.y0 && b.x1 <= clip.x1 && b.y1 <= clip.y1;
   };
   // Most shapes lie well inside the clip, which a box around the path's
-  // points shows without tessellating the shape. A fill lies inside that
-  // box; so the mask of a cut fill takes it too.
-  reachOfShape(cr, stroke, x0, y0, x1, y1);
-  DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  // points, and for a stroke as far past them as it can reach, shows
+  // without tessellating the shape. The shape lies inside that box; so the
+  // mask of a cut shape takes it too.
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox pathBox = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  const double reach = stroke ? reachOfStroke(cr) : 0;
+  DeviceBox box = deviceBoxOfUserExtents(cr, x0 - reach, y0 - reach, x1 + reach, y1 + reach).expanded(1).integral();
   if (isInsideClip(box))
     return false;  // nothing is cut
-  if (stroke) {
-    // Joins and caps rarely reach as far as they could: the stroke's own
-    // extents decide.
+  if (stroke && isInsideClip(pathBox)) {
+    // The path lies inside and only its joins and caps could reach out,
+    // which they rarely do as far as they could: the stroke's own extents
+    // decide. Where the path itself reaches the clip's edge, the stroke is
+    // all but certainly cut, and running the stroker once more to say so
+    // would cost more than the mask it might save.
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
     box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
     if (isInsideClip(box))
@@ -708,6 +708,78 @@ void CairoGraphicsContext::strokePath(const BezierPath& path)
       strokeCurrentPath(t);
     }
   });
+}
+
+void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash)
+{
+  Impl& impl = *impl_;
+  if (impl.singular || lines.empty())
+    return;
+  const GraphicsState& st = state();
+  cairo_matrix_t m;
+  cairo_get_matrix(impl.cr, &m);
+  // The pen is one device pixel, so the dash is measured in pixels too.
+  const double factor = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+  std::vector<double> deviceDash;
+  if (isDrawableDash(dash))
+    for (double d : dash)
+      deviceDash.push_back(d * factor);
+  const cairo_operator_t op = operatorFor(st.compositeOperation, st.blendMode);
+  // Masks painted one after another suit only operators that leave what
+  // lies outside each mask alone; vectors stay vectors.
+  const bool rasterFits = st.antialias && ((m.xy == 0 && m.yx == 0) || (m.xx == 0 && m.yy == 0)) &&
+                          (op == CAIRO_OPERATOR_OVER || op >= CAIRO_OPERATOR_MULTIPLY) &&
+                          cairo_surface_get_type(cairo_get_group_target(impl.cr)) == CAIRO_SURFACE_TYPE_IMAGE &&
+                          HairlineRaster::canDraw(deviceDash);
+  std::vector<HairlineRaster::Line> deviceLines;
+  deviceLines.reserve(lines.size());
+  for (const LineSegment& line : lines) {
+    if (!rasterFits)
+      break;
+    double x0 = line.from.x, y0 = line.from.y, x1 = line.to.x, y1 = line.to.y;
+    cairo_user_to_device(impl.cr, &x0, &y0);
+    cairo_user_to_device(impl.cr, &x1, &y1);
+    if (y0 == y1)
+      deviceLines.push_back({true, y0, x0, x1});
+    else if (x0 == x1)
+      deviceLines.push_back({false, x0, y0, y1});
+    else
+      break;  // a slanted line: the stroker draws them all
+  }
+  if (deviceLines.size() != lines.size()) {
+    GraphicsContext::strokeHairlines(lines, dash);
+    return;
+  }
+
+  const DeviceBox clip = impl.deviceClipExtents().integral();
+  const HairlineRaster raster(deviceDash, {static_cast<int>(clip.x0), static_cast<int>(clip.y0),
+                                           static_cast<int>(clip.x1), static_cast<int>(clip.y1)});
+  const std::vector<HairlineRaster::Mask> masks = raster.masks(deviceLines);
+  if (masks.empty())
+    return;
+  std::vector<cairo_surface_t*> surfaces;
+  for (const HairlineRaster::Mask& mask : masks)
+    surfaces.push_back(cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(mask.alpha.data()), CAIRO_FORMAT_A8, mask.box.x1 - mask.box.x0,
+        mask.box.y1 - mask.box.y0, static_cast<int>(mask.stride)));
+  auto box = [&] {
+    DeviceBox b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const HairlineRaster::Mask& mask : masks)
+      b = {std::min<double>(b.x0, mask.box.x0), std::min<double>(b.y0, mask.box.y0),
+           std::max<double>(b.x1, mask.box.x1), std::max<double>(b.y1, mask.box.y1)};
+    return b;
+  };
+  impl.perform(st, box, [&](const Target& t) {
+    cairo_save(t.cr);
+    t.setPixelMatrix();
+    setSourceColor(t.cr, st.strokeColor, st.alpha);
+    for (std::size_t i = 0; i < masks.size(); ++i)
+      cairo_mask_surface(t.cr, surfaces[i], masks[i].box.x0, masks[i].box.y0);
+    cairo_restore(t.cr);
+  });
+  for (cairo_surface_t* surface : surfaces)
+    cairo_surface_destroy(surface);
 }
 
 void CairoGraphicsContext::clipToPath(const BezierPath& path)
