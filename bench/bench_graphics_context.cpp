@@ -5,6 +5,10 @@
 //   blend-mode layers, and objects with a blurred shadow (plain cairo draws
 //   the same groups clipped to each object's box, without a blur, which it
 //   does not have).
+//   BM_DashedHairlines_Together / _EachStroked: 6,000 dashed hairlines as
+//   the alignment guides of a large design draw them (from one centre along
+//   three bands a few pixels high and wide), drawn as one call and stroked
+//   one by one.
 #include "platform/drawing/ImageContext.h"
 
 #include <benchmark/benchmark.h>
@@ -248,5 +252,57 @@ void BM_Shadows_Cairo(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
 }
 BENCHMARK(BM_Shadows_Cairo)->Unit(benchmark::kMillisecond);
+
+// --- Dashed hairlines -----------------------------------------------------
+
+std::vector<LineSegment> guideLikeLines()
+{
+  std::mt19937 random(777);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const Point center{kPageWidth / 2, kPageHeight / 2};
+  std::vector<LineSegment> lines;
+  for (int i = 0; i < 6000; ++i) {
+    const double band = (static_cast<double>(i % 3) - 1) * 40 + (unit(random) - 0.5) * 5;
+    const double reach = (unit(random) - 0.5) * (i % 2 == 0 ? kPageWidth : kPageHeight);
+    if (i % 2 == 0)
+      lines.push_back({{center.x, center.y + band}, {center.x + reach, center.y + band}});
+    else
+      lines.push_back({{center.x + band, center.y}, {center.x + band, center.y + reach}});
+  }
+  return lines;
+}
+
+const std::vector<double> kGuideDash{6 / kScale, 3 / kScale};
+
+void BM_DashedHairlines_Together(benchmark::State& state)
+{
+  const auto lines = guideLikeLines();
+  auto page = makePage();
+  page->setStrokeColor(Color::deviceRGB(1, 0, 0));
+  for (auto _ : state) {
+    clear(*page);
+    page->strokeHairlines(lines, kGuideDash);
+  }
+}
+BENCHMARK(BM_DashedHairlines_Together)->Unit(benchmark::kMillisecond);
+
+void BM_DashedHairlines_EachStroked(benchmark::State& state)
+{
+  const auto lines = guideLikeLines();
+  auto page = makePage();
+  page->setStrokeColor(Color::deviceRGB(1, 0, 0));
+  for (auto _ : state) {
+    clear(*page);
+    for (const LineSegment& line : lines) {
+      BezierPath path;
+      path.setLineWidth(0);
+      path.setLineDash(kGuideDash, 0);
+      path.moveTo(line.from);
+      path.lineTo(line.to);
+      page->strokePath(path);
+    }
+  }
+}
+BENCHMARK(BM_DashedHairlines_EachStroked)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -78,6 +78,67 @@ void PVAlignmentGuidesEngine::resetGuideRects()
 void PVAlignmentGuidesEngine::freeGuideRects()
 {
   rects_ = {};
+  edges_ = {};
+  edgesFiled_ = false;
+}
+
+void PVAlignmentGuidesEngine::fileEdges()
+{
+  std::vector<double> values(rects_.size());
+  auto fileOf = [&](Edge edge, auto&& value) {
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+      values[i] = value(rects_[i]);
+    edges_[edge].assign(values);
+  };
+  fileOf(kBottoms, [](const PVAlignmentGuideRect& r) { return r.lowerLeft.y; });
+  fileOf(kTops, [](const PVAlignmentGuideRect& r) { return r.upperRight.y; });
+  fileOf(kMiddlesY, [](const PVAlignmentGuideRect& r) { return r.center.y; });
+  fileOf(kLefts, [](const PVAlignmentGuideRect& r) { return r.lowerLeft.x; });
+  fileOf(kRights, [](const PVAlignmentGuideRect& r) { return r.upperRight.x; });
+  fileOf(kMiddlesX, [](const PVAlignmentGuideRect& r) { return r.center.x; });
+  edgesFiled_ = true;
+}
+
+void PVAlignmentGuidesEngine::collectCandidates(const PVAlignmentGuideRect& t, double tol)
+{
+  candidates_.clear();
+  auto everyRecord = [&] {
+    for (std::size_t i = 0; i < rects_.size(); ++i)
+      candidates_.push_back(static_cast<std::uint32_t>(i));
+  };
+  // Past any finite reach the strict tests could take records whose
+  // values are not finite, which are not filed: every record is looked at.
+  if (!std::isfinite(tol))
+    return everyRecord();
+  if (!edgesFiled_) {
+    try {
+      fileEdges();
+    } catch (const std::bad_alloc&) {
+      // The guides come out the same from a look at every record.
+      edges_ = {};
+      return everyRecord();
+    }
+  }
+  // Each test that draws a guide holds only when two values lie within
+  // the tolerance (the facing-edge tests together with the overlap test
+  // before them); the reach is a little wider, so that no rounding leaves
+  // out a record those tests would take. They decide.
+  auto near = [&](Edge edge, double v) {
+    const double reach = tol + 1e-9 * (std::abs(v) + tol);
+    edges_[edge].collect(v - reach, v + reach, candidates_);
+  };
+  near(kTops, t.lowerLeft.y);
+  near(kBottoms, t.upperRight.y);
+  near(kBottoms, t.lowerLeft.y);
+  near(kTops, t.upperRight.y);
+  near(kMiddlesY, t.center.y);
+  near(kRights, t.lowerLeft.x);
+  near(kLefts, t.upperRight.x);
+  near(kLefts, t.lowerLeft.x);
+  near(kRights, t.upperRight.x);
+  near(kMiddlesX, t.center.x);
+  std::sort(candidates_.begin(), candidates_.end());
+  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
 }
 
 void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignmentGuideRect& moving,
@@ -87,19 +148,22 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   guides_.clear();
   if (rects_.empty())
     return;
-  for (const PVAlignmentGuideRect& r : rects_) {
-    matchHorizontalGuides(moving, r, tolerance, centerCorrection);
-    matchVerticalGuides(moving, r, tolerance, centerCorrection);
+  collectCandidates(moving, tolerance);
+  for (std::uint32_t i : candidates_) {
+    matchHorizontalGuides(moving, rects_[i], tolerance, centerCorrection);
+    matchVerticalGuides(moving, rects_[i], tolerance, centerCorrection);
   }
   if (guides_.empty())
     return;
-  dropCoincidingGuides();
 
-  if (platform::GraphicsContext* context = platform::GraphicsContext::current())
-    context->setStrokeColor(guideColor_);
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (!context)
+    return;
+  context->setStrokeColor(guideColor_);
   const double pixel = owningView_ ? owningView_->oneScreenPixel() : 1;
+  const std::vector<double> dash{kDashOnPixels * pixel, kDashOffPixels * pixel};
   line_.setLineWidth(0);
-  line_.setLineDash({kDashOnPixels * pixel, kDashOffPixels * pixel}, 0);
+  line_.setLineDash(dash, 0);
   const double margin = kShownMarginPixels * pixel;
   // Without a view nothing says what is shown: the lines are drawn whole.
   const double far = std::numeric_limits<double>::max() / 4;
@@ -107,35 +171,17 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
   shown = Rect(shown.minX() - margin, shown.minY() - margin, shown.size.width + 2 * margin,
                shown.size.height + 2 * margin);
   const double dashPeriod = (kDashOnPixels + kDashOffPixels) * pixel;
+  segments_.clear();
   for (const Guide& guide : guides_)
-    drawGuide(guide, shown, dashPeriod);
+    addShownSegment(guide, shown, dashPeriod);
+  // All in one stroke: thousands of guides stroked one by one cost far
+  // more than the same lines drawn together, and guides that coincide
+  // (same line, same way from the moving centre, where the shorter is a
+  // part of the longer) are painted once rather than darkening.
+  context->strokeHairlines(segments_, dash);
 }
 
-void PVAlignmentGuidesEngine::dropCoincidingGuides()
-{
-  // Every horizontal guide starts at the moving centre's x and every
-  // vertical one at its y, each with the dash starting there; so two on
-  // the same line running the same way differ only in length, and the
-  // shorter is a part of the longer. The longest takes the place of the
-  // first; the others keep their order.
-  kept_.clear();
-  std::size_t count = 0;
-  for (const Guide& guide : guides_) {
-    const bool forward = guide.to >= guide.from;
-    // + 0.0 makes -0 the same key as 0.
-    const auto [it, added] = kept_.try_emplace({guide.horizontal, forward, guide.at + 0.0}, count);
-    if (added) {
-      guides_[count++] = guide;
-      continue;
-    }
-    Guide& longest = guides_[it->second];
-    if (std::abs(guide.to - guide.from) > std::abs(longest.to - longest.from))
-      longest.to = guide.to;
-  }
-  guides_.resize(count);
-}
-
-void PVAlignmentGuidesEngine::drawGuide(const Guide& guide, const Rect& shown, double dashPeriod)
+void PVAlignmentGuidesEngine::addShownSegment(const Guide& guide, const Rect& shown, double dashPeriod)
 {
   double from = guide.from;
   double to = guide.to;
@@ -143,12 +189,12 @@ void PVAlignmentGuidesEngine::drawGuide(const Guide& guide, const Rect& shown, d
     if (guide.at < shown.minY() || guide.at > shown.maxY() ||
         !clipRun(from, to, shown.minX(), shown.maxX(), dashPeriod))
       return;
-    drawLineFrom({from, guide.at}, {to, guide.at});
+    segments_.push_back({{from, guide.at}, {to, guide.at}});
   } else {
     if (guide.at < shown.minX() || guide.at > shown.maxX() ||
         !clipRun(from, to, shown.minY(), shown.maxY(), dashPeriod))
       return;
-    drawLineFrom({guide.at, from}, {guide.at, to});
+    segments_.push_back({{guide.at, from}, {guide.at, to}});
   }
 }
 

@@ -7,26 +7,29 @@
 //
 // The boxes of the graphics of the visible layers are collected once, into
 // one flat table, when the guides are switched on or the design changes,
-// so that each drag step only compares numbers. The table is a snapshot:
+// so that each drag step only compares numbers; and only those of the
+// records that have an edge or centre near one of the moving rectangle's,
+// which the engine finds through the edges filed by value. The table is a snapshot:
 // graphics being moved keep the boxes of their starting positions.
 //
-// A large design can match thousands of guides in one step, and cairo
-// pays for every dash it strokes. So the matches are collected first and
-// only then drawn: guides that coincide (same line, same direction from
-// the moving centre) are stroked once, as the longest of them, and each
-// line is cut to the part of the canvas that is shown, starting on a
-// whole dash period so that the dashes stay where they were.
+// A large design can match thousands of guides in one step. So the
+// matches are collected first and only then drawn, all as one stroke of
+// dashed hairlines, which the raster backend draws without tessellating
+// every dash; each line is cut to the part of the canvas that is shown,
+// starting on a whole dash period so that the dashes stay where they were.
+
+#include "geometry/ValueBuckets.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 
 #include "platform/color/Color.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
 #include <vector>
 
 class PVAlignmentGuidesView;
@@ -65,32 +68,27 @@ private:
     double to;
   };
 
-  // A line and the way along it from the moving centre.
-  struct Course {
-    bool horizontal;
-    bool forward;
-    double at;
-    bool operator==(const Course&) const = default;
-  };
-  struct CourseHash {
-    std::size_t operator()(const Course& c) const
-    {
-      return std::hash<double>{}(c.at) * 4 + (c.horizontal ? 2u : 0u) + (c.forward ? 1u : 0u);
-    }
-  };
-
   void matchHorizontalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                              platform::Point& correction);
   void matchVerticalGuides(const PVAlignmentGuideRect& t, const PVAlignmentGuideRect& r, double tol,
                            platform::Point& correction);
-  void dropCoincidingGuides();
-  void drawGuide(const Guide& guide, const platform::Rect& shown, double dashPeriod);
+  void addShownSegment(const Guide& guide, const platform::Rect& shown, double dashPeriod);
+  void fileEdges();
+  void collectCandidates(const PVAlignmentGuideRect& t, double tol);
+
+  // The records' edges and centres, filed at the first drawing after the
+  // table changed: the records that can match are those with one of them
+  // within the tolerance of one of the moving rectangle's.
+  enum Edge { kBottoms, kTops, kMiddlesY, kLefts, kRights, kMiddlesX, kEdgeKinds };
 
   PVAlignmentGuidesView* owningView_ = nullptr;
   platform::Color guideColor_;
   std::vector<PVAlignmentGuideRect> rects_;
   platform::BezierPath line_;
   std::vector<Guide> guides_;
-  // Per course, where its longest guide sits in `guides_`.
-  std::unordered_map<Course, std::size_t, CourseHash> kept_;
+  std::vector<platform::LineSegment> segments_;
+  std::array<ValueBuckets, kEdgeKinds> edges_;
+  bool edgesFiled_ = false;
+  // Positions in the table of the records that can match, in table order.
+  std::vector<std::uint32_t> candidates_;
 };

@@ -17,8 +17,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
-#include "support/gui/GuiTestApplication.h"
-#include "support/gui/WindowDriver.h"
+#include "support/gui/ShownCanvasTest.h"
 
 #include <QImage>
 
@@ -91,48 +90,28 @@ public:
   PVCanvasToolEngine* engine = nullptr;
 };
 
-class CanvasTest : public ::testing::Test {
+class CanvasTest : public ShownCanvasTest {
 protected:
   static constexpr double kCanvasWidth = 300;
   static constexpr double kCanvasHeight = 200;
 
   void SetUp() override
   {
-    guiTestApplication();
-    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 400, 300),
-                                                     platform::gui::WindowKind::Document);
-    content = new platform::gui::View(platform::Rect(0, 0, 400, 300));
-    window->setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(20, 20, kCanvasWidth, kCanvasHeight), loop);
-    content->addSubview(canvas);
-    WindowDriver::showAndWait(*window);
-    driver = std::make_unique<WindowDriver>(*window);
-
+    showCanvas({400, 300}, {20, 20, kCanvasWidth, kCanvasHeight});
     design.addLayer();
     design.addLayer();
     document.designPtr = &design;
     document.imageArea = content;
     document.engine = &engine;
     selection->setOwningDesign(&design);
-    canvas->setupWithOwningDocument(&document);
-    canvas->setSelectionList(selection);
-    canvas->setGrid(&grid);
-    canvas->setColorwayManager(hub.table);
-    canvas->setOnScreen(true);
+    attachCanvas({.document = &document, .selection = selection, .grid = &grid, .colorways = hub.table});
     canvas->display();
   }
 
-  void TearDown() override
-  {
-    driver.reset();
-    window.reset();
-  }
+  void TearDown() override { closeWindow(); }
 
   PVDesignLayer& layer(int index) { return *design.graphicsLayer(index); }
 
-  // The canvas's pixels as they are in the window's image.
-  QImage shown() { return shown(canvas->bounds()); }
-  QImage shown(const platform::Rect& r) { return window->imageFromRect(canvas->convertRectToView(r, nullptr)); }
   // The canvas drawn anew from the design.
   QImage fullRedraw()
   {
@@ -180,17 +159,12 @@ protected:
   }
 
   PathHub hub;  // a 100-dpi screen, arrowheads, dashes and a colour table
-  platform::RunLoop loop;
   FakeDesignDocument colorInfo;
   PVDesign design{&colorInfo};
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
   PVGrid grid;
   FakeToolEngine engine;
   FakeCanvasDocument document;
-  std::unique_ptr<platform::gui::Window> window;
-  platform::gui::View* content = nullptr;
-  PVGraphicView* canvas = nullptr;
-  std::unique_ptr<WindowDriver> driver;
 };
 
 }  // namespace pellmark::testing

@@ -42,21 +42,31 @@ PVAlignmentGuideRect guideRectOf(const Rect& r)
 }
 
 // The pixels of a 400-unit square of the canvas at 2 device pixels a unit
-// (one screen pixel is half a unit), optionally clipped to `clip`.
+// (one screen pixel is half a unit).
 class GuidePixels {
 public:
-  explicit GuidePixels(const Rect& clip = Rect(0, 0, 400, 400))
+  GuidePixels()
       : pixels_(static_cast<std::size_t>(kSide) * kSide, 0),
         context_(platform::PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(pixels_.data()), kSide, kSide,
                                                       static_cast<std::size_t>(kSide) * 4, 2))
   {
-    context_->clipToRect(clip);
   }
   platform::GraphicsContext& context() { return *context_; }
   const std::vector<std::uint32_t>& pixels()
   {
     context_->flushDrawing();
     return pixels_;
+  }
+  // Clears the pixels outside `r` (on whole pixels).
+  void keepOnly(const Rect& r)
+  {
+    pixels();
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const Point center{(x + 0.5) / 2, (kSide - y - 0.5) / 2};
+        if (!(center.x > r.minX() && center.x < r.maxX() && center.y > r.minY() && center.y < r.maxY()))
+          pixels_[static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)] = 0;
+      }
   }
 
 private:
@@ -131,15 +141,17 @@ TEST_F(AlignmentGuidesTest, GuidesDrawTheSamePixelsAsEachLineStrokedWholeInsideT
     const char* name;
     Rect shown;
   };
-  // Whole canvas shown; then an area that leaves out the moving centre
-  // (the horizontal line enters it part way through a dash period) and
-  // the vertical line altogether.
-  for (const Case& c : {Case{"all shown", Rect(0, 0, 500, 500)}, Case{"part shown", Rect(100, 100, 105.2, 120)}}) {
+  // Whole canvas shown; then an area (on whole device pixels) that leaves
+  // out the moving centre (the horizontal line enters it part way through
+  // a dash period) and the vertical line altogether.
+  for (const Case& c : {Case{"all shown", Rect(0, 0, 500, 500)}, Case{"part shown", Rect(100, 100, 105.5, 120)}}) {
     SCOPED_TRACE(c.name);
     canvas.onScreen = c.shown;
-    GuidePixels expected(c.shown);
+    GuidePixels expected;
     strokeGuideLines(expected, lines);
-    GuidePixels drawn(c.shown);
+    expected.keepOnly(c.shown);
+    GuidePixels drawn;
+    drawn.context().clipToRect(c.shown);
     Point correction;
     {
       platform::GraphicsContext::CurrentScope current(drawn.context());
@@ -151,18 +163,23 @@ TEST_F(AlignmentGuidesTest, GuidesDrawTheSamePixelsAsEachLineStrokedWholeInsideT
   }
 }
 
-TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayAreStrokedOnceAsTheLongest)
+TEST_F(AlignmentGuidesTest, GuidesOnTheSameLineRunningTheSameWayArePaintedOnceAsTheLongest)
 {
   box(Rect(300, 100, 50, 50));  // tops at 150, right of the moving centre
   box(Rect(400, 100, 30, 50));
   box(Rect(50, 100, 40, 50));   // top at 150, left of it
   engine.resetGuideRects();
-  PaintLog log;
-  EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), (Point{0, 2}));
-  const auto lines = log.of(Kind::Stroke);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].pathBounds, Rect(220, 150, 195, 0));
-  EXPECT_EQ(lines[1].pathBounds, Rect(70, 150, 150, 0));
+  GuidePixels expected;
+  strokeGuideLines(expected, {{{220, 150}, {415, 150}}, {{220, 150}, {70, 150}}});
+  GuidePixels drawn;
+  Point correction;
+  {
+    platform::GraphicsContext::CurrentScope current(drawn.context());
+    engine.drawAlignmentGuidesForAlignmentRect(guideRectOf(Rect(200, 152, 40, 30)), correction, 2.5);
+  }
+  EXPECT_EQ(correction, (Point{0, 2}));
+  // Not darker where the shorter guide lies over the longer.
+  EXPECT_TRUE(drawn.pixels() == expected.pixels());
 }
 
 TEST_F(AlignmentGuidesTest, GuidesOutsideTheShownAreaAreNotStrokedButStillCorrect)
@@ -188,6 +205,43 @@ TEST_F(AlignmentGuidesTest, TheLastMatchPerAxisGivesTheCorrection)
   for (const Case& c : {Case{Rect(101, 500, 42, 20), 2}, Case{Rect(98.5, 500, 60, 20), -1.5}}) {
     PaintLog log;
     EXPECT_EQ(guidesFor(c.moving, 2.5, log).x, c.expectedX);
+  }
+}
+
+TEST_F(AlignmentGuidesTest, OnlyValuesStrictlyWithinTheToleranceMatchAndTheLastRecordInTableOrderCorrects)
+{
+  // The moving rectangle: bottom 152, top 182, centre (220, 167), left 200,
+  // right 240. A hair inside 2.5 matches, 2.5 exactly does not.
+  const double hair = 1e-9;
+  struct Case {
+    const char* name;
+    std::vector<Rect> boxes;  // in table order
+    Point correction;
+    std::size_t guides;
+  };
+  const std::vector<Case> cases{
+      {"a top a hair inside", {Rect(20, 100, 10, 49.5 + hair)}, {0, 152 - (149.5 + hair)}, 1},
+      {"a top on the tolerance", {Rect(20, 100, 10, 49.5)}, {0, 0}, 0},
+      {"a bottom a hair inside", {Rect(20, 184.5 - hair, 10, 40)}, {0, 182 - (184.5 - hair)}, 1},
+      {"a centre on the tolerance", {Rect(20, 159.5, 10, 10)}, {0, 0}, 0},
+      {"a right a hair inside", {Rect(100, 20, 97.5 + hair, 10)}, {200 - (197.5 + hair), 0}, 1},
+      {"a left on the tolerance", {Rect(242.5, 20, 10, 10)}, {0, 0}, 0},
+      // Found in another order than the table's: the table decides.
+      {"top match then bottom match", {Rect(20, 100, 10, 50), Rect(20, 183, 10, 40)}, {0, -1}, 2},
+      {"bottom match then top match", {Rect(20, 183, 10, 40), Rect(20, 100, 10, 50)}, {0, 2}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<PVPathGraphic>> added;
+    for (const Rect& r : c.boxes)
+      added.push_back(box(r));
+    engine.resetGuideRects();
+    PaintLog log;
+    EXPECT_EQ(guidesFor(Rect(200, 152, 40, 30), 2.5, log), c.correction);
+    const auto strokes = log.of(Kind::Stroke);
+    EXPECT_EQ(strokes.empty() ? 0 : strokes[0].subpathBounds.size(), c.guides);
+    for (const auto& graphic : added)
+      canvas.design.graphicsLayer(0)->removeGraphic(*graphic);
   }
 }
 

@@ -116,12 +116,12 @@ TEST_F(PVGraphicViewSwitchesTest, LosingKeyStatusPopsThePushedToolOfTheActiveCan
 {
   platform::gui::Window other(Rect(0, 0, 50, 50), platform::gui::WindowKind::Document);
   auto& center = platform::NotificationCenter::defaultCenter();
-  center.post(platform::gui::kWindowDidResignKeyNotification, window.get());
+  center.post(platform::gui::kWindowDidResignKeyNotification, window);
   canvas->setIsMaster(true);
   engine.calls.clear();
   center.post(platform::gui::kWindowDidResignKeyNotification, &other);
   EXPECT_EQ(engine.count("popTool"), 0);
-  center.post(platform::gui::kWindowDidResignKeyNotification, window.get());
+  center.post(platform::gui::kWindowDidResignKeyNotification, window);
   EXPECT_EQ(engine.count("popTool"), 1);
 }
 
@@ -170,7 +170,7 @@ TEST_F(PVGraphicViewSwitchesTest, RulersShownTheFirstTimeMakeTheScrollViewThatHi
   canvas->zoomViewByFactor(2, false);
   canvas->scrollByOffset({10, -5}, 0, {});
   const Rect kept = canvas->bounds();
-  NotificationCounter layouts(PVWindowNeedsLayout, window.get());
+  NotificationCounter layouts(PVWindowNeedsLayout, window);
   MenuItem item("", "setShowRuler:");
   item.setTag(kPVShowRulersTag);
 

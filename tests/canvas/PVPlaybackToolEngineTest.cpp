@@ -46,21 +46,15 @@ public:
   platform::gui::View* view = nullptr;
 };
 
-class PVPlaybackToolEngineTest : public ::testing::Test {
+class PVPlaybackToolEngineTest : public ShownCanvasTest {
 protected:
   void SetUp() override
   {
     guiTestApplication();
     context = PVToolContext::create(colorInfo);
     installed.hub().setCurrentSerialNumRegistry(registry);
-    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 300, 200),
-                                                     platform::gui::WindowKind::Document);
-    content = new platform::gui::View(platform::Rect(0, 0, 300, 200));
-    window->setContentView(content);
     sample = new PVSimpleGraphicView(platform::Rect(10, 10, 200, 150));
-    content->addSubview(sample);
-    WindowDriver::showAndWait(*window);
-    driver = std::make_unique<WindowDriver>(*window);
+    showInWindow({300, 200}, sample);
     owner.engine = &engine;
     owner.view = sample;
     sample->setEventDelegate(&engine);
@@ -73,8 +67,7 @@ protected:
   void TearDown() override
   {
     installed.hub().setCurrentSerialNumRegistry(nullptr);
-    driver.reset();
-    window.reset();
+    closeWindow();
   }
 
   static _playbackEvent at(Point p, std::uint64_t type) { return _playbackEvent{p, 0.5, type}; }
@@ -85,10 +78,7 @@ protected:
   std::shared_ptr<PVObjectSerialNumRegistry> registry = std::make_shared<PVObjectSerialNumRegistry>();
   FakeDesignDocument colorInfo;
   std::shared_ptr<PVToolContext> context;
-  std::unique_ptr<platform::gui::Window> window;
-  platform::gui::View* content = nullptr;
   PVSimpleGraphicView* sample = nullptr;
-  std::unique_ptr<WindowDriver> driver;
   std::unique_ptr<PVFlippableView> overlay;
   SampleOwner owner;
   PVPlaybackToolEngine engine{&owner, true, true};

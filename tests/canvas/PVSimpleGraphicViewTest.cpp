@@ -6,6 +6,7 @@
 
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "platform/gui/GuiFixtures.h"
+#include "support/gui/ShownCanvasTest.h"
 
 namespace pellmark::testing {
 namespace {
@@ -13,29 +14,19 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-class SimpleGraphicViewTest : public ::testing::Test {
+class SimpleGraphicViewTest : public ShownCanvasTest {
 protected:
   void SetUp() override
   {
     guiTestApplication();
-    window = std::make_unique<platform::gui::Window>(Rect(100, 100, 300, 200), platform::gui::WindowKind::Document);
     view = new PVSimpleGraphicView(Rect(20, 30, 100, 50));
-    window->setContentView(new platform::gui::View(Rect(0, 0, 300, 200)));
-    window->contentView()->addSubview(view);
-    WindowDriver::showAndWait(*window);
-    driver = std::make_unique<WindowDriver>(*window);
+    showInWindow({300, 200}, view);
   }
 
-  void TearDown() override
-  {
-    driver.reset();
-    window.reset();
-  }
+  void TearDown() override { closeWindow(); }
 
   PathHub hub;  // 100 dots per inch
-  std::unique_ptr<platform::gui::Window> window;
   PVSimpleGraphicView* view = nullptr;
-  std::unique_ptr<WindowDriver> driver;
 };
 
 TEST_F(SimpleGraphicViewTest, ShowsRealSizeAtMagnificationOneWhateverFrameItIsGiven)

@@ -265,8 +265,7 @@ TEST_F(PVToolEngineSwitchingTest, NumbersThatNameNoToolAreIgnored)
 
 TEST_F(PVToolEngineSwitchingTest, ACanvasClosedBeforeItsEngineIsForgotten)
 {
-  window.reset();
-  canvas = nullptr;
+  closeWindow();
   EXPECT_EQ(engine->owningView(), nullptr);
   down({50, 50});
   dragTo({60, 60});

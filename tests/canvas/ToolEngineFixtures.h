@@ -33,8 +33,7 @@
 #include "platform/gui/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
-#include "support/gui/GuiTestApplication.h"
-#include "support/gui/WindowDriver.h"
+#include "support/gui/ShownCanvasTest.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +208,7 @@ public:
   PVCanvasToolEngine* engine = nullptr;
 };
 
-class ToolEngineTest : public ::testing::Test {
+class ToolEngineTest : public ShownCanvasTest {
 protected:
   void SetUp() override
   {
@@ -222,28 +221,14 @@ protected:
     PVCanvasCommandMaker::install(commandMaker());
     PVToolEngine::setFlashPauseSeconds(0);
 
-    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 400, 300),
-                                                     platform::gui::WindowKind::Document);
-    content = new platform::gui::View(platform::Rect(0, 0, 400, 300));
-    window->setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(20, 20, 300, 200), loop);
-    content->addSubview(canvas);
-    WindowDriver::showAndWait(*window);
-    driver = std::make_unique<WindowDriver>(*window);
-
+    showCanvas({400, 300}, {20, 20, 300, 200});
     document.designPtr = &design;
     document.imageArea = content;
     document.engine = engine.get();
     document.context = PVToolContext::create(colorInfo);
     selection->setOwningDesign(&design);
-    canvas->setupWithOwningDocument(&document);
-    canvas->setSelectionList(selection);
-    canvas->setGrid(&grid);
-    canvas->setUndoer(&undoer);
-    canvas->setColorwayManager(table);
-    canvas->setOnScreen(true);
-    canvas->createOverlayWindowOverWindow(*window);
-    canvas->setIsMaster(true);
+    attachCanvas({.document = &document, .selection = selection, .grid = &grid, .colorways = table, .undoer = &undoer});
+    activateCanvas();
     canvas->display();
     toolLog().clear();
   }
@@ -253,31 +238,19 @@ protected:
     if (canvas)
       canvas->setIsMaster(false);
     engine.reset();
-    driver.reset();
-    window.reset();
+    closeWindow();
     PVCanvasCommandMaker::install(nullptr);
     PVToolEngine::setFlashPauseSeconds(PVToolEngine::kFlashPauseSeconds);
     installed.hub().setCurrentSerialNumRegistry(nullptr);
     installed.hub().setCurrentColorwayManager(nullptr);
   }
 
-  // An event at a point of the canvas.
-  platform::gui::Event event(platform::gui::EventType type, platform::Point at, std::uint32_t flags = 0) const
-  {
-    platform::gui::Event e;
-    e.type = type;
-    e.location = canvas ? canvas->convertPointToView(at, nullptr) : at;
-    e.modifierFlags = flags;
-    e.window = window.get();
-    e.pressure = type == platform::gui::EventType::MouseMoved ? 0 : 1;
-    return e;
-  }
   platform::gui::Event key(platform::gui::EventType type, const std::string& characters) const
   {
     platform::gui::Event e;
     e.type = type;
     e.characters = e.charactersIgnoringModifiers = characters;
-    e.window = window.get();
+    e.window = window;
     return e;
   }
   platform::gui::Event flags(std::uint32_t modifierFlags) const
@@ -285,7 +258,7 @@ protected:
     platform::gui::Event e;
     e.type = platform::gui::EventType::FlagsChanged;
     e.modifierFlags = modifierFlags;
-    e.window = window.get();
+    e.window = window;
     return e;
   }
 
@@ -323,9 +296,6 @@ protected:
   // What makes the canvas's command objects: recording stand-ins unless a
   // test of a higher layer brings the real ones.
   virtual PVCanvasCommandMaker* commandMaker() { return &commands; }
-
-  // The canvas as the window shows it.
-  QImage shown() { return window->imageFromRect(canvas->convertRectToView(canvas->bounds(), nullptr)); }
 
   // The canvas as the last gesture left it equals the canvas drawn anew.
   void expectCanvasMatchesRedraw()
@@ -365,7 +335,6 @@ protected:
   std::shared_ptr<PVArrowheadManager> arrowheads = std::make_shared<PVArrowheadManager>();
   std::shared_ptr<PVLineDashManager> dashes = std::make_shared<PVLineDashManager>();
   RecordingCommandMaker commands;
-  platform::RunLoop loop;
   FakeDesignDocument colorInfo;
   PVDesign design{&colorInfo};
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
@@ -373,10 +342,6 @@ protected:
   EngineDocument document;
   PVUndoer undoer{&design, document.undo};
   std::unique_ptr<PVToolEngine> engine = std::make_unique<PVToolEngine>();
-  std::unique_ptr<platform::gui::Window> window;
-  platform::gui::View* content = nullptr;
-  PVGraphicView* canvas = nullptr;
-  std::unique_ptr<WindowDriver> driver;
 };
 
 }  // namespace pellmark::testing

@@ -25,8 +25,7 @@ protected:
   // the pointer).
   void atWindow(EventType type, Point windowPoint)
   {
-    auto e = event(type, {0, 0});
-    e.location = windowPoint;
+    auto e = eventAtWindowPoint(type, windowPoint);
     if (type == EventType::LeftMouseDown)
       engine->mouseDown(e);
     else if (type == EventType::LeftMouseDragged)

@@ -132,7 +132,7 @@ TEST_F(ArrangeCommandsTest, APickAnsweredAfterTheCanvasClosedDoesNothing)
   ASSERT_TRUE(send("changeStackingOrder:", kPVPlaceOverTag));
   ASSERT_EQ(engine.pushes.size(), 1u);
   const CommandToolEngine::Push push = engine.pushes.back();
-  window.reset();
+  closeWindow();
   PVGraphicPickerPick answer;
   answer.graphic = b;
   push.selector(*push.data, answer);

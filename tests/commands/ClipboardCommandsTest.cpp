@@ -15,11 +15,14 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/paint/PVGradientFill.h"
 
+#include "platform/drawing/ImageContext.h"
 #include "platform/drawing/PDFContext.h"
 #include "platform/gui/Pasteboard.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/QpdfAnalysis.h"
 #include "platform/system/TemporaryFolder.h"
 
 #include "platform/gui/DialogScript.h"
@@ -505,6 +508,53 @@ TEST_F(ClipboardTest, CopiedPDFHoldsTheSelectionAloneOnAPageOfItsTotalBoxAndLeav
   EXPECT_NEAR(centre[0], 51, 2);
   EXPECT_NEAR(centre[2], 204, 2);
   EXPECT_EQ(centre[3], 255);
+}
+
+// The picture laid on white, as it shows on paper: the smoothed edges of
+// a shape then compare by what they show, not by the colour of a nearly
+// transparent pixel.
+pixeltest::Pixels onWhite(pixeltest::Pixels pixels)
+{
+  for (std::size_t i = 0; i < pixels.rgba.size(); i += 4) {
+    const int alpha = pixels.rgba[i + 3];
+    for (std::size_t c = i; c < i + 3; ++c)
+      pixels.rgba[c] = static_cast<std::uint8_t>((pixels.rgba[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+    pixels.rgba[i + 3] = 255;
+  }
+  return pixels;
+}
+
+TEST_F(ClipboardTest, CopiedPDFKeepsAGradientAsAShadingThatShowsAsOnScreen)
+{
+  const Rect ovalBox{40, 30, 100, 60};
+  auto fill = std::make_shared<PVGradientFill>(platform::Color::deviceRGB(0.9, 0.2, 0.1),
+                                               platform::Color::deviceRGB(0.1, 0.3, 0.9), platform::Point{0, 0},
+                                               platform::Point{0, 72}, PVGradientFill::kRadial,
+                                               platform::ColorSpace::genericRGB(), true);
+  fill->setStartAndEndPointsFromRect(ovalBox);
+  PVPathGraphic::Attributes attributes;
+  attributes.path = platform::BezierPath::withOvalInRect(ovalBox);
+  attributes.isClosed = true;
+  attributes.specialFill = fill;
+  const GraphicPtr oval = PVPathGraphic::make(attributes);
+  layer(other).addGraphic(oval);
+  select({oval});
+  ASSERT_TRUE(send("copy:"));
+
+  const std::optional<platform::PlistData> pdf = clipboard().dataForType(platform::gui::kPDFPboardType);
+  ASSERT_TRUE(pdf);
+  EXPECT_NE(std::string(pdf->begin(), pdf->end()).find("/ShadingType"), std::string::npos);
+  const std::optional<platform::QpdfPictureSize> picture = platform::qpdfLargestPicture(pdf->data(), pdf->size(), 0);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width * picture->height, 0u) << "no picture in the copy";
+
+  // The page is the oval's box grown by 5 %, 105 by 63 points from
+  // (37.5, 28.5); the screen draws the oval as it is.
+  auto screen = platform::ImageContext::create({105, 63});
+  screen->concatTransform(platform::AffineTransform::translation(-37.5, -28.5));
+  oval->drawMe(*screen, PVDrawOptions{}, ovalBox);
+  EXPECT_TRUE(pixeltest::pixelsMatchNearby("copied-gradient", onWhite(pdffixtures::popplerRendering(*pdf, 105, 63)),
+                                           onWhite(pixeltest::Pixels::of(*screen)), 4, 1));
 }
 
 TEST_F(ClipboardTest, AFormThatCannotBeMadeLeavesTheOthersWritten)

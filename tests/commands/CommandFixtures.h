@@ -105,21 +105,13 @@ struct DesignChange {
 };
 
 // Public, so that tables of cases can arrange the fixture in lambdas.
-class CommandTest : public ::testing::Test {
+class CommandTest : public ShownCanvasTest {
 public:
   using GraphicPtr = std::shared_ptr<PVGraphic>;
 
   void SetUp() override
   {
-    guiTestApplication();
-    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 400, 300),
-                                                     platform::gui::WindowKind::Document);
-    content = new platform::gui::View(platform::Rect(0, 0, 400, 300));
-    window->setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(20, 20, 300, 200), loop);
-    content->addSubview(canvas);
-    WindowDriver::showAndWait(*window);
-
+    showCanvas({400, 300}, {20, 20, 300, 200});
     design.addLayer();
     design.addLayer();
     document.designPtr = &design;
@@ -129,16 +121,13 @@ public:
     selection->setOwningDesign(&design);
     undoer = std::make_unique<PVUndoer>(&design, document.undo);
 
+    // The canvas takes its command objects from the maker installed when it
+    // is set up.
     PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
-    canvas->setupWithOwningDocument(&document);
+    attachCanvas(
+        {.document = &document, .selection = selection, .grid = &grid, .colorways = hub.table, .undoer = undoer.get()});
     PVCanvasCommandMaker::install(nullptr);
-    canvas->setUndoer(undoer.get());
-    canvas->setSelectionList(selection);
-    canvas->setGrid(&grid);
-    canvas->setColorwayManager(hub.table);
-    canvas->setOnScreen(true);
-    canvas->createOverlayWindowOverWindow(*window);
-    canvas->setIsMaster(true);
+    activateCanvas();
     actions = dynamic_cast<PVGraphicViewActions*>(canvas->actions());
     ASSERT_NE(actions, nullptr);
 
@@ -151,7 +140,7 @@ public:
   void TearDown() override
   {
     designChanges.reset();
-    window.reset();
+    closeWindow();
   }
 
   PVDesignLayer& layer(int index) { return *design.graphicsLayer(index); }
@@ -200,7 +189,6 @@ public:
   std::vector<DesignChange> takeChanges() { return std::exchange(changes, {}); }
 
   PathHub hub;
-  platform::RunLoop loop;
   FakeDesignDocument colorInfo;
   PVDesign design{&colorInfo};
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
@@ -208,9 +196,6 @@ public:
   CommandToolEngine engine;
   CommandDocument document;
   std::unique_ptr<PVUndoer> undoer;
-  std::unique_ptr<platform::gui::Window> window;
-  platform::gui::View* content = nullptr;
-  PVGraphicView* canvas = nullptr;
   PVGraphicViewActions* actions = nullptr;
   std::vector<DesignChange> changes;
   platform::ObserverToken designChanges;

@@ -20,7 +20,7 @@
 
 namespace pellmark::testing {
 
-class CreationToolTest : public ::testing::Test {
+class CreationToolTest : public ShownCanvasTest {
 protected:
   static constexpr double kScreenDPI = 100;
 
@@ -36,27 +36,14 @@ protected:
     for (auto& [type, factory] : creationToolFactories())
       registrations.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
 
-    window = std::make_unique<platform::gui::Window>(platform::Rect(100, 100, 700, 600),
-                                                     platform::gui::WindowKind::Document);
-    content = new platform::gui::View(platform::Rect(0, 0, 700, 600));
-    window->setContentView(content);
-    canvas = new PVGraphicView(platform::Rect(20, 20, 600, 500), loop);
-    content->addSubview(canvas);
-    WindowDriver::showAndWait(*window);
-
+    showCanvas({700, 600}, {20, 20, 600, 500});
     document.designPtr = &design;
     document.imageArea = content;
     document.engine = engine.get();
     document.context = PVToolContext::create(colorInfo);
     selection->setOwningDesign(&design);
-    canvas->setupWithOwningDocument(&document);
-    canvas->setSelectionList(selection);
-    canvas->setGrid(&grid);
-    canvas->setUndoer(&undoer);
-    canvas->setColorwayManager(table);
-    canvas->setOnScreen(true);
-    canvas->createOverlayWindowOverWindow(*window);
-    canvas->setIsMaster(true);
+    attachCanvas({.document = &document, .selection = selection, .grid = &grid, .colorways = table, .undoer = &undoer});
+    activateCanvas();
     plainContext();
     canvas->display();
   }
@@ -66,7 +53,7 @@ protected:
     if (canvas)
       canvas->setIsMaster(false);
     engine.reset();
-    window.reset();
+    closeWindow();
     registrations.clear();
     PVCanvasCommandMaker::install(nullptr);
     installed.hub().setCurrentSerialNumRegistry(nullptr);
@@ -98,21 +85,6 @@ protected:
   }
 
   // Events at canvas points, through the engine.
-  platform::gui::Event event(platform::gui::EventType type, platform::Point at, std::uint32_t flags = 0) const
-  {
-    return eventAtWindowPoint(type, canvas->convertPointToView(at, nullptr), flags);
-  }
-  platform::gui::Event eventAtWindowPoint(platform::gui::EventType type, platform::Point at,
-                                          std::uint32_t flags = 0) const
-  {
-    platform::gui::Event e;
-    e.type = type;
-    e.location = at;
-    e.modifierFlags = flags;
-    e.window = window.get();
-    e.pressure = type == platform::gui::EventType::MouseMoved ? 0 : 1;
-    return e;
-  }
   void down(platform::Point at)
   {
     auto e = event(platform::gui::EventType::LeftMouseDown, at);
@@ -188,7 +160,6 @@ protected:
   std::shared_ptr<PVArrowheadManager> arrowheads = std::make_shared<PVArrowheadManager>();
   std::shared_ptr<PVLineDashManager> dashes = std::make_shared<PVLineDashManager>();
   RecordingCommandMaker commands;
-  platform::RunLoop loop;
   FakeDesignDocument colorInfo;
   PVDesign design{&colorInfo};
   std::shared_ptr<PVSelectionList> selection = std::make_shared<PVSelectionList>();
@@ -197,9 +168,6 @@ protected:
   PVUndoer undoer{&design, document.undo};
   std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations;
   std::unique_ptr<PVToolEngine> engine = std::make_unique<PVToolEngine>();
-  std::unique_ptr<platform::gui::Window> window;
-  platform::gui::View* content = nullptr;
-  PVGraphicView* canvas = nullptr;
 };
 
 // The template the polygon and star panel writes: a closed polygon of

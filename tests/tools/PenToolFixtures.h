@@ -32,7 +32,7 @@
 
 namespace pellmark::testing {
 
-class PenToolTest : public ::testing::Test {
+class PenToolTest : public ShownCanvasTest {
 public:
   static constexpr double kScreenDPI = 72;
 
@@ -53,12 +53,10 @@ public:
 
     document = std::make_unique<PVGraphicsDocumentController>();
     document->makeWindowControllers();
-    window = document->window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_NE(document->window(), nullptr);
     installed.hub().setCurrentColorwayManager(design().colorwayManager());
     installed.hub().setCurrentSerialNumRegistry(document->graphicsDocument().objectSerialNumRegistry());
-    WindowDriver::showAndWait(*window);
-    canvas = document->mainView();
+    adoptCanvas(*document->window(), document->mainView());
     canvas->setIsMaster(true);
     // Every step stays, however long a script runs.
     history().setLevelsOfUndo(0);
@@ -75,6 +73,7 @@ public:
   void TearDown() override
   {
     document.reset();
+    closeWindow();
     registrations.clear();
     installed.hub().setCurrentSerialNumRegistry(nullptr);
     installed.hub().setCurrentColorwayManager(nullptr);
@@ -115,16 +114,6 @@ public:
   void option(const char* key, bool on) { info[key] = on; }
 
   // --- Events, each one event of the run loop ---------------------------------------------
-  platform::gui::Event event(platform::gui::EventType type, platform::Point at, std::uint32_t flags = 0) const
-  {
-    platform::gui::Event e;
-    e.type = type;
-    e.location = canvas->convertPointToView(at, nullptr);
-    e.modifierFlags = flags;
-    e.window = window;
-    e.pressure = type == platform::gui::EventType::MouseMoved ? 0 : 1;
-    return e;
-  }
   void down(platform::Point at, std::uint32_t flags = 0)
   {
     platform::EventScope scope;
@@ -233,8 +222,6 @@ public:
   std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations;
   PVToolInfo info;
   std::unique_ptr<PVGraphicsDocumentController> document;
-  platform::gui::Window* window = nullptr;
-  PVGraphicView* canvas = nullptr;
   PVToolEngine* engine = nullptr;
 };
 

@@ -458,7 +458,7 @@ void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const PVDrawOption
   context.saveGraphicsState();
   context.clipToPath(path);
   if (options.drawingToPDF)
-    specialFill_->drawMeAsImageInRect(context, bbox(), kPDFGradientScale);
+    specialFill_->drawMeForPDF(context, bbox(), kPDFGradientScale);
   else
     specialFill_->drawMe(context, options);
   context.restoreGraphicsState();

@@ -10,6 +10,7 @@
 #include "platform/images/Image.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -38,6 +39,39 @@ Point throughInverse(const AffineTransform& xform, Point p)
 {
   AffineTransform inverse = xform;
   return inverse.invert() ? inverse.transformPoint(p) : p;
+}
+
+// The intent at which a picture of a fill stores its colours.
+platform::RenderingIntent pictureIntent()
+{
+  return platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent())
+      .value_or(platform::RenderingIntent::Default);
+}
+
+// The spaces a picture of a fill can be made in.
+bool canHoldPicture(const ColorSpacePtr& space)
+{
+  const platform::ColorSpaceModel model = space ? space->model() : platform::ColorSpaceModel::Unknown;
+  return model == platform::ColorSpaceModel::Gray || model == platform::ColorSpaceModel::RGB ||
+         model == platform::ColorSpaceModel::CMYK;
+}
+
+// `color` as a picture in `pictureSpace` shows it: the picture is drawn in
+// generic RGB, keeps its samples in its own space, converted at
+// `storingIntent`, and is drawn from that space at `drawingIntent`.
+std::optional<platform::RGBA> asPictureShowsIt(const Color& color, const ColorSpacePtr& pictureSpace,
+                                               platform::RenderingIntent storingIntent,
+                                               platform::RenderingIntent drawingIntent)
+{
+  const platform::RGBA& drawn = color.toRGBA();
+  const std::optional<Color> pixel =
+      Color::fromComponents(ColorSpace::genericRGB(), {drawn.red, drawn.green, drawn.blue, drawn.alpha});
+  const std::optional<Color> stored = pixel ? pixel->colorUsingColorSpace(pictureSpace, storingIntent) : std::nullopt;
+  const std::optional<Color> shown =
+      stored ? stored->colorUsingColorSpace(ColorSpace::genericRGB(), drawingIntent) : std::nullopt;
+  if (!shown)
+    return std::nullopt;
+  return shown->toRGBA();
 }
 
 void fittedPoints(const Rect& rect, bool radial, double angle, Point& start, Point& end)
@@ -218,10 +252,9 @@ void PVGradientFill::drawMeAsImageInRect(GraphicsContext& context, const Rect& r
   if (pixels > kMaxImagePixels)
     scale *= std::sqrt(kMaxImagePixels / pixels);
 
-  const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent());
   const std::optional<platform::Image> image =
       platform::Image::withPixelSize(platform::Size{rect.width() * scale, rect.height() * scale}, nsColorSpace_,
-                                     intent.value_or(platform::RenderingIntent::Default), hasTransparency(),
+                                     pictureIntent(), hasTransparency(),
                                      [&](GraphicsContext& imageContext) { drawMeInRect(imageContext, rect, scale); });
   const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
   // A rect too large for any image still gets its fill, as a shading.
@@ -230,6 +263,49 @@ void PVGradientFill::drawMeAsImageInRect(GraphicsContext& context, const Rect& r
     return;
   }
   context.drawBitmap(*bitmap, rect, 1.0);
+}
+
+void PVGradientFill::drawMeForPDF(GraphicsContext& context, const Rect& rect, double scale)
+{
+  const std::optional<platform::Shading> matched = shadingAsPictureShowsIt(context.renderingIntent());
+  if (!matched) {
+    drawMeAsImageInRect(context, rect, scale);
+    return;
+  }
+  context.saveGraphicsState();
+  context.concatTransform(xform_);
+  context.drawShading(*matched);
+  context.restoreGraphicsState();
+}
+
+std::optional<platform::Shading> PVGradientFill::shadingAsPictureShowsIt(platform::RenderingIntent drawingIntent) const
+{
+  if (!canHoldPicture(nsColorSpace_))
+    return std::nullopt;
+  const platform::RenderingIntent storingIntent = pictureIntent();
+  // One colour tried first: a space whose conversions cannot be made fails
+  // here rather than in the middle of a drawing.
+  if (!asPictureShowsIt(startColor(), nsColorSpace_, storingIntent, drawingIntent))
+    return std::nullopt;
+
+  platform::Shading matched = shading();
+  // Each colour the shading is sampled at is matched, not just the stops:
+  // a conversion between spaces bends the blend between them, and the
+  // sampling follows the bend.
+  matched.function = [info = interpolationFunctionInfo_, space = nsColorSpace_, storingIntent,
+                      drawingIntent](double t, std::span<double> out) {
+    GradientComponents components{};
+    const std::span<double> own(components.data(), static_cast<std::size_t>(info->numComponents));
+    ::evaluateGradientFunction(*info, t, own);
+    const std::optional<Color> color = Color::fromComponents(space, own);
+    const std::optional<platform::RGBA> shown =
+        color ? asPictureShowsIt(*color, space, storingIntent, drawingIntent) : std::nullopt;
+    const platform::RGBA rgba = shown.value_or(platform::RGBA{0, 0, 0, 0});
+    const std::array<double, 4> values{rgba.red, rgba.green, rgba.blue, rgba.alpha};
+    std::copy_n(values.begin(), std::min(values.size(), out.size()), out.begin());
+  };
+  matched.colorSpace = ColorSpace::genericRGB();
+  return matched;
 }
 
 void PVGradientFill::drawMeInRect(GraphicsContext& context, const Rect& rect, double scale)

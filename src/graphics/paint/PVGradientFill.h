@@ -93,8 +93,20 @@ public:
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options) override;
   // The gradient rendered as an image of the rect at `scale` pixels per
   // point (lowered to keep within kMaxImagePixels), then drawn into the
-  // rect: for PDF output. Drawn as a shading when no image can be made.
+  // rect: PDF output of a fill it cannot keep as vectors. Drawn as a
+  // shading when no image can be made.
   void drawMeAsImageInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale) override;
+  // For PDF output: the shading itself, which the PDF keeps as a vector
+  // shading, in the colours the picture of drawMeAsImageInRect() would have
+  // shown. A fill whose colours cannot be matched so is drawn as that
+  // picture.
+  void drawMeForPDF(platform::GraphicsContext& context, const platform::Rect& rect, double scale) override;
+  // The shading of drawMe() in generic RGB, each colour as a picture of
+  // the fill shows it: drawn, stored in the fill's space at the settings'
+  // rendering intent and drawn from there at `drawingIntent`. Nothing when
+  // no picture can be made in the fill's space or its colours cannot be
+  // converted.
+  std::optional<platform::Shading> shadingAsPictureShowsIt(platform::RenderingIntent drawingIntent) const;
   // Draws with the rect's origin at (0, 0), scaled by `scale`.
   void drawMeInRect(platform::GraphicsContext& context, const platform::Rect& rect, double scale);
   // The gradient fitted to the rect in generic RGB, clipped to it (swatches).

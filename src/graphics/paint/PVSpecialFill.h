@@ -42,6 +42,10 @@ public:
   // Drawing goes into the given context; callers clip first.
   virtual void drawMe(platform::GraphicsContext&, const PVDrawOptions&) {}
   virtual void drawMeAsImageInRect(platform::GraphicsContext&, const platform::Rect&, double /*scale*/) {}
+  // For PDF output, filling `rect` (graphic coordinates): vectors where the
+  // fill can be written so, else a picture of the rect at `scale` pixels
+  // per point.
+  virtual void drawMeForPDF(platform::GraphicsContext&, const platform::Rect&, double /*scale*/) {}
   virtual void drawInRect(platform::GraphicsContext&, const platform::Rect&) {}
 
   virtual void releaseResources() {}

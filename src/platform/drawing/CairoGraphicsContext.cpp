@@ -1,5 +1,7 @@
 #include "platform/drawing/CairoGraphicsContext.h"
 
+#include "platform/drawing/HairlineRaster.h"
+
 #include "platform/pdf/PDFDocument.h"
 #include "platform/drawing/Recording.h"
 #include "platform/drawing/ShadingSampler.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -127,7 +130,7 @@ cairo_fill_rule_t fillRuleOf(const BezierPath& path)
 // A dash cairo can draw: no negative or non-finite length and at least one
 // positive one. Anything else would put the cairo context into a permanent
 // error state, so it strokes solid instead.
-bool isDrawableDash(const std::vector<double>& pattern)
+bool isDrawableDash(std::span<const double> pattern)
 {
   bool anyPositive = false;
   for (double d : pattern) {
@@ -705,6 +708,78 @@ void CairoGraphicsContext::strokePath(const BezierPath& path)
   });
 }
 
+void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash)
+{
+  Impl& impl = *impl_;
+  if (impl.singular || lines.empty())
+    return;
+  const GraphicsState& st = state();
+  cairo_matrix_t m;
+  cairo_get_matrix(impl.cr, &m);
+  // The pen is one device pixel, so the dash is measured in pixels too.
+  const double factor = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+  std::vector<double> deviceDash;
+  if (isDrawableDash(dash))
+    for (double d : dash)
+      deviceDash.push_back(d * factor);
+  const cairo_operator_t op = operatorFor(st.compositeOperation, st.blendMode);
+  // Masks painted one after another suit only operators that leave what
+  // lies outside each mask alone; vectors stay vectors.
+  const bool rasterFits = st.antialias && ((m.xy == 0 && m.yx == 0) || (m.xx == 0 && m.yy == 0)) &&
+                          (op == CAIRO_OPERATOR_OVER || op >= CAIRO_OPERATOR_MULTIPLY) &&
+                          cairo_surface_get_type(cairo_get_group_target(impl.cr)) == CAIRO_SURFACE_TYPE_IMAGE &&
+                          HairlineRaster::canDraw(deviceDash);
+  std::vector<HairlineRaster::Line> deviceLines;
+  deviceLines.reserve(lines.size());
+  for (const LineSegment& line : lines) {
+    if (!rasterFits)
+      break;
+    double x0 = line.from.x, y0 = line.from.y, x1 = line.to.x, y1 = line.to.y;
+    cairo_user_to_device(impl.cr, &x0, &y0);
+    cairo_user_to_device(impl.cr, &x1, &y1);
+    if (y0 == y1)
+      deviceLines.push_back({true, y0, x0, x1});
+    else if (x0 == x1)
+      deviceLines.push_back({false, x0, y0, y1});
+    else
+      break;  // a slanted line: the stroker draws them all
+  }
+  if (deviceLines.size() != lines.size()) {
+    GraphicsContext::strokeHairlines(lines, dash);
+    return;
+  }
+
+  const DeviceBox clip = impl.deviceClipExtents().integral();
+  const HairlineRaster raster(deviceDash, {static_cast<int>(clip.x0), static_cast<int>(clip.y0),
+                                           static_cast<int>(clip.x1), static_cast<int>(clip.y1)});
+  const std::vector<HairlineRaster::Mask> masks = raster.masks(deviceLines);
+  if (masks.empty())
+    return;
+  std::vector<cairo_surface_t*> surfaces;
+  for (const HairlineRaster::Mask& mask : masks)
+    surfaces.push_back(cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(mask.alpha.data()), CAIRO_FORMAT_A8, mask.box.x1 - mask.box.x0,
+        mask.box.y1 - mask.box.y0, static_cast<int>(mask.stride)));
+  auto box = [&] {
+    DeviceBox b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const HairlineRaster::Mask& mask : masks)
+      b = {std::min<double>(b.x0, mask.box.x0), std::min<double>(b.y0, mask.box.y0),
+           std::max<double>(b.x1, mask.box.x1), std::max<double>(b.y1, mask.box.y1)};
+    return b;
+  };
+  impl.perform(st, box, [&](const Target& t) {
+    cairo_save(t.cr);
+    t.setPixelMatrix();
+    setSourceColor(t.cr, st.strokeColor, st.alpha);
+    for (std::size_t i = 0; i < masks.size(); ++i)
+      cairo_mask_surface(t.cr, surfaces[i], masks[i].box.x0, masks[i].box.y0);
+    cairo_restore(t.cr);
+  });
+  for (cairo_surface_t* surface : surfaces)
+    cairo_surface_destroy(surface);
+}
+
 void CairoGraphicsContext::clipToPath(const BezierPath& path)
 {
   cairo_t* cr = impl_->cr;
@@ -737,12 +812,18 @@ void CairoGraphicsContext::drawShading(const Shading& shading)
   const ColorSpacePtr& space = shading.colorSpace;
   const std::size_t count = static_cast<std::size_t>(space->numberOfColorComponents()) + 1;
   std::vector<double> components(count);
-  const auto stops = sampleShadingStops([&](double t) {
+  std::vector<ShadingStop> stops = sampleShadingStops([&](double t) {
     std::fill(components.begin(), components.end(), 0.0);
     shading.function(t, components);
     const auto color = Color::fromComponents(space, components);
     return color ? color->toRGBA() : RGBA{0, 0, 0, 0};
   });
+  // A PDF writes a function for every pair of neighbouring stops, and the
+  // stops a straight line through their neighbours stands for only make
+  // the file larger and slower to write. Pixels keep every stop, so that
+  // the screen draws as it always has.
+  if (cairo_surface_get_type(cairo_get_target(impl_->cr)) == CAIRO_SURFACE_TYPE_PDF)
+    stops = withoutInterpolatedStops(stops);
 
   cairo_pattern_t* pattern =
       axial ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)

@@ -45,6 +45,23 @@ BlendMode blendModeFromInteger(int mode)
   return mode >= 0 && mode < kBlendModeCount ? static_cast<BlendMode>(mode) : BlendMode::Normal;
 }
 
+void GraphicsContext::strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash)
+{
+  // One path, so that overlaps are painted once; each subpath starts its
+  // dash afresh.
+  BezierPath path;
+  path.setLineWidth(0);
+  path.setLineCapStyle(LineCap::Butt);
+  path.setLineJoinStyle(LineJoin::Miter);
+  path.setLineDash(std::vector<double>(dash.begin(), dash.end()), 0);
+  for (const LineSegment& line : lines) {
+    path.moveTo(line.from);
+    path.lineTo(line.to);
+  }
+  if (!path.isEmpty())
+    strokePath(path);
+}
+
 // --- Graphics state --------------------------------------------------------
 
 GraphicsContext::~GraphicsContext() = default;

@@ -108,6 +108,11 @@ struct ImageMask {
   bool isValid() const;
 };
 
+struct LineSegment {
+  Point from;
+  Point to;
+};
+
 class GraphicsContext {
 public:
   virtual ~GraphicsContext();
@@ -163,6 +168,13 @@ public:
   // Intersects the clip with the path's inside.
   virtual void clipToPath(const BezierPath& path) = 0;
   void fillRect(const Rect& r);
+  // Lines one device pixel wide in the stroke colour, with butt ends, each
+  // dashed by `dash` (user units, on and off by turns from the line's
+  // start; empty, or a dash that cannot be drawn: solid), as one stroke:
+  // where lines overlap, the overlap is painted once. A raster backend
+  // draws the lines that run along its pixel rows or columns without a
+  // general stroker, for when there are thousands of them.
+  virtual void strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash);
   // A frame of `width` inside the rectangle, in the fill colour.
   void frameRect(const Rect& r, double width = 1);
   void clipToRect(const Rect& r);

@@ -46,7 +46,40 @@ struct Sampler {
   }
 };
 
+// Whether the line from stops[from] to stops[to] passes within `tolerance`
+// of every stop between them.
+bool lineStandsForStopsBetween(const std::vector<ShadingStop>& stops, std::size_t from, std::size_t to,
+                               double tolerance)
+{
+  const ShadingStop& a = stops[from];
+  const ShadingStop& b = stops[to];
+  const double width = b.offset - a.offset;
+  if (!(width > 0))
+    return false;  // a hard step stays
+  for (std::size_t k = from + 1; k < to; ++k) {
+    if (distance(stops[k].color, mix(a.color, b.color, (stops[k].offset - a.offset) / width)) > tolerance)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<ShadingStop> withoutInterpolatedStops(const std::vector<ShadingStop>& stops, double tolerance)
+{
+  if (stops.size() <= 2)
+    return stops;
+  std::vector<ShadingStop> kept{stops.front()};
+  std::size_t anchor = 0;
+  for (std::size_t next = 2; next < stops.size(); ++next) {
+    if (!lineStandsForStopsBetween(stops, anchor, next, tolerance)) {
+      anchor = next - 1;
+      kept.push_back(stops[anchor]);
+    }
+  }
+  kept.push_back(stops.back());
+  return kept;
+}
 
 std::vector<ShadingStop> sampleShadingStops(const std::function<RGBA(double)>& colorAt, double tolerance)
 {

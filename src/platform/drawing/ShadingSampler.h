@@ -28,4 +28,12 @@ inline constexpr double kShadingTolerance = 0.5 / 255;
 std::vector<ShadingStop> sampleShadingStops(const std::function<RGBA(double)>& colorAt,
                                             double tolerance = kShadingTolerance);
 
+// The stops without those that the straight line between the stops kept
+// on either side passes within `tolerance` of; the first and the last stay.
+// For outputs that store every stop (a PDF writes a function for each pair
+// of neighbours): with the default, half the sampling tolerance, the line
+// stays within one 8-bit step of the colour function.
+std::vector<ShadingStop> withoutInterpolatedStops(const std::vector<ShadingStop>& stops,
+                                                  double tolerance = kShadingTolerance / 2);
+
 }  // namespace platform

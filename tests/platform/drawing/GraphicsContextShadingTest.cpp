@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 using namespace platform;
 using pixeltest::Pixels;
@@ -34,28 +36,68 @@ RGBA wavyRGBA(double t)
 
 }  // namespace
 
-TEST(ShadingSampler, InterpolatedStopsStayWithinTheTolerance)
+namespace {
+
+// Every 1/10000 of the way, the line between the stops on either side lies
+// within one 8-bit step of the function.
+void expectStopsFollow(const std::vector<ShadingStop>& stops, const std::function<RGBA(double)>& function)
 {
-  const auto stops = sampleShadingStops(wavyRGBA);
   ASSERT_GE(stops.size(), 2u);
   EXPECT_EQ(stops.front().offset, 0);
   EXPECT_EQ(stops.back().offset, 1);
-  EXPECT_LT(stops.size(), 1000u);
   std::size_t k = 0;
   for (int i = 0; i <= 10000; ++i) {
     const double t = i / 10000.0;
     while (stops[k + 1].offset < t)
       ++k;
     const double f = (t - stops[k].offset) / (stops[k + 1].offset - stops[k].offset);
-    const RGBA e = wavyRGBA(t);
+    const RGBA e = function(t);
     const RGBA& a = stops[k].color;
     const RGBA& b = stops[k + 1].color;
     EXPECT_NEAR(a.red + (b.red - a.red) * f, e.red, 1.0 / 255) << t;
     EXPECT_NEAR(a.green + (b.green - a.green) * f, e.green, 1.0 / 255) << t;
     EXPECT_NEAR(a.blue + (b.blue - a.blue) * f, e.blue, 1.0 / 255) << t;
   }
+}
+
+RGBA straightRamp(double t)
+{
+  return RGBA{t, 1 - t, 0.5, 1};
+}
+
+// Straight up to t = 0.5, bent after it.
+RGBA halfBentRamp(double t)
+{
+  const double bend = t < 0.5 ? 0 : 3 * (t - 0.5) * (t - 0.5);
+  return RGBA{t, 0.2 + bend, 1 - t, 1};
+}
+
+}  // namespace
+
+TEST(ShadingSampler, InterpolatedStopsStayWithinTheTolerance)
+{
+  const auto stops = sampleShadingStops(wavyRGBA);
+  EXPECT_LT(stops.size(), 1000u);
+  expectStopsFollow(stops, wavyRGBA);
   // A straight ramp needs no refinement.
-  EXPECT_LE(sampleShadingStops([](double t) { return RGBA{t, 1 - t, 0.5, 1}; }).size(), 9u);
+  EXPECT_LE(sampleShadingStops(straightRamp).size(), 9u);
+}
+
+TEST(ShadingSampler, StopsALineStandsForGoWithoutLeavingTheFunction)
+{
+  for (const auto& function : {std::function<RGBA(double)>(wavyRGBA), std::function<RGBA(double)>(halfBentRamp)})
+    expectStopsFollow(withoutInterpolatedStops(sampleShadingStops(function)), function);
+  const auto sampled = sampleShadingStops(halfBentRamp);
+  EXPECT_LT(withoutInterpolatedStops(sampled).size(), sampled.size()) << "the straight half needs no stops inside";
+
+  const auto straight = withoutInterpolatedStops(sampleShadingStops(straightRamp));
+  ASSERT_EQ(straight.size(), 2u);
+  EXPECT_EQ(straight.front(), (ShadingStop{0, straightRamp(0)}));
+  EXPECT_EQ(straight.back(), (ShadingStop{1, straightRamp(1)}));
+
+  // A hard step (two stops at one offset) and its two sides all stay.
+  const std::vector<ShadingStop> step{{0, {0, 0, 0, 1}}, {0.5, {0, 0, 0, 1}}, {0.5, {1, 1, 1, 1}}, {1, {1, 1, 1, 1}}};
+  EXPECT_EQ(withoutInterpolatedStops(step), step);
 }
 
 TEST(GraphicsContextShading, RadialIsWithinOneStepOfTheFunction)

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <span>
+
 using namespace platform;
 
 namespace {
@@ -35,6 +38,33 @@ TEST(PDFContextTest, DrawsOnePageOfItsSizeWithYUp)
   const pixeltest::Pixels pixels = pdffixtures::popplerRendering(*pdf, 60, 40);
   EXPECT_EQ(pixels.at(30, 5)[3], 0) << "the top half is empty";
   EXPECT_EQ(pixels.at(30, 35), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST(PDFContextTest, AStraightShadingIsOneFunctionAndShowsAsItsColours)
+{
+  auto context = PDFContext::create({100, 10});
+  ASSERT_TRUE(context);
+  context->drawShading(Shading::axial(
+      {0, 0}, {100, 0}, ColorSpace::genericRGB(),
+      [](double t, std::span<double> c) {
+        c[0] = t;
+        c[1] = 0;
+        c[2] = 1 - t;
+        c[3] = 1;
+      },
+      true, true));
+  Result<std::vector<std::uint8_t>> pdf = context->finish();
+  ASSERT_TRUE(pdf) << pdf.error();
+  const std::string text(pdf->begin(), pdf->end());
+  EXPECT_NE(text.find("/ShadingType 2"), std::string::npos);
+  // The page holds one blend, not one for each of the stops it was sampled at.
+  EXPECT_EQ(text.find("/FunctionType 3"), std::string::npos);
+
+  const pixeltest::Pixels pixels = pdffixtures::popplerRendering(*pdf, 100, 10);
+  for (int column : {0, 25, 50, 75, 99}) {
+    const int red = static_cast<int>(std::lround(255 * (column + 0.5) / 100));
+    EXPECT_TRUE(pixeltest::near(pixels.at(column, 5), {red, 0, 255 - red, 255}, 2)) << column;
+  }
 }
 
 TEST(PDFContextTest, PagesThatCannotBeAreRefused)
