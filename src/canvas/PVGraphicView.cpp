@@ -45,6 +45,10 @@ namespace {
 constexpr char kBoundsFinishedChanging[] = "boundsFinishedChanging:";
 // Damage is repaired with this many screen pixels around it.
 constexpr double kRepairMarginPixels = 5;
+// A repair is drawn into a scratch image reaching this many window points
+// past the repaired rectangle: the graphics that cross the rectangle's edge
+// and are no larger than that lie whole in the scratch.
+constexpr double kRepairScratchMarginPoints = 64;
 
 double screenDPI()
 {
@@ -61,6 +65,12 @@ bool isUsable(double value)
 double wholePixelsCovering(double pixels)
 {
   return std::ceil(pixels - 1e-6);
+}
+
+int scratchMarginPixels(const platform::gui::Window& w)
+{
+  const double scale = w.backingScaleFactor() > 0 ? w.backingScaleFactor() : 1;
+  return static_cast<int>(std::ceil(kRepairScratchMarginPoints * scale));
 }
 
 bool senderShowsOn(platform::gui::ActionSender* sender)
@@ -418,32 +428,44 @@ void PVGraphicView::strokePageBounds(platform::GraphicsContext& context)
   context.strokePath(owningDoc_->pageMarginsPath());
 }
 
+Rect PVGraphicView::drawnRectFor(const Rect& dirtyRect) const
+{
+  return pixelAlignedRectInView(outsetRectCopy(dirtyRect, 2 * oneScreenPixel_));
+}
+
 void PVGraphicView::drawRect(const Rect& dirtyRect)
 {
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context)
     return;
-  const Rect r = pixelAlignedRectInView(outsetRectCopy(dirtyRect, 2 * oneScreenPixel_));
+  const Rect r = drawnRectFor(dirtyRect);
+  context->saveGraphicsState();
+  context->clipToRect(r);
+  drawArea(*context, r, r);
+  context->restoreGraphicsState();
+}
+
+void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& area, const Rect& painted)
+{
   PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
   if (wheel)
     wheel->startAnimation();
 
-  context->saveGraphicsState();
-  context->clipToRect(r);
-  const PVDrawOptions options = prepareDrawing(*context);
+  context.saveGraphicsState();
+  const PVDrawOptions options = prepareDrawing(context);
   // A PDF page starts empty, and clearing it would turn the whole page
   // into a picture: PDF has no operator that clears.
   if (!(options.suppressBackground && options.drawingToPDF)) {
-    context->saveGraphicsState();
+    context.saveGraphicsState();
     if (options.suppressBackground) {
       // "In" with a transparent colour leaves nothing of what lies beneath.
-      context->setCompositeOperation(platform::CompositeOperation::SourceIn);
-      context->setFillColor(platform::Color::clear());
+      context.setCompositeOperation(platform::CompositeOperation::SourceIn);
+      context.setFillColor(platform::Color::clear());
     } else {
-      context->setFillColor(backgroundColor());
+      context.setFillColor(backgroundColor());
     }
-    context->fillRect(r);
-    context->restoreGraphicsState();
+    context.fillRect(painted);
+    context.restoreGraphicsState();
   }
 
   // The grid helps on screen only; what writers take from the canvas
@@ -451,34 +473,50 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   const bool showsGrid = grid_ && !options.drawingToPDF && !options.drawingToBitmap;
   const PVGridViewport viewport{bounds(), oneScreenPixel_};
   if (showsGrid && grid_->drawUnder())
-    grid_->drawGridInRect(*context, r, viewport);
+    grid_->drawGridInRect(context, painted, viewport);
   // Graphics are picked by their boxes, and antialiasing and soft edges
-  // reach a little past a box: a graphic just outside the clip still
+  // reach a little past a box: a graphic just outside the area still
   // colours its edge pixels, as it does in a full redraw.
-  placementManager_->drawMe(*context, options, outsetRectCopy(r, 2 * oneScreenPixel_));
+  placementManager_->drawMe(context, options, outsetRectCopy(area, 2 * oneScreenPixel_));
   // Over the whole bounds, so that a repaired rectangle shows the same
   // lines as the rest of the view.
   if (showsGrid && grid_->drawOver())
-    grid_->drawGridInRect(*context, bounds(), viewport);
+    grid_->drawGridInRect(context, bounds(), viewport);
   if (showPageBounds_ && !options.suppressPageBounds)
-    strokePageBounds(*context);
-  context->restoreGraphicsState();
+    strokePageBounds(context);
+  context.restoreGraphicsState();
 
   if (wheel)
     wheel->stopAnimation();
+}
+
+void PVGraphicView::repairRect(const Rect& dirtyRect)
+{
+  const Rect r = drawnRectFor(dirtyRect);
+  platform::gui::Window* w = window();
+  // The graphics that reach past the rectangle are drawn whole into the
+  // scratch, not cut by a clip at its edge: a shape a clip cuts has to be
+  // painted through a mask of its own to come out as a full redraw draws
+  // it, and most shapes of a small repair cross its edge.
+  const bool drawn = w && w->drawAside(*this, r, scratchMarginPixels(*w), [&](const Rect& scratch) {
+    if (platform::GraphicsContext* context = platform::GraphicsContext::current())
+      drawArea(*context, r, scratch);
+  });
+  if (!drawn)
+    drawRect(dirtyRect);
 }
 
 void PVGraphicView::repairDamage(const PVDamageArea& area, double safetyMargin)
 {
   if (!lockFocus())
     return;
-  // drawRect() widens each rectangle and aligns it to whole pixels itself.
-  // Only what is in view is drawn: a damaged area as large as a page
-  // would otherwise draw every graphic on it, shown or not.
+  // Each rectangle is widened and aligned to whole pixels as drawRect()
+  // does it. Only what is in view is drawn: a damaged area as large as a
+  // page would otherwise draw every graphic on it, shown or not.
   const Rect shown = bounds();
   for (const Rect& r : area.rectsToRepair(safetyMargin))
     if (const Rect visible = platform::intersectionRect(r, shown); !platform::isEmptyRect(visible))
-      drawRect(visible);
+      repairRect(visible);
   unlockFocus();
   if (platform::gui::Window* w = window()) {
     w->flushWindow();

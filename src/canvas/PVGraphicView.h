@@ -324,6 +324,15 @@ private:
   // the application's antialiasing.
   PVDrawOptions prepareDrawing(platform::GraphicsContext& context);
   void strokePageBounds(platform::GraphicsContext& context);
+  // The rectangle drawRect() draws for a dirty rectangle.
+  platform::Rect drawnRectFor(const platform::Rect& dirtyRect) const;
+  // What drawRect() draws for `area` (whole device pixels), without a clip:
+  // the background over `painted`, which holds `area`, and the design and
+  // the aids over it.
+  void drawArea(platform::GraphicsContext& context, const platform::Rect& area, const platform::Rect& painted);
+  // Draws one damaged rectangle as drawRect() would, through a scratch
+  // image where the window can make one.
+  void repairRect(const platform::Rect& dirtyRect);
   void drawNewGraphicOverScreen(PVGraphic& graphic);
   bool newGraphicMayBePaintedOver() const;
   void resetAfterDesignChange();

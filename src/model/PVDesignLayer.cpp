@@ -29,11 +29,12 @@ void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptio
     return;
   }
   // The layer composites once over what lies below. Its group is limited to
-  // the area being drawn: outside it nothing is being redrawn.
+  // the area being drawn, the clip: graphics picked for `rect` may reach
+  // past it and must not be cut there.
   context.saveGraphicsState();
   context.setAlpha(layerAlpha_);
   context.setBlendMode(layerBlendMode_);
-  context.beginTransparencyLayer(rect);
+  context.beginTransparencyLayer();
   PVDisplayList::drawMe(context, options, rect);
   context.endTransparencyLayer();
   context.restoreGraphicsState();

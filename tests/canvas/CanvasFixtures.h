@@ -144,17 +144,26 @@ protected:
   // drawing uses.
   void stain(const platform::Rect& r)
   {
-    const platform::Rect pixels = platform::integralRect(canvas->convertRectToView(r, nullptr));
+    // Whole device pixels, so that at a fractional scale no stained pixel is
+    // only partly covered and blended with what lay under it.
+    const double scale = window->backingScaleFactor();
+    const platform::Rect view = canvas->convertRectToView(r, nullptr);
+    const platform::Rect device = platform::integralRect(
+        platform::Rect(view.origin.x * scale, view.origin.y * scale, view.size.width * scale, view.size.height * scale));
+    const platform::Rect pixels(device.origin.x / scale, device.origin.y / scale, device.size.width / scale,
+                                device.size.height / scale);
     ASSERT_TRUE(canvas->lockFocus());
     platform::GraphicsContext::current()->setFillColor(platform::Color::deviceRGB(1, 0, 1));
     platform::GraphicsContext::current()->fillRect(canvas->convertRectFromView(pixels, nullptr));
     canvas->unlockFocus();
   }
-  // Whether the window pixel under `p` (canvas coordinates) is stained.
+  // Whether the device pixel under `p` (canvas coordinates) is stained.
   bool stained(platform::Point p)
   {
+    const double scale = window->backingScaleFactor();
     const platform::Point w = canvas->convertPointToView(p, nullptr);
-    const QImage image = window->imageFromRect(platform::Rect(std::floor(w.x), std::floor(w.y), 1, 1));
+    const platform::Point device(std::floor(w.x * scale), std::floor(w.y * scale));
+    const QImage image = window->imageFromRect(platform::Rect(device.x / scale, device.y / scale, 1 / scale, 1 / scale));
     return !image.isNull() && image.pixel(0, 0) == qRgb(255, 0, 255);
   }
 

@@ -232,6 +232,58 @@ TEST_F(PVGraphicViewDamageTest, EveryRepairLeavesWhatAFullRedrawDraws)
   }
 }
 
+using PVGraphicViewRepairReachTest = CanvasTest;
+
+// A repair draws the graphics that cross its rectangle whole, a good way past
+// the rectangle; graphics reaching in from farther away than that are cut
+// there and must still leave the pixels a full redraw draws: a shape larger
+// than the whole view on a translucent layer, a long dashed line, and a
+// blurred shadow cast into the rectangle by a graphic lying far outside it.
+TEST_F(PVGraphicViewRepairReachTest, GraphicsReachingInFromFarOutsideAreRepairedAsAFullRedrawDrawsThem)
+{
+  struct Case {
+    const char* name;
+    int layer;
+    PVPathGraphic::Attributes graphic;
+    Rect damage;
+    Point inked;  // where the graphic shows inside the damage
+  };
+  // Shapes whose edges run almost level through the damage and on past
+  // both sides of the area drawn around it.
+  const Rect ovalBox(-100, -60, 400, 150);
+  PVPathGraphic::Attributes oval = filledRect(ovalBox, rgb(0.2, 0.6, 0.3));
+  oval.path = platform::BezierPath::withOvalInRect(ovalBox);
+  oval.strokeColor = rgb(0.5, 0.1, 0.1);
+  oval.lineWidth = 6;
+  PVPathGraphic::Attributes line = strokedLine({{-30, 75}, {250, 85}}, rgb(0.1, 0.1, 0.8), 5);
+  line.lineDashName = "2 6 6";
+  PVPathGraphic::Attributes shadowed = filledRect({185, 110, 20, 20}, rgb(0.9, 0.9, 0.2));
+  shadowed.shadow = platform::Shadow{{-200, -100}, 3, rgb(0, 0, 0, 0.8)};
+  const Case cases[] = {
+      {"a shape larger than the view on a translucent layer", 1, oval, {90, 80, 20, 20}, {100, 90}},
+      {"a long dashed line", 0, line, {105, 68, 25, 25}, {117.5, 80}},
+      // The offset is in the window's units: the shadow lands 104 units left.
+      {"a shadow cast from far outside", 2, shadowed, {81, 58, 20, 20}, {91, 68}},
+  };
+  layer(1).setLayerAlpha(0.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRgb without = shown({c.inked, {1, 1}}).pixel(0, 0);
+    layer(c.layer).addGraphic(PVPathGraphic::make(c.graphic));
+    canvas->display();
+    ASSERT_NE(shown({c.inked, {1, 1}}).pixel(0, 0), without) << "the graphic must reach into the damage";
+    stain(c.damage);
+
+    auto area = PVDamageArea::damageArea();
+    area->addDamageRect(c.damage);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+
+    const QImage repaired = shown();
+    std::string where;
+    EXPECT_LE(maxChannelDifference(repaired, fullRedraw(), &where), 1) << where;
+  }
+}
+
 // A new graphic on the creation layer is painted over the screen only where
 // nothing may lie above it or blend with it; elsewhere its area is repaired.
 TEST_F(PVGraphicViewDrawingTest, ANewGraphicIsPaintedOverTheScreenOnlyOnATopmostOpaqueNormalLayer)

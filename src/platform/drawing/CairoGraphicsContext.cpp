@@ -180,25 +180,16 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
   return box;
 }
 
-// A box in user space around everything filling (or stroking) the
-// current path can paint, found without tessellating it: the box of the
-// path's points, control points included, grown for a stroke by the
-// farthest a miter join or square cap can reach.
-void reachOfShape(cairo_t* cr, bool stroke, double& x0, double& y0, double& x1, double& y1)
+// How far past its path a stroke can paint, in user space: the farthest a
+// miter join or square cap can reach.
+double reachOfStroke(cairo_t* cr)
 {
-  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-  if (!stroke)
-    return;
   double factor = 1;
   if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER)
     factor = std::max(factor, cairo_get_miter_limit(cr));
   if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE)
     factor = std::max(factor, std::sqrt(2.0));
-  const double reach = cairo_get_line_width(cr) / 2 * factor;
-  x0 -= reach;
-  y0 -= reach;
-  x1 += reach;
-  y1 += reach;
+  return cairo_get_line_width(cr) / 2 * factor;
 }
 
 // Where cairo paints a shape that the clip cuts through, it builds the
@@ -224,15 +215,21 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
     return b.x0 >= clip.x0 && b.y0 >= clip.y0 && b.x1 <= clip.x1 && b.y1 <= clip.y1;
   };
   // Most shapes lie well inside the clip, which a box around the path's
-  // points shows without tessellating the shape. A fill lies inside that
-  // box; so the mask of a cut fill takes it too.
-  reachOfShape(cr, stroke, x0, y0, x1, y1);
-  DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  // points, and for a stroke as far past them as it can reach, shows
+  // without tessellating the shape. The shape lies inside that box; so the
+  // mask of a cut shape takes it too.
+  cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox pathBox = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
+  const double reach = stroke ? reachOfStroke(cr) : 0;
+  DeviceBox box = deviceBoxOfUserExtents(cr, x0 - reach, y0 - reach, x1 + reach, y1 + reach).expanded(1).integral();
   if (isInsideClip(box))
     return false;  // nothing is cut
-  if (stroke) {
-    // Joins and caps rarely reach as far as they could: the stroke's own
-    // extents decide.
+  if (stroke && isInsideClip(pathBox)) {
+    // The path lies inside and only its joins and caps could reach out,
+    // which they rarely do as far as they could: the stroke's own extents
+    // decide. Where the path itself reaches the clip's edge, the stroke is
+    // all but certainly cut, and running the stroker once more to say so
+    // would cost more than the mask it might save.
     cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
     box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
     if (isInsideClip(box))

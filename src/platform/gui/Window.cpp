@@ -804,7 +804,7 @@ bool Window::ensureImage()
     return true;
   // A view is drawing into the present image; the new size takes effect
   // when it is done.
-  if (context_ && !focusStack_.empty())
+  if (context_ && (!focusStack_.empty() || drawingAside_ > 0))
     return true;
   if (device.isEmpty())
     return false;
@@ -1069,6 +1069,54 @@ void Window::scrollViewRect(View& view, const Rect& r, Size delta)
   }
   context_->markChanged(DeviceArea{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
   noteDrawn(DeviceArea{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
+}
+
+bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw)
+{
+  if (!ensureImage() || marginPixels < 0)
+    return false;
+  const double s = image_.devicePixelRatio();
+  const Rect visible = view.convertRectToView(view.visibleRect(), nullptr);
+  const auto isWhole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  // A pixel the view covers only in part blends with what lies beside the
+  // view; only drawing in place clips it the same way.
+  if (!isWhole(visible.minX() * s) || !isWhole(visible.maxX() * s) || !isWhole(visible.minY() * s) ||
+      !isWhole(visible.maxY() * s))
+    return false;
+  const QRect target = deviceRectOf(view.convertRectToView(area, nullptr)) & deviceRectOf(visible);
+  if (target.isEmpty())
+    return true;
+  const QRect scratchArea = target.adjusted(-marginPixels, -marginPixels, marginPixels, marginPixels);
+  QImage scratch(scratchArea.size(), QImage::Format_ARGB32_Premultiplied);
+  if (scratch.isNull())
+    return false;
+  scratch.fill(Qt::transparent);
+  auto context = PixelBufferContext::create(scratch.bits(), scratch.width(), scratch.height(),
+                                            static_cast<std::size_t>(scratch.bytesPerLine()), s);
+  if (!context)
+    return false;
+  // The window's device pixels, moved to the scratch's corner by whole pixels.
+  AffineTransform toScratch = view.boundsToWindowTransform();
+  toScratch.appendTransform(AffineTransform::translation(-scratchArea.left() / s,
+                                                         -(image_.height() - scratchArea.top() - scratchArea.height()) / s));
+  context->setTransform(toScratch);
+  const Rect scratchInWindow(scratchArea.left() / s, (image_.height() - scratchArea.top() - scratchArea.height()) / s,
+                             scratchArea.width() / s, scratchArea.height() / s);
+
+  // The retained image keeps its size while the scratch is drawn for it.
+  ++drawingAside_;
+  {
+    GraphicsContext::CurrentScope current(*context);
+    draw(view.convertRectFromView(scratchInWindow, nullptr));
+  }
+  --drawingAside_;
+  context->flushDrawing();
+  context_->flushDrawing();
+  copyArea(scratch, target.translated(-scratchArea.topLeft()), image_, target.topLeft());
+  const DeviceArea changed{target.left(), target.top(), target.right() + 1, target.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  return true;
 }
 
 void Window::cacheImageInRect(const Rect& r)

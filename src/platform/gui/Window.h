@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,6 +198,16 @@ public:
   QImage imageFromRect(const Rect& r);
   bool lockFocusOn(View& view);
   void unlockFocusOn(View& view);
+  // Draws part of a view through a scratch image instead of the retained
+  // one: `draw` runs with a context over the device pixels of `area` (view
+  // coordinates, on whole device pixels) and `marginPixels` more on every
+  // side, handed the whole scratch in view coordinates, and then only the
+  // pixels of `area` that the view shows are copied into the retained
+  // image. Nothing clips the drawing to `area`, so what reaches a little
+  // past it is drawn as a drawing of the whole view draws it. False, with
+  // nothing drawn, when no scratch image can be made or the view's visible
+  // edge splits a device pixel; the caller then draws in place.
+  bool drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
@@ -307,6 +318,7 @@ private:
   QImage image_;
   std::unique_ptr<PixelBufferContext> context_;
   std::vector<View*> focusStack_;
+  int drawingAside_ = 0;
   QRect drawnSinceFlush_;
   int flushDisabled_ = 0;
   std::optional<CachedImage> cache_;

@@ -122,5 +122,56 @@ TEST_F(RetainedImageTest, PixelsReadBackFromARectangle)
   EXPECT_EQ(read.pixelColor(px(2) - 1, px(2) - 1), QColor(Qt::red));
 }
 
+// Whatever the drawing paints over its scratch, only the area asked for,
+// and only where the view shows, reaches the retained image and the screen.
+TEST_F(RetainedImageTest, DrawingAsideCopiesBackOnlyTheAreaTheViewShows)
+{
+  struct Case {
+    const char* name;
+    Rect area;   // the view's bounds coordinates
+    Rect shown;  // the part of it in view
+  };
+  const Case cases[] = {
+      {"inside the view", Rect(10, 10, 20, 10), Rect(10, 10, 20, 10)},
+      {"reaching past the view's corner", Rect(90, 40, 30, 30), Rect(90, 40, 10, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fill(*view, view->bounds(), Qt::white);
+    settle();
+    window->takePaintPasses();
+    Rect scratch;
+    ASSERT_TRUE(window->drawAside(*view, c.area, 8, [&](const Rect& given) {
+      scratch = given;
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(1, 0, 0));
+      context->fillRect(given);
+    }));
+    // Eight device pixels around the part shown, at two window points a
+    // unit.
+    EXPECT_NEAR(scratch.minX(), c.shown.minX() - 4 / scale, 1e-9);
+    EXPECT_NEAR(scratch.maxY(), c.shown.maxY() + 4 / scale, 1e-9);
+    // The view lies at (50, 40) in a window 300 points high; rows run down.
+    const QRect part(px(50 + 2 * c.shown.minX()), px(300 - 40 - 2 * c.shown.maxY()), px(2 * c.shown.width()),
+                     px(2 * c.shown.height()));
+    EXPECT_EQ(driver->pixelsNotOf(Qt::white), block(part.left(), part.right() + 1, part.top(), part.bottom() + 1));
+    window->flushWindow();
+    EXPECT_EQ(window->takePaintPasses(), std::vector<QRect>{part});
+  }
+}
+
+TEST_F(RetainedImageTest, AViewEdgeInsideADevicePixelIsLeftToDrawingInPlace)
+{
+  // A quarter point off whole pixels at every backing scale.
+  auto* shifted = new RecordingView(Rect(50.25, 160, 100, 50));
+  content->addSubview(shifted);
+  settle();
+  const auto before = driver->pixelsNotOf(Qt::white);
+  bool drew = false;
+  EXPECT_FALSE(window->drawAside(*shifted, Rect(10, 10, 10, 10), 8, [&](const Rect&) { drew = true; }));
+  EXPECT_FALSE(drew);
+  EXPECT_EQ(driver->pixelsNotOf(Qt::white), before);
+}
+
 }  // namespace
 }  // namespace pellmark::testing
