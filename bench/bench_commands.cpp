@@ -91,6 +91,24 @@ void BM_SelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The model's work at four sizes, so that the cost per graphic shows where
+// the scene outgrows the caches; the repair of the shown canvas at two.
+void modelAndRepaintSizes(benchmark::internal::Benchmark* benchmark)
+{
+  for (int graphics : {10000, 30000, 100000, 300000})
+    benchmark->Args({graphics, 0});
+  for (int graphics : {10000, 100000})
+    benchmark->Args({graphics, 1});
+}
+
+// The time per moved graphic, beside the time per command.
+void countPerGraphic(benchmark::State& state)
+{
+  state.counters["per_graphic"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
 void BM_MoveSelection(benchmark::State& state)
 {
   Scene& s = scene(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -101,9 +119,10 @@ void BM_MoveSelection(benchmark::State& state)
     s.undo->removeAllActions();
     state.ResumeTiming();
   }
+  countPerGraphic(state);
 }
 BENCHMARK(BM_MoveSelection)
-    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Apply(modelAndRepaintSizes)
     ->ArgNames({"graphics", "repaint"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -120,9 +139,10 @@ void BM_UndoMove(benchmark::State& state)
     s.undo->removeAllActions();
     state.ResumeTiming();
   }
+  countPerGraphic(state);
 }
 BENCHMARK(BM_UndoMove)
-    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Apply(modelAndRepaintSizes)
     ->ArgNames({"graphics", "repaint"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -59,6 +59,36 @@ void markOwnerDirty(PVGraphic& graphic)
     owner->setBboxDirty();
 }
 
+// The owners of the graphics a walk transformed, told once each at the end
+// that their cached boxes no longer hold. A layer's graphics come one after
+// another in a walk, so comparing with the last owner leaves few repeats;
+// telling the layer once per graphic cost a call into it for every graphic
+// of a large selection.
+class DirtyOwners {
+public:
+  void add(const PVGraphic& graphic)
+  {
+    PVGraphicOwner* owner = graphic.owner();
+    if (owner && owner != last_) {
+      owners_.push_back(owner);
+      last_ = owner;
+    }
+  }
+
+  void markDirty()
+  {
+    std::ranges::sort(owners_);
+    const auto repeats = std::ranges::unique(owners_);
+    owners_.erase(repeats.begin(), repeats.end());
+    for (PVGraphicOwner* owner : owners_)
+      owner->setBboxDirty();
+  }
+
+private:
+  std::vector<PVGraphicOwner*> owners_;
+  PVGraphicOwner* last_ = nullptr;
+};
+
 // Transforms `graphics` by one transform each way. One undo entry carries
 // them all: replaying a hundred thousand moves as one loop keeps undo as
 // fast as the move.
@@ -75,16 +105,20 @@ void recordTransforms(PVCommandStep& step, std::vector<std::shared_ptr<PVGraphic
   };
   step.record(
       [moved, undo, type, at] {
+        DirtyOwners owners;
         for (std::size_t i = moved->size(); i-- > 0;) {
           (*moved)[i]->xformMe(at(*undo, i), type);
-          markOwnerDirty(*(*moved)[i]);
+          owners.add(*(*moved)[i]);
         }
+        owners.markDirty();
       },
       [moved, redo, type, at] {
+        DirtyOwners owners;
         for (std::size_t i = 0; i < moved->size(); ++i) {
           (*moved)[i]->xformMe(at(*redo, i), type);
-          markOwnerDirty(*(*moved)[i]);
+          owners.add(*(*moved)[i]);
         }
+        owners.markDirty();
       });
 }
 
@@ -112,15 +146,17 @@ void PVGraphicViewActions::xformSelectedObjects(const AffineTransform& immediate
                 nullptr);
     std::vector<GraphicPtr> transformed;
     transformed.reserve(selected.size());
+    DirtyOwners owners;
     for (const GraphicPtr& graphic : selected) {
       if (graphic->lockedOrLayerIsLocked())
         continue;
       area->addDamageRect(graphic->totalBbox());
       graphic->xformMe(immediate, xformType);
       area->addDamageRect(graphic->totalBbox());
-      markOwnerDirty(*graphic);
+      owners.add(*graphic);
       transformed.push_back(graphic);
     }
+    owners.markDirty();
     recordTransforms(step, std::move(transformed), {forward}, {backward}, xformType);
     step.record([list] { list->setBboxDirty(); }, [list] { list->setBboxDirty(); });
     step.record(nullptr,
@@ -252,14 +288,16 @@ void PVGraphicViewActions::translateGraphics(PVCommandStep& step, PVDamageArea& 
 {
   std::vector<AffineTransform> forward;
   std::vector<AffineTransform> backward;
+  DirtyOwners owners;
   for (std::size_t i = 0; i < graphics.size(); ++i) {
     forward.push_back(AffineTransform::translation(offsets[i].x, offsets[i].y));
     backward.push_back(AffineTransform::translation(-offsets[i].x, -offsets[i].y));
     area.addDamageRect(graphics[i]->totalBbox());
     graphics[i]->xformMe(forward.back(), kXformMove);
     area.addDamageRect(graphics[i]->totalBbox());
-    markOwnerDirty(*graphics[i]);
+    owners.add(*graphics[i]);
   }
+  owners.markDirty();
   recordTransforms(step, graphics, std::move(forward), std::move(backward), kXformMove);
 }
 

@@ -4,8 +4,38 @@
 
 #include "support/PointExpectations.h"
 
+#include "geometry/VectorFunctions.h"
+
 namespace pellmark::testing {
 namespace {
+
+// A kind that keeps its own box and tells its owner nothing when it moves:
+// the layers holding it learn of a move only from the command.
+class QuietBox : public PVGraphic {
+public:
+  static std::shared_ptr<QuietBox> make(const platform::Rect& box)
+  {
+    auto graphic = create<QuietBox>();
+    graphic->box_ = box;
+    return graphic;
+  }
+
+  std::string_view className() const override { return "PVQuietBox"; }
+  platform::Rect bbox() const override { return box_; }
+  platform::Rect pathBbox() const override { return box_; }
+  void xformMe(const platform::AffineTransform& transform, int) override
+  {
+    box_ = boundsOfTransformedRect(transform, box_);
+  }
+  void drawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) override {}
+
+protected:
+  friend class PVGraphic;
+  QuietBox() = default;
+
+private:
+  platform::Rect box_;
+};
 
 class TransformCommandsTest : public CommandTest {
 protected:
@@ -79,6 +109,34 @@ TEST_F(TransformCommandsTest, EachTransformDoesWhatItSaysAndUndoGivesTheDesignBa
     ASSERT_TRUE(undoManager().undo());
     layer(0).removeGraphic(*g);
   }
+}
+
+TEST_F(TransformCommandsTest, EveryLayerOfTheMovedGraphicsDropsItsCachedBoxOnMoveUndoAndRedo)
+{
+  // Two graphics on the bottom layer, one on each of the others; the
+  // layers' boxes are read first, so that each holds a cached one.
+  const std::vector<std::pair<int, platform::Rect>> placed = {
+      {0, {0, 0, 10, 10}}, {0, {20, 0, 10, 10}}, {1, {40, 5, 10, 10}}, {2, {60, 10, 10, 10}}};
+  std::vector<GraphicPtr> graphics;
+  for (const auto& [index, box] : placed) {
+    graphics.push_back(QuietBox::make(box));
+    layer(index).addGraphic(graphics.back());
+  }
+  const std::vector<platform::Rect> before = {layer(0).bbox(), layer(1).bbox(), layer(2).bbox()};
+  const auto expectLayersShiftedBy = [&](double dx) {
+    for (int index = 0; index < 3; ++index) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(layer(index).bbox(), platform::offsetRect(before[static_cast<std::size_t>(index)], dx, 0));
+    }
+  };
+  select(graphics);
+
+  actions->moveSelectedObjects({10, 0});
+  expectLayersShiftedBy(-10);
+  ASSERT_TRUE(undoManager().undo());
+  expectLayersShiftedBy(0);
+  ASSERT_TRUE(undoManager().redo());
+  expectLayersShiftedBy(-10);
 }
 
 TEST_F(TransformCommandsTest, RotationTakesPointsCounterClockwise)

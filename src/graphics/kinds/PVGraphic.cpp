@@ -35,6 +35,10 @@ PVGraphic::PVGraphic()
 
 PVGraphic::~PVGraphic()
 {
+  // The registry's weak entries would otherwise keep the whole block the
+  // graphic shares with its reference counts allocated after it has gone.
+  if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = registry_.lock())
+    registry->forgetGoneGraphic(strokeSerialNum_, fillSerialNum_);
   if (resourcesReleased_)
     return;
   if (strokeColor_)

@@ -125,7 +125,7 @@ public:
   template <class T, class... Args>
   static std::shared_ptr<T> create(Args&&... args)
   {
-    std::shared_ptr<T> graphic(new T(std::forward<Args>(args)...));
+    std::shared_ptr<T> graphic = std::allocate_shared<T>(KindAllocator<T>(), std::forward<Args>(args)...);
     graphic->takeSerialNumbers(currentSerialNumRegistry());
     return graphic;
   }
@@ -140,7 +140,7 @@ public:
   template <class T>
   static std::shared_ptr<T> createNumberedIn(const std::shared_ptr<PVObjectSerialNumRegistry>& registry)
   {
-    std::shared_ptr<T> graphic(new T());
+    std::shared_ptr<T> graphic = std::allocate_shared<T>(KindAllocator<T>());
     graphic->takeSerialNumbers(registry);
     return graphic;
   }
@@ -443,27 +443,68 @@ protected:
   // The plain colour of the colour the context is current in.
   static std::optional<platform::Color> plainColor(const std::optional<PVColorValue>& color);
 
-  double maxLineWidth_ = 0;
   static Date nextSelectionStamp();
-  std::optional<Date> date_;
+
+  // What every walk over a whole layer or selection reads of each graphic
+  // (moving and its undo, the cached boxes, the spatial index, selecting):
+  // kept together just behind the vtable pointer, so that such a walk loads
+  // one or two cache lines per graphic instead of one from every part of
+  // it. A design of a hundred thousand graphics does not fit the caches;
+  // every line a walk leaves out is a wait on memory saved.
+  PVGraphicOwner* owner_ = nullptr;
+  std::unique_ptr<PVShadow> shadow_;
+  flagStruct flags_;
+  // See indexSlot().
+  std::uint32_t indexSlot_ = 0;
+
+private:
+  // Private, so that no change of it goes unreported: see setBbox().
+  platform::Rect bbox_;
+
+protected:
+  double maxLineWidth_ = 0;
+  double alpha_ = 1;
+  std::int32_t blendMode_ = 0;
   std::uint32_t strokeSerialNum_ = 0;
   std::uint32_t fillSerialNum_ = 0;
+  std::optional<Date> date_;
   std::optional<PVColorValue> fillColor_;
   std::optional<PVColorValue> strokeColor_;
-  std::unique_ptr<PVShadow> shadow_;
-  std::int32_t blendMode_ = 0;
-  // Fills the padding after the blend mode: see indexSlot().
-  std::uint32_t indexSlot_ = 0;
-  double alpha_ = 1;
-  PVGraphicOwner* owner_ = nullptr;
   std::int64_t oldPositionInList_ = -1;
   std::optional<std::vector<platform::BezierPath>> clipPaths_;
-  flagStruct flags_;
 
   // The settings hub's current registry, for the makers that tools call.
   static std::shared_ptr<PVObjectSerialNumRegistry> currentSerialNumRegistry();
 
 private:
+  // Builds a graphic and its reference counts in one block, the counts just
+  // in front of the vtable pointer: taking a share of a graphic (the
+  // selection, an undo entry) then writes to a cache line that reading the
+  // graphic loads anyway, not to a block of its own elsewhere. The kinds'
+  // constructors are protected and befriend PVGraphic, hence an allocator of
+  // its own.
+  template <class T>
+  struct KindAllocator {
+    using value_type = T;
+    KindAllocator() = default;
+    template <class U>
+    KindAllocator(const KindAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const KindAllocator<U>&) const
+    {
+      return true;
+    }
+  };
+
   void takeSerialNumbers(const std::shared_ptr<PVObjectSerialNumRegistry>& registry);
   // The first owner up the chain of owning groups that is not a group.
   PVGraphicOwner* layerOwner() const;
@@ -473,8 +514,6 @@ private:
   void writeColors(platform::PlistDictionary& dict, PVContextInfo& context) const;
   void writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const;
 
-  // Private, so that no change of it goes unreported: see setBbox().
-  platform::Rect bbox_;
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
   bool resourcesReleased_ = false;
 };

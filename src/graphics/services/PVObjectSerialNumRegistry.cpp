@@ -87,3 +87,16 @@ void PVObjectSerialNumRegistry::reinstateGraphicInRegistry(std::uint32_t strokeS
   reinstate(strokeSerialNum, graphic);
   reinstate(fillSerialNum, graphic);
 }
+
+void PVObjectSerialNumRegistry::forgetIfGone(std::uint32_t number)
+{
+  const auto* e = entry(number);
+  if (e && e->expired())
+    entries_[number - firstSerialNumber_].reset();
+}
+
+void PVObjectSerialNumRegistry::forgetGoneGraphic(std::uint32_t strokeSerialNum, std::uint32_t fillSerialNum)
+{
+  forgetIfGone(strokeSerialNum);
+  forgetIfGone(fillSerialNum);
+}

@@ -59,8 +59,14 @@ public:
   void reinstateGraphicInRegistry(std::uint32_t strokeSerialNum, std::uint32_t fillSerialNum,
                                   const std::shared_ptr<PVGraphic>& graphic);
 
+  // A graphic's destructor: lets go of its entries. A weak entry keeps the
+  // memory of a graphic made together with its reference counts; an entry
+  // of a graphic still alive (the numbers name another graphic) stays.
+  void forgetGoneGraphic(std::uint32_t strokeSerialNum, std::uint32_t fillSerialNum);
+
 private:
   const std::weak_ptr<PVGraphic>* entry(std::uint32_t number) const;
+  void forgetIfGone(std::uint32_t number);
   void blank(std::uint32_t number, const std::shared_ptr<PVGraphic>& graphic);
   void reinstate(std::uint32_t number, const std::shared_ptr<PVGraphic>& graphic);
 
