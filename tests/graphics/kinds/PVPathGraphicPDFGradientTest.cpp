@@ -33,16 +33,7 @@ constexpr double kPictureScale = 300.0 / 72;
 std::shared_ptr<PVGradientFill> gradientIn(const platform::ColorSpacePtr& space, const std::vector<StopSpec>& stops,
                                            std::uint64_t type)
 {
-  platform::PlistArray dicts;
-  for (const StopSpec& stop : stops)
-    dicts.emplace_back(plainStopDict(stop));
-  platform::PlistDictionary dict{{"k105", true},
-                                 {"k100", static_cast<std::int64_t>(type)},
-                                 {"k101", "{0, 0}"},
-                                 {"k102", "{100, 0}"},
-                                 {"k104", std::move(dicts)}};
-  PVContextInfo context = readingContextIn(space);
-  auto fill = PVGradientFill::loadFromPropertyListRepresentation(dict, context);
+  auto fill = gradientWithStops(stops, type, space);
   fill->setStartAndEndPointsFromRect(kBox);
   return fill;
 }
