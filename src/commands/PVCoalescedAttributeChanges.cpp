@@ -12,7 +12,7 @@
 #include "model/PVUndoer.h"
 
 #include "graphics/paint/PVGradientFill.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include <utility>

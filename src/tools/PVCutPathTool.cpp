@@ -16,7 +16,7 @@
 #include "geometry/PathOffsetting.h"
 #include "graphics/brushes/PVYForXBezierPathEvaluator.h"
 #include "graphics/kinds/PVGraphic.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "platform/gui/Window.h"

@@ -10,7 +10,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/fixtures/BrushStrokeFixtures.h"
 #include "graphics/fixtures/GradientFixtures.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 
 using platform::BezierPath;
 using platform::Point;

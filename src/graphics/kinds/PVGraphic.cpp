@@ -3,7 +3,7 @@
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 #include "graphics/display/RenderedBounds.h"
 
 #include "geometry/VectorFunctions.h"

@@ -1,7 +1,7 @@
 #include "graphics/kinds/PVGraphicEnumerator.h"
 
 #include "graphics/kinds/PVGraphic.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/paint/PVGradientFill.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"

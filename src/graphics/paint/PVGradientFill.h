@@ -11,7 +11,7 @@
 
 #include "graphics/paint/GradientFunction.h"
 #include "graphics/paint/PVGradientColor.h"
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/Color.h"

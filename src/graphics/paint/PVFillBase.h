@@ -1,6 +1,7 @@
 #pragma once
-// PVSpecialFill: a fill of a closed path other than a flat colour. The
-// base answers "no fill" to everything; the gradient fill is the only kind.
+// The base of fills, PVSpecialFill: a fill of a closed path other than a
+// flat colour. The base answers "no fill" to everything; the gradient fill
+// is the only kind.
 // Path graphics hold their fill by pointer and store its class name beside
 // its dictionary, so the loader below turns that name back into a fill.
 

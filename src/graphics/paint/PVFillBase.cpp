@@ -1,4 +1,4 @@
-#include "graphics/paint/PVSpecialFill.h"
+#include "graphics/paint/PVFillBase.h"
 
 #include "graphics/paint/PVGradientFill.h"
 
