@@ -34,8 +34,7 @@ void apply(PVGraphic& graphic, const Setting& setting, Boxes boxes, PVSelectionL
   if (boxes == Boxes::Kept)
     return;
   // Read at each replay: the graphic may have changed hands since.
-  if (PVGraphicOwner* owner = graphic.owner())
-    owner->setBboxDirty();
+  graphic.setOwnerBboxDirty();
   if (boxes == Boxes::OwnerAndList && selection)
     selection->setBboxDirty();
 }

@@ -26,12 +26,6 @@ namespace {
 // anything the clip has to keep.
 constexpr double kKeepOutsideScale = 100;
 
-void markOwnerDirty(PVGraphic& graphic)
-{
-  if (PVGraphicOwner* owner = graphic.owner())
-    owner->setBboxDirty();
-}
-
 // The clip path that keeps the inside of `outline`, or with `outside` set
 // the rest of `area`. The outline runs clockwise and the rectangle
 // counter-clockwise, so where they overlap the winding numbers cancel and
@@ -50,7 +44,7 @@ void setClosedPath(PVGraphic& graphic, const BezierPath& path, bool closed)
   // (an open path's box holds its arrowheads).
   graphic.setClosed(closed);
   graphic.setPath(path);
-  markOwnerDirty(graphic);
+  graphic.setOwnerBboxDirty();
 }
 
 // Only path graphics have ends to join; other graphics that answer isPath
@@ -148,16 +142,16 @@ void PVGraphicViewActions::cookieCutSelectedWith(const GraphicPtr& cutter, bool 
         continue;
       area->addDamageRect(graphic->totalBbox());
       graphic->addClip(clip);
-      markOwnerDirty(*graphic);
+      graphic->setOwnerBboxDirty();
       area->addDamageRect(graphic->totalBbox());
       step.record(
           [graphic] {
             graphic->removeLastClip();
-            markOwnerDirty(*graphic);
+            graphic->setOwnerBboxDirty();
           },
           [graphic, clip] {
             graphic->addClip(clip);
-            markOwnerDirty(*graphic);
+            graphic->setOwnerBboxDirty();
           });
     }
     step.record([list] { list->setBboxDirty(); }, [list] { list->setBboxDirty(); });

@@ -53,12 +53,6 @@ AffineTransform scalingAbout(Point center, double sx, double sy)
   return aboutCenter({sx, 0, 0, sy, 0, 0}, center);
 }
 
-void markOwnerDirty(PVGraphic& graphic)
-{
-  if (PVGraphicOwner* owner = graphic.owner())
-    owner->setBboxDirty();
-}
-
 // The owners of the graphics a walk transformed, told once each at the end
 // that their cached boxes no longer hold. A layer's graphics come one after
 // another in a walk, so comparing with the last owner leaves few repeats;
@@ -222,16 +216,16 @@ void PVGraphicViewActions::offsetSelectedObjects(double distance)
       area->addDamageRect(graphic->totalBbox());
       graphic->offsetMe(distance);
       area->addDamageRect(graphic->totalBbox());
-      markOwnerDirty(*graphic);
+      graphic->setOwnerBboxDirty();
       const platform::BezierPath after = graphic->getPath() ? *graphic->getPath() : before;
       step.record(
           [graphic, before] {
             graphic->setPath(before);
-            markOwnerDirty(*graphic);
+            graphic->setOwnerBboxDirty();
           },
           [graphic, after] {
             graphic->setPath(after);
-            markOwnerDirty(*graphic);
+            graphic->setOwnerBboxDirty();
           });
     }
     step.record([list] { list->setBboxDirty(); }, [list] { list->setBboxDirty(); });

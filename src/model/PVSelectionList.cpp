@@ -53,8 +53,7 @@ void PVSelectionList::xformMe(const platform::AffineTransform& transform, int ty
       continue;
     graphic->xformMe(transform, type);
     // The layer's cached boxes no longer cover the moved graphic.
-    if (PVGraphicOwner* owner = graphic->owner())
-      owner->setBboxDirty();
+    graphic->setOwnerBboxDirty();
   }
   setBboxDirty();
 }

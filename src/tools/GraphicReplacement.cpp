@@ -12,10 +12,7 @@ void refreshOwnerBboxRecorded(PVUndoer& undoer, const GraphicPtr& graphic)
 {
   // Read through the graphic at each replay: it keeps the link to its
   // owner while it is deleted.
-  auto refresh = [graphic] {
-    if (PVGraphicOwner* owner = graphic->owner())
-      owner->setBboxDirty();
-  };
+  auto refresh = [graphic] { graphic->setOwnerBboxDirty(); };
   refresh();
   undoer.recordUndo(refresh, refresh);
 }

@@ -290,6 +290,14 @@ public:
   // --- Owner -----------------------------------------------------------------
   void setOwner(PVGraphicOwner* owner) { owner_ = owner; }
   PVGraphicOwner* owner() const { return owner_; }
+  // Tells the owner, if any, that its cached box no longer covers this
+  // graphic: after a change the graphic does not report itself (a
+  // transform walk, an attribute setting, an undo replay).
+  void setOwnerBboxDirty() const
+  {
+    if (owner_)
+      owner_->setBboxDirty();
+  }
   // Where the owning display list's spatial index last saw the graphic: a
   // hint, which the list checks before it relies on it.
   std::uint32_t indexSlot() const { return indexSlot_; }
