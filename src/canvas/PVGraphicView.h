@@ -240,7 +240,7 @@ public:
   // Draws each damaged rectangle, grown by `safetyMargin`, at once, and
   // flushes the window.
   void repairDamage(const PVDamageArea& area, double safetyMargin);
-  // The rectangle grown to whole window points and two more on every side,
+  // The rectangle grown to whole device pixels and two more on every side,
   // so that antialiased edges are drawn completely.
   platform::Rect pixelAlignedRectInView(const platform::Rect& r) const;
 
