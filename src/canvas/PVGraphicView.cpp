@@ -452,10 +452,12 @@ void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& are
     wheel->startAnimation();
 
   context.saveGraphicsState();
-  const PVDrawOptions options = prepareDrawing(context);
+  PVDrawOptions options = prepareDrawing(context);
+  options.step = stepForDrawing(options, area);
+  const bool startsAboveSelection = options.step && options.step->startsHere;
   // A PDF page starts empty, and clearing it would turn the whole page
   // into a picture: PDF has no operator that clears.
-  if (!(options.suppressBackground && options.drawingToPDF)) {
+  if (!(options.suppressBackground && options.drawingToPDF) && !startsAboveSelection) {
     context.saveGraphicsState();
     if (options.suppressBackground) {
       // "In" with a transparent colour leaves nothing of what lies beneath.
@@ -472,7 +474,7 @@ void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& are
   // (PDF, pictures) is the drawing.
   const bool showsGrid = grid_ && !options.drawingToPDF && !options.drawingToBitmap;
   const PVGridViewport viewport{bounds(), oneScreenPixel_};
-  if (showsGrid && grid_->drawUnder())
+  if (showsGrid && grid_->drawUnder() && !startsAboveSelection)
     grid_->drawGridInRect(context, painted, viewport);
   // Graphics are picked by their boxes, and antialiasing and soft edges
   // reach a little past a box: a graphic just outside the area still
@@ -488,6 +490,19 @@ void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& are
 
   if (wheel)
     wheel->stopAnimation();
+}
+
+const PVDrawingStep* PVGraphicView::stepForDrawing(const PVDrawOptions& options, const Rect& area)
+{
+  // Only what the canvas shows is kept; writers draw for themselves.
+  if (options.drawingToPDF || options.drawingToBitmap || options.selectedOnly || options.suppressBackground ||
+      !currentDesign_ || !selectionList_) {
+    return nullptr;
+  }
+  const Rect shown = platform::intersectionRect(area, bounds());
+  if (platform::isEmptyRect(shown))
+    return nullptr;
+  return belowSelection_.begin(*this, *currentDesign_, *selectionList_, shown, changeBeingRepaired_);
 }
 
 void PVGraphicView::repairRect(const Rect& dirtyRect)
@@ -558,8 +573,14 @@ void PVGraphicView::drawNewGraphicOverScreen(PVGraphic& graphic)
 
 void PVGraphicView::designChanged(const platform::Notification& notification)
 {
-  if (!onScreen_ || !currentDesign_ || notification.object != currentDesign_)
+  if (!currentDesign_ || notification.object != currentDesign_)
     return;
+  if (!onScreen_) {
+    // The change is not drawn, so what was kept below the selection may no
+    // longer be what lies there.
+    belowSelection_.forget();
+    return;
+  }
   const double margin = kRepairMarginPixels * oneScreenPixel_;
   const bool inRepeat = currentInRepeatType_ != 0;
   switch (designChangeType(notification)) {
@@ -570,7 +591,7 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
     break;
   case PVDesignChangeGraphicsChanged:
     if (std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification); area && !inRepeat)
-      repairDamage(*area, margin);
+      repairChange(*area, margin);
     else
       display();
     break;
@@ -591,6 +612,16 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
     return;
   }
   resetAfterDesignChange();
+}
+
+void PVGraphicView::repairChange(const PVDamageArea& area, double safetyMargin)
+{
+  // An edit that names the graphics it changed may leave what lies below
+  // the selection as the canvas kept it.
+  const auto changed = area.changedGraphics();
+  changeBeingRepaired_ = changed ? &*changed : nullptr;
+  repairDamage(area, safetyMargin);
+  changeBeingRepaired_ = nullptr;
 }
 
 void PVGraphicView::resetAfterDesignChange()

@@ -19,6 +19,7 @@
 
 #include "canvas/PVActiveCanvas.h"
 #include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/PVBelowSelectionImage.h"
 #include "canvas/PVCanvasToolEngine.h"
 #include "canvas/PVGraphicPickerView.h"
 #include "canvas/PVGraphicScrollView.h"
@@ -323,6 +324,11 @@ private:
   // process, the shadow scale of this magnification, the colorway shown and
   // the application's antialiasing.
   PVDrawOptions prepareDrawing(platform::GraphicsContext& context);
+  // The step below the selection for an on-screen drawing of `area`.
+  const PVDrawingStep* stepForDrawing(const PVDrawOptions& options, const platform::Rect& area);
+  // Repairs a design change, from what lies below the selection when the
+  // change touched only graphics at or above it.
+  void repairChange(const PVDamageArea& area, double safetyMargin);
   void strokePageBounds(platform::GraphicsContext& context);
   // The rectangle drawRect() draws for a dirty rectangle.
   platform::Rect drawnRectFor(const platform::Rect& dirtyRect) const;
@@ -372,6 +378,9 @@ private:
   int boundsTrackingRect_ = 0;
   std::vector<QImage> colorwayMenuImages_;
   PVCanvasDocument* owningDoc_ = nullptr;
+  PVBelowSelectionImage belowSelection_;
+  // The graphics the change being repaired altered, when it says.
+  const std::vector<std::shared_ptr<PVGraphic>>* changeBeingRepaired_ = nullptr;
 
   // Switches.
   bool isMaster_ = false;

@@ -2,6 +2,8 @@
 
 #include "geometry/VectorFunctions.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kAlreadyCovered = -2;
@@ -20,6 +22,41 @@ std::shared_ptr<PVDamageArea> PVDamageArea::damageArea()
 }
 
 void PVDamageArea::addDamageRect(const platform::Rect& r)
+{
+  changesKnown_ = false;
+  addRect(r);
+}
+
+void PVDamageArea::addDamageRectOfGraphic(const platform::Rect& r, const std::shared_ptr<PVGraphic>& graphic)
+{
+  if (!graphic) {
+    addDamageRect(r);
+    return;
+  }
+  const bool noted = std::ranges::any_of(changedGraphics_, [&graphic](const std::weak_ptr<PVGraphic>& g) {
+    return !g.owner_before(graphic) && !graphic.owner_before(g);
+  });
+  if (!noted)
+    changedGraphics_.push_back(graphic);
+  addRect(r);
+}
+
+std::optional<std::vector<std::shared_ptr<PVGraphic>>> PVDamageArea::changedGraphics() const
+{
+  if (!changesKnown_ || changedGraphics_.empty())
+    return std::nullopt;
+  std::vector<std::shared_ptr<PVGraphic>> graphics;
+  for (const std::weak_ptr<PVGraphic>& g : changedGraphics_) {
+    // A graphic gone since cannot say where it lay.
+    std::shared_ptr<PVGraphic> graphic = g.lock();
+    if (!graphic)
+      return std::nullopt;
+    graphics.push_back(std::move(graphic));
+  }
+  return graphics;
+}
+
+void PVDamageArea::addRect(const platform::Rect& r)
 {
   if (useTotalDamageRect_) {
     totalDamageRect_ = platform::unionRect(totalDamageRect_, r);

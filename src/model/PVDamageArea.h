@@ -14,8 +14,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
+
+class PVGraphic;
 
 class PVDamageArea {
 public:
@@ -25,6 +28,14 @@ public:
   static std::shared_ptr<PVDamageArea> damageArea();
 
   void addDamageRect(const platform::Rect& r);
+  // The same, for a rectangle that only `graphic` changed. While every
+  // rectangle comes with its graphic, the area knows which graphics the
+  // edit changed: a view that keeps what lies below them need not draw
+  // that again.
+  void addDamageRectOfGraphic(const platform::Rect& r, const std::shared_ptr<PVGraphic>& graphic);
+  // The graphics that changed, or none when some rectangle came without
+  // its graphic (or none came).
+  std::optional<std::vector<std::shared_ptr<PVGraphic>>> changedGraphics() const;
 
   // The rectangles kept so far, in the order they were added (they stay
   // stored after the switch to the union, but are no longer used).
@@ -43,6 +54,7 @@ public:
   std::vector<platform::Rect> rectsToRepair(double safetyMargin = 0) const;
 
 private:
+  void addRect(const platform::Rect& r);
   // Index of the kept rectangle that absorbs r with the largest positive
   // saving of area (the earliest on a tie); -1 for none, -2 when a kept
   // rectangle already covers r.
@@ -52,4 +64,6 @@ private:
   std::array<platform::Rect, maxNumRects> damageRects_{};
   platform::Rect totalDamageRect_;
   bool useTotalDamageRect_ = false;
+  std::vector<std::weak_ptr<PVGraphic>> changedGraphics_;
+  bool changesKnown_ = true;
 };

@@ -164,7 +164,7 @@ void PVSelectionList::addTopLevelGroupsToDamageArea(PVDamageArea& area) const
 {
   for (const GraphicPtr& graphic : graphicsList_) {
     if (graphic->className() == "PVGroupGraphic")
-      area.addDamageRect(graphic->totalBbox());
+      area.addDamageRectOfGraphic(graphic->totalBbox(), graphic);
   }
 }
 

@@ -64,8 +64,12 @@ void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const 
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
+  // A drawing that starts at a step leaves out the layers below the step's.
+  bool belowStep = options.step && options.step->startsHere;
   for (const auto& layer : design->graphicsLayers()) {
-    if (layer->visible())
+    if (belowStep && static_cast<const PVDisplayList*>(layer.get()) == options.step->list)
+      belowStep = false;
+    if (layer->visible() && !belowStep)
       layer->drawMe(context, options, rect);
   }
   // Handles go above every layer.

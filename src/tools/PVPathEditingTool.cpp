@@ -154,10 +154,10 @@ void PVPathEditingTool::updateGraphic(const GraphicPtr& graphic, const BezierPat
   undoer_->setActionName(name);
   if (selectionList_)
     selectionList_->addTopLevelGroupsToDamageArea(*area);
-  area->addDamageRect(graphic->totalBbox());
+  area->addDamageRectOfGraphic(graphic->totalBbox(), graphic);
   refreshOwnerBboxRecorded(*undoer_, graphic);
   if (replacement) {
-    area->addDamageRect(replacement->totalBbox());
+    area->addDamageRectOfGraphic(replacement->totalBbox(), replacement);
     replaceGraphicRecorded(*undoer_, selectionList_, graphic, {replacement});
   } else {
     recordPathChange(graphic, path, *area);
@@ -174,5 +174,5 @@ void PVPathEditingTool::recordPathChange(const GraphicPtr& graphic, const Bezier
   const BezierPath old = *graphic->getPath();
   undoer_->recordUndo([graphic, old] { graphic->setPath(old); }, [graphic, path] { graphic->setPath(path); });
   graphic->setPath(path);
-  area.addDamageRect(graphic->totalBbox());
+  area.addDamageRectOfGraphic(graphic->totalBbox(), graphic);
 }

@@ -99,15 +99,31 @@ protected:
 
   // One undo step: `change`, undone by `undo`, damaging what `box` covers
   // before and after it; then the notification the editor posts.
+  // With `changed`, the area names that graphic as the only one changed.
   void recordStep(const std::function<Rect()>& box, std::function<void()> change, std::function<void()> undo,
-                  PVDesignChangeType type, std::shared_ptr<PVGraphic> added = nullptr)
+                  PVDesignChangeType type, std::shared_ptr<PVGraphic> added = nullptr,
+                  const std::shared_ptr<PVGraphic>& changed = nullptr)
   {
     auto area = PVDamageArea::damageArea();
+    const auto damage = [&] {
+      if (changed)
+        area->addDamageRectOfGraphic(box(), changed);
+      else
+        area->addDamageRect(box());
+    };
+    // As the commands do, the selection learns that its box may have moved.
+    const auto andTellSelection = [this](std::function<void()> f) {
+      return [this, f = std::move(f)] {
+        f();
+        selection->setBboxDirty();
+      };
+    };
+    change = andTellSelection(std::move(change));
     undoer->beginUndoGroupingWithUndoDamageArea(area);
-    area->addDamageRect(box());
-    undoer->recordUndo(std::move(undo), change);
+    damage();
+    undoer->recordUndo(andTellSelection(std::move(undo)), change);
     change();
-    area->addDamageRect(box());
+    damage();
     undoer->endUndoGroupingWithRedoDamageArea(area);
     if (type == PVDesignChangeNewGraphic)
       postNewGraphic(&design, std::move(added), area);
@@ -215,6 +231,216 @@ protected:
   std::mt19937 random{20261214};
   std::unique_ptr<PVUndoer> undoer;
 };
+
+// A filled rectangle that counts how often it is drawn.
+class CountingRect : public PVGraphic {
+public:
+  static std::shared_ptr<CountingRect> make(const Rect& box)
+  {
+    auto rect = create<CountingRect>();
+    rect->box_ = box;
+    rect->setVisible(true);
+    rect->resetBounds();
+    return rect;
+  }
+  std::string_view className() const override { return "PVCountingRect"; }
+  void resetBounds() override { setBbox(box_); }
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions&, const Rect&) override
+  {
+    ++draws;
+    context.setFillColor(rgb(0.85, 0.9, 0.8));
+    context.fillRect(box_);
+  }
+  int draws = 0;
+
+protected:
+  friend class PVGraphic;
+  CountingRect() = default;
+
+private:
+  Rect box_;
+};
+
+// The same edits with a selection, and edits that name the selected graphic
+// they change: the canvas repairs those from what it kept below the
+// selection. Each step is checked against a second canvas showing the same
+// design and drawing it whole, so that what the first canvas keeps is never
+// drawn afresh behind the script's back.
+class PVGraphicViewBelowSelectionTest : public PVGraphicViewDamageTest {
+protected:
+  void SetUp() override
+  {
+    PVGraphicViewDamageTest::SetUp();
+    layer(0).insertGraphic(background, 0);
+    referenceWindow = std::make_unique<platform::gui::Window>(platform::Rect({150, 150}, {400, 300}),
+                                                              platform::gui::WindowKind::Document);
+    auto* view = new platform::gui::View(platform::Rect({0, 0}, {400, 300}));
+    referenceWindow->setContentView(view);
+    reference = new PVGraphicView(canvas->frame(), loop);
+    view->addSubview(reference);
+    WindowDriver::showAndWait(*referenceWindow);
+    reference->setupWithOwningDocument(&document);
+    reference->setSelectionList(selection);
+    reference->setGrid(&grid);
+    reference->setColorwayManager(hub.table);
+    // It draws only when asked, whole; so the drawings counted are the
+    // first canvas's.
+    reference->setOnScreen(false);
+    canvas->display();
+  }
+  void TearDown() override
+  {
+    referenceWindow.reset();
+    PVGraphicViewDamageTest::TearDown();
+  }
+
+  QImage referenceImage()
+  {
+    reference->display();
+    return referenceWindow->imageFromRect(reference->convertRectToView(reference->bounds(), nullptr));
+  }
+
+  // Selects one to three graphics and repairs where the selection's marks
+  // were and are, as the canvas does when the selection changes.
+  void reselect()
+  {
+    std::vector<std::shared_ptr<PVGraphic>> chosen;
+    int index = 0;
+    for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n)
+      if (auto graphic = anyGraphic(index); graphic && graphic != background)
+        chosen.push_back(graphic);
+    auto area = PVDamageArea::damageArea();
+    for (const auto& graphic : selection->graphics())
+      area->addDamageRect(graphic->totalBbox());
+    selection->clearListAndAddAllGraphicsInArray(chosen);
+    for (const auto& graphic : selection->graphics())
+      area->addDamageRect(graphic->totalBbox());
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+    // Now and then the whole view is drawn too (a scroll back, a zoom).
+    if (std::uniform_int_distribution<int>(0, 1)(random) == 0)
+      canvas->display();
+  }
+
+  // Moves one selected graphic, naming it as the one changed.
+  void moveSelected()
+  {
+    const auto& selected = selection->graphics();
+    if (selected.empty())
+      return;
+    auto graphic = selected[std::uniform_int_distribution<std::size_t>(0, selected.size() - 1)(random)];
+    const platform::AffineTransform t = platform::AffineTransform::translation(
+        std::uniform_real_distribution<double>(-20, 20)(random), std::uniform_real_distribution<double>(-20, 20)(random));
+    platform::AffineTransform back = t;
+    back.invert();
+    recordStep([graphic] { return graphic->totalBbox(); }, [graphic, t] { graphic->xformMe(t, kXformMove); },
+               [graphic, back] { graphic->xformMe(back, kXformMove); }, PVDesignChangeGraphicsChanged, nullptr,
+               graphic);
+  }
+
+  // Puts a graphic at another place in its layer's stacking order.
+  void restack()
+  {
+    int index = 0;
+    auto graphic = anyGraphic(index);
+    if (!graphic || graphic == background)
+      return;
+    auto owner = design.graphicsLayer(index);
+    const auto from = owner->positionOfGraphic(*graphic);
+    const auto to = std::uniform_int_distribution<std::int64_t>(1, static_cast<std::int64_t>(owner->graphics().size()) - 1)(random);
+    recordStep([graphic] { return graphic->totalBbox(); },
+               [owner, graphic, to] {
+                 owner->removeGraphic(*graphic);
+                 owner->insertGraphic(graphic, to);
+               },
+               [owner, graphic, from] {
+                 owner->removeGraphic(*graphic);
+                 owner->insertGraphic(graphic, from);
+               },
+               PVDesignChangeGraphicsChanged);
+  }
+
+  std::shared_ptr<CountingRect> background = CountingRect::make({-10, -10, 320, 220});
+  std::unique_ptr<platform::gui::Window> referenceWindow;
+  PVGraphicView* reference = nullptr;
+};
+
+TEST_F(PVGraphicViewBelowSelectionTest, RepairsFromWhatLiesBelowTheSelectionLeaveWhatAFullRedrawDraws)
+{
+  design.setCreationLayer(design.graphicsLayer(2));
+  std::uniform_int_distribution<int> kinds(0, 16);
+  int repairedFromBelow = 0;
+  for (int step = 0; step < 200; ++step) {
+    const int kind = kinds(random);
+    const int drawsBefore = background->draws;
+    if (kind <= 10)
+      edit(kind);
+    else if (kind <= 12)
+      reselect();
+    else if (kind <= 15)
+      moveSelected();
+    else
+      restack();
+    loop.runUntilIdle();
+    if (kind >= 13 && kind <= 15 && background->draws == drawsBefore && layer(0).visible() &&
+        !selection->graphics().empty())
+      ++repairedFromBelow;
+    const QImage repaired = shown();
+    std::string where;
+    ASSERT_LE(maxChannelDifference(repaired, referenceImage(), &where), 1)
+        << "step " << step << ", edit " << kind << " at " << where;
+  }
+  // Layers turn translucent or hidden in the script, which leaves nothing
+  // to keep; some edits still find their area kept.
+  EXPECT_GT(repairedFromBelow, 0) << "edits of the selection repaired from what lies below it";
+}
+
+TEST_F(PVGraphicViewBelowSelectionTest, AnEditOfTheSelectionDrawsOnlyWhatLiesAboveItsFirstGraphic)
+{
+  for (int l = 0; l < 3; ++l)
+    layer(l).setLayerAlpha(1);
+  // Two selected graphics on the middle layer; the upper one is edited.
+  const auto& middle = layer(1).graphics();
+  std::vector<std::shared_ptr<PVGraphic>> chosen{middle[3], middle[7]};
+  selection->clearListAndAddAllGraphicsInArray(chosen);
+  canvas->display();
+  const auto edited = middle[7];
+  const auto lower = layer(0).graphics()[5];
+  const auto moveEdited = [&](double dx, double dy) {
+    recordStep([edited] { return edited->totalBbox(); },
+               [edited, dx, dy] { edited->xformMe(platform::AffineTransform::translation(dx, dy), kXformMove); },
+               [edited, dx, dy] { edited->xformMe(platform::AffineTransform::translation(-dx, -dy), kXformMove); },
+               PVDesignChangeGraphicsChanged, nullptr, edited);
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    bool fromBelow;
+  };
+  const Step steps[] = {
+      {"moving a selected graphic", [&] { moveEdited(12, 8); }, true},
+      {"undoing it", [&] { document.undo->undo(); }, true},
+      {"redoing it", [&] { document.undo->redo(); }, true},
+      {"naming a graphic below the selection",
+       [&] {
+         recordStep([lower] { return lower->totalBbox(); },
+                    [lower] { lower->xformMe(platform::AffineTransform::translation(5, 5), kXformMove); },
+                    [lower] { lower->xformMe(platform::AffineTransform::translation(-5, -5), kXformMove); },
+                    PVDesignChangeGraphicsChanged, nullptr, lower);
+       },
+       false},
+      {"moving the selected graphic again, over what that change left", [&] { moveEdited(-20, 4); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int drawsBefore = background->draws;
+    step.run();
+    loop.runUntilIdle();
+    EXPECT_EQ(background->draws == drawsBefore, step.fromBelow);
+    std::string where;
+    ASSERT_LE(maxChannelDifference(shown(), referenceImage(), &where), 1) << where;
+  }
+}
 
 TEST_F(PVGraphicViewDamageTest, EveryRepairLeavesWhatAFullRedrawDraws)
 {

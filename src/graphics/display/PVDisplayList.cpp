@@ -111,20 +111,26 @@ void PVDisplayList::enableSpatialIndex()
 }
 
 template <class Visit>
-void PVDisplayList::forEachCandidateMeeting(const platform::Rect& rect, Visit&& visit) const
+void PVDisplayList::forEachCandidatePositionMeeting(const platform::Rect& rect, Visit&& visit) const
 {
   // The positions are a copy: a graphic may report a change of its boxes
   // while it is visited, which can let the index go.
   std::vector<std::uint32_t> positions;
   if (!index_ || !index_->positionsMeeting(graphicsList_, rect, positions)) {
-    for (const GraphicPtr& graphic : graphicsList_)
-      visit(*graphic);
+    for (std::size_t position = 0; position < graphicsList_.size(); ++position)
+      visit(position, *graphicsList_[position]);
     return;
   }
   for (std::uint32_t position : positions) {
     if (position < graphicsList_.size())
-      visit(*graphicsList_[position]);
+      visit(position, *graphicsList_[position]);
   }
+}
+
+template <class Visit>
+void PVDisplayList::forEachCandidateMeeting(const platform::Rect& rect, Visit&& visit) const
+{
+  forEachCandidatePositionMeeting(rect, [&visit](std::size_t, PVGraphic& graphic) { visit(graphic); });
 }
 
 void PVDisplayList::resetBbox()
@@ -376,11 +382,26 @@ void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const PVDra
                                  const platform::Rect& rect)
 {
   const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
-  forEachCandidateMeeting(rect, [&](PVGraphic& graphic) {
+  const PVDrawingStep* step = options.step && options.step->list == this ? options.step : nullptr;
+  bool stepReached = false;
+  const auto reachStep = [&] {
+    stepReached = true;
+    if (!step->startsHere && step->reached)
+      step->reached();
+  };
+  forEachCandidatePositionMeeting(rect, [&](std::size_t position, PVGraphic& graphic) {
+    if (step && position < step->position) {
+      if (step->startsHere)
+        return;  // already in the target
+    } else if (step && !stepReached) {
+      reachStep();
+    }
     // A graphic paints nothing outside its total box.
     if (passesSwitches(graphic, showGuidelines, options.selectedOnly) && boxesMeet(graphic.totalBbox(), rect))
       graphic.drawMe(context, options, rect);
   });
+  if (step && !stepReached)
+    reachStep();
 }
 
 void PVDisplayList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)

@@ -232,6 +232,9 @@ private:
   // most of the list), which the visitor tests as it needs.
   template <class Visit>
   void forEachCandidateMeeting(const platform::Rect& rect, Visit&& visit) const;
+  // The same, with each graphic's position in the list.
+  template <class Visit>
+  void forEachCandidatePositionMeeting(const platform::Rect& rect, Visit&& visit) const;
   // Draws the graphics with their selected flags cleared for the drawing.
   void drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
                       bool showGuidelines, bool showLocked) const;

@@ -9,6 +9,27 @@
 // into device lengths for this drawing, so that shadows look the same at
 // every magnification and in every output; 0 draws shadows without offset
 // or blur.
+//
+// A view that keeps its drawing as it stood at one step (just below a
+// graphic of one display list) names that step: the list tells it when the
+// drawing reaches it, or, when the view put the kept pixels back, starts
+// the drawing there and leaves out everything below.
+
+#include <cstddef>
+#include <functional>
+
+class PVDisplayList;
+
+struct PVDrawingStep {
+  const PVDisplayList* list = nullptr;
+  // The graphics from this position on lie above the step.
+  std::size_t position = 0;
+  // Called once, before the first graphic above the step is drawn (or at
+  // the end of the list when none is).
+  std::function<void()> reached;
+  // The drawing's target already holds everything below the step.
+  bool startsHere = false;
+};
 
 struct PVDrawOptions {
   bool suppressShadows = false;
@@ -21,6 +42,7 @@ struct PVDrawOptions {
   bool drawingToPDF = false;
   bool drawingToBitmap = false;
   double shadowScale = 0;
+  const PVDrawingStep* step = nullptr;
 
   friend bool operator==(const PVDrawOptions&, const PVDrawOptions&) = default;
 };

@@ -814,6 +814,7 @@ bool Window::ensureImage()
     return false;
   context_.reset();
   image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
+  ++imageGeneration_;
   if (image_.isNull())
     return false;
   image_.fill(isOpaque() ? Qt::white : Qt::transparent);
@@ -840,6 +841,20 @@ void Window::noteDrawn(const DeviceArea& area)
   drawnSinceFlush_ |= r;
   if (cache_)
     drawnSinceCache_ |= r;
+}
+
+QRect Window::innerDeviceRectOf(const Rect& windowRect) const
+{
+  const double s = image_.devicePixelRatio();
+  const double h = contentHeight();
+  const double x0 = std::ceil(windowRect.minX() * s - 1e-9);
+  const double x1 = std::floor(windowRect.maxX() * s + 1e-9);
+  const double y0 = std::ceil((h - windowRect.maxY()) * s - 1e-9);
+  const double y1 = std::floor((h - windowRect.minY()) * s + 1e-9);
+  if (!(x1 > x0) || !(y1 > y0))
+    return QRect();
+  return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)) &
+         image_.rect();
 }
 
 QRect Window::deviceRectOf(const Rect& windowRect) const
@@ -1113,10 +1128,13 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
 
   // The retained image keeps its size while the scratch is drawn for it.
   ++drawingAside_;
+  const std::optional<DrawingTarget> outer = aside_;
+  aside_ = DrawingTarget{&scratch, scratchArea, context.get()};
   {
     GraphicsContext::CurrentScope current(*context);
     draw(view.convertRectFromView(scratchInWindow, nullptr));
   }
+  aside_ = outer;
   --drawingAside_;
   context->flushDrawing();
   context_->flushDrawing();
@@ -1124,6 +1142,57 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
   const DeviceArea changed{target.left(), target.top(), target.right() + 1, target.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);
+  return true;
+}
+
+std::optional<Window::DrawingTarget> Window::drawingUnderWay()
+{
+  GraphicsContext* current = GraphicsContext::current();
+  if (aside_ && current == aside_->context)
+    return aside_;
+  if (context_ && current == context_.get() && drawingAside_ == 0)
+    return DrawingTarget{&image_, image_.rect(), context_.get()};
+  return std::nullopt;
+}
+
+void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
+{
+  const std::optional<DrawingTarget> target = drawingUnderWay();
+  if (!target)
+    return;
+  if (snapshot.imageGeneration != imageGeneration_ || snapshot.pixels.size() != image_.size()) {
+    snapshot.clear();
+    snapshot.pixels = QImage(image_.size(), QImage::Format_ARGB32_Premultiplied);
+    if (snapshot.pixels.isNull())
+      return;
+    snapshot.imageGeneration = imageGeneration_;
+  }
+  // Only pixels the drawing covers whole hold its state.
+  const QRect area = innerDeviceRectOf(r) & target->area;
+  if (area.isEmpty())
+    return;
+  target->context->flushDrawing();
+  copyArea(*target->pixels, area.translated(-target->area.topLeft()), snapshot.pixels, area.topLeft());
+  snapshot.kept += area;
+}
+
+bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r)
+{
+  const std::optional<DrawingTarget> target = drawingUnderWay();
+  if (!target || snapshot.imageGeneration != imageGeneration_ || snapshot.pixels.size() != image_.size())
+    return false;
+  const QRect area = deviceRectOf(r) & target->area;
+  if (area.isEmpty())
+    return true;
+  if (!QRegion(area).subtracted(snapshot.kept).isEmpty())
+    return false;
+  target->context->flushDrawing();
+  const QRect inTarget = area.translated(-target->area.topLeft());
+  copyArea(snapshot.pixels, area, *target->pixels, inTarget.topLeft());
+  target->context->markChanged(
+      DeviceArea{inTarget.left(), inTarget.top(), inTarget.right() + 1, inTarget.bottom() + 1});
+  if (target->pixels == &image_)
+    noteDrawn(DeviceArea{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
   return true;
 }
 

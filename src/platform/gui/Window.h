@@ -22,7 +22,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +80,21 @@ struct DrawnArea {
   {
     device = QRect();
     everything = false;
+  }
+};
+
+// A view's drawing as it stood at one step of it, kept per device pixel of
+// the window's image, so that a later drawing of the same area can start
+// from that step instead of drawing what came before it. Holds nothing
+// until filled; a new image (a resize, another screen) leaves it empty.
+struct DrawingSnapshot {
+  QImage pixels;
+  QRegion kept;  // device pixels of the image that hold the step
+  std::uint64_t imageGeneration = 0;
+  void clear()
+  {
+    pixels = QImage();
+    kept = QRegion();
   }
 };
 
@@ -224,6 +241,14 @@ public:
   // nothing drawn, when no scratch image can be made or the view's visible
   // edge splits a device pixel; the caller then draws in place.
   bool drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw);
+  // Keeps the whole device pixels inside `r` (window coordinates) of the
+  // drawing under way, in place or aside, in `snapshot`. Does nothing when
+  // the current graphics context draws elsewhere.
+  void keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r);
+  // Puts the kept pixels of `r` (window coordinates, widened to whole
+  // device pixels) into the drawing under way. Answers false, and puts
+  // nothing, unless `snapshot` holds every one of them for this image.
+  bool putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
@@ -295,11 +320,23 @@ private:
     QRect area;  // device pixels
     QImage pixels;
   };
+  // Pixels a view draws into: the image, or a scratch drawn aside; where
+  // they lie in the image and the context drawing into them.
+  struct DrawingTarget {
+    QImage* pixels;
+    QRect area;
+    PixelBufferContext* context;
+  };
 
   void setUp(const Rect& contentRect);
   bool ensureImage();
   void noteDrawn(const DeviceArea& area);
   QRect deviceRectOf(const Rect& windowRect) const;
+  // The device pixels `windowRect` covers whole.
+  QRect innerDeviceRectOf(const Rect& windowRect) const;
+  // The pixels the current graphics context draws into, when they are this
+  // window's.
+  std::optional<DrawingTarget> drawingUnderWay();
   Rect windowRectOf(const QRect& deviceRect) const;
   // Tells every watch that all of the image may have changed.
   void noteAllChanged();
@@ -350,6 +387,10 @@ private:
   std::unique_ptr<PixelBufferContext> context_;
   std::vector<View*> focusStack_;
   int drawingAside_ = 0;
+  std::optional<DrawingTarget> aside_;
+  // Counts the images made, so that pixels kept from an earlier one are
+  // never put into a later one.
+  std::uint64_t imageGeneration_ = 0;
   QRect drawnSinceFlush_;
   int flushDisabled_ = 0;
   std::optional<CachedImage> cache_;
