@@ -58,6 +58,15 @@ public:
     resetBounds();
   }
 
+  // A filled rectangle of an opaque colour leaves nothing beneath it showing.
+  std::optional<platform::Rect> opaqueInteriorRect() const override
+  {
+    if (kind_ != Kind::Rect || !fillColor_ || !isVisible() || alpha() < 1 || blendMode() != 0 ||
+        fillColor_->nsColor().toRGBA().alpha < 1)
+      return std::nullopt;
+    return box_;
+  }
+
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override
   {
     drawWithFrame(context, options, rect, false, [this](platform::GraphicsContext& c) {

@@ -1,6 +1,7 @@
 #include "model/PVSimplePlacementManager.h"
 
 #include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 
 #include "graphics/paint/PVColor.h"
@@ -58,19 +59,57 @@ void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackgrou
 
 }  // namespace
 
+namespace {
+
+// Which graphics of each visible layer show in a drawing of `rect` on
+// screen, found topmost first: those wholly hidden under opaque graphics
+// above them are left out. A layer composited as a group hides nothing
+// below itself, since it blends with what lies there. None for vector
+// output and for pictures made for others, which draw everything.
+std::optional<PVDrawingPlan> planShowingGraphics(const PVDesign& design, const platform::GraphicsContext& context,
+                                                 const PVDrawOptions& options, const platform::Rect& rect)
+{
+  if (options.drawingToPDF || options.drawingToBitmap)
+    return std::nullopt;
+  const std::optional<platform::AffineTransform> toPixels = context.pixelTransform();
+  std::optional<PVPixelCover> cover = toPixels ? PVPixelCover::over(*toPixels, rect) : std::nullopt;
+  if (!cover)
+    return std::nullopt;
+  PVDrawingPlan plan;
+  const auto& layers = design.graphicsLayers();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    const PVDesignLayer& layer = **it;
+    if (!layer.visible())
+      continue;
+    if (layer.layerAlpha() < 1 || layer.layerBlendMode() != 0) {
+      PVPixelCover inGroup = *cover;
+      plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, inGroup));
+    } else {
+      plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, *cover));
+    }
+  }
+  return plan;
+}
+
+}  // namespace
+
 void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                                       const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
+  const std::optional<PVDrawingPlan> plan = planShowingGraphics(*design, context, options, rect);
+  PVDrawOptions planned = options;
+  if (plan)
+    planned.plan = &*plan;
   // A drawing that starts at a step leaves out the layers below the step's.
   bool belowStep = options.step && options.step->startsHere;
   for (const auto& layer : design->graphicsLayers()) {
     if (belowStep && static_cast<const PVDisplayList*>(layer.get()) == options.step->list)
       belowStep = false;
     if (layer->visible() && !belowStep)
-      layer->drawMe(context, options, rect);
+      layer->drawMe(context, planned, rect);
   }
   // Handles go above every layer.
   if (!options.suppressHilite) {

@@ -658,3 +658,60 @@ TEST_F(PVGraphicViewDrawingTest, WritersGetClearBackgroundsAndKeepTheirShadowSca
 
 }  // namespace
 }  // namespace pellmark::testing
+
+namespace pellmark::testing {
+namespace {
+
+// A graphic wholly hidden under an opaque one above it is not drawn, and the
+// canvas shows what it shows without it; anything that lets it show through
+// draws it.
+TEST_F(PVGraphicViewDrawingTest, GraphicsHiddenUnderOpaqueOnesAreLeftOut)
+{
+  const Rect hiddenBox(60, 40, 30, 20);
+  const Rect over(55, 35, 40, 30);
+  struct Case {
+    const char* name;
+    int hiddenLayer;
+    int coverLayer;
+    double coverLayerAlpha;
+    std::function<void(PVPathGraphic::Attributes&)> change;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"an opaque rectangle above", 0, 1, 1, [](auto&) {}, true},
+      {"above it on the same layer", 1, 1, 1, [](auto&) {}, true},
+      {"one leaving an edge of it bare", 0, 1, 1,
+       [](auto& a) { a.path = platform::BezierPath::withRect({61, 35, 34, 30}); }, false},
+      {"a translucent rectangle", 0, 1, 1, [](auto& a) { a.fillColor = rgb(0.2, 0.3, 0.4, 0.8); }, false},
+      {"on a translucent layer", 0, 1, 0.5, [](auto&) {}, false},
+      {"under it", 1, 0, 1, [](auto&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int l = 0; l < 3; ++l) {
+      layer(l).clearList();
+      layer(l).setLayerAlpha(1);
+    }
+    layer(c.coverLayer).setLayerAlpha(c.coverLayerAlpha);
+    auto hidden = CountingRect::make(hiddenBox);
+    PVPathGraphic::Attributes a = filledRect(over, rgb(0.2, 0.3, 0.4));
+    c.change(a);
+    a.isNonColorway = true;
+    layer(c.hiddenLayer).addGraphic(hidden);  // first: below a cover on its layer
+    layer(c.coverLayer).addGraphic(PVPathGraphic::make(a));
+
+    const QImage withIt = fullRedraw();
+    EXPECT_EQ(hidden->draws == 0, c.hidden);
+    auto area = PVDamageArea::damageArea();
+    area->addDamageRect(hiddenBox);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+    EXPECT_EQ(maxChannelDifference(shown(), withIt), 0) << "a repair over it";
+    layer(c.hiddenLayer).removeGraphic(*hidden);
+    if (c.hidden) {
+      EXPECT_EQ(maxChannelDifference(fullRedraw(), withIt), 0) << "it shows nowhere";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pellmark::testing

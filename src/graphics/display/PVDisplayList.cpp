@@ -389,7 +389,7 @@ void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const PVDra
     if (!step->startsHere && step->reached)
       step->reached();
   };
-  forEachCandidatePositionMeeting(rect, [&](std::size_t position, PVGraphic& graphic) {
+  const auto drawAt = [&](std::size_t position, PVGraphic& graphic) {
     if (step && position < step->position) {
       if (step->startsHere)
         return;  // already in the target
@@ -399,9 +399,50 @@ void PVDisplayList::drawGraphics(platform::GraphicsContext& context, const PVDra
     // A graphic paints nothing outside its total box.
     if (passesSwitches(graphic, showGuidelines, options.selectedOnly) && boxesMeet(graphic.totalBbox(), rect))
       graphic.drawMe(context, options, rect);
-  });
+  };
+  if (const std::vector<std::uint32_t>* planned = options.plan ? options.plan->positionsFor(this) : nullptr) {
+    for (std::uint32_t position : *planned)
+      if (position < graphicsList_.size())
+        drawAt(position, *graphicsList_[position]);
+  } else {
+    forEachCandidatePositionMeeting(rect, drawAt);
+  }
   if (step && !stepReached)
     reachStep();
+}
+
+std::vector<std::uint32_t> PVDisplayList::positionsShowingIn(const PVDrawOptions& options, const platform::Rect& rect,
+                                                             PVPixelCover& cover) const
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  const PVDrawingStep* step = options.step && options.step->list == this ? options.step : nullptr;
+  bool belowStep = false;
+  const auto passStep = [&] {
+    // What a drawing keeps at its step must be what lies below it, hidden
+    // or not by what lies above.
+    belowStep = true;
+    cover.clear();
+  };
+  std::vector<std::uint32_t> candidates;
+  forEachCandidatePositionMeeting(rect, [&](std::size_t position, PVGraphic&) {
+    candidates.push_back(static_cast<std::uint32_t>(position));
+  });
+  std::vector<std::uint32_t> showing;
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    if (step && !belowStep && *it < step->position)
+      passStep();
+    const PVGraphic& graphic = *graphicsList_[*it];
+    if (!passesSwitches(graphic, showGuidelines, options.selectedOnly) || !boxesMeet(graphic.totalBbox(), rect) ||
+        cover.hides(graphic.totalBbox()))
+      continue;
+    showing.push_back(*it);
+    if (const std::optional<platform::Rect> inside = graphic.opaqueInteriorRect())
+      cover.cover(*inside);
+  }
+  if (step && !belowStep)
+    passStep();
+  std::reverse(showing.begin(), showing.end());
+  return showing;
 }
 
 void PVDisplayList::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)

@@ -21,6 +21,7 @@
 #include "graphics/display/PVAlignmentGuideRect.h"
 #include "graphics/display/PVDisplayListIndex.h"
 #include "graphics/display/PVDrawOptions.h"
+#include "graphics/display/PVPixelCover.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphicEnumerator.h"
 #include "graphics/kinds/PVGraphicOwner.h"
@@ -143,6 +144,13 @@ public:
   // selectedOnly. Graphics off `rect` cost one box test, so repairing a
   // small damaged area stays fast in a large design.
   virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
+  // Of the graphics a drawing of `rect` picks, topmost first, those that
+  // show at all: a graphic whose pixels `cover` holds entirely is left out,
+  // and the opaque insides of those kept cover pixels for the graphics
+  // below. Answers the positions kept, lowest first. What lies above the
+  // drawing's step (when it is in this list) covers nothing below it.
+  std::vector<std::uint32_t> positionsShowingIn(const PVDrawOptions& options, const platform::Rect& rect,
+                                                PVPixelCover& cover) const;
   // The picking pass: every graphic in its object-ID colours.
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
   void countElements(ElementCount& count) const;

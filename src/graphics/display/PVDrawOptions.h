@@ -16,9 +16,27 @@
 // the drawing there and leaves out everything below.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class PVDisplayList;
+
+// The graphics a pixel drawing draws of each display list, by position,
+// lowest first: those wholly hidden under opaque graphics above them are
+// left out. A list not named draws the graphics it picks.
+struct PVDrawingPlan {
+  std::vector<std::pair<const PVDisplayList*, std::vector<std::uint32_t>>> lists;
+
+  const std::vector<std::uint32_t>* positionsFor(const PVDisplayList* list) const
+  {
+    for (const auto& [planned, positions] : lists)
+      if (planned == list)
+        return &positions;
+    return nullptr;
+  }
+};
 
 struct PVDrawingStep {
   const PVDisplayList* list = nullptr;
@@ -43,6 +61,7 @@ struct PVDrawOptions {
   bool drawingToBitmap = false;
   double shadowScale = 0;
   const PVDrawingStep* step = nullptr;
+  const PVDrawingPlan* plan = nullptr;
 
   friend bool operator==(const PVDrawOptions&, const PVDrawOptions&) = default;
 };

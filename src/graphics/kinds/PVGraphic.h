@@ -329,6 +329,10 @@ public:
   //
   // Draws the graphic where it meets `rect`.
   virtual void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) = 0;
+  // An upright rectangle where the graphic as drawn on screen leaves only
+  // its own colours, whatever lies beneath: what it hides need not be
+  // drawn. None when the graphic cannot say (the base).
+  virtual std::optional<platform::Rect> opaqueInteriorRect() const { return std::nullopt; }
   // Draws the graphic with `path` in place of its own geometry (tools use it
   // while a path is being edited); the base ignores the path.
   virtual void drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,

@@ -16,6 +16,7 @@
 #include "geometry/VectorFunctions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using platform::BezierPath;
@@ -407,6 +408,55 @@ void PVPathGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& option
 {
   drawWithFrame(context, options, rect, usesTransparencyLayer(),
                 [this, &options](GraphicsContext& c) { drawContent(c, options); });
+}
+
+namespace {
+
+// The upright rectangle a path of four straight sides outlines, if it is one.
+std::optional<Rect> uprightRectOf(const BezierPath& path)
+{
+  std::vector<platform::Point> corners;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const BezierPath::Element e = path.element(i);
+    if (e.kind == platform::PathElement::ClosePath)
+      continue;
+    if (e.kind == platform::PathElement::CurveTo || (e.kind == platform::PathElement::MoveTo && i != 0))
+      return std::nullopt;
+    corners.push_back(e.points[0]);
+  }
+  if (corners.size() == 5 && corners.back() == corners.front())
+    corners.pop_back();
+  if (corners.size() != 4)
+    return std::nullopt;
+  // Each side level or upright, turning at every corner.
+  std::array<bool, 4> level{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const platform::Point& a = corners[i];
+    const platform::Point& b = corners[(i + 1) % 4];
+    level[i] = a.y == b.y && a.x != b.x;
+    const bool upright = a.x == b.x && a.y != b.y;
+    if (!level[i] && !upright)
+      return std::nullopt;
+    if (i > 0 && level[i] == level[i - 1])
+      return std::nullopt;
+  }
+  // Opposite corners span it.
+  const platform::Point& a = corners[0];
+  const platform::Point& b = corners[2];
+  return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+}  // namespace
+
+std::optional<Rect> PVPathGraphic::opaqueInteriorRect() const
+{
+  // Only a plain fill of one flat, opaque colour, under no clip and
+  // composited over what lies beneath unchanged, leaves nothing of it
+  // showing; a stroke or soft edge drawn with it lies over the fill.
+  if (!isVisible() || pathArray_.size() != 1 || !flags_.filled() || flags_.hasSpecialFill() || hasClips() ||
+      alpha_ < 1 || blendMode_ != 0 || fillDrawingColor().toRGBA().alpha < 1)
+    return std::nullopt;
+  return uprightRectOf(pathArray_.front());
 }
 
 void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& options)

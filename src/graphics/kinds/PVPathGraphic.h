@@ -101,6 +101,7 @@ public:
 
   // --- Drawing -------------------------------------------------------------------
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  std::optional<platform::Rect> opaqueInteriorRect() const override;
   // Draws `path` in place of the graphic's path, uncullled; path-editing
   // tools show the path being edited this way.
   void drawMeWithAlternatePath(platform::GraphicsContext& context, const PVDrawOptions& options,

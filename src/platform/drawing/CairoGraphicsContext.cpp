@@ -589,6 +589,15 @@ AffineTransform CairoGraphicsContext::transform() const
   return fromCairo(user);
 }
 
+std::optional<AffineTransform> CairoGraphicsContext::pixelTransform() const
+{
+  if (impl_->singular || cairo_surface_get_type(cairo_get_target(impl_->cr)) != CAIRO_SURFACE_TYPE_IMAGE)
+    return std::nullopt;
+  cairo_matrix_t ctm;
+  cairo_get_matrix(impl_->cr, &ctm);
+  return fromCairo(ctm);
+}
+
 void CairoGraphicsContext::setTransform(const AffineTransform& t)
 {
   cairo_matrix_t ctm;

@@ -32,6 +32,7 @@ public:
   ~CairoGraphicsContext() override;
 
   AffineTransform transform() const override;
+  std::optional<AffineTransform> pixelTransform() const override;
   void setTransform(const AffineTransform& t) override;
   void concatTransform(const AffineTransform& t) override;
 

@@ -131,6 +131,9 @@ public:
   virtual void setTransform(const AffineTransform& t) = 0;
   // `t` applies to points first, then the current transform.
   virtual void concatTransform(const AffineTransform& t) = 0;
+  // From user space to the pixels of a target made of pixels, for drawing
+  // code that reasons about whole pixels; none for vector output.
+  virtual std::optional<AffineTransform> pixelTransform() const { return std::nullopt; }
 
   // --- Colours -----------------------------------------------------------------
   void setFillColor(const Color& c) { state_.fillColor = c; }

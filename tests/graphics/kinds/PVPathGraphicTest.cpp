@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -444,6 +445,69 @@ TEST(PVPathGraphic, SnapPointsOffsetsAndEnds)
   open->getFirstPoint(first, last);
   EXPECT_EQ(last, (Point{5, 5}));
   EXPECT_EQ(open->pointOnGraphic(), (Point{5, 5}));
+}
+
+}  // namespace
+
+namespace {
+
+// Only a plain opaque fill of an upright rectangle says it hides what lies
+// beneath it.
+TEST(PVPathGraphic, OnlyAnOpaqueUprightRectangleFillHidesWhatLiesBeneath)
+{
+  const Rect box(10, 20, 40, 30);
+  const auto with = [&box](const std::function<void(PVPathGraphic::Attributes&)>& change) {
+    PVPathGraphic::Attributes a = filledRect(box, rgb(0.2, 0.4, 0.6));
+    change(a);
+    return PVPathGraphic::make(a);
+  };
+  BezierPath closedByLine;
+  closedByLine.moveTo({10, 20});
+  closedByLine.lineTo({50, 20});
+  closedByLine.lineTo({50, 50});
+  closedByLine.lineTo({10, 50});
+  closedByLine.lineTo({10, 20});
+  closedByLine.closePath();
+  BezierPath diamond;
+  diamond.moveTo({30, 20});
+  diamond.lineTo({50, 35});
+  diamond.lineTo({30, 50});
+  diamond.lineTo({10, 35});
+  diamond.closePath();
+  BezierPath zigzag;  // four upright and level sides that do not close a rectangle
+  zigzag.moveTo({10, 20});
+  zigzag.lineTo({50, 20});
+  zigzag.lineTo({50, 50});
+  zigzag.lineTo({30, 50});
+  zigzag.closePath();
+  struct Case {
+    const char* name;
+    std::function<void(PVPathGraphic::Attributes&)> change;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"an opaque rectangle", [](auto&) {}, true},
+      {"with a stroke over it", [](auto& a) { a.strokeColor = rgb(0, 0, 0, 0.5); a.lineWidth = 4; }, true},
+      {"closed by a line back to its start", [&](auto& a) { a.path = closedByLine; }, true},
+      {"a translucent colour", [](auto& a) { a.fillColor = rgb(0.2, 0.4, 0.6, 0.9); }, false},
+      {"a translucent graphic", [](auto& a) { a.alpha = 0.9; }, false},
+      {"a blend mode", [](auto& a) { a.blendMode = 2; }, false},
+      {"a turned square", [&](auto& a) { a.path = diamond; }, false},
+      {"not a rectangle", [&](auto& a) { a.path = zigzag; }, false},
+      {"an oval", [&](auto& a) { a.path = BezierPath::withOvalInRect(box); }, false},
+      {"stroked only", [](auto& a) { a.fillColor.reset(); a.strokeColor = rgb(0, 0, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Rect> inside = with(c.change)->opaqueInteriorRect();
+    EXPECT_EQ(inside.has_value(), c.hides);
+    if (inside && c.hides) {
+      EXPECT_EQ(*inside, box);
+    }
+  }
+  auto clipped = with([](auto&) {});
+  clipped->addClip(BezierPath::withRect({0, 0, 20, 20}));
+  EXPECT_FALSE(clipped->opaqueInteriorRect()) << "a clip";
 }
 
 }  // namespace
