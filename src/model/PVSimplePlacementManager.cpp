@@ -79,14 +79,17 @@ std::optional<PVDrawingPlan> planShowingGraphics(const PVDesign& design, const p
   const auto& layers = design.graphicsLayers();
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     const PVDesignLayer& layer = **it;
-    if (!layer.visible())
-      continue;
-    if (layer.layerAlpha() < 1 || layer.layerBlendMode() != 0) {
-      PVPixelCover inGroup = *cover;
-      plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, inGroup));
-    } else {
-      plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, *cover));
+    if (layer.visible()) {
+      if (layer.layerAlpha() < 1 || layer.layerBlendMode() != 0) {
+        PVPixelCover inGroup = *cover;
+        plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, inGroup));
+      } else {
+        plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, *cover));
+      }
     }
+    // A drawing that starts at a step draws nothing below it.
+    if (options.step && options.step->startsHere && options.step->list == it->get())
+      break;
   }
   return plan;
 }

@@ -97,7 +97,7 @@ void PVDisplayList::setBboxDirty()
     index_->checkAllBoxes();
 }
 
-void PVDisplayList::graphicBoundsChanged(PVGraphic& graphic)
+void PVDisplayList::graphicBoundsChanged(const PVGraphic& graphic)
 {
   bboxDirty_ = true;
   if (index_)
@@ -429,8 +429,11 @@ std::vector<std::uint32_t> PVDisplayList::positionsShowingIn(const PVDrawOptions
   });
   std::vector<std::uint32_t> showing;
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
-    if (step && !belowStep && *it < step->position)
+    if (step && !belowStep && *it < step->position) {
+      if (step->startsHere)
+        break;  // the drawing leaves out what lies below the step
       passStep();
+    }
     const PVGraphic& graphic = *graphicsList_[*it];
     if (!passesSwitches(graphic, showGuidelines, options.selectedOnly) || !boxesMeet(graphic.totalBbox(), rect) ||
         cover.hides(graphic.totalBbox()))

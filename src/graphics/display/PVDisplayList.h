@@ -88,7 +88,7 @@ public:
   // with the graphics' before it answers again.
   void setBboxDirty() override;
   // A graphic of the list reports that its boxes changed.
-  void graphicBoundsChanged(PVGraphic& graphic) override;
+  void graphicBoundsChanged(const PVGraphic& graphic) override;
 
   // --- Content -----------------------------------------------------------------
   // On top; the list becomes the owner and the boxes grow by the graphic's.

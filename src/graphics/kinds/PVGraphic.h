@@ -292,11 +292,12 @@ public:
   PVGraphicOwner* owner() const { return owner_; }
   // Tells the owner, if any, that its cached box no longer covers this
   // graphic: after a change the graphic does not report itself (a
-  // transform walk, an attribute setting, an undo replay).
+  // transform walk, an attribute setting, an undo replay). Named, the
+  // graphic is all a list's spatial index has to look at again.
   void setOwnerBboxDirty() const
   {
     if (owner_)
-      owner_->setBboxDirty();
+      owner_->graphicBoundsChanged(*this);
   }
   // Where the owning display list's spatial index last saw the graphic: a
   // hint, which the list checks before it relies on it.

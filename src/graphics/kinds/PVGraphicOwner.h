@@ -38,7 +38,7 @@ public:
   // Graphics report every such change here themselves, so that an owner
   // that keeps anything by its graphics' boxes can follow; plain owners
   // only let their cached box go.
-  virtual void graphicBoundsChanged(PVGraphic& /*graphic*/) { setBboxDirty(); }
+  virtual void graphicBoundsChanged(const PVGraphic& /*graphic*/) { setBboxDirty(); }
 
   // The owner as a graphic (a group), or none (a display list).
   virtual PVGraphic* ownerAsGraphic() { return nullptr; }

@@ -134,7 +134,7 @@ void PVGroupGraphic::setBboxDirty()
   membersChanged();
 }
 
-void PVGroupGraphic::graphicBoundsChanged(PVGraphic&)
+void PVGroupGraphic::graphicBoundsChanged(const PVGraphic&)
 {
   membersChanged();
 }

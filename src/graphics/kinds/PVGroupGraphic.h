@@ -53,7 +53,7 @@ public:
   // PVGraphicOwner: the group is a graphic, and its own owner hears of the
   // change too.
   void setBboxDirty() override;
-  void graphicBoundsChanged(PVGraphic& member) override;
+  void graphicBoundsChanged(const PVGraphic& member) override;
   PVGraphic* ownerAsGraphic() override { return this; }
 
   // --- Bounds ------------------------------------------------------------------
