@@ -8,6 +8,8 @@
 
 #include "platform/gui/View.h"
 
+#include <algorithm>
+
 namespace {
 
 // The design layer that holds `graphic` itself (not through a group).
@@ -29,7 +31,7 @@ std::optional<PVBelowSelectionImage::Step> PVBelowSelectionImage::stepBelowSelec
   const PVDesignLayer* layer = ownLayer(first);
   // A layer composited as a group (translucent, or with a blend mode) has
   // no drawing of its own to keep halfway.
-  if (!layer || !layer->visible() || layer->layerAlpha() < 1 || layer->layerBlendMode() != 0)
+  if (!layer || !layer->visible() || layer->drawsAsGroup())
     return std::nullopt;
   const std::int64_t layerIndex = design.indexOfLayer(*layer);
   const std::int64_t position = layer->positionOfGraphic(first);
@@ -76,11 +78,10 @@ const PVDrawingStep* PVBelowSelectionImage::begin(platform::gui::View& view, con
     window_ = window;
     viewToWindow_ = viewToWindow;
   }
-  bool changeAboveStep = changed && !changed->empty();
-  if (changeAboveStep) {
-    for (const auto& graphic : *changed)
-      changeAboveStep = changeAboveStep && graphic && liesAtOrAbove(design, *graphic, *step);
-  }
+  const bool changeAboveStep =
+      changed && !changed->empty() && std::ranges::all_of(*changed, [&](const std::shared_ptr<PVGraphic>& graphic) {
+        return graphic && liesAtOrAbove(design, *graphic, *step);
+      });
   const platform::Rect inWindow = view.convertRectToView(area, nullptr);
   step_ = PVDrawingStep{step->list, step->position, nullptr, false};
   if (changeAboveStep && window->putBackDrawnPixels(pixels_, inWindow))

@@ -17,6 +17,8 @@
 #include "platform/gui/Window.h"
 #include "platform/values/AffineTransform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>

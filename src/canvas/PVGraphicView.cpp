@@ -546,7 +546,7 @@ bool PVGraphicView::newGraphicMayBePaintedOver() const
   const PVDesignLayer* layer = creationLayer();
   // A graphic on a hidden layer shows nothing, so it is repaired rather
   // than painted.
-  return layer && layer->visible() && layer->layerBlendMode() == 0 && layer->layerAlpha() >= 1 &&
+  return layer && layer->visible() && !layer->drawsAsGroup() &&
          currentDesign_->creationLayerIsTopVisibleLayer();
 }
 

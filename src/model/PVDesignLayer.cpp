@@ -24,7 +24,7 @@ PVDesignLayer::PVDesignLayer(std::string name) : layerName_(std::move(name))
 
 void PVDesignLayer::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect)
 {
-  if (layerAlpha_ >= 1 && layerBlendMode_ == 0) {
+  if (!drawsAsGroup()) {
     PVDisplayList::drawMe(context, options, rect);
     return;
   }

@@ -31,6 +31,9 @@ public:
   std::int32_t layerBlendMode() const { return layerBlendMode_; }
   void setLayerBlendMode(std::int32_t mode) { layerBlendMode_ = mode; }
   bool writeable() const { return visible_ && !locked_; }
+  // Composited over what lies below as one group (translucent or with a
+  // blend mode), rather than drawn straight onto it.
+  bool drawsAsGroup() const { return !(layerAlpha_ >= 1 && layerBlendMode_ == 0); }
   const std::string& layerName() const { return layerName_; }
   void setLayerName(std::string name) { layerName_ = std::move(name); }
 

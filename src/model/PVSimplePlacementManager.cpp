@@ -80,7 +80,7 @@ std::optional<PVDrawingPlan> planShowingGraphics(const PVDesign& design, const p
   for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
     const PVDesignLayer& layer = **it;
     if (layer.visible()) {
-      if (layer.layerAlpha() < 1 || layer.layerBlendMode() != 0) {
+      if (layer.drawsAsGroup()) {
         PVPixelCover inGroup = *cover;
         plan.lists.emplace_back(&layer, layer.positionsShowingIn(options, rect, inGroup));
       } else {

@@ -25,17 +25,17 @@ std::optional<PVPixelCover> PVPixelCover::over(const platform::AffineTransform& 
   const platform::TransformStruct& m = userToPixels.transformStruct();
   if (m.m12 != 0 || m.m21 != 0 || m.m11 == 0 || m.m22 == 0)
     return std::nullopt;
-  PVPixelCover probe(userToPixels, Pixels{});
-  const std::optional<Pixels> pixels = probe.pixelsOf(area, true);
+  const std::optional<Pixels> pixels = pixelsOf(userToPixels, area, true);
   if (!pixels || pixels->isEmpty())
     return std::nullopt;
   return PVPixelCover(userToPixels, *pixels);
 }
 
-std::optional<PVPixelCover::Pixels> PVPixelCover::pixelsOf(const platform::Rect& rect, bool widen) const
+std::optional<PVPixelCover::Pixels> PVPixelCover::pixelsOf(const platform::AffineTransform& toPixels,
+                                                           const platform::Rect& rect, bool widen)
 {
-  const platform::Point a = toPixels_.transformPoint({rect.minX(), rect.minY()});
-  const platform::Point b = toPixels_.transformPoint({rect.maxX(), rect.maxY()});
+  const platform::Point a = toPixels.transformPoint({rect.minX(), rect.minY()});
+  const platform::Point b = toPixels.transformPoint({rect.maxX(), rect.maxY()});
   const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
   const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (!(std::abs(x0) < kMaxCoord && std::abs(x1) < kMaxCoord && std::abs(y0) < kMaxCoord && std::abs(y1) < kMaxCoord))
@@ -70,7 +70,7 @@ void PVPixelCover::forEachWord(int row, int x0, int x1, Visit&& visit) const
 
 bool PVPixelCover::hides(const platform::Rect& box) const
 {
-  const std::optional<Pixels> touched = pixelsOf(box, true);
+  const std::optional<Pixels> touched = pixelsOf(toPixels_, box, true);
   if (!touched)
     return false;
   const Pixels p = inArea(Pixels{touched->x0 - kEdgeReachPixels, touched->y0 - kEdgeReachPixels,
@@ -91,7 +91,7 @@ bool PVPixelCover::hides(const platform::Rect& box) const
 
 void PVPixelCover::cover(const platform::Rect& rect)
 {
-  const std::optional<Pixels> inside = pixelsOf(rect, false);
+  const std::optional<Pixels> inside = pixelsOf(toPixels_, rect, false);
   if (!inside)
     return;
   const Pixels p = inArea(*inside);

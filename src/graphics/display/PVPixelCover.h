@@ -34,7 +34,8 @@ private:
   };
   PVPixelCover(const platform::AffineTransform& userToPixels, Pixels area);
   // The pixel box of `rect`: widened to whole pixels, or narrowed to them.
-  std::optional<Pixels> pixelsOf(const platform::Rect& rect, bool widen) const;
+  static std::optional<Pixels> pixelsOf(const platform::AffineTransform& toPixels, const platform::Rect& rect,
+                                        bool widen);
   Pixels inArea(Pixels p) const;
   // The words of one row holding columns [x0, x1), with their masks.
   template <class Visit>

@@ -843,28 +843,20 @@ void Window::noteDrawn(const DeviceArea& area)
     drawnSinceCache_ |= r;
 }
 
-QRect Window::innerDeviceRectOf(const Rect& windowRect) const
+QRect Window::deviceRectOf(const Rect& windowRect, bool wholePixelsOnly) const
 {
   const double s = image_.devicePixelRatio();
   const double h = contentHeight();
-  const double x0 = std::ceil(windowRect.minX() * s - 1e-9);
-  const double x1 = std::floor(windowRect.maxX() * s + 1e-9);
-  const double y0 = std::ceil((h - windowRect.maxY()) * s - 1e-9);
-  const double y1 = std::floor((h - windowRect.minY()) * s + 1e-9);
-  if (!(x1 > x0) || !(y1 > y0))
+  // A hair past a whole number (rounding in the conversion) is that number.
+  const auto out = [](double v, bool low) { return low ? std::floor(v + 1e-9) : std::ceil(v - 1e-9); };
+  const auto in = [](double v, bool low) { return low ? std::ceil(v - 1e-9) : std::floor(v + 1e-9); };
+  const auto edge = [&](double v, bool low) { return wholePixelsOnly ? in(v, low) : out(v, low); };
+  const double x0 = edge(windowRect.minX() * s, true);
+  const double x1 = edge(windowRect.maxX() * s, false);
+  const double y0 = edge((h - windowRect.maxY()) * s, true);
+  const double y1 = edge((h - windowRect.minY()) * s, false);
+  if (wholePixelsOnly && (!(x1 > x0) || !(y1 > y0)))
     return QRect();
-  return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)) &
-         image_.rect();
-}
-
-QRect Window::deviceRectOf(const Rect& windowRect) const
-{
-  const double s = image_.devicePixelRatio();
-  const double h = contentHeight();
-  const double x0 = std::floor(windowRect.minX() * s + 1e-9);
-  const double x1 = std::ceil(windowRect.maxX() * s - 1e-9);
-  const double y0 = std::floor((h - windowRect.maxY()) * s + 1e-9);
-  const double y1 = std::ceil((h - windowRect.minY()) * s - 1e-9);
   return QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)) &
          image_.rect();
 }
@@ -1145,6 +1137,11 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
   return true;
 }
 
+bool Window::holdsThisImage(const DrawingSnapshot& snapshot) const
+{
+  return snapshot.imageGeneration == imageGeneration_ && snapshot.pixels.size() == image_.size();
+}
+
 std::optional<Window::DrawingTarget> Window::drawingUnderWay()
 {
   GraphicsContext* current = GraphicsContext::current();
@@ -1160,7 +1157,7 @@ void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
   const std::optional<DrawingTarget> target = drawingUnderWay();
   if (!target)
     return;
-  if (snapshot.imageGeneration != imageGeneration_ || snapshot.pixels.size() != image_.size()) {
+  if (!holdsThisImage(snapshot)) {
     snapshot.clear();
     snapshot.pixels = QImage(image_.size(), QImage::Format_ARGB32_Premultiplied);
     if (snapshot.pixels.isNull())
@@ -1168,7 +1165,7 @@ void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
     snapshot.imageGeneration = imageGeneration_;
   }
   // Only pixels the drawing covers whole hold its state.
-  const QRect area = innerDeviceRectOf(r) & target->area;
+  const QRect area = deviceRectOf(r, true) & target->area;
   if (area.isEmpty())
     return;
   target->context->flushDrawing();
@@ -1179,7 +1176,7 @@ void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
 bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r)
 {
   const std::optional<DrawingTarget> target = drawingUnderWay();
-  if (!target || snapshot.imageGeneration != imageGeneration_ || snapshot.pixels.size() != image_.size())
+  if (!target || !holdsThisImage(snapshot))
     return false;
   const QRect area = deviceRectOf(r) & target->area;
   if (area.isEmpty())

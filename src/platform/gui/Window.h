@@ -331,9 +331,10 @@ private:
   void setUp(const Rect& contentRect);
   bool ensureImage();
   void noteDrawn(const DeviceArea& area);
-  QRect deviceRectOf(const Rect& windowRect) const;
-  // The device pixels `windowRect` covers whole.
-  QRect innerDeviceRectOf(const Rect& windowRect) const;
+  // The device pixels `windowRect` touches, or only those it covers whole.
+  QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
+  // Whether `snapshot` was kept from the present image.
+  bool holdsThisImage(const DrawingSnapshot& snapshot) const;
   // The pixels the current graphics context draws into, when they are this
   // window's.
   std::optional<DrawingTarget> drawingUnderWay();
