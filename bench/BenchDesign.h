@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string_view>
+#include <vector>
 
 inline constexpr int kBenchGraphicCount = 100000;
 inline constexpr int kBenchLayerCount = 5;
@@ -105,7 +107,10 @@ private:
 };
 
 // The design: 100,000 shapes on 5 layers spread over an A3 page, the middle
-// layer at 70 % opacity.
+// layer at 70 % opacity; shape i lies on layer i mod 5. Each layer's shapes
+// are made together, as reading a document makes them, so that they lie in
+// memory the way an opened document's do. Every shape draws from a random
+// sequence of its own, so the order of making does not change the design.
 inline std::unique_ptr<PVDesign> makeBenchDesign(int graphicCount = kBenchGraphicCount)
 {
   auto design = std::make_unique<PVDesign>(nullptr);
@@ -113,18 +118,26 @@ inline std::unique_ptr<PVDesign> makeBenchDesign(int graphicCount = kBenchGraphi
     design->addLayer();
   design->graphicsLayer(2)->setLayerAlpha(0.7);
 
-  std::mt19937 random(1234);
+  std::mt19937 seeds(1234);
+  std::vector<std::uint32_t> shapeSeeds(static_cast<std::size_t>(graphicCount));
+  for (std::uint32_t& seed : shapeSeeds)
+    seed = static_cast<std::uint32_t>(seeds());
+
   std::uniform_real_distribution<double> x(0, kBenchA3.width);
   std::uniform_real_distribution<double> y(0, kBenchA3.height);
   std::uniform_real_distribution<double> side(4, 60);
   std::uniform_real_distribution<double> width(0.5, 3);
   std::uniform_int_distribution<int> kind(0, 2);
   std::uniform_int_distribution<int> translucent(0, 9);
-  for (int i = 0; i < graphicCount; ++i) {
-    const platform::Rect box(x(random), y(random), side(random), side(random));
-    const double alpha = translucent(random) == 0 ? 0.5 : 1;
-    auto shape = BenchShape::make(static_cast<BenchShape::Kind>(kind(random)), box, width(random), alpha, random);
-    design->graphicsLayer(i % kBenchLayerCount)->addGraphic(shape);
+  for (int layer = 0; layer < kBenchLayerCount; ++layer) {
+    for (int i = layer; i < graphicCount; i += kBenchLayerCount) {
+      std::mt19937 random(shapeSeeds[static_cast<std::size_t>(i)]);
+      const platform::Rect box(x(random), y(random), side(random), side(random));
+      const double alpha = translucent(random) == 0 ? 0.5 : 1;
+      const auto shapeKind = static_cast<BenchShape::Kind>(kind(random));
+      const double lineWidth = width(random);
+      design->graphicsLayer(layer)->addGraphic(BenchShape::make(shapeKind, box, lineWidth, alpha, random));
+    }
   }
   return design;
 }

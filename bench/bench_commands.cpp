@@ -89,13 +89,13 @@ void BM_SelectAll(benchmark::State& state)
   }
   state.counters["selected"] = static_cast<double>(s.selection->count());
 }
-BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectAll)->Arg(10000)->Arg(80000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The model's work at four sizes, so that the cost per graphic shows where
+// The model's work at five sizes, so that the cost per graphic shows where
 // the scene outgrows the caches; the repair of the shown canvas at two.
 void modelAndRepaintSizes(benchmark::internal::Benchmark* benchmark)
 {
-  for (int graphics : {10000, 30000, 100000, 300000})
+  for (int graphics : {10000, 30000, 80000, 100000, 300000})
     benchmark->Args({graphics, 0});
   for (int graphics : {10000, 100000})
     benchmark->Args({graphics, 1});

@@ -45,16 +45,15 @@ void PVGraphicViewActions::selectAll()
       selecting.push_back(graphic);
     }
   }
-  std::vector<GraphicPtr> before = selectionList_->getGraphics();
   auto area = PVDamageArea::damageArea();
   // The highlights of graphics that leave the selection go too.
   area->addDamageRect(selectionList_->bbox());
   PVCommandStep step(*undoer(), area, "Selection Change");
   PVSelectionList* list = selectionList_;
-  list->clearListAndAddAllGraphicsInArray(selecting);
+  std::vector<GraphicPtr> before = list->replaceListWithGraphicsInArray(selecting);
   area->addDamageRect(list->bbox());
-  // Moved, not copied, into the step: a copy of a large selection touches
-  // every graphic's count once more.
+  // Both lists are moved, not copied, into the step: a copy of a large
+  // selection touches every graphic's count once more.
   step.record([list, before = std::move(before)] { list->clearListAndAddAllGraphicsInArray(before); },
               [list, selecting = std::move(selecting)] { list->clearListAndAddAllGraphicsInArray(selecting); });
   step.close();

@@ -9,6 +9,7 @@
 #include "platform/runtime/NotificationCenter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,27 +115,35 @@ void PVSelectionList::removeAllGraphicsInArray(const std::vector<GraphicPtr>& gr
   rebuildList();
 }
 
-void PVSelectionList::clearWithoutPosting()
+std::vector<PVSelectionList::GraphicPtr> PVSelectionList::takeListWithoutPosting()
 {
-  for (const GraphicPtr& graphic : graphicsList_)
+  std::vector<GraphicPtr> former = std::exchange(graphicsList_, {});
+  for (const GraphicPtr& graphic : former)
     graphic->setSelected(false);
-  graphicsList_.clear();
   resetBbox();
   layersInSelection_.clear();
+  return former;
 }
 
 void PVSelectionList::clearList()
 {
-  clearWithoutPosting();
+  takeListWithoutPosting();
   postChanged();
 }
 
 void PVSelectionList::clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
 {
+  replaceListWithGraphicsInArray(graphics);
+}
+
+std::vector<PVSelectionList::GraphicPtr>
+PVSelectionList::replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& graphics)
+{
   setPostsNotifications(false);
-  clearWithoutPosting();
+  std::vector<GraphicPtr> former = takeListWithoutPosting();
   addAllGraphicsInArray(graphics);
   restorePostsNotificationsAndPostImmediate();
+  return former;
 }
 
 void PVSelectionList::rebuildList()

@@ -59,6 +59,9 @@ public:
   void clearList() override;
   // One notification whatever posting was; posting is on afterwards.
   void clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // The same, handing back the former list rather than dropping it: a
+  // command keeping it for its undo saves copying a large selection.
+  std::vector<GraphicPtr> replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // The selected top-level graphics of the visible layers, bottom first.
   void rebuildList();
 
@@ -81,7 +84,8 @@ public:
 
 private:
   void postChanged() const;
-  void clearWithoutPosting();
+  // Deselects every listed graphic and hands back the list, leaving it empty.
+  std::vector<GraphicPtr> takeListWithoutPosting();
 
   std::set<PVDesignLayer*> layersInSelection_;
   bool postsNotifications_ = true;

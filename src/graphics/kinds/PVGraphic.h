@@ -469,6 +469,8 @@ protected:
   flagStruct flags_;
   // See indexSlot().
   std::uint32_t indexSlot_ = 0;
+  // Stamped on every graphic a selection takes.
+  std::optional<Date> date_;
 
 private:
   // Private, so that no change of it goes unreported: see setBbox().
@@ -480,7 +482,6 @@ protected:
   std::int32_t blendMode_ = 0;
   std::uint32_t strokeSerialNum_ = 0;
   std::uint32_t fillSerialNum_ = 0;
-  std::optional<Date> date_;
   std::optional<PVColorValue> fillColor_;
   std::optional<PVColorValue> strokeColor_;
   std::int64_t oldPositionInList_ = -1;
