@@ -68,9 +68,8 @@ void PVGraphicViewActions::deselectAll()
   auto area = PVDamageArea::damageArea();
   for (const GraphicPtr& graphic : selectionList_->graphics())
     area->addDamageRect(graphic->bbox());
-  std::vector<GraphicPtr> before = selectionList_->getGraphics();
   PVSelectionList* list = selectionList_;
-  list->clearList();
+  std::vector<GraphicPtr> before = list->takeList();
   {
     PVCommandStep step(*undoer(), area, "Selection Change");
     step.record([list, before = std::move(before)] { list->clearListAndAddAllGraphicsInArray(before); },

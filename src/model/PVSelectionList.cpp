@@ -127,8 +127,14 @@ std::vector<PVSelectionList::GraphicPtr> PVSelectionList::takeListWithoutPosting
 
 void PVSelectionList::clearList()
 {
-  takeListWithoutPosting();
+  takeList();
+}
+
+std::vector<PVSelectionList::GraphicPtr> PVSelectionList::takeList()
+{
+  std::vector<GraphicPtr> former = takeListWithoutPosting();
   postChanged();
+  return former;
 }
 
 void PVSelectionList::clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)

@@ -57,10 +57,12 @@ public:
   void removeAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // Deselects every listed graphic and empties the list.
   void clearList() override;
-  // One notification whatever posting was; posting is on afterwards.
-  void clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // The same, handing back the former list rather than dropping it: a
   // command keeping it for its undo saves copying a large selection.
+  std::vector<GraphicPtr> takeList();
+  // One notification whatever posting was; posting is on afterwards.
+  void clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // The same, handing back the former list, as takeList() does.
   std::vector<GraphicPtr> replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // The selected top-level graphics of the visible layers, bottom first.
   void rebuildList();
