@@ -57,10 +57,6 @@ void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackgrou
   out.writeText("showpage\n");
 }
 
-}  // namespace
-
-namespace {
-
 // Which graphics of each visible layer show in a drawing of `rect` on
 // screen, found topmost first: those wholly hidden under opaque graphics
 // above them are left out. A layer composited as a group hides nothing

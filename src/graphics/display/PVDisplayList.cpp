@@ -435,8 +435,10 @@ std::vector<std::uint32_t> PVDisplayList::positionsShowingIn(const PVDrawOptions
       passStep();
     }
     const PVGraphic& graphic = *graphicsList_[*it];
-    if (!passesSwitches(graphic, showGuidelines, options.selectedOnly) || !boxesMeet(graphic.totalBbox(), rect) ||
-        cover.hides(graphic.totalBbox()))
+    if (!passesSwitches(graphic, showGuidelines, options.selectedOnly))
+      continue;
+    const platform::Rect box = graphic.totalBbox();
+    if (!boxesMeet(box, rect) || cover.hides(box))
       continue;
     showing.push_back(*it);
     if (const std::optional<platform::Rect> inside = graphic.opaqueInteriorRect())
