@@ -2,8 +2,6 @@
 
 #include "geometry/VectorFunctions.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::int64_t kAlreadyCovered = -2;
@@ -23,7 +21,10 @@ std::shared_ptr<PVDamageArea> PVDamageArea::damageArea()
 
 void PVDamageArea::addDamageRect(const platform::Rect& r)
 {
+  // From now on the area cannot say which graphics changed, so it stops
+  // keeping them.
   changesKnown_ = false;
+  changedGraphics_.clear();
   addRect(r);
 }
 
@@ -33,11 +34,10 @@ void PVDamageArea::addDamageRectOfGraphic(const platform::Rect& r, const std::sh
     addDamageRect(r);
     return;
   }
-  const bool noted = std::ranges::any_of(changedGraphics_, [&graphic](const std::weak_ptr<PVGraphic>& g) {
-    return !g.owner_before(graphic) && !graphic.owner_before(g);
-  });
-  if (!noted)
-    changedGraphics_.push_back(graphic);
+  // A set, not a list searched each time: an attribute change adds every
+  // selected group, and a large selection must not cost its square.
+  if (changesKnown_)
+    changedGraphics_.insert(graphic);
   addRect(r);
 }
 

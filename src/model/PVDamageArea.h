@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -64,6 +65,6 @@ private:
   std::array<platform::Rect, maxNumRects> damageRects_{};
   platform::Rect totalDamageRect_;
   bool useTotalDamageRect_ = false;
-  std::vector<std::weak_ptr<PVGraphic>> changedGraphics_;
+  std::set<std::weak_ptr<PVGraphic>, std::owner_less<>> changedGraphics_;
   bool changesKnown_ = true;
 };

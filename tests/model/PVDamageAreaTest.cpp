@@ -1,7 +1,11 @@
 #include "model/PVDamageArea.h"
 
+#include "graphics/fixtures/GraphicFixtures.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -88,6 +92,35 @@ TEST(PVDamageArea, RepairGrowsEachRectangleByTheMargin)
     area->addDamageRect(r);
   EXPECT_EQ(area->rectsToRepair(1), (Rects{{-1, -1, 192, 12}}));
   EXPECT_EQ(area->numRects(), 10);
+}
+
+// The area names the graphics an edit changed only while every rectangle
+// came with its graphic, each graphic once however often it was added.
+TEST(PVDamageArea, NamesTheChangedGraphicsOnlyWhileEveryRectangleSaysWhose)
+{
+  auto a = TestRectGraphic::make({0, 0, 10, 10});
+  auto b = TestRectGraphic::make({20, 0, 10, 10});
+  PVDamageArea area;
+  EXPECT_FALSE(area.changedGraphics());
+  area.addDamageRectOfGraphic(a->bbox(), a);
+  area.addDamageRectOfGraphic(b->bbox(), b);
+  area.addDamageRectOfGraphic(a->bbox(), a);
+  const auto changed = area.changedGraphics();
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->size(), 2u);
+  EXPECT_EQ(std::ranges::count(*changed, a), 1);
+  EXPECT_EQ(std::ranges::count(*changed, b), 1);
+
+  // A graphic gone since cannot say where it lay.
+  PVDamageArea withGone;
+  withGone.addDamageRectOfGraphic(b->bbox(), b);
+  withGone.addDamageRectOfGraphic({40, 0, 5, 5}, TestRectGraphic::make({40, 0, 5, 5}));
+  EXPECT_FALSE(withGone.changedGraphics());
+
+  area.addDamageRect({50, 50, 5, 5});
+  area.addDamageRectOfGraphic(b->bbox(), b);
+  EXPECT_FALSE(area.changedGraphics());
+  EXPECT_EQ(area.numRects(), 3);
 }
 
 }  // namespace
