@@ -23,6 +23,7 @@
 #include "graphics/paint/PVColorValue.h"
 #include "graphics/services/PVContextInfo.h"
 #include "graphics/kinds/PVGraphicOwner.h"
+#include "graphics/kinds/PVGraphicStore.h"
 #include "graphics/paint/PVShadow.h"
 
 #include "platform/values/AffineTransform.h"
@@ -494,9 +495,9 @@ private:
   // Builds a graphic and its reference counts in one block, the counts just
   // in front of the vtable pointer: taking a share of a graphic (the
   // selection, an undo entry) then writes to a cache line that reading the
-  // graphic loads anyway, not to a block of its own elsewhere. The kinds'
-  // constructors are protected and befriend PVGraphic, hence an allocator of
-  // its own.
+  // graphic loads anyway, not to a block of its own elsewhere. The block
+  // comes from the graphic store. The kinds' constructors are protected and
+  // befriend PVGraphic, hence an allocator of its own.
   template <class T>
   struct KindAllocator {
     using value_type = T;
@@ -505,8 +506,12 @@ private:
     KindAllocator(const KindAllocator<U>&)
     {
     }
-    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+    T* allocate(std::size_t n)
+    {
+      static_assert(alignof(T) <= PVGraphicStore::kAlignment);
+      return static_cast<T*>(PVGraphicStore::allocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) { PVGraphicStore::deallocate(p, n * sizeof(T)); }
     template <class U, class... Args>
     void construct(U* p, Args&&... args)
     {
