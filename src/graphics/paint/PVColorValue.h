@@ -6,7 +6,10 @@
 // and counting the holder as a user, which plain colours ignore.
 //
 // A value type: copying shares the same table colour (its identity is what
-// the table and the document file refer to) or copies the plain colour.
+// the table and the document file refer to) or the same plain colour, which
+// never changes once made. Either way the value is two pointers wide, so
+// that a graphic holding a fill and a stroke stays small: walks over every
+// graphic of a large design read through far fewer bytes.
 
 #include "graphics/paint/PVColor.h"
 
@@ -18,7 +21,7 @@
 class PVColorValue {
 public:
   // A plain colour.
-  PVColorValue(platform::Color color) : held_(std::move(color)) {}
+  PVColorValue(platform::Color color) : held_(std::make_shared<const platform::Color>(std::move(color))) {}
   // A colorway colour. Table colours always live in a std::shared_ptr, so
   // the value shares that ownership.
   explicit PVColorValue(PVColor& color) : held_(color.shared_from_this()) {}
@@ -39,10 +42,11 @@ public:
 
   // The same table colour, or equal plain colours; a plain colour never
   // equals a table colour.
-  friend bool operator==(const PVColorValue& a, const PVColorValue& b) { return a.held_ == b.held_; }
+  friend bool operator==(const PVColorValue& a, const PVColorValue& b);
 
   void swap(PVColorValue& other) noexcept { held_.swap(other.held_); }
 
 private:
-  std::variant<platform::Color, std::shared_ptr<PVColor>> held_;
+  using Plain = std::shared_ptr<const platform::Color>;
+  std::variant<Plain, std::shared_ptr<PVColor>> held_;
 };
