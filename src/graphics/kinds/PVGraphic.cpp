@@ -531,7 +531,6 @@ PVGraphic::Date PVGraphic::nextSelectionStamp()
 
 std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const
 {
-  if (!date_ || !other.date_)
-    return date_.has_value() <=> other.date_.has_value();
-  return *date_ <=> *other.date_;
+  // No stamp is kNoDate, below every stamp given.
+  return date_ <=> other.date_;
 }

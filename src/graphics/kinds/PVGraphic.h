@@ -120,6 +120,8 @@ public:
   // a per-process sequence, so that two selections in quick succession
   // never share a stamp and a clock set back never reorders them.
   using Date = std::uint64_t;
+  // The sequence starts after it.
+  static constexpr Date kNoDate = 0;
 
   // A new graphic of kind T, numbered in the current serial-number registry
   // (two numbers: stroke, then fill; both 0 without a current registry).
@@ -398,9 +400,9 @@ public:
 
   // --- Selection date ------------------------------------------------------------
   virtual void setDate() { date_ = nextSelectionStamp(); }
-  virtual void clearDate() { date_.reset(); }
-  virtual void setDateToDate(const std::optional<Date>& date) { date_ = date; }
-  const std::optional<Date>& date() const { return date_; }
+  virtual void clearDate() { date_ = kNoDate; }
+  virtual void setDateToDate(const std::optional<Date>& date) { date_ = date.value_or(kNoDate); }
+  std::optional<Date> date() const { return date_ == kNoDate ? std::nullopt : std::optional<Date>(date_); }
   // Orders graphics by selection stamp; one without a stamp comes first.
   std::weak_ordering compareDates(const PVGraphic& other) const;
 
@@ -466,12 +468,13 @@ protected:
   // it. A design of a hundred thousand graphics does not fit the caches;
   // every line a walk leaves out is a wait on memory saved.
   PVGraphicOwner* owner_ = nullptr;
-  std::unique_ptr<PVShadow> shadow_;
   flagStruct flags_;
   // See indexSlot().
   std::uint32_t indexSlot_ = 0;
-  // Stamped on every graphic a selection takes.
-  std::optional<Date> date_;
+  // Stamped on every graphic a selection takes; kNoDate until then. Not an
+  // optional: with it the fields selecting writes share one cache line.
+  Date date_ = kNoDate;
+  std::unique_ptr<PVShadow> shadow_;
 
 private:
   // Private, so that no change of it goes unreported: see setBbox().
