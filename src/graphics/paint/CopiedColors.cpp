@@ -14,6 +14,12 @@ bool belongsToTable(const PVColorValue& color, const PVColorwayManager* table)
   return !table || tableColor->owner() == table;
 }
 
+// The colour as a plain colour; one already plain is shared, not made again.
+PVColorValue plainCopy(const PVColorValue& color)
+{
+  return color.isColorway() ? PVColorValue(color.nsColor()) : color;
+}
+
 // Copies made for tools go to the current table.
 PVColorwayManager* currentColorTable()
 {
@@ -38,12 +44,12 @@ std::optional<PVColorValue> colorForCopy(const std::optional<PVColorValue>& held
   if (!held)
     return std::nullopt;
   if (isNonColorway)
-    return PVColorValue(held->nsColor());
+    return plainCopy(*held);
   if (belongsToTable(*held, table))
     return *held;
   if (table)
     return PVColorValue(*table->pvColorForNSColor(held->nsColor()));
-  return PVColorValue(held->nsColor());
+  return plainCopy(*held);
 }
 
 std::unique_ptr<PVShadow> shadowForCopy(const PVShadow& shadow, bool isNonColorway, PVColorwayManager* table)
