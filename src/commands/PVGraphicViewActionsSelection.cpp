@@ -33,24 +33,15 @@ void PVGraphicViewActions::selectAll()
     if (const PVTool* tool = engine->currentTool(); tool && tool->isEditingText())
       return;
   const bool allowLocked = allowsPickingLocked();
-  std::vector<GraphicPtr> selecting;
-  for (const auto& layer : design()->graphicsLayers()) {
-    if (!layer->writeable())
-      continue;
-    for (const GraphicPtr& graphic : layer->graphics()) {
-      if (!isEligibleForSelection(*graphic, allowLocked))
-        continue;
-      if (toolContext_ && !toolContext_->filterGraphicByColor(*graphic))
-        continue;
-      selecting.push_back(graphic);
-    }
-  }
   auto area = PVDamageArea::damageArea();
   // The highlights of graphics that leave the selection go too.
   area->addDamageRect(selectionList_->bbox());
   PVCommandStep step(*undoer(), area, "Selection Change");
   PVSelectionList* list = selectionList_;
-  std::vector<GraphicPtr> before = list->replaceListWithGraphicsInArray(selecting);
+  auto [before, selecting] = list->replaceListWithAllGraphicsTaken([&](const PVGraphic& graphic) {
+    return isEligibleForSelection(graphic, allowLocked) &&
+           (!toolContext_ || toolContext_->filterGraphicByColor(graphic));
+  });
   area->addDamageRect(list->bbox());
   // Both lists are moved, not copied, into the step: a copy of a large
   // selection touches every graphic's count once more.

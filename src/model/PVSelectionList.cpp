@@ -9,6 +9,7 @@
 #include "platform/runtime/NotificationCenter.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -150,6 +151,88 @@ PVSelectionList::replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& g
   addAllGraphicsInArray(graphics);
   restorePostsNotificationsAndPostImmediate();
   return former;
+}
+
+PVSelectionList::Replacement PVSelectionList::replaceListWithAllGraphicsTaken(const SelectionFilter& takes)
+{
+  setPostsNotifications(false);
+  Replacement replacement;
+  // The former graphics are deselected as the walk meets them rather than
+  // in a pass of their own.
+  replacement.former = std::exchange(graphicsList_, {});
+  resetBbox();
+  layersInSelection_.clear();
+  if (owningDesign_) {
+    reserveForVisibleGraphics(replacement.selected);
+    std::size_t formerMet = selectTakenGraphicsInOneWalk(takes, replacement);
+    if (formerMet != replacement.former.size())
+      deselectFormerGraphicsOutsideWalk(replacement);
+  } else {
+    for (const GraphicPtr& graphic : replacement.former)
+      graphic->setSelected(false);
+  }
+  restorePostsNotificationsAndPostImmediate();
+  return replacement;
+}
+
+void PVSelectionList::reserveForVisibleGraphics(std::vector<GraphicPtr>& selected)
+{
+  // Growing the lists of a large design would copy them several times over.
+  std::size_t visibleGraphics = 0;
+  for (const auto& layer : owningDesign_->graphicsLayers())
+    if (layer->visible())
+      visibleGraphics += layer->graphics().size();
+  selected.reserve(visibleGraphics);
+  graphicsList_.reserve(visibleGraphics);
+}
+
+std::size_t PVSelectionList::selectTakenGraphicsInOneWalk(const SelectionFilter& takes, Replacement& replacement)
+{
+  // The former list was built by this same walk, so its graphics come up in
+  // its order: the next one not yet met is the only one to compare with.
+  const std::vector<GraphicPtr>& former = replacement.former;
+  std::size_t formerMet = 0;
+  for (const auto& layer : owningDesign_->graphicsLayers()) {
+    if (!layer->visible())
+      continue;
+    const bool writeable = layer->writeable();
+    const std::size_t listedBefore = graphicsList_.size();
+    for (const GraphicPtr& graphic : layer->graphics()) {
+      const bool wasListed = formerMet < former.size() && former[formerMet] == graphic;
+      if (wasListed)
+        ++formerMet;
+      if (writeable && takes(*graphic)) {
+        graphic->setDate();
+        graphic->setSelected(true);
+        replacement.selected.push_back(graphic);
+      } else if (wasListed) {
+        graphic->setSelected(false);
+        continue;
+      } else if (!graphic->isSelected()) {
+        continue;
+      }
+      graphicsList_.push_back(graphic);
+      unionBoxesWith(*graphic);
+    }
+    if (graphicsList_.size() != listedBefore)
+      layersInSelection_.insert(layer.get());
+  }
+  return formerMet;
+}
+
+void PVSelectionList::deselectFormerGraphicsOutsideWalk(const Replacement& replacement)
+{
+  // Some former graphic was not met in order: its layer was hidden since, it
+  // left the design, or the list no longer followed the painting order.
+  // Deselect every former graphic not taken, and list again from the flags.
+  std::unordered_set<const PVGraphic*> taken;
+  taken.reserve(replacement.selected.size());
+  for (const GraphicPtr& graphic : replacement.selected)
+    taken.insert(graphic.get());
+  for (const GraphicPtr& graphic : replacement.former)
+    if (!taken.contains(graphic.get()))
+      graphic->setSelected(false);
+  rebuildList();
 }
 
 void PVSelectionList::rebuildList()

@@ -16,6 +16,7 @@
 
 #include "platform/values/AffineTransform.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -64,6 +65,19 @@ public:
   void clearListAndAddAllGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // The same, handing back the former list, as takeList() does.
   std::vector<GraphicPtr> replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& graphics);
+  // Whether select all takes a graphic of a writeable layer.
+  using SelectionFilter = std::function<bool(const PVGraphic&)>;
+  // Select all: deselects the listed graphics, then selects the graphics of
+  // the design's writeable layers that `takes` accepts, stamping them in
+  // painting order, and rebuilds the list, all in one walk of the design: on
+  // a large design, walking it once keeps each graphic in the cache. Hands
+  // back the former list and the newly selected graphics, posts once, and
+  // leaves posting on, as replaceListWithGraphicsInArray() does.
+  struct Replacement {
+    std::vector<GraphicPtr> former;
+    std::vector<GraphicPtr> selected;
+  };
+  Replacement replaceListWithAllGraphicsTaken(const SelectionFilter& takes);
   // The selected top-level graphics of the visible layers, bottom first.
   void rebuildList();
 
@@ -88,6 +102,11 @@ private:
   void postChanged() const;
   // Deselects every listed graphic and hands back the list, leaving it empty.
   std::vector<GraphicPtr> takeListWithoutPosting();
+  // The parts of replaceListWithAllGraphicsTaken().
+  void reserveForVisibleGraphics(std::vector<GraphicPtr>& selected);
+  // Hands back how many former graphics the walk met in their order.
+  std::size_t selectTakenGraphicsInOneWalk(const SelectionFilter& takes, Replacement& replacement);
+  void deselectFormerGraphicsOutsideWalk(const Replacement& replacement);
 
   std::set<PVDesignLayer*> layersInSelection_;
   bool postsNotifications_ = true;

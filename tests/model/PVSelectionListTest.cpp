@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 
 namespace {
 
@@ -145,5 +148,122 @@ TEST_F(PVSelectionListTest, TopLevelGroupsGoIntoTheDamageArea)
   ASSERT_EQ(area.numRects(), 1);
   EXPECT_EQ(area.damageRects()[0], Rect(0, 100, 30, 30));
 }
+
+// Select all's one walk of the design must leave the selection exactly as the
+// general way does: deselect the former list, select the taken graphics,
+// list again from the flags. The cases put the list out of step with the
+// design in the ways a document can.
+struct ThreeLayers {
+  ThreeLayers()
+  {
+    design.addLayer();
+    design.addLayer();
+    for (int at = 0; at < 6; ++at) {
+      graphics[at] = CountingGraphic::make(Rect(10.0 * (at % 2), 20.0 * (at / 2), 10, 10));
+      design.graphicsLayer(at / 2)->addGraphic(graphics[at]);
+    }
+    selection.setOwningDesign(&design);
+  }
+  // Takes the first graphic of each layer.
+  static bool takes(const PVGraphic& graphic) { return graphic.bbox().origin.x == 0; }
+
+  // Graphics told by their place in the fixture, so that two fixtures compare.
+  std::vector<int> places(const std::vector<GraphicPtr>& list) const
+  {
+    std::vector<int> found;
+    for (const GraphicPtr& graphic : list)
+      found.push_back(static_cast<int>(std::ranges::find(graphics, graphic) - std::begin(graphics)));
+    return found;
+  }
+  std::vector<bool> flags() const
+  {
+    std::vector<bool> on;
+    for (const auto& graphic : graphics)
+      on.push_back(graphic->isSelected());
+    return on;
+  }
+
+  PVDesign design{nullptr};
+  PVSelectionList selection;
+  std::shared_ptr<CountingGraphic> graphics[6];
+};
+
+struct SelectAllCase {
+  const char* name;
+  std::function<void(ThreeLayers&)> prepare;
+};
+
+void PrintTo(const SelectAllCase& selectAllCase, std::ostream* out)
+{
+  *out << selectAllCase.name;
+}
+
+class SelectAllInOneWalkTest : public testing::TestWithParam<SelectAllCase> {};
+
+TEST_P(SelectAllInOneWalkTest, MatchesDeselectingSelectingAndListingAgain)
+{
+  ThreeLayers walked, general;
+  GetParam().prepare(walked);
+  GetParam().prepare(general);
+  std::vector<GraphicPtr> generalSelected;
+  for (const auto& layer : general.design.graphicsLayers())
+    if (layer->writeable())
+      for (const GraphicPtr& graphic : layer->graphics())
+        if (ThreeLayers::takes(*graphic))
+          generalSelected.push_back(graphic);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    NotificationCounter changed(PVSelectionChanged, &walked.selection);
+    walked.selection.setPostsNotifications(false);
+    auto [former, selected] = walked.selection.replaceListWithAllGraphicsTaken(ThreeLayers::takes);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_TRUE(walked.selection.postsNotifications());
+    const std::vector<GraphicPtr> generalFormer = general.selection.replaceListWithGraphicsInArray(generalSelected);
+
+    EXPECT_EQ(walked.flags(), general.flags());
+    EXPECT_EQ(walked.places(walked.selection.graphics()), general.places(general.selection.graphics()));
+    EXPECT_EQ(walked.places(former), general.places(generalFormer));
+    EXPECT_EQ(walked.places(selected), general.places(generalSelected));
+    EXPECT_EQ(walked.selection.layersInSelection().size(), general.selection.layersInSelection().size());
+    EXPECT_EQ(walked.selection.bbox(), general.selection.bbox());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListOutOfStep, SelectAllInOneWalkTest,
+    testing::Values(SelectAllCase{"NothingSelected", [](ThreeLayers&) {}},
+                    SelectAllCase{"SecondsSelected",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addAllGraphicsInArray({d.graphics[1], d.graphics[3], d.graphics[4]});
+                                  }},
+                    SelectAllCase{"SelectedOnALockedLayer",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addAllGraphicsInArray({d.graphics[2], d.graphics[3], d.graphics[5]});
+                                    d.design.setLayerAtIndexLocked(1, true);
+                                  }},
+                    SelectAllCase{"SelectedOnALayerHiddenSince",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addAllGraphicsInArray({d.graphics[1], d.graphics[3], d.graphics[5]});
+                                    d.design.graphicsLayer(1)->setVisible(false);
+                                  }},
+                    SelectAllCase{"SelectedGraphicLeftTheDesign",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addAllGraphicsInArray({d.graphics[1], d.graphics[3]});
+                                    d.design.graphicsLayer(0)->removeGraphic(*d.graphics[1]);
+                                  }},
+                    SelectAllCase{"FlagSetWithoutTheList",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addGraphic(d.graphics[1]);
+                                    d.design.setLayerAtIndexLocked(2, true);
+                                    d.graphics[5]->setSelected(true);
+                                  }},
+                    SelectAllCase{"ListOutOfPaintingOrder",
+                                  [](ThreeLayers& d) {
+                                    d.selection.addAllGraphicsInArray({d.graphics[3], d.graphics[5]});
+                                    d.design.graphicsLayer(1)->removeGraphic(*d.graphics[3]);
+                                    d.design.graphicsLayer(2)->addGraphic(d.graphics[3]);
+                                  }}),
+    [](const testing::TestParamInfo<SelectAllCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
