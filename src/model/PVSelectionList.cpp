@@ -162,15 +162,13 @@ PVSelectionList::Replacement PVSelectionList::replaceListWithAllGraphicsTaken(co
   replacement.former = std::exchange(graphicsList_, {});
   resetBbox();
   layersInSelection_.clear();
+  std::size_t formerMet = 0;
   if (owningDesign_) {
     reserveForVisibleGraphics(replacement.selected);
-    std::size_t formerMet = selectTakenGraphicsInOneWalk(takes, replacement);
-    if (formerMet != replacement.former.size())
-      deselectFormerGraphicsOutsideWalk(replacement);
-  } else {
-    for (const GraphicPtr& graphic : replacement.former)
-      graphic->setSelected(false);
+    formerMet = selectTakenGraphicsInOneWalk(takes, replacement);
   }
+  if (formerMet != replacement.former.size())
+    deselectFormerGraphicsOutsideWalk(replacement);
   restorePostsNotificationsAndPostImmediate();
   return replacement;
 }
@@ -223,7 +221,8 @@ std::size_t PVSelectionList::selectTakenGraphicsInOneWalk(const SelectionFilter&
 void PVSelectionList::deselectFormerGraphicsOutsideWalk(const Replacement& replacement)
 {
   // Some former graphic was not met in order: its layer was hidden since, it
-  // left the design, or the list no longer followed the painting order.
+  // left the design, the list no longer followed the painting order, or the
+  // list has no design to walk.
   // Deselect every former graphic not taken, and list again from the flags.
   std::unordered_set<const PVGraphic*> taken;
   taken.reserve(replacement.selected.size());
