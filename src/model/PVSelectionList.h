@@ -67,16 +67,17 @@ public:
   std::vector<GraphicPtr> replaceListWithGraphicsInArray(const std::vector<GraphicPtr>& graphics);
   // Whether select all takes a graphic of a writeable layer.
   using SelectionFilter = std::function<bool(const PVGraphic&)>;
-  // Select all: deselects the listed graphics, then selects the graphics of
-  // the design's writeable layers that `takes` accepts, stamping them in
-  // painting order, and rebuilds the list, all in one walk of the design: on
-  // a large design, walking it once keeps each graphic in the cache. Hands
-  // back the former list and the newly selected graphics, posts once, and
-  // leaves posting on, as replaceListWithGraphicsInArray() does.
+  // What select all hands back: the former list and the newly selected
+  // graphics.
   struct Replacement {
     std::vector<GraphicPtr> former;
     std::vector<GraphicPtr> selected;
   };
+  // Select all: deselects the listed graphics, then selects the graphics of
+  // the design's writeable layers that `takes` accepts, stamping them in
+  // painting order, and rebuilds the list, all in one walk of the design: on
+  // a large design, walking it once keeps each graphic in the cache. Posts
+  // once, and leaves posting on, as replaceListWithGraphicsInArray() does.
   Replacement replaceListWithAllGraphicsTaken(const SelectionFilter& takes);
   // The selected top-level graphics of the visible layers, bottom first.
   void rebuildList();
