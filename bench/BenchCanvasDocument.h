@@ -3,7 +3,7 @@
 // tool engine, undo history and tool context as the benchmark made them
 // (any of them may be missing), and no window, page or image area.
 
-#include "canvas/PVCanvasDocument.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
 
 #include "platform/runtime/UndoManager.h"
 

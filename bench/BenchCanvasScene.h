@@ -9,8 +9,8 @@
 #include "BenchPathDesign.h"
 #include "BenchWindows.h"
 
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolEngine.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVToolEngine.h"
 
 #include "model/PVDocumentColorInfo.h"
 #include "model/PVGrid.h"
@@ -18,7 +18,7 @@
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 // application for the program (the offscreen platform unless told
 // otherwise), and waiting until a window is really shown before measuring.
 
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -10,15 +10,15 @@
 #include "BenchDesign.h"
 #include "BenchWindows.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <benchmark/benchmark.h>
 

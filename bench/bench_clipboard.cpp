@@ -16,14 +16,14 @@
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "commands/PVPasteboardTypes.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"
 
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/runtime/UndoManager.h"
 

@@ -10,13 +10,13 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <benchmark/benchmark.h>

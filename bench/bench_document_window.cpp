@@ -10,10 +10,10 @@
 #include "BenchScene.h"
 #include "BenchWindows.h"
 
-#include "canvas/PVGraphicsDocumentController.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/system/ResourceLocator.h"
 
 #include <benchmark/benchmark.h>

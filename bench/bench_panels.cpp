@@ -5,10 +5,10 @@
 // panel on the offscreen platform, at the scale Qt is started with.
 #include "BenchWindows.h"
 
-#include "platform/gui/Application.h"
-#include "platform/gui/BorderlessKeyWindow.h"
-#include "platform/gui/ProgressIndicator.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/windows/BorderlessKeyWindow.h"
+#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/windows/View.h"
 
 #include <QWidget>
 

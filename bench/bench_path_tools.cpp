@@ -19,7 +19,7 @@
 #include "BenchCanvasScene.h"
 
 #include "model/PVDamageArea.h"
-#include "tools/PVEditControlPointsTool.h"
+#include "tools/paths/PVEditControlPointsTool.h"
 #include "tools/PathTools.h"
 
 #include "geometry/VectorFunctions.h"

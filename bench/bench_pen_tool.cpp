@@ -19,7 +19,7 @@
 #include "BenchCanvasScene.h"
 
 #include "tools/CreationTools.h"
-#include "tools/PVPathToolInfo.h"
+#include "tools/paths/PVPathToolInfo.h"
 
 #include "platform/runtime/RunLoop.h"
 

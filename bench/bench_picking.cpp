@@ -13,10 +13,10 @@
 //   BM_DrawGuides       one step of a drag with guides against the table.
 #include "BenchPathDesign.h"
 
-#include "canvas/PVAlignmentGuidesEngine.h"
-#include "canvas/PVAlignmentGuidesView.h"
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerView.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
+#include "canvas/view/PVAlignmentGuidesView.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"

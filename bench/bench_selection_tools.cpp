@@ -17,7 +17,7 @@
 //                         by representative point.
 #include "BenchCanvasScene.h"
 
-#include "canvas/PVToolRegistry.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,13 +15,13 @@
 #include "BenchPathDesign.h"
 #include "BenchWindows.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolEngine.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVToolEngine.h"
 
 #include "model/PVGrid.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <benchmark/benchmark.h>
 

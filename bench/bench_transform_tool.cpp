@@ -7,7 +7,7 @@
 // size of the design (compare the two arguments' events per second).
 #include "BenchCanvasScene.h"
 
-#include "canvas/PVToolRegistry.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
 #include "model/PVDesignLayer.h"

@@ -11,9 +11,9 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "BenchWindows.h"
 
-#include "platform/gui/Application.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "commands/PVCommandStep.h"
 #include "commands/PVGraphicViewActions.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

@@ -23,7 +23,7 @@
 // has opened (the eyedropper's), with the same walks, and leave the runs
 // alone.
 
-#include "canvas/PVCanvasActions.h"
+#include "canvas/interfaces/PVCanvasActions.h"
 
 #include "commands/AttributeChanges.h"
 

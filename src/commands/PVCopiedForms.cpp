@@ -3,7 +3,7 @@
 #include "commands/PVClipboardServices.h"
 #include "commands/PVPasteboardTypes.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVSelectionList.h"
 

@@ -3,13 +3,13 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVPasteboardTypes.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVCanvasTextView.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolData.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolData.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -18,10 +18,10 @@
 
 #include "graphics/kinds/PVGraphic.h"
 
-#include "platform/gui/Control.h"
-#include "platform/gui/Matrix.h"
-#include "platform/gui/MenuItem.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
 

@@ -8,7 +8,7 @@
 // It keeps nothing but the canvas: selection, tool context, engine and
 // design are fetched from the canvas at each call.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 #include "platform/plist/PlistValue.h"
 
 #include <memory>

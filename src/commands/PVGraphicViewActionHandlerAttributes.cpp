@@ -5,7 +5,7 @@
 
 #include "commands/PVGraphicViewActions.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVToolContext.h"
 

@@ -5,7 +5,7 @@
 
 #include "commands/PVGraphicViewActions.h"
 
-#include "canvas/PVGraphicPickerPick.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
 
 using platform::gui::ActionSender;
 

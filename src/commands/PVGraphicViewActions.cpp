@@ -3,8 +3,8 @@
 #include "commands/PVCoalescedAttributeChanges.h"
 #include "commands/PVCommandStep.h"
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
@@ -13,7 +13,7 @@
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
 
-#include "platform/gui/Alert.h"
+#include "platform/gui/panels/Alert.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
 

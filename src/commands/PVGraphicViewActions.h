@@ -16,7 +16,7 @@
 // that need this object itself (the inversion of the selection) do nothing
 // once it is gone.
 
-#include "canvas/PVCanvasActions.h"
+#include "canvas/interfaces/PVCanvasActions.h"
 
 #include "model/PVDamageArea.h"
 

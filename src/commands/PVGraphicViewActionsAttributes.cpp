@@ -14,7 +14,7 @@
 #include "commands/PVCoalescedAttributeChanges.h"
 #include "commands/PVCommandStep.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"

@@ -15,7 +15,7 @@
 #include "commands/PVPasteboardTypes.h"
 #include "commands/PVPastedGraphicsReader.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -24,7 +24,7 @@
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
 
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/pdf/PDFDocument.h"
 
 using platform::PlistArray;

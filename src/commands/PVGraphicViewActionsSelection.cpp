@@ -6,9 +6,9 @@
 
 #include "commands/PVCommandStep.h"
 
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVTool.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVTool.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"

@@ -7,11 +7,11 @@
 
 #include "commands/PVCommandStep.h"
 
-#include "canvas/PVAlignmentGuidesEngine.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"

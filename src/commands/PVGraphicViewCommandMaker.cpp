@@ -4,7 +4,7 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVGraphicViewDragAndDropHandler.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 std::unique_ptr<platform::gui::Responder> PVGraphicViewCommandMaker::makeActionHandler(PVGraphicView& view)
 {

@@ -3,7 +3,7 @@
 // application installs one at start-up (PVCanvasCommandMaker::install);
 // canvases set up before that have no commands.
 
-#include "canvas/PVCanvasCommandMaker.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
 
 class PVGraphicViewCommandMaker : public PVCanvasCommandMaker {
 public:

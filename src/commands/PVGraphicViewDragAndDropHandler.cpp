@@ -6,9 +6,9 @@
 #include "commands/PVPasteboardTypes.h"
 #include "commands/PVPastedGraphicsReader.h"
 
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolDriver.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesign.h"
@@ -19,8 +19,8 @@
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/InProcessObjects.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/InProcessObjects.h"
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // design meanwhile is skipped, and nothing read from the drag is ever used
 // as an address.
 
-#include "canvas/PVCanvasDropHandler.h"
+#include "canvas/interfaces/PVCanvasDropHandler.h"
 
 #include "platform/values/Geometry.h"
 

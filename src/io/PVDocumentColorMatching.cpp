@@ -3,7 +3,7 @@
 #include "graphics/services/PVSettingsHub.h"
 
 #include "platform/color/RenderingIntent.h"
-#include "platform/gui/Alert.h"
+#include "platform/gui/panels/Alert.h"
 #include "platform/runtime/Localization.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "io/PVPDFWriter.h"
 
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "graphics/display/PVDrawingContext.h"
 

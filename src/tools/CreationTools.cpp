@@ -1,12 +1,12 @@
 #include "tools/CreationTools.h"
 
-#include "tools/PVArcTool.h"
-#include "tools/PVBezierPathTool.h"
-#include "tools/PVBoxTool.h"
-#include "tools/PVEllipseTool.h"
-#include "tools/PVFreehandTool.h"
-#include "tools/PVLineTool.h"
-#include "tools/PVPolygonStarTool.h"
+#include "tools/creation/PVArcTool.h"
+#include "tools/pen/PVBezierPathTool.h"
+#include "tools/creation/PVBoxTool.h"
+#include "tools/creation/PVEllipseTool.h"
+#include "tools/creation/PVFreehandTool.h"
+#include "tools/creation/PVLineTool.h"
+#include "tools/creation/PVPolygonStarTool.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // oval (4), line (5), freehand (12), arc (13), polygon and star (14), pen
 // (31).
 
-#include "canvas/PVToolRegistry.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,10 +1,10 @@
 #include "tools/PathTools.h"
 
-#include "tools/PVAddControlPointTool.h"
-#include "tools/PVCornerTool.h"
-#include "tools/PVCutPathTool.h"
-#include "tools/PVDeleteControlPointTool.h"
-#include "tools/PVEditControlPointsTool.h"
+#include "tools/paths/PVAddControlPointTool.h"
+#include "tools/paths/PVCornerTool.h"
+#include "tools/paths/PVCutPathTool.h"
+#include "tools/paths/PVDeleteControlPointTool.h"
+#include "tools/paths/PVEditControlPointsTool.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // path (28), edit control points (29), add control point (30), delete
 // control point (32) and corner (33).
 
-#include "canvas/PVToolRegistry.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include <cstdint>
 #include <utility>

@@ -3,9 +3,9 @@
 // 100-dpi screen, set up with a recording document and tool engine over a
 // design of three layers; and what the cases compare pixels with.
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVGrid.h"
@@ -14,7 +14,7 @@
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "model/ModelFixtures.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "support/gui/ShownCanvasTest.h"

@@ -4,7 +4,7 @@
 // the alignment guides. Graphics made while the fixture lives are numbered
 // in its registry.
 
-#include "canvas/PVGraphicPickerView.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"

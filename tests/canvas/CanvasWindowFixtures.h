@@ -4,8 +4,8 @@
 // canvas stand-in that fills it and records the events, responder resets
 // and window layouts that reach it.
 
-#include "canvas/PVDocumentWindow.h"
-#include "canvas/PVRulerScrollClient.h"
+#include "canvas/window/PVDocumentWindow.h"
+#include "canvas/view/PVRulerScrollClient.h"
 #include "platform/gui/GuiFixtures.h"
 
 namespace pellmark::testing {

@@ -6,15 +6,15 @@
 // tools later layers register: types 1 (drag scroll), 2 (a creation tool),
 // 9 (a brush tool), 10 (move and pick) and 21 (text).
 
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCanvasCommandMaker.h"
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVOverlayWindow.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolEngine.h"
-#include "canvas/PVToolOwner.h"
-#include "canvas/PVToolRegistry.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/engine/PVToolEngine.h"
+#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include "model/PVDesign.h"
 #include "model/PVGrid.h"
@@ -29,8 +29,8 @@
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "model/ModelFixtures.h"
 
-#include "platform/gui/Event.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/events/Event.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "support/gui/ShownCanvasTest.h"

@@ -19,7 +19,7 @@
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/drawing/PDFContext.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/QpdfAnalysis.h"

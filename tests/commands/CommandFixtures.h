@@ -8,11 +8,11 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 
-#include "canvas/PVAlignmentGuidesEngine.h"
-#include "canvas/PVCanvasTextView.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolData.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolData.h"
 
 #include "model/PVDesignChanged.h"
 #include "model/PVToolContext.h"
@@ -20,7 +20,7 @@
 
 #include "graphics/kinds/PVGroupGraphic.h"
 
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 
 #include "canvas/CanvasFixtures.h"
 

@@ -5,12 +5,12 @@
 
 #include "ToolCommandFixtures.h"
 
-#include "canvas/PVCopyTool.h"
-#include "canvas/PVGraphicObjectsPboardType.h"
+#include "canvas/tools/PVCopyTool.h"
+#include "canvas/interfaces/PVGraphicObjectsPboardType.h"
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/InProcessObjects.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/InProcessObjects.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/plist/PlistSerialization.h"

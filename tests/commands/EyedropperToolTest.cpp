@@ -5,7 +5,7 @@
 
 #include "ToolCommandFixtures.h"
 
-#include "canvas/PVEyedropperTool.h"
+#include "canvas/tools/PVEyedropperTool.h"
 
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/paint/PVGradientFill.h"

@@ -4,7 +4,7 @@
 
 #include "commands/PVPasteboardTypes.h"
 
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include <set>
 

@@ -7,13 +7,13 @@
 
 #include "commands/PVGraphicViewCommandMaker.h"
 
-#include "canvas/PVCombinedTransformTool.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVHandleBox.h"
-#include "canvas/PVMeasuredAngle.h"
-#include "canvas/PVReadoutFormatter.h"
-#include "canvas/PVReadoutSprite.h"
-#include "canvas/PVReadoutSpriteView.h"
+#include "canvas/tools/PVCombinedTransformTool.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/engine/PVHandleBox.h"
+#include "canvas/tools/PVMeasuredAngle.h"
+#include "canvas/view/PVReadoutFormatter.h"
+#include "canvas/view/PVReadoutSprite.h"
+#include "canvas/view/PVReadoutSpriteView.h"
 
 #include "geometry/VectorFunctions.h"
 #include "model/PVDesignLayer.h"

@@ -21,6 +21,20 @@ import tree_check
 
 # Lowest first; a layer may include any layer before it.
 LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'commands', 'options', 'io', 'app']
+# Inner folders, highest first, of the folders of src/ that are divided by
+# concern: a file may include its own folder and those after it, never one
+# before it. Files that lie directly in such a folder stand above all of its
+# inner folders (they gather what the folders build, as a layer's tool table
+# does). A lower folder that needs something of a higher one declares a small
+# interface instead, as the layers do.
+INNER_ORDERS = {
+    'platform/gui': ['documents', 'panels', 'controls', 'transfer', 'windows', 'menus', 'events'],
+    'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
+    'tools': ['pen', 'paths', 'creation'],
+    'app': ['launch', 'menus', 'palettes'],
+}
+ROOT_FILES = '.'
+
 # The windowing half of the platform is a target of its own that only the
 # layers from the canvas on may use.
 GUI_FOLDER = 'platform/gui'
@@ -75,6 +89,51 @@ def check_project_include(layer, in_gui, target):
     return None
 
 
+def inner_place(relative_path):
+    """(divided folder, inner folder) of a path below src/, or None outside
+    the divided folders; the inner folder of a file lying directly in the
+    divided folder is ROOT_FILES."""
+    for folder in sorted(INNER_ORDERS, key=len, reverse=True):
+        if relative_path.startswith(folder + '/'):
+            rest = relative_path[len(folder) + 1:].split('/')
+            return folder, rest[0] if len(rest) > 1 else ROOT_FILES
+    return None
+
+
+def inner_rank(folder, inner):
+    """0 for the files lying directly in `folder`, then its inner folders
+    from the highest down; None for an inner folder not in the order."""
+    if inner == ROOT_FILES:
+        return 0
+    order = INNER_ORDERS[folder]
+    return order.index(inner) + 1 if inner in order else None
+
+
+def check_inner_include(relative, target):
+    """A problem with `relative` including `target` against the inner order
+    of the folder both lie in, or None."""
+    place, target_place = inner_place(relative), inner_place(target)
+    if not place or not target_place or place[0] != target_place[0]:
+        return None
+    folder, inner = place
+    own, other = inner_rank(folder, inner), inner_rank(folder, target_place[1])
+    if own is None or other is None:
+        return None  # named once, by folder_problems()
+    if other < own:
+        what = 'the files directly in it' if other == 0 else f'{folder}/{target_place[1]}'
+        return f'includes {what}, which stands above {folder}/{inner}'
+    return None
+
+
+def folder_problems(relative):
+    """An inner folder that the order does not know, or None."""
+    place = inner_place(relative)
+    if place and inner_rank(*place) is None:
+        return (f'src/{relative}: lies in {place[0]}/{place[1]}, which the inner order of {place[0]} '
+                f'does not name')
+    return None
+
+
 def check_system_include(layer, in_gui, target):
     for name, pattern, allowed in SYSTEM_LIBRARIES:
         if not pattern.search(target):
@@ -109,7 +168,7 @@ def include_problems(relative, text, layer, in_gui):
             continue
         quoted, target = match.group(1) == '"', match.group(2)
         if quoted:
-            problem = check_project_include(layer, in_gui, target)
+            problem = check_project_include(layer, in_gui, target) or check_inner_include(relative, target)
         else:
             problem = check_system_include(layer, in_gui, target)
         if problem:
@@ -333,6 +392,8 @@ def check_tree(source_root):
         with open(path, encoding='utf-8', errors='replace') as source:
             text = source.read()
         problems += include_problems(relative, text, layer, in_gui)
+        if folder_problems(relative):
+            problems.append(folder_problems(relative))
         problems += context_problems(relative, text, layer)
         files.append((relative, text, layer, in_gui))
     problems += reaching_names(files)
@@ -352,6 +413,13 @@ def self_test():
         'src/model/UsesGuiClass.h': ('class Window;\nWindow* window();\n', 'names Window'),
         'src/graphics/kinds/DrawsIntoCurrent.cpp': ('void draw() {\n  auto* c = platform::GraphicsContext::current();\n}\n',
                                                     'current graphics context'),
+        # Inner folders: against the order, up to the files that gather a
+        # layer's folders, and a folder the order does not know.
+        'src/canvas/view/ReachesEngine.cpp': ('#include "canvas/engine/PVTool.h"\n', 'canvas/engine, which stands above'),
+        'src/platform/gui/events/ReachesWindows.h': ('#include "platform/gui/windows/Window.h"\n',
+                                                     'platform/gui/windows, which stands above'),
+        'src/tools/pen/ReachesTable.cpp': ('#include "tools/ToolTable.h"\n', 'the files directly in it'),
+        'src/app/unplaced/Stray.h': ('// nothing\n', 'does not name'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
@@ -369,6 +437,12 @@ def self_test():
         'src/canvas/UsesCurrent.cpp': 'void draw() { platform::GraphicsContext::current(); }\n',
         'src/model/MentionsCurrent.cpp': '// Never GraphicsContext::current() here.\n',
         'src/canvas/UsesModel.h': 'class PVUpper;\nclass PVLower;\nPVUpper* upper(PVLower& lower);\n',
+        # Down the inner order, within one folder, from the files that gather
+        # the folders, and into another layer's inner folders.
+        'src/canvas/tools/UsesEngine.cpp': '#include "canvas/engine/PVTool.h"\n#include "canvas/view/PVGraphicView.h"\n'
+                                           '#include "canvas/tools/PVCopyTool.h"\n',
+        'src/tools/ToolTable.cpp': '#include "tools/pen/PVBezierPathTool.h"\n#include "tools/ToolTable.h"\n',
+        'src/tools/creation/UsesCanvas.cpp': '#include "canvas/window/PVDocumentWindow.h"\n',
     }
     return tree_check.self_test(check_tree, cases, allowed)
 

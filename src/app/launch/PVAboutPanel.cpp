@@ -1,8 +1,8 @@
-#include "app/PVAboutPanel.h"
+#include "app/launch/PVAboutPanel.h"
 
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/PVClickDismissBorderlessWindow.h"
-#include "platform/gui/View.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/windows/View.h"
 
 #include <QLabel>
 #include <QWidget>

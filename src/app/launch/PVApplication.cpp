@@ -1,12 +1,12 @@
-#include "app/PVApplication.h"
+#include "app/launch/PVApplication.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "app/PVApplicationWindow.h"
-#include "app/PVMainMenu.h"
-#include "canvas/PVGraphicsDocumentController.h"
-#include "platform/gui/Document.h"
-#include "platform/gui/TerminationSignals.h"
-#include "platform/gui/Window.h"
+#include "app/launch/PVApplicationDelegate.h"
+#include "app/launch/PVApplicationWindow.h"
+#include "app/menus/PVMainMenu.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
+#include "platform/gui/documents/Document.h"
+#include "platform/gui/windows/TerminationSignals.h"
+#include "platform/gui/windows/Window.h"
 
 PVApplication::PVApplication(QApplication& app)
     : Application(app), mainMenu_(std::make_unique<PVMainMenu>())

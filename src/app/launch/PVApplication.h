@@ -6,8 +6,8 @@
 // controller, which reviews unsaved documents before the delegate's quit
 // work runs.
 
-#include "platform/gui/Application.h"
-#include "platform/gui/DocumentController.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/documents/DocumentController.h"
 
 #include <memory>
 #include <string>

@@ -1,30 +1,30 @@
-#include "app/PVApplicationDelegate.h"
+#include "app/launch/PVApplicationDelegate.h"
 
-#include "canvas/PVGraphicsDocumentController.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 
-#include "app/PVAboutPanel.h"
-#include "app/PVCursorReadoutController.h"
-#include "app/PVPaletteList.h"
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVDockingHost.h"
-#include "canvas/PVGraphicsDocumentController.h"
+#include "app/launch/PVAboutPanel.h"
+#include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVPaletteList.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/window/PVDockingHost.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "io/PVClipboardIOServices.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/text/PVFileReadTextSystem.h"
-#include "platform/gui/Alert.h"
-#include "platform/gui/DisplayScreen.h"
-#include "platform/gui/DocumentController.h"
-#include "platform/gui/RulerUnits.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/panels/Alert.h"
+#include "platform/gui/windows/DisplayScreen.h"
+#include "platform/gui/documents/DocumentController.h"
+#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/windows/Window.h"
 #include "tools/CreationTools.h"
 #include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/images/JPEGEncoder.h"
 #include "platform/runtime/DebugLog.h"
@@ -418,17 +418,6 @@ PVApplicationDelegate* PVApplicationDelegate::shared()
   return dynamic_cast<PVApplicationDelegate*>(&PVSettingsHub::shared());
 }
 
-const PVActiveCanvas* PVApplicationDelegate::activeCanvas()
-{
-  PVApplicationDelegate* delegate = shared();
-  return delegate ? delegate->currentMainView() : nullptr;
-}
-
-double PVApplicationDelegate::mainScreenBackingScaleFactor()
-{
-  auto screen = platform::gui::DisplayScreen::mainScreen();
-  return screen ? screen->backingScaleFactor() : 1;
-}
 
 void PVApplicationDelegate::newMainView(const PVActiveCanvas* canvas)
 {

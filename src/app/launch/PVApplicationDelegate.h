@@ -9,12 +9,13 @@
 // also carries the application through its launch (first wake-up, the end
 // of launching) and its quit, and is the last responder of the chain.
 
-#include "app/PVKeyEquivalents.h"
-#include "app/PVMainMenuCommands.h"
-#include "app/PVPaletteCommands.h"
-#include "canvas/PVCanvasReference.h"
+#include "app/menus/PVKeyEquivalents.h"
+#include "app/menus/PVMainMenuCommands.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/PVPaletteCommands.h"
+#include "canvas/interfaces/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 
@@ -39,7 +40,9 @@ inline constexpr const char* kPVTabletAndTrackballFlagChanged = "PVTabletAndTrac
 // update checker to start its work; nothing in the program observes it.
 inline constexpr const char* kPVUpdateReadyNotification = "PVUpdateReadyNotification";
 
-class PVApplicationDelegate : public PVSettingsHub, public platform::gui::ApplicationDelegate {
+class PVApplicationDelegate : public PVSettingsHub,
+                              public platform::gui::ApplicationDelegate,
+                              public PVActiveCanvasSource {
 public:
   // Shows an informational alert and waits for it to be dismissed.
   using AlertPresenter = std::function<void(const std::string& message, const std::string& informativeText)>;
@@ -106,10 +109,7 @@ public:
   // The installed hub when it is the application's delegate.
   static PVApplicationDelegate* shared();
   // The canvas the user works in, if any (none without a delegate).
-  static const PVActiveCanvas* activeCanvas();
-
-  // The main screen's device pixels per point; 1 without a display.
-  static double mainScreenBackingScaleFactor();
+  static const PVActiveCanvas* activeCanvas() { return PVActiveCanvasSource::activeCanvas(); }
 
   // --- The active canvas -----------------------------------------------------
   // The canvas becomes active: new graphics are numbered in its registry and
@@ -117,8 +117,7 @@ public:
   void newMainView(const PVActiveCanvas* canvas);
   // Whichever canvas resigned, there is no active canvas until the next one.
   void mainViewResigned();
-  // Nothing once that canvas is gone, even without a resign notice.
-  const PVActiveCanvas* currentMainView() const { return currentMainView_.get(); }
+  const PVActiveCanvas* currentMainView() const override { return currentMainView_.get(); }
   double currentMainViewPixelWidth() const override;
   double scaledHiliteDashLength() const override;
 

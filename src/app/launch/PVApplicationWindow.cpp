@@ -1,6 +1,6 @@
-#include "app/PVApplicationWindow.h"
+#include "app/launch/PVApplicationWindow.h"
 
-#include "platform/gui/WindowMenuBar.h"
+#include "platform/gui/windows/WindowMenuBar.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QMenuBar>

@@ -5,7 +5,7 @@
 // (unsaved documents are reviewed first; the window stays when the quit
 // is cancelled).
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <functional>

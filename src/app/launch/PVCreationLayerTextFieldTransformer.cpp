@@ -1,4 +1,4 @@
-#include "app/PVCreationLayerTextFieldTransformer.h"
+#include "app/launch/PVCreationLayerTextFieldTransformer.h"
 
 #include "platform/runtime/Localization.h"
 

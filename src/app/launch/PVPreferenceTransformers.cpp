@@ -1,4 +1,4 @@
-#include "app/PVPreferenceTransformers.h"
+#include "app/launch/PVPreferenceTransformers.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "platform/system/UserDefaults.h"

@@ -1,10 +1,10 @@
-#include "app/PVTestScript.h"
+#include "app/launch/PVTestScript.h"
 
-#include "platform/gui/Application.h"
-#include "platform/gui/DialogAnswerer.h"
-#include "platform/gui/DocumentController.h"
-#include "platform/gui/Menu.h"
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/panels/DialogAnswerer.h"
+#include "platform/gui/documents/DocumentController.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/menus/MenuItem.h"
 
 #include <QAbstractButton>
 #include <QApplication>

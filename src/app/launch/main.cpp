@@ -1,12 +1,13 @@
 // Process entry: registers the preference transformers and the defaults,
 // makes the application and its delegate, and launches. Arguments other
 // than Qt's own are documents to open.
-#include "app/PVApplication.h"
-#include "app/PVApplicationDelegate.h"
-#include "app/PVCreationLayerTextFieldTransformer.h"
-#include "app/PVPreferenceTransformers.h"
-#include "app/PVTestScript.h"
+#include "app/launch/PVApplication.h"
+#include "app/launch/PVApplicationDelegate.h"
+#include "app/launch/PVCreationLayerTextFieldTransformer.h"
+#include "app/launch/PVPreferenceTransformers.h"
+#include "app/launch/PVTestScript.h"
 #include "graphics/services/PVSettingsHub.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
   PVSettingsHub::registerDefaults(userDefaults);
 
   PVApplication application(qtApplication);
-  PVApplicationDelegate delegate(userDefaults, PVApplicationDelegate::mainScreenBackingScaleFactor());
+  PVApplicationDelegate delegate(userDefaults, platform::gui::DisplayScreen::mainScreenBackingScaleFactor());
 
   // QApplication took its own options out of argv.
   const std::vector<std::string> documents(argv + 1, argv + argc);

@@ -1,10 +1,10 @@
-#include "app/PVKeyEquivalents.h"
+#include "app/menus/PVKeyEquivalents.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "app/PVPaletteCommands.h"
-#include "app/PVViewPalette.h"
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVActiveToolEngine.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/PVPaletteCommands.h"
+#include "app/palettes/PVViewPalette.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <QString>
@@ -13,7 +13,7 @@ namespace {
 
 PVActiveCanvas* activeCanvas()
 {
-  return const_cast<PVActiveCanvas*>(PVApplicationDelegate::activeCanvas());
+  return const_cast<PVActiveCanvas*>(PVActiveCanvasSource::activeCanvas());
 }
 
 bool gestureInProgress(PVActiveCanvas* canvas)

@@ -6,7 +6,7 @@
 // and the tools' one-letter shortcuts. Every Command key first ends a tool
 // pushed over the current one. Nothing is taken during a mouse gesture.
 
-#include "platform/gui/Event.h"
+#include "platform/gui/events/Event.h"
 
 class PVPaletteCommands;
 class PVActiveCanvas;

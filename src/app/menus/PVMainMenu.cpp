@@ -1,6 +1,6 @@
-#include "app/PVMainMenu.h"
+#include "app/menus/PVMainMenu.h"
 
-#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/controls/InterfaceLoader.h"
 
 PVMainMenu::PVMainMenu()
 {

@@ -1,11 +1,13 @@
-#include "app/PVMainMenuCommands.h"
+#include "app/menus/PVMainMenuCommands.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "app/PVMoveToLayerMenuDelegate.h"
-#include "app/PVPaletteCommands.h"
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVActiveToolEngine.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/menus/PVMoveToLayerMenuDelegate.h"
+#include "app/palettes/PVPaletteCommands.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVSelectionList.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/WorkspaceServices.h"
 
@@ -47,7 +49,7 @@ const std::map<int, const char*>& menuImages()
 
 PVActiveCanvas* activeCanvas()
 {
-  return const_cast<PVActiveCanvas*>(PVApplicationDelegate::activeCanvas());
+  return const_cast<PVActiveCanvas*>(PVActiveCanvasSource::activeCanvas());
 }
 
 void setToolOfActiveCanvas(std::int64_t type)
@@ -182,7 +184,7 @@ void PVMainMenuCommands::setImageForMenuItem(platform::gui::MenuItem& item)
   const auto it = menuImages().find(item.tag());
   if (it == menuImages().end())
     return;
-  const QImage image = loadImage(it->second, PVApplicationDelegate::mainScreenBackingScaleFactor());
+  const QImage image = loadImage(it->second, platform::gui::DisplayScreen::mainScreenBackingScaleFactor());
   if (!image.isNull())
     item.setImage(image);
 }

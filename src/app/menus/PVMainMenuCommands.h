@@ -10,8 +10,8 @@
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/Menu.h"
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/menus/MenuItem.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,10 @@
-#include "app/PVMoveToLayerMenuDelegate.h"
+#include "app/menus/PVMoveToLayerMenuDelegate.h"
 
-#include "app/PVApplicationDelegate.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
 #include "model/PVDesign.h"
 #include "model/PVSelectionList.h"
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ void PVMoveToLayerMenuDelegate::menuNeedsUpdate(platform::gui::Menu& menu)
   // The states set here are the items' own; the responder chain is not asked.
   menu.setAutoenablesItems(false);
   menu.removeAllItems();
-  const PVActiveCanvas* canvas = PVApplicationDelegate::activeCanvas();
+  const PVActiveCanvas* canvas = PVActiveCanvasSource::activeCanvas();
   const PVDesign* design = canvas ? canvas->currentDesign() : nullptr;
   if (!design)
     return;

@@ -6,7 +6,7 @@
 // graphics (shown and unlocked) while an unlocked top-level graphic is
 // selected.
 
-#include "platform/gui/Menu.h"
+#include "platform/gui/menus/Menu.h"
 
 class PVMoveToLayerMenuDelegate : public platform::gui::MenuDelegate {
 public:

@@ -1,9 +1,9 @@
-#include "app/PVAlignmentController.h"
+#include "app/palettes/PVAlignmentController.h"
 
-#include "canvas/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "model/PVSelectionList.h"
-#include "platform/gui/Matrix.h"
-#include "platform/gui/SegmentedControl.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // responder chain and are enabled only while more than one unlocked
 // top-level object is selected.
 
-#include "app/PVPaletteController.h"
+#include "app/palettes/PVPaletteController.h"
 
 namespace platform::gui {
 class Matrix;

@@ -1,8 +1,8 @@
-#include "app/PVCursorMagnifier.h"
+#include "app/palettes/PVCursorMagnifier.h"
 
 #include "platform/color/ColorSpace.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 #include "platform/images/Bitmap.h"
 #include "platform/values/BezierPath.h"
 

@@ -4,8 +4,8 @@
 // framed. The active canvas's tool engine feeds it; it is drawn and
 // flushed at once, outside any paint pass.
 
-#include "app/PVPaletteController.h"
-#include "canvas/PVCursorMagnifierSink.h"
+#include "app/palettes/PVPaletteController.h"
+#include "canvas/interfaces/PVCursorMagnifierSink.h"
 
 namespace platform::gui {
 class View;

@@ -1,8 +1,8 @@
-#include "app/PVCursorReadoutController.h"
+#include "app/palettes/PVCursorReadoutController.h"
 
-#include "canvas/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "platform/gui/ControlAdapters.h"
+#include "platform/gui/controls/ControlAdapters.h"
 
 #include <QLineEdit>
 

@@ -4,7 +4,7 @@
 // readout is shown. Made at launch so that it follows unit changes from
 // the start; it takes the active canvas when ordered front only.
 
-#include "app/PVPaletteController.h"
+#include "app/palettes/PVPaletteController.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "app/PVDockableBorderlessKeyWindow.h"
+#include "app/palettes/PVDockableBorderlessKeyWindow.h"
 
-#include "app/PVPaletteBarController.h"
-#include "platform/gui/DisplayScreen.h"
+#include "app/palettes/PVPaletteBarController.h"
+#include "platform/gui/windows/DisplayScreen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 // Points in the drag are screen points rounded to whole points; a drag
 // never lifts the bar's top edge above the main screen's visible frame.
 
-#include "canvas/PVDockingHost.h"
-#include "platform/gui/PVBorderlessKeyWindow.h"
+#include "canvas/window/PVDockingHost.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "app/PVLayerController.h"
+#include "app/palettes/PVLayerController.h"
 
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/paint/PVGraphicsContextAdditions.h"
@@ -8,7 +8,7 @@
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"
-#include "platform/gui/ControlAdapters.h"
+#include "platform/gui/controls/ControlAdapters.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationQueue.h"
 

@@ -7,8 +7,8 @@
 //
 // Without an active canvas the table is empty and nothing can be changed.
 
-#include "app/PVLayerTableView.h"
-#include "app/PVPaletteController.h"
+#include "app/palettes/PVLayerTableView.h"
+#include "app/palettes/PVPaletteController.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "app/PVLayerTableView.h"
+#include "app/palettes/PVLayerTableView.h"
 
 #include "platform/color/RenderingIntent.h"
-#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"
 

@@ -1,8 +1,8 @@
-#include "app/PVPaletteBackgroundView.h"
+#include "app/palettes/PVPaletteBackgroundView.h"
 
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // interface files are views of ours, so that a press between their controls
 // reaches the background.
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 class PVPaletteBackgroundView : public platform::gui::View {
 public:

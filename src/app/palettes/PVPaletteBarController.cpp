@@ -1,9 +1,9 @@
-#include "app/PVPaletteBarController.h"
+#include "app/palettes/PVPaletteBarController.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "app/PVPaletteBackgroundView.h"
-#include "app/PVPassFirstMouseToWindowView.h"
-#include "platform/gui/InterfaceLoader.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/PVPaletteBackgroundView.h"
+#include "app/palettes/PVPassFirstMouseToWindowView.h"
+#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QPushButton>
@@ -81,7 +81,7 @@ void PVPaletteBarController::loadBar(const std::string& name)
     });
     awakeFromBar();
   }
-  setView(PVApplicationDelegate::activeCanvas());
+  setView(PVActiveCanvasSource::activeCanvas());
 }
 
 void PVPaletteBarController::setView(const PVActiveCanvas* canvas)

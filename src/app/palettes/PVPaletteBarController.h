@@ -5,10 +5,10 @@
 // on show. The bar serves the active canvas (held weakly) and docks into
 // that canvas's document window when it should.
 
-#include "app/PVDockableBorderlessKeyWindow.h"
-#include "app/PVPaletteList.h"
-#include "canvas/PVCanvasReference.h"
-#include "platform/gui/InterfaceOwner.h"
+#include "app/palettes/PVDockableBorderlessKeyWindow.h"
+#include "app/palettes/PVPaletteList.h"
+#include "canvas/interfaces/PVCanvasReference.h"
+#include "platform/gui/controls/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <memory>

@@ -1,12 +1,12 @@
-#include "app/PVPaletteCommands.h"
+#include "app/palettes/PVPaletteCommands.h"
 
-#include "canvas/PVActiveCanvas.h"
-#include "platform/gui/DisplayScreen.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "platform/gui/windows/DisplayScreen.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/MenuItem.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/UserDefaults.h"
 

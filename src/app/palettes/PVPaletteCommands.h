@@ -9,7 +9,7 @@
 // and nothing here makes it. Nothing here makes a palette that does not
 // exist yet, except showing it from its item and the launch steps.
 
-#include "app/PVPaletteList.h"
+#include "app/palettes/PVPaletteList.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Geometry.h"
 

@@ -1,9 +1,9 @@
-#include "app/PVPaletteController.h"
+#include "app/palettes/PVPaletteController.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "app/PVPaletteBackgroundView.h"
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/View.h"
+#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/PVPaletteBackgroundView.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/View.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -38,7 +38,7 @@ void PVPaletteController::loadPalette(const std::string& name)
     });
     awakeFromPalette();
   }
-  setView(PVApplicationDelegate::activeCanvas());
+  setView(PVActiveCanvasSource::activeCanvas());
 }
 
 const platform::gui::InterfaceOwner::OutletTable& PVPaletteController::outletTable() const
@@ -57,7 +57,7 @@ void PVPaletteController::orderFront()
 {
   if (!panel_)
     return;
-  setView(PVApplicationDelegate::activeCanvas());
+  setView(PVActiveCanvasSource::activeCanvas());
   panel_->orderFront();
   validate();
 }

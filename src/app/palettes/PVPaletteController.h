@@ -9,10 +9,10 @@
 // menu does. Without its interface file the palette has no panel: it
 // observes nothing and ordering it front or out does nothing.
 
-#include "app/PVPaletteList.h"
-#include "canvas/PVCanvasReference.h"
-#include "platform/gui/InterfaceOwner.h"
-#include "platform/gui/Window.h"
+#include "app/palettes/PVPaletteList.h"
+#include "canvas/interfaces/PVCanvasReference.h"
+#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <memory>

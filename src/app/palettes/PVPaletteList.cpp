@@ -1,12 +1,12 @@
-#include "app/PVPaletteList.h"
+#include "app/palettes/PVPaletteList.h"
 
-#include "app/PVAlignmentController.h"
-#include "app/PVCursorMagnifier.h"
-#include "app/PVCursorReadoutController.h"
-#include "app/PVLayerController.h"
-#include "app/PVToolButtonBar.h"
-#include "app/PVToolControlPalette.h"
-#include "app/PVViewPalette.h"
+#include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVCursorMagnifier.h"
+#include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVLayerController.h"
+#include "app/palettes/PVToolButtonBar.h"
+#include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/PVViewPalette.h"
 
 namespace {
 

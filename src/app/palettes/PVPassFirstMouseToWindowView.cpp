@@ -1,6 +1,6 @@
-#include "app/PVPassFirstMouseToWindowView.h"
+#include "app/palettes/PVPassFirstMouseToWindowView.h"
 
-#include "app/PVDockableBorderlessKeyWindow.h"
+#include "app/palettes/PVDockableBorderlessKeyWindow.h"
 
 PVPassFirstMouseToWindowView::PVPassFirstMouseToWindowView(const platform::Rect& frame,
                                                            PVDockableBorderlessKeyWindow& bar)

@@ -4,7 +4,7 @@
 // the bar's window, so that pressing the bar's background moves the bar,
 // docked or floating alike.
 
-#include "app/PVPaletteBackgroundView.h"
+#include "app/palettes/PVPaletteBackgroundView.h"
 
 class PVDockableBorderlessKeyWindow;
 

@@ -1,9 +1,9 @@
-#include "app/PVToolButtonBar.h"
+#include "app/palettes/PVToolButtonBar.h"
 
-#include "canvas/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/Matrix.h"
+#include "platform/gui/controls/Matrix.h"
 
 #include <QAbstractButton>
 

@@ -5,7 +5,7 @@
 // the fill colour first) and the path-editing tools (2901: the path tool
 // used last). Disabled without a canvas.
 
-#include "app/PVPaletteBarController.h"
+#include "app/palettes/PVPaletteBarController.h"
 
 namespace platform::gui {
 class Matrix;

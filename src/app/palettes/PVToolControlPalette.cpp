@@ -1,4 +1,4 @@
-#include "app/PVToolControlPalette.h"
+#include "app/palettes/PVToolControlPalette.h"
 
 namespace {
 

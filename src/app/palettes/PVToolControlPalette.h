@@ -2,7 +2,7 @@
 // The palette that shows the current tool's options. For now an empty
 // frame: the option panels come later.
 
-#include "app/PVPaletteController.h"
+#include "app/palettes/PVPaletteController.h"
 
 class PVToolControlPalette : public PVPaletteController {
 public:

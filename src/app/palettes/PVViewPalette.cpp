@@ -1,11 +1,11 @@
-#include "app/PVViewPalette.h"
+#include "app/palettes/PVViewPalette.h"
 
-#include "app/PVApplicationDelegate.h"
-#include "canvas/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/Control.h"
-#include "platform/gui/Matrix.h"
-#include "platform/gui/ProgressIndicator.h"
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/ProgressIndicator.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <QAbstractButton>

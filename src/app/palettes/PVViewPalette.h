@@ -5,8 +5,8 @@
 // hand tools. It lends the canvas's tool context its progress wheel.
 // Every control is disabled without a canvas.
 
-#include "app/PVPaletteBarController.h"
-#include "app/PVProgressWheel.h"
+#include "app/palettes/PVPaletteBarController.h"
+#include "app/palettes/PVProgressWheel.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "canvas/PVAlignmentGuidesEngine.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
 
-#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/view/PVAlignmentGuidesView.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"

@@ -1,4 +1,4 @@
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"

@@ -7,7 +7,7 @@
 //
 // A cursor whose image cannot be read is the arrow.
 
-#include "platform/gui/Cursor.h"
+#include "platform/gui/windows/Cursor.h"
 #include "platform/values/Geometry.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "canvas/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPicker.h"
 
-#include "canvas/PVGraphicPickerView.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
 
 #include "model/PVPlacementManager.h"
 

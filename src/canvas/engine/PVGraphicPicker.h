@@ -9,7 +9,7 @@
 // Every distinct ID under the square is reported, however many there are
 // (up to (2h + 1)²); the first ones keep the ring order.
 
-#include "canvas/PVGraphicPickerPick.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
 
 #include "platform/values/Geometry.h"
 

@@ -1,11 +1,11 @@
-#include "canvas/PVHandleBox.h"
+#include "canvas/engine/PVHandleBox.h"
 
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/view/PVOverlayWindow.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/DisplayScreen.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/DisplayScreen.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/values/BezierPath.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
-#include "canvas/PVHotPoint.h"
+#include "canvas/engine/PVHotPoint.h"
 
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"

@@ -1,7 +1,7 @@
-#include "canvas/PVPlaybackToolEngine.h"
+#include "canvas/engine/PVPlaybackToolEngine.h"
 
-#include "canvas/PVToolOwner.h"
-#include "canvas/PVToolRegistry.h"
+#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include "model/PVToolContext.h"
 

@@ -7,11 +7,11 @@
 // of the tool engine; it forwards live mouse events unsnapped, recording
 // them while recording is on, and replays a list of recorded events.
 
-#include "canvas/PVTool.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolEngineEvent.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/engine/PVToolEngineEvent.h"
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
-#include "canvas/PVActiveToolEngine.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
-#include "platform/gui/DraggingInfo.h"
+#include "platform/gui/transfer/DraggingInfo.h"
 
 PVTool::PVTool() : toolCursor_(platform::gui::Cursor::arrowCursor()) {}
 

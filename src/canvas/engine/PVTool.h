@@ -13,11 +13,11 @@
 // overrides the begin or resumeTool() calls the base's first; its begin
 // must be safe to run again after its end.
 
-#include "canvas/PVToolData.h"
-#include "canvas/PVToolEngineEvent.h"
+#include "canvas/interfaces/PVToolData.h"
+#include "canvas/engine/PVToolEngineEvent.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/DragOperation.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/transfer/DragOperation.h"
 
 #include <cstdint>
 #include <optional>

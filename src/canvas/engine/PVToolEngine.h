@@ -21,13 +21,13 @@
 // In tablet-and-trackball mode only the pen reaches the tools: a mouse click
 // zooms in, a right click zooms out, and mouse or trackball motion scrolls.
 
-#include "canvas/PVActiveToolEngine.h"
-#include "canvas/PVAlignmentGuidesEngine.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolEngineEvent.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/engine/PVToolEngineEvent.h"
 
 #include "geometry/InterestingPointGrid.h"
 

@@ -3,7 +3,7 @@
 // calls the tool, and the record of one event a playback engine keeps.
 // Tools read the record only during the call: the next event overwrites it.
 
-#include "platform/gui/Event.h"
+#include "platform/gui/events/Event.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>

@@ -1,16 +1,6 @@
-#include "canvas/PVToolRegistry.h"
+#include "canvas/engine/PVToolRegistry.h"
 
-#include "canvas/PVBoxZoomTool.h"
-#include "canvas/PVCombinedTransformTool.h"
-#include "canvas/PVCombinedMoveAndPickTool.h"
-#include "canvas/PVCopyTool.h"
-#include "canvas/PVDragScrollTool.h"
-#include "canvas/PVEyedropperTool.h"
-#include "canvas/PVMeasureAngleTool.h"
-#include "canvas/PVMeasureDistanceTool.h"
-#include "canvas/PVNetPickTool.h"
-#include "canvas/PVPlaceBitmapImageTool.h"
-#include "canvas/PVSinglePointPickTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include <array>
 
@@ -22,17 +12,8 @@ Table& table()
 {
   static Table tools = [] {
     Table t;
-    t[PVToolRegistry::kDragScrollTool] = [] { return std::make_unique<PVDragScrollTool>(); };
-    t[PVToolRegistry::kBoxZoomTool] = [] { return std::make_unique<PVBoxZoomTool>(); };
-    t[PVToolRegistry::kCopyTool] = [] { return std::make_unique<PVCopyTool>(); };
-    t[PVToolRegistry::kEyedropperTool] = [] { return std::make_unique<PVEyedropperTool>(); };
-    t[PVToolRegistry::kMeasureDistanceTool] = [] { return std::make_unique<PVMeasureDistanceTool>(); };
-    t[PVToolRegistry::kMeasureAngleTool] = [] { return std::make_unique<PVMeasureAngleTool>(); };
-    t[PVToolRegistry::kNetPickTool] = [] { return std::make_unique<PVNetPickTool>(); };
-    t[PVToolRegistry::kCombinedTransformTool] = [] { return std::make_unique<PVCombinedTransformTool>(); };
-    t[PVToolRegistry::kMoveAndPickTool] = [] { return std::make_unique<PVCombinedMoveAndPickTool>(); };
-    t[PVToolRegistry::kPlaceBitmapImageTool] = [] { return std::make_unique<PVPlaceBitmapImageTool>(); };
-    t[PVToolRegistry::kSinglePointPickTool] = [] { return std::make_unique<PVSinglePointPickTool>(); };
+    for (auto& [type, factory] : canvasToolFactories())
+      t[type] = std::move(factory);
     return t;
   }();
   return tools;

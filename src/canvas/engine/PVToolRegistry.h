@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class PVTool;
 
@@ -35,6 +37,12 @@ public:
   // A new tool of `type`; none when the type has no tool.
   static std::unique_ptr<PVTool> makeTool(std::uint64_t type);
 };
+
+// The canvas's own tools, with which every table starts: drag scroll, box
+// zoom, copy, net pick, transform, move and pick, place image, eyedropper,
+// the two measuring tools and the single-point pick. They are made beside
+// those tools (canvas/tools), which the engine may not include.
+std::vector<std::pair<std::uint64_t, PVToolRegistry::Factory>> canvasToolFactories();
 
 // Installs a maker for its lifetime and puts the earlier one back after.
 class PVScopedToolRegistration {

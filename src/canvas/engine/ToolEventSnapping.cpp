@@ -1,4 +1,4 @@
-#include "canvas/ToolEventSnapping.h"
+#include "canvas/engine/ToolEventSnapping.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "canvas/PVCanvasCommandMaker.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
 
 namespace {
 

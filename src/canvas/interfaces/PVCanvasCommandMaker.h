@@ -5,9 +5,9 @@
 // one a canvas has none of them, and what would go through them does
 // nothing.
 
-#include "canvas/PVCanvasDropHandler.h"
+#include "canvas/interfaces/PVCanvasDropHandler.h"
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 #include <memory>
 

@@ -23,6 +23,10 @@ class PVGraphicsDocument;
 class PVObjectSerialNumRegistry;
 class PVToolContext;
 
+// Posted with the document window as object after it was laid out; tools
+// that keep screen positions take them again.
+inline constexpr char PVWindowCompletedLayout[] = "PVWindowCompletedLayout";
+
 class PVCanvasDocument {
 public:
   virtual ~PVCanvasDocument() = default;

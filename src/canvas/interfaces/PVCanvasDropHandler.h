@@ -3,7 +3,7 @@
 // canvas forwards each step of a drag over it unchanged and answers what
 // the handler answers.
 
-#include "platform/gui/DraggingDestination.h"
+#include "platform/gui/transfer/DraggingDestination.h"
 
 class PVCanvasDropHandler : public platform::gui::DraggingDestination {
 };

@@ -2,7 +2,7 @@
 // A canvas held weakly: palettes keep the canvas they serve this way, so a
 // document closed without a resign notice is never reached through them.
 
-#include "canvas/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
 
 #include <memory>
 

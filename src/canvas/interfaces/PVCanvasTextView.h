@@ -4,7 +4,7 @@
 // instead of the graphics, and Cut and Copy follow its selected range. The
 // text tools implement it.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 // on the canvas (setTool(), popTool() and alignmentGuides() come from
 // there).
 
-#include "canvas/PVToolDriver.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/Responder.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/events/Responder.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>

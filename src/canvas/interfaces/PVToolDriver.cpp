@@ -1,4 +1,4 @@
-#include "canvas/PVToolDriver.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
 // One home for the class's vtable and type information.
 PVToolDriver::~PVToolDriver() = default;

@@ -5,7 +5,7 @@
 // answers only what its tools use (the playback engine ignores snap points
 // and the coalescing switch, as brush tools call them on either engine).
 
-#include "canvas/PVToolData.h"
+#include "canvas/interfaces/PVToolData.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/Geometry.h"

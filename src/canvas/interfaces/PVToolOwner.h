@@ -3,7 +3,7 @@
 // engine, or the owner of a playback engine for brush tools. Every owner
 // answers toolEngine(), which a tool reads each time it begins.
 
-#include "platform/gui/Cursor.h"
+#include "platform/gui/windows/Cursor.h"
 #include "platform/values/Geometry.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
-#include "canvas/MeasureDrawing.h"
+#include "canvas/tools/MeasureDrawing.h"
 
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolOwner.h"
-#include "canvas/StrokeXMarker.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/view/StrokeXMarker.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"

@@ -2,10 +2,10 @@
 // What the measuring tools share: the snap cursor, the construction lines
 // and markers on the overlay, and where their notifications come from.
 
-#include "canvas/PVToolEngineEvent.h"
+#include "canvas/engine/PVToolEngineEvent.h"
 
 #include "platform/color/Color.h"
-#include "platform/gui/Cursor.h"
+#include "platform/gui/windows/Cursor.h"
 #include "platform/values/Geometry.h"
 
 #include <vector>

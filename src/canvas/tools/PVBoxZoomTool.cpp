@@ -1,9 +1,9 @@
-#include "canvas/PVBoxZoomTool.h"
+#include "canvas/tools/PVBoxZoomTool.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "geometry/VectorFunctions.h"
 #include "graphics/services/PVSettingsHub.h"

@@ -4,7 +4,7 @@
 // through optionKeyChanged()). Works on the raw view point of each event,
 // never a snapped one, and every zoom is one step of the view history.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/Geometry.h"

@@ -1,9 +1,9 @@
-#include "canvas/PVClickSelectingTool.h"
+#include "canvas/tools/PVClickSelectingTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "graphics/kinds/PVGraphic.h"
 #include "model/PVDamageArea.h"

@@ -4,9 +4,9 @@
 // lock cursor over locked graphics, and taking a clicked graphic out of the
 // selection as one undoable "Selection Change".
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/values/Geometry.h"
 

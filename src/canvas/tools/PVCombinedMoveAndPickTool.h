@@ -9,8 +9,8 @@
 // command object at the release. A double click on text hands over to the
 // text tool.
 
-#include "canvas/PVClickSelectingTool.h"
-#include "canvas/PVSelectionDragNotifications.h"
+#include "canvas/tools/PVClickSelectingTool.h"
+#include "canvas/interfaces/PVSelectionDragNotifications.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 

@@ -12,8 +12,8 @@
 // centre when the tool began) and redraws the box whenever the selection,
 // the undo history, the view or the drawing attributes change.
 
-#include "canvas/PVSelectionDragNotifications.h"
-#include "canvas/PVTool.h"
+#include "canvas/interfaces/PVSelectionDragNotifications.h"
+#include "canvas/engine/PVTool.h"
 
 #include "graphics/display/PVAlignmentGuideRect.h"
 

@@ -1,12 +1,12 @@
-#include "canvas/PVCopyTool.h"
+#include "canvas/tools/PVCopyTool.h"
 
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVGraphicObjectsPboardType.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
-#include "canvas/PVToolRegistry.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVGraphicObjectsPboardType.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include "model/PVSelectionList.h"
 
@@ -14,9 +14,9 @@
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/InProcessObjects.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/InProcessObjects.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/images/TIFFEncoder.h"
 
 #include <QPainter>

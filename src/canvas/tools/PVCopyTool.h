@@ -6,9 +6,9 @@
 // their screen image for other programs. The drag's own loop takes the
 // mouse-up, so the tool unlocks the engine itself when the drag ends.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
-#include "platform/gui/DraggingSource.h"
+#include "platform/gui/transfer/DraggingSource.h"
 #include "platform/plist/PlistValue.h"
 
 #include <QImage>

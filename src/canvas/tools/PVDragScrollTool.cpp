@@ -1,7 +1,7 @@
-#include "canvas/PVDragScrollTool.h"
+#include "canvas/tools/PVDragScrollTool.h"
 
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 namespace {
 

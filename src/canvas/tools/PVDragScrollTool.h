@@ -4,7 +4,7 @@
 // records the whole gesture as one step of the view history, back to the
 // bounds of the mouse-down.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/values/Geometry.h"
 

@@ -1,11 +1,11 @@
-#include "canvas/PVEyedropperTool.h"
+#include "canvas/tools/PVEyedropperTool.h"
 
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
-#include "canvas/PVToolRegistry.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/engine/PVToolRegistry.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

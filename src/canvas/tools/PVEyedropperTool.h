@@ -6,9 +6,9 @@
 // belong to a group as a whole: a member of a group gives the group's
 // where the group has one of its own.
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
 
 #include "graphics/services/AttributeRecord.h"
 

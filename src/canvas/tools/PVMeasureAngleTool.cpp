@@ -1,11 +1,11 @@
-#include "canvas/PVMeasureAngleTool.h"
+#include "canvas/tools/PVMeasureAngleTool.h"
 
-#include "canvas/MeasureDrawing.h"
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVReadoutFormatter.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/tools/MeasureDrawing.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVReadoutFormatter.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "geometry/VectorFunctions.h"
 #include "graphics/services/PVSettingsHub.h"

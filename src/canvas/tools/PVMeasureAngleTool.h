@@ -8,7 +8,7 @@
 // window points of the last fixed point are ignored, so that a shaky click
 // does not draw an arm.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/Geometry.h"

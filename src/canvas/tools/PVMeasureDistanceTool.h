@@ -5,7 +5,7 @@
 // the option panel through PVMeasuredDistanceChanged. Snapping applies to
 // both ends.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/Geometry.h"

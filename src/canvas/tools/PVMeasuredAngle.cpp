@@ -1,7 +1,7 @@
-#include "canvas/PVMeasuredAngle.h"
+#include "canvas/tools/PVMeasuredAngle.h"
 
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 void postMeasuredAngle(const PVToolOwner* owner, double radians, platform::NotificationCenter& center)
 {

@@ -1,11 +1,11 @@
-#include "canvas/PVNetPickTool.h"
+#include "canvas/tools/PVNetPickTool.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVGraphicView.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/services/PVSettingsHub.h"

@@ -8,7 +8,7 @@
 // filter and locked-object permission apply; hidden and locked layers are
 // never caught.
 
-#include "canvas/PVClickSelectingTool.h"
+#include "canvas/tools/PVClickSelectingTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/BezierPath.h"

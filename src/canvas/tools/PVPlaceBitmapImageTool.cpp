@@ -1,10 +1,10 @@
-#include "canvas/PVPlaceBitmapImageTool.h"
+#include "canvas/tools/PVPlaceBitmapImageTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVOverlayWindow.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

@@ -4,7 +4,7 @@
 // before, and land where the user clicks, in one undoable step. The tool
 // pops itself after the click.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
 #include "platform/values/Geometry.h"
 

@@ -1,9 +1,9 @@
-#include "canvas/PVSinglePointPickTool.h"
+#include "canvas/tools/PVSinglePointPickTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
 

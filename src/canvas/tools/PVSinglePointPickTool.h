@@ -9,9 +9,9 @@
 // instead of the top-level one; 4 accept only a plain path graphic; 8
 // (with 4) only a closed one.
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "canvas/OverlayDrawing.h"
+#include "canvas/view/OverlayDrawing.h"
 
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVOverlayWindow.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 void clearOverlayView(PVFlippableView* view)
 {

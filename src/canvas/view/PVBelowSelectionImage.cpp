@@ -1,4 +1,4 @@
-#include "canvas/PVBelowSelectionImage.h"
+#include "canvas/view/PVBelowSelectionImage.h"
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -6,7 +6,7 @@
 
 #include "graphics/kinds/PVGraphic.h"
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 #include <algorithm>
 

@@ -14,7 +14,7 @@
 
 #include "graphics/display/PVDrawOptions.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/values/AffineTransform.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // (text lays out with y running down) and unflips it when editing ends or
 // is suspended.
 
-#include "platform/gui/FlippableView.h"
+#include "platform/gui/windows/FlippableView.h"
 
 class PVFlippableView : public platform::gui::FlippableView {
 public:

@@ -1,8 +1,8 @@
-#include "canvas/PVGraphicScrollView.h"
+#include "canvas/view/PVGraphicScrollView.h"
 
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <algorithm>
 

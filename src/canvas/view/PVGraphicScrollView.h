@@ -12,8 +12,8 @@
 // detached, out of every superview. Attached, it holds the canvas as a Qt
 // child: detach before either goes away.
 
-#include "canvas/PVRulerScrollClient.h"
-#include "canvas/PVRulerView.h"
+#include "canvas/view/PVRulerScrollClient.h"
+#include "canvas/view/PVRulerView.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "canvas/PVGraphicView.h"
+#include "canvas/view/PVGraphicView.h"
 
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCanvasCommandMaker.h"
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVCanvasDropHandler.h"
-#include "canvas/PVActiveToolEngine.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicScrollView.h"
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/interfaces/PVCanvasDropHandler.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/view/PVGraphicScrollView.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesign.h"
@@ -30,8 +30,8 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/images/Image.h"
-#include "platform/gui/MenuItem.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 
 #include <cmath>

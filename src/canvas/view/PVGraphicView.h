@@ -17,14 +17,14 @@
 // first base, so the canvas has one address whichever of its types a
 // poster or an observer names.
 
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVAlignmentGuidesView.h"
-#include "canvas/PVBelowSelectionImage.h"
-#include "canvas/PVCanvasToolEngine.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVGraphicScrollView.h"
-#include "canvas/PVRulerScrollClient.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/view/PVAlignmentGuidesView.h"
+#include "canvas/view/PVBelowSelectionImage.h"
+#include "canvas/interfaces/PVCanvasToolEngine.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/view/PVGraphicScrollView.h"
+#include "canvas/view/PVRulerScrollClient.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVPlacementManager.h"
 
@@ -32,10 +32,10 @@
 #include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVOwningView.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/DraggingInfo.h"
-#include "platform/gui/DraggingSource.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/transfer/DraggingInfo.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/windows/View.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "canvas/PVOneShotEffectTimer.h"
+#include "canvas/view/PVOneShotEffectTimer.h"
 
 std::shared_ptr<PVOneShotEffectTimer>
 PVOneShotEffectTimer::oneShotWithTime(double seconds, PVOneShotEffectDelegate* delegate, platform::RunLoop& loop)

@@ -1,4 +1,4 @@
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "platform/drawing/GraphicsContext.h"
 

@@ -11,8 +11,8 @@
 // ordering. It never takes a mouse event: clicks, and colour drags, reach the
 // canvas below, whose drop forwarding handles them.
 
-#include "canvas/PVFlippableView.h"
-#include "platform/gui/OverlayWindow.h"
+#include "canvas/view/PVFlippableView.h"
+#include "platform/gui/windows/OverlayWindow.h"
 
 class PVOverlayWindow : public platform::gui::OverlayWindow {
 public:

@@ -1,4 +1,4 @@
-#include "canvas/PVPassMouseEventsImageView.h"
+#include "canvas/view/PVPassMouseEventsImageView.h"
 
 #include "platform/drawing/GraphicsContext.h"
 

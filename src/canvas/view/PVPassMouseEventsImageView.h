@@ -6,7 +6,7 @@
 // The image is shown centred, made smaller to fit when it is larger than
 // the view, never larger than it is.
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 #include "platform/images/Image.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "canvas/PVPassMouseEventsView.h"
+#include "canvas/view/PVPassMouseEventsView.h"
 
 void PVPassMouseEventsView::mouseMoved(platform::gui::Event& e)
 {

@@ -3,7 +3,7 @@
 // mouse: moves, drags and mouse-ups go to the superview; a mouse-down takes
 // the usual way up the responder chain.
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 class PVPassMouseEventsView : public platform::gui::View {
 public:

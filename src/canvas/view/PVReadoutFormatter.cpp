@@ -1,4 +1,4 @@
-#include "canvas/PVReadoutFormatter.h"
+#include "canvas/view/PVReadoutFormatter.h"
 
 #include "graphics/services/PVSettingsHub.h"
 

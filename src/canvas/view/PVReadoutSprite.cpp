@@ -1,6 +1,6 @@
-#include "canvas/PVReadoutSprite.h"
+#include "canvas/view/PVReadoutSprite.h"
 
-#include "canvas/PVReadoutSpriteView.h"
+#include "canvas/view/PVReadoutSpriteView.h"
 
 #include "graphics/paint/ColorAdditions.h"
 

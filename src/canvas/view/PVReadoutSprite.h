@@ -6,9 +6,9 @@
 // window of its own for it. Hiding fades it out over 0.15 s on the run
 // loop's clock; showing it again during the fade stops the fade.
 
-#include "canvas/PVOneShotEffectTimer.h"
+#include "canvas/view/PVOneShotEffectTimer.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "canvas/PVReadoutSpriteView.h"
+#include "canvas/view/PVReadoutSpriteView.h"
 
 #include "geometry/PVBezierUtilities.h"
 

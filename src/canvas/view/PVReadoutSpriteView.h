@@ -4,7 +4,7 @@
 // stands in for it) in black or white, whichever shows on the background.
 
 #include "platform/color/Color.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 #include "platform/text/Font.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // What the ruler scroll view asks of the canvas it frames: the canvas as a
 // view, and the two operations it calls when it moves the canvas in or out.
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 class PVRulerScrollClient {
 public:

@@ -1,4 +1,4 @@
-#include "canvas/PVRulerView.h"
+#include "canvas/view/PVRulerView.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/text/Font.h"

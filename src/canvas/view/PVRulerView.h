@@ -12,8 +12,8 @@
 // are written the same way whatever the user's locale.
 
 #include "platform/color/Color.h"
-#include "platform/gui/RulerUnits.h"
-#include "platform/gui/View.h"
+#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/windows/View.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "canvas/PVSimpleGraphicView.h"
+#include "canvas/view/PVSimpleGraphicView.h"
 
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/kinds/PVGraphic.h"

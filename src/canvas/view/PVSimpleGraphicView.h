@@ -13,8 +13,8 @@
 
 #include "graphics/display/PVDisplayList.h"
 #include "platform/color/Color.h"
-#include "platform/gui/Cursor.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/windows/View.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "canvas/PVFixes.h"
+#include "canvas/view/ScreenPointConversions.h"
 
 // Window and screen coordinates both run up from the bottom, so the 1 × 1
 // rectangle's origin (its lower-left corner) is the converted point itself.

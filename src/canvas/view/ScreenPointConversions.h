@@ -5,7 +5,7 @@
 // origin, so callers that place windows by rectangles and those that place
 // them by points agree to the pixel.
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 platform::Point pvConvertBaseToScreen(const platform::gui::Window& window, platform::Point p);
 platform::Point pvConvertPointFromScreen(const platform::gui::Window& window, platform::Point p);

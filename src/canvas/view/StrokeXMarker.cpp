@@ -1,4 +1,4 @@
-#include "canvas/StrokeXMarker.h"
+#include "canvas/view/StrokeXMarker.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"

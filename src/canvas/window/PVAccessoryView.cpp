@@ -1,6 +1,6 @@
-#include "canvas/PVAccessoryView.h"
+#include "canvas/window/PVAccessoryView.h"
 
-#include "platform/gui/InterfaceLoader.h"
+#include "platform/gui/controls/InterfaceLoader.h"
 
 #include <QWidget>
 

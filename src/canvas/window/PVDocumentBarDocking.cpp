@@ -1,8 +1,8 @@
-#include "canvas/PVDocumentBarDocking.h"
+#include "canvas/window/PVDocumentBarDocking.h"
 
-#include "canvas/PVDockingHost.h"
-#include "canvas/PVDocumentWindow.h"
-#include "canvas/PVWindowDelegate.h"
+#include "canvas/window/PVDockingHost.h"
+#include "canvas/window/PVDocumentWindow.h"
+#include "canvas/window/PVWindowDelegate.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/system/UserDefaults.h"
 

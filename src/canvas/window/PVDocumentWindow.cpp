@@ -1,4 +1,4 @@
-#include "canvas/PVDocumentWindow.h"
+#include "canvas/window/PVDocumentWindow.h"
 
 #include "platform/runtime/NotificationCenter.h"
 

@@ -16,9 +16,9 @@
 //   any view receives the event, so that the document's delayed docking acts
 //   before a tool sees the mouse-up.
 
-#include "canvas/PVEventLocationXformer.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "canvas/window/PVEventLocationXformer.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QPointer>
 

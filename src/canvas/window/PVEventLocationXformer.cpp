@@ -1,4 +1,4 @@
-#include "canvas/PVEventLocationXformer.h"
+#include "canvas/window/PVEventLocationXformer.h"
 
 void PVEventLocationXformer::setXform(const platform::AffineTransform& xform)
 {

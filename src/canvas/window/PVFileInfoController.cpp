@@ -1,7 +1,7 @@
-#include "canvas/PVFileInfoController.h"
+#include "canvas/window/PVFileInfoController.h"
 
-#include "platform/gui/DialogAnswerer.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/panels/DialogAnswerer.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 
 #include <QDialog>

@@ -13,9 +13,9 @@
 // (pvChangeCount()), which code that makes several steps for one user
 // change adjusts.
 
-#include "canvas/PVCanvasDocument.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
 #include "model/PVGraphicsDocument.h"
-#include "platform/gui/Document.h"
+#include "platform/gui/documents/Document.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QPointer>
@@ -56,9 +56,6 @@ enum PVGraphicsDocumentMenuTag : int {
   kPVAddToCreationLayerTag = 2940,
   kPVAddToCreationLayerOtherTag = 2941,
 };
-
-// Posted with the document window as object after it was laid out.
-inline constexpr char PVWindowCompletedLayout[] = "PVWindowCompletedLayout";
 
 class PVGraphicsDocumentController : public platform::gui::Document,
                                      private PVDocumentAlerts,

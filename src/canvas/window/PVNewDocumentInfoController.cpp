@@ -1,6 +1,6 @@
-#include "canvas/PVNewDocumentInfoController.h"
+#include "canvas/window/PVNewDocumentInfoController.h"
 
-#include "platform/gui/Alert.h"
+#include "platform/gui/panels/Alert.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/UserDefaults.h"
 

@@ -1,7 +1,7 @@
-#include "canvas/PVProgressAccessoryView.h"
+#include "canvas/window/PVProgressAccessoryView.h"
 
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/ProgressIndicator.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/ProgressIndicator.h"
 
 #include <QLabel>
 #include <QString>

@@ -3,7 +3,7 @@
 // text, from "PVProgressAccessoryView.ui". Every step repaints the bar at
 // once, because the work it follows runs on the main thread.
 
-#include "canvas/PVAccessoryView.h"
+#include "canvas/window/PVAccessoryView.h"
 
 #include <string>
 

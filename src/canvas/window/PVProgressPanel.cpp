@@ -1,10 +1,10 @@
-#include "canvas/PVProgressPanel.h"
+#include "canvas/window/PVProgressPanel.h"
 
-#include "canvas/PVProgressAccessoryView.h"
-#include "platform/gui/DisplayScreen.h"
-#include "platform/gui/PVBorderlessKeyWindow.h"
-#include "platform/gui/ProgressIndicator.h"
-#include "platform/gui/View.h"
+#include "canvas/window/PVProgressAccessoryView.h"
+#include "platform/gui/windows/DisplayScreen.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
+#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/windows/View.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "canvas/PVWindowDelegate.h"
+#include "canvas/window/PVWindowDelegate.h"
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 #include <QWidget>
 

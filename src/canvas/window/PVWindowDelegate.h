@@ -16,8 +16,8 @@
 // While a sheet is shown on the window the bars cannot dock and the docked
 // ones ignore the mouse, so the sheet alone takes the user's input.
 
-#include "canvas/PVDockingHost.h"
-#include "platform/gui/Window.h"
+#include "canvas/window/PVDockingHost.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <vector>

@@ -1,11 +1,11 @@
-#include "tools/PVArcTool.h"
+#include "tools/creation/PVArcTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVMeasuredAngle.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/tools/PVMeasuredAngle.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVToolContext.h"
-#include "tools/PVCreationAttributes.h"
+#include "tools/creation/PVCreationAttributes.h"
 
 #include "geometry/VectorFunctions.h"
 #include "graphics/display/PVDrawingContext.h"

@@ -4,9 +4,9 @@
 // up) around the centre to sweep the arc, and click to create it. The
 // swept angle goes to the option panel as it changes.
 
-#include "tools/PVCreationTool.h"
+#include "tools/creation/PVCreationTool.h"
 
-#include "canvas/PVHotPoint.h"
+#include "canvas/engine/PVHotPoint.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/BezierPath.h"

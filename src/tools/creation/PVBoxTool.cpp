@@ -1,10 +1,10 @@
-#include "tools/PVBoxTool.h"
+#include "tools/creation/PVBoxTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVToolContext.h"
-#include "tools/PVCreationAttributes.h"
+#include "tools/creation/PVCreationAttributes.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "graphics/display/PVDrawingContext.h"

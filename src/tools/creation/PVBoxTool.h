@@ -3,7 +3,7 @@
 // rubber band from one corner (or the centre) and the release creates one
 // closed path graphic.
 
-#include "tools/PVCreationTool.h"
+#include "tools/creation/PVCreationTool.h"
 
 #include "platform/values/BezierPath.h"
 

@@ -1,4 +1,4 @@
-#include "tools/PVCreationAttributes.h"
+#include "tools/creation/PVCreationAttributes.h"
 
 #include "model/PVToolContext.h"
 

@@ -1,7 +1,7 @@
-#include "tools/PVCreationTool.h"
+#include "tools/creation/PVCreationTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

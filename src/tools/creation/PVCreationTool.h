@@ -4,9 +4,9 @@
 // tools, and the creation commit that hands a new graphic to the canvas as
 // one undoable step and announces it.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
-#include "tools/PVRubberBand.h"
+#include "tools/creation/PVRubberBand.h"
 
 #include "platform/values/Geometry.h"
 

@@ -1,8 +1,8 @@
-#include "tools/PVEllipseTool.h"
+#include "tools/creation/PVEllipseTool.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
-#include "tools/PVCreationAttributes.h"
+#include "tools/creation/PVCreationAttributes.h"
 
 PVEllipseTool::PVEllipseTool()
 {

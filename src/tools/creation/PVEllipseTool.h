@@ -2,7 +2,7 @@
 // Tool 4: ovals inscribed in the dragged rectangle. Made like boxes, but
 // always with rounded joins and marked smoothed.
 
-#include "tools/PVBoxTool.h"
+#include "tools/creation/PVBoxTool.h"
 
 class PVEllipseTool : public PVBoxTool {
 public:

@@ -1,10 +1,10 @@
-#include "tools/PVFreehandTool.h"
+#include "tools/creation/PVFreehandTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVOverlayWindow.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVToolContext.h"
 
@@ -16,7 +16,7 @@
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // back into it stops the recording; the path is then closed with its ends
 // joined smoothly.
 
-#include "tools/PVCreationTool.h"
+#include "tools/creation/PVCreationTool.h"
 
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"

@@ -1,9 +1,9 @@
-#include "tools/PVLineTool.h"
+#include "tools/creation/PVLineTool.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "model/PVToolContext.h"
-#include "tools/PVCreationAttributes.h"
+#include "tools/creation/PVCreationAttributes.h"
 
 #include "geometry/VectorFunctions.h"
 #include "graphics/display/PVDrawingContext.h"

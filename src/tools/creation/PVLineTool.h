@@ -4,7 +4,7 @@
 // point. Stroking is switched on while the tool is current, since a line
 // is nothing but its stroke, and put back when it ends.
 
-#include "tools/PVCreationTool.h"
+#include "tools/creation/PVCreationTool.h"
 
 class PVLineTool : public PVCreationTool {
 public:

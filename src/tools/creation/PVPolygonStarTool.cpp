@@ -1,6 +1,6 @@
-#include "tools/PVPolygonStarTool.h"
+#include "tools/creation/PVPolygonStarTool.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "model/PVToolContext.h"
 #include "model/PVToolInfo.h"

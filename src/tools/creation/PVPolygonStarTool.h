@@ -4,7 +4,7 @@
 // of side 2 × "radius"); the tool stretches that square onto the dragged
 // rectangle. Without a usable template the tool creates nothing.
 
-#include "tools/PVBoxTool.h"
+#include "tools/creation/PVBoxTool.h"
 
 #include "platform/values/AffineTransform.h"
 

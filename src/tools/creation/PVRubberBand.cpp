@@ -1,9 +1,9 @@
-#include "tools/PVRubberBand.h"
+#include "tools/creation/PVRubberBand.h"
 
-#include "canvas/PVToolOwner.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 PVRubberBand::~PVRubberBand() = default;
 

@@ -1,4 +1,4 @@
-#include "tools/GraphicReplacement.h"
+#include "tools/paths/GraphicReplacement.h"
 
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"

@@ -1,8 +1,8 @@
-#include "tools/PVAddControlPointTool.h"
+#include "tools/paths/PVAddControlPointTool.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolDriver.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "graphics/kinds/PVGraphic.h"

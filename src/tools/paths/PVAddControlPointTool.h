@@ -6,9 +6,9 @@
 // segments on either side into curves with a new vertex halfway along each.
 // The release commits "Add Control Point".
 
-#include "tools/PVPathEditingTool.h"
+#include "tools/paths/PVPathEditingTool.h"
 
-#include "canvas/PVHotPoint.h"
+#include "canvas/engine/PVHotPoint.h"
 
 #include "geometry/PathHitTesting.h"
 

@@ -1,13 +1,13 @@
-#include "tools/PVControlPointOverlay.h"
+#include "tools/paths/PVControlPointOverlay.h"
 
-#include "tools/PVControlPointRaster.h"
+#include "tools/paths/PVControlPointRaster.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVActiveCanvas.h"
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVGraphicPickerView.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/interfaces/PVGraphicPickerView.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVSelectionList.h"
 
@@ -16,7 +16,7 @@
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicOwner.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <cmath>

@@ -9,8 +9,8 @@
 // Sizes are screen pixels turned into view units at each call, so hit
 // areas and marks look the same at every zoom.
 
-#include "canvas/PVGraphicPicker.h"
-#include "canvas/PVGraphicPickerPick.h"
+#include "canvas/engine/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
 
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"

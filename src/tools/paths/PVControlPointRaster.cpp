@@ -1,4 +1,4 @@
-#include "tools/PVControlPointRaster.h"
+#include "tools/paths/PVControlPointRaster.h"
 
 #include "geometry/PathDrawingAids.h"
 

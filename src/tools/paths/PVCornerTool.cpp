@@ -1,7 +1,7 @@
-#include "tools/PVCornerTool.h"
+#include "tools/paths/PVCornerTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolDriver.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "graphics/kinds/PVGraphic.h"

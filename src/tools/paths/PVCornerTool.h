@@ -7,7 +7,7 @@
 // follows); a drag from a handle moves that handle alone. The release
 // commits "Edit Corner" when the path changed.
 
-#include "tools/PVPathEditingTool.h"
+#include "tools/paths/PVPathEditingTool.h"
 
 #include "geometry/PathHitTesting.h"
 

@@ -1,10 +1,10 @@
-#include "tools/PVCutPathTool.h"
+#include "tools/paths/PVCutPathTool.h"
 
-#include "tools/GraphicReplacement.h"
+#include "tools/paths/GraphicReplacement.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
@@ -19,7 +19,7 @@
 #include "graphics/paint/PVFillBase.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/values/AffineTransform.h"
 

@@ -13,10 +13,10 @@
 // very end of an open path, or of a stroke that cannot be brushed again)
 // records nothing and announces no change.
 
-#include "canvas/PVHotPoint.h"
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVHotPoint.h"
+#include "canvas/engine/PVTool.h"
 
-#include "tools/PVControlPointOverlay.h"
+#include "tools/paths/PVControlPointOverlay.h"
 
 #include "platform/color/Color.h"
 

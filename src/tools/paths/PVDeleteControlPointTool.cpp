@@ -1,7 +1,7 @@
-#include "tools/PVDeleteControlPointTool.h"
+#include "tools/paths/PVDeleteControlPointTool.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVCursors.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "graphics/kinds/PVGraphic.h"

@@ -6,9 +6,9 @@
 // path that would keep no segment stays as it is (still one step). Press
 // and drag do nothing.
 
-#include "tools/PVPathEditingTool.h"
+#include "tools/paths/PVPathEditingTool.h"
 
-#include "canvas/PVHotPoint.h"
+#include "canvas/engine/PVHotPoint.h"
 
 #include "geometry/PathHitTesting.h"
 

@@ -1,9 +1,9 @@
-#include "tools/PVEditControlPointsTool.h"
+#include "tools/paths/PVEditControlPointsTool.h"
 
-#include "tools/PVPathToolInfo.h"
+#include "tools/paths/PVPathToolInfo.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolDriver.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "geometry/VectorFunctions.h"

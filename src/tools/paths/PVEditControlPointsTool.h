@@ -11,7 +11,7 @@
 // Hovering shows what a press would grab. The release commits "Edit Control
 // Point" when the path changed; a click changes nothing.
 
-#include "tools/PVPathEditingTool.h"
+#include "tools/paths/PVPathEditingTool.h"
 
 #include "geometry/PathHitTesting.h"
 

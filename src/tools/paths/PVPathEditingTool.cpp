@@ -1,11 +1,11 @@
-#include "tools/PVPathEditingTool.h"
+#include "tools/paths/PVPathEditingTool.h"
 
-#include "tools/GraphicReplacement.h"
+#include "tools/paths/GraphicReplacement.h"
 
-#include "canvas/OverlayDrawing.h"
-#include "canvas/PVCursors.h"
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

@@ -12,9 +12,9 @@
 // canvas does not draw its selection over the preview; the release (or the
 // end of the tool) turns it on again.
 
-#include "canvas/PVTool.h"
+#include "canvas/engine/PVTool.h"
 
-#include "tools/PVControlPointOverlay.h"
+#include "tools/paths/PVControlPointOverlay.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/BezierPath.h"

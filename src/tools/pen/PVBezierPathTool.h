@@ -20,8 +20,8 @@
 // scroll, layout, selection or design changes), and then the cache is
 // taken again.
 
-#include "tools/PVCreationTool.h"
-#include "tools/PVPenDrawingRecord.h"
+#include "tools/creation/PVCreationTool.h"
+#include "tools/pen/PVPenDrawingRecord.h"
 
 #include "geometry/PathHitTesting.h"
 

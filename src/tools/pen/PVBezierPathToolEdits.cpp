@@ -3,12 +3,12 @@
 // "Edit Control Point" step whose undo and redo give back exactly the
 // positions before the press and after the release.
 
-#include "tools/PVBezierPathTool.h"
+#include "tools/pen/PVBezierPathTool.h"
 
-#include "canvas/PVCursors.h"
-#include "canvas/PVToolDriver.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/interfaces/PVToolDriver.h"
 
-#include "tools/PVPathToolInfo.h"
+#include "tools/paths/PVPathToolInfo.h"
 
 #include "geometry/PVBezierUtilities.h"
 #include "geometry/VectorFunctions.h"

@@ -1,4 +1,4 @@
-#include "tools/PVPenDrawingRecord.h"
+#include "tools/pen/PVPenDrawingRecord.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // The About panel: loaded from its interface file, dismissed by a click,
 // windowless without the file.
-#include "app/PVAboutPanel.h"
+#include "app/launch/PVAboutPanel.h"
 
-#include "platform/gui/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/system/ResourceLocator.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"

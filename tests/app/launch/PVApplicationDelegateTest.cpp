@@ -1,11 +1,11 @@
 // The application's half of the settings hub: the active canvas, the tablet
 // command, the importable file types.
-#include "app/PVApplicationDelegate.h"
+#include "app/launch/PVApplicationDelegate.h"
 
-#include "canvas/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
 #include "graphics/paint/PVColorwayManager.h"
 #include "graphics/services/PVObjectSerialNumRegistry.h"
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
 #include "support/TestPaths.h"

@@ -1,5 +1,5 @@
 // The preference transformers, reached by name as the controls reach them.
-#include "app/PVPreferenceTransformers.h"
+#include "app/launch/PVPreferenceTransformers.h"
 
 #include "geometry/KeyedArchiving.h"
 #include "platform/system/UserDefaults.h"

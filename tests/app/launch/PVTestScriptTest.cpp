@@ -1,14 +1,14 @@
 // The test script runner against a real application, menu and dialogs: a
 // menu of commands that ask, save and count, a document controller with
 // documents, and the answers the script gives.
-#include "app/PVTestScript.h"
+#include "app/launch/PVTestScript.h"
 
-#include "platform/gui/Alert.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/Document.h"
-#include "platform/gui/DocumentController.h"
-#include "platform/gui/Menu.h"
-#include "platform/gui/SavePanel.h"
+#include "platform/gui/panels/Alert.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/documents/Document.h"
+#include "platform/gui/documents/DocumentController.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/panels/SavePanel.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The keys the application takes first, typed into a window through the
 // application's key routing: view keys with Ctrl, Tab and the tool
 // shortcuts without.
-#include "app/PVKeyEquivalents.h"
-#include "app/PVViewPalette.h"
+#include "app/menus/PVKeyEquivalents.h"
+#include "app/palettes/PVViewPalette.h"
 #include "app/PaletteFakes.h"
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/Menu.h"
-#include "platform/gui/MenuItem.h"
-#include "platform/gui/View.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/windows/View.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QLineEdit>

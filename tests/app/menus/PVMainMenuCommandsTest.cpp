@@ -1,8 +1,8 @@
 // The application's menu commands: which items are enabled and checked,
 // the tool and quality commands, the update page, images on tagged items
 // and the delegates of self-building submenus.
-#include "app/PVMainMenu.h"
-#include "app/PVMainMenuCommands.h"
+#include "app/menus/PVMainMenu.h"
+#include "app/menus/PVMainMenuCommands.h"
 #include "app/PaletteFakes.h"
 #include "graphics/fixtures/ListFixtures.h"
 #include "platform/system/WorkspaceServices.h"

@@ -1,14 +1,14 @@
 // The floating palettes: the base's panel, close box and canvas, the cursor
 // readout, the cursor magnifier and the alignment palette.
-#include "app/PVAlignmentController.h"
-#include "app/PVCursorMagnifier.h"
-#include "app/PVCursorReadoutController.h"
-#include "app/PVToolControlPalette.h"
+#include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVCursorMagnifier.h"
+#include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVToolControlPalette.h"
 #include "app/PaletteFakes.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "platform/gui/Matrix.h"
-#include "platform/gui/SegmentedControl.h"
-#include "platform/gui/View.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/windows/View.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QAbstractButton>

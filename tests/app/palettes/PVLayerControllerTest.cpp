@@ -1,9 +1,9 @@
-#include "app/PVCreationLayerTextFieldTransformer.h"
-#include "app/PVLayerController.h"
-#include "app/PVMoveToLayerMenuDelegate.h"
+#include "app/launch/PVCreationLayerTextFieldTransformer.h"
+#include "app/palettes/PVLayerController.h"
+#include "app/menus/PVMoveToLayerMenuDelegate.h"
 #include "app/PaletteFakes.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 // The dockable palette bars: the docking region, drops that dock, drags
 // that undock, hiding and showing a docked bar, the stored choice.
-#include "app/PVToolButtonBar.h"
-#include "app/PVViewPalette.h"
+#include "app/palettes/PVToolButtonBar.h"
+#include "app/palettes/PVViewPalette.h"
 #include "app/PaletteFakes.h"
-#include "canvas/PVWindowDelegate.h"
-#include "platform/gui/DisplayScreen.h"
+#include "canvas/window/PVWindowDelegate.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "support/gui/WindowDriver.h"
 
 namespace pellmark::testing {

@@ -1,11 +1,11 @@
 // The palette list: the menu items of the 17 palettes, hiding and unhiding
 // them all, and their visibility kept across launches.
-#include "app/PVPaletteCommands.h"
+#include "app/palettes/PVPaletteCommands.h"
 
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/system/UserDefaults.h"
 
 #include <gtest/gtest.h>

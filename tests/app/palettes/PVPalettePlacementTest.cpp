@@ -1,13 +1,13 @@
 // Where the palettes go at the first launch, and which are stored visible
 // at quit: on a main screen whose visible frame is 1440 × 877 (the run of
 // this program with the screen file beside this test).
-#include "app/PVCursorMagnifier.h"
-#include "app/PVCursorReadoutController.h"
-#include "app/PVToolButtonBar.h"
-#include "app/PVToolControlPalette.h"
-#include "app/PVViewPalette.h"
+#include "app/palettes/PVCursorMagnifier.h"
+#include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVToolButtonBar.h"
+#include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/PVViewPalette.h"
 #include "app/PaletteFakes.h"
-#include "platform/gui/DisplayScreen.h"
+#include "platform/gui/windows/DisplayScreen.h"
 
 namespace pellmark::testing {
 namespace {

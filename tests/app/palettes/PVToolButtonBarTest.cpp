@@ -1,8 +1,8 @@
 // The tool button bar: a button per tool and the two family buttons.
-#include "app/PVToolButtonBar.h"
+#include "app/palettes/PVToolButtonBar.h"
 #include "app/PaletteFakes.h"
 #include "graphics/brushes/PVBrush.h"
-#include "platform/gui/Matrix.h"
+#include "platform/gui/controls/Matrix.h"
 
 #include <QAbstractButton>
 

@@ -1,8 +1,8 @@
 // The view palette: magnification shown and typed, zoom, scroll, real size,
 // fit to view, view undo, the two tool buttons and the progress wheel.
-#include "app/PVViewPalette.h"
+#include "app/palettes/PVViewPalette.h"
 #include "app/PaletteFakes.h"
-#include "platform/gui/Matrix.h"
+#include "platform/gui/controls/Matrix.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 
 #include "CanvasModelFixtures.h"
 
-#include "canvas/PVAlignmentGuidesEngine.h"
-#include "canvas/PVAlignmentGuidesView.h"
+#include "canvas/engine/PVAlignmentGuidesEngine.h"
+#include "canvas/view/PVAlignmentGuidesView.h"
 
 #include "graphics/fixtures/ListFixtures.h"
 

@@ -1,7 +1,7 @@
 // The program's cursors: each made once from its image, with its hot spot
 // where the drawing's tip is.
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "platform/gui/GuiFixtures.h"
 #include "platform/system/ResourceLocator.h"

@@ -4,7 +4,7 @@
 
 #include "CanvasModelFixtures.h"
 
-#include "canvas/PVGraphicPicker.h"
+#include "canvas/engine/PVGraphicPicker.h"
 
 #include <algorithm>
 #include <functional>

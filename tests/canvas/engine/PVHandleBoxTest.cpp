@@ -1,4 +1,4 @@
-#include "canvas/PVHandleBox.h"
+#include "canvas/engine/PVHandleBox.h"
 
 #include "canvas/CanvasFixtures.h"
 #include "platform/drawing/ImageContext.h"

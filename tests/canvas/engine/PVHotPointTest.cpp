@@ -2,7 +2,7 @@
 // leaves as the default, the selected look and the hit test on the square
 // drawn last.
 
-#include "canvas/PVHotPoint.h"
+#include "canvas/engine/PVHotPoint.h"
 
 #include "canvas/ToolEngineFixtures.h"
 

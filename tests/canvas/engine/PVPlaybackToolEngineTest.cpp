@@ -4,9 +4,9 @@
 
 #include "ToolEngineFixtures.h"
 
-#include "canvas/PVFlippableView.h"
-#include "canvas/PVPlaybackToolEngine.h"
-#include "canvas/PVSimpleGraphicView.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/engine/PVPlaybackToolEngine.h"
+#include "canvas/view/PVSimpleGraphicView.h"
 
 namespace pellmark::testing {
 namespace {

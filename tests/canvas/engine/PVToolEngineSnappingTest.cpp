@@ -4,7 +4,7 @@
 
 #include "ToolEngineFixtures.h"
 
-#include "canvas/PVReadoutSprite.h"
+#include "canvas/view/PVReadoutSprite.h"
 
 #include "platform/runtime/NotificationCenter.h"
 

@@ -5,12 +5,12 @@
 
 #include "ToolEngineFixtures.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "graphics/brushes/BrushKeys.h"
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Utf8.h"
 

@@ -1,13 +1,13 @@
 // The tool base: what a tool that overrides nothing does, its cursor stack,
 // the refresh of its owner information, and the brush tools by brush type.
 
-#include "canvas/PVGraphicPickerPick.h"
-#include "canvas/PVTool.h"
-#include "canvas/PVToolDriver.h"
-#include "canvas/PVToolOwner.h"
+#include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/interfaces/PVToolDriver.h"
+#include "canvas/interfaces/PVToolOwner.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/DraggingInfo.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/transfer/DraggingInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // grid and the projections back onto the constraint line, finite even
 // where a line has no direction.
 
-#include "canvas/ToolEventSnapping.h"
+#include "canvas/engine/ToolEventSnapping.h"
 
 #include "support/PointExpectations.h"
 

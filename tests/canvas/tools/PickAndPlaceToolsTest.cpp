@@ -3,9 +3,9 @@
 
 #include "ToolEngineFixtures.h"
 
-#include "canvas/PVOverlayWindow.h"
-#include "canvas/PVPlaceBitmapImageTool.h"
-#include "canvas/PVSinglePointPickTool.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "canvas/tools/PVPlaceBitmapImageTool.h"
+#include "canvas/tools/PVSinglePointPickTool.h"
 
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"

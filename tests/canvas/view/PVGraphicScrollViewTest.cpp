@@ -3,9 +3,9 @@
 
 #include "CanvasWindowFixtures.h"
 
-#include "canvas/PVGraphicScrollView.h"
+#include "canvas/view/PVGraphicScrollView.h"
 #include "graphics/fixtures/HubFixtures.h"
-#include "platform/gui/RulerUnits.h"
+#include "platform/gui/controls/RulerUnits.h"
 #include "platform/runtime/NotificationCenter.h"
 
 namespace pellmark::testing {

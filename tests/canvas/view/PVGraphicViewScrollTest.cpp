@@ -4,7 +4,7 @@
 
 #include "CanvasFixtures.h"
 
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
 

@@ -3,16 +3,16 @@
 
 #include "CanvasFixtures.h"
 
-#include "canvas/PVCanvasActions.h"
-#include "canvas/PVCanvasCommandMaker.h"
-#include "canvas/PVCanvasDropHandler.h"
+#include "canvas/interfaces/PVCanvasActions.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
+#include "canvas/interfaces/PVCanvasDropHandler.h"
 
 #include "model/PVRepeatPlacementManager.h"
 #include "model/PVSimplePlacementManager.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
 
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 
 namespace pellmark::testing {
 namespace {

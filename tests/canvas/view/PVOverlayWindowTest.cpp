@@ -4,9 +4,9 @@
 
 #include "CanvasWindowFixtures.h"
 
-#include "canvas/PVOverlayWindow.h"
-#include "platform/gui/DraggingDestination.h"
-#include "platform/gui/Pasteboard.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "platform/gui/transfer/DraggingDestination.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "support/gui/ScriptedDrag.h"
 
 #include <QMimeData>

@@ -3,8 +3,8 @@
 
 #include "CanvasWindowFixtures.h"
 
-#include "canvas/PVRulerView.h"
-#include "platform/gui/RulerUnits.h"
+#include "canvas/view/PVRulerView.h"
+#include "platform/gui/controls/RulerUnits.h"
 
 #include <charconv>
 

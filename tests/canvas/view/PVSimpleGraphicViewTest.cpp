@@ -2,7 +2,7 @@
 // 1, its display list drawn over its background, mouse events for its
 // delegate even in an inactive window.
 
-#include "canvas/PVSimpleGraphicView.h"
+#include "canvas/view/PVSimpleGraphicView.h"
 
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "platform/gui/GuiFixtures.h"

@@ -1,7 +1,7 @@
 // Views of interface files that leave the mouse to the view containing them.
 
-#include "canvas/PVPassMouseEventsImageView.h"
-#include "canvas/PVPassMouseEventsView.h"
+#include "canvas/view/PVPassMouseEventsImageView.h"
+#include "canvas/view/PVPassMouseEventsView.h"
 
 #include "platform/gui/GuiFixtures.h"
 

@@ -3,10 +3,10 @@
 
 #include "CanvasWindowFixtures.h"
 
-#include "canvas/PVOverlayWindow.h"
-#include "canvas/PVReadoutFormatter.h"
-#include "canvas/PVReadoutSprite.h"
-#include "canvas/PVReadoutSpriteView.h"
+#include "canvas/view/PVOverlayWindow.h"
+#include "canvas/view/PVReadoutFormatter.h"
+#include "canvas/view/PVReadoutSprite.h"
+#include "canvas/view/PVReadoutSpriteView.h"
 
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/system/UserDefaults.h"

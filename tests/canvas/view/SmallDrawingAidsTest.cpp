@@ -1,9 +1,9 @@
 // The X marker of the measuring tools, the event-location transformer and
 // the window–screen point conversions.
 
-#include "canvas/PVEventLocationXformer.h"
-#include "canvas/PVFixes.h"
-#include "canvas/StrokeXMarker.h"
+#include "canvas/window/PVEventLocationXformer.h"
+#include "canvas/view/ScreenPointConversions.h"
+#include "canvas/view/StrokeXMarker.h"
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/values/BezierPath.h"
@@ -79,7 +79,7 @@ TEST(PVEventLocationXformer, BackwardUndoesForwardAndASingularTransformKeepsTheL
   EXPECT_EQ(xformer.backwardXform(Point{8, 9}), before);
 }
 
-TEST(PVFixes, WindowAndScreenPointsConvertBothWays)
+TEST(ScreenPointConversions, WindowAndScreenPointsConvertBothWays)
 {
   pellmark::testing::guiTestApplication();
   platform::gui::Window window(platform::Rect(140, 90, 300, 200), platform::gui::WindowKind::Document);

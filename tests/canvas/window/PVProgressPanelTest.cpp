@@ -1,13 +1,13 @@
 // The progress panel: its steps, its two modes and its place; and an
 // accessory view whose interface file is missing.
 
-#include "canvas/PVProgressAccessoryView.h"
-#include "canvas/PVProgressPanel.h"
-#include "platform/gui/DisplayScreen.h"
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/InterfaceOwner.h"
-#include "platform/gui/PVBorderlessKeyWindow.h"
-#include "platform/gui/ProgressIndicator.h"
+#include "canvas/window/PVProgressAccessoryView.h"
+#include "canvas/window/PVProgressPanel.h"
+#include "platform/gui/windows/DisplayScreen.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
+#include "platform/gui/controls/ProgressIndicator.h"
 #include "platform/system/ResourceLocator.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"

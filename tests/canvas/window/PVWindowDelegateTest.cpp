@@ -2,12 +2,12 @@
 // sheets, and when they dock and leave as windows become main, are
 // miniaturized and close.
 
-#include "canvas/PVDocumentBarDocking.h"
-#include "canvas/PVDocumentWindow.h"
-#include "canvas/PVWindowDelegate.h"
+#include "canvas/window/PVDocumentBarDocking.h"
+#include "canvas/window/PVDocumentWindow.h"
+#include "canvas/window/PVWindowDelegate.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "platform/gui/PVBorderlessKeyWindow.h"
-#include "platform/gui/View.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
+#include "platform/gui/windows/View.h"
 #include "platform/system/UserDefaults.h"
 #include "support/gui/GuiTestApplication.h"
 

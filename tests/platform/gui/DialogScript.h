@@ -2,7 +2,7 @@
 // Answers the alerts and panels a case brings up, in order, as a person
 // would, and keeps the texts each one showed.
 
-#include "platform/gui/DialogAnswerer.h"
+#include "platform/gui/panels/DialogAnswerer.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <QAbstractButton>

@@ -4,9 +4,9 @@
 // per point of view) record what reaches them.
 
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/WindowDriver.h"

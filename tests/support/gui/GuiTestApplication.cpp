@@ -1,6 +1,6 @@
 #include "support/gui/GuiTestApplication.h"
 
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/text/GuiApplication.h"
 

@@ -5,8 +5,8 @@
 // loop, it runs the drags this process starts; deliver() also brings data
 // "from another program".
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QDrag>
 

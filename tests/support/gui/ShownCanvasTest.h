@@ -8,8 +8,8 @@
 //
 // Header only: the test support libraries are built below the canvas layer.
 
-#include "canvas/PVCanvasDocument.h"
-#include "canvas/PVGraphicView.h"
+#include "canvas/interfaces/PVCanvasDocument.h"
+#include "canvas/view/PVGraphicView.h"
 
 #include "model/PVGrid.h"
 #include "model/PVSelectionList.h"
@@ -17,9 +17,9 @@
 
 #include "graphics/paint/PVColorwayManager.h"
 
-#include "platform/gui/Event.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/events/Event.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/WindowDriver.h"

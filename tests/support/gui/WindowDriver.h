@@ -7,7 +7,7 @@
 // Also probes the retained image (device pixels, rows from the top) and
 // shows a window and waits until Qt can paint it.
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QColor>
 #include <QEvent>

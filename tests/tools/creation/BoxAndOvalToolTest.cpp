@@ -1,9 +1,9 @@
 // The box and oval tools: the drag rectangle, the rubber band over the
 // cached window image, the attribute set and the creation commit.
 
-#include "tools/CreationToolFixtures.h"
+#include "tools/creation/CreationToolFixtures.h"
 
-#include "tools/PVBoxTool.h"
+#include "tools/creation/PVBoxTool.h"
 
 #include "model/PVDamageArea.h"
 

@@ -2,11 +2,11 @@
 // the stroke switch both keep on, the arc's three steps, its sweep the long
 // way round and its angle constraint.
 
-#include "tools/CreationToolFixtures.h"
+#include "tools/creation/CreationToolFixtures.h"
 
-#include "tools/PVArcTool.h"
+#include "tools/creation/PVArcTool.h"
 
-#include "canvas/PVMeasuredAngle.h"
+#include "canvas/tools/PVMeasuredAngle.h"
 
 #include <optional>
 

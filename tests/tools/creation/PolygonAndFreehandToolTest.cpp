@@ -1,11 +1,11 @@
 // The polygon and star tool stretching the panel's template, and the
 // freehand tool's recording, feedback, close detection and graphic.
 
-#include "tools/CreationToolFixtures.h"
+#include "tools/creation/CreationToolFixtures.h"
 
-#include "tools/PVFreehandTool.h"
+#include "tools/creation/PVFreehandTool.h"
 
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 // their pressure split at the cut, cuts that change nothing; and a round
 // trip through all five path tools and back by undo and redo.
 
-#include "tools/PathToolFixtures.h"
+#include "tools/paths/PathToolFixtures.h"
 
 #include "model/PVDamageArea.h"
 

@@ -2,9 +2,9 @@
 // vertex, one fixture per kind of join, and the corner tool's clicks and
 // drags on vertices and handles.
 
-#include "tools/PathToolFixtures.h"
+#include "tools/paths/PathToolFixtures.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 using platform::BezierPath;
 using platform::Point;

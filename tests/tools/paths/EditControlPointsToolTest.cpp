@@ -3,11 +3,11 @@
 // segments moved parallel, curves bent through the grabbed point, and the
 // bending's fallbacks on degenerate curves.
 
-#include "tools/PathToolFixtures.h"
+#include "tools/paths/PathToolFixtures.h"
 
-#include "tools/PVEditControlPointsTool.h"
+#include "tools/paths/PVEditControlPointsTool.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "geometry/PathHitTesting.h"
 

@@ -2,7 +2,7 @@
 // device pixels (y up in the view, rows down in the mask), lines cut to the
 // mask, and points that are no numbers left out.
 
-#include "tools/PVControlPointRaster.h"
+#include "tools/paths/PVControlPointRaster.h"
 
 #include <gtest/gtest.h>
 

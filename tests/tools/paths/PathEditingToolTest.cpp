@@ -3,11 +3,11 @@
 // cursor) and the control points on the overlay; and the add control point
 // tool.
 
-#include "tools/PathToolFixtures.h"
+#include "tools/paths/PathToolFixtures.h"
 
-#include "tools/PVAddControlPointTool.h"
+#include "tools/paths/PVAddControlPointTool.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 
 #include "model/PVDamageArea.h"
 

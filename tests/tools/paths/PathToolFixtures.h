@@ -5,12 +5,12 @@
 // slept, and small helpers to build paths element by element, put them
 // into the design selected, and compare element arrays.
 
-#include "tools/CreationToolFixtures.h"
+#include "tools/creation/CreationToolFixtures.h"
 
-#include "tools/PVCutPathTool.h"
+#include "tools/paths/PVCutPathTool.h"
 #include "tools/PathTools.h"
 
-#include "canvas/PVOverlayWindow.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "model/PVSelectionList.h"
 

@@ -1,4 +1,4 @@
-#include "tools/PVPathToolInfo.h"
+#include "tools/paths/PVPathToolInfo.h"
 
 #include "model/PVToolContext.h"
 

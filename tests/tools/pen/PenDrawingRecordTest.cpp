@@ -1,7 +1,7 @@
 // What the pen repaints after what it drew last: nothing, rows of the canvas
 // about what changed, or everything.
 
-#include "tools/PVPenDrawingRecord.h"
+#include "tools/pen/PVPenDrawingRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // finishing, the commit with its change count, early ends and the drawing
 // over the cached canvas.
 
-#include "tools/PenToolFixtures.h"
+#include "tools/pen/PenToolFixtures.h"
 
-#include "canvas/PVCursors.h"
+#include "canvas/engine/PVCursors.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "model/PVDesign.h"
 

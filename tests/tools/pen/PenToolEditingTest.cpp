@@ -3,7 +3,7 @@
 // finishes or closes the path, and that undo and redo of an edit give back
 // exactly the positions before and after it.
 
-#include "tools/PenToolFixtures.h"
+#include "tools/pen/PenToolFixtures.h"
 
 #include "geometry/VectorFunctions.h"
 

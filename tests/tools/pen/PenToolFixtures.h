@@ -9,10 +9,10 @@
 
 #include "canvas/ToolEngineFixtures.h"
 
-#include "canvas/PVGraphicsDocumentController.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 #include "tools/CreationTools.h"
-#include "tools/PVBezierPathTool.h"
-#include "tools/PVPathToolInfo.h"
+#include "tools/pen/PVBezierPathTool.h"
+#include "tools/paths/PVPathToolInfo.h"
 
 #include "model/PVDesignLayer.h"
 #include "model/PVGraphicsDocument.h"

@@ -8,7 +8,7 @@
 // Qt's widgets get an adapter (Control::attach) that lives as long as the
 // widget; our own controls are Controls themselves.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 #include <any>
 #include <string>

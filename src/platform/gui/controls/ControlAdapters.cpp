@@ -1,4 +1,4 @@
-#include "platform/gui/ControlAdapters.h"
+#include "platform/gui/controls/ControlAdapters.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

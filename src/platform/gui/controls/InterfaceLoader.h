@@ -14,7 +14,7 @@
 //
 // A missing or broken file is not reported: the owner gets no objects.
 
-#include "platform/gui/InterfaceOwner.h"
+#include "platform/gui/controls/InterfaceOwner.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/gui/InterfaceOwner.h"
+#include "platform/gui/controls/InterfaceOwner.h"
 
 namespace platform::gui {
 

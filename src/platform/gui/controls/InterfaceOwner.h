@@ -8,8 +8,8 @@
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
-#include "platform/gui/Menu.h"
-#include "platform/gui/Responder.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/events/Responder.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/Matrix.h"
+#include "platform/gui/controls/Matrix.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "platform/gui/NumberFormat.h"
+#include "platform/gui/controls/NumberFormat.h"
 
 #include <QString>
 

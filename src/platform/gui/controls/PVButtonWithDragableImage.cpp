@@ -1,7 +1,7 @@
-#include "platform/gui/PVButtonWithDragableImage.h"
+#include "platform/gui/controls/PVButtonWithDragableImage.h"
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include <QPainter>
 

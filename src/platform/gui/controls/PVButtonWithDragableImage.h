@@ -4,8 +4,8 @@
 // 5 points in both directions is a click and sends the action on release;
 // one that moves further drags the text instead and sends nothing.
 
-#include "platform/gui/DraggingSource.h"
-#include "platform/gui/PVCellButton.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/controls/PVCellButton.h"
 
 #include <string>
 

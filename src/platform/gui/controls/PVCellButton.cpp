@@ -1,4 +1,4 @@
-#include "platform/gui/PVCellButton.h"
+#include "platform/gui/controls/PVCellButton.h"
 
 #include <QEvent>
 

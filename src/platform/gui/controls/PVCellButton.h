@@ -4,9 +4,9 @@
 // the button highlights the cell while pressed and sends its action when
 // the press ends inside. Flipped, as buttons' coordinates are.
 
-#include "platform/gui/Control.h"
-#include "platform/gui/PVButtonCell.h"
-#include "platform/gui/View.h"
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/windows/View.h"
 
 #include <memory>
 

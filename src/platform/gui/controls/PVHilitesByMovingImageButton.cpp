@@ -1,6 +1,6 @@
-#include "platform/gui/PVHilitesByMovingImageButton.h"
+#include "platform/gui/controls/PVHilitesByMovingImageButton.h"
 
-#include "platform/gui/PVHilitesByMovingImageButtonCell.h"
+#include "platform/gui/controls/PVHilitesByMovingImageButtonCell.h"
 
 namespace platform::gui {
 

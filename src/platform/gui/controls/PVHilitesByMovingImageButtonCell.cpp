@@ -1,6 +1,6 @@
-#include "platform/gui/PVHilitesByMovingImageButtonCell.h"
+#include "platform/gui/controls/PVHilitesByMovingImageButtonCell.h"
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 namespace platform::gui {
 

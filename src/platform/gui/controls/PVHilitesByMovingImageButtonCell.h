@@ -3,7 +3,7 @@
 // a disabled button by drawing the image at half strength. The image fills
 // the cell.
 
-#include "platform/gui/PVButtonCell.h"
+#include "platform/gui/controls/PVButtonCell.h"
 
 namespace platform::gui {
 

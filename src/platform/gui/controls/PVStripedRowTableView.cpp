@@ -1,4 +1,4 @@
-#include "platform/gui/PVStripedRowTableView.h"
+#include "platform/gui/controls/PVStripedRowTableView.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>

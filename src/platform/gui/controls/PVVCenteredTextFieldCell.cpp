@@ -1,4 +1,4 @@
-#include "platform/gui/PVVCenteredTextFieldCell.h"
+#include "platform/gui/controls/PVVCenteredTextFieldCell.h"
 
 #include <QPainter>
 

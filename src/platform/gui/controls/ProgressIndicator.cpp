@@ -1,8 +1,8 @@
-#include "platform/gui/ProgressIndicator.h"
+#include "platform/gui/controls/ProgressIndicator.h"
 
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // Indeterminate, it is a busy bar whose stripes move only while the run loop
 // runs (between startAnimation and stopAnimation).
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 #include "platform/runtime/RunLoop.h"
 
 namespace platform::gui {

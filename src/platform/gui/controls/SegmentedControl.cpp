@@ -1,4 +1,4 @@
-#include "platform/gui/SegmentedControl.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QPixmap>

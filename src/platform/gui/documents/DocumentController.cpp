@@ -1,10 +1,10 @@
-#include "platform/gui/DocumentController.h"
+#include "platform/gui/documents/DocumentController.h"
 
-#include "platform/gui/Alert.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/Document.h"
-#include "platform/gui/OpenPanel.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/panels/Alert.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/documents/Document.h"
+#include "platform/gui/panels/OpenPanel.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // brings its window to the front), knows the document types, and asks about
 // unsaved changes before the application quits.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "platform/gui/WindowController.h"
+#include "platform/gui/documents/WindowController.h"
 
-#include "platform/gui/Document.h"
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/View.h"
+#include "platform/gui/documents/Document.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/View.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -5,8 +5,8 @@
 // controller names, loaded with the document as owner; subclasses may make
 // their window otherwise by overriding makeWindow().
 
-#include "platform/gui/Responder.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/events/Responder.h"
+#include "platform/gui/windows/Window.h"
 
 #include <memory>
 #include <string>

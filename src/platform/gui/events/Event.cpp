@@ -1,4 +1,4 @@
-#include "platform/gui/Event.h"
+#include "platform/gui/events/Event.h"
 
 namespace platform::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/EventTranslator.h"
+#include "platform/gui/events/EventTranslator.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

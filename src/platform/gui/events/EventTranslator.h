@@ -3,7 +3,7 @@
 // a single Qt event does not tell: how many clicks came in a row, which
 // buttons and modifier keys are held, where the pointer last was.
 
-#include "platform/gui/Event.h"
+#include "platform/gui/events/Event.h"
 
 #include <Qt>
 

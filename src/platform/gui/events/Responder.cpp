@@ -1,4 +1,4 @@
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 namespace platform::gui {
 

@@ -5,7 +5,7 @@
 // ("groupObjects:"); each class lists the actions it answers in a table of
 // its own that falls back to its base class's table.
 
-#include "platform/gui/Event.h"
+#include "platform/gui/events/Event.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,6 +1,6 @@
-#include "platform/gui/Menu.h"
+#include "platform/gui/menus/Menu.h"
 
-#include "platform/gui/Application.h"
+#include "platform/gui/menus/ActionDispatcher.h"
 
 #include <QAction>
 #include <QMenu>
@@ -83,12 +83,12 @@ bool Menu::validateItem(MenuItem& item)
     return false;
   if (item.action().empty())
     return item.hasSubmenu() || item.isEnabled();
-  Application* app = Application::shared();
+  ActionDispatcher* dispatcher = ActionDispatcher::shared();
   Responder* target = item.target();
   if (target && !target->respondsToAction(item.action()))
     target = nullptr;
-  if (!target && !item.target() && app)
-    target = app->targetForAction(item.action());
+  if (!target && !item.target() && dispatcher)
+    target = dispatcher->targetForAction(item.action());
   return target && target->validateMenuItem(item);
 }
 
@@ -105,8 +105,8 @@ void Menu::update()
 
 void Menu::sendItemAction(MenuItem& item)
 {
-  if (Application* app = Application::shared())
-    app->sendAction(item.action(), item.target(), &item);
+  if (ActionDispatcher* dispatcher = ActionDispatcher::shared())
+    dispatcher->sendAction(item.action(), item.target(), &item);
 }
 
 bool Menu::performKeyEquivalent(Event& e)

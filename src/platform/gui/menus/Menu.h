@@ -5,7 +5,7 @@
 // disabled). Key equivalents are matched here, validated first; Qt's
 // shortcuts only show them.
 
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "platform/gui/MenuItem.h"
+#include "platform/gui/menus/MenuItem.h"
 
-#include "platform/gui/Menu.h"
+#include "platform/gui/menus/Menu.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -124,6 +124,11 @@ std::string MenuItem::keyEquivalentText() const
   std::string text(1, '\t');
   text += sequence.toString(QKeySequence::NativeText).toStdString();
   return text;
+}
+
+QAction* MenuItem::qtAction() const
+{
+  return qtAction_.data();
 }
 
 }  // namespace platform::gui

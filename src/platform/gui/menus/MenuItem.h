@@ -5,7 +5,7 @@
 // is decided each time its menu opens (and before its key equivalent
 // fires) by asking the action's target.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 
 #include <QImage>
 #include <QPointer>
@@ -66,7 +66,7 @@ public:
   Menu* menu() const { return menu_; }
 
   // The Qt action that shows the item while its menu is open, if any.
-  QAction* qtAction() const { return qtAction_.data(); }
+  QAction* qtAction() const;
 
 private:
   friend class Menu;

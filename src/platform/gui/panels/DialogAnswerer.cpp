@@ -1,4 +1,4 @@
-#include "platform/gui/DialogAnswerer.h"
+#include "platform/gui/panels/DialogAnswerer.h"
 
 #include <QDialog>
 #include <QPointer>

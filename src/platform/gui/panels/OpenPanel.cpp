@@ -1,4 +1,4 @@
-#include "platform/gui/OpenPanel.h"
+#include "platform/gui/panels/OpenPanel.h"
 
 #include <QFileDialog>
 #include <QStringList>

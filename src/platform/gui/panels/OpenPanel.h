@@ -2,7 +2,7 @@
 // The panel that asks for existing files to open, limited to the given
 // extensions.
 
-#include "platform/gui/SavePanel.h"
+#include "platform/gui/panels/SavePanel.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "platform/gui/SavePanel.h"
+#include "platform/gui/panels/SavePanel.h"
 
-#include "platform/gui/DialogAnswerer.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/panels/DialogAnswerer.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/gui/DragOperation.h"
+#include "platform/gui/transfer/DragOperation.h"
 
 namespace platform::gui {
 

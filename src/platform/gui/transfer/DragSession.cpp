@@ -1,12 +1,12 @@
-#include "platform/gui/DragSession.h"
+#include "platform/gui/transfer/DragSession.h"
 
-#include "platform/gui/DisplayScreen.h"
-#include "platform/gui/DraggingSource.h"
-#include "platform/gui/Event.h"
-#include "platform/gui/InProcessObjects.h"
-#include "platform/gui/Pasteboard.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/DisplayScreen.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/events/Event.h"
+#include "platform/gui/transfer/InProcessObjects.h"
+#include "platform/gui/transfer/Pasteboard.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QCursor>
 #include <QDrag>

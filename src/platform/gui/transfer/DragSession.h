@@ -7,7 +7,7 @@
 // data as its own (in-process references and the source) only when it is
 // the very data object of the drag running here and holds the key.
 
-#include "platform/gui/DragOperation.h"
+#include "platform/gui/transfer/DragOperation.h"
 #include "platform/values/Geometry.h"
 
 #include <QImage>

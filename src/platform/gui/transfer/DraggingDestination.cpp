@@ -1,8 +1,8 @@
-#include "platform/gui/DraggingDestination.h"
+#include "platform/gui/transfer/DraggingDestination.h"
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/Pasteboard.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/Pasteboard.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

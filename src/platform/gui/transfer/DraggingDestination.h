@@ -4,7 +4,7 @@
 // Drags whose data holds none of the types pass it by. The operation a
 // step answers is limited to what the source allows.
 
-#include "platform/gui/DraggingInfo.h"
+#include "platform/gui/transfer/DraggingInfo.h"
 
 #include <QPointer>
 

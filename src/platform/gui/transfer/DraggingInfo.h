@@ -1,7 +1,7 @@
 #pragma once
 // What a drag destination is told at each step of a drag over it.
 
-#include "platform/gui/DragOperation.h"
+#include "platform/gui/transfer/DragOperation.h"
 #include "platform/values/Geometry.h"
 
 #include <memory>

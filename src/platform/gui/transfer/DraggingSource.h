@@ -3,7 +3,7 @@
 // the drag ended (a source that locked something for the drag unlocks it
 // there: the drag's own loop took the mouse-up).
 
-#include "platform/gui/DragOperation.h"
+#include "platform/gui/transfer/DragOperation.h"
 #include "platform/values/Geometry.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/gui/InProcessObjects.h"
+#include "platform/gui/transfer/InProcessObjects.h"
 
 #include <QRandomGenerator>
 

@@ -8,7 +8,7 @@
 // property of the object, not one of its formats: it is never offered to
 // other programs.
 
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include "platform/color/ColorArchive.h"
 #include "platform/color/RenderingIntent.h"
-#include "platform/gui/DragSession.h"
-#include "platform/gui/InProcessObjects.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/InProcessObjects.h"
 #include "platform/images/ImageDecoder.h"
 
 #include <QBuffer>

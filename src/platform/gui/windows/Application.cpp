@@ -1,9 +1,9 @@
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/Menu.h"
-#include "platform/gui/View.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QAbstractSpinBox>
@@ -86,6 +86,7 @@ bool ApplicationDelegate::handleNonCommandKeyDown(Event&)
 Application::Application(QApplication& app) : app_(app)
 {
   sharedApplication = this;
+  ActionDispatcher::install(this);
   auto* watcher = new EventWatcher(*this);
   watcher->setParent(&app);
   app.installEventFilter(watcher);
@@ -97,6 +98,8 @@ Application::~Application()
   delete watcher_.data();
   if (sharedApplication == this)
     sharedApplication = nullptr;
+  if (ActionDispatcher::shared() == this)
+    ActionDispatcher::install(nullptr);
 }
 
 Application* Application::shared()

@@ -4,7 +4,8 @@
 // hooks, then menu key equivalents, then the first responder) and the main
 // menu. One exists at a time; windows find it through shared().
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
+#include "platform/gui/menus/ActionDispatcher.h"
 
 #include <QPoint>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
   virtual bool handleNonCommandKeyDown(Event& e);
 };
 
-class Application : public Responder {
+class Application : public Responder, public ActionDispatcher {
 public:
   explicit Application(QApplication& app);
   ~Application() override;
@@ -56,8 +57,8 @@ public:
   // --- Actions --------------------------------------------------------------------------
   // To `target` when given, else to the first responder along the chain
   // that answers the action; false when nothing answers it.
-  bool sendAction(const std::string& action, Responder* target, ActionSender* sender);
-  Responder* targetForAction(const std::string& action) const;
+  bool sendAction(const std::string& action, Responder* target, ActionSender* sender) override;
+  Responder* targetForAction(const std::string& action) const override;
   // The key window's first responder up to the window, its controller and
   // document; the same for the main window when it is another; then the
   // application, its delegate and the document controller. A chain that

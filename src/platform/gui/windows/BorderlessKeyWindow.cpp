@@ -1,4 +1,4 @@
-#include "platform/gui/BorderlessKeyWindow.h"
+#include "platform/gui/windows/BorderlessKeyWindow.h"
 
 #include "platform/runtime/RunLoop.h"
 

@@ -3,7 +3,7 @@
 // above ordinary windows, at the level of modal panels: for a progress
 // panel shown while the main thread works.
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 namespace platform::gui {
 

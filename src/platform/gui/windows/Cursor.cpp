@@ -1,6 +1,6 @@
-#include "platform/gui/Cursor.h"
+#include "platform/gui/windows/Cursor.h"
 
-#include "platform/gui/Application.h"
+#include "platform/gui/windows/Application.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/color/RenderingIntent.h"
 

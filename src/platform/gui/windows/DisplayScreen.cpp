@@ -1,4 +1,4 @@
-#include "platform/gui/DisplayScreen.h"
+#include "platform/gui/windows/DisplayScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,6 +41,12 @@ Rect DisplayScreen::frame() const
 Rect DisplayScreen::visibleFrame() const
 {
   return rectFromQt(QRectF(screen_->availableGeometry()));
+}
+
+double DisplayScreen::mainScreenBackingScaleFactor()
+{
+  auto screen = mainScreen();
+  return screen ? screen->backingScaleFactor() : 1;
 }
 
 double DisplayScreen::backingScaleFactor() const

@@ -23,6 +23,8 @@ public:
   // The primary screen (where the menus are), or nothing without a display.
   static std::optional<DisplayScreen> mainScreen();
   static std::vector<DisplayScreen> screens();
+  // The main screen's device pixels per point; 1 without a display.
+  static double mainScreenBackingScaleFactor();
 
   Rect frame() const;
   // Without the panels and docks the desktop keeps for itself.

@@ -1,4 +1,4 @@
-#include "platform/gui/FlippableView.h"
+#include "platform/gui/windows/FlippableView.h"
 
 namespace platform::gui {
 

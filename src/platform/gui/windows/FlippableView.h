@@ -2,7 +2,7 @@
 // A view whose orientation can be switched: an overlay's content view is
 // flipped while a text editor draws into it with y running down.
 
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
 namespace platform::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/OverlayWindow.h"
+#include "platform/gui/windows/OverlayWindow.h"
 
 namespace platform::gui {
 

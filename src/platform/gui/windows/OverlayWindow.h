@@ -5,8 +5,8 @@
 // the view below. Its content view's bounds follow the covered view's, so
 // that both draw in the same coordinates.
 
-#include "platform/gui/FlippableView.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/FlippableView.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 // (borderless windows normally cannot): the palette bars, the progress panel
 // and the About panel.
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 namespace platform::gui {
 

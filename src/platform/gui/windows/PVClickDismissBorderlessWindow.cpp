@@ -1,6 +1,6 @@
-#include "platform/gui/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 
-#include "platform/gui/Cursor.h"
+#include "platform/gui/windows/Cursor.h"
 
 namespace platform::gui {
 

@@ -2,7 +2,7 @@
 // A borderless window that goes away on the first click anywhere on it (the
 // About splash), also when the application was not active.
 
-#include "platform/gui/PVBorderlessKeyWindow.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
 
 namespace platform::gui {
 

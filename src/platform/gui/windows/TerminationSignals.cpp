@@ -1,4 +1,4 @@
-#include "platform/gui/TerminationSignals.h"
+#include "platform/gui/windows/TerminationSignals.h"
 
 #include "platform/runtime/DebugLog.h"
 

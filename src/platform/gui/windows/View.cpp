@@ -1,6 +1,6 @@
-#include "platform/gui/View.h"
+#include "platform/gui/windows/View.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QResizeEvent>
 

@@ -9,7 +9,7 @@
 // coordinates, the bounds are the view's own (their size against the
 // frame's gives the zoom), y grows upwards unless the view is flipped.
 
-#include "platform/gui/Responder.h"
+#include "platform/gui/events/Responder.h"
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 

@@ -13,9 +13,9 @@
 // synchronous repaint, and Qt's own paint events only copy the image.
 
 #include "platform/drawing/CairoGraphicsContext.h"
-#include "platform/gui/Cursor.h"
-#include "platform/gui/EventTranslator.h"
-#include "platform/gui/Responder.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/events/EventTranslator.h"
+#include "platform/gui/events/Responder.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Geometry.h"
 

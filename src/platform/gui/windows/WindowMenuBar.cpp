@@ -1,7 +1,7 @@
-#include "platform/gui/WindowMenuBar.h"
+#include "platform/gui/windows/WindowMenuBar.h"
 
-#include "platform/gui/Menu.h"
-#include "platform/gui/Window.h"
+#include "platform/gui/menus/Menu.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QEvent>
 #include <QMenuBar>

@@ -1,6 +1,6 @@
-#include "platform/gui/WindowSurface.h"
+#include "platform/gui/windows/WindowSurface.h"
 
-#include "platform/gui/Window.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>

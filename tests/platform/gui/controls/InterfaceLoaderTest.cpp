@@ -4,10 +4,10 @@
 
 #include "GuiFixtures.h"
 
-#include "platform/gui/Control.h"
-#include "platform/gui/InterfaceLoader.h"
-#include "platform/gui/Matrix.h"
-#include "platform/gui/SegmentedControl.h"
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TestMode.h"
 

@@ -1,9 +1,9 @@
 // Borderless key windows, the click-dismiss window, the striped table, the
 // vertically centring cell and the tool-tip string.
-#include "platform/gui/PVClickDismissBorderlessWindow.h"
-#include "platform/gui/PVStripedRowTableView.h"
-#include "platform/gui/PVToolTipString.h"
-#include "platform/gui/PVVCenteredTextFieldCell.h"
+#include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/controls/PVStripedRowTableView.h"
+#include "platform/gui/controls/PVToolTipString.h"
+#include "platform/gui/controls/PVVCenteredTextFieldCell.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <QHeaderView>

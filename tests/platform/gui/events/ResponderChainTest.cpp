@@ -3,7 +3,7 @@
 
 #include "GuiFixtures.h"
 
-#include "platform/gui/Menu.h"
+#include "platform/gui/menus/Menu.h"
 #include "platform/runtime/NotificationQueue.h"
 #include "platform/runtime/UndoManager.h"
 

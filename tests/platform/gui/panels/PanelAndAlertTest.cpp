@@ -3,10 +3,10 @@
 #include "DialogScript.h"
 #include "GuiFixtures.h"
 
-#include "platform/gui/Alert.h"
-#include "platform/gui/BorderlessKeyWindow.h"
-#include "platform/gui/ProgressIndicator.h"
-#include "platform/gui/SavePanel.h"
+#include "platform/gui/panels/Alert.h"
+#include "platform/gui/windows/BorderlessKeyWindow.h"
+#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/panels/SavePanel.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

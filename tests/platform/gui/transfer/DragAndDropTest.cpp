@@ -4,11 +4,11 @@
 
 #include "GuiFixtures.h"
 
-#include "platform/gui/DragSession.h"
-#include "platform/gui/DraggingDestination.h"
-#include "platform/gui/DraggingSource.h"
-#include "platform/gui/InProcessObjects.h"
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/DraggingDestination.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/transfer/InProcessObjects.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "support/gui/ScriptedDrag.h"
 
 #include <QMimeData>

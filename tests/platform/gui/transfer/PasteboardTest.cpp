@@ -2,7 +2,7 @@
 // types other programs see, the change count, and data that must not be
 // trusted.
 
-#include "platform/gui/Pasteboard.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "GuiFixtures.h"
 
-#include "platform/gui/OverlayWindow.h"
+#include "platform/gui/windows/OverlayWindow.h"
 
 namespace pellmark::testing {
 namespace {

@@ -2,7 +2,7 @@
 // once per signal, and only while the handler is installed.
 #include "DialogScript.h"
 
-#include "platform/gui/TerminationSignals.h"
+#include "platform/gui/windows/TerminationSignals.h"
 
 #include <gtest/gtest.h>
 

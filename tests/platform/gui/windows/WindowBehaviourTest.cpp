@@ -2,8 +2,8 @@
 
 #include "GuiFixtures.h"
 
-#include "platform/gui/Cursor.h"
-#include "platform/gui/DisplayScreen.h"
+#include "platform/gui/windows/Cursor.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/NotificationQueue.h"
 #include "platform/system/UserDefaults.h"
 #include "support/ImageFixtures.h"
