@@ -1,9 +1,9 @@
 #include "io/PVClipboardIOServices.h"
 
-#include "io/PVDocumentColorMatching.h"
-#include "io/PVImageReader.h"
-#include "io/PVPDFWriter.h"
-#include "io/PVPSToPDFConverter.h"
+#include "io/color/PVDocumentColorMatching.h"
+#include "io/import/PVImageReader.h"
+#include "io/pdf/PVPDFWriter.h"
+#include "io/postscript/PVPSToPDFConverter.h"
 
 std::optional<std::vector<std::uint8_t>> PVClipboardIOServices::pdfDataInRect(const platform::Rect& rect,
                                                                               PVGraphicView& canvas)

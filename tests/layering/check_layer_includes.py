@@ -32,6 +32,7 @@ INNER_ORDERS = {
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
     'tools': ['pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
+    'io': ['import', 'pdf', 'postscript', 'color'],
 }
 ROOT_FILES = '.'
 

@@ -1,4 +1,4 @@
-#include "io/PVDocumentColorMatching.h"
+#include "io/color/PVDocumentColorMatching.h"
 
 #include "graphics/services/PVSettingsHub.h"
 

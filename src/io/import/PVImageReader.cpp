@@ -1,6 +1,6 @@
-#include "io/PVImageReader.h"
+#include "io/import/PVImageReader.h"
 
-#include "io/PVPSToPDFConverter.h"
+#include "io/postscript/PVPSToPDFConverter.h"
 
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"

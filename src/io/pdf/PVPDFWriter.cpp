@@ -1,4 +1,4 @@
-#include "io/PVPDFWriter.h"
+#include "io/pdf/PVPDFWriter.h"
 
 #include "canvas/view/PVGraphicView.h"
 

@@ -1,4 +1,4 @@
-#include "io/PVPSToPDFConverter.h"
+#include "io/postscript/PVPSToPDFConverter.h"
 
 #include "graphics/services/PVSettingsHub.h"
 
