@@ -201,12 +201,15 @@ std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
   const Clock::time_point end = after(start, totalSeconds);
   std::vector<std::optional<ChildOutcome>> outcomes(works.size());
   std::vector<RunningChild> running;
+  const std::size_t mostAtOnce = std::max<std::size_t>(1, std::min(maxRunning, works.size()));
+  ChildLimits each = limits;
+  each.memoryBytes = limits.memoryBytes / mostAtOnce;
   std::size_t next = 0;
   for (;;) {
     Clock::time_point now = Clock::now();
-    while (next < works.size() && running.size() < std::max<std::size_t>(1, maxRunning) && now < end) {
+    while (next < works.size() && running.size() < mostAtOnce && now < end) {
       const std::size_t index = next++;
-      std::optional<RunningChild> child = startChild(works[index], limits, std::min(after(now, limits.seconds), end));
+      std::optional<RunningChild> child = startChild(works[index], each, std::min(after(now, limits.seconds), end));
       if (!child) {
         outcomes[index] = ChildOutcome{};
         continue;

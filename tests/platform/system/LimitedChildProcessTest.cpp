@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,29 @@ TEST(LimitedChildren, RunSideBySideWithinOneTimeAndAnswerInOrder)
       }
     }
   }
+}
+
+// Children side by side share one memory limit: four that each take
+// 400 MB cannot together take 1.6 GB of a 1 GB limit, while one alone may.
+TEST(LimitedChildren, ChildrenSideBySideShareOneMemoryLimit)
+{
+  const std::function<int(int)> takes400MB = [](int) {
+    void* taken = ::mmap(nullptr, std::size_t{400} << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return taken == MAP_FAILED ? 1 : 0;
+  };
+  const ChildLimits limits{30, std::uint64_t{1} << 30};
+  const auto exitCodes = [&](std::size_t count) {
+    std::vector<int> codes;
+    for (const std::optional<ChildOutcome>& outcome :
+         runInLimitedChildren(std::vector(count, takes400MB), limits, 4, 30)) {
+      EXPECT_TRUE(outcome && WIFEXITED(outcome->status));
+      codes.push_back(outcome ? WEXITSTATUS(outcome->status) : -1);
+    }
+    return codes;
+  };
+  EXPECT_EQ(exitCodes(1), std::vector<int>{0});
+  EXPECT_EQ(exitCodes(2), (std::vector<int>{0, 0}));
+  EXPECT_EQ(exitCodes(4), (std::vector<int>{1, 1, 1, 1}));
 }
 
 }  // namespace
