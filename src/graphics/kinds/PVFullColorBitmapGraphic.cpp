@@ -285,26 +285,28 @@ void PVFullColorBitmapGraphic::resetBounds()
   resetBoundsToRenderedImage();
 }
 
-void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
+bool PVFullColorBitmapGraphic::drawsContent() const
 {
   switch (kind_) {
   case ImageRepKind::Bitmap:
-    if (const Bitmap* bitmap = image_.firstBitmap()) {
-      context.drawBitmap(*bitmap, rect);
-      return;
-    }
-    break;
+    return image_.firstBitmap() != nullptr;
   case ImageRepKind::PDF:
-    if (pdf_ && pdf_->drawingProblem(0).empty()) {
-      context.drawPDFPage(*pdf_, 0, rect);
-      return;
-    }
-    break;
+    return pdf_ && pdf_->drawingProblem(0).empty();
   case ImageRepKind::PICT:
   case ImageRepKind::EPS:
     break;
   }
-  drawPlaceholder(context, rect);
+  return false;
+}
+
+void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
+{
+  if (!drawsContent())
+    drawPlaceholder(context, rect);
+  else if (kind_ == ImageRepKind::Bitmap)
+    context.drawBitmap(*image_.firstBitmap(), rect);
+  else
+    context.drawPDFPage(*pdf_, 0, rect);
 }
 
 void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
@@ -325,6 +327,14 @@ void PVFullColorBitmapGraphic::drawImageAtPixelSize(platform::GraphicsContext& c
 
 void PVFullColorBitmapGraphic::makeObjectIDMask()
 {
+  // A placeholder covers its whole box: one painted pixel over all of it
+  // says as much as a capture would, without drawing a picture's worth of
+  // pixels for each of many unread or unconverted pictures.
+  if (!drawsContent()) {
+    constexpr std::uint8_t kPainted = 255;
+    idMask_ = createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1);
+    return;
+  }
   const double scale = PVSettingsHub::shared().backingScaleFactor();
   double w = std::max(1.0, std::trunc(image_.size().width * scale));
   double h = std::max(1.0, std::trunc(image_.size().height * scale));

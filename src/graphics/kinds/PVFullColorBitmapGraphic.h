@@ -118,6 +118,8 @@ private:
   // The image drawn into `rect`: its first representation, or a placeholder
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
+  // Whether the picture draws its bitmap or PDF page, not a placeholder.
+  bool drawsContent() const;
   void makeObjectIDMask();
   friend class PVPictureConversionBatch;
   // The data of the EPS source (its last EPS representation).
