@@ -142,15 +142,15 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
 // here at the sizes the limits are about.
 TEST(HostileInput, TIFFSamplesOfEveryKindCountAgainstTheLimit)
 {
-  // 16384 × 16384 pixels is the pixel limit: the samples decide. Four of 16
+  // 16384 × 16384 pixels is the pixel limit: the samples decide. Four of 8
   // bits are what the largest RGBA picture takes; more is too large.
   struct Case {
     int samples;
     int bits;
     bool refused;
   };
-  for (const Case& c : {Case{4, 16, false}, Case{8, 16, true}, Case{16, 8, true}, Case{17, 8, true}, Case{255, 8, true},
-                        Case{65535, 8, true}, Case{3, 64, true}}) {
+  for (const Case& c : {Case{4, 8, false}, Case{4, 16, true}, Case{8, 16, true}, Case{16, 8, true}, Case{17, 8, true},
+                        Case{255, 8, true}, Case{65535, 8, true}, Case{3, 64, true}}) {
     SCOPED_TRACE(std::to_string(c.samples) + " samples of " + std::to_string(c.bits) + " bits");
     // Uncompressed, with the data claimed but absent: refused before the
     // samples' memory is taken, or for the data it lacks.

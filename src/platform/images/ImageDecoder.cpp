@@ -49,6 +49,17 @@ std::string checkPixelSize(std::uint64_t width, std::uint64_t height)
   return {};
 }
 
+std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
+{
+  // Called after checkPixelSize: the pixel count cannot overflow here.
+  const std::uint64_t pixels = width * height;
+  if (bytesPerPixel == 0 || pixels <= kMaxDecodedImageBytes / bytesPerPixel)
+    return {};
+  return "the picture is too large (" + std::to_string(width) + " × " + std::to_string(height) + " pixels of " +
+         std::to_string(bytesPerPixel) + " bytes, more than " + std::to_string(kMaxDecodedImageBytes >> 20) +
+         " MB decoded)";
+}
+
 std::string checkDataSuffices(std::uint64_t decodedBytes, std::uint64_t fileBytes, std::uint64_t maxExpansion)
 {
   if (fileBytes >= decodedBytes / maxExpansion + 1)

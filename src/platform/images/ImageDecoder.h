@@ -26,8 +26,12 @@ namespace platform {
 // The picture, or why there is none (English).
 using ImageDecodeResult = Result<Image>;
 
-// The largest picture decoded, in pixels (width × height).
+// The largest picture decoded, in pixels (width × height), and in bytes of
+// decoded samples: 16 bits a sample take twice the memory of 8 and far
+// longer to decode and match, so a picture at the pixel limit is refused
+// when its samples are wider than 8-bit RGBA.
 inline constexpr std::uint64_t kMaxDecodedImagePixels = std::uint64_t{1} << 28;
+inline constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{1} << 30;
 // The largest file read.
 inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 

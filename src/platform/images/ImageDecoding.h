@@ -26,6 +26,10 @@ ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY);
 // Empty when a picture of that many pixels may be decoded, else the reason.
 std::string checkPixelSize(std::uint64_t width, std::uint64_t height);
 
+// Empty when a decoded picture of that many pixels of `bytesPerPixel` each
+// stays within kMaxDecodedImageBytes, else the reason.
+std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel);
+
 // Every compression has a largest ratio, so a file can only hold so much
 // picture: empty when `fileBytes` of data can decode to `decodedBytes` at
 // no more than `maxExpansion` bytes out per byte in, else the reason. A

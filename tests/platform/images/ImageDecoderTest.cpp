@@ -397,6 +397,27 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
   EXPECT_NE(decodeImageData(tiff).error().find("too large"), std::string::npos) << decodeImageData(tiff).error();
 }
 
+// The limit counts decoded bytes as well as pixels: a picture at the pixel
+// limit with 16-bit samples would take gigabytes. The file is long enough
+// for its picture, so only the size of the decoded samples refuses it.
+TEST(ImageDecoder, RefusesWideSamplesAtThePixelLimitBeforeAllocating)
+{
+  struct Case {
+    const char* name;
+    int colourType;
+    std::size_t samples;
+  };
+  for (const Case& c : {Case{"16-bit RGBA", PNG_COLOR_TYPE_RGBA, 4}, Case{"16-bit RGB", PNG_COLOR_TYPE_RGB, 3}}) {
+    SCOPED_TRACE(c.name);
+    Bytes png = writePNG({1, 1, c.colourType, 16, Bytes(2 * c.samples, 9)});
+    patchPNGHeaderSize(png, 16384, 16384);
+    png.resize(png.size() + (std::size_t{3} << 20), 0);
+    const ImageDecodeResult result = decodeImageData(png);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("MB decoded"), std::string::npos) << result.error();
+  }
+}
+
 TEST(ImageDecoder, RefusesGarbageBehindEverySignature)
 {
   std::mt19937 random(11);
