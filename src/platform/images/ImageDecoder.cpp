@@ -103,7 +103,7 @@ bool startsWith(std::span<const std::uint8_t> data, std::string_view magic)
 
 }  // namespace
 
-ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   using namespace imagedecoding;
   if (data.empty())
@@ -111,7 +111,7 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
   if (startsWith(data, "\x89PNG\r\n\x1a\n"))
     return decodePNG(data);
   if (startsWith(data, "\xff\xd8\xff"))
-    return decodeJPEG(data);
+    return decodeJPEG(data, problems);
   if (startsWith(data, {"II*\0", 4}) || startsWith(data, {"MM\0*", 4}) || startsWith(data, {"II+\0", 4}) ||
       startsWith(data, {"MM\0+", 4}))
     return decodeTIFF(data);
@@ -120,12 +120,12 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
   return decodeWithQt(data);
 }
 
-ImageDecodeResult decodeImageFile(const std::string& path)
+ImageDecodeResult decodeImageFile(const std::string& path, ProblemReport* problems)
 {
   Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, kMaxImageFileBytes);
   if (!bytes)
     return imagedecoding::failure(bytes.error());
-  return decodeImageData(*bytes);
+  return decodeImageData(*bytes, problems);
 }
 
 }  // namespace platform

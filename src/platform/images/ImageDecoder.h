@@ -13,6 +13,7 @@
 // never a crash. Nothing is written to standard error.
 
 #include "platform/images/Image.h"
+#include "platform/runtime/ProblemReport.h"
 #include "platform/runtime/Result.h"
 
 #include <cstdint>
@@ -35,8 +36,11 @@ inline constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{1} << 30;
 // The largest file read.
 inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 
-ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data);
-ImageDecodeResult decodeImageFile(const std::string& path);
+// A picture the decoder had to guess at (a damaged marker that decides its
+// colours) is still decoded; with `problems` given, the damage is reported
+// there.
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data, ProblemReport* problems = nullptr);
+ImageDecodeResult decodeImageFile(const std::string& path, ProblemReport* problems = nullptr);
 
 // The file name extensions (lower case, without the dot, no repeats) of the
 // formats these decoders read: our own decoders' and Qt's image readers'.

@@ -12,7 +12,8 @@
 namespace platform::imagedecoding {
 
 ImageDecodeResult decodePNG(std::span<const std::uint8_t> data);
-ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data);
+// Damage it had to guess around goes to `problems` when given.
+ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data, ProblemReport* problems);
 ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data);
 ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data);
 // Any format Qt's image reader recognises from the content (BMP and others).

@@ -177,6 +177,43 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
   }
 }
 
+// A damaged Adobe marker leaves the meaning of a CMYK picture's samples to
+// a guess: the picture is still decoded, and the damage is reported.
+TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
+{
+  Bytes samples;
+  for (int i = 0; i < 16 * 8; ++i)
+    samples.insert(samples.end(), {20, 200, 60, 5});
+  const Bytes intact = writeJPEG({16, 8, 4, samples, true});
+  std::size_t adobe = 0;
+  while (adobe + 16 < intact.size() && !(intact[adobe] == 0xff && intact[adobe + 1] == 0xee))
+    ++adobe;
+  ASSERT_LT(adobe + 16, intact.size()) << "the picture has its Adobe marker";
+  struct Case {
+    const char* name;
+    std::size_t offset;  // from the marker's start
+    std::uint8_t value;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"intact", 0, 0xff, false},
+      {"unknown transform", 15, 9, true},
+      {"broken signature", 8, 'f', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes jpeg = intact;
+    jpeg[adobe + c.offset] = c.value;
+    platform::ProblemReport problems;
+    const auto result = decodeImageData(jpeg, &problems);
+    EXPECT_TRUE(decodedBitmap(result, 16, 8)) << "still shown";
+    ASSERT_EQ(problems.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_NE(problems.front().what.find("damaged"), std::string::npos) << problems.front().what;
+    }
+  }
+}
+
 TEST(ImageDecoder, JPEGKeepsProfileAndResolution)
 {
   JPEGSpec description{8, 8, 1, Bytes(64, 100)};
