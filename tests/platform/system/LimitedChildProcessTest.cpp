@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 using namespace platform;
 
@@ -99,6 +102,47 @@ TEST(LimitedChildren, ChildrenSideBySideShareOneMemoryLimit)
   EXPECT_EQ(exitCodes(1), std::vector<int>{0});
   EXPECT_EQ(exitCodes(2), (std::vector<int>{0, 0}));
   EXPECT_EQ(exitCodes(4), (std::vector<int>{1, 1, 1, 1}));
+}
+
+// Whether `pid` still runs: a zombie that nobody reaped has ended.
+bool running(pid_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  return stat >> number >> name >> state && state != "Z";
+}
+
+// A process killed while its child works takes the child with it: an
+// orphaned child would run on without its time limit.
+TEST(LimitedChildren, AChildEndsWithTheProcessThatStartedIt)
+{
+  int pidPipe[2];
+  ASSERT_EQ(::pipe(pidPipe), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    runInLimitedChild(
+        [&](int) {
+          const pid_t self = ::getpid();
+          (void)!::write(pidPipe[1], &self, sizeof self);
+          return endless(0);
+        },
+        ChildLimits{600, std::uint64_t{256} << 20});
+    _exit(0);
+  }
+  pid_t child = -1;
+  ASSERT_EQ(::read(pidPipe[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ::close(pidPipe[0]);
+  ::close(pidPipe[1]);
+  ASSERT_TRUE(running(child));
+  ::kill(starter, SIGKILL);
+  ::waitpid(starter, nullptr, 0);
+  // The kernel ends it at once; looked at every 10 ms, a few hundred times at most.
+  for (int look = 0; look < 500 && running(child); ++look)
+    ::usleep(10000);
+  EXPECT_FALSE(running(child));
+  if (running(child))
+    ::kill(child, SIGKILL);
 }
 
 }  // namespace
