@@ -223,7 +223,7 @@ std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Im
 void PVFullColorBitmapGraphic::takeImage(Image image)
 {
   image_ = std::move(image);
-  unread_.reset();
+  stored_.reset();
   kind_ = imageRepTypeOfImage(image_);
   width_ = static_cast<std::int64_t>(image_.size().width);
   height_ = static_cast<std::int64_t>(image_.size().height);
@@ -410,10 +410,10 @@ void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
 {
   std::shared_ptr<PVFullColorBitmapGraphic> copy;
-  if (unread_) {
+  if (stored_) {
     copy = create<PVFullColorBitmapGraphic>();
     copy->takeImage(image_);
-    copy->unread_ = unread_;
+    copy->stored_ = stored_;
     copy->makeObjectIDMask();
   } else {
     copy = withImage(image_);
@@ -461,9 +461,9 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
   dict[kHeightKey] = height_;
   dict[kConstantZeroKey] = 0;
   dict[kConstantTrueSecondKey] = true;
-  if (unread_) {
-    dict[kCompressedImageKey] = unread_->compressed;
-    dict[kImageArchiveLengthKey] = unread_->length;
+  if (stored_) {
+    dict[kCompressedImageKey] = stored_->compressed;
+    dict[kImageArchiveLengthKey] = stored_->length;
     return dict;
   }
   const platform::PlistData archive = archiveImage(image_);
@@ -543,8 +543,10 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->xform_ = *transform;
   graphic->resetBounds();
   graphic->makeObjectIDMask();
-  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty())
+  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty()) {
+    graphic->stored_ = StoredPicture{*data, *length};
     PVPictureConversionBatch::convert(graphic, context);
+  }
   return graphic;
 }
 
@@ -569,7 +571,7 @@ bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& comp
                         std::to_string(context.budget.limits().bytes >> 20) +
                         " MB in all); it is kept as it was and shown as a placeholder.");
   takeImage(Image(size));
-  unread_ = UnreadPicture{compressed, length};
+  stored_ = StoredPicture{compressed, length};
   return true;
 }
 
@@ -603,9 +605,12 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
            "); it is kept as it was and shown as a placeholder.");
     return;
   }
-  // The placement was made for the EPS picture's size.
+  // The placement was made for the EPS picture's size; the picture is
+  // still saved as it was stored.
   pdf->setSize(image_.size());
+  std::optional<StoredPicture> stored = std::move(stored_);
   takeImage(std::move(*pdf));
+  stored_ = std::move(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
   makeObjectIDMask();

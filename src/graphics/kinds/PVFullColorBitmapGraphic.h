@@ -13,7 +13,10 @@
 // PICT pictures cannot be drawn here: they are kept, written back as they
 // were and shown as a placeholder. So are EPS pictures that Ghostscript
 // could not turn into PDF when a document was read, and pictures the
-// reader's budget had no room for: those are kept as stored, unread.
+// reader's budget had no room for: those are kept as stored, unread. An
+// EPS picture read from a document is written back as it was stored
+// whether or not its conversion succeeded (the PDF only draws it), so that
+// what a save writes never depends on how long a conversion took.
 
 #include "graphics/kinds/BitmapMasks.h"
 #include "graphics/kinds/PVBitmapGraphic.h"
@@ -139,15 +142,16 @@ private:
   // a placeholder: what the reader says of it; empty when it is drawn.
   std::string undrawablePDFProblem(PVContextInfo& context) const;
 
-  // A stored picture left unread: its compressed archive and the archive's
-  // length, written back as they came.
-  struct UnreadPicture {
+  // A picture as the document stored it: its compressed archive and the
+  // archive's length, written back as they came. Pictures left unread and
+  // EPS pictures read from a document keep it.
+  struct StoredPicture {
     platform::PlistData compressed;
     std::int64_t length = 0;
   };
 
   platform::Image image_;
-  std::optional<UnreadPicture> unread_;
+  std::optional<StoredPicture> stored_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
   platform::PDFDocumentRef pdf_;  // the PDF source, opened once
   PVMaskBytes idMask_;
