@@ -120,6 +120,8 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-self-painting-pattern.pdf", "too long"},
       {"pdf-huge-image.pdf", "100000 × 100000 pixels"},
       {"pdf-huge-inline-image.pdf", "100000 × 100000 pixels"},
+      {"pdf-unreadable-picture-sizes.pdf", "cannot be checked"},
+      {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {
@@ -135,7 +137,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 3);
+  EXPECT_GE(files, 7);
 }
 
 // The file in the corpus is small; the same kind of picture is generated
