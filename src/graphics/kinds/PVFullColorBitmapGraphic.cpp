@@ -169,6 +169,21 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
   fp.write(">> image grestore");
 }
 
+// Whether a picture draws its bitmap or PDF page, not a placeholder.
+bool drawsContent(ImageRepKind kind, const Image& image, const platform::PDFDocumentRef& pdf)
+{
+  switch (kind) {
+  case ImageRepKind::Bitmap:
+    return image.firstBitmap() != nullptr;
+  case ImageRepKind::PDF:
+    return pdf && pdf->drawingProblem(0).empty();
+  case ImageRepKind::PICT:
+  case ImageRepKind::EPS:
+    break;
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Free functions -------------------------------------------------------------
@@ -223,7 +238,7 @@ std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Im
 void PVFullColorBitmapGraphic::takeImage(Image image)
 {
   image_ = std::move(image);
-  stored_.reset();
+  unread_.reset();
   kind_ = imageRepTypeOfImage(image_);
   width_ = static_cast<std::int64_t>(image_.size().width);
   height_ = static_cast<std::int64_t>(image_.size().height);
@@ -285,23 +300,9 @@ void PVFullColorBitmapGraphic::resetBounds()
   resetBoundsToRenderedImage();
 }
 
-bool PVFullColorBitmapGraphic::drawsContent() const
-{
-  switch (kind_) {
-  case ImageRepKind::Bitmap:
-    return image_.firstBitmap() != nullptr;
-  case ImageRepKind::PDF:
-    return pdf_ && pdf_->drawingProblem(0).empty();
-  case ImageRepKind::PICT:
-  case ImageRepKind::EPS:
-    break;
-  }
-  return false;
-}
-
 void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
 {
-  if (!drawsContent())
+  if (!drawsContent(kind_, image_, pdf_))
     drawPlaceholder(context, rect);
   else if (kind_ == ImageRepKind::Bitmap)
     context.drawBitmap(*image_.firstBitmap(), rect);
@@ -330,7 +331,7 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
   // A placeholder covers its whole box: one painted pixel over all of it
   // says as much as a capture would, without drawing a picture's worth of
   // pixels for each of many unread or unconverted pictures.
-  if (!drawsContent()) {
+  if (!drawsContent(kind_, image_, pdf_)) {
     constexpr std::uint8_t kPainted = 255;
     idMask_ = createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1);
     return;
@@ -410,10 +411,10 @@ void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
 std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
 {
   std::shared_ptr<PVFullColorBitmapGraphic> copy;
-  if (stored_) {
+  if (unread_) {
     copy = create<PVFullColorBitmapGraphic>();
     copy->takeImage(image_);
-    copy->stored_ = stored_;
+    copy->unread_ = unread_;
     copy->makeObjectIDMask();
   } else {
     copy = withImage(image_);
@@ -461,9 +462,9 @@ platform::PlistDictionary PVFullColorBitmapGraphic::propertyListRepresentation(P
   dict[kHeightKey] = height_;
   dict[kConstantZeroKey] = 0;
   dict[kConstantTrueSecondKey] = true;
-  if (stored_) {
-    dict[kCompressedImageKey] = stored_->compressed;
-    dict[kImageArchiveLengthKey] = stored_->length;
+  if (unread_) {
+    dict[kCompressedImageKey] = unread_->compressed;
+    dict[kImageArchiveLengthKey] = unread_->length;
     return dict;
   }
   const platform::PlistData archive = archiveImage(image_);
@@ -544,7 +545,11 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->resetBounds();
   graphic->makeObjectIDMask();
   if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty()) {
-    graphic->stored_ = StoredPicture{*data, *length};
+    // What a save writes of an EPS picture never depends on its conversion,
+    // which may finish inside the document's time in one read and not in
+    // the next: it keeps its stored archive, written back as it came, as a
+    // picture left unread does; the PDF only draws it.
+    graphic->unread_ = UnreadPicture{*data, *length};
     PVPictureConversionBatch::convert(graphic, context);
   }
   return graphic;
@@ -571,7 +576,7 @@ bool PVFullColorBitmapGraphic::keepUnreadPicture(const platform::PlistData& comp
                         std::to_string(context.budget.limits().bytes >> 20) +
                         " MB in all); it is kept as it was and shown as a placeholder.");
   takeImage(Image(size));
-  stored_ = StoredPicture{compressed, length};
+  unread_ = UnreadPicture{compressed, length};
   return true;
 }
 
@@ -608,9 +613,9 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
   // The placement was made for the EPS picture's size; the picture is
   // still saved as it was stored.
   pdf->setSize(image_.size());
-  std::optional<StoredPicture> stored = std::move(stored_);
+  std::optional<UnreadPicture> stored = std::move(unread_);
   takeImage(std::move(*pdf));
-  stored_ = std::move(stored);
+  unread_ = std::move(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
   makeObjectIDMask();

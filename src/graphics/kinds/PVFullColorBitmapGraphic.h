@@ -13,10 +13,7 @@
 // PICT pictures cannot be drawn here: they are kept, written back as they
 // were and shown as a placeholder. So are EPS pictures that Ghostscript
 // could not turn into PDF when a document was read, and pictures the
-// reader's budget had no room for: those are kept as stored, unread. An
-// EPS picture read from a document is written back as it was stored
-// whether or not its conversion succeeded (the PDF only draws it), so that
-// what a save writes never depends on how long a conversion took.
+// reader's budget had no room for: those are kept as stored, unread.
 
 #include "graphics/kinds/BitmapMasks.h"
 #include "graphics/kinds/PVBitmapGraphic.h"
@@ -121,8 +118,6 @@ private:
   // The image drawn into `rect`: its first representation, or a placeholder
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
-  // Whether the picture draws its bitmap or PDF page, not a placeholder.
-  bool drawsContent() const;
   void makeObjectIDMask();
   friend class PVPictureConversionBatch;
   // The data of the EPS source (its last EPS representation).
@@ -142,16 +137,15 @@ private:
   // a placeholder: what the reader says of it; empty when it is drawn.
   std::string undrawablePDFProblem(PVContextInfo& context) const;
 
-  // A picture as the document stored it: its compressed archive and the
-  // archive's length, written back as they came. Pictures left unread and
-  // EPS pictures read from a document keep it.
-  struct StoredPicture {
+  // A stored picture left unread: its compressed archive and the archive's
+  // length, written back as they came.
+  struct UnreadPicture {
     platform::PlistData compressed;
     std::int64_t length = 0;
   };
 
   platform::Image image_;
-  std::optional<StoredPicture> stored_;
+  std::optional<UnreadPicture> unread_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
   platform::PDFDocumentRef pdf_;  // the PDF source, opened once
   PVMaskBytes idMask_;

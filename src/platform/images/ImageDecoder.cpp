@@ -1,4 +1,5 @@
 #include "platform/images/ImageDecoder.h"
+#include "platform/images/DamageNotingDecoder.h"
 
 #include "platform/system/FileBytes.h"
 #include "platform/images/ImageDecoding.h"
@@ -101,9 +102,8 @@ bool startsWith(std::span<const std::uint8_t> data, std::string_view magic)
   return data.size() >= magic.size() && std::memcmp(data.data(), magic.data(), magic.size()) == 0;
 }
 
-}  // namespace
-
-ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data, ProblemReport* problems)
+// Damage the JPEG decoder had to guess around goes to `problems` when given.
+ImageDecodeResult decodeNotingDamageIn(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   using namespace imagedecoding;
   if (data.empty())
@@ -120,12 +120,24 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data, ProblemRep
   return decodeWithQt(data);
 }
 
-ImageDecodeResult decodeImageFile(const std::string& path, ProblemReport* problems)
+}  // namespace
+
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
+{
+  return decodeNotingDamageIn(data, nullptr);
+}
+
+ImageDecodeResult decodeImageDataNotingDamage(std::span<const std::uint8_t> data, ProblemReport& problems)
+{
+  return decodeNotingDamageIn(data, &problems);
+}
+
+ImageDecodeResult decodeImageFile(const std::string& path)
 {
   Result<std::vector<std::uint8_t>> bytes = readFileBytes(path, kMaxImageFileBytes);
   if (!bytes)
     return imagedecoding::failure(bytes.error());
-  return decodeImageData(*bytes, problems);
+  return decodeImageData(*bytes);
 }
 
 }  // namespace platform

@@ -13,7 +13,6 @@
 // never a crash. Nothing is written to standard error.
 
 #include "platform/images/Image.h"
-#include "platform/runtime/ProblemReport.h"
 #include "platform/runtime/Result.h"
 
 #include <cstdint>
@@ -27,20 +26,13 @@ namespace platform {
 // The picture, or why there is none (English).
 using ImageDecodeResult = Result<Image>;
 
-// The largest picture decoded, in pixels (width × height), and in bytes of
-// decoded samples: 16 bits a sample take twice the memory of 8 and far
-// longer to decode and match, so a picture at the pixel limit is refused
-// when its samples are wider than 8-bit RGBA.
+// The largest picture decoded, in pixels (width × height).
 inline constexpr std::uint64_t kMaxDecodedImagePixels = std::uint64_t{1} << 28;
-inline constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{1} << 30;
 // The largest file read.
 inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 
-// A picture the decoder had to guess at (a damaged marker that decides its
-// colours) is still decoded; with `problems` given, the damage is reported
-// there.
-ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data, ProblemReport* problems = nullptr);
-ImageDecodeResult decodeImageFile(const std::string& path, ProblemReport* problems = nullptr);
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data);
+ImageDecodeResult decodeImageFile(const std::string& path);
 
 // The file name extensions (lower case, without the dot, no repeats) of the
 // formats these decoders read: our own decoders' and Qt's image readers'.

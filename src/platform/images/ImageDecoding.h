@@ -4,6 +4,7 @@
 // layer.
 
 #include "platform/images/ImageDecoder.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <cstdint>
 #include <span>
@@ -23,6 +24,12 @@ ImageDecodeResult failure(std::string reason);
 // The image of the bitmap, sized by the resolution in dots per inch (0 or a
 // senseless value means 72).
 ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY);
+
+// The largest picture decoded in bytes of decoded samples, beside the
+// pixel limit: 16 bits a sample take twice the memory of 8 and far longer
+// to decode and match, so a picture at the pixel limit is refused when its
+// samples are wider than 8-bit RGBA.
+inline constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{1} << 30;
 
 // Empty when a picture of that many pixels may be decoded, else the reason.
 std::string checkPixelSize(std::uint64_t width, std::uint64_t height);

@@ -30,8 +30,7 @@ using PostScriptConversion = Result<std::vector<std::uint8_t>>;
 
 class PostScriptConverter {
 public:
-  // A minute, and 2 GiB beyond what the process held when the child started;
-  // conversions side by side share the 2 GiB.
+  // A minute, and 2 GiB beyond what the process held when the child started.
   using Limits = ChildLimits;
 
   PostScriptConverter() = default;
@@ -39,8 +38,8 @@ public:
 
   PostScriptConversion convertFile(const std::string& path) const;
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
-  // Converts each of `inputs`, at most `maxRunning` at once and those
-  // together within the memory limit, all of them within `totalSeconds`: the answers in the order of the inputs, nothing
+  // Converts each of `inputs`, at most `maxRunning` at once, all of them
+  // within `totalSeconds`: the answers in the order of the inputs, nothing
   // for those the time ran out before they could start.
   std::vector<std::optional<PostScriptConversion>> convertAll(const std::vector<std::span<const std::uint8_t>>& inputs,
                                                               std::size_t maxRunning, double totalSeconds) const;

@@ -205,6 +205,9 @@ ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, co
   return outcome ? std::move(*outcome) : ChildOutcome{};
 }
 
+// The children that may run at once share the memory limit in equal
+// parts, so that together they never take more than it: four conversions
+// of a document take 2 GiB in all, not 2 GiB each; a child alone has it all.
 std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
     const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
     double totalSeconds)

@@ -18,7 +18,6 @@ namespace platform {
 
 struct ChildLimits {
   double seconds = 60;
-  // What a child may take; children that run side by side share it.
   std::uint64_t memoryBytes = std::uint64_t{2} << 30;
 };
 
@@ -46,9 +45,7 @@ ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, co
 // `maxRunning` at once, started in order, and waits for their ends; all of
 // them together take at most `totalSeconds`: a child's time limit ends
 // there too, and works that could not start before then are never run
-// (nothing in their place). The children that may run at once share the
-// memory limit in equal parts, so that together they never take more than
-// it. The outcomes are in the order of `works`.
+// (nothing in their place). The outcomes are in the order of `works`.
 std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
     const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
     double totalSeconds);

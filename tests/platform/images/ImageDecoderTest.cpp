@@ -1,6 +1,7 @@
 #include "support/ImageFixtures.h"
 
 #include "platform/color/ColorProfile.h"
+#include "platform/images/DamageNotingDecoder.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/TemporaryFolder.h"
 
@@ -205,7 +206,7 @@ TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
     Bytes jpeg = intact;
     jpeg[adobe + c.offset] = c.value;
     platform::ProblemReport problems;
-    const auto result = decodeImageData(jpeg, &problems);
+    const auto result = platform::decodeImageDataNotingDamage(jpeg, problems);
     EXPECT_TRUE(decodedBitmap(result, 16, 8)) << "still shown";
     ASSERT_EQ(problems.size(), c.damaged ? 1u : 0u);
     if (c.damaged) {
