@@ -324,6 +324,12 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
   const std::span<const std::uint8_t> bytes = file ? file->bytes() : std::span<const std::uint8_t>();
   if (platform::Result<void> read = readFromData(bytes, type, fileNameOf(path)); !read)
     return read;
+  if (file && file->cutShort()) {
+    // Another program cut the file short while it was read: what was read
+    // past its new end was zeros, so the design stands on lost bytes.
+    doa_ = true;
+    return platform::Failure{"the file was cut short by another program while it was read"};
+  }
   if (!doa_) {
     filePath_ = path;
     actualFilename = std::filesystem::path(path).stem().string();

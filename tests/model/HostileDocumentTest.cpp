@@ -6,7 +6,8 @@
 // the sanitizers and the leak check at exit). The documents are generated
 // here; the small ones are also kept in the damaged-document corpus, which
 // the document reader's fuzz target replays (set PELLMARK_HOSTILE_OUT to a
-// folder to write them again).
+// folder to write them again); the documents of claimed sizes beyond their
+// bytes go into the hostile folder beside it, with the hostile pictures.
 
 #include "model/PVGraphicsDocument.h"
 
@@ -14,6 +15,7 @@
 #include "graphics/fixtures/PathGraphicFixtures.h"
 #include "graphics/kinds/GraphicKeys.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
 
 #include "geometry/KeyedArchiving.h"
@@ -116,6 +118,20 @@ void forEachPicture(PlistValue& value, const std::function<void(PlistDictionary&
   } else if (PlistArray* array = value.asArray()) {
     for (PlistValue& inner : *array)
       forEachPicture(inner, edit);
+  }
+}
+
+// Every dictionary below `value` that holds `key`.
+void forEachDictionaryWith(PlistValue& value, const char* key, const std::function<void(PlistDictionary&)>& edit)
+{
+  if (PlistDictionary* dict = value.asDictionary()) {
+    if (dict->value(key))
+      edit(*dict);
+    for (auto& [name, inner] : *dict)
+      forEachDictionaryWith(inner, key, edit);
+  } else if (PlistArray* array = value.asArray()) {
+    for (PlistValue& inner : *array)
+      forEachDictionaryWith(inner, key, edit);
   }
 }
 
@@ -286,12 +302,15 @@ protected:
       EXPECT_EQ(after[kind].size(), count);
   }
 
-  // Writes the stored corpus when asked to.
-  static void keep(const char* name, const Bytes& bytes)
+  // Writes the stored corpus when asked to, into `subfolder` of the
+  // fixtures when one is named.
+  static void keep(const char* name, const Bytes& bytes, const char* subfolder = nullptr)
   {
     ASSERT_LT(bytes.size(), 200u * 1024) << name;
     if (const char* folder = std::getenv("PELLMARK_HOSTILE_OUT")) {
-      std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary | std::ios::trunc);
+      const std::filesystem::path into =
+          subfolder ? std::filesystem::path(folder) / ".." / subfolder : std::filesystem::path(folder);
+      std::ofstream out(into / name, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
   }
@@ -335,6 +354,9 @@ TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBefore
       std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
       picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
       EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";
+      // Picked anywhere in its box without drawing a placeholder of its
+      // claimed size into a mask: one painted pixel stands for all of it.
+      EXPECT_EQ(picture->idImageMask().width * picture->idImageMask().height, 1);
       PVContextInfo context;
       const std::shared_ptr<PVGraphic> copy = picture->copyMe();
       ASSERT_TRUE(copy);
@@ -353,6 +375,65 @@ TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBefore
       unchanged += std::find(stored.begin(), stored.end(), *dict.data("k049")) != stored.end() ? 1 : 0;
     });
     EXPECT_GE(unchanged, 12 - c.read) << "each unread picture is saved as it came";
+  }
+}
+
+// A stored stream of 150 KB may give at most some 150 MB, and claims that
+// much, but is damaged from its first byte. Each kind of graphic that
+// stores a compressed stream is read, and refused with a report, inside a
+// cap below what one of them claims: no memory is taken for a claim before
+// the stream gives the bytes.
+TEST_F(HostileDocument, ClaimedSizesBeyondTheStoredBytesTakeNoMemory)
+{
+  Bytes damaged(150'000);
+  for (std::size_t i = 0; i < damaged.size(); ++i)
+    damaged[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  damaged[0] = 0;  // no zlib header
+  constexpr std::int64_t kClaimedSide = 12000;  // 144 MB of mask
+  constexpr std::int64_t kClaimedArchive = 150'000'000;
+
+  PlistValue stencil;
+  {
+    PVGraphicsDocument doc;
+    ScopedColorwayManager colorTable(doc.design().colorwayManager());
+    doc.design().graphicsLayer(0)->addGraphic(
+        PVOneColorBitmapGraphic::withMaskBytes(Bytes(4, 0), 2, 2, 2, platform::Color::black(), true));
+    stencil = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  }
+  std::size_t stencils = 0;
+  forEachDictionaryWith(stencil, "k044", [&](PlistDictionary& mask) {
+    mask["k044"] = damaged;
+    mask["k045"] = kClaimedSide;
+    mask["k046"] = kClaimedSide;
+    mask["k047"] = kClaimedSide;
+    ++stencils;
+  });
+  ASSERT_EQ(stencils, 1u);
+
+  PlistValue picture = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {1, 2, 3}), 1);
+  forEachPicture(picture, [&](PlistDictionary& stored) {
+    stored["k049"] = damaged;
+    stored["k059"] = kClaimedArchive;
+  });
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"hostile-stencil-claiming-144-MB.pl2", bytesOf(stencil), "The mask of a stencil is damaged"},
+      {"hostile-picture-claiming-150-MB.pl2", bytesOf(picture), "The picture of a placed image is damaged"},
+  };
+  constexpr platform::ChildLimits kSmallCap{60, std::uint64_t{100} << 20};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keep(c.name, c.bytes, "hostile");
+    const platform::ChildOutcome outcome =
+        platform::runInLimitedChild([&](int) { return reportsContaining(*read(c.bytes), c.report) == 1 ? 0 : 1; },
+                                    kSmallCap);
+    EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
+    EXPECT_EQ(reportsContaining(*read(c.bytes), c.report), 1u);
   }
 }
 

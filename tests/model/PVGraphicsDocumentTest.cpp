@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -476,6 +477,31 @@ TEST_F(PVGraphicsDocumentTest, UnreadableFilesAreRefusedWithoutAnAlert)
   EXPECT_NE(doc.readFromFile(array, kPellmarkFileType).error().find("no document"), std::string::npos);
   EXPECT_NE(doc.readFromFile(empty, kPellmarkFileType).error().find("not a document"), std::string::npos);
   EXPECT_NE(doc.readFromFile(array, "TextFile").error().find("TextFile"), std::string::npos);
+}
+
+// Another program cuts the file short while the document is read from it:
+// the read ends as for any damaged file, with a reason for the alert, and
+// the program goes on.
+TEST_F(PVGraphicsDocumentTest, AFileCutShortWhileReadIsAnsweredAsDamaged)
+{
+  PVGraphicsDocument saved;
+  fill(saved);
+  const std::string file = path("cut.pl2");
+  ASSERT_TRUE(saved.saveDocumentTo(file));
+
+  PVGraphicsDocument doc;
+  int cuts = 0;
+  // The fonts are looked up once the file's outline is read, before its layers.
+  doc.setFontAvailability([&](const std::string&) {
+    if (cuts++ == 0)
+      std::thread([&] { ASSERT_EQ(::truncate(file.c_str(), 0), 0); }).join();
+    return true;
+  });
+  const platform::Result<void> read = doc.readFromFile(file, kPellmarkFileType);
+  ASSERT_GT(cuts, 0);
+  ASSERT_FALSE(read);
+  EXPECT_NE(read.error().find("cut short"), std::string::npos) << read.error();
+  EXPECT_TRUE(doc.doa());
 }
 
 TEST_F(PVGraphicsDocumentTest, ReadProblemsSayWhereTheyWereFound)

@@ -120,6 +120,8 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-self-painting-pattern.pdf", "too long"},
       {"pdf-huge-image.pdf", "100000 × 100000 pixels"},
       {"pdf-huge-inline-image.pdf", "100000 × 100000 pixels"},
+      {"pdf-unreadable-picture-sizes.pdf", "cannot be checked"},
+      {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {
@@ -135,22 +137,22 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 3);
+  EXPECT_GE(files, 7);
 }
 
 // The file in the corpus is small; the same kind of picture is generated
 // here at the sizes the limits are about.
 TEST(HostileInput, TIFFSamplesOfEveryKindCountAgainstTheLimit)
 {
-  // 16384 × 16384 pixels is the pixel limit: the samples decide. Four of 16
+  // 16384 × 16384 pixels is the pixel limit: the samples decide. Four of 8
   // bits are what the largest RGBA picture takes; more is too large.
   struct Case {
     int samples;
     int bits;
     bool refused;
   };
-  for (const Case& c : {Case{4, 16, false}, Case{8, 16, true}, Case{16, 8, true}, Case{17, 8, true}, Case{255, 8, true},
-                        Case{65535, 8, true}, Case{3, 64, true}}) {
+  for (const Case& c : {Case{4, 8, false}, Case{4, 16, true}, Case{8, 16, true}, Case{16, 8, true}, Case{17, 8, true},
+                        Case{255, 8, true}, Case{65535, 8, true}, Case{3, 64, true}}) {
     SCOPED_TRACE(std::to_string(c.samples) + " samples of " + std::to_string(c.bits) + " bits");
     // Uncompressed, with the data claimed but absent: refused before the
     // samples' memory is taken, or for the data it lacks.

@@ -169,6 +169,21 @@ void writeImageDictionary(PVPSStream& fp, const PSPixels& pixels, std::int64_t i
   fp.write(">> image grestore");
 }
 
+// Whether a picture draws its bitmap or PDF page, not a placeholder.
+bool drawsContent(ImageRepKind kind, const Image& image, const platform::PDFDocumentRef& pdf)
+{
+  switch (kind) {
+  case ImageRepKind::Bitmap:
+    return image.firstBitmap() != nullptr;
+  case ImageRepKind::PDF:
+    return pdf && pdf->drawingProblem(0).empty();
+  case ImageRepKind::PICT:
+  case ImageRepKind::EPS:
+    break;
+  }
+  return false;
+}
+
 }  // namespace
 
 // --- Free functions -------------------------------------------------------------
@@ -287,24 +302,12 @@ void PVFullColorBitmapGraphic::resetBounds()
 
 void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
 {
-  switch (kind_) {
-  case ImageRepKind::Bitmap:
-    if (const Bitmap* bitmap = image_.firstBitmap()) {
-      context.drawBitmap(*bitmap, rect);
-      return;
-    }
-    break;
-  case ImageRepKind::PDF:
-    if (pdf_ && pdf_->drawingProblem(0).empty()) {
-      context.drawPDFPage(*pdf_, 0, rect);
-      return;
-    }
-    break;
-  case ImageRepKind::PICT:
-  case ImageRepKind::EPS:
-    break;
-  }
-  drawPlaceholder(context, rect);
+  if (!drawsContent(kind_, image_, pdf_))
+    drawPlaceholder(context, rect);
+  else if (kind_ == ImageRepKind::Bitmap)
+    context.drawBitmap(*image_.firstBitmap(), rect);
+  else
+    context.drawPDFPage(*pdf_, 0, rect);
 }
 
 void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
@@ -325,6 +328,14 @@ void PVFullColorBitmapGraphic::drawImageAtPixelSize(platform::GraphicsContext& c
 
 void PVFullColorBitmapGraphic::makeObjectIDMask()
 {
+  // A placeholder covers its whole box: one painted pixel over all of it
+  // says as much as a capture would, without drawing a picture's worth of
+  // pixels for each of many unread or unconverted pictures.
+  if (!drawsContent(kind_, image_, pdf_)) {
+    constexpr std::uint8_t kPainted = 255;
+    idMask_ = createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1);
+    return;
+  }
   const double scale = PVSettingsHub::shared().backingScaleFactor();
   double w = std::max(1.0, std::trunc(image_.size().width * scale));
   double h = std::max(1.0, std::trunc(image_.size().height * scale));
@@ -533,8 +544,14 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->xform_ = *transform;
   graphic->resetBounds();
   graphic->makeObjectIDMask();
-  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty())
+  if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty()) {
+    // What a save writes of an EPS picture never depends on its conversion,
+    // which may finish inside the document's time in one read and not in
+    // the next: it keeps its stored archive, written back as it came, as a
+    // picture left unread does; the PDF only draws it.
+    graphic->unread_ = UnreadPicture{*data, *length};
     PVPictureConversionBatch::convert(graphic, context);
+  }
   return graphic;
 }
 
@@ -593,9 +610,12 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
            "); it is kept as it was and shown as a placeholder.");
     return;
   }
-  // The placement was made for the EPS picture's size.
+  // The placement was made for the EPS picture's size; the picture is
+  // still saved as it was stored.
   pdf->setSize(image_.size());
+  std::optional<UnreadPicture> stored = std::move(unread_);
   takeImage(std::move(*pdf));
+  unread_ = std::move(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
   makeObjectIDMask();

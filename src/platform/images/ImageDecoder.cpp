@@ -1,4 +1,5 @@
 #include "platform/images/ImageDecoder.h"
+#include "platform/images/DamageNotingDecoder.h"
 
 #include "platform/system/FileBytes.h"
 #include "platform/images/ImageDecoding.h"
@@ -49,6 +50,17 @@ std::string checkPixelSize(std::uint64_t width, std::uint64_t height)
   return {};
 }
 
+std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel)
+{
+  // Called after checkPixelSize: the pixel count cannot overflow here.
+  const std::uint64_t pixels = width * height;
+  if (bytesPerPixel == 0 || pixels <= kMaxDecodedImageBytes / bytesPerPixel)
+    return {};
+  return "the picture is too large (" + std::to_string(width) + " × " + std::to_string(height) + " pixels of " +
+         std::to_string(bytesPerPixel) + " bytes, more than " + std::to_string(kMaxDecodedImageBytes >> 20) +
+         " MB decoded)";
+}
+
 std::string checkDataSuffices(std::uint64_t decodedBytes, std::uint64_t fileBytes, std::uint64_t maxExpansion)
 {
   if (fileBytes >= decodedBytes / maxExpansion + 1)
@@ -90,9 +102,8 @@ bool startsWith(std::span<const std::uint8_t> data, std::string_view magic)
   return data.size() >= magic.size() && std::memcmp(data.data(), magic.data(), magic.size()) == 0;
 }
 
-}  // namespace
-
-ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
+// Damage the JPEG decoder had to guess around goes to `problems` when given.
+ImageDecodeResult decodeNotingDamageIn(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   using namespace imagedecoding;
   if (data.empty())
@@ -100,13 +111,25 @@ ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
   if (startsWith(data, "\x89PNG\r\n\x1a\n"))
     return decodePNG(data);
   if (startsWith(data, "\xff\xd8\xff"))
-    return decodeJPEG(data);
+    return decodeJPEG(data, problems);
   if (startsWith(data, {"II*\0", 4}) || startsWith(data, {"MM\0*", 4}) || startsWith(data, {"II+\0", 4}) ||
       startsWith(data, {"MM\0+", 4}))
     return decodeTIFF(data);
   if (startsWith(data, "GIF87a") || startsWith(data, "GIF89a"))
     return decodeGIF(data);
   return decodeWithQt(data);
+}
+
+}  // namespace
+
+ImageDecodeResult decodeImageData(std::span<const std::uint8_t> data)
+{
+  return decodeNotingDamageIn(data, nullptr);
+}
+
+ImageDecodeResult decodeImageDataNotingDamage(std::span<const std::uint8_t> data, ProblemReport& problems)
+{
+  return decodeNotingDamageIn(data, &problems);
 }
 
 ImageDecodeResult decodeImageFile(const std::string& path)

@@ -4,6 +4,7 @@
 // layer.
 
 #include "platform/images/ImageDecoder.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <cstdint>
 #include <span>
@@ -12,7 +13,8 @@
 namespace platform::imagedecoding {
 
 ImageDecodeResult decodePNG(std::span<const std::uint8_t> data);
-ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data);
+// Damage it had to guess around goes to `problems` when given.
+ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data, ProblemReport* problems);
 ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data);
 ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data);
 // Any format Qt's image reader recognises from the content (BMP and others).
@@ -23,8 +25,18 @@ ImageDecodeResult failure(std::string reason);
 // senseless value means 72).
 ImageDecodeResult success(Bitmap bitmap, double dpiX, double dpiY);
 
+// The largest picture decoded in bytes of decoded samples, beside the
+// pixel limit: 16 bits a sample take twice the memory of 8 and far longer
+// to decode and match, so a picture at the pixel limit is refused when its
+// samples are wider than 8-bit RGBA.
+inline constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{1} << 30;
+
 // Empty when a picture of that many pixels may be decoded, else the reason.
 std::string checkPixelSize(std::uint64_t width, std::uint64_t height);
+
+// Empty when a decoded picture of that many pixels of `bytesPerPixel` each
+// stays within kMaxDecodedImageBytes, else the reason.
+std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel);
 
 // Every compression has a largest ratio, so a file can only hold so much
 // picture: empty when `fileBytes` of data can decode to `decodedBytes` at

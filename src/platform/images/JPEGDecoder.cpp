@@ -60,15 +60,42 @@ struct JPEGLayout {
   int components = 0;
   bool sequentialHuffman = false;
   bool invertedCMYK = false;
+  // Why the colours had to be guessed at; empty when they were not.
+  std::string guess;
   std::vector<std::uint8_t> iccProfile;
   double dpiX = 0;
   double dpiY = 0;
 };
 
+constexpr int kAdobeMarker = JPEG_APP0 + 14;
+constexpr unsigned kAdobeMarkerLength = 12;
+
+// Adobe's APP14 marker says how the four samples of CMYK are coded (its
+// transform: 0 plain, 2 YCCK; 1 is YCbCr, for three). A marker libjpeg
+// could not take, or a transform it does not know, leaves the colours to
+// a guess: the picture decodes, but not to the pixels it was made with.
+std::string adobeMarkerGuess(j_decompress_ptr cinfo)
+{
+  if (cinfo->saw_Adobe_marker)
+    return cinfo->Adobe_transform <= 2 ? std::string()
+                                       : "its colour transform " + std::to_string(cinfo->Adobe_transform) +
+                                             " is unknown";
+  for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+    if (marker->marker != kAdobeMarker)
+      continue;
+    // Only Adobe writes APP14; on four samples it decides their meaning.
+    if (cinfo->num_components == 4 || (marker->data_length >= 5 && std::memcmp(marker->data, "Adobe", 5) == 0))
+      return "its Adobe marker is damaged (" + std::to_string(marker->original_length) + " bytes)";
+  }
+  return {};
+}
+
 [[gnu::noinline]] void readJPEGHeader(j_decompress_ptr cinfo, JPEGLayout& layout)
 {
   jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xffff);  // ICC profile chunks
+  jpeg_save_markers(cinfo, kAdobeMarker, kAdobeMarkerLength);
   jpeg_read_header(cinfo, TRUE);
+  layout.guess = adobeMarkerGuess(cinfo);
   switch (cinfo->jpeg_color_space) {
   case JCS_GRAYSCALE:
     cinfo->out_color_space = JCS_GRAYSCALE;
@@ -155,7 +182,7 @@ bool readJPEGRowsGuarded(j_decompress_ptr cinfo, JPEGErrorManager& errors, int c
 
 }  // namespace
 
-ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data)
+ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   jpeg_decompress_struct cinfo{};
   JPEGErrorManager errors{};
@@ -191,6 +218,8 @@ ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data)
     for (std::uint8_t& sample : bitmap->mutableData())
       sample = static_cast<std::uint8_t>(255 - sample);
   }
+  if (problems && !layout.guess.empty())
+    problems->report("A JPEG picture is damaged: " + layout.guess + "; its colours may be wrong.");
   return success(std::move(*bitmap), layout.dpiX, layout.dpiY);
 }
 

@@ -141,7 +141,8 @@ std::string checkPNGLayout(const PNGLayout& layout)
   const int colours = layout.channels - (layout.channels == 2 || layout.channels == 4 ? 1 : 0);
   if ((colours != 1 && colours != 3) || (layout.bitDepth != 8 && layout.bitDepth != 16))
     return "unsupported PNG layout";
-  return {};
+  const auto bytesPerPixel = static_cast<std::uint64_t>(layout.channels * layout.bitDepth / 8);
+  return checkDecodedBytes(layout.width, layout.height, bytesPerPixel);
 }
 
 }  // namespace

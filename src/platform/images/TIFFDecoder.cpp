@@ -454,6 +454,11 @@ ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
   const TIFFLayout layout = readLayout(tiff.get());
   if (std::string reason = checkPixelSize(layout.width, layout.height); !reason.empty())
     return failure(reason);
+  // Samples as stored, or 8-bit RGBA through the library's reader.
+  const std::uint64_t bytesPerPixel =
+      isDirectLayout(layout) ? std::uint64_t{layout.samplesPerPixel} * (layout.bitsPerSample == 16 ? 2 : 1) : 4;
+  if (std::string reason = checkDecodedBytes(layout.width, layout.height, bytesPerPixel); !reason.empty())
+    return failure(reason);
   if (std::string reason = checkTIFFSamples(layout, data.size()); !reason.empty())
     return failure(reason);
   if (isDirectLayout(layout))

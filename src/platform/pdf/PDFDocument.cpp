@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -101,15 +102,30 @@ QByteArray digestOf(const std::vector<std::uint8_t>& data)
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
-// Pictures of more pixels than the image decoders read are refused before
-// drawing: poppler gives up on them part-way and loses memory doing so.
+// The longest side of a cairo image surface; poppler cannot draw a longer
+// picture.
+constexpr std::uint64_t kMaxCairoSide = 32767;
+
+std::string describePicture(const QpdfPictureSize& size)
+{
+  return "it holds a picture of " + std::to_string(size.width) + " × " + std::to_string(size.height) + " pixels";
+}
+
+// Pictures of more pixels than the image decoders read, or of a side longer
+// than a cairo surface takes, are refused before drawing: poppler gives up
+// on them part-way and loses memory at every draw. A file whose pictures
+// qpdf cannot list is refused too: its sizes are unknown.
 std::string checkPictureSizes(const std::vector<std::uint8_t>& data, int pageIndex)
 {
-  const std::optional<QpdfPictureSize> largest = qpdfLargestPicture(data.data(), data.size(), pageIndex);
-  if (!largest || (largest->height == 0 || largest->width <= kMaxDecodedImagePixels / largest->height))
-    return {};
-  return "it holds a picture of " + std::to_string(largest->width) + " × " + std::to_string(largest->height) +
-         " pixels";
+  const std::optional<QpdfPictures> largest = qpdfLargestPictures(data.data(), data.size(), pageIndex);
+  if (!largest)
+    return "the sizes of its pictures cannot be checked (the file is damaged)";
+  const QpdfPictureSize& most = largest->mostPixels;
+  if (most.height != 0 && most.width > kMaxDecodedImagePixels / most.height)
+    return describePicture(most);
+  if (std::max(largest->longest.width, largest->longest.height) > kMaxCairoSide)
+    return describePicture(largest->longest);
+  return {};
 }
 
 // The child's part of a trial: checks the sizes of the pictures, then draws

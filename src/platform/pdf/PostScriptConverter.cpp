@@ -218,6 +218,7 @@ PostScriptConversion PostScriptConverter::convertData(std::span<const std::uint8
   return convertOne(Job::forData(data));
 }
 
+// The conversions side by side share the memory limit (runInLimitedChildren).
 std::vector<std::optional<PostScriptConversion>> PostScriptConverter::convertAll(
     const std::vector<std::span<const std::uint8_t>>& inputs, std::size_t maxRunning, double totalSeconds) const
 {

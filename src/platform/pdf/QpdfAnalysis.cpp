@@ -48,21 +48,25 @@ std::uint64_t side(QPDFObjectHandle dictionary, const char* name, const char* sh
   return 0;
 }
 
-void keepLarger(QpdfPictureSize& largest, QPDFObjectHandle dictionary)
+void keepLarger(QpdfPictures& largest, QPDFObjectHandle dictionary)
 {
   const QpdfPictureSize size{side(dictionary, "/Width", "/W"), side(dictionary, "/Height", "/H")};
   // Compared by pixel count without overflow: sides are below 2^50.
-  const long double pixels = static_cast<long double>(size.width) * static_cast<long double>(size.height);
-  const long double kept = static_cast<long double>(largest.width) * static_cast<long double>(largest.height);
-  if (pixels > kept)
-    largest = size;
+  const auto pixelsOf = [](const QpdfPictureSize& s) {
+    return static_cast<long double>(s.width) * static_cast<long double>(s.height);
+  };
+  if (pixelsOf(size) > pixelsOf(largest.mostPixels))
+    largest.mostPixels = size;
+  const auto longestSide = [](const QpdfPictureSize& s) { return s.width > s.height ? s.width : s.height; };
+  if (longestSide(size) > longestSide(largest.longest))
+    largest.longest = size;
 }
 
 }  // namespace
 
-std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex)
+std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex)
 {
-  QpdfPictureSize largest;
+  QpdfPictures largest;
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
@@ -83,6 +87,12 @@ std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std:
     return std::nullopt;
   }
   return largest;
+}
+
+std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex)
+{
+  const std::optional<QpdfPictures> pictures = qpdfLargestPictures(data, size, pageIndex);
+  return pictures ? std::optional<QpdfPictureSize>(pictures->mostPixels) : std::nullopt;
 }
 
 }  // namespace platform

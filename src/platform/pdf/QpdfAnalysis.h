@@ -25,9 +25,16 @@ struct QpdfPictureSize {
   std::uint64_t height = 0;
 };
 
-// The picture of the most pixels the file holds as an image object anywhere,
-// or inline in the contents of page `pageIndex` and its forms; nothing when
-// qpdf cannot read the file.
+struct QpdfPictures {
+  QpdfPictureSize mostPixels;  // the picture of the most pixels
+  QpdfPictureSize longest;     // the picture of the longest side
+};
+
+// The largest pictures the file holds as image objects anywhere, or inline
+// in the contents of page `pageIndex` and its forms; nothing when qpdf
+// cannot read the file.
+std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex);
+// The picture of the most pixels of those.
 std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex);
 
 }  // namespace platform

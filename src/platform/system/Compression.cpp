@@ -1,5 +1,6 @@
 #include "platform/system/Compression.h"
 
+#include <algorithm>
 #include <limits>
 #include <zlib.h>
 
@@ -10,6 +11,8 @@ namespace {
 // claims more is damaged, and refusing it early avoids a huge allocation.
 constexpr std::size_t kMaxDeflateRatio = 1032;
 constexpr std::size_t kStreamOverhead = 64;
+// The output a stream starts with; it doubles as the stream fills it.
+constexpr std::size_t kFirstOutputBytes = std::size_t{1} << 16;
 
 Failure fail(std::string reason)
 {
@@ -62,16 +65,47 @@ Result<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> c
   if (!fitsULong(compressed.size()) || !fitsULong(expectedLength))
     return fail("the data is too large to uncompress");
 
-  // One spare byte lets zlib tell "longer than expected" from "exactly right".
-  std::vector<std::uint8_t> out(expectedLength + 1);
-  uLongf length = static_cast<uLongf>(out.size());
-  int code = uncompress(out.data(), &length, compressed.data(), static_cast<uLong>(compressed.size()));
-  if (code != Z_OK)
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK)
+    return fail(zlibReason(Z_MEM_ERROR));
+  // The output grows as the stream gives bytes, never to the length it is
+  // said to hold before it holds it: damaged data claiming a gigabyte fails
+  // at its first bad bytes without that gigabyte being taken. One spare
+  // byte tells "longer than expected" from "exactly right".
+  const std::size_t room = expectedLength + 1;
+  std::vector<std::uint8_t> out(std::min(room, kFirstOutputBytes));
+  std::size_t taken = 0;
+  std::size_t made = 0;
+  int code = Z_OK;
+  while (code == Z_OK) {
+    if (made == out.size()) {
+      if (out.size() == room)
+        break;
+      out.resize(out.size() > room / 2 ? room : out.size() * 2);
+    }
+    const std::size_t inStep = std::min<std::size_t>(compressed.size() - taken, std::numeric_limits<uInt>::max());
+    const std::size_t outStep = std::min<std::size_t>(out.size() - made, std::numeric_limits<uInt>::max());
+    stream.next_in = const_cast<Bytef*>(compressed.data() + taken);
+    stream.avail_in = static_cast<uInt>(inStep);
+    stream.next_out = out.data() + made;
+    stream.avail_out = static_cast<uInt>(outStep);
+    code = inflate(&stream, Z_NO_FLUSH);
+    taken += inStep - stream.avail_in;
+    made += outStep - stream.avail_out;
+    if (code == Z_BUF_ERROR && stream.avail_out != 0)
+      code = Z_DATA_ERROR;  // the input ended inside the stream
+    else if (code == Z_BUF_ERROR)
+      code = Z_OK;
+  }
+  inflateEnd(&stream);
+  if (made > expectedLength)
+    return fail(zlibReason(Z_BUF_ERROR));
+  if (code != Z_STREAM_END)
     return fail(zlibReason(code));
-  if (length != expectedLength)
-    return fail("the data uncompresses to " + std::to_string(length) + " bytes instead of " +
+  if (made != expectedLength)
+    return fail("the data uncompresses to " + std::to_string(made) + " bytes instead of " +
                            std::to_string(expectedLength));
-  out.resize(length);
+  out.resize(made);
   return out;
 }
 

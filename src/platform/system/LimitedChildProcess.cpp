@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,8 +31,20 @@ std::uint64_t currentAddressSpace()
   return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void runChild(const std::function<int(int)>& work, int messageFd, std::uint64_t addressLimit)
+[[noreturn]] void runChild(const std::function<int(int)>& work, int messageFd, std::uint64_t addressLimit,
+                           const ChildLimits& limits, pid_t parent)
 {
+  // The parent enforces the time limit; a parent that is killed first would
+  // leave the child running for ever, writing scratch files that nobody
+  // removes. It dies with its parent, and its processor time has a limit of
+  // its own besides.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent)
+    _exit(126);
+  const double cpuSeconds = std::ceil(std::max(0.0, limits.seconds)) + 1;
+  const rlim_t cpu = cpuSeconds < 1e9 ? static_cast<rlim_t>(cpuSeconds) : RLIM_INFINITY;
+  const rlimit processorTime{cpu, cpu};
+  setrlimit(RLIMIT_CPU, &processorTime);
   std::signal(SIGPIPE, SIG_IGN);
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
@@ -92,10 +106,11 @@ std::optional<RunningChild> startChild(const std::function<int(int)>& work, cons
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
     return std::nullopt;
   const std::uint64_t addressLimit = currentAddressSpace() + limits.memoryBytes;
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(pipeEnds[0]);
-    runChild(work, pipeEnds[1], addressLimit);
+    runChild(work, pipeEnds[1], addressLimit, limits, parent);
   }
   ::close(pipeEnds[1]);
   if (pid < 0) {
@@ -190,6 +205,9 @@ ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, co
   return outcome ? std::move(*outcome) : ChildOutcome{};
 }
 
+// The children that may run at once share the memory limit in equal
+// parts, so that together they never take more than it: four conversions
+// of a document take 2 GiB in all, not 2 GiB each; a child alone has it all.
 std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
     const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
     double totalSeconds)
@@ -201,12 +219,15 @@ std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
   const Clock::time_point end = after(start, totalSeconds);
   std::vector<std::optional<ChildOutcome>> outcomes(works.size());
   std::vector<RunningChild> running;
+  const std::size_t mostAtOnce = std::max<std::size_t>(1, std::min(maxRunning, works.size()));
+  ChildLimits each = limits;
+  each.memoryBytes = limits.memoryBytes / mostAtOnce;
   std::size_t next = 0;
   for (;;) {
     Clock::time_point now = Clock::now();
-    while (next < works.size() && running.size() < std::max<std::size_t>(1, maxRunning) && now < end) {
+    while (next < works.size() && running.size() < mostAtOnce && now < end) {
       const std::size_t index = next++;
-      std::optional<RunningChild> child = startChild(works[index], limits, std::min(after(now, limits.seconds), end));
+      std::optional<RunningChild> child = startChild(works[index], each, std::min(after(now, limits.seconds), end));
       if (!child) {
         outcomes[index] = ChildOutcome{};
         continue;

@@ -6,8 +6,11 @@
 // read into memory instead.
 //
 // The program replaces the files it saves by renaming a new file over them,
-// which leaves a mapped file as it was. A mapped file that another program
-// cuts short in place while it is being read ends the program.
+// which leaves a mapped file as it was. Another program may still cut the
+// file short in place while it is read: the pages past the new end would
+// then end the program with SIGBUS. A guard catches that signal for mapped
+// files, reads the lost pages as zeros and marks the file as cut short, so
+// that its reader answers it as a damaged file.
 
 #include "platform/runtime/Result.h"
 
@@ -31,6 +34,9 @@ public:
   ~MappedFile();
 
   std::span<const std::uint8_t> bytes() const { return bytes_; }
+  // Whether part of the file vanished while it was mapped: what was read
+  // from there read as zeros, and the bytes cannot be trusted.
+  bool cutShort() const;
 
 private:
   MappedFile() = default;
@@ -38,6 +44,7 @@ private:
 
   std::span<const std::uint8_t> bytes_;
   bool mapped_ = false;
+  int guardSlot_ = -1;  // the mapping's entry in the SIGBUS guard
   std::vector<std::uint8_t> read_;  // the bytes, when the file could not be mapped
 };
 

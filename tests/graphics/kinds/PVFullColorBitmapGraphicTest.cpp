@@ -11,12 +11,15 @@
 #include "platform/color/ColorProfile.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/runtime/ReadBudget.h"
+#include "platform/system/Compression.h"
 #include "platform/system/FileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <functional>
@@ -361,6 +364,49 @@ TEST_F(FullColorImage, EPSReadFromADocumentBecomesPDF)
   EXPECT_TRUE(read->hasPDFData()) << (context_.problems.empty() ? "" : context_.problems.front().what);
   EXPECT_EQ(read->image().size(), (platform::Size{100, 50}));
   EXPECT_TRUE(pixeltest::near(drawn(*read, {100, 50}).atModel(50, 25), {255, 0, 0, 255}, 8));
+}
+
+// What a save writes of an EPS picture read from a document never depends
+// on its conversion, which may succeed in one read and run out of time in
+// the next: the picture is written back byte for byte as it was stored,
+// and a copy keeps it so.
+TEST_F(FullColorImage, AnEPSPictureIsSavedAsStoredWhateverItsConversionGave)
+{
+  struct Case {
+    const char* name;
+    std::string eps;
+    double seconds;
+    bool converted;
+  };
+  const Case cases[] = {
+      {"converted", kEPS, 60, true},
+      {"refused by Ghostscript", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\nnosuchoperator\n", 60, false},
+      {"out of time", kEPS, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = placed(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, textBytes(c.eps), {100, 50}}));
+    platform::PlistDictionary stored = graphic->propertyListRepresentation(context_);
+    // Stored by another writer: compressed otherwise than this one would.
+    const Bytes archive = *platform::uncompressData(*stored.data("k049"), *stored.integer("k059"));
+    Bytes fast(compressBound(static_cast<uLong>(archive.size())));
+    uLongf fastLength = static_cast<uLongf>(fast.size());
+    ASSERT_EQ(compress2(fast.data(), &fastLength, archive.data(), static_cast<uLong>(archive.size()), 1), Z_OK);
+    fast.resize(fastLength);
+    ASSERT_NE(fast, *stored.data("k049"));
+    stored["k049"] = fast;
+
+    context_.budget = platform::ReadBudget({.bytes = std::uint64_t{1} << 30, .conversionSeconds = c.seconds});
+    auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->hasPDFData(), c.converted);
+    const platform::PlistDictionary saved = read->propertyListRepresentation(context_);
+    EXPECT_EQ(*saved.data("k049"), fast);
+    EXPECT_EQ(*saved.integer("k059"), *stored.integer("k059"));
+    auto copy = read->copyMe();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy->propertyListRepresentation(context_).data("k049"), fast);
+  }
 }
 
 TEST_F(FullColorImage, ColoursCannotBeChangedAndCopiesAreNewGraphics)

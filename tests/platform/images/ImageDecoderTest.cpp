@@ -1,6 +1,7 @@
 #include "support/ImageFixtures.h"
 
 #include "platform/color/ColorProfile.h"
+#include "platform/images/DamageNotingDecoder.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/TemporaryFolder.h"
 
@@ -174,6 +175,43 @@ TEST(ImageDecoder, JPEGDecodesGreyRGBAndBothCMYKConventions)
     EXPECT_FALSE(b.hasAlpha());
     const std::vector<int> expected(c.description.samples.begin(), c.description.samples.begin() + c.description.components);
     EXPECT_TRUE(near(samplesAt(b, 5, 3), expected, 3));
+  }
+}
+
+// A damaged Adobe marker leaves the meaning of a CMYK picture's samples to
+// a guess: the picture is still decoded, and the damage is reported.
+TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
+{
+  Bytes samples;
+  for (int i = 0; i < 16 * 8; ++i)
+    samples.insert(samples.end(), {20, 200, 60, 5});
+  const Bytes intact = writeJPEG({16, 8, 4, samples, true});
+  std::size_t adobe = 0;
+  while (adobe + 16 < intact.size() && !(intact[adobe] == 0xff && intact[adobe + 1] == 0xee))
+    ++adobe;
+  ASSERT_LT(adobe + 16, intact.size()) << "the picture has its Adobe marker";
+  struct Case {
+    const char* name;
+    std::size_t offset;  // from the marker's start
+    std::uint8_t value;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"intact", 0, 0xff, false},
+      {"unknown transform", 15, 9, true},
+      {"broken signature", 8, 'f', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes jpeg = intact;
+    jpeg[adobe + c.offset] = c.value;
+    platform::ProblemReport problems;
+    const auto result = platform::decodeImageDataNotingDamage(jpeg, problems);
+    EXPECT_TRUE(decodedBitmap(result, 16, 8)) << "still shown";
+    ASSERT_EQ(problems.size(), c.damaged ? 1u : 0u);
+    if (c.damaged) {
+      EXPECT_NE(problems.front().what.find("damaged"), std::string::npos) << problems.front().what;
+    }
   }
 }
 
@@ -395,6 +433,27 @@ TEST(ImageDecoder, RefusesHugeSizesBeforeAllocating)
       break;
   }
   EXPECT_NE(decodeImageData(tiff).error().find("too large"), std::string::npos) << decodeImageData(tiff).error();
+}
+
+// The limit counts decoded bytes as well as pixels: a picture at the pixel
+// limit with 16-bit samples would take gigabytes. The file is long enough
+// for its picture, so only the size of the decoded samples refuses it.
+TEST(ImageDecoder, RefusesWideSamplesAtThePixelLimitBeforeAllocating)
+{
+  struct Case {
+    const char* name;
+    int colourType;
+    std::size_t samples;
+  };
+  for (const Case& c : {Case{"16-bit RGBA", PNG_COLOR_TYPE_RGBA, 4}, Case{"16-bit RGB", PNG_COLOR_TYPE_RGB, 3}}) {
+    SCOPED_TRACE(c.name);
+    Bytes png = writePNG({1, 1, c.colourType, 16, Bytes(2 * c.samples, 9)});
+    patchPNGHeaderSize(png, 16384, 16384);
+    png.resize(png.size() + (std::size_t{3} << 20), 0);
+    const ImageDecodeResult result = decodeImageData(png);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("MB decoded"), std::string::npos) << result.error();
+  }
 }
 
 TEST(ImageDecoder, RefusesGarbageBehindEverySignature)

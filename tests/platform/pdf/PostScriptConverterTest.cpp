@@ -116,6 +116,13 @@ TEST(PostScriptConverter, RunawayInterpreterIsStopped)
   EXPECT_NE(endless.error().find("too long"), std::string::npos) << endless.error();
   EXPECT_EQ(privateFolderEntries(), before);
 
+  // Scratch files made as fast as the interpreter can, thousands of them
+  // by the time it is stopped: every one goes with the conversion.
+  const PostScriptConversion scratch =
+      converter.convertData(bytes("%!PS\n{ (gs_) (w+) .tempfile pop pop } loop\n"));
+  EXPECT_FALSE(scratch);
+  EXPECT_EQ(privateFolderEntries(), before);
+
   // 16 MB more every turn: 256 MB are reached at once. The time limit lies
   // far beyond that, so that only the memory limit can stop the child even
   // on a loaded machine.

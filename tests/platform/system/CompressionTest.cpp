@@ -1,4 +1,5 @@
 #include "platform/system/Compression.h"
+#include "platform/system/LimitedChildProcess.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -67,6 +68,23 @@ TEST(Compression, ExpectedLengthAboveTheLimitIsRefused)
   EXPECT_NE(aboveLimit.error().find("limit"), std::string::npos);
   EXPECT_TRUE(platform::uncompressData(compressed, zeros.size(), 4096));
   EXPECT_FALSE(platform::uncompressData(compressed, std::numeric_limits<std::size_t>::max()));
+}
+
+// The output takes memory as the stream gives bytes, not for the length it
+// claims: a megabyte of damaged data that claims a gigabyte is refused
+// inside a child allowed far less than that gigabyte.
+TEST(Compression, DamagedDataTakesNoMemoryForTheLengthItClaims)
+{
+  Bytes damaged = *platform::compressData(Bytes(std::size_t{1} << 20, 0));
+  damaged.resize(std::size_t{1} << 20, 0x5a);
+  damaged[0] = 0;  // no zlib header
+  const platform::ChildOutcome outcome = platform::runInLimitedChild(
+      [&](int) {
+        const auto restored = platform::uncompressData(damaged, std::size_t{1} << 30);
+        return !restored && !restored.error().empty() ? 0 : 1;
+      },
+      platform::ChildLimits{60, std::uint64_t{128} << 20});
+  EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 using namespace platform;
 
@@ -75,6 +79,70 @@ TEST(LimitedChildren, RunSideBySideWithinOneTimeAndAnswerInOrder)
       }
     }
   }
+}
+
+// Children side by side share one memory limit: four that each take
+// 400 MB cannot together take 1.6 GB of a 1 GB limit, while one alone may.
+TEST(LimitedChildren, ChildrenSideBySideShareOneMemoryLimit)
+{
+  const std::function<int(int)> takes400MB = [](int) {
+    void* taken = ::mmap(nullptr, std::size_t{400} << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return taken == MAP_FAILED ? 1 : 0;
+  };
+  const ChildLimits limits{30, std::uint64_t{1} << 30};
+  const auto exitCodes = [&](std::size_t count) {
+    std::vector<int> codes;
+    for (const std::optional<ChildOutcome>& outcome :
+         runInLimitedChildren(std::vector(count, takes400MB), limits, 4, 30)) {
+      EXPECT_TRUE(outcome && WIFEXITED(outcome->status));
+      codes.push_back(outcome ? WEXITSTATUS(outcome->status) : -1);
+    }
+    return codes;
+  };
+  EXPECT_EQ(exitCodes(1), std::vector<int>{0});
+  EXPECT_EQ(exitCodes(2), (std::vector<int>{0, 0}));
+  EXPECT_EQ(exitCodes(4), (std::vector<int>{1, 1, 1, 1}));
+}
+
+// Whether `pid` still runs: a zombie that nobody reaped has ended.
+bool running(pid_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  return stat >> number >> name >> state && state != "Z";
+}
+
+// A process killed while its child works takes the child with it: an
+// orphaned child would run on without its time limit.
+TEST(LimitedChildren, AChildEndsWithTheProcessThatStartedIt)
+{
+  int pidPipe[2];
+  ASSERT_EQ(::pipe(pidPipe), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    runInLimitedChild(
+        [&](int) {
+          const pid_t self = ::getpid();
+          (void)!::write(pidPipe[1], &self, sizeof self);
+          return endless(0);
+        },
+        ChildLimits{600, std::uint64_t{256} << 20});
+    _exit(0);
+  }
+  pid_t child = -1;
+  ASSERT_EQ(::read(pidPipe[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  ::close(pidPipe[0]);
+  ::close(pidPipe[1]);
+  ASSERT_TRUE(running(child));
+  ::kill(starter, SIGKILL);
+  ::waitpid(starter, nullptr, 0);
+  // The kernel ends it at once; looked at every 10 ms, a few hundred times at most.
+  for (int look = 0; look < 500 && running(child); ++look)
+    ::usleep(10000);
+  EXPECT_FALSE(running(child));
+  if (running(child))
+    ::kill(child, SIGKILL);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -58,6 +60,7 @@ TEST(MappedFile, HoldsWhatReadingTheFileGivesAndRefusesWhatItRefuses)
       continue;
     }
     EXPECT_EQ(copyOf(*mapped), *read) << c.name;
+    EXPECT_FALSE(mapped->cutShort()) << c.name;
     // The bytes move with the file.
     MappedFile moved = std::move(mapped).value();
     EXPECT_EQ(copyOf(moved), *read) << c.name;
@@ -82,6 +85,35 @@ TEST(MappedFile, AFileReplacedByASaveStaysAsItWasMapped)
   platform::Result<MappedFile> again = MappedFile::open(path, 1 << 20);
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(copyOf(*again), after);
+}
+
+// Another program cuts the file short in place while it is read: the pages
+// past its new end read as zeros instead of ending the program with
+// SIGBUS, and the file says so. Each file is guarded on its own.
+TEST(MappedFile, AFileCutShortWhileReadReadsZerosAndSaysSo)
+{
+  auto folder = platform::TemporaryFolder::create("pellmark-mapped");
+  ASSERT_TRUE(folder);
+  const std::string cutPath = folder->path() + "/cut.pl2";
+  const std::string keptPath = folder->path() + "/kept.pl2";
+  const Bytes whole = pattern(64 * 4096);
+  ASSERT_TRUE(platform::writeFileAtomically(cutPath, whole));
+  ASSERT_TRUE(platform::writeFileAtomically(keptPath, whole));
+  platform::Result<MappedFile> cut = MappedFile::open(cutPath, 1 << 20);
+  platform::Result<MappedFile> kept = MappedFile::open(keptPath, 1 << 20);
+  ASSERT_TRUE(cut && kept);
+  ASSERT_EQ(cut->bytes()[0], whole[0]) << "reading has begun";
+
+  constexpr std::size_t kLeft = 6000;
+  std::thread([&] { ASSERT_EQ(::truncate(cutPath.c_str(), kLeft), 0); }).join();
+  MappedFile moved = std::move(cut).value();
+  const Bytes read = copyOf(moved);
+  EXPECT_TRUE(moved.cutShort());
+  ASSERT_EQ(read.size(), whole.size());
+  EXPECT_TRUE(std::equal(read.begin(), read.begin() + kLeft, whole.begin())) << "what is left reads as it was";
+  EXPECT_TRUE(std::all_of(read.begin() + kLeft, read.end(), [](std::uint8_t byte) { return byte == 0; }));
+  EXPECT_EQ(copyOf(*kept), whole);
+  EXPECT_FALSE(kept->cutShort());
 }
 
 }  // namespace
