@@ -23,6 +23,7 @@
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/menus/Menu.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
@@ -65,20 +66,45 @@ enum StripeSegment : int {
 struct StripeButton {
   const char* label;
   const char* toolTip;
+  // The tip names the key of the main menu's item for this action, so that
+  // it never names a key that does nothing; or, for keys no menu holds,
+  // `key`.
+  const char* menuAction;
+  const char* key;
 };
 
 // Labels stand in for the buttons' pictures; segment 0's follows the palettes.
 constexpr StripeButton kStripeButtons[PVGraphicsDocumentController::kStripeSegmentCount] = {
-    {"Hide Palettes", "Hide / Unhide all palettes. ( Tab )"},
-    {"Undo", "Undo last change. ( \u2318Z )"},
-    {"Redo", "Redo last change. ( \u2318Y )"},
-    {"Constrain", "Constrain cursor or shape. ( \u21e7 )"},
-    {"Add Select", "Add select mode. ( \u21e7 )"},
-    {"Select All", "Select all objects. ( \u2318A )"},
-    {"Clear", "Clear the selection. ( \u2318D )"},
-    {"Invert", "Invert the selection. ( \u2318I )"},
-    {"Delete", "Delete Selected Objects. ( \u232b )"},
+    {"Hide Palettes", "Hide / Unhide all palettes.", nullptr, "Tab"},
+    {"Undo", "Undo last change.", "undo:", nullptr},
+    {"Redo", "Redo last change.", "redo:", nullptr},
+    {"Constrain", "Constrain cursor or shape.", nullptr, "Shift"},
+    {"Add Select", "Add select mode.", nullptr, "Shift"},
+    {"Select All", "Select all objects.", "selectAll:", nullptr},
+    {"Clear", "Clear the selection.", "deselectAll:", nullptr},
+    {"Invert", "Invert the selection.", "invertSelection:", nullptr},
+    // The engine deletes on Delete and on Backspace.
+    {"Delete", "Delete Selected Objects.", nullptr, "Delete"},
 };
+
+std::string stripeKeyName(const StripeButton& button)
+{
+  if (button.key)
+    return platform::localized(button.key);
+  const platform::gui::Application* app = platform::gui::Application::shared();
+  const platform::gui::Menu* menu = app ? app->mainMenu() : nullptr;
+  const platform::gui::MenuItem* item = menu ? menu->findItemWithAction(button.menuAction) : nullptr;
+  return item ? item->keyEquivalentName() : std::string();
+}
+
+// "Undo last change. ( Ctrl+Z )", or the tip alone when the key is none.
+std::string stripeToolTip(const StripeButton& button)
+{
+  std::string tip = platform::localized(button.toolTip);
+  if (const std::string key = stripeKeyName(button); !key.empty())
+    tip += " ( " + key + " )";
+  return tip;
+}
 
 // The preference, or nothing when it is missing or damaged.
 std::optional<platform::Size> initialWindowSize()
@@ -535,7 +561,7 @@ void PVGraphicsDocumentController::setUpStripe()
   stripe.setSegmentCount(kStripeSegmentCount);
   for (int i = 0; i < kStripeSegmentCount; ++i) {
     stripe.setLabel(platform::localized(kStripeButtons[i].label), i);
-    stripe.setToolTip(platform::localized(kStripeButtons[i].toolTip), i);
+    stripe.setToolTip(stripeToolTip(kStripeButtons[i]), i);
   }
   stripe.setAction("handleBottomStripeSegmentedControl:");
   stripe.setTarget(this);
