@@ -29,6 +29,7 @@
 #include "platform/gui/windows/View.h"
 #include "platform/gui/documents/WindowController.h"
 #include "platform/gui/windows/WindowMenuBar.h"
+#include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/values/Geometry.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -183,6 +185,21 @@ bool engineEditsText(const PVCanvasToolEngine& engine)
   return tool && tool->isEditingText();
 }
 
+// Why the file could not be opened, for a person: the reader's account
+// (a parser's message, a byte offset) goes to the log. A file that could
+// not be read at all keeps the system's reason.
+std::string readFailureForPerson(const std::string& path, const std::string& detail)
+{
+  platform::warningLog("could not open \"" + path + "\": " + detail);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || !std::ifstream(path))
+    return detail;
+  if (size == 0)
+    return platform::localized("The file is empty.");
+  return platform::localized("The file is damaged or is not a Pellmark document.");
+}
+
 }  // namespace
 
 // --- What the canvas asks of the document -------------------------------------------------
@@ -309,7 +326,7 @@ platform::Result<void> PVGraphicsDocumentController::readFromFile(const std::str
   progressPanel();  // made now, the model shows it while it reads
   platform::Result<void> read = document_->readFromFile(path, type);
   if (!read)
-    return read;
+    return platform::Failure{readFailureForPerson(path, read.error())};
   if (document_->doa())
     return platform::Failure{};  // the model's alert said why
   if (type == kOlderPellmarkFileType && !olderFileVersionAccepted())

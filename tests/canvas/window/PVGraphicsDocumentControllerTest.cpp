@@ -458,6 +458,34 @@ void clickSegment(platform::gui::SegmentedControl& stripe, int segment)
   buttons[segment]->click();
 }
 
+TEST_F(GraphicsDocumentControllerTest, AFileThatIsNoDocumentIsRefusedInWordsForAPerson)
+{
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::string damaged = "The file is damaged or is not a Pellmark document.";
+  const Case cases[] = {
+      {"empty.pl2", "", "The file is empty."},
+      {"nul.pl2", std::string("bad\0bytes", 9), damaged.c_str()},
+      {"cut.pl2", "<?xml version=\"1.0\"?><plist><dict><key>a", damaged.c_str()},
+      {"bplist.pl2", "bplist00\x01\x02", damaged.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path(c.name), std::ios::binary) << c.bytes;
+    PVGraphicsDocumentController document;
+    const platform::Result<void> read = document.readFromFile(path(c.name), kPellmarkFileType);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.reason);
+  }
+  PVGraphicsDocumentController document;
+  const platform::Result<void> absent = document.readFromFile(path("absent.pl2"), kPellmarkFileType);
+  ASSERT_FALSE(absent);
+  EXPECT_NE(absent.error().find("absent.pl2"), std::string::npos) << "the system's reason stays";
+}
+
 TEST_F(GraphicsDocumentControllerTest, TheStripesTipsNameTheKeysOfTheMainMenusItems)
 {
   PluggedState plugged;
