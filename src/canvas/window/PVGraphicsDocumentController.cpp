@@ -287,8 +287,9 @@ PVGraphicsDocumentController::~PVGraphicsDocumentController()
 void PVGraphicsDocumentController::registerDocumentTypes(platform::gui::DocumentController& controller)
 {
   auto make = [] { return std::make_unique<PVGraphicsDocumentController>(); };
-  controller.addDocumentType({kPellmarkFileType, {"pl2"}, make, true});
-  controller.addDocumentType({kOlderPellmarkFileType, {"pl"}, make, false});
+  controller.addDocumentType({kPellmarkFileType, {"pl2"}, make, true, "Pellmark documents"});
+  controller.addDocumentType({kOlderPellmarkFileType, {"pl"}, make, false, "Older Pellmark documents"});
+  controller.setAllTypesDescription(platform::localized("All Pellmark documents"));
 }
 
 void PVGraphicsDocumentController::initNewDocument()
