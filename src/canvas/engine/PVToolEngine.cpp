@@ -608,6 +608,7 @@ void PVToolEngine::flagsChanged(Event& e)
       shiftKeyDown_ = true;
       if (selectsByAdding && context) {
         savedAddSelectMode_ = context->addSelectMode();
+        shiftHoldsAddSelectMode_ = true;
         context->setAddSelectMode(true);
       }
       savedConstrainDrag_ = constrainDrag_;
@@ -619,8 +620,11 @@ void PVToolEngine::flagsChanged(Event& e)
       }
     } else {
       shiftKeyDown_ = false;
-      if (selectsByAdding && context)
+      // Whatever tool is current now: the pushed pick tool may have gone
+      // (Command released, or a Command key) while Shift was held.
+      if (shiftHoldsAddSelectMode_ && context)
         context->setAddSelectMode(savedAddSelectMode_);
+      shiftHoldsAddSelectMode_ = false;
       setConstrainDragValue(savedConstrainDrag_);
       if (!constrainDrag_ && lastWasDrag) {
         Event drag = *event_.systemEvent;

@@ -260,6 +260,8 @@ private:
   bool constrainDragOnAtMouseDown_ = false;
   bool alignmentGuides_ = false;
   bool savedAddSelectMode_ = false;
+  // Shift switched add-select mode on; its release gives back the saved value.
+  bool shiftHoldsAddSelectMode_ = false;
   bool cursorReadoutActive_ = false;
   bool coalescingMouseEvents_ = true;
   bool skipThisDragEvent_ = false;

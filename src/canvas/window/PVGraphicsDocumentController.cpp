@@ -23,11 +23,13 @@
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/menus/Menu.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/documents/WindowController.h"
 #include "platform/gui/windows/WindowMenuBar.h"
+#include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/values/Geometry.h"
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -65,20 +68,45 @@ enum StripeSegment : int {
 struct StripeButton {
   const char* label;
   const char* toolTip;
+  // The tip names the key of the main menu's item for this action, so that
+  // it never names a key that does nothing; or, for keys no menu holds,
+  // `key`.
+  const char* menuAction;
+  const char* key;
 };
 
 // Labels stand in for the buttons' pictures; segment 0's follows the palettes.
 constexpr StripeButton kStripeButtons[PVGraphicsDocumentController::kStripeSegmentCount] = {
-    {"Hide Palettes", "Hide / Unhide all palettes. ( Tab )"},
-    {"Undo", "Undo last change. ( \u2318Z )"},
-    {"Redo", "Redo last change. ( \u2318Y )"},
-    {"Constrain", "Constrain cursor or shape. ( \u21e7 )"},
-    {"Add Select", "Add select mode. ( \u21e7 )"},
-    {"Select All", "Select all objects. ( \u2318A )"},
-    {"Clear", "Clear the selection. ( \u2318D )"},
-    {"Invert", "Invert the selection. ( \u2318I )"},
-    {"Delete", "Delete Selected Objects. ( \u232b )"},
+    {"Hide Palettes", "Hide / Unhide all palettes.", nullptr, "Tab"},
+    {"Undo", "Undo last change.", "undo:", nullptr},
+    {"Redo", "Redo last change.", "redo:", nullptr},
+    {"Constrain", "Constrain cursor or shape.", nullptr, "Shift"},
+    {"Add Select", "Add select mode.", nullptr, "Shift"},
+    {"Select All", "Select all objects.", "selectAll:", nullptr},
+    {"Clear", "Clear the selection.", "deselectAll:", nullptr},
+    {"Invert", "Invert the selection.", "invertSelection:", nullptr},
+    // The engine deletes on Delete and on Backspace.
+    {"Delete", "Delete Selected Objects.", nullptr, "Delete"},
 };
+
+std::string stripeKeyName(const StripeButton& button)
+{
+  if (button.key)
+    return platform::localized(button.key);
+  const platform::gui::Application* app = platform::gui::Application::shared();
+  const platform::gui::Menu* menu = app ? app->mainMenu() : nullptr;
+  const platform::gui::MenuItem* item = menu ? menu->findItemWithAction(button.menuAction) : nullptr;
+  return item ? item->keyEquivalentName() : std::string();
+}
+
+// "Undo last change. ( Ctrl+Z )", or the tip alone when the key is none.
+std::string stripeToolTip(const StripeButton& button)
+{
+  std::string tip = platform::localized(button.toolTip);
+  if (const std::string key = stripeKeyName(button); !key.empty())
+    tip += " ( " + key + " )";
+  return tip;
+}
 
 // The preference, or nothing when it is missing or damaged.
 std::optional<platform::Size> initialWindowSize()
@@ -155,6 +183,21 @@ bool engineEditsText(const PVCanvasToolEngine& engine)
     return plugged.editingText(engine);
   const PVTool* tool = engine.currentTool();
   return tool && tool->isEditingText();
+}
+
+// Why the file could not be opened, for a person: the reader's account
+// (a parser's message, a byte offset) goes to the log. A file that could
+// not be read at all keeps the system's reason.
+std::string readFailureForPerson(const std::string& path, const std::string& detail)
+{
+  platform::warningLog("could not open \"" + path + "\": " + detail);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || !std::ifstream(path))
+    return detail;
+  if (size == 0)
+    return platform::localized("The file is empty.");
+  return platform::localized("The file is damaged or is not a Pellmark document.");
 }
 
 }  // namespace
@@ -244,8 +287,9 @@ PVGraphicsDocumentController::~PVGraphicsDocumentController()
 void PVGraphicsDocumentController::registerDocumentTypes(platform::gui::DocumentController& controller)
 {
   auto make = [] { return std::make_unique<PVGraphicsDocumentController>(); };
-  controller.addDocumentType({kPellmarkFileType, {"pl2"}, make, true});
-  controller.addDocumentType({kOlderPellmarkFileType, {"pl"}, make, false});
+  controller.addDocumentType({kPellmarkFileType, {"pl2"}, make, true, "Pellmark documents"});
+  controller.addDocumentType({kOlderPellmarkFileType, {"pl"}, make, false, "Older Pellmark documents"});
+  controller.setAllTypesDescription(platform::localized("All Pellmark documents"));
 }
 
 void PVGraphicsDocumentController::initNewDocument()
@@ -283,7 +327,7 @@ platform::Result<void> PVGraphicsDocumentController::readFromFile(const std::str
   progressPanel();  // made now, the model shows it while it reads
   platform::Result<void> read = document_->readFromFile(path, type);
   if (!read)
-    return read;
+    return platform::Failure{readFailureForPerson(path, read.error())};
   if (document_->doa())
     return platform::Failure{};  // the model's alert said why
   if (type == kOlderPellmarkFileType && !olderFileVersionAccepted())
@@ -535,7 +579,7 @@ void PVGraphicsDocumentController::setUpStripe()
   stripe.setSegmentCount(kStripeSegmentCount);
   for (int i = 0; i < kStripeSegmentCount; ++i) {
     stripe.setLabel(platform::localized(kStripeButtons[i].label), i);
-    stripe.setToolTip(platform::localized(kStripeButtons[i].toolTip), i);
+    stripe.setToolTip(stripeToolTip(kStripeButtons[i]), i);
   }
   stripe.setAction("handleBottomStripeSegmentedControl:");
   stripe.setTarget(this);

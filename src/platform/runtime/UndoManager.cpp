@@ -1,5 +1,6 @@
 #include "platform/runtime/UndoManager.h"
 
+#include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <algorithm>
@@ -223,6 +224,28 @@ std::string UndoManager::undoActionName() const
 std::string UndoManager::redoActionName() const
 {
   return redoStack_.empty() ? std::string() : redoStack_.back().actionName;
+}
+
+namespace {
+
+std::string menuItemTitle(std::string_view verb, const std::string& actionName)
+{
+  std::string title = localized(verb);
+  if (!actionName.empty())
+    title += " " + actionName;
+  return title;
+}
+
+}  // namespace
+
+std::string UndoManager::undoMenuItemTitle() const
+{
+  return menuItemTitle("Undo", undoActionName());
+}
+
+std::string UndoManager::redoMenuItemTitle() const
+{
+  return menuItemTitle("Redo", redoActionName());
 }
 
 // --- Removal ----------------------------------------------------------------------

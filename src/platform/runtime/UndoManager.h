@@ -85,6 +85,10 @@ public:
   bool isRedoing() const { return redoing_; }
   std::string undoActionName() const;
   std::string redoActionName() const;
+  // The Undo and Redo menu items' titles: "Undo Create Box", or "Undo"
+  // alone for a step without a name.
+  std::string undoMenuItemTitle() const;
+  std::string redoMenuItemTitle() const;
   std::size_t undoStepCount() const { return undoStack_.size(); }
   std::size_t redoStepCount() const { return redoStack_.size(); }
 

@@ -235,12 +235,25 @@ TEST_F(MainMenuCommandsTest, TheMainMenuKeysAreTheDocumentOnesAndLeaveTheViewKey
   walk(main.menu());
   EXPECT_EQ(topTags, (std::set<int>{3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009}));
   EXPECT_EQ(keys, (std::set<std::string>{"n", "o", "w", "s", "S", "p", "P", "q", "z", "y",
-                                         "x", "c", "v", "a", "A", "g", "G", "l", "r", ","}));
+                                         "x", "c", "v", "a", "A", "i", "g", "G", "l", "r", ","}));
   // The items the view keys would shadow are on no item.
   for (const char* taken : {"Z", "Y", "-", "=", "+", "0", "1"})
     EXPECT_EQ(keys.count(taken), 0u) << taken;
   EXPECT_NE(main.menu().itemWithTag(3004)->submenu()->itemWithTag(1430), nullptr) << "Move to Layer";
   EXPECT_NE(main.menu().itemWithTag(3005)->submenu()->itemWithTag(1432), nullptr) << "Match Document to Profile";
+}
+
+TEST_F(MainMenuCommandsTest, TheProfileSubmenusAreDisabledWhileNothingFillsThem)
+{
+  PVMainMenu main;
+  commands->setDelegatesForMainMenu(main.menu());
+  Menu& color = *main.menu().itemWithTag(3005)->submenu();
+  color.update();
+  for (int tag : {1431, 1432}) {
+    MenuItem* profiles = color.itemWithTag(tag);
+    ASSERT_TRUE(profiles && profiles->submenu()) << tag;
+    EXPECT_FALSE(profiles->isEnabled()) << profiles->title() << " would open onto an empty menu";
+  }
 }
 
 }  // namespace

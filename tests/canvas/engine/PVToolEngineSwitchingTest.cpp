@@ -141,6 +141,35 @@ TEST_F(PVToolEngineSwitchingTest, CommandPushesAndPopsMoveAndPickButReachesTheTe
   EXPECT_EQ(toolLog(), (std::vector<std::string>{"21 flagsChanged", "21 flagsChanged"}));
 }
 
+TEST_F(PVToolEngineSwitchingTest, ShiftGivesBackAddSelectModeEvenWhenThePushedPickToolWentFirst)
+{
+  // Command-Shift-key over a creation tool: the Command key pops the pick
+  // tool, or Command is let go first; either way Shift's release ends the
+  // mode it started, and a mode the user had set stays.
+  using platform::gui::ShiftKeyMask;
+  struct Case {
+    const char* name;
+    bool modeBefore;
+    bool popByCommandKey;
+  };
+  for (const Case& c : {Case{"Command key", false, true}, Case{"Command released first", false, false},
+                        Case{"mode set by the user", true, true}}) {
+    engine->setTool(2);
+    document.context->setAddSelectMode(c.modeBefore);
+    modifiers(CommandKeyMask);
+    modifiers(CommandKeyMask | ShiftKeyMask);
+    EXPECT_TRUE(document.context->addSelectMode()) << c.name;
+    if (c.popByCommandKey)
+      engine->popTool();
+    else
+      modifiers(ShiftKeyMask);
+    EXPECT_EQ(engine->currentToolType(), 2u) << c.name;
+    modifiers(c.popByCommandKey ? std::uint32_t{CommandKeyMask} : 0u);
+    EXPECT_EQ(document.context->addSelectMode(), c.modeBefore) << c.name;
+    modifiers(0);
+  }
+}
+
 TEST_F(PVToolEngineSwitchingTest, AToolChosenWhilePushedTakesEffectAtThePop)
 {
   keyDown(" ");

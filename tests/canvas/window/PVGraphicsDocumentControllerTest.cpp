@@ -31,6 +31,7 @@
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
 #include "support/TestPaths.h"
+#include "platform/gui/windows/Application.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include "platform/gui/DialogScript.h"
@@ -43,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -456,17 +458,75 @@ void clickSegment(platform::gui::SegmentedControl& stripe, int segment)
   buttons[segment]->click();
 }
 
+TEST_F(GraphicsDocumentControllerTest, AFileThatIsNoDocumentIsRefusedInWordsForAPerson)
+{
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::string damaged = "The file is damaged or is not a Pellmark document.";
+  const Case cases[] = {
+      {"empty.pl2", "", "The file is empty."},
+      {"nul.pl2", std::string("bad\0bytes", 9), damaged.c_str()},
+      {"cut.pl2", "<?xml version=\"1.0\"?><plist><dict><key>a", damaged.c_str()},
+      {"bplist.pl2", "bplist00\x01\x02", damaged.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path(c.name), std::ios::binary) << c.bytes;
+    PVGraphicsDocumentController document;
+    const platform::Result<void> read = document.readFromFile(path(c.name), kPellmarkFileType);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), c.reason);
+  }
+  PVGraphicsDocumentController document;
+  const platform::Result<void> absent = document.readFromFile(path("absent.pl2"), kPellmarkFileType);
+  ASSERT_FALSE(absent);
+  EXPECT_NE(absent.error().find("absent.pl2"), std::string::npos) << "the system's reason stays";
+}
+
+TEST_F(GraphicsDocumentControllerTest, TheStripesTipsNameTheKeysOfTheMainMenusItems)
+{
+  PluggedState plugged;
+  plugged.plugIn(false);
+  platform::gui::Menu mainMenu("Main");
+  auto edit = std::make_unique<platform::gui::Menu>("Edit");
+  edit->addItem("Undo", "undo:", "z");
+  edit->addItem("Redo", "redo:", "y");
+  edit->addItem("Select All", "selectAll:", "a");
+  edit->addItem("Deselect All", "deselectAll:", "A");
+  edit->addItem("Invert Selection", "invertSelection:");  // no key
+  mainMenu.addItem("Edit", "").setSubmenu(std::move(edit));
+  platform::gui::Application& app = *platform::gui::Application::shared();
+  app.setMainMenu(&mainMenu);
+  auto document = newDocument();
+  app.setMainMenu(nullptr);
+  platform::gui::SegmentedControl& s = stripe(*document);
+  const std::pair<int, const char*> tips[] = {
+      {1, "Undo last change. ( Ctrl+Z )"},      {2, "Redo last change. ( Ctrl+Y )"},
+      {5, "Select all objects. ( Ctrl+A )"},     {6, "Clear the selection. ( Ctrl+Shift+A )"},
+      {7, "Invert the selection."},
+  };
+  for (const auto& [segment, tip] : tips)
+    EXPECT_EQ(s.toolTip(segment), tip) << segment;
+  for (int i = 0; i < s.segmentCount(); ++i)
+    for (const char* symbol : {"\u2318", "\u21e7", "\u232b"})
+      EXPECT_EQ(s.toolTip(i).find(symbol), std::string::npos) << "another desktop's symbol in " << i;
+}
+
 TEST_F(GraphicsDocumentControllerTest, TheStripeFollowsSelectionTextToolPalettesAndUndo)
 {
   PluggedState plugged;
   plugged.plugIn(false);
   auto document = newDocument();
   platform::gui::SegmentedControl& s = stripe(*document);
-  const char* toolTips[] = {"Hide / Unhide all palettes. ( Tab )", "Undo last change. ( \u2318Z )",
-                            "Redo last change. ( \u2318Y )",       "Constrain cursor or shape. ( \u21e7 )",
-                            "Add select mode. ( \u21e7 )",         "Select all objects. ( \u2318A )",
-                            "Clear the selection. ( \u2318D )",    "Invert the selection. ( \u2318I )",
-                            "Delete Selected Objects. ( \u232b )"};
+  // No main menu here: the commands' tips name no key.
+  const char* toolTips[] = {"Hide / Unhide all palettes. ( Tab )", "Undo last change.",
+                            "Redo last change.",                   "Constrain cursor or shape. ( Shift )",
+                            "Add select mode. ( Shift )",          "Select all objects.",
+                            "Clear the selection.",                "Invert the selection.",
+                            "Delete Selected Objects. ( Delete )"};
   ASSERT_EQ(s.segmentCount(), 9);
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(s.toolTip(i), toolTips[i]) << i;

@@ -102,8 +102,10 @@ void Document::saveDocumentAs(Completion done)
   }
   savePanel_ = std::make_unique<SavePanel>();
   const std::string type = controller_ ? controller_->writableTypeFor(type_) : type_;
-  if (controller_)
+  if (controller_) {
     savePanel_->setRequiredFileType(controller_->extensionForType(type));
+    savePanel_->setFileTypeFilters({controller_->fileTypeFilterForType(type)});
+  }
   savePanel_->setNameFieldValue(displayName());
   if (!prepareSavePanel(*savePanel_)) {
     savePanel_.reset();
@@ -143,6 +145,7 @@ void Document::saveToFile(const std::string& path, const std::string& type, Comp
   }
   type_ = type;
   setFileName(path);
+  SavePanel::setLastDirectory(std::filesystem::path(path).parent_path().string());
   updateChangeCount(ChangeKind::Cleared);
   if (done)
     done(true);

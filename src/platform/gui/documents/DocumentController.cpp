@@ -89,6 +89,14 @@ std::string DocumentController::extensionForType(const std::string& name) const
   return type && !type->extensions.empty() ? type->extensions.front() : std::string();
 }
 
+FileTypeFilter DocumentController::fileTypeFilterForType(const std::string& name) const
+{
+  const DocumentType* type = typeNamed(name);
+  if (!type)
+    return {};
+  return {type->description.empty() ? type->name : localized(type->description), type->extensions};
+}
+
 // --- Documents -------------------------------------------------------------------------------
 
 std::string DocumentController::nextUntitledName()
@@ -138,6 +146,7 @@ Document* DocumentController::openDocument(const std::string& path)
   }
   document->setFileType(type->name);
   document->setFileName(file);
+  SavePanel::setLastDirectory(std::filesystem::path(file).parent_path().string());
   Document* opened = document.get();
   addDocument(std::move(document));
   opened->makeWindowControllers();
@@ -241,13 +250,24 @@ void DocumentController::newDocumentAction(ActionSender*)
   newDocument();
 }
 
+std::vector<FileTypeFilter> DocumentController::openPanelFilters() const
+{
+  std::vector<FileTypeFilter> filters;
+  if (types_.size() > 1) {
+    FileTypeFilter all{allTypesDescription_.empty() ? localized("All documents") : allTypesDescription_, {}};
+    for (const DocumentType& type : types_)
+      all.extensions.insert(all.extensions.end(), type.extensions.begin(), type.extensions.end());
+    filters.push_back(std::move(all));
+  }
+  for (const DocumentType& type : types_)
+    filters.push_back(fileTypeFilterForType(type.name));
+  return filters;
+}
+
 void DocumentController::openDocumentAction(ActionSender*)
 {
   OpenPanel panel;
-  std::vector<std::string> extensions;
-  for (const DocumentType& type : types_)
-    extensions.insert(extensions.end(), type.extensions.begin(), type.extensions.end());
-  panel.setAllowedFileTypes(extensions);
+  panel.setFileTypeFilters(openPanelFilters());
   panel.setAllowsMultipleSelection(true);
   if (panel.runModal() != kPanelOKButton)
     return;

@@ -4,6 +4,7 @@
 // unsaved changes before the application quits.
 
 #include "platform/gui/events/Responder.h"
+#include "platform/gui/panels/SavePanel.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ struct DocumentType {
   std::vector<std::string> extensions;  // without dots, the first one written
   std::function<std::unique_ptr<Document>()> make;
   bool writable = false;
+  // How file panels name the type: "Pellmark documents".
+  std::string description;
 };
 
 class DocumentController : public Responder {
@@ -35,6 +38,11 @@ public:
   // the first writable type.
   std::string writableTypeFor(const std::string& type) const;
   std::string extensionForType(const std::string& type) const;
+  // The file panels' choice for the type, named by its description.
+  FileTypeFilter fileTypeFilterForType(const std::string& type) const;
+  // The Open panel's list: every type at once under this name, first, when
+  // there are several.
+  void setAllTypesDescription(std::string description) { allTypesDescription_ = std::move(description); }
 
   // --- Documents ------------------------------------------------------------------------
   // A new untitled document of the first writable type, shown.
@@ -72,7 +80,10 @@ private:
   void openDocumentAction(ActionSender* sender);
   void terminateAction(ActionSender* sender);
 
+  std::vector<FileTypeFilter> openPanelFilters() const;
+
   std::vector<DocumentType> types_;
+  std::string allTypesDescription_;
   std::vector<std::unique_ptr<Document>> documents_;
   int untitledCount_ = 0;
   bool reviewing_ = false;

@@ -1,6 +1,7 @@
 #include "platform/gui/menus/Menu.h"
 
 #include "platform/gui/menus/ActionDispatcher.h"
+#include "platform/runtime/Localization.h"
 
 #include <QAction>
 #include <QMenu>
@@ -75,20 +76,64 @@ MenuItem* Menu::itemWithTitle(const std::string& title) const
   return nullptr;
 }
 
+MenuItem* Menu::findItemWithAction(const std::string& action) const
+{
+  if (action.empty())
+    return nullptr;
+  for (const auto& item : items_) {
+    if (!item->isSeparatorItem() && item->action() == action)
+      return item.get();
+    if (item->submenu_)
+      if (MenuItem* found = item->submenu_->findItemWithAction(action))
+        return found;
+  }
+  return nullptr;
+}
+
 // --- Validation -------------------------------------------------------------------------
+
+namespace {
+
+// A window names the step its Undo and Redo items replay; with no window to
+// ask they name none.
+void forgetUndoStep(MenuItem& item)
+{
+  if (item.action() == "undo:")
+    item.setTitleKeepingMnemonic(localized("Undo"));
+  else if (item.action() == "redo:")
+    item.setTitleKeepingMnemonic(localized("Redo"));
+}
+
+// An empty submenu would open onto nothing; one its delegate fills is
+// filled first.
+bool offersItems(Menu& submenu)
+{
+  if (MenuDelegate* delegate = submenu.delegate())
+    delegate->menuNeedsUpdate(submenu);
+  for (std::size_t i = 0; i < submenu.numberOfItems(); ++i) {
+    const MenuItem* item = submenu.itemAt(i);
+    if (!item->isSeparatorItem() && !item->isHidden())
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool Menu::validateItem(MenuItem& item)
 {
   if (item.isSeparatorItem())
     return false;
   if (item.action().empty())
-    return item.hasSubmenu() || item.isEnabled();
+    return item.hasSubmenu() ? offersItems(*item.submenu()) : item.isEnabled();
   ActionDispatcher* dispatcher = ActionDispatcher::shared();
   Responder* target = item.target();
   if (target && !target->respondsToAction(item.action()))
     target = nullptr;
   if (!target && !item.target() && dispatcher)
     target = dispatcher->targetForAction(item.action());
+  if (!target)
+    forgetUndoStep(item);
   return target && target->validateMenuItem(item);
 }
 

@@ -47,6 +47,8 @@ public:
   MenuItem* itemAt(std::size_t index) const;
   MenuItem* itemWithTag(int tag) const;
   MenuItem* itemWithTitle(const std::string& title) const;
+  // The first item sending `action`, here or in any submenu.
+  MenuItem* findItemWithAction(const std::string& action) const;
   Menu* supermenu() const { return supermenu_; }
 
   void setDelegate(MenuDelegate* delegate) { delegate_ = delegate; }

@@ -57,6 +57,14 @@ void MenuItem::setTitle(std::string title)
     qtAction_->setText(QString::fromStdString(title_) + QString::fromStdString(keyEquivalentText()));
 }
 
+void MenuItem::setTitleKeepingMnemonic(std::string title)
+{
+  if (title_.starts_with('&') && !title.starts_with('&'))
+    title.insert(0, 1, '&');
+  if (title != title_)
+    setTitle(std::move(title));
+}
+
 void MenuItem::setState(MenuItemState state)
 {
   state_ = state;
@@ -100,6 +108,18 @@ bool MenuItem::matchesKeyEquivalent(const Event& e) const
 
 std::string MenuItem::keyEquivalentText() const
 {
+  const std::string name = keyEquivalentName();
+  if (name.empty())
+    return {};
+  // Appended rather than "\t" + name: GCC 12 warns wrongly (-Wrestrict) on
+  // that operator at -O2.
+  std::string text(1, '\t');
+  text += name;
+  return text;
+}
+
+std::string MenuItem::keyEquivalentName() const
+{
   if (keyEquivalent_.empty())
     return {};
   int keys = 0;
@@ -119,11 +139,7 @@ std::string MenuItem::keyEquivalentText() const
   if (base.isEmpty())
     return {};
   const QKeySequence sequence(QKeyCombination::fromCombined(keys | base[0].key()));
-  // Appended rather than "\t" + text: GCC 12 warns wrongly (-Wrestrict) on
-  // that operator at -O2.
-  std::string text(1, '\t');
-  text += sequence.toString(QKeySequence::NativeText).toStdString();
-  return text;
+  return sequence.toString(QKeySequence::NativeText).toStdString();
 }
 
 QAction* MenuItem::qtAction() const

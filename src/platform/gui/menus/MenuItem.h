@@ -31,6 +31,8 @@ public:
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title);
+  // A new title that keeps the keyboard mnemonic of one like "&Undo".
+  void setTitleKeepingMnemonic(std::string title);
   int tag() const override { return tag_; }
   void setTag(int tag) { tag_ = tag; }
   const std::string& action() const { return action_; }
@@ -46,6 +48,8 @@ public:
   bool matchesKeyEquivalent(const Event& e) const;
   // How the key equivalent is written after the title (display only).
   std::string keyEquivalentText() const;
+  // The key equivalent as this desktop names it ("Ctrl+Z"); empty without one.
+  std::string keyEquivalentName() const;
 
   MenuItemState state() const { return state_; }
   void setState(MenuItemState state);

@@ -9,6 +9,10 @@ void OpenPanel::configure(QFileDialog& dialog) const
 {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(multiple_ ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  if (hasFileTypeFilters()) {
+    applyFileTypeFilters(dialog);
+    return;
+  }
   if (allowed_.empty())
     return;
   QStringList patterns;

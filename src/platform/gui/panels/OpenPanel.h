@@ -10,7 +10,8 @@ namespace platform::gui {
 
 class OpenPanel : public SavePanel {
 public:
-  // Without dots; empty allows every file.
+  // Without dots; empty allows every file. Named filters, when given, are
+  // offered instead.
   void setAllowedFileTypes(std::vector<std::string> extensions) { allowed_ = std::move(extensions); }
   void setAllowsMultipleSelection(bool flag) { multiple_ = flag; }
   // The files chosen at the last OK.

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -71,6 +72,12 @@ std::string SavePanel::lastDirectory()
   return sharedLastDirectory();
 }
 
+void SavePanel::setLastDirectory(const std::string& directory)
+{
+  if (!directory.empty())
+    sharedLastDirectory() = directory;
+}
+
 std::string SavePanel::withRequiredType(const std::string& path) const
 {
   if (path.empty() || requiredType_.empty())
@@ -80,10 +87,25 @@ std::string SavePanel::withRequiredType(const std::string& path) const
   return path;
 }
 
+void SavePanel::applyFileTypeFilters(QFileDialog& dialog) const
+{
+  if (filters_.empty())
+    return;
+  QStringList choices;
+  for (const FileTypeFilter& filter : filters_) {
+    QStringList patterns;
+    for (const std::string& extension : filter.extensions)
+      patterns << "*." + QString::fromStdString(extension);
+    choices << QString::fromStdString(filter.description) + " (" + patterns.join(' ') + ")";
+  }
+  dialog.setNameFilters(choices);
+}
+
 void SavePanel::configure(QFileDialog& dialog) const
 {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  applyFileTypeFilters(dialog);
   if (!requiredType_.empty())
     dialog.setDefaultSuffix(QString::fromStdString(requiredType_));
   if (!proposedName_.empty())

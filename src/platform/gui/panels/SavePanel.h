@@ -19,6 +19,12 @@ class Window;
 inline constexpr int kPanelOKButton = 1;
 inline constexpr int kPanelCancelButton = 0;
 
+// One choice of the panel's file-type list: "Pellmark documents (*.pl2)".
+struct FileTypeFilter {
+  std::string description;
+  std::vector<std::string> extensions;  // without dots
+};
+
 class SavePanel {
 public:
   using Completion = std::function<void(int code)>;
@@ -40,6 +46,8 @@ public:
   void setNameFieldValue(const std::string& name) { proposedName_ = name; }
   // Shown below the file list; the panel takes it.
   void setAccessoryView(QWidget* accessory) { accessory_ = accessory; }
+  // The file-type list, the first one chosen; none leaves the panel's own.
+  void setFileTypeFilters(std::vector<FileTypeFilter> filters) { filters_ = std::move(filters); }
   void setCheck(Check check) { check_ = std::move(check); }
 
   int runModal();
@@ -52,12 +60,17 @@ public:
 
   // The folder panels open in next.
   static std::string lastDirectory();
+  // Panels open next where a document was just opened or saved, however
+  // it was chosen.
+  static void setLastDirectory(const std::string& directory);
 
 protected:
   virtual bool isOpenPanel() const { return false; }
   virtual void configure(QFileDialog& dialog) const;
   virtual void takeAnswer(QFileDialog& dialog);
   std::string withRequiredType(const std::string& path) const;
+  bool hasFileTypeFilters() const { return !filters_.empty(); }
+  void applyFileTypeFilters(QFileDialog& dialog) const;
 
 private:
   QFileDialog* makeDialog(QWidget* parent);
@@ -70,6 +83,7 @@ private:
   std::string directory_;
   std::string proposedName_;
   QWidget* accessory_ = nullptr;
+  std::vector<FileTypeFilter> filters_;
   Check check_;
   std::string filename_;
 };

@@ -6,6 +6,7 @@
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/WindowSurface.h"
+#include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "platform/system/UserDefaults.h"
@@ -626,12 +627,27 @@ const ActionTable& Window::actionTable() const
   return table;
 }
 
+namespace {
+
+// Validation may retitle the item it asks about.
+MenuItem& retitled(const MenuItem& item)
+{
+  return const_cast<MenuItem&>(item);
+}
+
+}  // namespace
+
 bool Window::validateMenuItem(const MenuItem& item)
 {
-  if (item.action() == "undo:")
+  // Like the platform's undo manager, the items name the step they replay.
+  if (item.action() == "undo:") {
+    retitled(item).setTitleKeepingMnemonic(undoManager_ ? undoManager_->undoMenuItemTitle() : localized("Undo"));
     return undoManager_ && undoManager_->canUndo();
-  if (item.action() == "redo:")
+  }
+  if (item.action() == "redo:") {
+    retitled(item).setTitleKeepingMnemonic(undoManager_ ? undoManager_->redoMenuItemTitle() : localized("Redo"));
     return undoManager_ && undoManager_->canRedo();
+  }
   return true;
 }
 

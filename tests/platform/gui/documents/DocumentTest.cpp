@@ -94,8 +94,11 @@ protected:
   {
     guiTestApplication();
     ASSERT_TRUE(folder.isValid());
-    controller.addDocumentType(DocumentType{"PellmarkFile2", {"pl2"}, [] { return std::make_unique<TextDocument>(); }, true});
-    controller.addDocumentType(DocumentType{"PellmarkFile", {"pl"}, [] { return std::make_unique<TextDocument>(); }, false});
+    controller.addDocumentType(DocumentType{
+        "PellmarkFile2", {"pl2"}, [] { return std::make_unique<TextDocument>(); }, true, "Pellmark documents"});
+    controller.addDocumentType(DocumentType{
+        "PellmarkFile", {"pl"}, [] { return std::make_unique<TextDocument>(); }, false, "Older Pellmark documents"});
+    controller.setAllTypesDescription("All Pellmark documents");
     controller.setTerminator([this] { ++terminations; });
     controller.setWillTerminate([this] { ++willTerminateRuns; });
   }
@@ -348,7 +351,8 @@ protected:
     platform::setResourceFolderOverride(resources);
     platform::gui::InterfaceLoader::registerWidgetClass(
         "DocumentCanvasView", [](QWidget* parent) { return new platform::gui::View(platform::Rect(), parent); });
-    controller.addDocumentType(DocumentType{"Canvas", {"cnv"}, [] { return std::make_unique<CanvasDocument>(); }, true});
+    controller.addDocumentType(
+        DocumentType{"Canvas", {"cnv"}, [] { return std::make_unique<CanvasDocument>(); }, true, "Canvases"});
   }
   void TearDown() override { platform::setResourceFolderOverride({}); }
 
@@ -393,6 +397,46 @@ TEST_F(DocumentTest, TheOpenActionOpensWhatThePanelChose)
   EXPECT_EQ(document->fileType(), "PellmarkFile");
   EXPECT_EQ(static_cast<TextDocument*>(document)->text, "older generation");
   EXPECT_EQ(controller.writableTypeFor(document->fileType()), "PellmarkFile2") << "saved as the current generation";
+}
+
+TEST_F(DocumentTest, PanelsNameTheirFileTypesAndOpenWhereTheLastDocumentWasOpenedOrSaved)
+{
+  struct Seen {
+    std::string directory;
+    QStringList filters;
+  };
+  std::vector<Seen> seen;
+  auto look = [&](QDialog& dialog) {
+    auto& panel = static_cast<QFileDialog&>(dialog);
+    seen.push_back({panel.directory().absolutePath().toStdString(), panel.nameFilters()});
+    dialog.reject();
+  };
+  fs::create_directories(path("opened"));
+  fs::create_directories(path("saved"));
+  writeAll(path("opened/first.pl2"), "first");
+  ASSERT_NE(controller.openDocument(path("opened/first.pl2")), nullptr);
+  DialogScript dialogs;
+  dialogs.then(look);
+  ASSERT_TRUE(controller.performAction("openDocument:", nullptr));
+
+  // Saved without a panel (it was named already): the next panel follows.
+  auto* drawing = static_cast<TextDocument*>(controller.newDocument());
+  bool saved = false;
+  drawing->saveToFile(path("saved/drawing.pl2"), "PellmarkFile2", [&](bool ok) { saved = ok; });
+  ASSERT_TRUE(saved);
+  dialogs.then(look);
+  ASSERT_TRUE(controller.performAction("openDocument:", nullptr));
+  dialogs.then(look);
+  drawing->saveDocumentAs({});
+  ASSERT_TRUE(DialogScript::runUntil([&] { return seen.size() == 3; }));
+
+  EXPECT_EQ(seen[0].directory, fs::canonical(path("opened")).string());
+  EXPECT_EQ(seen[1].directory, fs::canonical(path("saved")).string());
+  EXPECT_EQ(seen[2].directory, fs::canonical(path("saved")).string());
+  const QStringList openFilters{"All Pellmark documents (*.pl2 *.pl)", "Pellmark documents (*.pl2)",
+                                "Older Pellmark documents (*.pl)"};
+  EXPECT_EQ(seen[0].filters, openFilters);
+  EXPECT_EQ(seen[2].filters, QStringList{"Pellmark documents (*.pl2)"}) << "Save As offers what it writes";
 }
 
 TEST_F(DocumentTest, AFileNameHoldingAFormatShowsLiterally)

@@ -239,6 +239,71 @@ TEST_F(ResponderChainTest, WindowsUndoThroughTheirDocumentsUndoManager)
   window->setDocument(nullptr, nullptr);
 }
 
+TEST_F(ResponderChainTest, UndoAndRedoItemsNameTheStepTheyReplayAndNothingOnceTheDocumentWent)
+{
+  platform::RunLoop loop;
+  platform::UndoManager undo(loop);
+  undo.setGroupsByEvent(false);
+  window->setDocument(nullptr, &undo);
+  MenuItem undoItem("&Undo", "undo:", "z");
+  MenuItem redoItem("&Redo", "redo:", "y");
+  std::function<void()> flip = [&] { undo.registerUndo(this, flip); };  // each replay records the way back
+  undo.beginUndoGrouping();
+  undo.registerUndo(this, flip);
+  undo.setActionName("Create Box");
+  undo.endUndoGrouping();
+
+  EXPECT_TRUE(Menu::validateItem(undoItem));
+  EXPECT_FALSE(Menu::validateItem(redoItem));
+  EXPECT_EQ(undoItem.title(), "&Undo Create Box");
+  EXPECT_EQ(redoItem.title(), "&Redo");
+
+  ASSERT_TRUE(app().sendAction("undo:", nullptr, &undoItem));
+  EXPECT_FALSE(Menu::validateItem(undoItem));
+  EXPECT_TRUE(Menu::validateItem(redoItem));
+  EXPECT_EQ(undoItem.title(), "&Undo");
+  EXPECT_EQ(redoItem.title(), "&Redo Create Box");
+
+  MenuItem aimedElsewhere("&Redo Create Box", "redo:", "y");
+  aimedElsewhere.setTarget(&controller);  // no window is asked
+  EXPECT_FALSE(Menu::validateItem(aimedElsewhere));
+  EXPECT_EQ(aimedElsewhere.title(), "&Redo");
+
+  window->setDocument(nullptr, nullptr);
+  EXPECT_FALSE(Menu::validateItem(redoItem));
+  EXPECT_EQ(redoItem.title(), "&Redo");
+}
+
+TEST_F(ResponderChainTest, AnItemWhoseSubmenuIsEmptyIsDisabledUnlessItsDelegateFillsIt)
+{
+  struct Filler : platform::gui::MenuDelegate {
+    int profiles = 0;
+    void menuNeedsUpdate(Menu& menu) override
+    {
+      menu.removeAllItems();
+      for (int i = 0; i < profiles; ++i)
+        menu.addItem("Profile " + std::to_string(i), "groupObjects:");
+    }
+  } filler;
+  auto& empty = editMenu->addItem("Assign Profile", "");
+  empty.setSubmenu(std::make_unique<Menu>("Assign Profile"));
+  auto& onlySeparator = editMenu->addItem("Separators", "");
+  onlySeparator.setSubmenu(std::make_unique<Menu>("Separators"));
+  onlySeparator.submenu()->addItem(MenuItem::separatorItem());
+  auto& filled = editMenu->addItem("Match", "");
+  filled.setSubmenu(std::make_unique<Menu>("Match"));
+  filled.submenu()->setDelegate(&filler);
+
+  editMenu->update();
+  EXPECT_FALSE(empty.isEnabled());
+  EXPECT_FALSE(onlySeparator.isEnabled());
+  EXPECT_FALSE(filled.isEnabled());
+  filler.profiles = 2;
+  editMenu->update();
+  EXPECT_TRUE(filled.isEnabled());
+  EXPECT_EQ(filled.submenu()->numberOfItems(), 2u);
+}
+
 TEST_F(ResponderChainTest, ALoopingChainIsCut)
 {
   Controller a;
