@@ -762,10 +762,11 @@ void PVGraphicView::scrollPixels(const Rect& newBounds)
         drawRect(strip);
     unlockFocus();
   }
-  if (platform::gui::Window* w = window()) {
+  if (platform::gui::Window* w = window())
     w->flushWindow();
-    w->setViewsNeedDisplay(false);
-  }
+  // The strips were all the canvas lacked. Other views keep what they are
+  // waiting for: the rulers, told of the new origin, draw at the event's end.
+  setNeedsDisplay(false);
 }
 
 void PVGraphicView::zoomViewToBounds(const Rect& newBounds, bool undoable, const Rect& undoTo)
