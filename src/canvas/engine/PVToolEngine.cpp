@@ -30,6 +30,9 @@
 #include "platform/gui/windows/Window.h"
 #include "platform/values/Utf8.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -502,11 +505,11 @@ void PVToolEngine::mouseMoved(Event& e)
   }
 }
 
-void PVToolEngine::scrollByEventDeltas(const Event& e)
+void PVToolEngine::scrollByEventDeltas(const Event& e, double factor)
 {
   if (!owningView_)
     return;
-  const double scale = owningView_->scale();
+  const double scale = owningView_->scale() * factor;
   owningView_->scrollByOffset(Point{-e.deltaX * scale, e.deltaY * scale}, kCoalescedScrollUndo,
                               owningView_->bounds().origin);
 }
@@ -515,7 +518,9 @@ void PVToolEngine::scrollWheel(Event& e)
 {
   if (toolLocked_)
     return;
-  scrollByEventDeltas(e);
+  // A wheel event's deltas count lines of one notch; a notch moves the view
+  // as many lines as the desktop asks of every program (three unless set).
+  scrollByEventDeltas(e, std::max(1, QApplication::wheelScrollLines()));
 }
 
 void PVToolEngine::rightMouseDown(Event& e)

@@ -217,7 +217,8 @@ private:
   void popOrDelay();
   void beginFlushHold();
   void endFlushHold();
-  void scrollByEventDeltas(const platform::gui::Event& e);
+  // Scrolls by the event's deltas in window pixels, times `factor`.
+  void scrollByEventDeltas(const platform::gui::Event& e, double factor = 1);
   void setConstrainDragValue(bool on);
   void postToolChange(const char* name, std::uint64_t toolType);
   void postCursorUpdate();

@@ -762,10 +762,11 @@ void PVGraphicView::scrollPixels(const Rect& newBounds)
         drawRect(strip);
     unlockFocus();
   }
-  if (platform::gui::Window* w = window()) {
+  if (platform::gui::Window* w = window())
     w->flushWindow();
-    w->setViewsNeedDisplay(false);
-  }
+  // The strips were all the canvas lacked. Other views keep what they are
+  // waiting for: the rulers, told of the new origin, draw at the event's end.
+  setNeedsDisplay(false);
 }
 
 void PVGraphicView::zoomViewToBounds(const Rect& newBounds, bool undoable, const Rect& undoTo)
@@ -866,17 +867,34 @@ void PVGraphicView::resizeOverlayWindow()
 
 void PVGraphicView::windowResized()
 {
-  if (boundsTrackingRect_ != 0)
-    removeTrackingRect(boundsTrackingRect_);
-  boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
   if (hasRulers_ && scrollView_) {
     platform::gui::View* imageArea = owningDoc_ ? owningDoc_->imageAreaView() : scrollView_->superview();
     if (imageArea)
       scrollView_->setFrame(Rect(Point{}, imageArea->frame().size));
     setFrame(scrollView_->contentView()->frame());
   }
+  keepScaleAcrossFrameChange();
+  if (boundsTrackingRect_ != 0)
+    removeTrackingRect(boundsTrackingRect_);
+  boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
   if (overlayWindow_)
     resizeOverlayWindow();
+}
+
+void PVGraphicView::keepScaleAcrossFrameChange()
+{
+  // A new frame (a resized window, bars or rulers taking room) shows more or
+  // less of the design at the same magnification. Bounds left as they were
+  // would stretch the drawing to the new frame, each axis by its own factor,
+  // and screen pixels would no longer be oneScreenPixel high.
+  const Size f = frame().size;
+  const Size kept{f.width * oneScreenPixel_, f.height * oneScreenPixel_};
+  const Rect b = bounds();
+  const auto same = [](double a, double c) { return std::abs(a - c) <= 1e-9 * std::abs(c); };
+  if (!isUsable(kept.width) || !isUsable(kept.height) || (same(b.width(), kept.width) && same(b.height(), kept.height)))
+    return;
+  superSetBounds(Rect(b.origin, kept));
+  recomputeDerivedValues();
 }
 
 void PVGraphicView::setShowRuler(platform::gui::ActionSender*)

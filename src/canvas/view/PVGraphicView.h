@@ -318,6 +318,7 @@ private:
   };
 
   void recomputeDerivedValues();
+  void keepScaleAcrossFrameChange();
   void postBoundsChanged();
   void post(const char* name, platform::UserInfo info = {});
   // What every drawing of the canvas starts from: the switches of the

@@ -14,6 +14,8 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Utf8.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -234,6 +236,25 @@ TEST_F(PVToolEngineSwitchingTest, DragsReachTheToolWithTheWindowsFlushingHeld)
   up({60, 55});
   EXPECT_EQ(tool().flushHeld, (std::vector<bool>{false, true, false}));
   EXPECT_FALSE(window->isFlushWindowDisabled());
+}
+
+TEST_F(PVToolEngineSwitchingTest, AWheelNotchScrollsTheDesktopsLinesOfTenPixelsAndNothingWhileLocked)
+{
+  const int desktopLines = QApplication::wheelScrollLines();
+  const Point inWindow = canvas->convertPointToView({100, 100}, nullptr);
+  for (const int lines : {3, 5}) {
+    QApplication::setWheelScrollLines(lines);
+    const double y = canvas->bounds().origin.y;
+    driver->wheel(inWindow, 1);
+    EXPECT_NEAR(std::abs(canvas->bounds().origin.y - y), lines * 10 * canvas->scale(), 1e-6) << lines;
+  }
+  QApplication::setWheelScrollLines(desktopLines);
+
+  down({50, 50});
+  const Point locked = canvas->bounds().origin;
+  driver->wheel(inWindow, 1);
+  EXPECT_EQ(canvas->bounds().origin, locked);
+  up({50, 50});
 }
 
 TEST_F(PVToolEngineSwitchingTest, TheRightButtonPushesMoveAndPickAndItsReleasePopsAfterTheGesture)

@@ -629,6 +629,38 @@ TEST_F(PVGraphicViewDrawingTest, AGridOverTheDesignLooksTheSameAfterASmallRepair
   }
 }
 
+// A layout that gives the canvas another frame (bars, rulers or the window
+// manager taking room) keeps its magnification: stretched bounds would draw
+// screen pixels of another height than oneScreenPixel, and the grid's
+// hairlines, placed on pixel centres by that height, would fall between rows.
+TEST_F(PVGraphicViewDrawingTest, ANewFrameKeepsTheMagnificationAndEveryGridLineShows)
+{
+  grid.setHorizontalSpacing(7.2);  // ten pixels
+  grid.setDrawOver(true);
+  const double magnification = canvas->magnification();
+  for (const double height : {173.0, 231.0, kCanvasHeight}) {
+    SCOPED_TRACE(height);
+    canvas->setFrame(Rect(20, 20, kCanvasWidth, height));
+    canvas->windowResized();
+    EXPECT_DOUBLE_EQ(canvas->magnification(), magnification);
+    const platform::Size perUnit = canvas->convertSizeToView({1, 1}, nullptr);
+    EXPECT_NEAR(perUnit.height, perUnit.width, 1e-9);
+
+    const QImage image = fullRedraw();
+    int greyRows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      int grey = 0;
+      for (int x = 0; x < image.width(); ++x)
+        grey += qRed(image.pixel(x, y)) < 200;
+      greyRows += grey > image.width() / 2;
+    }
+    // Lines on the canvas's edges may or may not touch its pixels.
+    const int insideLines = static_cast<int>(std::floor((canvas->bounds().maxY() - 1) / 7.2));
+    EXPECT_GE(greyRows, insideLines);
+    EXPECT_LE(greyRows, insideLines + 2);
+  }
+}
+
 TEST_F(PVGraphicViewDrawingTest, AGridChangeRedrawsAllAndOnlyForItsOwnGrid)
 {
   PVGrid other;

@@ -4,7 +4,9 @@
 
 #include "canvas/CanvasFixtures.h"
 
+#include "canvas/view/PVGraphicScrollView.h"
 #include "canvas/view/PVOverlayWindow.h"
+#include "canvas/view/PVRulerView.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
 
@@ -80,6 +82,26 @@ TEST_F(PVGraphicViewScrollTest, ScrollingMovesThePixelsOnScreenRatherThanDrawing
   for (Point offset : {Point{0.1, 0}, Point{-20, 13}, Point{3, -7}}) {
     canvas->scrollByOffset(offset, 0, {});
     EXPECT_TRUE(stained({101.2, 72.4})) << platform::stringFromPoint(offset);
+  }
+}
+
+// The strips a scroll draws at once are all the canvas needs; the rulers,
+// told of the new origin, still draw at the end of the event.
+TEST_F(PVGraphicViewScrollTest, RulersShowTheNewOriginAfterAScrollThatMovedPixels)
+{
+  canvas->setShowRuler(nullptr);
+  canvas->display();
+  window->displayIfNeeded();
+  for (PVRulerView* ruler : {canvas->scrollView()->verticalRulerView(), canvas->scrollView()->horizontalRulerView()}) {
+    const auto pixels = [&] { return window->imageFromRect(ruler->convertRectToView(ruler->bounds(), nullptr)); };
+    const QImage before = pixels();
+    const Rect b = canvas->bounds();
+    canvas->setBoundsUsingPixelCopy(Rect(Point{b.minX() + 21.6, b.minY() + 21.6}, b.size));
+    window->displayIfNeeded();  // the end of the event
+    const QImage scrolled = pixels();
+    EXPECT_TRUE(scrolled != before);
+    ruler->display();
+    EXPECT_TRUE(scrolled == pixels());
   }
 }
 
