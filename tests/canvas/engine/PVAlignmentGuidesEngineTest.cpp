@@ -1,7 +1,7 @@
 // Alignment guides: which boxes the table collects, which lines a moving
 // rectangle draws, and the correction it reports.
 
-#include "CanvasModelFixtures.h"
+#include "canvas/CanvasModelFixtures.h"
 
 #include "canvas/engine/PVAlignmentGuidesEngine.h"
 #include "canvas/view/PVAlignmentGuidesView.h"

@@ -2,7 +2,7 @@
 // hit, the ring order in which graphics under the pick square are listed,
 // and the picks that must report nothing.
 
-#include "CanvasModelFixtures.h"
+#include "canvas/CanvasModelFixtures.h"
 
 #include "canvas/engine/PVGraphicPicker.h"
 

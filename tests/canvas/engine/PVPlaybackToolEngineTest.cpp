@@ -2,7 +2,7 @@
 // view, and replays without live feedback, numbered in no document and in
 // plain colours.
 
-#include "ToolEngineFixtures.h"
+#include "canvas/ToolEngineFixtures.h"
 
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/engine/PVPlaybackToolEngine.h"

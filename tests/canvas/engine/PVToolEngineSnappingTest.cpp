@@ -2,7 +2,7 @@
 // interesting-point snapping and their precedence, the pressure of moves,
 // the cursor readout's updates, and the readout beside the pointer.
 
-#include "ToolEngineFixtures.h"
+#include "canvas/ToolEngineFixtures.h"
 
 #include "canvas/view/PVReadoutSprite.h"
 

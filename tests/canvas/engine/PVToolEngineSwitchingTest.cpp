@@ -3,7 +3,7 @@
 // table, the locked creation layer, Delete and the arrows, and the
 // tablet-and-trackball mode.
 
-#include "ToolEngineFixtures.h"
+#include "canvas/ToolEngineFixtures.h"
 
 #include "canvas/engine/PVCursors.h"
 

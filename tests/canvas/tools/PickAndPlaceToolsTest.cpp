@@ -1,7 +1,7 @@
 // The tools the engine pushes for one click: the single-point pick tool
 // with its filter bits, callback and flash, and the place-image tool.
 
-#include "ToolEngineFixtures.h"
+#include "canvas/ToolEngineFixtures.h"
 
 #include "canvas/view/PVOverlayWindow.h"
 #include "canvas/tools/PVPlaceBitmapImageTool.h"

@@ -4,7 +4,7 @@
 // the engine on a shown canvas; after it the canvas must show what a full
 // redraw shows, and the view tools leave nothing on the overlay.
 
-#include "ToolGestureFixtures.h"
+#include "canvas/ToolGestureFixtures.h"
 
 #include "canvas/tools/PVBoxZoomTool.h"
 #include "canvas/tools/PVCombinedMoveAndPickTool.h"

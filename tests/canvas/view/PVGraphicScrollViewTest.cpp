@@ -1,7 +1,7 @@
 // Rulers around the canvas: attaching and detaching the canvas, ruler
 // origins that follow the canvas's bounds, units that follow the setting.
 
-#include "CanvasWindowFixtures.h"
+#include "canvas/CanvasWindowFixtures.h"
 
 #include "canvas/view/PVGraphicScrollView.h"
 #include "graphics/fixtures/HubFixtures.h"

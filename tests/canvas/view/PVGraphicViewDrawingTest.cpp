@@ -2,7 +2,7 @@
 // same pixels as a full redraw, the new-graphic fast path and when it may
 // be taken, and the changes it must leave alone.
 
-#include "CanvasFixtures.h"
+#include "canvas/CanvasFixtures.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"

@@ -2,7 +2,7 @@
 // view undo history and the run of scroll steps that makes one undo step.
 // These cases run again at twice the device pixels.
 
-#include "CanvasFixtures.h"
+#include "canvas/CanvasFixtures.h"
 
 #include "canvas/view/PVOverlayWindow.h"
 

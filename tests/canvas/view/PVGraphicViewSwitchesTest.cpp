@@ -1,7 +1,7 @@
 // The canvas as the active view, its place in the responder chain, the
 // events it hands on, and the menu items and switches it answers.
 
-#include "CanvasFixtures.h"
+#include "canvas/CanvasFixtures.h"
 
 #include "canvas/interfaces/PVCanvasActions.h"
 #include "canvas/interfaces/PVCanvasCommandMaker.h"

@@ -2,7 +2,7 @@
 // through zoom and scroll, cleared on demand, and never in the way of a
 // click.
 
-#include "CanvasWindowFixtures.h"
+#include "canvas/CanvasWindowFixtures.h"
 
 #include "canvas/view/PVOverlayWindow.h"
 #include "platform/gui/transfer/DraggingDestination.h"

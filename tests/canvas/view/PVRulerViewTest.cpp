@@ -1,7 +1,7 @@
 // Ruler ticks and labels: spacing by each unit's step cycles, positions
 // that measure the client view, numbers written the same in every locale.
 
-#include "CanvasWindowFixtures.h"
+#include "canvas/CanvasWindowFixtures.h"
 
 #include "canvas/view/PVRulerView.h"
 #include "platform/gui/controls/RulerUnits.h"

@@ -1,7 +1,7 @@
 // The readouts: the texts in each unit and locale, the fade timer on a
 // manual clock, and the sprite inside the document window.
 
-#include "CanvasWindowFixtures.h"
+#include "canvas/CanvasWindowFixtures.h"
 
 #include "canvas/view/PVOverlayWindow.h"
 #include "canvas/view/PVReadoutFormatter.h"

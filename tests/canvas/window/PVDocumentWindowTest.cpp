@@ -1,7 +1,7 @@
 // Mapping event locations for in-place editing, the title-area flags and the
 // mouse-up notification of document windows.
 
-#include "CanvasWindowFixtures.h"
+#include "canvas/CanvasWindowFixtures.h"
 
 #include "platform/runtime/NotificationCenter.h"
 

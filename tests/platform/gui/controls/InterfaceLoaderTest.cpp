@@ -2,7 +2,7 @@
 // controls with actions and tags, the menu bar as a menu, and files that
 // are missing or broken.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/InterfaceLoader.h"

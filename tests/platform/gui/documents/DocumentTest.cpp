@@ -1,7 +1,7 @@
 // Documents: the change count, names, saving, opening, closing and quitting
 // with unsaved changes.
 
-#include "DialogScript.h"
+#include "platform/gui/DialogScript.h"
 
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/documents/Document.h"

@@ -1,7 +1,7 @@
 // Qt events as event records: types, pressure, click counts, modifier
 // flags, key characters, wheel deltas, tablet points and lost grabs.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include <QCoreApplication>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // Actions along the responder chain, menu validation, key routing and the
 // idle-time hold while a menu is open.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/menus/Menu.h"
 #include "platform/runtime/NotificationQueue.h"

@@ -1,7 +1,7 @@
 // Alerts, file panels, the progress bar and its borderless window.
 
-#include "DialogScript.h"
-#include "GuiFixtures.h"
+#include "platform/gui/DialogScript.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/windows/BorderlessKeyWindow.h"

@@ -2,7 +2,7 @@
 // are told, what in-process references resolve to, and what the source
 // hears at the end.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/DraggingDestination.h"

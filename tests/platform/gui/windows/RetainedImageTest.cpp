@@ -1,6 +1,6 @@
 // Moving pixels, the one-rectangle cache and the overlay above a view.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/windows/OverlayWindow.h"
 

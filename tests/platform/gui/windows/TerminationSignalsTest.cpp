@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT reach the program as a quit request on its event loop,
 // once per signal, and only while the handler is installed.
-#include "DialogScript.h"
+#include "platform/gui/DialogScript.h"
 
 #include "platform/gui/windows/TerminationSignals.h"
 

@@ -1,6 +1,6 @@
 // Cursors, tracking rectangles, saved frames, sheets, key and main windows.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include "platform/gui/windows/Cursor.h"
 #include "platform/gui/windows/DisplayScreen.h"

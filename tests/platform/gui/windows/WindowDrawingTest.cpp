@@ -1,6 +1,6 @@
 // Where views draw in the retained image, and what a flush copies.
 
-#include "GuiFixtures.h"
+#include "platform/gui/GuiFixtures.h"
 
 #include <QImage>
 #include <QPixmap>
