@@ -572,8 +572,10 @@ void PVToolEngine::keyUp(Event& e)
     currentTool_->keyUp(event_);
     return;
   }
-  // Only the tool the space bar pushed goes with its release: a pick the
-  // user is making stays.
+  // Only the tool the space bar pushed goes with its release. A tool pushed
+  // otherwise (a command's pick, an image waiting to be placed, Command's
+  // move-and-pick) stays: a space pressed meanwhile pushed nothing, and its
+  // release must not abandon what the user is in the middle of.
   if (e.characters == " " && toolPushed_ && currentToolIs(kDragScrollTool))
     popOrDelay();
 }
