@@ -2,6 +2,7 @@
 
 #include "canvas/interfaces/PVCanvasActions.h"
 #include "canvas/interfaces/PVCursorMagnifierSink.h"
+#include "canvas/interfaces/PVCursorReadoutVisibility.h"
 #include "canvas/engine/PVCursors.h"
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/view/PVGraphicScrollView.h"
@@ -121,6 +122,7 @@ PVToolEngine::PVToolEngine(platform::NotificationCenter& center)
     : center_(center), guides_(std::make_unique<PVAlignmentGuidesEngine>())
 {
   tabletAndTrackball_ = PVSettingsHub::shared().tabletAndTrackball();
+  cursorReadoutActive_ = PVCursorReadoutVisibility::isVisible();
   interestingPoints_.reserve(10);
   tabletObserver_ = center_.addObserver(PVTabletAndTrackballFlagChangedName, nullptr, [this](const auto&) {
     tabletAndTrackball_ = PVSettingsHub::shared().tabletAndTrackball();
