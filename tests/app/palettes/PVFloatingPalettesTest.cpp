@@ -174,6 +174,7 @@ TEST_F(FloatingPalettesTest, ReadoutShownBeforeADocumentOpensFollowsThePointerOv
   PVCursorReadoutController& readout = PVCursorReadoutController::sharedPalette();
   ASSERT_NE(readout.palettePanel(), nullptr);
   readout.orderFront();  // as a launch that brings the readout back does
+  setUnits(0);  // the process's readout may have been left in another unit
   using F = PVCursorReadoutController;
   readout.field(F::X)->clear();
 
