@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -42,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -87,7 +89,8 @@ public:
   {
     const std::string home = (root_ / "home").string();
     const std::vector<std::string> settings = {
-        "QT_QPA_PLATFORM=offscreen", "PELLMARK_TEST_MODE=1", "PELLMARK_TEST_SCRIPT=" + (root_ / "script.txt").string(),
+        "QT_QPA_PLATFORM=offscreen", "PELLMARK_TEST_MODE=1", "PELLMARK_LAUNCH_STAGES=1",
+        "PELLMARK_TEST_SCRIPT=" + (root_ / "script.txt").string(),
         "TMPDIR=" + (root_ / "tmp").string(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
         "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + (root_ / "runtime").string()};
     std::vector<std::string> env = settings;
@@ -147,22 +150,23 @@ public:
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
-  // Whether the program wrote `line` to its standard error before it ended.
+  // Whether the program wrote `line` to its standard error before it ended;
+  // what it wrote so far is kept in written().
   bool waitForLine(const std::string& line)
   {
-    std::string text;
     char buffer[4096];
-    while (text.find(line) == std::string::npos) {
+    while (written_.find(line) == std::string::npos) {
       pollfd wait{errors_, POLLIN, 0};
       if (::poll(&wait, 1, kGiveUpMilliseconds) <= 0)
         return false;
       const ssize_t got = ::read(errors_, buffer, sizeof buffer);
       if (got <= 0)
         return false;
-      text.append(buffer, static_cast<std::size_t>(got));
+      written_.append(buffer, static_cast<std::size_t>(got));
     }
     return true;
   }
+  const std::string& written() const { return written_; }
 
   // The exit status; nothing when it ended otherwise.
   std::optional<int> waitForExit()
@@ -184,7 +188,46 @@ public:
 private:
   pid_t pid_ = 0;
   int errors_ = -1;
+  std::string written_;
 };
+
+// The launch stages the program reports ("launch stage: <name> <seconds>"
+// on the monotonic clock, which steady_clock reads here too), as
+// milliseconds from `start`; a stage not reported is left out.
+std::vector<std::pair<std::string, double>> launchStages(const std::string& written, Clock::time_point start)
+{
+  static const std::string kPrefix = "launch stage: ";
+  const double startSeconds = std::chrono::duration<double>(start.time_since_epoch()).count();
+  std::vector<std::pair<std::string, double>> stages;
+  std::size_t at = 0;
+  while ((at = written.find(kPrefix, at)) != std::string::npos) {
+    const std::size_t end = written.find('\n', at);
+    const std::string line = written.substr(at + kPrefix.size(), end - at - kPrefix.size());
+    at = end;
+    const std::size_t space = line.find_last_of(' ');
+    if (space == std::string::npos)
+      continue;
+    const double seconds = std::strtod(line.c_str() + space + 1, nullptr);
+    stages.emplace_back(line.substr(0, space), (seconds - startSeconds) * 1000);
+  }
+  return stages;
+}
+
+// Counter names without spaces: "woke up" → "WokeUp".
+std::string counterName(const std::string& stage)
+{
+  std::string name;
+  bool upper = true;
+  for (char c : stage) {
+    if (c == ' ') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name + "_ms";
+}
 
 // Launch to the script's first idle moment, with the document when given.
 void launchToIdle(benchmark::State& state, const std::string& document)
@@ -197,7 +240,11 @@ void launchToIdle(benchmark::State& state, const std::string& document)
       state.SkipWithError("the program did not report its script done");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    const double idle = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(idle);
+    for (const auto& [stage, milliseconds] : launchStages(program.written(), start))
+      state.counters[counterName(stage)] = milliseconds;
+    state.counters["Idle_ms"] = idle * 1000;
     program.terminate();
     program.waitForExit();
   }

@@ -1,5 +1,6 @@
 #include "app/launch/PVApplication.h"
 
+#include "app/launch/LaunchStages.h"
 #include "app/launch/PVApplicationDelegate.h"
 #include "app/launch/PVApplicationWindow.h"
 #include "app/menus/PVMainMenu.h"
@@ -33,12 +34,14 @@ void PVApplication::launch(PVApplicationDelegate& delegate, const std::vector<st
   setDelegate(&delegate);
   delegate.setDocumentController(&documentController_);
   delegate.awakeFromNib();
+  reportLaunchStage("woke up");
   applicationWindow_ = std::make_unique<PVApplicationWindow>(
       mainMenu_->menu(), [this] { return hasVisibleDocumentWindow(); }, [this] { requestQuit(); });
   signals_ = std::make_unique<platform::gui::TerminationSignals>([this] { requestQuit(); });
   delegate.applicationDidFinishLaunching();
   for (const std::string& path : documents)
     documentController_.openDocument(path);
+  reportLaunchStage("documents opened");
   if (documents.empty() && delegate.applicationShouldOpenUntitledFile())
     documentController_.newDocument();
   applicationWindow_->update();

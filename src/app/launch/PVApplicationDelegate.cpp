@@ -6,6 +6,7 @@
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVCursorReadoutVisibility.h"
 #include "canvas/window/PVDockingHost.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
@@ -153,6 +154,11 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   // The documents' stripes name the palettes' state.
   PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
   PVSettingsHub::install(this);
+  // Engines made while the readout is shown report to it from the start.
+  PVCursorReadoutVisibility::install([] {
+    const PVPalette* readout = PVPaletteList::existingPalette(PVPaletteList::kCursorReadoutTag);
+    return readout && readout->isVisible();
+  });
   // Every canvas made from now on gets its command handler and commands.
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
@@ -185,6 +191,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
   PVCanvasCommandMaker::install(nullptr);
+  PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);
 }
 

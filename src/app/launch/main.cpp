@@ -2,6 +2,7 @@
 // makes the application and its delegate, and launches. Arguments other
 // than Qt's own are documents to open.
 #include "app/launch/PVApplication.h"
+#include "app/launch/LaunchStages.h"
 #include "app/launch/PVApplicationDelegate.h"
 #include "app/launch/PVCreationLayerTextFieldTransformer.h"
 #include "app/launch/PVPreferenceTransformers.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
   PVSettingsHub::registerDefaults(userDefaults);
 
   PVApplication application(qtApplication);
+  reportLaunchStage("application made");
   PVApplicationDelegate delegate(userDefaults, platform::gui::DisplayScreen::mainScreenBackingScaleFactor());
 
   // QApplication took its own options out of argv.

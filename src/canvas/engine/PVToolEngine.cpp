@@ -2,6 +2,7 @@
 
 #include "canvas/interfaces/PVCanvasActions.h"
 #include "canvas/interfaces/PVCursorMagnifierSink.h"
+#include "canvas/interfaces/PVCursorReadoutVisibility.h"
 #include "canvas/engine/PVCursors.h"
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/view/PVGraphicScrollView.h"
@@ -124,6 +125,7 @@ PVToolEngine::PVToolEngine(platform::NotificationCenter& center)
     : center_(center), guides_(std::make_unique<PVAlignmentGuidesEngine>())
 {
   tabletAndTrackball_ = PVSettingsHub::shared().tabletAndTrackball();
+  cursorReadoutActive_ = PVCursorReadoutVisibility::isVisible();
   interestingPoints_.reserve(10);
   tabletObserver_ = center_.addObserver(PVTabletAndTrackballFlagChangedName, nullptr, [this](const auto&) {
     tabletAndTrackball_ = PVSettingsHub::shared().tabletAndTrackball();
@@ -577,8 +579,10 @@ void PVToolEngine::keyUp(Event& e)
     currentTool_->keyUp(event_);
     return;
   }
-  // Only the tool the space bar pushed goes with its release: a pick the
-  // user is making stays.
+  // Only the tool the space bar pushed goes with its release. A tool pushed
+  // otherwise (a command's pick, an image waiting to be placed, Command's
+  // move-and-pick) stays: a space pressed meanwhile pushed nothing, and its
+  // release must not abandon what the user is in the middle of.
   if (e.characters == " " && toolPushed_ && currentToolIs(kDragScrollTool))
     popOrDelay();
 }

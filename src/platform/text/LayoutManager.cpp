@@ -19,7 +19,8 @@ namespace platform {
 
 namespace {
 
-// Cocoa-style default tab stops, one every 28 points.
+// Tabs stop every 28 points from the start of the line: paragraph styles
+// carry no tab stops of their own.
 constexpr double kTabInterval = 28;
 constexpr double kDefaultFontSize = 12;
 // Qt rounds font sizes to whole pixels below one pixel and has no face below

@@ -11,6 +11,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/menus/Menu.h"
+#include "platform/gui/menus/PVMenuWithHelp.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
@@ -260,6 +261,9 @@ TEST_F(LaunchTest, MainMenuFileGivesTheCommandsTheirKeysAndActions)
     EXPECT_EQ(item->action(), expected.action);
     EXPECT_EQ(item->target(), nullptr) << "sent along the responder chain";
   }
+  const platform::gui::MenuItem* help = mainMenu.menu().itemWithTitle("Help");
+  ASSERT_NE(help, nullptr);
+  EXPECT_NE(dynamic_cast<platform::gui::PVMenuWithHelp*>(help->submenu()), nullptr);
 }
 
 TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)

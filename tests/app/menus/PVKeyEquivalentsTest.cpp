@@ -127,6 +127,43 @@ TEST_F(KeyEquivalentsTest, CtrlRightScrollsAQuarterLeftInOneViewUndoStep)
   EXPECT_FALSE(canvas.viewUndo.canUndo());
 }
 
+TEST_F(KeyEquivalentsTest, EachViewKeyMovesTheCanvasInOneViewUndoStep)
+{
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+    bool shift;
+    platform::Rect bounds;  // from (0, 0, 500, 250) on a 1000 × 500 frame
+  };
+  const double dpi = delegate->screenDPI();
+  const Case cases[] = {
+      {"Ctrl+0: real size at the origin", Qt::Key_0, "0", false, {0, 0, 1000 * 72 / dpi, 500 * 72 / dpi}},
+      {"Ctrl+1: the design with a tenth to spare", Qt::Key_1, "1", false, {80, 40, 440, 220}},
+      {"Ctrl++: zoom in about the centre", Qt::Key_Plus, "+", true, {50, 25, 400, 200}},
+      {"Ctrl+Right: a quarter to the left", Qt::Key_Right, "", false, {-125, 0, 500, 250}},
+      {"Ctrl+Left: a quarter to the right", Qt::Key_Left, "", false, {125, 0, 500, 250}},
+      {"Ctrl+Up", Qt::Key_Up, "", false, {0, -62.5, 500, 250}},
+      {"Ctrl+Down", Qt::Key_Down, "", false, {0, 62.5, 500, 250}},
+  };
+  canvas.designBox = platform::Rect(100, 100, 400, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::Rect start{0, 0, 500, 250};
+    canvas.boundsRect = start;
+    ctrl(c.key, c.text, c.shift);
+    const platform::Rect b = canvas.boundsRect;
+    EXPECT_NEAR(b.minX(), c.bounds.minX(), 1e-9);
+    EXPECT_NEAR(b.minY(), c.bounds.minY(), 1e-9);
+    EXPECT_NEAR(b.width(), c.bounds.width(), 1e-9);
+    EXPECT_NEAR(b.height(), c.bounds.height(), 1e-9);
+    ctrl(Qt::Key_Z, "Z", true);
+    EXPECT_EQ(canvas.boundsRect, start);
+    EXPECT_FALSE(canvas.viewUndo.canUndo()) << "one step";
+  }
+  EXPECT_TRUE(log.empty()) << "no key reached the menus";
+}
+
 TEST_F(KeyEquivalentsTest, EveryCtrlKeyEndsAPushedToolFirst)
 {
   canvas.engine.pushed = true;

@@ -5,7 +5,10 @@
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/PaletteFakes.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/fixtures/ListFixtures.h"
+#include "platform/gui/controls/NumberFormat.h"
 #include "platform/gui/controls/Matrix.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
@@ -164,6 +167,34 @@ TEST_F(FloatingPalettesTest, ReadoutStartsAndStopsTheCursorUpdatesAndOnlyTakesAC
   readout.orderFront();
   readout.palettePanel()->close();  // closed without asking
   EXPECT_EQ(posted, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+}
+
+TEST_F(FloatingPalettesTest, ReadoutShownBeforeADocumentOpensFollowsThePointerOverItsCanvas)
+{
+  PVCursorReadoutController& readout = PVCursorReadoutController::sharedPalette();
+  ASSERT_NE(readout.palettePanel(), nullptr);
+  readout.orderFront();  // as a launch that brings the readout back does
+  setUnits(0);  // the process's readout may have been left in another unit
+  using F = PVCursorReadoutController;
+  readout.field(F::X)->clear();
+
+  PVGraphicsDocumentController document;
+  document.makeWindowControllers();
+  platform::gui::Window* window = document.window();
+  ASSERT_NE(window, nullptr);
+  WindowDriver::showAndWait(*window);
+  PVGraphicView* documentCanvas = document.mainView();
+  documentCanvas->setIsMaster(true);
+  const platform::Point pointer = documentCanvas->convertPointToView({144, 72}, nullptr);
+  WindowDriver(*window).move(pointer);
+
+  const auto inches = platform::gui::NumberFormat::fromPattern("0.00# in")->parse(text(readout.field(F::X)));
+  EXPECT_TRUE(inches.has_value()) << "the readout shows \"" << text(readout.field(F::X)) << "\"";
+  if (inches) {
+    EXPECT_NEAR(*inches * 72, documentCanvas->convertPointFromView(pointer, nullptr).x, 0.5);
+  }
+  readout.orderOut();
+  documentCanvas->setIsMaster(false);
 }
 
 TEST_F(FloatingPalettesTest, MagnifierDrawsEachPixelAsAFifteenPointSquareAndFramesTheCentre)

@@ -32,6 +32,20 @@ const void* identity(const PVGraphicView* canvas)
 TEST_F(PVGraphicViewSwitchesTest, TheCanvasHasOneIdentityWhicheverOfItsTypesIsNamed)
 {
   EXPECT_EQ(identity(canvas), static_cast<const void*>(canvas));
+  // Observers name the canvas as they know it: as itself (the palettes'
+  // canvas), or as the canvas a tool's owner turns out to be.
+  const PVToolOwner* owner = canvas;
+  const void* asItself = canvas;
+  const void* asToolOwnersCanvas = dynamic_cast<const PVActiveCanvas*>(owner);
+  NotificationCounter heardAsItself(PVGraphicViewBoundsChanged, asItself);
+  NotificationCounter heardAsOwnersCanvas(PVGraphicViewBoundsChanged, asToolOwnersCanvas);
+  const void* carried = nullptr;
+  auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+      PVGraphicViewBoundsChanged, nullptr, [&](const platform::Notification& n) { carried = n.object; });
+  canvas->zoomViewByFactor(2, false);
+  EXPECT_GT(heardAsItself.count, 0);
+  EXPECT_EQ(heardAsOwnersCanvas.count, heardAsItself.count);
+  EXPECT_EQ(carried, asItself);
 }
 
 TEST_F(PVGraphicViewSwitchesTest, BecomingActiveTakesTheEngineAndSelectsMoveAndPickWhenItHasNoTool)

@@ -622,7 +622,27 @@ TEST_F(PenToolTest, ADocumentGoingMidBuildEndsThePenWhileItsCanvasLives)
   click({100, 100});
   curve({120, 150}, {180, 160}, {200, 100});
   click({250, 150});
+  const int built = elements();
+  ASSERT_GE(built, 2);
+
+  // What outlives the document: its creation layer, and what its history
+  // tells as the document goes.
+  const PVDesign::LayerPtr layer = design().creationLayer();
+  ASSERT_TRUE(layer->graphics().empty());
+  int stepsRecorded = 0;
+  auto steps = history().notificationCenter().addObserver(
+      platform::UndoManagerDidCloseUndoGroup, &history(), [&](const platform::Notification& n) {
+        stepsRecorded += n.userInfoValue<bool>(platform::UndoManagerStepAddedKey) != nullptr;
+      });
   document.reset();  // under the address checker: nothing reaches a freed canvas
+
+  // The pen ended while its canvas lived: the path half built was finished
+  // into the design in one step, its building steps taken back.
+  EXPECT_EQ(stepsRecorded, 1);
+  ASSERT_EQ(layer->graphics().size(), 1u);
+  const auto* finished = dynamic_cast<const PVPathGraphic*>(layer->graphics().front().get());
+  ASSERT_NE(finished, nullptr);
+  EXPECT_EQ(finished->getPath()->elementCount(), built);
 }
 
 TEST_F(PenToolTest, ReplaysOnIndexesThePathDoesNotHaveDoNothing)

@@ -3,6 +3,7 @@
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/Matrix.h"
 #include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/menus/PVMenuWithHelp.h"
 #include "platform/gui/controls/PVButtonWithDragableImage.h"
 #include "platform/gui/controls/PVColorButtonCell.h"
 #include "platform/gui/controls/PVCustomBorderButtonCell.h"
@@ -28,6 +29,11 @@
 namespace platform::gui {
 namespace {
 
+// Set on a QMenu made for a menu class of ours, which the menu model then
+// takes.
+constexpr char kMenuClassProperty[] = "menuClass";
+constexpr char kMenuWithHelpClass[] = "PVMenuWithHelp";
+
 std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
 {
   static std::map<std::string, InterfaceLoader::WidgetFactory> registry = [] {
@@ -40,6 +46,11 @@ std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
       auto* wheel = new ProgressIndicator(Rect(), parent);
       wheel->setIndeterminate(true);
       return wheel;
+    };
+    r[kMenuWithHelpClass] = [](QWidget* parent) {
+      auto* menu = new QMenu(parent);
+      menu->setProperty(kMenuClassProperty, kMenuWithHelpClass);
+      return menu;
     };
     r["PVHilitesByMovingImageButton"] = [](QWidget* parent) { return new PVHilitesByMovingImageButton(parent); };
     r["PVButtonWithDragableImage"] = [](QWidget* parent) { return new PVButtonWithDragableImage(parent); };
@@ -109,10 +120,30 @@ void setKeyEquivalent(MenuItem& item, const QKeySequence& shortcut)
   item.setKeyEquivalentModifierMask(mask);
 }
 
-std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& actions, InterfaceOwner& owner)
+// The menu model of a menu or menu bar in the file, of the class it names.
+std::unique_ptr<Menu> newMenuFor(const QWidget& source, const QString& title)
 {
-  auto menu = std::make_unique<Menu>(menuTitle(title));
-  for (QAction* action : actions) {
+  if (source.property(kMenuClassProperty).toString() == QLatin1String(kMenuWithHelpClass))
+    return std::make_unique<PVMenuWithHelp>(menuTitle(title));
+  return std::make_unique<Menu>(menuTitle(title));
+}
+
+// An item's target: as for controls, except that an action its menu answers
+// itself goes to the menu.
+Responder* itemTargetFor(const QAction& action, Menu& menu, InterfaceOwner& owner)
+{
+  Responder* target = targetFor(action, owner);
+  auto* answering = dynamic_cast<Responder*>(&menu);
+  const std::string name = action.property("action").toString().toStdString();
+  if (target && answering && answering->respondsToAction(name))
+    return answering;
+  return target;
+}
+
+std::unique_ptr<Menu> menuFrom(const QWidget& source, const QString& title, InterfaceOwner& owner)
+{
+  std::unique_ptr<Menu> menu = newMenuFor(source, title);
+  for (QAction* action : source.actions()) {
     if (action->isSeparator()) {
       menu->addItem(MenuItem::separatorItem());
       continue;
@@ -121,13 +152,13 @@ std::unique_ptr<Menu> menuFrom(const QString& title, const QList<QAction*>& acti
         std::make_unique<MenuItem>(menuTitle(action->text()), action->property("action").toString().toStdString());
     item->setTag(action->property("tag").toInt());
     if (!item->action().empty())
-      item->setTarget(targetFor(*action, owner));
+      item->setTarget(itemTargetFor(*action, *menu, owner));
     setKeyEquivalent(*item, action->shortcut());
     if (QMenu* sub = action->menu()) {
       // A submenu's tag is set on the menu in the file.
       if (!action->property("tag").isValid())
         item->setTag(sub->property("tag").toInt());
-      item->setSubmenu(menuFrom(sub->title(), sub->actions(), owner));
+      item->setSubmenu(menuFrom(*sub, sub->title(), owner));
     }
     menu->addItem(std::move(item));
   }
@@ -255,7 +286,7 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
     child->setParent(nullptr);
   for (QWidget* child : children) {
     if (auto* bar = qobject_cast<QMenuBar*>(child)) {
-      menu = menuFrom(bar->objectName(), bar->actions(), owner);
+      menu = menuFrom(*bar, bar->objectName(), owner);
       delete bar;
       continue;
     }

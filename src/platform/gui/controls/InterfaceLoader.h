@@ -5,8 +5,9 @@
 // The file's root widget holds the top-level objects: each of its direct
 // child widgets (a root without children is itself the one). They are
 // detached from the root and kept by the owner; a menu bar among them
-// becomes a Menu of submenus whose items carry the actions and tags. Every
-// named object is offered to the owner's outlets. Widgets with the dynamic
+// becomes a Menu of submenus whose items carry the actions and tags (a
+// submenu of class PVMenuWithHelp becomes one, and takes the actions it
+// answers itself from its items). Every named object is offered to the owner's outlets. Widgets with the dynamic
 // properties "action" (sent to the owner, or along the responder chain when
 // "target" is "firstResponder") or "tag" become controls. Classes the file
 // names that Qt does not know are made by the factories registered here.

@@ -30,7 +30,8 @@ public:
 class Menu {
 public:
   explicit Menu(std::string title = {});
-  ~Menu();
+  // Virtual: items own their submenus as menus, whatever their class.
+  virtual ~Menu();
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;
 
