@@ -866,15 +866,21 @@ void PVGraphicView::resizeOverlayWindow()
 
 void PVGraphicView::windowResized()
 {
-  if (boundsTrackingRect_ != 0)
-    removeTrackingRect(boundsTrackingRect_);
-  boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
   if (hasRulers_ && scrollView_) {
     platform::gui::View* imageArea = owningDoc_ ? owningDoc_->imageAreaView() : scrollView_->superview();
     if (imageArea)
       scrollView_->setFrame(Rect(Point{}, imageArea->frame().size));
     setFrame(scrollView_->contentView()->frame());
   }
+  // The new frame shows more or less of the drawing at the magnification
+  // it had, from the same origin, instead of stretching the drawing.
+  const Rect before = bounds();
+  setBoundsByOrigin(before.origin, magnification_);
+  if (bounds() != before)
+    postBoundsChanged();
+  if (boundsTrackingRect_ != 0)
+    removeTrackingRect(boundsTrackingRect_);
+  boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
   if (overlayWindow_)
     resizeOverlayWindow();
 }
