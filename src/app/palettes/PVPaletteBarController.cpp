@@ -66,7 +66,6 @@ void PVPaletteBarController::loadBar(const std::string& name)
 
     paletteBarPanel_->setHidesOnDeactivate(true);
     paletteBarPanel_->setFrameAutosaveName(name_);
-    keepUndockedSize();
     paletteBarPanel_->setShouldDock(storedFlag(name_ + " shouldDock"));
     // A damaged side reads as first.
     const std::int64_t side = defaults().integerForKey(name_ + " dockingSidePreference");
@@ -83,16 +82,6 @@ void PVPaletteBarController::loadBar(const std::string& name)
     awakeFromBar();
   }
   setView(PVActiveCanvasSource::activeCanvas());
-}
-
-void PVPaletteBarController::keepUndockedSize()
-{
-  // A frame saved while the bar lay in a row has the row's width; floating,
-  // the bar is as large as its undocked layout, its top-left corner kept.
-  const platform::Rect f = paletteBarPanel_->frame();
-  const platform::Size size{double(undockedView_->width()), double(undockedView_->height())};
-  if (f.size != size)
-    paletteBarPanel_->setFrame(platform::Rect(f.minX(), f.maxY() - size.height, size.width, size.height), false);
 }
 
 void PVPaletteBarController::setView(const PVActiveCanvas* canvas)

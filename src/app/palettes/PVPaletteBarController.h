@@ -87,7 +87,6 @@ protected:
 
 private:
   void switchTo(QWidget* wanted, QWidget* other, platform::Point at, bool offScreen);
-  void keepUndockedSize();
 
   std::string name_;
   PVCanvasReference owningView_;

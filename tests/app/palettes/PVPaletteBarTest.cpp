@@ -321,28 +321,6 @@ TEST_F(PaletteBarTest, DamagedStoredChoicesReadAsFloatingFirst)
   defaults().removeObjectForKey("PVViewPalette dockingSidePreference");
 }
 
-// A frame saved while the bar lay in a wide row: floating again, the bar is
-// as wide as its own layout, where the saved frame put its top-left corner.
-TEST_F(PaletteBarTest, ABarRestoredFromARowsFrameFloatsAtItsOwnSize)
-{
-  const std::string key = std::string(platform::gui::kSavedFrameKeyPrefix) + "PVViewPalette";
-  const auto saved = defaults().stringForKey(key);
-  defaults().setString(key, "0 500 970 32 0 0 1440 877");
-  {
-    PVViewPalette bar;
-    const Rect f = bar.paletteBarPanel()->frame();
-    const QWidget* layout = bar.undockedView();
-    ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(f.size, (platform::Size{double(layout->width()), double(layout->height())}));
-    EXPECT_EQ(f.minX(), 0);
-    EXPECT_EQ(f.maxY(), 532);
-  }
-  if (saved)
-    defaults().setString(key, *saved);
-  else
-    defaults().removeObjectForKey(key);
-}
-
 TEST_F(PaletteBarTest, NoDragLiftsABarAboveTheVisibleFrame)
 {
   const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();

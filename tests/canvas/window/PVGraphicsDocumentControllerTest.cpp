@@ -370,6 +370,9 @@ TEST_F(GraphicsDocumentControllerTest, ResizingTheWindowKeepsTheMagnification)
     SCOPED_TRACE(width);
     const platform::Rect f = window.frame();
     window.setFrame(platform::Rect(f.minX(), f.minY(), width, f.height()));
+    // A hidden window hears of no resize: it is laid out as a shown one is.
+    platform::NotificationCenter::defaultCenter().post(PVWindowNeedsLayout,
+                                                       static_cast<const platform::gui::Window*>(&window));
     ASSERT_EQ(canvas.frame().width(), window.contentSize().width);
     ASSERT_NE(canvas.frame().width(), f.width());
     EXPECT_DOUBLE_EQ(pointsPerUnit(), scale);

@@ -15,14 +15,12 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -30,9 +28,9 @@
 namespace platform::gui {
 namespace {
 
-// How often, and how long, a shown window waits for its frame.
+// How often, and how many times, a shown window looks for its frame.
 constexpr int kFrameWatchInterval = 20;
-constexpr std::chrono::milliseconds kFrameWatchLimit{3000};
+constexpr int kFrameWatchLooks = 150;
 
 Qt::WindowFlags flagsFor(WindowKind kind)
 {
@@ -401,15 +399,15 @@ void Window::keepInsideScreenOnceFramed()
     return;
   // The window manager adds its frame after the window maps, and Qt learns
   // its size only then; until then the window was placed by its content.
+  // Counted in looks, not by the clock: a busy start-up may keep the run
+  // loop from looking for longer than the window manager takes.
   auto* watch = new QTimer(surface_);
   watch->setInterval(kFrameWatchInterval);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(watch, &QTimer::timeout, surface_, [this, watch, started] {
+  QObject::connect(watch, &QTimer::timeout, surface_, [this, watch, looks = 0]() mutable {
     const bool framed = surface_->frameGeometry() != surface_->geometry();
     if (framed)
       moveFrameInsideScreen();
-    if (framed || started->elapsed() > kFrameWatchLimit.count() || !surface_->isVisible())
+    if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible())
       watch->deleteLater();
   });
   watch->start();

@@ -53,9 +53,10 @@ TEST_F(SmallViewsTest, ClickDismissWindowGoesAwayOnAClickThatActivatesIt)
 {
   PVClickDismissBorderlessWindow window(platform::Rect(100, 100, 200, 120));
   pellmark::testing::WindowDriver::showAndWait(window);
-  pellmark::testing::WindowDriver driver(window);
-  driver.loseFocus();
+  PVBorderlessKeyWindow other(platform::Rect(400, 100, 100, 100));
+  pellmark::testing::WindowDriver::showAndWait(other);
   ASSERT_FALSE(window.isKeyWindow());
+  pellmark::testing::WindowDriver driver(window);
   driver.click({50, 50});
   EXPECT_FALSE(window.isVisible());
 }
