@@ -1,5 +1,8 @@
 #include "app/launch/PVTestScript.h"
 
+#include "app/launch/PVLayoutReport.h"
+#include "platform/gui/windows/Window.h"
+
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/documents/DocumentController.h"
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -70,6 +74,17 @@ std::string describe(const PVTestScript::Line& line)
   return "line " + std::to_string(line.number) + " (" + line.text + ")";
 }
 
+// Reads exactly as many positive numbers as asked for.
+bool positiveNumbers(const std::string& text, std::initializer_list<double*> values)
+{
+  std::istringstream in(text);
+  for (double* value : values)
+    if (!(in >> *value) || !(*value > 0))
+      return false;
+  std::string rest;
+  return !(in >> rest);
+}
+
 // Fills in the line's command from its text; an error says what is wrong.
 std::string parseCommand(PVTestScript::Line& line)
 {
@@ -111,6 +126,23 @@ std::string parseCommand(PVTestScript::Line& line)
   }
   if (word == "quit" && rest.empty()) {
     line.command = Command::Quit;
+    return {};
+  }
+  if (word == "pause") {
+    line.command = Command::Pause;
+    if (!positiveNumbers(rest, {&line.seconds}))
+      return "a pause is a number of seconds";
+    return {};
+  }
+  if (word == "resize") {
+    line.command = Command::Resize;
+    if (!positiveNumbers(rest, {&line.width, &line.height}))
+      return "a size is a width and a height";
+    return {};
+  }
+  if (word == "layout" && rest.find_first_of(" \t") == std::string::npos) {
+    line.command = Command::Layout;
+    line.argument = rest;
     return {};
   }
   return "unknown command";
@@ -239,6 +271,8 @@ bool PVTestScript::settled() const
 {
   if (running_ || app_.isRunningModal() || QApplication::activeModalWidget())
     return false;
+  if (std::chrono::steady_clock::now() < pausedUntil_)
+    return false;
   // Answers given for the last line wait for their alerts and panels (a
   // sheet comes up after its menu command returns).
   std::lock_guard lock(answersMutex_);
@@ -287,7 +321,30 @@ void PVTestScript::run(const Line& line)
   case Command::Quit:
     quit(line);
     return;
+  case Command::Pause:
+    pausedUntil_ = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(line.seconds));
+    return;
+  case Command::Resize:
+    resizeMainWindow(line);
+    return;
+  case Command::Layout:
+    std::fputs(("test script: layout " + (line.argument.empty() ? "" : line.argument + " ") +
+                PVLayoutReport::json(app_) + "\n")
+                   .c_str(),
+               stderr);
+    return;
   }
+}
+
+void PVTestScript::resizeMainWindow(const Line& line)
+{
+  platform::gui::Window* window = app_.mainWindow();
+  if (!window)
+    return fail(&line, "no window is main");
+  const platform::Rect f = window->frame();
+  window->setFrame(platform::Rect(f.minX(), f.maxY() - line.height, line.width, line.height));
 }
 
 void PVTestScript::chooseMenuItem(const Line& line)

@@ -16,6 +16,13 @@
 //   documents 1                exactly this many documents are open now
 //   quit                       quit as File > Quit does (edited documents are
 //                              asked about first)
+//   pause 0.5                  let this many seconds pass (a window manager
+//                              frames, places and resizes windows meanwhile)
+//   resize 1200 850            the main window's frame takes this size, its
+//                              top-left corner staying where it is
+//   layout opened              write "test script: layout opened " (the word
+//                              may be left out) and where the windows and
+//                              their parts lie (PVLayoutReport.h)
 //
 // Answers are given right before the line that brings up their alerts and
 // panels, in the order those come up. When the last line has settled,
@@ -47,15 +54,17 @@ class Application;
 
 class PVTestScript {
 public:
-  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit };
+  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit, Pause, Resize, Layout };
 
   struct Line {
     int number = 0;          // in the file, from 1
     std::string text;        // as written, for messages
     Command command = Command::Menu;
     std::vector<std::string> menuPath;  // Menu
-    std::string argument;    // AnswerButton: the title; AnswerFile: the absolute path
+    std::string argument;    // AnswerButton: the title; AnswerFile: the absolute path; Layout: the label
     std::size_t documents = 0;
+    double seconds = 0;                 // Pause
+    double width = 0, height = 0;       // Resize
   };
 
   // What a run reports. `failed` may be called from the watchdog's thread.
@@ -99,6 +108,7 @@ private:
   void chooseMenuItem(const Line& line);
   void expectDocuments(const Line& line);
   void quit(const Line& line);
+  void resizeMainWindow(const Line& line);
   void answerDialog(QDialog& dialog, const std::vector<std::string>& texts);
   void fail(const Line* line, const std::string& reason);
   const Line* currentLine() const;
@@ -115,6 +125,7 @@ private:
   std::atomic<bool> finished_{false};
   std::atomic<bool> failed_{false};
   bool running_ = false;
+  std::chrono::steady_clock::time_point pausedUntil_{};
   std::unique_ptr<QTimer> ticker_;
 
   mutable std::mutex answersMutex_;

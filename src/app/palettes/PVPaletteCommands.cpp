@@ -128,7 +128,9 @@ void PVPaletteCommands::placePalettesAtLaunch(const platform::Rect& visibleFrame
   platform::gui::Window* toolControls = windowOf(kToolControlPalette);
   platform::gui::Window* viewBar = windowOf(kViewPalette);
   platform::gui::Window* toolBar = windowOf(kToolButtonBar);
-  const double top = visibleFrame.height();
+  // The top of the free area: a panel along the screen's bottom raises its
+  // origin.
+  const double top = visibleFrame.maxY();
   const platform::Rect t = toolControls ? toolControls->frame() : platform::Rect();
   const platform::Rect v = viewBar ? viewBar->frame() : platform::Rect();
   const platform::Rect b = toolBar ? toolBar->frame() : platform::Rect();

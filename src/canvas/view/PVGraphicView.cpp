@@ -873,7 +873,11 @@ void PVGraphicView::windowResized()
       scrollView_->setFrame(Rect(Point{}, imageArea->frame().size));
     setFrame(scrollView_->contentView()->frame());
   }
+  // Rulers and palettes follow the bounds the new frame shows.
+  const Rect before = bounds();
   keepScaleAcrossFrameChange();
+  if (bounds() != before)
+    postBoundsChanged();
   if (boundsTrackingRect_ != 0)
     removeTrackingRect(boundsTrackingRect_);
   boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);

@@ -13,6 +13,7 @@ namespace {
 // Where the bars of the last closed document wait, side by side.
 constexpr platform::Point kFirstWaitingPlace{300, 300};
 constexpr double kWaitingPlaceStep = 150;
+constexpr double kWaitingPlaceGap = 10;
 
 }  // namespace
 
@@ -79,7 +80,9 @@ bool PVDocumentBarDocking::mainWindowUndockToolbars()
     if (std::find(docked.begin(), docked.end(), bar) != docked.end()) {
       if (lastDocument) {
         bar->undockWhere(PVDockableBar::UndockPlace::AtPoint, place);
-        place.x += kWaitingPlaceStep;
+        // The next bar starts 150 points on, or past this one when it is
+        // wider, so that neither covers the other.
+        place.x = std::max(place.x + kWaitingPlaceStep, bar->barWindow().frame().maxX() + kWaitingPlaceGap);
         bar->setShouldDockDefault(true);
       } else {
         bar->undockWhere(PVDockableBar::UndockPlace::OffScreen, {});

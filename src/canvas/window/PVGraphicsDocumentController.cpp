@@ -745,8 +745,10 @@ void PVGraphicsDocumentController::layoutWindow()
     windowContent_->setBounds(content);
   }
   placeStripe();
-  resizeImageAreaView(platform::Rect(content.minX(), content.minY() + bottomStripeThickness_, content.width(),
-                                     content.height() - bottomStripeThickness_ - barsHeight));
+  // The image area ends under the docked bars, which lie under the menu bar.
+  const platform::Rect uncovered = principalWindow_->contentLayoutRect();
+  resizeImageAreaView(platform::Rect(uncovered.minX(), uncovered.minY() + bottomStripeThickness_, uncovered.width(),
+                                     uncovered.height() - bottomStripeThickness_ - barsHeight));
   principalWindow_->resetCursorRects();
   if (becameMainAtLeastOnce_)
     imageAreaView_->display();

@@ -59,7 +59,8 @@ bool PVWindowDelegate::windowShouldClose(platform::gui::Window& window)
 
 platform::Point PVWindowDelegate::firstRowPosition() const
 {
-  return {0, motherWindow_.contentHeight() - kRowHeight};
+  // Rows start under the window's menu bar.
+  return {0, motherWindow_.contentLayoutRect().maxY() - kRowHeight};
 }
 
 bool PVWindowDelegate::dockWindow(PVDockableBar& bar)

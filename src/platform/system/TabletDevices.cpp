@@ -61,7 +61,9 @@ std::int64_t countTabletUSBDevices(const std::string& devicesFolder)
   std::error_code error;
   std::filesystem::directory_iterator devices(devicesFolder, error);
   if (error) {
-    std::fprintf(stderr, "Can't create a USB Service iterator(%08x)\n", static_cast<unsigned>(error.value()));
+    // A machine without a USB bus has no such folder: nothing went wrong.
+    if (error != std::errc::no_such_file_or_directory)
+      std::fprintf(stderr, "Can't create a USB Service iterator(%08x)\n", static_cast<unsigned>(error.value()));
     return -1;
   }
   std::int64_t count = 0;

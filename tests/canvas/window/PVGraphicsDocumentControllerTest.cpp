@@ -24,6 +24,7 @@
 #include "platform/gui/menus/Menu.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/PVBorderlessKeyWindow.h"
+#include "platform/gui/windows/WindowMenuBar.h"
 #include "platform/gui/controls/ProgressIndicator.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/plist/PlistSerialization.h"
@@ -56,6 +57,24 @@ using pellmark::testing::DialogScript;
 using platform::gui::ChangeKind;
 
 constexpr const char* kKeysTouched[] = {"NewDocumentColorModelChoice", "NewDocumentColorModel", "Initial Window Size"};
+
+// A bar the window's host docks directly, 300 wide.
+struct RowBar : PVDockableBar {
+  explicit RowBar(platform::gui::Window& w) : w_(w) {}
+  platform::gui::Window& barWindow() override { return w_; }
+  bool shouldDock() const override { return true; }
+  bool isVisible() const override { return true; }
+  bool isDocked() const override { return false; }
+  std::uint64_t dockingSidePreference() const override { return 0; }
+  void setDockingSidePreference(std::uint64_t) override {}
+  double minimumDockedWidth() const override { return 300; }
+  platform::gui::Window* motherWindow() const override { return nullptr; }
+  void setMotherWindow(platform::gui::Window*) override {}
+  bool dock() override { return false; }
+  void undockWhere(UndockPlace, platform::Point) override {}
+  void setShouldDockDefault(bool) override {}
+  platform::gui::Window& w_;
+};
 
 class GraphicsDocumentControllerTest : public ::testing::Test {
 protected:
@@ -303,22 +322,7 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   auto token = center.addObserver(PVWindowCompletedLayout, static_cast<const platform::gui::Window*>(&window),
                                   [&](const platform::Notification&) { ++layouts; });
   platform::gui::PVBorderlessKeyWindow barWindow(platform::Rect(0, 0, 100, 32));
-  struct Bar : PVDockableBar {
-    explicit Bar(platform::gui::Window& w) : w_(w) {}
-    platform::gui::Window& barWindow() override { return w_; }
-    bool shouldDock() const override { return true; }
-    bool isVisible() const override { return true; }
-    bool isDocked() const override { return false; }
-    std::uint64_t dockingSidePreference() const override { return 0; }
-    void setDockingSidePreference(std::uint64_t) override {}
-    double minimumDockedWidth() const override { return 300; }
-    platform::gui::Window* motherWindow() const override { return nullptr; }
-    void setMotherWindow(platform::gui::Window*) override {}
-    bool dock() override { return false; }
-    void undockWhere(UndockPlace, platform::Point) override {}
-    void setShouldDockDefault(bool) override {}
-    platform::gui::Window& w_;
-  } bar(barWindow);
+  RowBar bar(barWindow);
   ASSERT_TRUE(document->windowDelegate()->dockWindow(bar));
   center.post(PVWindowNeedsLayout, static_cast<const platform::gui::Window*>(&window));
   EXPECT_EQ(layouts, 1);
@@ -327,6 +331,56 @@ TEST_F(GraphicsDocumentControllerTest, LayoutLeavesTheStripeAndTheBarRowsOutOfTh
   // The bar's content lies in the row above the image area.
   EXPECT_EQ(barWindow.contentView()->geometry(), QRect(0, 0, 800, 32));
   document->windowDelegate()->undockWindow(bar);
+}
+
+// The window's menu bar lies along the top of its content: the bar rows
+// start under it, and the image area under them.
+TEST_F(GraphicsDocumentControllerTest, TheBarRowsAndTheImageAreaLieUnderTheMenuBar)
+{
+  platform::UserDefaults::standardUserDefaults().setString("Initial Window Size", "{800, 600}");
+  auto document = newDocument();
+  platform::gui::Window& window = *document->window();
+  platform::gui::Menu mainMenu("Main");
+  mainMenu.addItem("File", "").setSubmenu(std::make_unique<platform::gui::Menu>("File"));
+  platform::gui::WindowMenuBar::attach(window, mainMenu);
+  const int menuBar = platform::gui::WindowMenuBar::height(window);
+  ASSERT_GT(menuBar, 0);
+
+  platform::gui::PVBorderlessKeyWindow barWindow(platform::Rect(0, 0, 100, 32));
+  RowBar bar(barWindow);
+  ASSERT_TRUE(document->windowDelegate()->dockWindow(bar));
+  platform::NotificationCenter::defaultCenter().post(PVWindowNeedsLayout,
+                                                     static_cast<const platform::gui::Window*>(&window));
+  const int stripe = static_cast<int>(document->bottomStripeThickness());
+  EXPECT_EQ(barWindow.contentView()->geometry(), QRect(0, menuBar, 800, 32));
+  EXPECT_EQ(document->imageAreaView()->geometry(), QRect(0, menuBar + 32, 800, 600 - stripe - 32 - menuBar));
+  document->windowDelegate()->undockWindow(bar);
+}
+
+// A larger or smaller window shows more or less of the drawing; the drawing
+// itself keeps its size on the screen.
+TEST_F(GraphicsDocumentControllerTest, ResizingTheWindowKeepsTheMagnification)
+{
+  auto document = newDocument();
+  platform::gui::Window& window = *document->window();
+  PVGraphicView& canvas = *document->mainView();
+  auto pointsPerUnit = [&] { return canvas.frame().width() / canvas.bounds().width(); };
+  const double scale = pointsPerUnit();
+  const double magnification = canvas.magnification();
+  const platform::Point origin = canvas.bounds().origin;
+  for (const double width : {1200.0, 700.0}) {
+    SCOPED_TRACE(width);
+    const platform::Rect f = window.frame();
+    window.setFrame(platform::Rect(f.minX(), f.minY(), width, f.height()));
+    // A hidden window hears of no resize: it is laid out as a shown one is.
+    platform::NotificationCenter::defaultCenter().post(PVWindowNeedsLayout,
+                                                       static_cast<const platform::gui::Window*>(&window));
+    ASSERT_EQ(canvas.frame().width(), window.contentSize().width);
+    ASSERT_NE(canvas.frame().width(), f.width());
+    EXPECT_DOUBLE_EQ(pointsPerUnit(), scale);
+    EXPECT_DOUBLE_EQ(canvas.magnification(), magnification);
+    EXPECT_EQ(canvas.bounds().origin, origin);
+  }
 }
 
 // The window is laid out once as it is built, before anything shows, and

@@ -66,6 +66,8 @@ public:
       host->undockWindow(*this);
     docked_ = false;
     undockedTo.push_back({where, at});
+    if (where == UndockPlace::AtPoint)
+      window_.setFrameOrigin(at);
   }
   void setShouldDockDefault(bool flag) override { shouldDockDefault = flag; }
 
@@ -388,6 +390,25 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
     dockableToolBars().clear();
     bars.clear();
   }
+}
+
+// A bar wider than the step between waiting places pushes the next one past
+// its right edge: floating side by side, neither covers the other.
+TEST_F(WindowDelegateTest, AfterTheLastCloseAWideBarLeavesRoomForTheNext)
+{
+  Document d = makeDocument(600);
+  FakeBar& view = addBar(400);
+  FakeBar& tools = addBar(100);
+  setVisibleDocuments(1);
+  d.docking->dockToolBars();
+  d.delegate->layoutDockedWindows();
+  d.docking->windowWillClose();
+  ASSERT_EQ(tools.undockedTo.size(), 1u);
+  const Rect viewFrame = view.barWindow().frame();
+  EXPECT_EQ(viewFrame.origin, (Point{300, 300}));
+  EXPECT_EQ(tools.undockedTo[0].at, (Point{viewFrame.maxX() + 10, 300}));
+  EXPECT_FALSE(platform::intersectsRect(viewFrame, tools.barWindow().frame()));
+  d.closeDown();
 }
 
 // The window controller's question before closing (unsaved changes) still

@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,11 +43,20 @@ TEST(TabletDevices, CountsTheTabletMakersDevicesOnly)
   fs::remove_all(folder);
 }
 
+// Without a USB bus there is no list and nothing to report; a list that is
+// there and cannot be read is reported.
 TEST(TabletDevices, AnUnreadableListIsMinusOne)
 {
   testing::internal::CaptureStderr();
   EXPECT_EQ(platform::countTabletUSBDevices("/nonexistent/usb/devices"), -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't create a USB Service iterator(00000002)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  const fs::path notAFolder = fs::temp_directory_path() / ("pellmark-usb-" + std::to_string(::getpid()));
+  std::ofstream(notAFolder) << "x";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::countTabletUSBDevices(notAFolder.string()), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't create a USB Service iterator(00000014)\n");
+  fs::remove(notAFolder);
 }
 
 }  // namespace

@@ -9,6 +9,14 @@ void PVClickDismissBorderlessWindow::mouseDown(Event&)
   orderOut();
 }
 
+void PVClickDismissBorderlessWindow::sendEvent(Event& e)
+{
+  if (e.isMouseDown() && acceptsInput())
+    mouseDown(e);
+  else
+    PVBorderlessKeyWindow::sendEvent(e);
+}
+
 void PVClickDismissBorderlessWindow::mouseEntered(Event&)
 {
   makeKeyWindow();

@@ -11,6 +11,9 @@ public:
   using PVBorderlessKeyWindow::PVBorderlessKeyWindow;
 
   void mouseDown(Event& e) override;
+  // Every mouse-down goes to mouseDown(), also one that makes the window
+  // key, which a plain window keeps to itself.
+  void sendEvent(Event& e) override;
   bool acceptsFirstResponder() const override { return true; }
   // From the tracking rectangle over the content: take the keyboard so the
   // click lands here, and show the plain arrow.

@@ -5,6 +5,7 @@
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
+#include "platform/gui/windows/WindowMenuBar.h"
 #include "platform/gui/windows/WindowSurface.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -26,6 +28,10 @@
 
 namespace platform::gui {
 namespace {
+
+// How often, and how many times, a shown window looks for its frame.
+constexpr int kFrameWatchInterval = 20;
+constexpr int kFrameWatchLooks = 150;
 
 Qt::WindowFlags flagsFor(WindowKind kind)
 {
@@ -176,8 +182,13 @@ bool Window::isDocumentEdited() const
 
 void Window::setDocumentEdited(bool edited)
 {
-  if (surface_)
-    surface_->setWindowModified(edited);
+  if (!surface_)
+    return;
+  // Qt shows the edited mark at the title's placeholder, and complains
+  // when a window not titled yet has none.
+  if (!surface_->windowTitle().contains(QStringLiteral("[*]")))
+    surface_->setWindowTitle(surface_->windowTitle() + QStringLiteral("[*]"));
+  surface_->setWindowModified(edited);
 }
 
 // --- Frame -------------------------------------------------------------------------------
@@ -243,6 +254,12 @@ double Window::contentHeight() const
   return surface_ ? surface_->height() : 0;
 }
 
+Rect Window::contentLayoutRect() const
+{
+  const Size size = contentSize();
+  return Rect(0, 0, size.width, std::max(0.0, size.height - WindowMenuBar::height(*this)));
+}
+
 Point Window::convertBaseToScreen(Point p) const
 {
   if (!surface_)
@@ -298,19 +315,24 @@ std::optional<std::array<long long, 8>> parseSavedFrame(const std::string& text)
   return values;
 }
 
-// Moves a frame that lies on no screen onto the main one.
+// The frame moved inside `v`; one taller or wider keeps its top-left corner
+// (and the title bar) inside.
+Rect insideVisibleFrame(const Rect& frame, const Rect& v)
+{
+  const double x = std::clamp(frame.minX(), v.minX(), std::max(v.minX(), v.maxX() - frame.width()));
+  const double top = std::clamp(frame.maxY(), std::min(v.maxY(), v.minY() + frame.height()), v.maxY());
+  return Rect(x, top - frame.height(), frame.width(), frame.height());
+}
+
+// Keeps a frame inside the screen it lies on; one that lies on no screen is
+// moved onto the main one.
 Rect placeOnScreen(const Rect& frame)
 {
   for (const DisplayScreen& s : DisplayScreen::screens())
     if (intersectsRect(frame, s.visibleFrame()))
-      return frame;
+      return insideVisibleFrame(frame, s.visibleFrame());
   auto main = DisplayScreen::mainScreen();
-  if (!main)
-    return frame;
-  const Rect v = main->visibleFrame();
-  const double x = std::clamp(frame.minX(), v.minX(), std::max(v.minX(), v.maxX() - frame.width()));
-  const double top = std::clamp(frame.maxY(), std::min(v.maxY(), v.minY() + frame.height()), v.maxY());
-  return Rect(x, top - frame.height(), frame.width(), frame.height());
+  return main ? insideVisibleFrame(frame, main->visibleFrame()) : frame;
 }
 
 }  // namespace
@@ -364,10 +386,48 @@ void Window::orderFront()
   surface_->show();
   surface_->raise();
   if (!wasVisible) {
+    keepInsideScreenOnceFramed();
     post(kWindowDidBecomeVisibleNotification);
     if (contentView_)
       contentView_->setNeedsDisplay(true);
   }
+}
+
+void Window::keepInsideScreenOnceFramed()
+{
+  // Only titled top-levels get a frame from the window manager.
+  if (kind_ == WindowKind::Borderless || !surface_->isWindow())
+    return;
+  // The window manager adds its frame after the window maps, and Qt learns
+  // its size only then; until then the window was placed by its content.
+  // Counted in looks, not by the clock: a busy start-up may keep the run
+  // loop from looking for longer than the window manager takes.
+  auto* watch = new QTimer(surface_);
+  watch->setInterval(kFrameWatchInterval);
+  QObject::connect(watch, &QTimer::timeout, surface_, [this, watch, looks = 0]() mutable {
+    const bool framed = surface_->frameGeometry() != surface_->geometry();
+    if (framed)
+      moveFrameInsideScreen();
+    if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible())
+      watch->deleteLater();
+  });
+  watch->start();
+}
+
+void Window::moveFrameInsideScreen()
+{
+  QScreen* screen = surface_->screen();
+  if (!screen)
+    return;
+  const QRect area = screen->availableGeometry();
+  const QRect frame = surface_->frameGeometry();
+  // A window put wholly off the screen on purpose stays there.
+  if (!frame.intersects(area) || area.contains(frame))
+    return;
+  // The title bar stays reachable when the window is larger than the area.
+  const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  surface_->move(x, y);
 }
 
 void Window::orderOut()

@@ -133,13 +133,17 @@ public:
   Size contentSize() const;
   void setContentSize(Size size);
   double contentHeight() const;
+  // The part of the content (window coordinates) that nothing of the
+  // window's own covers: all of it but the menu bar along its top.
+  Rect contentLayoutRect() const;
   Point convertBaseToScreen(Point p) const;
   Point convertScreenToBase(Point p) const;
   // "x y w h sx sy sw sh" in whole points: the frame, then the visible frame
   // of its screen.
   std::string stringWithSavedFrame() const;
-  // False (and the frame unchanged) for a damaged string. A frame that lies
-  // on no screen is moved onto the main screen.
+  // False (and the frame unchanged) for a damaged string. A frame that
+  // sticks out of its screen's visible frame is moved inside it; one that
+  // lies on no screen onto the main screen.
   bool setFrameFromString(const std::string& text);
   // Restores the frame saved under the name and saves it on every later
   // move or resize.
@@ -362,6 +366,10 @@ private:
   void surfaceActivated(bool active);
   void post(const char* name) const;
   void autosaveFrame() const;
+  // Once the window manager has framed the shown window, moves a frame that
+  // sticks out of its screen's free area inside it.
+  void keepInsideScreenOnceFramed();
+  void moveFrameInsideScreen();
 
   WindowKind kind_;
   QPointer<WindowSurface> surface_;

@@ -5,6 +5,7 @@
 #include "platform/gui/controls/PVToolTipString.h"
 #include "platform/gui/controls/PVVCenteredTextFieldCell.h"
 #include "support/gui/GuiTestApplication.h"
+#include "support/gui/WindowDriver.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -43,6 +44,20 @@ TEST_F(SmallViewsTest, ClickDismissWindowGoesAwayOnAClickAndStaysAway)
   window.mouseDown(click);
   EXPECT_FALSE(window.isVisible());
   window.orderOut();  // the splash timer's later close does nothing more
+  EXPECT_FALSE(window.isVisible());
+}
+
+// On a desktop the panel is seldom key when the user clicks it: the click
+// that would only make it key dismisses it too.
+TEST_F(SmallViewsTest, ClickDismissWindowGoesAwayOnAClickThatActivatesIt)
+{
+  PVClickDismissBorderlessWindow window(platform::Rect(100, 100, 200, 120));
+  pellmark::testing::WindowDriver::showAndWait(window);
+  PVBorderlessKeyWindow other(platform::Rect(400, 100, 100, 100));
+  pellmark::testing::WindowDriver::showAndWait(other);
+  ASSERT_FALSE(window.isKeyWindow());
+  pellmark::testing::WindowDriver driver(window);
+  driver.click({50, 50});
   EXPECT_FALSE(window.isVisible());
 }
 

@@ -17,6 +17,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace pellmark::testing {
 namespace {
@@ -158,6 +161,48 @@ TEST_F(WindowBehaviourTest, AFrameOffEveryScreenIsMovedOntoTheMainScreen)
   EXPECT_TRUE(platform::containsRect(visible, window->frame()))
       << platform::stringFromRect(window->frame()) << " on " << platform::stringFromRect(visible);
   EXPECT_EQ(window->frame().size, (platform::Size{300, 200}));
+}
+
+// A window marked edited before it has a title shows the mark once titled,
+// without Qt's complaint about a missing placeholder.
+TEST_F(WindowBehaviourTest, AnEditedMarkNeedsNoTitleFirst)
+{
+  static std::vector<std::string> warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text.toStdString()); });
+  Window untitled(Rect(100, 100, 200, 100), WindowKind::Document);
+  untitled.setDocumentEdited(true);
+  untitled.setTitle("Drawing");
+  untitled.setDocumentEdited(true);
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_TRUE(untitled.isDocumentEdited());
+  EXPECT_EQ(untitled.title(), "Drawing");
+}
+
+// A title bar above the screen's top, or a bottom edge below it, could not
+// be reached: the restored frame comes wholly inside.
+TEST_F(WindowBehaviourTest, ARestoredFramePartlyOffItsScreenComesInside)
+{
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  const struct {
+    const char* name;
+    Rect saved;
+  } cases[] = {
+      {"above the top", Rect(visible.minX() + 20, visible.maxY() - 180, 300, 200)},
+      {"below the bottom", Rect(visible.minX() + 20, visible.minY() - 20, 300, 200)},
+      {"past the left", Rect(visible.minX() - 40, visible.minY() + 50, 300, 200)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream saved;
+    saved << c.saved.minX() << ' ' << c.saved.minY() << " 300 200 0 0 800 600";
+    ASSERT_TRUE(window->setFrameFromString(saved.str()));
+    EXPECT_TRUE(platform::containsRect(visible, window->frame()))
+        << platform::stringFromRect(window->frame()) << " on " << platform::stringFromRect(visible);
+    EXPECT_EQ(window->frame().size, (platform::Size{300, 200}));
+  }
 }
 
 TEST_F(WindowBehaviourTest, CenteringPutsTheWindowMidwayAcrossAndHighUp)

@@ -1,0 +1,30 @@
+#pragma once
+// Where the program's windows and the parts of its document windows lie on
+// the screen, as one line of JSON, for tests that run the real program on a
+// desktop with a window manager and check that nothing covers anything.
+//
+// Rectangles are [x, y, width, height] in the screen's pixels, y down from
+// the top of the screen, as the window system counts them:
+//   {"available": RECT,               the screen's area for windows
+//    "windows": [{"title": TEXT, "bar": whether it is a floating palette bar,
+//                 "frame": RECT (title bar and border too),
+//                 "content": RECT, "menubar": RECT or null,
+//                 "canvas": RECT or null (the part of it that shows),
+//                 "scale": NUMBER or null (screen points per drawing unit
+//                          on the canvas),
+//                 "bars": [{"name": TEXT, "rect": RECT,
+//                           "controls": [RECT, ...]}, ...]}, ...]}
+// Only shown windows are listed; "bars" are the palette bars docked into
+// that window.
+
+#include <string>
+
+namespace platform::gui {
+class Application;
+}
+
+namespace PVLayoutReport {
+
+std::string json(const platform::gui::Application& app);
+
+}  // namespace PVLayoutReport
