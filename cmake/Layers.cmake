@@ -2,9 +2,10 @@
 # source below it (a layer's inner folders group its files by concern).
 # Sources are collected by glob so that adding a class does not mean editing
 # this file. Folders named in EXCLUDE_DIRS (relative to the layer) are left
-# to a target of their own.
+# to a target of their own. QT marks the layers that may use Qt's widgets,
+# whose sources share those headers precompiled.
 function(pellmark_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "" "" "EXCLUDE_DIRS")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "QT" "" "EXCLUDE_DIRS")
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        "${PROJECT_SOURCE_DIR}/src/${name}/*.cpp"
        "${PROJECT_SOURCE_DIR}/src/${name}/*.h")
@@ -17,4 +18,9 @@ function(pellmark_layer name)
   foreach(_dep IN LISTS _arg_UNPARSED_ARGUMENTS)
     target_link_libraries(pm_${name} PUBLIC pm_${_dep})
   endforeach()
+  if(_arg_QT)
+    pellmark_build_cost(pm_${name} QT)
+  else()
+    pellmark_build_cost(pm_${name})
+  endif()
 endfunction()
