@@ -12,7 +12,8 @@ set(PELLMARK_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 set(PELLMARK_UNITY_ALONE
   # src/
   MappedFile.cpp PVShadow.cpp PVFreehandTool.cpp PVGradientFillPropertyList.cpp PVGraphic.cpp PVMeasuredAngle.cpp PVGraphicPicker.cpp
-  PVDeleteControlPointTool.cpp PVEditControlPointsTool.cpp PVMainMenuCommands.cpp
+  PVDeleteControlPointTool.cpp PVEditControlPointsTool.cpp PVMainMenuCommands.cpp PathTools.cpp CanvasTools.cpp
+  PVCutPathTool.cpp
   # tests/
   PVGradientFillTest.cpp PVShadowTest.cpp PVPathGraphicPictureTest.cpp PVArrowheadManagerTest.cpp
   PVLineDashManagerTest.cpp PVObjectBrushGraphicTest.cpp PVGraphicPropertyListTest.cpp PVGraphicTest.cpp

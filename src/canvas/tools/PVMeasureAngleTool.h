@@ -9,15 +9,10 @@
 // does not draw an arm.
 
 #include "canvas/engine/PVTool.h"
+#include "canvas/tools/PVMeasuredAngle.h"
 
 #include "platform/color/Color.h"
 #include "platform/values/Geometry.h"
-
-// Object: the owning canvas (a `const PVActiveCanvas*`); user info
-// "angle": the angle in radians (double), positive counter-clockwise from
-// the first arm to the second.
-inline constexpr char PVMeasuredAngleeChanged[] = "PVMeasuredAngleeChanged";
-inline constexpr char PVMeasuredAngleKey[] = "angle";
 
 class PVMeasureAngleTool : public PVTool {
 public:
