@@ -1,4 +1,4 @@
-# One static library per folder of src/, named pm_<folder>, holding every
+# One library per folder of src/ (static, or shared for the test build), named pm_<folder>, holding every
 # source below it (a layer's inner folders group its files by concern).
 # Sources are collected by glob so that adding a class does not mean editing
 # this file. Folders named in EXCLUDE_DIRS (relative to the layer) are left
@@ -13,7 +13,7 @@ function(pellmark_layer name)
   foreach(_dir IN LISTS _arg_EXCLUDE_DIRS)
     list(FILTER _sources EXCLUDE REGEX "/src/${name}/${_dir}/")
   endforeach()
-  add_library(pm_${name} STATIC ${_sources} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  add_library(pm_${name} ${PELLMARK_LAYER_KIND} ${_sources} "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
   target_include_directories(pm_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   foreach(_dep IN LISTS _arg_UNPARSED_ARGUMENTS)
     target_link_libraries(pm_${name} PUBLIC pm_${_dep})

@@ -9,7 +9,7 @@ target_link_libraries(pm_platform
 # widgets.
 file(GLOB_RECURSE _gui_sources CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/src/platform/gui/*.cpp" "${PROJECT_SOURCE_DIR}/src/platform/gui/*.h")
-add_library(pm_platform_gui STATIC ${_gui_sources})
+add_library(pm_platform_gui ${PELLMARK_LAYER_KIND} ${_gui_sources})
 target_link_libraries(pm_platform_gui PUBLIC pm_platform Qt6::Gui Qt6::Widgets PRIVATE Qt6::UiTools)
 pellmark_build_cost(pm_platform_gui QT)
 # Qt is allowed from the canvas layer upwards.
