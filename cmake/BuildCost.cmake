@@ -38,12 +38,11 @@ add_library(pm_pch_qt OBJECT "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
 target_link_libraries(pm_pch_qt PRIVATE Qt6::Widgets)
 target_precompile_headers(pm_pch_qt PRIVATE ${PELLMARK_PCH_STD} ${PELLMARK_PCH_QT})
 
-# pellmark_build_cost(<target> [QT] [PCH_FROM <maker>] [NO_UNITY])
-# Batches the target's sources (unless NO_UNITY) and has them use the
-# standard headers precompiled (with QT also Qt's widgets), or those of
-# PCH_FROM.
+# pellmark_build_cost(<target> [QT] [PCH_FROM <maker>])
+# Batches the target's sources and has them use the standard headers
+# precompiled (with QT also Qt's widgets), or those of PCH_FROM.
 function(pellmark_build_cost target)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg "QT;NO_UNITY" "PCH_FROM" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "QT" "PCH_FROM" "")
   get_target_property(_sources ${target} SOURCES)
   list(FILTER _sources INCLUDE REGEX "\\.cpp$")
   list(LENGTH _sources _count)
@@ -57,7 +56,7 @@ function(pellmark_build_cost target)
   if(_count GREATER 1)
     target_precompile_headers(${target} REUSE_FROM ${_maker})
   endif()
-  if(PELLMARK_UNITY_BUILD AND NOT _arg_NO_UNITY)
+  if(PELLMARK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELLMARK_UNITY_BATCH})
     foreach(_source IN LISTS _sources)
       get_filename_component(_file "${_source}" NAME)

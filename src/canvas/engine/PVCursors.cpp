@@ -58,18 +58,25 @@ const CursorSpec& specOf(Kind kind)
   return kSpecs[static_cast<std::size_t>(kind)];
 }
 
-platform::gui::Cursor loadCursor(Kind kind)
+std::optional<platform::gui::Cursor> loadCursor(Kind kind)
 {
   const auto path = platform::resourcePath("cursors/" + std::string(specOf(kind).image));
   if (!path)
-    return platform::gui::Cursor::arrowCursor();
+    return std::nullopt;
   // The hot spot follows from the image's size in points.
   const platform::ImageDecodeResult decoded = platform::decodeImageFile(*path);
   const platform::Bitmap* bitmap = decoded ? decoded->firstBitmap() : nullptr;
   if (!bitmap)
-    return platform::gui::Cursor::arrowCursor();
-  auto cursor = platform::gui::Cursor::fromImageFile(*path, PVCursors::hotSpotFor(kind, bitmap->size()));
-  return cursor ? *cursor : platform::gui::Cursor::arrowCursor();
+    return std::nullopt;
+  return platform::gui::Cursor::fromImageFile(*path, PVCursors::hotSpotFor(kind, bitmap->size()));
+}
+
+// What stands in for a cursor whose image cannot be read. Never freed, as
+// the cursors themselves.
+const platform::gui::Cursor& standInArrow()
+{
+  static auto* arrow = new platform::gui::Cursor(platform::gui::Cursor::arrowCursor());
+  return *arrow;
 }
 
 }  // namespace
@@ -108,7 +115,10 @@ const platform::gui::Cursor& PVCursors::cursor(Kind kind)
   // goes before static objects do.
   static auto* cache = new std::array<std::optional<platform::gui::Cursor>, kKindCount>();
   std::optional<platform::gui::Cursor>& cached = (*cache)[static_cast<std::size_t>(kind)];
+  // A failed read is not kept: the image is looked for again at the next
+  // call, so that a resource folder that was out of reach (or not yet set)
+  // does not leave the arrow in place for the rest of the session.
   if (!cached)
     cached = loadCursor(kind);
-  return *cached;
+  return cached ? *cached : standInArrow();
 }

@@ -5,7 +5,8 @@
 // image's size in points, in image coordinates from the top-left corner,
 // y down; the platform's cursor rounds it to whole points.
 //
-// A cursor whose image cannot be read is the arrow.
+// A cursor whose image cannot be read is the arrow until a later call
+// reads it.
 
 #include "platform/gui/windows/Cursor.h"
 #include "platform/values/Geometry.h"
@@ -47,7 +48,7 @@ public:
   };
   static constexpr int kKindCount = static_cast<int>(Kind::NoWrite) + 1;
 
-  // The same cursor object at every call.
+  // The same cursor object at every call once its image has been read.
   static const platform::gui::Cursor& cursor(Kind kind);
   // The resource name of the kind's image, under "cursors/".
   static std::string_view imageName(Kind kind);

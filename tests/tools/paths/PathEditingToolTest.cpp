@@ -11,7 +11,6 @@
 
 #include "model/PVDamageArea.h"
 
-#include "platform/system/ResourceLocator.h"
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/fixtures/BrushStrokeFixtures.h"
@@ -22,20 +21,6 @@ using platform::Rect;
 using namespace pellmark::testing;
 
 namespace {
-
-// Cursors are made from their images once per process, by the first case
-// that asks: the images must be found from the start, or every cursor is
-// the arrow and cursor checks tell nothing.
-class CursorImages : public ::testing::Environment {
-public:
-  void SetUp() override
-  {
-    if (const char* source = std::getenv("PELLMARK_SOURCE_DIR"))
-      platform::setResourceFolderOverride(std::string(source) + "/resources");
-  }
-  void TearDown() override { platform::setResourceFolderOverride({}); }
-};
-[[maybe_unused]] ::testing::Environment* const cursorImages = ::testing::AddGlobalTestEnvironment(new CursorImages);
 
 bool someRectContains(const PVDamageArea& area, const Rect& box)
 {

@@ -16,6 +16,9 @@
 
 #include "graphics/kinds/PVGroupGraphic.h"
 
+#include "platform/system/ResourceLocator.h"
+#include "support/TestPaths.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -101,6 +104,8 @@ protected:
   void SetUp() override
   {
     CreationToolTest::SetUp();
+    // The tools' cursors are made from the program's images.
+    platform::setResourceFolderOverride((sourceFolder() / "resources").string());
     for (auto& [type, factory] : pathToolFactories())
       registrations.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
     PVCutPathTool::setPauseFunction([this](double seconds) { pauses.push_back(seconds); });
@@ -111,6 +116,7 @@ protected:
   {
     designChanges.reset();
     PVCutPathTool::setPauseFunction(nullptr);
+    platform::setResourceFolderOverride({});
     CreationToolTest::TearDown();
   }
 

@@ -23,7 +23,7 @@ using platform::Point;
 using platform::Rect;
 using namespace platform::gui;
 
-const std::string kObjectsType = "PVGraphicObjectsPboardType";
+const std::string kDraggedObjectsType = "PVGraphicObjectsPboardType";
 
 struct Shape {
   std::string name;
@@ -63,7 +63,7 @@ public:
       copied->setData(format, pb.mimeData()->data(format));
     for (const QByteArray& name : pb.mimeData()->dynamicPropertyNames())
       copied->setProperty(name, pb.mimeData()->property(name));
-    const std::optional<PlistValue> plist = pb.propertyListForType(kObjectsType);
+    const std::optional<PlistValue> plist = pb.propertyListForType(kDraggedObjectsType);
     const PlistDictionary* dict = plist ? plist->asDictionary() : nullptr;
     const PlistArray* tokens = dict ? dict->array("PVPboardGraphicObjectsArrayKey") : nullptr;
     if (!tokens)
@@ -91,7 +91,7 @@ protected:
     // The drop view covers window points (260, 150) to (360, 250).
     target = new DropView(Rect(260, 150, 100, 100));
     content->addSubview(target);
-    target->registerForDraggedTypes(*target, {kObjectsType});
+    target->registerForDraggedTypes(*target, {kDraggedObjectsType});
   }
 
   // A drag from the inner view carrying tokens for `shapes`, the image's
@@ -103,8 +103,8 @@ protected:
     for (const auto& shape : shapes)
       tokens.emplace_back(InProcessObjects::shared().tokenFor(shape));
     shapes.clear();  // the drag holds no object alive
-    pb->declareTypes({kObjectsType});
-    pb->setPropertyList(PlistValue(PlistDictionary{{"PVPboardGraphicObjectsArrayKey", tokens}}), kObjectsType);
+    pb->declareTypes({kDraggedObjectsType});
+    pb->setPropertyList(PlistValue(PlistDictionary{{"PVPboardGraphicObjectsArrayKey", tokens}}), kDraggedObjectsType);
     Event down;
     down.type = EventType::LeftMouseDown;
     down.location = Point{80, 70};
