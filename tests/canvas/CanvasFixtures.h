@@ -106,6 +106,8 @@ protected:
     selection->setOwningDesign(&design);
     attachCanvas({.document = &document, .selection = selection, .grid = &grid, .colorways = hub.table});
     canvas->display();
+    // The pass that showed the window ends: every view added is drawn.
+    window->displayIfNeeded();
   }
 
   void TearDown() override { closeWindow(); }

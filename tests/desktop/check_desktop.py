@@ -3,8 +3,11 @@
 manager, where windows get frames, title bars and a menu bar of their own
 height, and checks what a user sees first: the menu bar, the docked bars and
 the canvas do not cover each other, every control of a bar lies inside its
-window, every window's frame lies inside the screen, and resizing a window
-keeps the drawing's magnification.
+window, every window's frame lies inside the screen, resizing a window
+keeps the drawing's magnification, and after a shape is dragged, the canvas
+is scrolled with the hand (space bar held) or the wheel, the window shows
+what a fresh draw of it shows: no debris, no missing piece, rulers that
+followed the scroll.
 
   check_desktop.py PROGRAM MAKE_DOCUMENT
 
@@ -13,9 +16,10 @@ The program runs once, in test mode, driven by a test script
 windows and their parts lie; the X server is asked for the frames the window
 manager gave them at the same moment. Each check is one test method over
 those reports. To add one: add the steps it needs to SCRIPT (with a "layout"
-line of its own label, and a "pause" after it when something is to be done
-from outside meanwhile, through AT_LAYOUT), then a test method reading
-`self.layouts[label]` and `self.frames[label]`.
+line of its own label; when something is to be done from outside, an entry
+in AT_LAYOUT and an "await LABEL.done" line after it; a "fresh LABEL" line
+to compare the window with a fresh draw), then a test method reading
+`self.layouts[label]`, `self.frames[label]` or `self.fresh[label]`.
 
 Without Xvfb or Openbox the whole file is skipped (exit status 77).
 """
@@ -33,15 +37,30 @@ PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 MAKE_DOCUMENT = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 SCREEN = (1600, 1000)
-LIMIT = 120
+LIMIT = 180
 
-# One run of the program: the document of the command line, a resize wider
-# and narrower, no document, then a new one.
+# One run of the program: the document of the command line, a shape dragged,
+# the canvas scrolled by hand and by wheel, a resize wider and narrower, no
+# document, then a new one. A "fresh" line compares the window on the screen
+# with a fresh draw of it.
 SCRIPT = """
+limit 150
 documents 1
 pause 1.5
 layout opened
 pause 0.3
+layout drag
+await drag.done
+layout dragged
+fresh dragged
+layout hand
+await hand.done
+layout handed
+fresh handed
+layout wheel
+await wheel.done
+layout wheeled
+fresh wheeled
 resize 1200 850
 pause 1
 layout wide
@@ -50,7 +69,9 @@ resize 700 850
 pause 1
 layout narrow
 pause 0.3
+answer button Don't Save
 menu File > Close
+pause 0.5
 documents 0
 pause 1.5
 layout closed
@@ -63,9 +84,50 @@ pause 0.3
 quit
 """
 
-# Things to do from outside while the program waits after a layout line,
-# label → function(desktop); run before the X frames are read.
-AT_LAYOUT = {}
+# How far the shape and the hand move, in screen pixels.
+DRAG = (60, 40)
+HAND = (-120, -80)
+WHEEL_NOTCHES = 3
+
+
+def canvas_centre(layout):
+    x, y, w, h = document_windows(layout)[0]["canvas"]
+    return x + w // 2, y + h // 2
+
+
+def pointer_path(start, offset, steps=12):
+    """xdotool arguments that move the pointer from start by offset in steps,
+    as a hand does, so that the program sees a drag and not a jump."""
+    arguments = []
+    for i in range(1, steps + 1):
+        arguments += ["mousemove", str(start[0] + offset[0] * i // steps), str(start[1] + offset[1] * i // steps),
+                      "sleep", "0.03"]
+    return arguments
+
+
+def drag_first_shape(desktop, layout):
+    x, y, w, h = document_windows(layout)[0]["graphics"][0]
+    start = (x + w // 2, y + h // 2)
+    desktop.x("xdotool", "mousemove", *map(str, start), "sleep", "0.2", "mousedown", "1", "sleep", "0.1",
+              *pointer_path(start, DRAG), "sleep", "0.1", "mouseup", "1")
+
+
+def scroll_by_hand(desktop, layout):
+    start = canvas_centre(layout)
+    desktop.x("xdotool", "mousemove", *map(str, start), "sleep", "0.2", "keydown", "space", "sleep", "0.2",
+              "mousedown", "1", "sleep", "0.1", *pointer_path(start, HAND), "sleep", "0.1", "mouseup", "1",
+              "sleep", "0.1", "keyup", "space")
+
+
+def scroll_by_wheel(desktop, layout):
+    desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.2",
+              "click", "--repeat", str(WHEEL_NOTCHES), "--delay", "150", "5")
+
+
+# Things to do from outside after a layout line, label → function(desktop,
+# layout); run before the X frames are read. When one has returned, the file
+# LABEL.done is made, which the script's next line awaits.
+AT_LAYOUT = {"drag": drag_first_shape, "hand": scroll_by_hand, "wheel": scroll_by_wheel}
 
 
 def command_exists(name):
@@ -153,8 +215,10 @@ class ProgramRun:
 
     def __init__(self, desktop, root, arguments):
         self.desktop = desktop
+        self.root = root
         self.layouts = {}
         self.frames = {}
+        self.fresh = {}
         self.errors = []
         script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
@@ -175,15 +239,21 @@ class ProgramRun:
         self.reader.start()
 
     def _read_errors(self):
-        prefix = "test script: layout "
+        layout_prefix, fresh_prefix = "test script: layout ", "test script: fresh "
         for line in self.process.stderr:
             self.errors.append(line)
-            if not line.startswith(prefix):
+            if line.startswith(fresh_prefix):
+                label, _, report = line[len(fresh_prefix):].partition(" ")
+                self.fresh[label] = json.loads(report)
                 continue
-            label, _, report = line[len(prefix):].partition(" ")
-            if label in AT_LAYOUT:
-                AT_LAYOUT[label](self.desktop)
+            if not line.startswith(layout_prefix):
+                continue
+            label, _, report = line[len(layout_prefix):].partition(" ")
             self.layouts[label] = json.loads(report)
+            if label in AT_LAYOUT:
+                AT_LAYOUT[label](self.desktop, self.layouts[label])
+                with open(os.path.join(self.root, label + ".done"), "w"):
+                    pass
             self.frames[label] = self.desktop.frames()
 
     def finish(self):
@@ -222,6 +292,7 @@ class DesktopTest(unittest.TestCase):
         cls.errors = "".join(run.errors)
         cls.layouts = run.layouts
         cls.frames = run.frames
+        cls.fresh = run.fresh
 
     @classmethod
     def tearDownClass(cls):
@@ -281,6 +352,37 @@ class DesktopTest(unittest.TestCase):
         screen = self.layout("closed")["available"]
         for frame in frames:
             self.assertLessEqual(frame[2], screen[2] // 2, f"a floating bar {frame} keeps its docked width")
+
+    def assert_drawn_as_fresh(self, label):
+        self.assertIn(label, self.fresh, self.errors)
+        report = self.fresh[label]
+        self.assertIsNotNone(report["window"], f"{label}: no document window to compare")
+        self.assertGreater(report["pixels"], 0, f"{label}: {report}")
+        self.assertEqual(report["differing"], 0, f"{label}: the window differs from a fresh draw: {report}")
+
+    def shape_offset(self, before, after, index=0):
+        a = document_windows(self.layout(before))[0]["graphics"][index]
+        b = document_windows(self.layout(after))[0]["graphics"][index]
+        return b[0] - a[0], b[1] - a[1]
+
+    def test_a_dragged_shape_moves_and_leaves_no_debris(self):
+        dx, dy = self.shape_offset("drag", "dragged")
+        self.assertAlmostEqual(dx, DRAG[0], delta=2)
+        self.assertAlmostEqual(dy, DRAG[1], delta=2)
+        # The shape behind it stayed where it was.
+        self.assertEqual(self.shape_offset("drag", "dragged", index=1), (0, 0))
+        self.assert_drawn_as_fresh("dragged")
+
+    def test_a_hand_scroll_moves_the_drawing_and_leaves_no_debris(self):
+        self.assertNotEqual(self.shape_offset("hand", "handed"), (0, 0), "the hand did not scroll")
+        self.assert_drawn_as_fresh("handed")
+
+    def test_a_wheel_scroll_moves_the_drawing_and_the_rulers_follow(self):
+        dx, dy = self.shape_offset("wheel", "wheeled")
+        self.assertEqual(dx, 0)
+        self.assertLess(dy, 0, "the wheel did not scroll down")
+        # The rulers are part of the window compared.
+        self.assert_drawn_as_fresh("wheeled")
 
     def test_resizing_keeps_the_magnification(self):
         scales = {label: document_windows(self.layout(label))[0]["scale"] for label in ("opened", "wide", "narrow")}

@@ -2,6 +2,9 @@
 
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVDockingHost.h"
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+#include "graphics/kinds/PVGraphic.h"
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
@@ -11,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -80,6 +84,25 @@ std::string barsText(const platform::gui::Window& window)
   return text + "]";
 }
 
+// Where the design's top-level graphics lie on the screen, front layer last.
+std::string graphicsText(const PVGraphicView& canvas, const platform::gui::Window& window)
+{
+  const PVDesign* design = canvas.currentDesign();
+  if (!design)
+    return "[]";
+  std::string text;
+  for (const auto& layer : design->graphicsLayers()) {
+    for (const auto& graphic : layer->graphics()) {
+      const platform::Rect r = canvas.convertRectToView(graphic->bbox(), nullptr);
+      const QPoint topLeft = window.surface()->mapToGlobal(
+          QPoint(int(std::floor(r.minX())), int(std::floor(window.contentHeight() - r.maxY()))));
+      text += (text.empty() ? "" : ", ") +
+              rectText(QRect(topLeft, QSize(int(std::ceil(r.width())), int(std::ceil(r.height())))));
+    }
+  }
+  return "[" + text + "]";
+}
+
 bool isBarWindow(const platform::gui::Window& window)
 {
   for (PVDockableBar* bar : dockableToolBars())
@@ -102,6 +125,7 @@ std::string windowText(const platform::gui::Window& window)
          ", \"menubar\": " + (menuBar && menuBar->isVisible() ? rectText(globalRect(*menuBar)) : "null") +
          ", \"canvas\": " + (canvas && canvas->isVisible() ? rectText(shownRect(*canvas)) : "null") +
          ", \"scale\": " + (canvas ? std::to_string(canvas->frame().width() / canvas->bounds().width()) : "null") +
+         ", \"graphics\": " + (canvas ? graphicsText(*canvas, window) : std::string("[]")) +
          ", \"bars\": " + barsText(window) + "}";
 }
 

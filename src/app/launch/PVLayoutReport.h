@@ -12,6 +12,8 @@
 //                 "canvas": RECT or null (the part of it that shows),
 //                 "scale": NUMBER or null (screen points per drawing unit
 //                          on the canvas),
+//                 "graphics": [RECT, ...] (the canvas's design's top-level
+//                             graphics, layer by layer, back to front),
 //                 "bars": [{"name": TEXT, "rect": RECT,
 //                           "controls": [RECT, ...]}, ...]}, ...]}
 // Only shown windows are listed; "bars" are the palette bars docked into

@@ -1,6 +1,7 @@
 #include "app/launch/PVTestScript.h"
 
 #include "app/launch/PVLayoutReport.h"
+#include "app/launch/PVRepaintCheck.h"
 #include "platform/gui/windows/Window.h"
 
 #include "platform/gui/windows/Application.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QTimer>
@@ -32,6 +34,36 @@ using Command = PVTestScript::Command;
 
 // How often a waiting script looks again whether its last line has settled.
 constexpr std::chrono::milliseconds kSettleInterval{10};
+// How long no pointer or key event must come before the events a driver
+// sent from outside count as handled.
+constexpr std::chrono::milliseconds kQuietInput{500};
+
+// Notes when a pointer, wheel or key event reaches the application.
+class InputWatch : public QObject {
+public:
+  explicit InputWatch(std::function<void()> onInput) : onInput_(std::move(onInput)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      onInput_();
+      break;
+    default:
+      break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> onInput_;
+};
 
 std::string trimmed(std::string_view text)
 {
@@ -128,10 +160,15 @@ std::string parseCommand(PVTestScript::Line& line)
     line.command = Command::Quit;
     return {};
   }
-  if (word == "pause") {
-    line.command = Command::Pause;
+  if (word == "pause" || word == "limit") {
+    line.command = word == "pause" ? Command::Pause : Command::Limit;
     if (!positiveNumbers(rest, {&line.seconds}))
-      return "a pause is a number of seconds";
+      return "a pause or a limit is a number of seconds";
+    return {};
+  }
+  if (word == "await" && !rest.empty()) {
+    line.command = Command::Await;
+    line.argument = std::filesystem::absolute(rest).lexically_normal().string();
     return {};
   }
   if (word == "resize") {
@@ -140,8 +177,8 @@ std::string parseCommand(PVTestScript::Line& line)
       return "a size is a width and a height";
     return {};
   }
-  if (word == "layout" && rest.find_first_of(" \t") == std::string::npos) {
-    line.command = Command::Layout;
+  if ((word == "layout" || word == "fresh") && rest.find_first_of(" \t") == std::string::npos) {
+    line.command = word == "layout" ? Command::Layout : Command::Fresh;
     line.argument = rest;
     return {};
   }
@@ -223,7 +260,11 @@ std::unique_ptr<PVTestScript> PVTestScript::startIfAsked(platform::gui::Applicat
   if (!lines)
     reportAndExit(lines.error());
   Reporting reporting{reportAndExit, [] { std::fputs("test script: done\n", stderr); }};
-  auto script = std::make_unique<PVTestScript>(app, std::move(*lines), std::move(reporting));
+  std::chrono::milliseconds watchdog = kDefaultWatchdog;
+  for (const Line& line : *lines)
+    if (line.command == Command::Limit)
+      watchdog = std::chrono::milliseconds(static_cast<std::int64_t>(line.seconds * 1000));
+  auto script = std::make_unique<PVTestScript>(app, std::move(*lines), std::move(reporting), watchdog);
   script->start();
   return script;
 }
@@ -256,6 +297,8 @@ void PVTestScript::start()
 {
   platform::gui::DialogAnswerer::setHandler(
       [this](QDialog& dialog, const std::vector<std::string>& texts) { answerDialog(dialog, texts); });
+  inputWatch_ = std::make_unique<InputWatch>([this] { lastInput_ = std::chrono::steady_clock::now(); });
+  QApplication::instance()->installEventFilter(inputWatch_.get());
   ticker_ = std::make_unique<QTimer>();
   ticker_->setInterval(kSettleInterval);
   QObject::connect(ticker_.get(), &QTimer::timeout, [this] { step(); });
@@ -271,8 +314,14 @@ bool PVTestScript::settled() const
 {
   if (running_ || app_.isRunningModal() || QApplication::activeModalWidget())
     return false;
-  if (std::chrono::steady_clock::now() < pausedUntil_)
+  const auto now = std::chrono::steady_clock::now();
+  if (now < pausedUntil_)
     return false;
+  if (!awaitedFile_.empty()) {
+    std::error_code error;
+    if (!std::filesystem::exists(awaitedFile_, error) || now - lastInput_ < kQuietInput)
+      return false;
+  }
   // Answers given for the last line wait for their alerts and panels (a
   // sheet comes up after its menu command returns).
   std::lock_guard lock(answersMutex_);
@@ -295,6 +344,7 @@ void PVTestScript::step()
       reporting_.finished();
     return;
   }
+  awaitedFile_.clear();
   current_ = next_;
   const Line& line = lines_[next_++];
   running_ = true;
@@ -332,6 +382,18 @@ void PVTestScript::run(const Line& line)
   case Command::Layout:
     std::fputs(("test script: layout " + (line.argument.empty() ? "" : line.argument + " ") +
                 PVLayoutReport::json(app_) + "\n")
+                   .c_str(),
+               stderr);
+    return;
+  case Command::Limit:
+    return;  // taken before the script began
+  case Command::Await:
+    awaitedFile_ = line.argument;
+    lastInput_ = std::chrono::steady_clock::now();
+    return;
+  case Command::Fresh:
+    std::fputs(("test script: fresh " + (line.argument.empty() ? "" : line.argument + " ") +
+                PVRepaintCheck::json(app_) + "\n")
                    .c_str(),
                stderr);
     return;

@@ -23,6 +23,16 @@
 //   layout opened              write "test script: layout opened " (the word
 //                              may be left out) and where the windows and
 //                              their parts lie (PVLayoutReport.h)
+//   limit 150                  the script may run this many seconds before
+//                              the watchdog ends it (60 unless a line says;
+//                              wherever it stands, it counts from the start)
+//   await out/dragged          wait until this file exists (a driver outside
+//                              the program makes it when it has sent its
+//                              pointer and key events) and then until no
+//                              such event has come for half a second
+//   fresh dragged              write "test script: fresh dragged " and how
+//                              far the document window on the screen
+//                              differs from a fresh draw (PVRepaintCheck.h)
 //
 // Answers are given right before the line that brings up their alerts and
 // panels, in the order those come up. When the last line has settled,
@@ -46,6 +56,7 @@
 #include <vector>
 
 class QDialog;
+class QObject;
 class QTimer;
 
 namespace platform::gui {
@@ -54,16 +65,17 @@ class Application;
 
 class PVTestScript {
 public:
-  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit, Pause, Resize, Layout };
+  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit, Pause, Resize, Layout, Fresh, Await, Limit };
 
   struct Line {
     int number = 0;          // in the file, from 1
     std::string text;        // as written, for messages
     Command command = Command::Menu;
     std::vector<std::string> menuPath;  // Menu
-    std::string argument;    // AnswerButton: the title; AnswerFile: the absolute path; Layout: the label
+    std::string argument;    // AnswerButton: the title; AnswerFile, Await: the absolute path;
+                             // Layout, Fresh: the label
     std::size_t documents = 0;
-    double seconds = 0;                 // Pause
+    double seconds = 0;                 // Pause, Limit
     double width = 0, height = 0;       // Resize
   };
 
@@ -126,6 +138,10 @@ private:
   std::atomic<bool> failed_{false};
   bool running_ = false;
   std::chrono::steady_clock::time_point pausedUntil_{};
+  // Await: the file waited for, and when the last input event came.
+  std::string awaitedFile_;
+  std::unique_ptr<QObject> inputWatch_;
+  std::chrono::steady_clock::time_point lastInput_{};
   std::unique_ptr<QTimer> ticker_;
 
   mutable std::mutex answersMutex_;

@@ -141,9 +141,12 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "answer file /tmp/a b.pl2\n"
                                          "answer cancel\n"
                                          "documents 12\n"
-                                         "quit\n");
+                                         "quit\n"
+                                         "limit 90\n"
+                                         "await /tmp/moved.done\n"
+                                         "fresh moved\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 6u);
+  ASSERT_EQ(lines->size(), 9u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -157,6 +160,12 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[4].command, C::Documents);
   EXPECT_EQ(l[4].documents, 12u);
   EXPECT_EQ(l[5].command, C::Quit);
+  EXPECT_EQ(l[6].command, C::Limit);
+  EXPECT_EQ(l[6].seconds, 90);
+  EXPECT_EQ(l[7].command, C::Await);
+  EXPECT_EQ(l[7].argument, "/tmp/moved.done");
+  EXPECT_EQ(l[8].command, C::Fresh);
+  EXPECT_EQ(l[8].argument, "moved");
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -178,6 +187,10 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"documents -1", "line 1 (documents -1): "},
       {"documents 2x", "line 1 (documents 2x): "},
       {"quit now", "line 1 (quit now): "},
+      {"limit", "line 1 (limit): "},
+      {"limit 0", "line 1 (limit 0): "},
+      {"await", "line 1 (await): "},
+      {"fresh after drag", "line 1 (fresh after drag): "},
       {"\n\nclick Save", "line 3 (click Save): unknown command"},
   };
   for (const Case& c : wrong) {

@@ -32,8 +32,13 @@ Rect View::bounds() const
 
 void View::setFrame(const Rect& frame)
 {
+  const bool moved = frame != frame_;
   frame_ = frame;
   placeWidget();
+  // What the window holds where the view now lies was drawn for something
+  // else (or not at all, where it grew).
+  if (moved)
+    setNeedsDisplay(true);
 }
 
 void View::setBounds(const Rect& bounds)
@@ -106,6 +111,9 @@ void View::addSubview(View* view)
   view->setParent(this);
   view->placeWidget();
   view->show();
+  // Whatever the view's old window was to draw of it, that window no longer
+  // will: its new one draws it whole at the end of the pass.
+  view->setNeedsDisplay(true);
 }
 
 void View::removeFromSuperview()

@@ -30,6 +30,7 @@ public:
 
   // --- Geometry -------------------------------------------------------------
   Rect frame() const { return frame_; }
+  // A new frame marks the view for drawing whole.
   void setFrame(const Rect& frame);
   void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
   void setFrameSize(Size size) { setFrame(Rect(frame_.origin, size)); }
@@ -43,6 +44,7 @@ public:
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
   std::vector<View*> subviews() const;
+  // Adds `view` (from wherever it was) and marks it for drawing whole.
   void addSubview(View* view);
   void removeFromSuperview();
   Window* window() const;

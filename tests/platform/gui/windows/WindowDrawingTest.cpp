@@ -108,6 +108,34 @@ TEST_F(WindowTest, MarkedViewsDrawWhenTheRunLoopPassEnds)
   EXPECT_EQ(drawn, 1);
 }
 
+TEST_F(WindowTest, AViewMovedIntoAWindowOrGivenANewFrameDrawsAtTheEndOfThePass)
+{
+  // A bar's content, marked while its own (hidden) window held it, then
+  // lent to this window before that one drew it.
+  platform::gui::Window barWindow(platform::Rect(0, 0, 120, 30), platform::gui::WindowKind::Borderless);
+  auto* bar = new RecordingView(platform::Rect(0, 0, 120, 30));
+  barWindow.setContentView(bar);
+  int drawn = 0;
+  bar->draw = [&](const Rect&) { ++drawn; };
+  bar->setNeedsDisplay(true);
+  barWindow.lendContentView(*content);
+  ASSERT_EQ(bar->window(), window.get());
+
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(bar->needsDisplay());
+
+  // Its row widens: the new part was never drawn.
+  bar->setFrame(Rect(0, 0, 300, 30));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(drawn, 2);
+  bar->setFrame(Rect(0, 0, 300, 30));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(drawn, 2);
+
+  barWindow.takeBackContentView();
+}
+
 TEST_F(WindowTest, DisplayDrawsAtOnceClippedToTheAskedRectangle)
 {
   view->draw = [&](const Rect&) {

@@ -1,0 +1,118 @@
+#include "app/launch/PVRepaintCheck.h"
+
+#include "canvas/view/PVGraphicView.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/windows/Window.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool showsCanvas(const platform::gui::Window& window)
+{
+  const QWidget* surface = window.surface();
+  if (!surface || !window.isVisible())
+    return false;
+  for (const QWidget* w : surface->findChildren<QWidget*>())
+    if (dynamic_cast<const PVGraphicView*>(w) && w->isVisible())
+      return true;
+  return false;
+}
+
+platform::gui::Window* documentWindow(platform::gui::Application& app)
+{
+  if (platform::gui::Window* main = app.mainWindow(); main && showsCanvas(*main))
+    return main;
+  for (platform::gui::Window* window : app.windows())
+    if (showsCanvas(*window))
+      return window;
+  return nullptr;
+}
+
+// What the screen shows where the widget lies, read back from the window
+// system (not from the program's own image of it).
+QImage screenPixels(const QWidget& widget)
+{
+  QScreen* screen = widget.screen();
+  if (!screen)
+    return {};
+  const QPoint at = widget.mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+  return screen->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// Lets the window system take what was drawn before the screen is read.
+void settle()
+{
+  for (int i = 0; i < 3; ++i)
+    QCoreApplication::processEvents();
+}
+
+std::string rectText(const QRect& r)
+{
+  std::ostringstream out;
+  out << '[' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ']';
+  return out.str();
+}
+
+std::string quoted(const std::string& text)
+{
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20)
+      out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string PVRepaintCheck::json(platform::gui::Application& app)
+{
+  platform::gui::Window* window = documentWindow(app);
+  if (!window)
+    return "{\"window\": null, \"pixels\": 0, \"differing\": 0, \"box\": null}";
+  QWidget& surface = *window->surface();
+  settle();
+  const QImage shown = screenPixels(surface);
+  window->display();
+  surface.repaint();
+  settle();
+  const QImage fresh = screenPixels(surface);
+  if (const char* debugDir = std::getenv("PELLMARK_FRESH_DEBUG")) {
+    static int n = 0;
+    ++n;
+    shown.save(QString::fromUtf8(debugDir) + QString("/shown%1.png").arg(n));
+    fresh.save(QString::fromUtf8(debugDir) + QString("/fresh%1.png").arg(n));
+  }
+
+  long differing = 0;
+  QRect box;
+  const int width = std::min(shown.width(), fresh.width());
+  const int height = std::min(shown.height(), fresh.height());
+  for (int y = 0; y < height; ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (a[x] == b[x])
+        continue;
+      ++differing;
+      box = box.united(QRect(x, y, 1, 1));
+    }
+  }
+  const QPoint origin = surface.mapToGlobal(QPoint(0, 0));
+  return "{\"window\": " + quoted(window->title()) + ", \"pixels\": " + std::to_string(long(width) * height) +
+         ", \"differing\": " + std::to_string(differing) +
+         ", \"box\": " + (differing ? rectText(box.translated(origin)) : std::string("null")) + "}";
+}
