@@ -84,6 +84,16 @@ pause 0.3
 quit
 """
 
+# The program started again in the same home, with no document: the bars
+# come back floating from the frames the first run saved.
+RELAUNCH_SCRIPT = """
+documents 0
+pause 1.5
+layout relaunched
+pause 0.3
+quit
+"""
+
 # How far the shape and the hand move, in screen pixels.
 DRAG = (60, 40)
 HAND = (-120, -80)
@@ -213,7 +223,7 @@ class Desktop:
 class ProgramRun:
     """The program running SCRIPT on the desktop, in folders of its own."""
 
-    def __init__(self, desktop, root, arguments):
+    def __init__(self, desktop, root, arguments, script_text=None):
         self.desktop = desktop
         self.root = root
         self.layouts = {}
@@ -222,7 +232,7 @@ class ProgramRun:
         self.errors = []
         script = os.path.join(root, "script.txt")
         with open(script, "w") as f:
-            f.write(SCRIPT)
+            f.write(script_text or SCRIPT)
         home = os.path.join(root, "home")
         folders = {"TMPDIR": os.path.join(root, "tmp"), "HOME": home,
                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
@@ -293,6 +303,11 @@ class DesktopTest(unittest.TestCase):
         cls.layouts = run.layouts
         cls.frames = run.frames
         cls.fresh = run.fresh
+        relaunch = ProgramRun(DESKTOP, cls.root.name, [], RELAUNCH_SCRIPT)
+        cls.relaunch_status = relaunch.finish()
+        cls.relaunch_errors = "".join(relaunch.errors)
+        cls.layouts.update(relaunch.layouts)
+        cls.frames.update(relaunch.frames)
 
     @classmethod
     def tearDownClass(cls):
@@ -342,16 +357,19 @@ class DesktopTest(unittest.TestCase):
                 if overlap(frame, screen):
                     self.assertTrue(inside(frame, screen), f"{label}: {title} at {frame} is not inside {screen}")
 
-    def test_floating_bars_after_the_last_document_lie_apart(self):
-        windows = self.layout("closed")["windows"]
-        frames = [w["frame"] for w in windows if w["bar"]]
-        self.assertEqual(len(frames), 2, windows)
-        for i, frame in enumerate(frames):
-            for other in frames[i + 1:]:
-                self.assertFalse(overlap(frame, other), f"floating bars {frame} and {other} cover each other")
-        screen = self.layout("closed")["available"]
-        for frame in frames:
-            self.assertLessEqual(frame[2], screen[2] // 2, f"a floating bar {frame} keeps its docked width")
+    def test_floating_bars_after_the_last_document_and_after_a_relaunch_lie_apart(self):
+        self.assertEqual(self.relaunch_status, 0, self.relaunch_errors)
+        for label in ("closed", "relaunched"):
+            windows = self.layout(label)["windows"]
+            frames = [w["frame"] for w in windows if w["bar"]]
+            self.assertEqual(len(frames), 2, f"{label}: {windows}")
+            for i, frame in enumerate(frames):
+                for other in frames[i + 1:]:
+                    self.assertFalse(overlap(frame, other), f"{label}: floating bars {frame} and {other} cover each other")
+            screen = self.layout(label)["available"]
+            for frame in frames:
+                self.assertLessEqual(frame[2], screen[2] // 2, f"{label}: a floating bar {frame} keeps its docked width")
+                self.assertTrue(inside(frame, screen), f"{label}: a floating bar {frame} is not inside {screen}")
 
     def assert_drawn_as_fresh(self, label):
         self.assertIn(label, self.fresh, self.errors)

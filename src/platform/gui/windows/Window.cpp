@@ -372,7 +372,10 @@ void Window::setFrameAutosaveName(const std::string& name)
 
 void Window::autosaveFrame() const
 {
-  if (!autosaveName_.empty() && !restoringFrame_)
+  // While its content is lent (a bar docked into a document window) the
+  // window follows where that content lies, which is no place to reopen it
+  // at: the frame saved before stands.
+  if (!autosaveName_.empty() && !restoringFrame_ && !contentViewIsLent())
     saveFrameUsingName(autosaveName_);
 }
 

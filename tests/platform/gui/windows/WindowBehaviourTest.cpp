@@ -225,6 +225,28 @@ TEST_F(WindowBehaviourTest, TheFrameIsAutosavedUnderItsName)
   platform::UserDefaults::standardUserDefaults().removeObjectForKey("NSWindow Frame GuiTestFrame");
 }
 
+TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
+{
+  // A bar docked into this window: its own window follows the row it lies
+  // in, which is no place to reopen it at.
+  Window bar(Rect(40, 40, 120, 30), WindowKind::Borderless);
+  bar.setContentView(new RecordingView(Rect(0, 0, 120, 30)));
+  bar.setFrameAutosaveName("GuiTestBar");
+  WindowDriver::showAndWait(bar);
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  const auto floating = defaults.stringForKey("NSWindow Frame GuiTestBar");
+  ASSERT_TRUE(floating.has_value());
+
+  bar.lendContentView(*content);
+  bar.setFrame(Rect(0, 500, 970, 30), false);
+  EXPECT_EQ(defaults.stringForKey("NSWindow Frame GuiTestBar"), floating);
+
+  bar.takeBackContentView();
+  bar.setFrame(Rect(50, 60, 120, 30), false);
+  EXPECT_EQ(defaults.stringForKey("NSWindow Frame GuiTestBar"), bar.stringWithSavedFrame());
+  defaults.removeObjectForKey("NSWindow Frame GuiTestBar");
+}
+
 TEST_F(WindowBehaviourTest, ASheetBlocksItsWindowOnly)
 {
   Window other(Rect(520, 100, 200, 150), WindowKind::Document);
