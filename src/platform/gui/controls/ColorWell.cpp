@@ -192,14 +192,19 @@ void ColorWell::mouseUp(Event& e)
     activate(!e.hasModifier(ShiftKeyMask));
 }
 
-DragOperation ColorWell::draggingEntered(DraggingInfo& info)
+DragOperation ColorWell::colorDropOperation(const DraggingInfo& info) const
 {
   return isEnabled() && offersColor(info) ? kDragOperationCopy : kDragOperationNone;
 }
 
+DragOperation ColorWell::draggingEntered(DraggingInfo& info)
+{
+  return colorDropOperation(info);
+}
+
 DragOperation ColorWell::draggingUpdated(DraggingInfo& info)
 {
-  return draggingEntered(info);
+  return colorDropOperation(info);
 }
 
 bool ColorWell::performDragOperation(DraggingInfo& info)

@@ -96,6 +96,8 @@ protected:
   void dragColor(const Event& e);
 
 private:
+  DragOperation colorDropOperation(const DraggingInfo& info) const;
+
   Color color_ = Color::white();
   bool active_ = false;
   Point mouseDownPoint_;
