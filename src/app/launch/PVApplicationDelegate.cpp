@@ -16,6 +16,7 @@
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/text/PVFileReadTextSystem.h"
 #include "platform/gui/panels/Alert.h"
+#include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/RulerUnits.h"
@@ -63,6 +64,11 @@ void registerTools(PVApplicationDelegate&)
   registerPathTools();
 }
 
+void showColorPanelOpacity(PVApplicationDelegate&)
+{
+  platform::gui::ColorPanel::shared().setShowsAlpha(true);
+}
+
 void registerMillimetres(PVApplicationDelegate&)
 {
   platform::gui::RulerUnits::registerUnit({"Millimeters", "mm", 2.835, {5.0}, {0.2}});
@@ -98,7 +104,7 @@ using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 // The launch in its order. The launch-time settings and the snapshot of the
 // colour preferences are read when the hub is made, before any of these.
 const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
-    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", showColorPanelOpacity},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
