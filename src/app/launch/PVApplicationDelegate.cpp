@@ -3,6 +3,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "app/launch/PVAboutPanel.h"
+#include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
@@ -66,7 +67,18 @@ void registerTools(PVApplicationDelegate&)
 
 void showColorPanelOpacity(PVApplicationDelegate&)
 {
-  platform::gui::ColorPanel::shared().setShowsAlpha(true);
+  platform::gui::ColorPanel& panel = platform::gui::ColorPanel::shared();
+  panel.setShowsAlpha(true);
+  // The program's own page joins the panel once.
+  if (!panel.pageForMode(PVColorPicker::kMode))
+    panel.addPage(PVColorPicker::initWithPickerMask(panel.modeMask(), panel));
+}
+
+// The launch's colour-panel mode names none of the panel's own pages: the
+// panel opens on the program's page.
+void openColorPanelOnOwnPage(PVApplicationDelegate&)
+{
+  platform::gui::ColorPanel::shared().setMode(PVColorPicker::kMode);
 }
 
 void registerMillimetres(PVApplicationDelegate&)
@@ -104,7 +116,8 @@ using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 // The launch in its order. The launch-time settings and the snapshot of the
 // colour preferences are read when the hub is made, before any of these.
 const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
-    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", showColorPanelOpacity},
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control and the program's page",
+     showColorPanelOpacity},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
@@ -112,7 +125,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
     {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
-    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
+    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", openColorPanelOnOwnPage},
     {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
 };
 

@@ -280,6 +280,7 @@ TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)
   platform::gui::ColorPanel::shared().setShowsAlpha(false);
   delegate.awakeFromNib();
   EXPECT_TRUE(platform::gui::ColorPanel::shared().showsAlpha()) << "the colour panel offers opacity";
+  EXPECT_NE(platform::gui::ColorPanel::shared().pageForMode(9999), nullptr) << "the program's own page";
   const auto mm = platform::gui::RulerUnits::unitNamed("Millimeters");
   ASSERT_TRUE(mm.has_value());
   EXPECT_EQ(mm->abbreviation, "mm");

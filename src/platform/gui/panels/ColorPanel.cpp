@@ -12,7 +12,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -243,7 +242,9 @@ void ColorPanel::build()
   buttonRow_->setGeometry(kMargin, kMargin, kPanelWidth - 2 * kMargin, kButtonRowHeight);
   swatch_ = new Swatch(*this, Rect(kMargin, kMargin + kButtonRowHeight + 6, kPanelWidth - 2 * kMargin, kSwatchHeight));
   background->addSubview(swatch_);
-  stack_ = new QStackedWidget(background);
+  pageHolder_ = new ColorPanelBackground(Rect(kMargin, kMargin + kButtonRowHeight + 6 + kSwatchHeight + 8,
+                                                kPanelWidth - 2 * kMargin, 0));
+  background->addSubview(pageHolder_);
 
   opacityRow_ = new QWidget(background);
   auto* opacityLabel = new QLabel(QStringLiteral("Opacity"), opacityRow_);
@@ -269,7 +270,7 @@ void ColorPanel::build()
     entry->own = ownPages_.back().get();
     entry->view = entry->own;
     entry->viewRequested = true;
-    stack_->addWidget(entry->own);
+    holdPageView(*entry->own);
     auto* button = new QToolButton(buttonRow_);
     button->setText(QString::fromUtf8(titles[mode]));
     button->setToolTip(QString::fromUtf8(titles[mode]));
@@ -305,13 +306,25 @@ void ColorPanel::addButton(PageEntry& entry, const QImage& image, const std::str
   QObject::connect(entry.button.data(), &QAbstractButton::clicked, entry.button.data(), [this, mode] { setMode(mode); });
 }
 
+void ColorPanel::holdPageView(QWidget& view)
+{
+  if (auto* pageView = dynamic_cast<View*>(&view)) {
+    pageHolder_->addSubview(pageView);
+    pageView->setFrameOrigin({0, 0});
+  } else {
+    view.setParent(pageHolder_);
+    view.move(0, 0);
+  }
+  view.hide();
+}
+
 void ColorPanel::layOut()
 {
   const int stackTop = kMargin + kButtonRowHeight + 6 + kSwatchHeight + 8;
-  QWidget* page = stack_->currentWidget();
+  QWidget* page = currentPage_.data();
   const int pageHeight = page ? page->height() : 0;
   const int pageWidth = page ? std::max(page->width(), kPanelWidth - 2 * kMargin) : kPanelWidth - 2 * kMargin;
-  stack_->setGeometry(kMargin, stackTop, pageWidth, pageHeight);
+  pageHolder_->setFrame(Rect(kMargin, stackTop, pageWidth, pageHeight));
   int height = stackTop + pageHeight + kMargin;
   if (showsAlpha_) {
     opacityRow_->setGeometry(kMargin, height, kPanelWidth - 2 * kMargin, kRowHeight);
@@ -421,16 +434,19 @@ void ColorPanel::setMode(int mode)
     entry->viewRequested = true;
     if (view && view != entry->view) {
       if (entry->view)
-        stack_->removeWidget(entry->view);
+        entry->view->hide();
       entry->view = view;
-      stack_->addWidget(view);
+      holdPageView(*view);
     }
     entry->program->setColor(color_);
   }
   if (!entry->view)
     return;
   mode_ = entry->mode;
-  stack_->setCurrentWidget(entry->view);
+  if (currentPage_ && currentPage_ != entry->view)
+    currentPage_->hide();
+  currentPage_ = entry->view;
+  currentPage_->show();
   if (entry->button)
     entry->button->setChecked(true);
   layOut();

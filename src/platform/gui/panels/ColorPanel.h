@@ -23,7 +23,6 @@
 
 class QAbstractButton;
 class QSlider;
-class QStackedWidget;
 class QWidget;
 
 namespace platform::gui {
@@ -126,11 +125,15 @@ private:
   PageEntry* entryForMode(int mode) const;
   // A page's sliders moved: the colour is the user's.
   void userChangedColor(const Color& color, const SliderPage* from);
+  // Puts a page's view into the page area, hidden until chosen.
+  void holdPageView(QWidget& view);
   void showColor(const Color& color, const SliderPage* from);
   void opacityChanged();
 
   std::unique_ptr<Window> window_;
-  QStackedWidget* stack_ = nullptr;
+  // The pages' area: a view, so that pages made of views get their events.
+  View* pageHolder_ = nullptr;
+  QPointer<QWidget> currentPage_;
   QWidget* buttonRow_ = nullptr;
   QWidget* opacityRow_ = nullptr;
   QSlider* opacitySlider_ = nullptr;
