@@ -33,6 +33,8 @@ constexpr int kMargin = 8;
 constexpr int kButtonRowHeight = 26;
 constexpr int kSwatchHeight = 24;
 constexpr int kRowHeight = 28;
+// Where the chosen page starts, below the page buttons and the swatch.
+constexpr int kPagesTop = kMargin + kButtonRowHeight + 6 + kSwatchHeight + 8;
 constexpr int kSliderSteps = 1000;
 
 // The panel's background, with its parts laid out from the top.
@@ -242,8 +244,7 @@ void ColorPanel::build()
   buttonRow_->setGeometry(kMargin, kMargin, kPanelWidth - 2 * kMargin, kButtonRowHeight);
   swatch_ = new Swatch(*this, Rect(kMargin, kMargin + kButtonRowHeight + 6, kPanelWidth - 2 * kMargin, kSwatchHeight));
   background->addSubview(swatch_);
-  pageHolder_ = new ColorPanelBackground(Rect(kMargin, kMargin + kButtonRowHeight + 6 + kSwatchHeight + 8,
-                                                kPanelWidth - 2 * kMargin, 0));
+  pageHolder_ = new ColorPanelBackground(Rect(kMargin, kPagesTop, kPanelWidth - 2 * kMargin, 0));
   background->addSubview(pageHolder_);
 
   opacityRow_ = new QWidget(background);
@@ -320,12 +321,11 @@ void ColorPanel::holdPageView(QWidget& view)
 
 void ColorPanel::layOut()
 {
-  const int stackTop = kMargin + kButtonRowHeight + 6 + kSwatchHeight + 8;
   QWidget* page = currentPage_.data();
   const int pageHeight = page ? page->height() : 0;
   const int pageWidth = page ? std::max(page->width(), kPanelWidth - 2 * kMargin) : kPanelWidth - 2 * kMargin;
-  pageHolder_->setFrame(Rect(kMargin, stackTop, pageWidth, pageHeight));
-  int height = stackTop + pageHeight + kMargin;
+  pageHolder_->setFrame(Rect(kMargin, kPagesTop, pageWidth, pageHeight));
+  int height = kPagesTop + pageHeight + kMargin;
   if (showsAlpha_) {
     opacityRow_->setGeometry(kMargin, height, kPanelWidth - 2 * kMargin, kRowHeight);
     opacityRow_->show();
