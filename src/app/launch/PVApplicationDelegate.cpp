@@ -3,6 +3,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "app/launch/PVAboutPanel.h"
+#include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
@@ -16,6 +17,7 @@
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/text/PVFileReadTextSystem.h"
 #include "platform/gui/panels/Alert.h"
+#include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/RulerUnits.h"
@@ -63,6 +65,22 @@ void registerTools(PVApplicationDelegate&)
   registerPathTools();
 }
 
+void showColorPanelOpacity(PVApplicationDelegate&)
+{
+  platform::gui::ColorPanel& panel = platform::gui::ColorPanel::shared();
+  panel.setShowsAlpha(true);
+  // The program's own page joins the panel once.
+  if (!panel.pageForMode(PVColorPicker::kMode))
+    panel.addPage(PVColorPicker::initWithPickerMask(panel.modeMask(), panel));
+}
+
+// The launch's colour-panel mode names none of the panel's own pages: the
+// panel opens on the program's page.
+void openColorPanelOnOwnPage(PVApplicationDelegate&)
+{
+  platform::gui::ColorPanel::shared().setMode(PVColorPicker::kMode);
+}
+
 void registerMillimetres(PVApplicationDelegate&)
 {
   platform::gui::RulerUnits::registerUnit({"Millimeters", "mm", 2.835, {5.0}, {0.2}});
@@ -98,7 +116,8 @@ using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 // The launch in its order. The launch-time settings and the snapshot of the
 // colour preferences are read when the hub is made, before any of these.
 const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
-    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control", nullptr},
+    {LaunchPhase::FirstWakeUp, "the colour panel shows its opacity control and the program's page",
+     showColorPanelOpacity},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
@@ -106,7 +125,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
     {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
-    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", nullptr},
+    {LaunchPhase::AfterSplash, "the colour panel opens on its own page", openColorPanelOnOwnPage},
     {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "app/palettes/PVActiveCanvasSource.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/View.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@ void PVPaletteController::loadPalette(const std::string& name)
     resignedActive_ = notificationCenter().addObserver(kPVViewResignedActiveView, nullptr, [this](const auto& n) {
       owningViewResigned(static_cast<const PVActiveCanvas*>(n.object));
     });
+    becameKey_ = notificationCenter().addObserver(platform::gui::kWindowDidBecomeKeyNotification, panel_.get(),
+                                                  [this](const auto&) { becameKey(); });
     awakeFromPalette();
   }
   setView(PVActiveCanvasSource::activeCanvas());
@@ -108,6 +111,11 @@ void PVPaletteController::owningViewResigned(const PVActiveCanvas* canvas)
     return;
   setView(nullptr);
   validate();
+}
+
+void PVPaletteController::becameKey()
+{
+  platform::gui::ColorPanel::shared().setContinuous(true);
 }
 
 bool PVPaletteController::windowShouldClose(platform::gui::Window&)

@@ -53,6 +53,9 @@ public:
   virtual void newOwningView(const PVActiveCanvas* canvas);
   // The owning canvas resigned: the palette serves none.
   virtual void owningViewResigned(const PVActiveCanvas* canvas);
+  // The panel became key: colour wells in palettes follow the colour
+  // panel while the user drags in it.
+  void becameKey();
 
   // The close box.
   bool windowShouldClose(platform::gui::Window& window) override;
@@ -75,4 +78,5 @@ private:
   platform::UndoManager* undoManager_ = nullptr;
   platform::ObserverToken becameActive_;
   platform::ObserverToken resignedActive_;
+  platform::ObserverToken becameKey_;
 };

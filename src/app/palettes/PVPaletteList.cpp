@@ -1,6 +1,7 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVLayerController.h"
@@ -35,7 +36,7 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
     {2808, "PVBrushPaletteController", nullptr, nullptr},
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
-    {2810, "ColorPanel", nullptr, nullptr},
+    {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
     {2812, "PVColorChipsController", nullptr, nullptr},
     {2813, "PVBrushSamplePalette", nullptr, nullptr},

@@ -41,6 +41,7 @@ public:
   static constexpr int kViewPaletteTag = 2800;
   static constexpr int kCursorMagnifierTag = 2804;
   static constexpr int kToolButtonBarTag = 2807;
+  static constexpr int kColorPanelTag = 2810;
   static constexpr int kCursorReadoutTag = 2811;
   static constexpr int kDesignColorsTag = 2812;
 

@@ -12,6 +12,7 @@
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/menus/Menu.h"
 #include "platform/gui/menus/PVMenuWithHelp.h"
+#include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
@@ -276,7 +277,10 @@ TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)
   EXPECT_FALSE(delegate.applicationShouldOpenUntitledFile());
 
   platform::gui::RulerUnits::resetToBuiltIns();
+  platform::gui::ColorPanel::shared().setShowsAlpha(false);
   delegate.awakeFromNib();
+  EXPECT_TRUE(platform::gui::ColorPanel::shared().showsAlpha()) << "the colour panel offers opacity";
+  EXPECT_NE(platform::gui::ColorPanel::shared().pageForMode(9999), nullptr) << "the program's own page";
   const auto mm = platform::gui::RulerUnits::unitNamed("Millimeters");
   ASSERT_TRUE(mm.has_value());
   EXPECT_EQ(mm->abbreviation, "mm");

@@ -1,0 +1,46 @@
+#pragma once
+// The well of a colour chip: it shows a colorway colour of the design and
+// tells its values and use count in a tooltip; colours set on it are
+// converted into the well's colour space when it has one.
+
+#include "options/wells/PVSetableBorderColorWell.h"
+
+#include "platform/color/ColorSpace.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class PVColor;
+
+class PVColorWell : public PVSetableBorderColorWell {
+public:
+  using PVSetableBorderColorWell::PVSetableBorderColorWell;
+
+  // A tooltip area over the whole well.
+  void awakeFromNib() override;
+  // A tooltip area over the well inset by 2, for wells made in code.
+  void enableToolTip();
+  std::optional<platform::Rect> toolTipRect() const { return toolTipRect_; }
+  // The tooltip's text: the colour's components and the chip's use count;
+  // nothing for a disabled well or a colour of neither grey, RGB nor CMYK.
+  std::optional<std::string> stringForToolTip(platform::Point point) const;
+
+  // The colorway colour shown; the well does not keep it alive.
+  void setPVColor(const std::shared_ptr<PVColor>& color) { pvColor_ = color; }
+  std::shared_ptr<PVColor> pvColor() const { return pvColor_.lock(); }
+  void setColorSpace(platform::ColorSpacePtr space) { wellColorSpace_ = std::move(space); }
+  const platform::ColorSpacePtr& colorSpace() const { return wellColorSpace_; }
+
+  // Converted into the well's colour space; a colour that cannot be
+  // converted leaves the well as it was.
+  void setColor(const platform::Color& color) override;
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  std::weak_ptr<PVColor> pvColor_;
+  platform::ColorSpacePtr wellColorSpace_;
+  std::optional<platform::Rect> toolTipRect_;
+};
