@@ -39,8 +39,8 @@ SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 SCREEN = (1600, 1000)
 LIMIT = 180
 
-# One run of the program: the document of the command line, a shape dragged,
-# the canvas scrolled by hand and by wheel, a resize wider and narrower, no
+# One run of the program: the document of the command line, rulers shown, a
+# shape dragged, the canvas scrolled by hand and by wheel, a resize wider and narrower, no
 # document, then a new one. A "fresh" line compares the window on the screen
 # with a fresh draw of it.
 SCRIPT = """
@@ -49,6 +49,8 @@ documents 1
 pause 1.5
 layout opened
 pause 0.3
+menu View > Show Rulers
+pause 0.5
 layout drag
 await drag.done
 layout dragged
