@@ -33,6 +33,7 @@ INNER_ORDERS = {
     'tools': ['pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
     'io': ['import', 'pdf', 'postscript', 'color'],
+    'options': ['views', 'framework'],
 }
 ROOT_FILES = '.'
 

@@ -10,6 +10,7 @@
 // The palette operations have harmless defaults, so that a canvas that does
 // not offer one yet still builds and the palette simply finds nothing.
 
+#include "platform/color/Color.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
@@ -76,6 +77,8 @@ public:
   // back to `undoTo`, mode 0 none.
   virtual void scrollByOffset(platform::Point /*offset*/, unsigned /*mode*/, platform::Point /*undoOrigin*/) {}
   virtual bool showPageBounds() const { return false; }
+  // The colour the canvas paints behind the drawing.
+  virtual platform::Color backgroundColor() const { return platform::Color::white(); }
   // The paper of the document's print information and its scaling factor.
   virtual platform::Size paperSize() const { return {612, 792}; }
   virtual double printScalingFactor() const { return 1; }
