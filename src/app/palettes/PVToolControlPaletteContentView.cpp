@@ -1,0 +1,6 @@
+#include "app/palettes/PVToolControlPaletteContentView.h"
+
+PVToolControlPaletteContentView::PVToolControlPaletteContentView(const platform::Rect& frame)
+    : PVPaletteBackgroundView(frame)
+{
+}
