@@ -65,7 +65,6 @@ struct GuiApplicationFirst {
 
 class OptionsTest : public ::testing::Test, private GuiApplicationFirst {
 protected:
-
   void SetUp() override { platform::setResourceFolderOverride((sourceFolder() / "resources").string()); }
   void TearDown() override
   {

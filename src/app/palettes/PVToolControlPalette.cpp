@@ -189,8 +189,8 @@ void PVToolControlPalette::observeOwningView(const PVActiveCanvas& canvas)
   if (PVToolContext* context = canvas.toolContext()) {
     owningViewObservers_.push_back(
         center.addObserver(PVToolContextChanged, context, [this](const auto&) { layoutPalette(); }));
-    for (const char* name : {PVFontChanged, PVFontFaceChanged, PVFontFamilyChanged, PVFontSizeChanged,
-                             PVFontTraitChanged})
+    for (const char* name :
+         {PVFontChanged, PVFontFaceChanged, PVFontFamilyChanged, PVFontSizeChanged, PVFontTraitChanged})
       owningViewObservers_.push_back(center.addObserver(name, context, validateHandler));
   }
   if (PVDesign* design = canvas.currentDesign())

@@ -36,19 +36,19 @@ void PVDisplayExampleControlsView::setExampleVisible(bool visible)
 const platform::gui::InterfaceOwner::OutletTable& PVDisplayExampleControlsView::outletTable() const
 {
   using Self = PVDisplayExampleControlsView;
-  static const OutletTable table(
-      &PVToolControlsView::outletTable(),
-      {{"displayExampleView",
-        [](InterfaceOwner& self, QObject* o) {
-          static_cast<Self&>(self).displayExampleView_ = dynamic_cast<PVDisplayExampleView*>(o);
-        }},
-       {"displayExampleContainingView",
-        [](InterfaceOwner& self, QObject* o) {
-          static_cast<Self&>(self).displayExampleContainingView_ = dynamic_cast<View*>(o);
-        }},
-       {"showExampleButton", [](InterfaceOwner& self, QObject* o) {
-          static_cast<Self&>(self).showExampleButton_ = qobject_cast<QAbstractButton*>(o);
-        }}});
+  static const OutletTable table(&PVToolControlsView::outletTable(),
+                                 {{"displayExampleView",
+                                   [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).displayExampleView_ =
+                                         dynamic_cast<PVDisplayExampleView*>(o);
+                                   }},
+                                  {"displayExampleContainingView",
+                                   [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).displayExampleContainingView_ = dynamic_cast<View*>(o);
+                                   }},
+                                  {"showExampleButton", [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).showExampleButton_ = qobject_cast<QAbstractButton*>(o);
+                                   }}});
   return table;
 }
 

@@ -10,7 +10,10 @@ class QAbstractButton;
 
 class PVDisplayExampleControlsView : public PVToolControlsView {
 public:
-  static PVDisplayExampleControlsView& sharedControlsView() { return PVToolControlsView::sharedControlsView<PVDisplayExampleControlsView>(); }
+  static PVDisplayExampleControlsView& sharedControlsView()
+  {
+    return PVToolControlsView::sharedControlsView<PVDisplayExampleControlsView>();
+  }
 
   PVDisplayExampleControlsView();
 

@@ -9,8 +9,7 @@ PVHeaderLabelControlsView::PVHeaderLabelControlsView() : PVToolControlsView("PVH
 const platform::gui::InterfaceOwner::OutletTable& PVHeaderLabelControlsView::outletTable() const
 {
   static const OutletTable table(&PVToolControlsView::outletTable(),
-                                 {{"headerLabelTextField",
-                                   [](InterfaceOwner& self, QObject* object) {
+                                 {{"headerLabelTextField", [](InterfaceOwner& self, QObject* object) {
                                      static_cast<PVHeaderLabelControlsView&>(self).headerLabelTextField_ =
                                          qobject_cast<QLabel*>(object);
                                    }}});

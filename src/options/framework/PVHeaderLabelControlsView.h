@@ -9,7 +9,10 @@ class QLabel;
 
 class PVHeaderLabelControlsView : public PVToolControlsView {
 public:
-  static PVHeaderLabelControlsView& sharedControlsView() { return PVToolControlsView::sharedControlsView<PVHeaderLabelControlsView>(); }
+  static PVHeaderLabelControlsView& sharedControlsView()
+  {
+    return PVToolControlsView::sharedControlsView<PVHeaderLabelControlsView>();
+  }
 
   PVHeaderLabelControlsView();
 

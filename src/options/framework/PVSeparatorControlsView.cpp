@@ -41,7 +41,8 @@ const platform::gui::InterfaceOwner::OutletTable& PVSeparatorControlsView::outle
 {
   static const OutletTable table(&PVToolControlsView::outletTable(),
                                  {{"prototype", [](InterfaceOwner& self, QObject* object) {
-                                     static_cast<PVSeparatorControlsView&>(self).prototype_ = dynamic_cast<View*>(object);
+                                     static_cast<PVSeparatorControlsView&>(self).prototype_ =
+                                         dynamic_cast<View*>(object);
                                    }}});
   return table;
 }

@@ -13,7 +13,10 @@
 
 class PVSeparatorControlsView : public PVToolControlsView {
 public:
-  static PVSeparatorControlsView& sharedControlsView() { return PVToolControlsView::sharedControlsView<PVSeparatorControlsView>(); }
+  static PVSeparatorControlsView& sharedControlsView()
+  {
+    return PVToolControlsView::sharedControlsView<PVSeparatorControlsView>();
+  }
 
   PVSeparatorControlsView();
 

@@ -8,6 +8,7 @@
 
 #include "model/PVToolInfo.h"
 #include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/windows/View.h"
 #include "platform/values/Geometry.h"
 
 #include <QPointer>
@@ -16,10 +17,6 @@
 
 class PVActiveCanvas;
 class PVToolContext;
-
-namespace platform::gui {
-class View;
-}
 
 class PVToolControlsView : public platform::gui::InterfaceOwner {
 public:

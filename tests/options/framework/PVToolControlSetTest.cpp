@@ -52,8 +52,9 @@ TEST_F(OptionsTest, RowsStackBottomUpAtTheRunningHeightWithTheTitleOnTop)
   static RowWithoutFile& missing = PVToolControlsView::sharedControlsView<RowWithoutFile>();
   ASSERT_NE(header()->controlsView(), nullptr);
   ASSERT_NE(example()->controlsView(), nullptr);
-  const double exampleHeight = example()->controlsView()->frame().height() +
-                               PVDisplayExampleControlsView::sharedControlsView().displayExampleContainingView()->frame().height();
+  const double exampleHeight =
+      example()->controlsView()->frame().height() +
+      PVDisplayExampleControlsView::sharedControlsView().displayExampleContainingView()->frame().height();
   struct Case {
     std::string name;
     PVToolControlSet::ViewList list;
