@@ -13,6 +13,7 @@
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/UndoManager.h"
 #include "platform/system/ResourceLocator.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
@@ -42,11 +43,37 @@ public:
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
   double oneScreenPixel() const override { return 1; }
-  double magnification() const override { return 1; }
+  double magnification() const override { return frameRect.width() / boundsRect.width(); }
   PVToolContext* toolContext() const override { return context.get(); }
   platform::Color backgroundColor() const override { return background; }
+  platform::UndoManager* viewUndoManager() const override { return &viewUndo; }
+  platform::Rect bounds() const override { return boundsRect; }
+  platform::Rect frame() const override { return frameRect; }
+  // About the bounds' centre, as the canvas zooms.
+  void zoomViewByFactor(double factor, bool undoable) override
+  {
+    const platform::Size size{boundsRect.width() / factor, boundsRect.height() / factor};
+    setBounds(platform::Rect(boundsRect.midX() - size.width / 2, boundsRect.midY() - size.height / 2, size.width,
+                             size.height),
+              undoable);
+  }
+  void setBounds(const platform::Rect& bounds, bool undoable)
+  {
+    if (undoable) {
+      const platform::Rect before = boundsRect;
+      viewUndo.beginUndoGrouping();
+      viewUndo.registerUndo(this, [this, before] { setBounds(before, true); });
+      viewUndo.endUndoGrouping();
+    }
+    boundsRect = bounds;
+    platform::NotificationCenter::defaultCenter().post(kPVGraphicViewBoundsChanged,
+                                                       static_cast<const PVActiveCanvas*>(this));
+  }
 
   platform::Color background = platform::Color::deviceRGB(0.2, 0.6, 0.9);
+  platform::Rect frameRect{0, 0, 400, 300};
+  platform::Rect boundsRect{0, 0, 400, 300};
+  mutable platform::UndoManager viewUndo;
   OptionsColorInfo colorInfo;
   std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
 };
