@@ -4,9 +4,14 @@
 // content view takes the rows, and the program's interface files.
 
 #include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVCanvasActions.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "graphics/services/PVOwningView.h"
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
 #include "model/PVDocumentColorInfo.h"
+#include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlsView.h"
@@ -24,6 +29,7 @@
 #include <QImage>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pellmark::testing {
@@ -34,10 +40,48 @@ public:
   std::int64_t documentColorModel() const override { return kRGB; }
 };
 
+// An engine that only notes the tools asked for.
+class OptionsToolEngine : public PVActiveToolEngine {
+public:
+  std::int64_t currentToolType() const override { return type; }
+  void setTool(std::int64_t newType) override { type = newType; }
+  bool currentToolIsBrushTool() const override { return false; }
+  bool currentToolIsPathTool() const override { return type >= 28 && type <= 33; }
+
+  std::int64_t type = 31;
+};
+
+// Commands that only note what was run.
+class OptionsCanvasActions : public PVCanvasActions {
+public:
+  void setSelectionList(PVSelectionList*) override {}
+  void setToolContext(PVToolContext*) override {}
+  void closePathSelectedObjects() override { run.push_back("close"); }
+  void joinSelectedPaths() override { run.push_back("join"); }
+
+  std::vector<std::string> run;
+};
+
 // A canvas whose tool context names it as its owning view.
 class OptionsCanvas : public PVActiveCanvas, public PVOwningView {
 public:
-  OptionsCanvas() { context->setOwningView(this); }
+  OptionsCanvas()
+  {
+    context->setOwningView(this);
+    selection.setOwningDesign(&design);
+  }
+
+  // Selects a new graphic of the design (and tells whoever listens).
+  void select(std::shared_ptr<PVGraphic> graphic)
+  {
+    design.graphicsLayer(0)->addGraphic(graphic);
+    selection.addGraphic(graphic);
+    selection.restorePostsNotificationsAndPostImmediate();
+  }
+  PVActiveToolEngine* activeToolEngine() const override { return &engine; }
+  PVCanvasActions* canvasActions() const override { return &actions; }
+  PVSelectionList* selectionList() const override { return &selection; }
+  PVDesign* currentDesign() const override { return &design; }
 
   PVGraphicsDocument* document() const override { return nullptr; }
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
@@ -76,6 +120,10 @@ public:
   mutable platform::UndoManager viewUndo;
   OptionsColorInfo colorInfo;
   std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
+  mutable PVDesign design{&colorInfo};
+  mutable PVSelectionList selection;
+  mutable OptionsToolEngine engine;
+  mutable OptionsCanvasActions actions;
 };
 
 // A set whose list and dictionary a case chooses.

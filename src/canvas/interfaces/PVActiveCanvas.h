@@ -41,6 +41,7 @@ inline constexpr const char* kPVViewResignedActiveView = "PVViewResignedActiveVi
 inline constexpr const char* kPVGraphicViewBoundsChanged = "PVGraphicViewBoundsChanged";
 
 class PVCursorMagnifierSink;
+class PVCanvasActions;
 
 class PVActiveCanvas {
 public:
@@ -88,6 +89,9 @@ public:
   virtual PVActiveToolEngine* activeToolEngine() const { return nullptr; }
   virtual PVToolContext* toolContext() const { return nullptr; }
   virtual PVSelectionList* selectionList() const { return nullptr; }
+  // The commands that act on the canvas's selection; nothing before they
+  // are made.
+  virtual PVCanvasActions* canvasActions() const { return nullptr; }
   // The design shown and the undoer its edits are recorded with.
   virtual PVDesign* currentDesign() const { return nullptr; }
   virtual PVUndoer* undoer() const { return nullptr; }

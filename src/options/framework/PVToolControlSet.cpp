@@ -50,6 +50,9 @@ platform::Size PVToolControlSet::attachToSuperview(View& superview, platform::Po
 
 void PVToolControlSet::detachFromSuperview()
 {
+  // A detached panel holds no context: its rows still hear of unit and
+  // bounds changes, and must not reach a document that has gone.
+  setToolContext(nullptr);
   for (PVToolControlsView* view : toolControlsViews_)
     view->detachFromSuperview();
   if (controlSetView_)

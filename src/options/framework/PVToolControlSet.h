@@ -49,6 +49,7 @@ public:
   // Stacks the rows into the container, adds it to `superview` at `point`
   // and answers the panel's size: the widest row by the sum of the heights.
   virtual platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point);
+  // Takes the rows off, and their context with them.
   virtual void detachFromSuperview();
   // Installs the tool info, then validates every row in list order.
   virtual void validate();
