@@ -265,7 +265,10 @@ void PVToolControlPalette::layOutOnce()
   const platform::Size content = panel.contentSize();
   const double width = size.width + (old.width() - content.width);
   const double height = size.height + (old.height() - content.height);
-  panel.setFrame(platform::Rect(old.minX(), old.minY() - (height - old.height()), width, height), true);
+  const platform::Rect frame(old.minX(), old.minY() - (height - old.height()), width, height);
+  // A panel that keeps its size (most layouts) is not drawn again whole.
+  if (frame != old)
+    panel.setFrame(frame, true);
 }
 
 void PVToolControlPalette::validate()

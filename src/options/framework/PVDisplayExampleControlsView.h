@@ -6,7 +6,7 @@
 #include "options/framework/PVDisplayExampleView.h"
 #include "options/framework/PVToolControlsView.h"
 
-class QAbstractButton;
+#include <QAbstractButton>
 
 class PVDisplayExampleControlsView : public PVToolControlsView {
 public:

@@ -3,9 +3,9 @@
 
 #include "options/framework/PVToolControlsView.h"
 
-#include <string>
+#include <QLabel>
 
-class QLabel;
+#include <string>
 
 class PVHeaderLabelControlsView : public PVToolControlsView {
 public:

@@ -3,6 +3,7 @@
 // table names them. Each set class registers itself at start-up; tests
 // register doubles. A name nobody registered has no panel.
 
+
 #include <functional>
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "options/framework/PVToolControlsView.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 class PVAngleReadoutControlsView : public PVToolControlsView {
 public:

@@ -5,12 +5,9 @@
 // asks for the layout and validation itself.
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
-class QComboBox;
-
-namespace platform::gui {
-class SegmentedControl;
-}
+#include <QComboBox>
 
 class PVConstrainAngleControlsView : public PVToolControlsView {
 public:

@@ -6,7 +6,7 @@
 #include "options/framework/PVToolControlsView.h"
 #include "platform/runtime/NotificationCenter.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 class PVDistanceReadoutControlsView : public PVToolControlsView {
 public:

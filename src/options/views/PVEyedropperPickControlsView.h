@@ -5,14 +5,11 @@
 // button. Each document's context keeps its own choices.
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
-
-namespace platform::gui {
-class SegmentedControl;
-}
 
 class PVEyedropperPickControlsView : public PVToolControlsView {
 public:

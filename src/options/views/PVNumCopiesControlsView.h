@@ -6,10 +6,10 @@
 
 #include "options/framework/PVToolControlsView.h"
 
-#include <cstdint>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 
-class QLineEdit;
-class QAbstractSpinBox;
+#include <cstdint>
 
 class PVNumCopiesControlsView : public PVToolControlsView {
 public:

@@ -6,15 +6,12 @@
 // it is refused and the stored spacing shown again.
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
-class QAbstractSlider;
-class QDoubleSpinBox;
-class QLineEdit;
-
-namespace platform::gui {
-class SegmentedControl;
-}
+#include <QAbstractSlider>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 
 class PVPathDistributeControlsView : public PVToolControlsView {
 public:

@@ -5,14 +5,11 @@
 // something to close or join. It follows every selection change.
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/Matrix.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>
 #include <optional>
-
-namespace platform::gui {
-class Matrix;
-}
 
 class PVPathToolTypeControlsView : public PVToolControlsView {
 public:

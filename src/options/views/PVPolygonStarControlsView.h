@@ -9,12 +9,12 @@
 #include "options/framework/PVToolControlsView.h"
 #include "platform/values/BezierPath.h"
 
-#include <cstdint>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 
-class QAbstractSlider;
-class QComboBox;
-class QLineEdit;
-class QSpinBox;
+#include <cstdint>
 
 class PVPolygonStarControlsView : public PVToolControlsView {
 public:

@@ -5,17 +5,14 @@
 
 #include "options/framework/PVToolControlsView.h"
 #include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <QAbstractSlider>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+
 #include <optional>
-
-class QAbstractSlider;
-class QDoubleSpinBox;
-class QLineEdit;
-
-namespace platform::gui {
-class SegmentedControl;
-}
 
 class PVRoundRectCornerControlsView : public PVToolControlsView {
 public:

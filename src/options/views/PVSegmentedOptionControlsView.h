@@ -7,12 +7,11 @@
 // writes the option.
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
+#include <any>
 #include <string>
-
-namespace platform::gui {
-class SegmentedControl;
-}
+#include <vector>
 
 class PVSegmentedOptionControlsView : public PVToolControlsView {
 public:

@@ -3,13 +3,10 @@
 // percentage (0 to 100; anything else typed is refused).
 
 #include "options/framework/PVToolControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 
-class QAbstractSlider;
-class QLineEdit;
-
-namespace platform::gui {
-class SegmentedControl;
-}
+#include <QAbstractSlider>
+#include <QLineEdit>
 
 class PVSmoothingControlsView : public PVToolControlsView {
 public:

@@ -2,6 +2,7 @@
 // Numbers typed into option fields: in the user's locale or with a point,
 // with an optional suffix ("°", "%"); nothing for anything else.
 
+
 #include <QLocale>
 #include <QString>
 

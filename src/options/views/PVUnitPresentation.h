@@ -4,6 +4,7 @@
 // unit code (0 inches, 1 centimetres, 2 points, 3 millimetres). Another
 // code has none, and rows keep what they showed.
 
+
 #include <cstdint>
 #include <optional>
 

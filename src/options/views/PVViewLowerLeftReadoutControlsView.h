@@ -5,9 +5,9 @@
 #include "options/framework/PVToolControlsView.h"
 #include "platform/runtime/NotificationCenter.h"
 
-#include <cstdint>
+#include <QLineEdit>
 
-class QLineEdit;
+#include <cstdint>
 
 class PVViewLowerLeftReadoutControlsView : public PVToolControlsView {
 public:

@@ -7,7 +7,7 @@
 #include "options/framework/PVToolControlsView.h"
 #include "platform/runtime/NotificationCenter.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 class PVZoomReadoutControlsView : public PVToolControlsView {
 public:
