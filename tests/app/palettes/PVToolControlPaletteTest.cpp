@@ -10,7 +10,16 @@
 #include "options/framework/PVSeparatorControlsView.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
+#include "canvas/interfaces/PVBrushPboardType.h"
+#include "graphics/brushes/PVBrush.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/transfer/Pasteboard.h"
+#include "platform/plist/PlistSerialization.h"
+#include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
+
+#include <QMimeData>
 
 #include <QLabel>
 
@@ -116,6 +125,64 @@ protected:
   FakeCanvas canvas;
   FakeCanvas other;
   std::unique_ptr<PVToolControlPalette> palette;
+};
+
+class BrushSource : public platform::gui::DraggingSource {
+public:
+  platform::gui::DragOperation draggingSourceOperationMaskForLocal(bool) override
+  {
+    return platform::gui::kDragOperationEvery;
+  }
+};
+
+// Brushes dragged onto the palette, and the brush notifications in order.
+class BrushDropTest : public ToolControlPaletteTest {
+protected:
+  void SetUp() override
+  {
+    ToolControlPaletteTest::SetUp();
+    for (const char* name : {PVCurrentBrushDidChange, PVBrushUISettingsChanged})
+      tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(name, nullptr, [this](const auto& n) {
+        heard.push_back(n.name);
+        objects.push_back(n.object);
+      }));
+    showOn(canvas, 2);
+    canvas.context->setMinBrushWidth(2);
+    canvas.context->setMaxBrushWidth(9);
+  }
+
+  // A brush dragged by this process from the palette's own content to its
+  // middle. With `freeFirst` the brush goes before the drag starts (the caller
+  // keeping no other reference).
+  void dragFromHere(std::shared_ptr<PVBrush> dragged, const std::string& sender, bool freeFirst = false)
+  {
+    auto pasteboard = platform::gui::Pasteboard::forDrag();
+    ASSERT_TRUE(PVBrushPboard::write(*pasteboard, dragged, sender, false));
+    if (freeFirst)
+      dragged.reset();
+    drag(pasteboard);
+  }
+  // A drag of this process from the palette's own content to its middle.
+  void drag(const std::shared_ptr<platform::gui::Pasteboard>& pasteboard)
+  {
+    platform::gui::Event down;
+    down.type = platform::gui::EventType::LeftMouseDown;
+    down.location = platform::Point{20, 20};
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::blue);
+    ScriptedDrag script(*palette->palettePanel(), dropPath());
+    platform::gui::DragSession::dragImage(*palette->contentView(), image, {10, 10}, down, pasteboard, &source, false);
+  }
+  std::vector<platform::Point> dropPath() const
+  {
+    const platform::Size content = palette->palettePanel()->contentSize();
+    return {{content.width / 2, content.height / 2}, {content.width / 2 + 4, content.height / 2}};
+  }
+
+  BrushSource source;
+  std::vector<std::string> heard;
+  std::vector<const void*> objects;
+  std::vector<platform::ObserverToken> tokens;
 };
 
 }  // namespace
@@ -236,4 +303,54 @@ TEST_F(ToolControlPaletteTest, WithThePaletteClosedToolsStillFindTheirPanelsDict
   EXPECT_EQ(std::any_cast<std::int64_t>(canvas.context->toolInfo()->at("num copies")), 5);
   ellipse->own(nullptr);
   canvas.context->setToolInfo(nullptr);
+}
+
+TEST_F(BrushDropTest, ABrushFromABrushViewBecomesTheCurrentBrushAsACopyInTheContextsColourAndWidths)
+{
+  auto dragged = std::make_shared<PVBrush>();
+  dragged->setBrushType(2);  // multi-hair: the brush tool 24
+  canvas.engine.toolsSet.clear();
+  dragFromHere(dragged, "PVBrushLibrary");
+
+  const std::shared_ptr<PVBrush>& current = canvas.context->currentBrush();
+  ASSERT_NE(current, nullptr);
+  EXPECT_NE(current, dragged);
+  EXPECT_EQ(current->brushType(), 2);
+  EXPECT_EQ(current->brushColor(), canvas.context->fillColor());
+  EXPECT_EQ(current->minBrushWidth(), 2);
+  EXPECT_EQ(current->maxBrushWidth(), 9);
+  EXPECT_EQ(canvas.engine.toolsSet, (std::vector<std::int64_t>{24}));
+  EXPECT_EQ(heard, (std::vector<std::string>{PVCurrentBrushDidChange, PVBrushUISettingsChanged}));
+  for (const void* object : objects)
+    EXPECT_EQ(object, static_cast<const PVActiveCanvas*>(&canvas));
+}
+
+TEST_F(BrushDropTest, ThePalettesOwnBrushesOtherProgramsDataAndFreedBrushesAreRefused)
+{
+  auto dragged = std::make_shared<PVBrush>();
+  dragged->setBrushType(2);
+  const std::shared_ptr<PVBrush> before = canvas.context->currentBrush();
+
+  dragFromHere(dragged, "PVToolControlPalette");
+  dragFromHere(std::make_shared<PVBrush>(), "PVBrushButton", /*freeFirst=*/true);
+  // A property list without the brush's token.
+  auto withoutToken = platform::gui::Pasteboard::forDrag();
+  withoutToken->declareTypes({PVBrushPboardType});
+  withoutToken->setPropertyList(platform::PlistValue(platform::PlistDictionary{
+                                    {PVPboardBrushSenderClassKey, platform::PlistValue("PVBrushButton")}}),
+                                PVBrushPboardType);
+  drag(withoutToken);
+
+  // The very bytes of a drag of ours, from another program.
+  auto pasteboard = platform::gui::Pasteboard::forDrag();
+  PVBrushPboard::write(*pasteboard, dragged, "PVBrushButton", false);
+  const platform::PlistWriteResult bytes = platform::toBinary(*pasteboard->propertyListForType(PVBrushPboardType));
+  ASSERT_TRUE(bytes);
+  QMimeData foreign;
+  foreign.setData(QString::fromStdString(platform::gui::Pasteboard::mimeTypeForType(PVBrushPboardType)),
+                  QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+  EXPECT_EQ(ScriptedDrag::deliver(*palette->palettePanel(), dropPath(), foreign, Qt::CopyAction), Qt::IgnoreAction);
+
+  EXPECT_EQ(canvas.context->currentBrush(), before);
+  EXPECT_TRUE(heard.empty());
 }
