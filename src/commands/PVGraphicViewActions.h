@@ -152,11 +152,11 @@ public:
   // graphic and call. Nothing without a cutter path.
   void cookieCutSelectedWith(const GraphicPtr& cutter, bool keepInside);
   // Closes the open paths of the selection, group and text members too.
-  void closePathSelectedObjects();
+  void closePathSelectedObjects() override;
   // Joins open path graphics whose ends meet into new unselected paths (see
   // PVPathJoiner); the joined ones are deleted. Refused with the mixed
   // selection alert for graphics of several layers.
-  void joinSelectedPaths();
+  void joinSelectedPaths() override;
 
   // --- Guidelines and arrow keys --------------------------------------------------------------
   void convertSelectedToGuideline();

@@ -8,6 +8,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/window/PVDockingHost.h"
+#include "graphics/services/PVOwningView.h"
 #include "model/PVDesign.h"
 #include "platform/gui/events/Event.h"
 #include "model/PVDesignLayer.h"
@@ -78,7 +79,7 @@ public:
 
 // A canvas 1000 × 500 points showing drawing units (0, 0, 500, 250) at
 // first: magnification 2.
-class FakeCanvas : public PVActiveCanvas {
+class FakeCanvas : public PVActiveCanvas, public PVOwningView {
 public:
   struct Zoom {
     platform::Rect bounds;
@@ -91,7 +92,11 @@ public:
     platform::Point undoTo;
   };
 
-  FakeCanvas() { selection.setOwningDesign(&design); }
+  FakeCanvas()
+  {
+    selection.setOwningDesign(&design);
+    context->setOwningView(this);
+  }
 
   // Selects a new graphic of the design and tells the palettes.
   void select(std::shared_ptr<PVGraphic> graphic)

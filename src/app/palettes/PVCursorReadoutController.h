@@ -11,9 +11,6 @@
 
 class QLineEdit;
 
-// Posted (any object) after the user chose another unit of length.
-inline constexpr const char* kPVUnitsChanged = "PVUnitsChanged";
-
 class PVCursorReadoutController : public PVPaletteController {
 public:
   static PVCursorReadoutController& sharedPalette();

@@ -10,6 +10,7 @@
 // exist yet, except showing it from its item and the launch steps.
 
 #include "app/palettes/PVPaletteList.h"
+#include "canvas/interfaces/PVToolUINotifications.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/values/Geometry.h"
 
@@ -40,9 +41,6 @@ struct PVPaletteClass {
 // Posted (object: the settings hub) after the palettes were hidden or shown
 // again all at once.
 inline constexpr const char* kPVPalettesDidHideUnhide = "PVPalettesDidHideUnhide";
-// Posted (object: the active canvas, or none) when the tool's option panel
-// should check its controls again.
-inline constexpr const char* kPVToolUINeedsValidation = "PVToolUINeedsValidation";
 
 class PVPaletteCommands {
 public:

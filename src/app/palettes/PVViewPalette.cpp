@@ -1,6 +1,7 @@
 #include "app/palettes/PVViewPalette.h"
 
 #include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/view/PVMagnificationText.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
 #include "platform/gui/controls/Control.h"
@@ -125,33 +126,12 @@ void PVViewPalette::awakeFromBar()
 
 std::optional<double> PVViewPalette::parseMagnification(const std::string& text)
 {
-  std::string number = text;
-  while (!number.empty() && std::isspace(static_cast<unsigned char>(number.back())))
-    number.pop_back();
-  if (!number.empty() && number.back() == '%')
-    number.pop_back();
-  const char* start = number.c_str();
-  while (std::isspace(static_cast<unsigned char>(*start)))
-    ++start;
-  if (*start == '\0')
-    return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(start, &end);
-  while (end && std::isspace(static_cast<unsigned char>(*end)))
-    ++end;
-  if (!end || *end != '\0' || !std::isfinite(value) || !(value > 0))
-    return std::nullopt;
-  return value;
+  return PVMagnificationText::parse(text);
 }
 
 std::string PVViewPalette::magnificationText(double magnification)
 {
-  char text[64];
-  if (magnification < 1)
-    std::snprintf(text, sizeof text, "%.1f%%", magnification * 100);
-  else
-    std::snprintf(text, sizeof text, "%.0f%%", magnification * 100);
-  return text;
+  return PVMagnificationText::format(magnification);
 }
 
 void PVViewPalette::handleMagificationComboBox(platform::gui::ActionSender*)
@@ -159,11 +139,8 @@ void PVViewPalette::handleMagificationComboBox(platform::gui::ActionSender*)
   PVActiveCanvas* canvas = owningView();
   QComboBox* box = controls().magificationComboBox;
   if (canvas && box) {
-    const std::optional<double> percent = parseMagnification(box->currentText().toStdString());
-    const double current = canvas->magnification();
-    // A factor of 0 or less, or one from no magnification, is no zoom.
-    if (percent && current > 0 && std::isfinite(current))
-      canvas->zoomViewByFactor(*percent * 0.01 / current, true);
+    if (const auto factor = PVMagnificationText::zoomFactor(box->currentText().toStdString(), canvas->magnification()))
+      canvas->zoomViewByFactor(*factor, true);
   }
   validate();
 }

@@ -44,10 +44,9 @@ public:
   void validateUndoRedo();
   void validateToolButtons();
 
-  // The percentage typed ("150", "150%"); nothing for anything that is not
-  // a positive finite number.
+  // The canvas layer's rule (PVMagnificationText), which the zoom tool's
+  // panel shares.
   static std::optional<double> parseMagnification(const std::string& text);
-  // How a magnification is shown: "50.0%" below 1, "200%" from 1.
   static std::string magnificationText(double magnification);
 
   // The controls of the layout on show.

@@ -10,6 +10,7 @@
 // The palette operations have harmless defaults, so that a canvas that does
 // not offer one yet still builds and the palette simply finds nothing.
 
+#include "platform/color/Color.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ inline constexpr const char* kPVViewResignedActiveView = "PVViewResignedActiveVi
 inline constexpr const char* kPVGraphicViewBoundsChanged = "PVGraphicViewBoundsChanged";
 
 class PVCursorMagnifierSink;
+class PVCanvasActions;
 
 class PVActiveCanvas {
 public:
@@ -76,6 +78,8 @@ public:
   // back to `undoTo`, mode 0 none.
   virtual void scrollByOffset(platform::Point /*offset*/, unsigned /*mode*/, platform::Point /*undoOrigin*/) {}
   virtual bool showPageBounds() const { return false; }
+  // The colour the canvas paints behind the drawing.
+  virtual platform::Color backgroundColor() const { return platform::Color::white(); }
   // The paper of the document's print information and its scaling factor.
   virtual platform::Size paperSize() const { return {612, 792}; }
   virtual double printScalingFactor() const { return 1; }
@@ -85,6 +89,9 @@ public:
   virtual PVActiveToolEngine* activeToolEngine() const { return nullptr; }
   virtual PVToolContext* toolContext() const { return nullptr; }
   virtual PVSelectionList* selectionList() const { return nullptr; }
+  // The commands that act on the canvas's selection; nothing before they
+  // are made.
+  virtual PVCanvasActions* canvasActions() const { return nullptr; }
   // The design shown and the undoer its edits are recorded with.
   virtual PVDesign* currentDesign() const { return nullptr; }
   virtual PVUndoer* undoer() const { return nullptr; }

@@ -54,6 +54,10 @@ public:
                                     int /*xformType*/)
   {
   }
+  // Closes the open paths of the selection; joins open paths whose ends
+  // meet. Each is one undo step (the path tools' panel runs them).
+  virtual void closePathSelectedObjects() {}
+  virtual void joinSelectedPaths() {}
   // An arrow key (its character, 0xF700 up to 0xF703 right) pressed over
   // the canvas: the selection is nudged by one screen pixel that way.
   virtual void handleArrowKeys(char32_t key) { (void)key; }

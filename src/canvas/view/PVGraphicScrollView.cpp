@@ -11,10 +11,8 @@ using platform::gui::View;
 
 namespace {
 
-// Posted by the canvas after its bounds changed, and by the application
-// when the unit setting changed.
+// Posted by the canvas after its bounds changed.
 constexpr const char* kBoundsChangedName = "PVGraphicViewBoundsChanged";
-constexpr const char* kUnitsChangedName = "PVUnitsChanged";
 
 }  // namespace
 
@@ -132,7 +130,7 @@ void PVGraphicScrollView::attachGraphicView(PVRulerScrollClient& canvas)
       resetRulerOrigin();
   });
   unitsObserver_ =
-      notifications.addObserver(kUnitsChangedName, nullptr, [this](const platform::Notification&) { setUnits(); });
+      notifications.addObserver(kPVUnitsChanged, nullptr, [this](const platform::Notification&) { setUnits(); });
 }
 
 void PVGraphicScrollView::detachGraphicView()

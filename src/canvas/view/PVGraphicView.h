@@ -127,6 +127,7 @@ public:
   PVCanvasDocument* owningDocument() const override { return owningDoc_; }
   PVDesign* currentDesign() const override { return currentDesign_; }
   PVCanvasActions* actions() const override { return actions_.get(); }
+  PVCanvasActions* canvasActions() const override { return actions(); }
   platform::gui::Responder* actionHandler() const { return actionHandler_.get(); }
   PVCanvasDropHandler* dropHandler() const { return ddHandler_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return toolEngine_; }

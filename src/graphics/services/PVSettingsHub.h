@@ -44,6 +44,10 @@ class PVLineDashManager;
 class PVMultiPathBrushShader;
 class PVFileReadTextSystem;
 
+// Posted (any object) after the user chose another unit of length: views
+// that show lengths read unitsScaleFactor() again.
+inline constexpr const char* kPVUnitsChanged = "PVUnitsChanged";
+
 class PVSettingsHub {
 public:
   // The settings taken once at launch that new tool contexts, brushes and

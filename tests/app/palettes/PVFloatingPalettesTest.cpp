@@ -6,6 +6,7 @@
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/PaletteFakes.h"
 #include "canvas/view/PVGraphicView.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/fixtures/ListFixtures.h"
 #include "platform/gui/controls/NumberFormat.h"

@@ -1,0 +1,174 @@
+// What the tool control palette costs: a panel of twelve option rows with
+// the example and the title, shown offscreen. Validating it alone; a
+// layout on a tool-context change that changes no row (which validates
+// too); hiding and showing the example, which changes the palette's frame;
+// and loading the rows' interface files, as the first show does.
+#include "BenchWindows.h"
+
+#include "app/launch/PVApplicationDelegate.h"
+#include "app/palettes/PVToolControlPalette.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVToolUINotifications.h"
+#include "graphics/services/PVOwningView.h"
+#include "model/PVDocumentColorInfo.h"
+#include "model/PVToolContext.h"
+#include "options/framework/PVDisplayExampleControlsView.h"
+#include "options/framework/PVHeaderLabelControlsView.h"
+#include "options/framework/PVToolControlSet.h"
+#include "options/framework/PVToolControlSetRegistry.h"
+#include "options/views/PVBezierSegmentTypeControlsView.h"
+#include "options/views/PVCenterCornerControlsView.h"
+#include "options/views/PVConstrainAngleControlsView.h"
+#include "options/views/PVConstrainAspectRatioControlsView.h"
+#include "options/views/PVEqualWingsControlsView.h"
+#include "options/views/PVHVOrientationControlsView.h"
+#include "options/views/PVKeepJoinAngleOnEditControlsView.h"
+#include "options/views/PVNumCopiesControlsView.h"
+#include "options/views/PVOpenClosedControlsView.h"
+#include "options/views/PVPathDistributeControlsView.h"
+#include "options/views/PVScaleLineWidthControlsView.h"
+#include "options/views/PVSmoothJoinControlsView.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/system/ResourceLocator.h"
+#include "platform/system/UserDefaults.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class PanelEngine : public PVActiveToolEngine {
+public:
+  std::int64_t currentToolType() const override { return 2; }
+  void setTool(std::int64_t) override {}
+  bool currentToolIsBrushTool() const override { return false; }
+  bool currentToolIsPathTool() const override { return false; }
+};
+
+class PanelColorInfo : public PVDocumentColorInfo {
+public:
+  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
+  std::int64_t documentColorModel() const override { return kRGB; }
+};
+
+class PanelCanvas : public PVActiveCanvas, public PVOwningView {
+public:
+  PanelCanvas() { context->setOwningView(this); }
+  PVGraphicsDocument* document() const override { return nullptr; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
+  std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
+  double oneScreenPixel() const override { return 1; }
+  double magnification() const override { return 1; }
+  PVActiveToolEngine* activeToolEngine() const override { return &engine; }
+  PVToolContext* toolContext() const override { return context.get(); }
+
+  mutable PanelEngine engine;
+  PanelColorInfo colorInfo;
+  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
+};
+
+// Twelve rows, the example and the title, bottom first.
+class BenchPanel : public PVToolControlSet {
+public:
+  BenchPanel()
+  {
+    setToolControlsViews({
+        &PVCenterCornerControlsView::sharedControlsView(),
+        &PVConstrainAspectRatioControlsView::sharedControlsView(),
+        &PVConstrainAngleControlsView::sharedControlsView(),
+        &PVNumCopiesControlsView::sharedControlsView(),
+        &PVPathDistributeControlsView::sharedControlsView(),
+        &PVHVOrientationControlsView::sharedControlsView(),
+        &PVBezierSegmentTypeControlsView::sharedControlsView(),
+        &PVSmoothJoinControlsView::sharedControlsView(),
+        &PVEqualWingsControlsView::sharedControlsView(),
+        &PVKeepJoinAngleOnEditControlsView::sharedControlsView(),
+        &PVScaleLineWidthControlsView::sharedControlsView(),
+        &PVOpenClosedControlsView::sharedControlsView(),
+        &PVDisplayExampleControlsView::sharedControlsView(),
+        &PVHeaderLabelControlsView::sharedControlsView(),
+    });
+    setOwnToolInfo(&info);
+  }
+  PVToolInfo info{{"num copies", std::int64_t{5}}, {"motif spacing", 72.0}};
+};
+
+const char* const kRowFiles[] = {
+    "PVCenterCornerControlsView",        "PVConstrainAspectRatioControlsView", "PVConstrainAngleControlsView",
+    "PVNumCopiesControlsView",           "PVPathDistributeControlsView",       "PVHVOrientationControlsView",
+    "PVBezierSegmentTypeControlsView",   "PVSmoothJoinControlsView",           "PVEqualWingsControlsView",
+    "PVKeepJoinAngleOnEditControlsView", "PVScaleLineWidthControlsView",       "PVOpenClosedControlsView",
+    "PVDisplayExampleControlsView",      "PVHeaderLabelControlsView",
+};
+
+struct Scene {
+  Scene()
+  {
+    benchApplication();
+    platform::setResourceFolderOverride(PELLMARK_RESOURCES);
+    delegate = std::make_unique<PVApplicationDelegate>(platform::UserDefaults::standardUserDefaults(), 1);
+    PVToolControlSetRegistry::registerControlSet(
+        "PVBoxToolControlSet", []() -> PVToolControlSet& { return PVToolControlSet::sharedControlSet<BenchPanel>(); });
+    palette = &PVToolControlPalette::sharedPalette();
+    platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+    palette->orderFront();
+  }
+  PanelCanvas canvas;
+  std::unique_ptr<PVApplicationDelegate> delegate;
+  PVToolControlPalette* palette = nullptr;
+};
+
+Scene& scene()
+{
+  static Scene* s = new Scene;
+  return *s;
+}
+
+void BM_ValidateAlone(benchmark::State& state)
+{
+  Scene& s = scene();
+  for (auto _ : state)
+    s.palette->validate();
+}
+BENCHMARK(BM_ValidateAlone)->Unit(benchmark::kMicrosecond);
+
+// Drawing from the centre is no row's business: the rows stay as they are.
+void BM_LayoutOnAContextChangeThatChangesNoRow(benchmark::State& state)
+{
+  Scene& s = scene();
+  for (auto _ : state)
+    s.canvas.context->setFromCenter(!s.canvas.context->fromCenter());
+}
+BENCHMARK(BM_LayoutOnAContextChangeThatChangesNoRow)->Unit(benchmark::kMicrosecond);
+
+void BM_HideAndShowTheExample(benchmark::State& state)
+{
+  Scene& s = scene();
+  for (auto _ : state) {
+    PVDisplayExampleControlsView::setExampleVisible(!PVDisplayExampleControlsView::exampleVisible());
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&s.canvas));
+  }
+  PVDisplayExampleControlsView::setExampleVisible(true);
+}
+BENCHMARK(BM_HideAndShowTheExample)->Unit(benchmark::kMicrosecond);
+
+// For information: the interface files a panel's first show loads.
+void BM_LoadTheRowsInterfaceFiles(benchmark::State& state)
+{
+  scene();
+  struct Owner : platform::gui::InterfaceOwner {};
+  for (auto _ : state)
+    for (const char* name : kRowFiles) {
+      Owner owner;
+      benchmark::DoNotOptimize(platform::gui::InterfaceLoader::loadInterface(name, owner));
+    }
+}
+BENCHMARK(BM_LoadTheRowsInterfaceFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

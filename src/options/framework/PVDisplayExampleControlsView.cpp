@@ -1,0 +1,117 @@
+#include "options/framework/PVDisplayExampleControlsView.h"
+
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+
+#include <QAbstractButton>
+
+using platform::gui::View;
+
+namespace {
+
+bool exampleShown = true;
+
+}  // namespace
+
+PVDisplayExampleControlsView::PVDisplayExampleControlsView() : PVToolControlsView("PVDisplayExampleControlsView")
+{
+  static const bool registered = [] {
+    platform::gui::InterfaceLoader::registerWidgetClass(
+        "PVDisplayExampleView", [](QWidget* parent) { return new PVDisplayExampleView(platform::Rect(), parent); });
+    return true;
+  }();
+  (void)registered;
+}
+
+bool PVDisplayExampleControlsView::exampleVisible()
+{
+  return exampleShown;
+}
+
+void PVDisplayExampleControlsView::setExampleVisible(bool visible)
+{
+  exampleShown = visible;
+}
+
+const platform::gui::InterfaceOwner::OutletTable& PVDisplayExampleControlsView::outletTable() const
+{
+  using Self = PVDisplayExampleControlsView;
+  static const OutletTable table(&PVToolControlsView::outletTable(),
+                                 {{"displayExampleView",
+                                   [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).displayExampleView_ =
+                                         dynamic_cast<PVDisplayExampleView*>(o);
+                                   }},
+                                  {"displayExampleContainingView",
+                                   [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).displayExampleContainingView_ = dynamic_cast<View*>(o);
+                                   }},
+                                  {"showExampleButton", [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<Self&>(self).showExampleButton_ = qobject_cast<QAbstractButton*>(o);
+                                   }}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVDisplayExampleControlsView::actionTable() const
+{
+  using platform::gui::ActionTable;
+  static const ActionTable table(
+      &PVToolControlsView::actionTable(),
+      {{"handleShowExampleButton:", ActionTable::member(&PVDisplayExampleControlsView::handleShowExampleButton)}});
+  return table;
+}
+
+void PVDisplayExampleControlsView::setDrawInvocation(PVDisplayExampleView::DrawInvocation invocation)
+{
+  if (displayExampleView_)
+    displayExampleView_->setDrawInvocation(std::move(invocation));
+}
+
+platform::Size PVDisplayExampleControlsView::exampleViewSize() const
+{
+  return displayExampleView_ ? displayExampleView_->frame().size : platform::Size{0, 0};
+}
+
+void PVDisplayExampleControlsView::setToolContext(PVToolContext* context)
+{
+  PVToolControlsView::setToolContext(context);
+  if (displayExampleView_)
+    displayExampleView_->setToolContext(context);
+}
+
+platform::Size PVDisplayExampleControlsView::attachToSuperview(View& superview, platform::Point point)
+{
+  View* buttonRow = controlsView();
+  if (!buttonRow)
+    return {0, 0};
+  platform::Size size = buttonRow->frame().size;
+  if (exampleShown && displayExampleContainingView_) {
+    const double height = addRow(displayExampleContainingView_, superview, point).height;
+    point.y += height;
+    size.height += height;
+  }
+  addRow(buttonRow, superview, point);
+  if (showExampleButton_)
+    showExampleButton_->setChecked(exampleShown);
+  return size;
+}
+
+void PVDisplayExampleControlsView::detachFromSuperview()
+{
+  PVToolControlsView::detachFromSuperview();
+  if (displayExampleContainingView_)
+    displayExampleContainingView_->removeFromSuperview();
+}
+
+void PVDisplayExampleControlsView::validate()
+{
+  if (displayExampleView_ && displayExampleView_->window() && displayExampleView_->isVisible())
+    displayExampleView_->display();
+}
+
+void PVDisplayExampleControlsView::handleShowExampleButton(platform::gui::ActionSender* sender)
+{
+  const auto* button = dynamic_cast<const platform::gui::Control*>(sender);
+  exampleShown = button ? button->state() == 1 : !exampleShown;
+  postNeedsLayout();
+}

@@ -1,0 +1,36 @@
+#include "options/framework/PVDisplayExampleView.h"
+
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "options/framework/PVToolControlsView.h"
+#include "platform/drawing/GraphicsContext.h"
+
+PVDisplayExampleView::PVDisplayExampleView(const platform::Rect& frame, QWidget* parent) : View(frame, parent) {}
+
+PVDrawOptions PVDisplayExampleView::exampleDrawOptions()
+{
+  PVDrawOptions options;
+  const double dpi = PVSettingsHub::shared().screenDPI();
+  options.shadowScale = dpi > 0 ? 72 / dpi : 1;
+  return options;
+}
+
+void PVDisplayExampleView::drawRect(const platform::Rect& dirtyRect)
+{
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (!context)
+    return;
+  if (!toolContext_) {
+    context->setFillColor(platform::Color::calibratedWhite(0.5));
+    context->fillRect(dirtyRect);
+    return;
+  }
+  const PVActiveCanvas* canvas = PVToolControlsView::canvasOf(toolContext_);
+  context->setFillColor(canvas ? canvas->backgroundColor() : platform::Color::white());
+  context->fillRect(dirtyRect);
+  if (drawInvocation_) {
+    context->saveGraphicsState();
+    drawInvocation_(*context, exampleDrawOptions());
+    context->restoreGraphicsState();
+  }
+}

@@ -1,0 +1,84 @@
+#include "options/framework/PVToolControlSet.h"
+
+#include "model/PVToolContext.h"
+#include "options/framework/PVToolControlsView.h"
+#include "platform/gui/windows/View.h"
+
+#include <algorithm>
+
+using platform::gui::View;
+
+PVToolControlSet::PVToolControlSet() = default;
+
+PVToolControlSet::~PVToolControlSet()
+{
+  // The rows are shared: they must not stay in a container that goes.
+  PVToolControlSet::detachFromSuperview();
+  delete controlSetView_.data();
+}
+
+View& PVToolControlSet::controlSetView()
+{
+  // Made again should the palette that held it have gone with it.
+  if (!controlSetView_)
+    controlSetView_ = new View(platform::Rect(0, 0, 100, 100));
+  return *controlSetView_;
+}
+
+void PVToolControlSet::setToolContext(PVToolContext* context)
+{
+  toolContext_ = context;
+  for (PVToolControlsView* view : toolControlsViews_)
+    view->setToolContext(context);
+}
+
+platform::Size PVToolControlSet::attachToSuperview(View& superview, platform::Point point)
+{
+  View& container = controlSetView();
+  double y = 0;
+  double width = 0;
+  for (PVToolControlsView* view : toolControlsViews_) {
+    view->setToolContext(toolContext_);
+    const platform::Size size = view->attachToSuperview(container, {0, y});
+    y += size.height;
+    width = std::max(width, size.width);
+  }
+  superview.addSubview(&container);
+  container.setFrame(platform::Rect(point.x, point.y, width, y));
+  return {width, y};
+}
+
+void PVToolControlSet::detachFromSuperview()
+{
+  // A detached panel holds no context: its rows still hear of unit and
+  // bounds changes, and must not reach a document that has gone.
+  setToolContext(nullptr);
+  for (PVToolControlsView* view : toolControlsViews_)
+    view->detachFromSuperview();
+  if (controlSetView_)
+    controlSetView_->removeFromSuperview();
+}
+
+void PVToolControlSet::validate()
+{
+  installToolInfo();
+  for (PVToolControlsView* view : toolControlsViews_)
+    view->validate();
+}
+
+void PVToolControlSet::deactivateColorWells()
+{
+  for (PVToolControlsView* view : toolControlsViews_)
+    view->deactivateColorWells();
+}
+
+void PVToolControlSet::installToolInfo()
+{
+  if (!toolContext_)
+    return;
+  PVToolInfo* info = ownToolInfo_;
+  for (auto it = toolControlsViews_.begin(); !info && it != toolControlsViews_.end(); ++it)
+    info = (*it)->ownToolInfo();
+  if (info)
+    toolContext_->setToolInfo(info);
+}

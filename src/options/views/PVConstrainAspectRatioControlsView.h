@@ -1,0 +1,22 @@
+#pragma once
+// Free or constrained proportions, as two segments (the context's
+// constrainAspect).
+
+#include "options/views/PVSegmentedOptionControlsView.h"
+
+class PVConstrainAspectRatioControlsView : public PVSegmentedOptionControlsView {
+public:
+  static PVConstrainAspectRatioControlsView& sharedControlsView()
+  {
+    return PVToolControlsView::sharedControlsView<PVConstrainAspectRatioControlsView>();
+  }
+
+  PVConstrainAspectRatioControlsView();
+  void setFreeLabel(const std::string& label) { setSegmentLabel(label, 0); }
+  void setConstrainedLabel(const std::string& label) { setSegmentLabel(label, 1); }
+  void setToolTip(const std::string& toolTip) { setControlToolTip(toolTip); }
+
+protected:
+  int segmentFor(const PVToolContext& context) const override;
+  void write(PVToolContext& context, int segment) override;
+};

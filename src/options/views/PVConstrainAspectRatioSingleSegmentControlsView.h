@@ -1,0 +1,20 @@
+#pragma once
+// Constrained proportions as one switch (the context's constrainAspect).
+
+#include "options/views/PVSegmentedOptionControlsView.h"
+
+class PVConstrainAspectRatioSingleSegmentControlsView : public PVSegmentedOptionControlsView {
+public:
+  static PVConstrainAspectRatioSingleSegmentControlsView& sharedControlsView()
+  {
+    return PVToolControlsView::sharedControlsView<PVConstrainAspectRatioSingleSegmentControlsView>();
+  }
+
+  PVConstrainAspectRatioSingleSegmentControlsView();
+  void setLabel(const std::string& label) { setSegmentLabel(label, 0); }
+  void setToolTip(const std::string& toolTip) { setControlToolTip(toolTip); }
+
+protected:
+  int segmentFor(const PVToolContext& context) const override;
+  void write(PVToolContext& context, int segment) override;
+};

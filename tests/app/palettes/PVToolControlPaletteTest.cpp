@@ -1,0 +1,356 @@
+#include "app/PaletteFakes.h"
+#include "app/palettes/PVPaletteCommands.h"
+#include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/PVToolControlPaletteContentView.h"
+#include "canvas/engine/PVToolEngine.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/interfaces/PVToolUINotifications.h"
+#include "model/PVToolContextChanged.h"
+#include "options/framework/PVHeaderLabelControlsView.h"
+#include "options/framework/PVSeparatorControlsView.h"
+#include "options/framework/PVToolControlSet.h"
+#include "options/framework/PVToolControlSetRegistry.h"
+#include "canvas/interfaces/PVBrushPboardType.h"
+#include "graphics/brushes/PVBrush.h"
+#include "platform/gui/transfer/DragSession.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/transfer/Pasteboard.h"
+#include "platform/plist/PlistSerialization.h"
+#include "support/gui/ScriptedDrag.h"
+#include "support/gui/WindowDriver.h"
+
+#include <QMimeData>
+
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+using namespace pellmark::testing;
+
+namespace {
+
+std::vector<std::string> calls;
+
+// A panel of `rules` rules under the title that writes down the calls the
+// palette makes.
+class RecordingSet : public PVToolControlSet {
+public:
+  RecordingSet(std::string name, int rules) : name_(std::move(name))
+  {
+    ViewList list(static_cast<std::size_t>(rules), &PVSeparatorControlsView::sharedControlsView());
+    list.push_back(&PVHeaderLabelControlsView::sharedControlsView());
+    setToolControlsViews(list);
+  }
+
+  void deactivateColorWells() override { calls.push_back("deactivate " + name_); }
+  void endToolSetWithNextToolType(std::int64_t type) override
+  {
+    calls.push_back("end " + name_ + " " + std::to_string(type));
+  }
+  void beginToolSet() override { calls.push_back("begin " + name_); }
+  platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point) override
+  {
+    ++attaches;
+    if (onAttach)
+      onAttach();
+    return PVToolControlSet::attachToSuperview(superview, point);
+  }
+  void validate() override
+  {
+    ++validations;
+    PVToolControlSet::validate();
+  }
+  void own(PVToolInfo* info) { setOwnToolInfo(info); }
+
+  int attaches = 0;
+  int validations = 0;
+  std::function<void()> onAttach;
+
+private:
+  std::string name_;
+};
+
+class ToolControlPaletteTest : public PaletteTest {
+protected:
+  void SetUp() override
+  {
+    PaletteTest::SetUp();
+    calls.clear();
+    // Made once the interface files can be found: the rows load theirs
+    // when first asked for.
+    box = std::make_unique<RecordingSet>("box", 2);
+    ellipse = std::make_unique<RecordingSet>("ellipse", 4);
+    brush = std::make_unique<RecordingSet>("brush", 1);
+    sets = {{"PVBoxToolControlSet", box.get()},
+            {"PVEllipseToolControlSet", ellipse.get()},
+            {"PVBrushToolControlSet", brush.get()}};
+    for (auto& [name, set] : sets)
+      PVToolControlSetRegistry::registerControlSet(name, [set]() -> PVToolControlSet& { return *set; });
+    palette = std::make_unique<PVToolControlPalette>();
+    ASSERT_NE(palette->palettePanel(), nullptr);
+  }
+  void TearDown() override
+  {
+    palette.reset();
+    for (auto& [name, set] : sets)
+      PVToolControlSetRegistry::registerControlSet(name, {});
+    sets.clear();
+    box.reset();
+    ellipse.reset();
+    brush.reset();
+    PaletteTest::TearDown();
+  }
+
+  // The canvas becomes active on tool `type`, with the palette on screen.
+  void showOn(FakeCanvas& c, std::int64_t type)
+  {
+    c.engine.type = type;
+    c.becomeActive();
+    palette->orderFront();
+    WindowDriver::showAndWait(*palette->palettePanel());
+  }
+  void switchTool(FakeCanvas& c, std::int64_t type)
+  {
+    platform::NotificationCenter::defaultCenter().post(PVToolEngineToolWillChange, c.engine.notificationSender(),
+                                                       {{PVToolEngineToolTypeKey, type}});
+    c.engine.type = type;
+  }
+  double topEdge() const { return palette->palettePanel()->frame().maxY(); }
+
+  std::unique_ptr<RecordingSet> box;
+  std::unique_ptr<RecordingSet> ellipse;
+  std::unique_ptr<RecordingSet> brush;
+  std::vector<std::pair<std::string, RecordingSet*>> sets;
+  FakeCanvas canvas;
+  FakeCanvas other;
+  std::unique_ptr<PVToolControlPalette> palette;
+};
+
+class BrushSource : public platform::gui::DraggingSource {
+public:
+  platform::gui::DragOperation draggingSourceOperationMaskForLocal(bool) override
+  {
+    return platform::gui::kDragOperationEvery;
+  }
+};
+
+// Brushes dragged onto the palette, and the brush notifications in order.
+class BrushDropTest : public ToolControlPaletteTest {
+protected:
+  void SetUp() override
+  {
+    ToolControlPaletteTest::SetUp();
+    for (const char* name : {PVCurrentBrushDidChange, PVBrushUISettingsChanged})
+      tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(name, nullptr, [this](const auto& n) {
+        heard.push_back(n.name);
+        objects.push_back(n.object);
+      }));
+    showOn(canvas, 2);
+    canvas.context->setMinBrushWidth(2);
+    canvas.context->setMaxBrushWidth(9);
+  }
+
+  // A brush dragged by this process from the palette's own content to its
+  // middle. With `freeFirst` the brush goes before the drag starts (the caller
+  // keeping no other reference).
+  void dragFromHere(std::shared_ptr<PVBrush> dragged, const std::string& sender, bool freeFirst = false)
+  {
+    auto pasteboard = platform::gui::Pasteboard::forDrag();
+    ASSERT_TRUE(PVBrushPboard::write(*pasteboard, dragged, sender, false));
+    if (freeFirst)
+      dragged.reset();
+    drag(pasteboard);
+  }
+  // A drag of this process from the palette's own content to its middle.
+  void drag(const std::shared_ptr<platform::gui::Pasteboard>& pasteboard)
+  {
+    platform::gui::Event down;
+    down.type = platform::gui::EventType::LeftMouseDown;
+    down.location = platform::Point{20, 20};
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::blue);
+    ScriptedDrag script(*palette->palettePanel(), dropPath());
+    platform::gui::DragSession::dragImage(*palette->contentView(), image, {10, 10}, down, pasteboard, &source, false);
+  }
+  std::vector<platform::Point> dropPath() const
+  {
+    const platform::Size content = palette->palettePanel()->contentSize();
+    return {{content.width / 2, content.height / 2}, {content.width / 2 + 4, content.height / 2}};
+  }
+
+  BrushSource source;
+  std::vector<std::string> heard;
+  std::vector<const void*> objects;
+  std::vector<platform::ObserverToken> tokens;
+};
+
+}  // namespace
+
+TEST_F(ToolControlPaletteTest, TableMapsThirtyTwoToolTypesAndLeavesThePushedToolsOut)
+{
+  const auto& table = PVToolControlPalette::toolControlSets();
+  EXPECT_EQ(table.size(), 32u);
+  for (std::uint64_t type : {9, 24, 25, 26})
+    EXPECT_EQ(table.at(type), "PVBrushToolControlSet");
+  for (std::uint64_t type = 28; type <= 33; ++type)
+    EXPECT_EQ(table.at(type), "PVPathToolControlSet");
+  EXPECT_EQ(table.count(11), 0u);
+  EXPECT_EQ(table.count(27), 0u);
+  EXPECT_EQ(table.at(14), "PVPolygonStarToolControlSet");
+}
+
+TEST_F(ToolControlPaletteTest, SwitchingSetsEndsTheOldBeforeTheNewBeginsAndKeepsTheTopEdge)
+{
+  showOn(canvas, 2);
+  EXPECT_EQ(palette->currentToolControlSet(), box.get());
+  EXPECT_EQ(palette->palettePanel()->contentSize().height, 2 * 9 + 24);
+  EXPECT_EQ(palette->palettePanel()->contentSize().width, 224);
+  const double top = topEdge();
+  calls.clear();
+
+  switchTool(canvas, 4);
+  EXPECT_EQ(calls, (std::vector<std::string>{"deactivate box", "end box 4", "begin ellipse"}));
+  EXPECT_EQ(palette->currentToolControlSet(), ellipse.get());
+  EXPECT_EQ(palette->palettePanel()->contentSize().height, 4 * 9 + 24);
+  EXPECT_NEAR(topEdge(), top, 1);
+  EXPECT_EQ(box->controlSetView().superview(), nullptr);
+  EXPECT_EQ(ellipse->controlSetView().superview(), palette->contentView());
+  EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 4);
+
+  // Two brush tools share a set, which still ends and begins.
+  switchTool(canvas, 9);
+  calls.clear();
+  switchTool(canvas, 24);
+  EXPECT_EQ(calls, (std::vector<std::string>{"deactivate brush", "end brush 24", "begin brush"}));
+
+  // A pushed tool has no panel: the set is taken off, the frame stays.
+  const platform::Rect frame = palette->palettePanel()->frame();
+  palette->setTool(11);
+  EXPECT_EQ(palette->currentToolControlSet(), nullptr);
+  EXPECT_EQ(brush->controlSetView().superview(), nullptr);
+  EXPECT_EQ(palette->palettePanel()->frame(), frame);
+  EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 0);
+}
+
+TEST_F(ToolControlPaletteTest, FollowsOnlyTheOwningCanvasAndDisablesTheRowsWhenItResigns)
+{
+  showOn(canvas, 2);
+  const int attaches = box->attaches;
+  other.context->setRoundRect(!other.context->roundRect());
+  EXPECT_EQ(box->attaches, attaches);
+  switchTool(other, 4);
+  EXPECT_EQ(palette->currentToolControlSet(), box.get());
+
+  canvas.context->setRoundRect(!canvas.context->roundRect());
+  EXPECT_EQ(box->attaches, attaches + 1);
+  QLabel* title = PVHeaderLabelControlsView::sharedControlsView().headerLabelTextField();
+  EXPECT_TRUE(title->isEnabled());
+
+  canvas.resignActive();
+  EXPECT_EQ(box->toolContext(), nullptr);
+  EXPECT_FALSE(title->isEnabled());
+  // No longer observed once resigned.
+  canvas.context->setRoundRect(!canvas.context->roundRect());
+  EXPECT_EQ(box->attaches, attaches + 1);
+
+  // Another canvas brings its own tool and context.
+  other.engine.type = 4;
+  other.becomeActive();
+  EXPECT_EQ(palette->currentToolControlSet(), ellipse.get());
+  EXPECT_EQ(ellipse->toolContext(), other.context.get());
+}
+
+TEST_F(ToolControlPaletteTest, HidingAndShowingThePalettesAndPanelRequestsValidateAgain)
+{
+  showOn(canvas, 2);
+  int validations = box->validations;
+  for (int tab = 0; tab < 2; ++tab)
+    platform::NotificationCenter::defaultCenter().post(kPVPalettesDidHideUnhide, nullptr);
+  EXPECT_EQ(box->validations, validations + 2);
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsValidation,
+                                                     static_cast<const PVActiveCanvas*>(&canvas));
+  EXPECT_EQ(box->validations, validations + 3);
+
+  // A layout asked for during a layout runs once after it, not inside it.
+  int nested = 0;
+  box->onAttach = [&] {
+    if (nested++ == 0)
+      platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                         static_cast<const PVActiveCanvas*>(&canvas));
+  };
+  const int attaches = box->attaches;
+  validations = box->validations;
+  palette->layoutPalette();
+  EXPECT_EQ(box->attaches, attaches + 2);
+  EXPECT_EQ(box->validations, validations + 1);
+  EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 2);
+  box->onAttach = nullptr;
+}
+
+TEST_F(ToolControlPaletteTest, WithThePaletteClosedToolsStillFindTheirPanelsDictionary)
+{
+  PVToolInfo copies{{"num copies", std::int64_t{5}}};
+  ellipse->own(&copies);
+  canvas.engine.type = 2;
+  canvas.becomeActive();
+  ASSERT_FALSE(palette->isVisible());
+  const int validations = ellipse->validations;
+  switchTool(canvas, 4);
+  EXPECT_EQ(ellipse->validations, validations);  // controls validate only on screen
+  ASSERT_NE(canvas.context->toolInfo(), nullptr);
+  EXPECT_EQ(canvas.context->toolInfo(), &copies);
+  EXPECT_EQ(std::any_cast<std::int64_t>(canvas.context->toolInfo()->at("num copies")), 5);
+  ellipse->own(nullptr);
+  canvas.context->setToolInfo(nullptr);
+}
+
+TEST_F(BrushDropTest, ABrushFromABrushViewBecomesTheCurrentBrushAsACopyInTheContextsColourAndWidths)
+{
+  auto dragged = std::make_shared<PVBrush>();
+  dragged->setBrushType(2);  // multi-hair: the brush tool 24
+  canvas.engine.toolsSet.clear();
+  dragFromHere(dragged, "PVBrushLibrary");
+
+  const std::shared_ptr<PVBrush>& current = canvas.context->currentBrush();
+  ASSERT_NE(current, nullptr);
+  EXPECT_NE(current, dragged);
+  EXPECT_EQ(current->brushType(), 2);
+  EXPECT_EQ(current->brushColor(), canvas.context->fillColor());
+  EXPECT_EQ(current->minBrushWidth(), 2);
+  EXPECT_EQ(current->maxBrushWidth(), 9);
+  EXPECT_EQ(canvas.engine.toolsSet, (std::vector<std::int64_t>{24}));
+  EXPECT_EQ(heard, (std::vector<std::string>{PVCurrentBrushDidChange, PVBrushUISettingsChanged}));
+  for (const void* object : objects)
+    EXPECT_EQ(object, static_cast<const PVActiveCanvas*>(&canvas));
+}
+
+TEST_F(BrushDropTest, ThePalettesOwnBrushesOtherProgramsDataAndFreedBrushesAreRefused)
+{
+  auto dragged = std::make_shared<PVBrush>();
+  dragged->setBrushType(2);
+  const std::shared_ptr<PVBrush> before = canvas.context->currentBrush();
+
+  dragFromHere(dragged, "PVToolControlPalette");
+  dragFromHere(std::make_shared<PVBrush>(), "PVBrushButton", /*freeFirst=*/true);
+  // A property list without the brush's token.
+  auto withoutToken = platform::gui::Pasteboard::forDrag();
+  withoutToken->declareTypes({PVBrushPboardType});
+  withoutToken->setPropertyList(platform::PlistValue(platform::PlistDictionary{
+                                    {PVPboardBrushSenderClassKey, platform::PlistValue("PVBrushButton")}}),
+                                PVBrushPboardType);
+  drag(withoutToken);
+
+  // The very bytes of a drag of ours, from another program.
+  auto pasteboard = platform::gui::Pasteboard::forDrag();
+  PVBrushPboard::write(*pasteboard, dragged, "PVBrushButton", false);
+  const platform::PlistWriteResult bytes = platform::toBinary(*pasteboard->propertyListForType(PVBrushPboardType));
+  ASSERT_TRUE(bytes);
+  QMimeData foreign;
+  foreign.setData(QString::fromStdString(platform::gui::Pasteboard::mimeTypeForType(PVBrushPboardType)),
+                  QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+  EXPECT_EQ(ScriptedDrag::deliver(*palette->palettePanel(), dropPath(), foreign, Qt::CopyAction), Qt::IgnoreAction);
+
+  EXPECT_EQ(canvas.context->currentBrush(), before);
+  EXPECT_TRUE(heard.empty());
+}
