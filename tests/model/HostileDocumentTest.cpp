@@ -41,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -435,6 +436,46 @@ TEST_F(HostileDocument, ClaimedSizesBeyondTheStoredBytesTakeNoMemory)
     EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
     EXPECT_EQ(reportsContaining(*read(c.bytes), c.report), 1u);
   }
+}
+
+// A stored stream that claims more than it could ever give is damage,
+// refused before the document's budget is charged: the honest picture
+// after it is read, not kept unread for want of memory the damage took.
+TEST_F(HostileDocument, ClaimsAStreamCannotHoldTakeNothingFromTheBudget)
+{
+  PlistValue document = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {1, 2, 3}), 2);
+  bool first = true;
+  forEachPicture(document, [&](PlistDictionary& picture) {
+    if (std::exchange(first, false))
+      picture["k059"] = std::int64_t{1} << 30;
+  });
+  const BudgetGuard budget({.bytes = (std::uint64_t{1} << 30) + 16, .conversionSeconds = 60});
+  const auto doc = read(bytesOf(document));
+  EXPECT_EQ(reportsContaining(*doc, "The picture of a placed image is damaged"), 1u);
+  EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use"), 0u);
+  const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+  ASSERT_EQ(graphics.size(), 1u);
+  auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphics.front());
+  ASSERT_TRUE(picture);
+  EXPECT_NE(picture->image().firstBitmap(), nullptr) << "read";
+}
+
+// A colour table of four colorways claiming a hundred thousand: each colour
+// would be filled out to every one of them. The table is refused whole.
+TEST_F(HostileDocument, AColourTableClaimingColorwaysItDoesNotHoldIsRefused)
+{
+  PlistValue document = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {1, 2, 3}), 1);
+  std::size_t tables = 0;
+  forEachDictionaryWith(document, "k006", [&](PlistDictionary& table) {
+    if (table.integer("k004")) {
+      table["k004"] = 100000;
+      ++tables;
+    }
+  });
+  ASSERT_EQ(tables, 1u);
+  const Bytes stored = bytesOf(document);
+  keep("hostile-colour-table-claiming-100000-colorways.pl2", stored, "hostile");
+  EXPECT_EQ(reportsContaining(*read(stored), "The colour table could not be read"), 1u);
 }
 
 TEST_F(HostileDocument, EndlessEPSPicturesAreConvertedSideBySideInOneTimeAndKeptAsPlaceholders)

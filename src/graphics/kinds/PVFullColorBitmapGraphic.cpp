@@ -535,6 +535,13 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     context.reportProblem("A placed image names an impossible picture length (" + std::to_string(*length) + ").");
     return nullptr;
   }
+  // A claim its stream cannot hold is damage: it takes nothing from the
+  // budget, which the honest pictures after it need.
+  if (!platform::streamCanHold(data->size(), static_cast<std::size_t>(*length))) {
+    context.reportProblem("The picture of a placed image is damaged (its stored data is too short for the length "
+                          "it names).");
+    return nullptr;
+  }
   // A PDF picture placed again takes what its first placement made: it is
   // decompressed, opened, tried and masked once however often it is placed.
   const auto readBefore = context.pdfPicturesRead.find(*data);
