@@ -237,7 +237,8 @@ TEST_F(FullColorImage, PlacedPDFDrawsAsPopplerDrawsThePage)
 // placement's copy of the data.
 TEST_F(FullColorImage, APDFPicturePlacedManyTimesIsReadOnce)
 {
-  const platform::PlistDictionary stored = placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
+  const platform::PlistDictionary stored =
+      placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
   const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
   constexpr std::uint64_t kBytes = std::uint64_t{1} << 30;
   context_.budget = platform::ReadBudget({.bytes = kBytes, .conversionSeconds = 60});
@@ -263,7 +264,8 @@ TEST_F(FullColorImage, APDFPicturePlacedManyTimesIsReadOnce)
 // instead, and still drawn.
 TEST_F(FullColorImage, APDFPageIsMaskedOnlyWithinTheReadsBudget)
 {
-  const platform::PlistDictionary stored = placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
+  const platform::PlistDictionary stored =
+      placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
   const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
   struct Case {
     const char* name;
