@@ -386,6 +386,8 @@ std::optional<ImageRep> bitmapFrom(const PlistDictionary& dict, platform::ReadBu
     return std::nullopt;
   // Checks the stream against the length the sizes imply before any bitmap is made.
   const auto length = static_cast<std::size_t>(*bytesPerRow * *high);
+  if (!platform::streamCanHold(compressed->size(), length))
+    return std::nullopt;
   // The rows are decompressed, then copied into the bitmap: both are held at once.
   if (budget && !budget->chargeBytes(std::uint64_t{2} * length))
     return std::nullopt;

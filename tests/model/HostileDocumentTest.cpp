@@ -13,7 +13,9 @@
 
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
+#include "graphics/brushes/PVMultiPathBrushGraphic.h"
 #include "graphics/kinds/GraphicKeys.h"
+#include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -41,6 +43,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -435,6 +438,95 @@ TEST_F(HostileDocument, ClaimedSizesBeyondTheStoredBytesTakeNoMemory)
     EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
     EXPECT_EQ(reportsContaining(*read(c.bytes), c.report), 1u);
   }
+}
+
+// A stored stream that claims more than it could ever give is damage,
+// refused before the document's budget is charged: the honest picture
+// after it is read, not kept unread for want of memory the damage took.
+TEST_F(HostileDocument, ClaimsAStreamCannotHoldTakeNothingFromTheBudget)
+{
+  PlistValue document = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {1, 2, 3}), 2);
+  bool first = true;
+  forEachPicture(document, [&](PlistDictionary& picture) {
+    if (std::exchange(first, false))
+      picture["k059"] = std::int64_t{1} << 30;
+  });
+  const BudgetGuard budget({.bytes = (std::uint64_t{1} << 30) + 16, .conversionSeconds = 60});
+  const auto doc = read(bytesOf(document));
+  EXPECT_EQ(reportsContaining(*doc, "The picture of a placed image is damaged"), 1u);
+  EXPECT_EQ(reportsContaining(*doc, "more memory than a document may use"), 0u);
+  const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+  ASSERT_EQ(graphics.size(), 1u);
+  auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphics.front());
+  ASSERT_TRUE(picture);
+  EXPECT_NE(picture->image().firstBitmap(), nullptr) << "read";
+}
+
+// Shapes that claim far more than they hold, in both generations of the
+// file: each is refused, with a report, in the time its few bytes take.
+TEST_F(HostileDocument, ShapesClaimingMoreThanTheyHoldAreRefusedByWhatTheyHold)
+{
+  const auto documentOf = [](const std::shared_ptr<PVGraphic>& graphic) {
+    PVGraphicsDocument doc;
+    ScopedColorwayManager colorTable(doc.design().colorwayManager());
+    doc.design().graphicsLayer(0)->addGraphic(graphic);
+    return *doc.propertyListRepresentationOfType(kPellmarkFileType);
+  };
+  // A packed rectangle's record ends in its 5 kinds, after its 4 points and
+  // 44 bytes of fixed fields, the element count 4 bytes into those.
+  PlistValue packedPath = documentOf(PVPathGraphic::make(filledRect({0, 0, 40, 30}, platform::Color::black())));
+  forEachDictionaryWith(packedPath, kPathsKey, [](PlistDictionary& graphic) {
+    PlistValue& stored = (*graphic[kPathsKey].asArray())[0];
+    platform::PlistData record = *stored.asData();
+    const std::size_t counts = record.size() - (44 + 4 * 16 + 5) + 4;
+    std::fill_n(record.begin() + static_cast<std::ptrdiff_t>(counts), 4, std::uint8_t{0xFF});
+    stored = std::move(record);
+  });
+  PlistValue olderPackedPath = packedPath;
+  (*olderPackedPath.asDictionary())["FileGeneration"] = 1.0;
+
+  const platform::BezierPath outline = platform::BezierPath::withRect({0, 0, 40, 30});
+  PlistValue brushStroke = documentOf(PVMultiPathBrushGraphic::make(
+      {outline}, outline, std::nullopt, platform::Color::black(), 0, 1, PVShadingRule::kConstant, nullptr, true));
+  forEachDictionaryWith(brushStroke, kPathsKey,
+                        [](PlistDictionary& graphic) { graphic[kPathCountKey] = std::int64_t{1} << 31; });
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* report;
+  };
+  const char* unreadPath = "A path of a path graphic could not be read";
+  const Case cases[] = {
+      {"hostile-packed-path-claiming-4-billion-elements.pl2", bytesOf(packedPath), unreadPath},
+      {"hostile-older-generation-packed-path.pm", bytesOf(olderPackedPath), unreadPath},
+      {"hostile-brush-stroke-claiming-2-billion-outlines.pl2", bytesOf(brushStroke), "count does not match"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keep(c.name, c.bytes, "hostile");
+    EXPECT_TRUE(withinCap([&] { return reportsContaining(*read(c.bytes), c.report) == 1; }));
+    const auto doc = read(c.bytes);
+    EXPECT_EQ(reportsContaining(*doc, c.report), 1u);
+  }
+}
+
+// A colour table of four colorways claiming a hundred thousand: each colour
+// would be filled out to every one of them. The table is refused whole.
+TEST_F(HostileDocument, AColourTableClaimingColorwaysItDoesNotHoldIsRefused)
+{
+  PlistValue document = documentPlacing(imageOfSamples(1, 1, platform::ColorSpace::genericRGB(), false, {1, 2, 3}), 1);
+  std::size_t tables = 0;
+  forEachDictionaryWith(document, "k006", [&](PlistDictionary& table) {
+    if (table.integer("k004")) {
+      table["k004"] = 100000;
+      ++tables;
+    }
+  });
+  ASSERT_EQ(tables, 1u);
+  const Bytes stored = bytesOf(document);
+  keep("hostile-colour-table-claiming-100000-colorways.pl2", stored, "hostile");
+  EXPECT_EQ(reportsContaining(*read(stored), "The colour table could not be read"), 1u);
 }
 
 TEST_F(HostileDocument, EndlessEPSPicturesAreConvertedSideBySideInOneTimeAndKeptAsPlaceholders)

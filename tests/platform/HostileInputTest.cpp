@@ -122,6 +122,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-huge-inline-image.pdf", "100000 × 100000 pixels"},
       {"pdf-unreadable-picture-sizes.pdf", "cannot be checked"},
       {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
+      {"pdf-page-tree-listing-each-node-twice.pdf", "lists a page more than once"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {

@@ -11,6 +11,7 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <variant>
@@ -326,14 +327,23 @@ void PVFullColorBitmapGraphic::drawImageAtPixelSize(platform::GraphicsContext& c
   drawImageContent(context, platform::Rect(platform::Point{}, size));
 }
 
-void PVFullColorBitmapGraphic::makeObjectIDMask()
+const PVMaskBytes& PVFullColorBitmapGraphic::idImageMask() const
+{
+  static const PVMaskBytes none;
+  return idMask_ ? *idMask_ : none;
+}
+
+void PVFullColorBitmapGraphic::makeObjectIDMask(platform::ReadBudget* budget)
 {
   // A placeholder covers its whole box: one painted pixel over all of it
   // says as much as a capture would, without drawing a picture's worth of
   // pixels for each of many unread or unconverted pictures.
-  if (!drawsContent(kind_, image_, pdf_)) {
+  const auto wholeBox = [this] {
     constexpr std::uint8_t kPainted = 255;
-    idMask_ = createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1);
+    idMask_ = std::make_shared<const PVMaskBytes>(createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1));
+  };
+  if (!drawsContent(kind_, image_, pdf_)) {
+    wholeBox();
     return;
   }
   const double scale = PVSettingsHub::shared().backingScaleFactor();
@@ -344,21 +354,45 @@ void PVFullColorBitmapGraphic::makeObjectIDMask()
     w = std::max(1.0, std::trunc(w * shrink));
     h = std::max(1.0, std::trunc(h * shrink));
   }
+  // poppler draws a page in this process for as long as the page takes,
+  // after its trial at a quarter of this size: a read pays for it from the
+  // time its pictures share, and keeps the mask only while it has room.
+  const bool drawnByPoppler = budget && kind_ == ImageRepKind::PDF;
+  const auto maskBytes = static_cast<std::uint64_t>(std::floor((w + 7) / 8) * h);
+  if (drawnByPoppler && !(budget->conversionTimeLeft() && budget->chargeBytes(maskBytes))) {
+    wholeBox();
+    return;
+  }
   std::unique_ptr<platform::ImageContext> capture = platform::ImageContext::create({w, h}, 1);
   if (!capture) {
-    idMask_ = {};
+    idMask_.reset();
     return;
   }
   capture->setShouldAntialias(false);
+  const auto start = std::chrono::steady_clock::now();
   drawImageContent(*capture, platform::Rect(0, 0, w, h));
-  idMask_ = createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh());
+  if (drawnByPoppler)
+    budget->spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  idMask_ = std::make_shared<const PVMaskBytes>(
+      createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh()));
+}
+
+void PVFullColorBitmapGraphic::shareReadPicture(const PVFullColorBitmapGraphic& same)
+{
+  image_ = same.image_;
+  unread_.reset();
+  kind_ = same.kind_;
+  width_ = same.width_;
+  height_ = same.height_;
+  pdf_ = same.pdf_;
+  idMask_ = same.idMask_;
 }
 
 void PVFullColorBitmapGraphic::objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions&,
                                               const platform::Rect& rect)
 {
   // Over the whole image, as it is drawn, not over its truncated size.
-  drawObjectIDMask(context, rect, idMask_, platform::Rect(platform::Point{}, image_.size()));
+  drawObjectIDMask(context, rect, idImageMask(), platform::Rect(platform::Point{}, image_.size()));
 }
 
 void PVFullColorBitmapGraphic::psDrawMe(PVPSContext& context) const
@@ -501,49 +535,44 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     context.reportProblem("A placed image names an impossible picture length (" + std::to_string(*length) + ").");
     return nullptr;
   }
+  // A claim its stream cannot hold is damage: it takes nothing from the
+  // budget, which the honest pictures after it need.
+  if (!platform::streamCanHold(data->size(), static_cast<std::size_t>(*length))) {
+    context.reportProblem("The picture of a placed image is damaged (its stored data is too short for the length "
+                          "it names).");
+    return nullptr;
+  }
+  // A PDF picture placed again takes what its first placement made: it is
+  // decompressed, opened, tried and masked once however often it is placed.
+  const auto readBefore = context.pdfPicturesRead.find(*data);
+  const PVFullColorBitmapGraphic* same =
+      readBefore != context.pdfPicturesRead.end() && readBefore->second.archiveLength == *length
+          ? readBefore->second.graphic.get()
+          : nullptr;
   // Charged before anything is decompressed: a document that repeats a
   // picture within each stream's limit is stopped at its total. A picture
-  // past the total is honest data all the same: it is kept unread.
-  std::optional<Image> image;
-  if (context.budget.chargeBytes(static_cast<std::uint64_t>(*length))) {
-    const platform::Result<std::vector<std::uint8_t>> archive =
-        platform::uncompressData(*data, static_cast<std::size_t>(*length), kMaxArchiveLength);
-    if (!archive) {
-      context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
-      return nullptr;
-    }
-    const std::uint64_t refusalsBefore = context.budget.refusals();
-    image = unarchiveImage(*archive, &context.budget);
-    if (!image && context.budget.refusals() == refusalsBefore) {
-      context.reportProblem("The picture of a placed image could not be read.");
-      return nullptr;
-    }
-  }
-  if (!image) {
-    if (!graphic->keepUnreadPicture(*data, *length, *width, *height, context))
-      return nullptr;
-  } else {
-    if (image->representations().empty() || !isUsableImageSize(image->size())) {
-      context.reportProblem("The picture of a placed image could not be read.");
-      return nullptr;
-    }
-    graphic->takeImage(std::move(*image));
-    if (graphic->width_ != *width || graphic->height_ != *height) {
-      context.reportProblem("A placed image's stored size disagrees with its picture.");
-      return nullptr;
-    }
-    if (graphic->kind_ == ImageRepKind::PDF) {
-      if (std::string problem = graphic->undrawablePDFProblem(context); !problem.empty())
-        context.reportProblem(std::move(problem));
-    }
-  }
+  // past the total is honest data all the same: it is kept unread. A shared
+  // picture is charged too: each placement holds a copy of its data.
+  bool read = false;
+  if (!context.budget.chargeBytes(static_cast<std::uint64_t>(*length)))
+    read = graphic->keepUnreadPicture(*data, *length, *width, *height, context);
+  else if (same)
+    read = graphic->takeReadPicture(*same, *width, *height, context);
+  else
+    read = graphic->readStoredPicture(*data, *length, *width, *height, context);
+  if (!read)
+    return nullptr;
 
   const std::optional<platform::AffineTransform> transform = readXform(dict, context);
   if (!transform)
     return nullptr;
   graphic->xform_ = *transform;
   graphic->resetBounds();
-  graphic->makeObjectIDMask();
+  if (!same) {
+    graphic->makeObjectIDMask(&context.budget);
+    if (graphic->kind_ == ImageRepKind::PDF && !graphic->unread_)
+      context.pdfPicturesRead.try_emplace(*data, PVPictureRead{*length, graphic});
+  }
   if (graphic->kind_ == ImageRepKind::EPS && !graphic->epsSource().empty()) {
     // What a save writes of an EPS picture never depends on its conversion,
     // which may finish inside the document's time in one read and not in
@@ -553,6 +582,62 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
     PVPictureConversionBatch::convert(graphic, context);
   }
   return graphic;
+}
+
+bool PVFullColorBitmapGraphic::readStoredPicture(const platform::PlistData& compressed, std::int64_t length,
+                                                 std::int64_t width, std::int64_t height, PVContextInfo& context)
+{
+  const platform::Result<std::vector<std::uint8_t>> archive =
+      platform::uncompressData(compressed, static_cast<std::size_t>(length), kMaxArchiveLength);
+  if (!archive) {
+    context.reportProblem("The picture of a placed image is damaged (" + archive.error() + ").");
+    return false;
+  }
+  const std::uint64_t refusalsBefore = context.budget.refusals();
+  std::optional<Image> image = unarchiveImage(*archive, &context.budget);
+  if (!image) {
+    if (context.budget.refusals() != refusalsBefore)
+      return keepUnreadPicture(compressed, length, width, height, context);
+    context.reportProblem("The picture of a placed image could not be read.");
+    return false;
+  }
+  if (image->representations().empty() || !isUsableImageSize(image->size())) {
+    context.reportProblem("The picture of a placed image could not be read.");
+    return false;
+  }
+  // Opening a PDF walks its pages in this process: the read's pictures
+  // share the time it takes.
+  const auto start = std::chrono::steady_clock::now();
+  takeImage(std::move(*image));
+  if (kind_ == ImageRepKind::PDF)
+    context.budget.spendConversionSeconds(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (width_ != width || height_ != height) {
+    context.reportProblem("A placed image's stored size disagrees with its picture.");
+    return false;
+  }
+  reportUndrawablePDF(context);
+  return true;
+}
+
+bool PVFullColorBitmapGraphic::takeReadPicture(const PVFullColorBitmapGraphic& same, std::int64_t width,
+                                               std::int64_t height, PVContextInfo& context)
+{
+  shareReadPicture(same);
+  if (width_ != width || height_ != height) {
+    context.reportProblem("A placed image's stored size disagrees with its picture.");
+    return false;
+  }
+  reportUndrawablePDF(context);
+  return true;
+}
+
+void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
+{
+  if (kind_ != ImageRepKind::PDF)
+    return;
+  if (std::string problem = undrawablePDFProblem(context); !problem.empty())
+    context.reportProblem(std::move(problem));
 }
 
 std::string PVFullColorBitmapGraphic::undrawablePDFProblem(PVContextInfo& context) const
@@ -603,6 +688,14 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
            " s) has run out; it is kept as it was and shown as a placeholder.");
     return;
   }
+  // The PDF a conversion made is the document's memory like any picture:
+  // a few bytes of EPS can make hundreds of megabytes of PDF.
+  if (*conversion && !context.budget.chargeBytes((*conversion)->size())) {
+    report("An EPS picture was not turned into PDF: its PDF would take more memory than a document may use (" +
+           std::to_string(context.budget.limits().bytes >> 20) +
+           " MB in all); it is kept as it was and shown as a placeholder.");
+    return;
+  }
   platform::Result<Image> pdf = *conversion ? platform::imageWithPDFData(std::move(*conversion).value())
                                             : platform::Result<Image>(conversion->failure());
   if (!pdf) {
@@ -618,5 +711,5 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
   unread_ = std::move(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
-  makeObjectIDMask();
+  makeObjectIDMask(&context.budget);
 }

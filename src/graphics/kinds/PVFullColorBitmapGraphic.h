@@ -66,7 +66,8 @@ public:
   // The image's width and height in points, truncated.
   std::int64_t width() const { return width_; }
   std::int64_t height() const { return height_; }
-  const PVMaskBytes& idImageMask() const { return idMask_; }
+  // Shared by the placements of one picture read from a file.
+  const PVMaskBytes& idImageMask() const;
   // The ICC profile of a bitmap source; empty for none and other sources.
   std::span<const std::uint8_t> profileData() const;
   // For a bitmap source by its colour samples: 1 grey (0), 3 RGB (1),
@@ -77,6 +78,10 @@ public:
   bool assignProfile(std::span<const std::uint8_t> profile);
 
   bool hasPDFData() const override { return kind_ == platform::ImageRepKind::PDF; }
+  // The PDF source opened for drawing; none for other sources or a PDF that
+  // cannot be opened. The placements of one picture read from a file share
+  // it.
+  const platform::PDFDocumentRef& pdfDocument() const { return pdf_; }
   const platform::PlistData* getPDFData() const override;
 
   // --- Drawing -----------------------------------------------------------------
@@ -118,7 +123,13 @@ private:
   // The image drawn into `rect`: its first representation, or a placeholder
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
-  void makeObjectIDMask();
+  // Draws the picking mask. Reading a PDF page, the drawing poppler does
+  // here is charged to `budget`: its time, and the mask's bytes. Without
+  // either left the page is picked over its whole box.
+  void makeObjectIDMask(platform::ReadBudget* budget = nullptr);
+  // Takes what a placement of the same stored picture read before made of
+  // it, instead of reading, opening and masking the picture again.
+  void shareReadPicture(const PVFullColorBitmapGraphic& same);
   friend class PVPictureConversionBatch;
   // The data of the EPS source (its last EPS representation).
   std::span<const std::uint8_t> epsSource() const;
@@ -127,6 +138,14 @@ private:
   // nothing) the EPS stays, reported at `place`.
   void takeConversion(std::optional<platform::PostScriptConversion> conversion,
                       const std::vector<platform::ProblemPlace>& place, PVContextInfo& context);
+  // Reads the stored picture, already charged to the read's budget; what
+  // the budget then refuses is kept unread. False, reported, for damage.
+  bool readStoredPicture(const platform::PlistData& compressed, std::int64_t length, std::int64_t width,
+                         std::int64_t height, PVContextInfo& context);
+  // Takes the picture `same` read of the same stored bytes (shareReadPicture);
+  // false, reported, when this placement's stored size disagrees with it.
+  bool takeReadPicture(const PVFullColorBitmapGraphic& same, std::int64_t width, std::int64_t height,
+                       PVContextInfo& context);
   // A picture the document's budget has no room for keeps its stored data
   // unread and is shown as a placeholder of its stored size; the reader
   // says so. False when that size is unusable.
@@ -136,6 +155,8 @@ private:
   // drawing (in the time the read's budget has left), is kept and shown as
   // a placeholder: what the reader says of it; empty when it is drawn.
   std::string undrawablePDFProblem(PVContextInfo& context) const;
+  // Reports that problem, for a PDF picture that has one.
+  void reportUndrawablePDF(PVContextInfo& context) const;
 
   // A stored picture left unread: its compressed archive and the archive's
   // length, written back as they came.
@@ -148,7 +169,7 @@ private:
   std::optional<UnreadPicture> unread_;
   platform::ImageRepKind kind_ = platform::ImageRepKind::Bitmap;
   platform::PDFDocumentRef pdf_;  // the PDF source, opened once
-  PVMaskBytes idMask_;
+  std::shared_ptr<const PVMaskBytes> idMask_;
   std::int64_t width_ = 0;
   std::int64_t height_ = 0;
 };

@@ -267,6 +267,12 @@ std::shared_ptr<PVGraphic> PVOneColorBitmapGraphic::loadGraphicFromPropertyListR
                           std::to_string(*height) + ", " + std::to_string(*bytesPerRow) + " bytes a row).");
     return nullptr;
   }
+  // A claim its stream cannot hold is damage: it takes nothing from the
+  // budget, which the honest pictures after it need.
+  if (!platform::streamCanHold(data->size(), *length)) {
+    context.reportProblem("The mask of a stencil is damaged (its stored data is too short for the size it names).");
+    return nullptr;
+  }
   // The grey rows and the mask made of them, charged before either is made.
   // A mask past the document's total is honest data all the same: it is
   // kept unread.

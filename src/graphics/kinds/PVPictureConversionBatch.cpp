@@ -4,6 +4,7 @@
 
 #include "platform/pdf/PostScriptConverter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -38,9 +39,13 @@ void PVPictureConversionBatch::convertWaiting(PVContextInfo& context)
   // All the time the budget has left: the conversions share it, however
   // many run at once.
   const double seconds = context.budget.conversionSecondsFor(std::numeric_limits<double>::max());
+  // Their memory is the document's too: together they take at most what
+  // its budget has left.
+  platform::PostScriptConverter::Limits limits;
+  limits.memoryBytes = std::min(limits.memoryBytes, context.budget.bytesLeft());
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::optional<platform::PostScriptConversion>> conversions =
-      platform::PostScriptConverter().convertAll(sources, kConcurrentConversions, seconds);
+      platform::PostScriptConverter(limits).convertAll(sources, kConcurrentConversions, seconds);
   context.budget.spendConversionSeconds(
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   // In the order they were read, so that the report is the same every time.

@@ -19,8 +19,8 @@ class PVFullColorBitmapGraphic;
 class PVPictureConversionBatch {
 public:
   // At most this many conversions run at once: enough to overlap the wait
-  // for a few stalled pictures, few enough that their memory stays bounded
-  // (each child may take its own limit).
+  // for a few stalled pictures. They share one memory limit, at most what
+  // the read's budget has left, and the PDF each gives is charged to it.
   static constexpr std::size_t kConcurrentConversions = 4;
 
   explicit PVPictureConversionBatch(PVContextInfo& context);

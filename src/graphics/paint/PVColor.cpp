@@ -24,6 +24,12 @@ std::shared_ptr<PVColor> PVColor::create(const Color& color, PVColorwayManager* 
   return std::shared_ptr<PVColor>(new PVColor(std::move(colors), owner));
 }
 
+std::size_t PVColor::storedColorwayCount(const PlistDictionary& dict)
+{
+  const PlistArray* archives = dict.array(kColorwayColorsKey);
+  return archives ? archives->size() : 0;
+}
+
 std::shared_ptr<PVColor> PVColor::fromPropertyListRepresentation(const PlistDictionary& dict,
                                                                  PVColorwayManager* owner,
                                                                  std::int64_t numColorways)

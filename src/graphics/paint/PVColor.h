@@ -33,6 +33,8 @@ public:
   // padded with its last colour, an entry that is no colour archive takes
   // the colour of the colorway before it (or of the first good one), and
   // extra entries are ignored. Nothing when no entry is a colour.
+  // How many colorways the colour stored in `dict` holds entries for.
+  static std::size_t storedColorwayCount(const platform::PlistDictionary& dict);
   static std::shared_ptr<PVColor> fromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                  PVColorwayManager* owner,
                                                                  std::int64_t numColorways);

@@ -238,12 +238,33 @@ PlistDictionary PVColorwayManager::propertyListRepresentation() const
   };
 }
 
+namespace {
+
+// The most colorways the table stored in `dict` names or holds a colour for.
+std::int64_t storedColorways(const PlistDictionary& dict)
+{
+  const PlistArray* names = dict.array(kNamesKey);
+  std::size_t stored = names ? names->size() : 0;
+  if (const PlistArray* entries = dict.array(kColorsKey)) {
+    for (const platform::PlistValue& entry : *entries) {
+      if (const PlistDictionary* color = entry.asDictionary())
+        stored = std::max(stored, PVColor::storedColorwayCount(*color));
+    }
+  }
+  return static_cast<std::int64_t>(stored);
+}
+
+}  // namespace
+
 bool PVColorwayManager::loadColorwayManagerFromPropertyListRepresentation(const PlistDictionary& dict)
 {
   const std::optional<std::int64_t> colorways = dict.integer(kNumColorwaysKey);
   const PlistArray* entries = dict.array(kColorsKey);
   if (!colorways || *colorways < 1 || !entries ||
       static_cast<std::int64_t>(entries->size()) + 1 > kMaxStoredColors / *colorways)
+    return false;
+
+  if (*colorways > storedColorways(dict) + kMaxUnstoredColorways)
     return false;
 
   // Everything is read before anything changes, so a refused table leaves

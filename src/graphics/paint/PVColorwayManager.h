@@ -34,6 +34,11 @@ public:
   // Bound on a table read from a file, (colours + 1) × colorways: padding
   // short colour lists must not turn a small file into a huge table.
   static constexpr std::int64_t kMaxStoredColors = std::int64_t{1} << 20;
+  // Colorways a table read from a file may claim beyond those it stores
+  // (names, colour entries), which are made up when it is read. A few
+  // kilobytes claiming a hundred thousand would fill out every colour to
+  // each of them.
+  static constexpr std::int64_t kMaxUnstoredColorways = 16;
   // Side of one colour's square in the menu images, in points.
   static constexpr int kMenuSwatchSide = 30;
 

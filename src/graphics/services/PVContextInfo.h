@@ -26,9 +26,12 @@
 
 #include "platform/color/ColorSpace.h"
 #include "platform/runtime/ProblemReport.h"
+#include "platform/plist/PlistValue.h"
 #include "platform/runtime/ReadBudget.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -47,6 +50,12 @@ struct PVWaitingConversion {
   std::vector<platform::ProblemPlace> place;
 };
 
+// A placed picture read from its stored bytes, whose archive was that long.
+struct PVPictureRead {
+  std::int64_t archiveLength = 0;
+  std::shared_ptr<const PVFullColorBitmapGraphic> graphic;
+};
+
 struct PVContextInfo {
   // "DocumentColorSpace": the colour space of the document being read; none
   // when the reader does not know it (gradients then take their own).
@@ -61,6 +70,10 @@ struct PVContextInfo {
   // outermost of the open batches closes, and how many batches are open.
   std::vector<PVWaitingConversion> waitingConversions{};
   int openConversionBatches = 0;
+  // Reading: the first graphic read of each placed PDF picture, by its
+  // stored bytes: a picture placed many times is opened, tried and masked
+  // once, and its placements share what that made.
+  std::map<platform::PlistData, PVPictureRead, std::less<>> pdfPicturesRead{};
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
   // Reading: the table stored colour indexes name and colorway colours are

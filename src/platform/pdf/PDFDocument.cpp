@@ -102,6 +102,10 @@ QByteArray digestOf(const std::vector<std::uint8_t>& data)
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
+// Far more pages than a placed or imported PDF needs (only its first page
+// is shown); a tree beyond it is refused before it is walked.
+constexpr std::size_t kMaxPages = 10000;
+
 // The longest side of a cairo image surface; poppler cannot draw a longer
 // picture.
 constexpr std::uint64_t kMaxCairoSide = 32767;
@@ -175,6 +179,11 @@ Result<PDFDocumentRef> PDFDocument::fromData(std::vector<std::uint8_t> data)
     return fail("the PDF data is empty");
   if (data.size() > static_cast<std::size_t>(std::numeric_limits<gsize>::max()))
     return fail("the PDF data is too large");
+
+  // poppler and qpdf each walk the page tree page by page: a tree is
+  // checked, once per node, before either of them sees it.
+  if (std::optional<std::string> problem = qpdfPageTreeProblem(data.data(), data.size(), kMaxPages))
+    return fail("cannot open the PDF: " + *problem);
 
   std::shared_ptr<PDFDocument> document(new PDFDocument);
   document->data_ = std::move(data);

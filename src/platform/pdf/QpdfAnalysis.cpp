@@ -7,8 +7,45 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <exception>
+#include <set>
+#include <utility>
 
 namespace platform {
+
+std::optional<std::string> qpdfPageTreeProblem(const std::uint8_t* data, std::size_t size, std::size_t maxPages)
+{
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data), size);
+    std::vector<QPDFObjectHandle> toWalk{pdf.getRoot().getKey("/Pages")};
+    std::set<std::pair<int, int>> visited;
+    std::size_t pages = 0;
+    const std::size_t mostWaiting = maxPages + static_cast<std::size_t>(pdf.getObjectCount());
+    while (!toWalk.empty()) {
+      QPDFObjectHandle node = toWalk.back();
+      toWalk.pop_back();
+      if (node.isIndirect() && !visited.insert({node.getObjectID(), node.getGeneration()}).second)
+        return "its page tree lists a page more than once";
+      QPDFObjectHandle kids = node.isDictionary() ? node.getKey("/Kids") : QPDFObjectHandle::newNull();
+      if (!kids.isArray()) {
+        if (++pages > maxPages)
+          return "it has more than " + std::to_string(maxPages) + " pages";
+        continue;
+      }
+      // Each kid waiting is a page or a node not met yet: more of them than
+      // the pages allowed and the file's objects together cannot be sound.
+      for (int i = kids.getArrayNItems(); i-- > 0;) {
+        toWalk.push_back(kids.getArrayItem(i));
+        if (toWalk.size() > mostWaiting)
+          return "its page tree is larger than " + std::to_string(maxPages) + " pages";
+      }
+    }
+  } catch (const std::exception&) {
+    return "its page tree cannot be checked (the file is damaged)";
+  }
+  return std::nullopt;
+}
 
 std::vector<QpdfPageBox> qpdfMediaBoxes(const std::uint8_t* data, std::size_t size)
 {

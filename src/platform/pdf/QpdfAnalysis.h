@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,13 @@ namespace platform {
 struct QpdfPageBox {
   double x1, y1, x2, y2;
 };
+
+// Why the page tree of the file is refused, or nothing when it is sound:
+// a tree that reaches a node twice (a page tree listing each node twice
+// stands for 2^depth pages in a few kilobytes, which poppler and qpdf would
+// each walk page by page), or that holds more than `maxPages` pages, or
+// that qpdf cannot read. Walked once per node, never recursively.
+std::optional<std::string> qpdfPageTreeProblem(const std::uint8_t* data, std::size_t size, std::size_t maxPages);
 
 // The media box of every page; empty when qpdf cannot read the file or a page
 // has no usable box.

@@ -7,8 +7,9 @@
 // document makes one budget and every reader below it charges against it:
 // the bytes decompressed and the pixels made (charged before the memory is
 // taken, so the excess is refused without being allocated), and the time
-// its pictures' preparation runs in child processes: the conversions of its
-// EPS pictures and the trials of its placed PDF pages.
+// its pictures' preparation takes: the conversions of its EPS pictures and
+// the trials of its placed PDF pages in child processes, and the opening
+// and drawing for picking of those pages in this one.
 
 #include <cstdint>
 
@@ -19,8 +20,8 @@ public:
   struct Limits {
     // Bytes decompressed plus bytes of pixels, across the whole document.
     std::uint64_t bytes = std::uint64_t{4} << 30;
-    // Seconds the conversions and trials of the document's pictures take
-    // together.
+    // Seconds the conversions, trials and in-process drawing of the
+    // document's pictures take together.
     double conversionSeconds = 60;
   };
 

@@ -40,6 +40,12 @@ bool fitsULong(std::size_t n)
 
 }  // namespace
 
+bool streamCanHold(std::size_t compressedSize, std::size_t length)
+{
+  return compressedSize >= (std::numeric_limits<std::size_t>::max() - kStreamOverhead) / kMaxDeflateRatio ||
+         length <= compressedSize * kMaxDeflateRatio + kStreamOverhead;
+}
+
 Result<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes)
 {
   if (!fitsULong(bytes.size()))
@@ -59,8 +65,7 @@ Result<std::vector<std::uint8_t>> uncompressData(std::span<const std::uint8_t> c
   if (expectedLength > maxLength)
     return fail("the expected length " + std::to_string(expectedLength) + " is above the limit of " +
                            std::to_string(maxLength) + " bytes");
-  if (compressed.size() < (std::numeric_limits<std::size_t>::max() - kStreamOverhead) / kMaxDeflateRatio &&
-      expectedLength > compressed.size() * kMaxDeflateRatio + kStreamOverhead)
+  if (!streamCanHold(compressed.size(), expectedLength))
     return fail("the compressed data is too short for the expected length");
   if (!fitsULong(compressed.size()) || !fitsULong(expectedLength))
     return fail("the data is too large to uncompress");

@@ -22,6 +22,11 @@ inline constexpr std::size_t kDefaultMaxUncompressedLength = std::size_t{1} << 3
 // A zlib stream of `bytes`; a failure when zlib fails.
 Result<std::vector<std::uint8_t>> compressData(std::span<const std::uint8_t> bytes);
 
+// Whether a zlib stream of `compressedSize` bytes could give `length` bytes
+// at all: deflate expands data by at most about 1032 to 1. A claim beyond is
+// damage, refused before anything is charged or allocated for it.
+bool streamCanHold(std::size_t compressedSize, std::size_t length);
+
 // The bytes of the zlib stream `compressed`, which must decompress to exactly
 // `expectedLength` bytes. A damaged stream, a different length or an
 // expected length above `maxLength` is a failure.

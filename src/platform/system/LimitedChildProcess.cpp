@@ -50,6 +50,10 @@ std::uint64_t currentAddressSpace()
   setrlimit(RLIMIT_CORE, &noCore);
   const rlimit memory{static_cast<rlim_t>(addressLimit), static_cast<rlim_t>(addressLimit)};
   setrlimit(RLIMIT_AS, &memory);
+  // Nor may a file it writes (a conversion's result or scratch) grow past
+  // the memory it may take: such a result could not be taken in anyway.
+  const rlimit fileSize{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
+  setrlimit(RLIMIT_FSIZE, &fileSize);
   // Whatever the child prints goes to the parent, not to the user's terminal.
   ::dup2(messageFd, STDOUT_FILENO);
   ::dup2(messageFd, STDERR_FILENO);

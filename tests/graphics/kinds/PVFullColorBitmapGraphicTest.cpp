@@ -231,6 +231,63 @@ TEST_F(FullColorImage, PlacedPDFDrawsAsPopplerDrawsThePage)
   EXPECT_NEAR(box.maxY(), 65, 1);
 }
 
+// A PDF picture placed many times is decompressed, opened, tried and
+// masked once in a read: its placements share the opened document and the
+// picking mask, and the read's budget pays for the mask once and for each
+// placement's copy of the data.
+TEST_F(FullColorImage, APDFPicturePlacedManyTimesIsReadOnce)
+{
+  const platform::PlistDictionary stored =
+      placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
+  const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
+  constexpr std::uint64_t kBytes = std::uint64_t{1} << 30;
+  context_.budget = platform::ReadBudget({.bytes = kBytes, .conversionSeconds = 60});
+  std::vector<std::shared_ptr<PVFullColorBitmapGraphic>> reads;
+  for (int i = 0; i < 20; ++i) {
+    reads.push_back(std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored)));
+    ASSERT_TRUE(reads.back());
+  }
+  const PVFullColorBitmapGraphic& first = *reads.front();
+  ASSERT_TRUE(first.pdfDocument());
+  EXPECT_GT(first.idImageMask().width * first.idImageMask().height, 1) << "masked from the page";
+  for (const auto& read : reads) {
+    EXPECT_EQ(read->pdfDocument(), first.pdfDocument());
+    EXPECT_EQ(&read->idImageMask(), &first.idImageMask());
+    EXPECT_TRUE(pixeltest::near(drawn(*read, {100, 50}).atModel(20, 30), {255, 0, 0, 255}, 8));
+  }
+  EXPECT_EQ(context_.budget.bytesLeft(), kBytes - 20 * length - first.idImageMask().bytes.size());
+  EXPECT_TRUE(context_.problems.empty());
+}
+
+// The page is drawn for its mask in this process after its trial: without
+// time or memory left in the read's budget it is picked over its whole box
+// instead, and still drawn.
+TEST_F(FullColorImage, APDFPageIsMaskedOnlyWithinTheReadsBudget)
+{
+  const platform::PlistDictionary stored =
+      placed(*platform::imageWithPDFData(makePDF()))->propertyListRepresentation(context_);
+  const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
+  struct Case {
+    const char* name;
+    platform::ReadBudget::Limits limits;
+  };
+  const Case cases[] = {
+      {"no time left", {.bytes = std::uint64_t{1} << 30, .conversionSeconds = 0}},
+      {"no memory left for the mask", {.bytes = length + 16, .conversionSeconds = 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A read of its own: nothing read before stands in for this one.
+    context_.pdfPicturesRead.clear();
+    context_.budget = platform::ReadBudget(c.limits);
+    auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored));
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->pdfDocument());
+    EXPECT_EQ(read->idImageMask().width * read->idImageMask().height, 1);
+    EXPECT_TRUE(pixeltest::near(drawn(*read, {100, 50}).atModel(20, 30), {255, 0, 0, 255}, 8)) << "drawn all the same";
+  }
+}
+
 TEST_F(FullColorImage, CMYKJPEGShowsItsColours)
 {
   // Three 8 × 8 blocks: no ink, full black ink, full cyan ink.
@@ -406,6 +463,47 @@ TEST_F(FullColorImage, AnEPSPictureIsSavedAsStoredWhateverItsConversionGave)
     auto copy = read->copyMe();
     ASSERT_TRUE(copy);
     EXPECT_EQ(*copy->propertyListRepresentation(context_).data("k049"), fast);
+  }
+}
+
+// The conversions of a read and what they give are its memory too: the
+// children may take what its budget has left, and the PDF each gives, with
+// the mask drawn from it, is charged to the budget.
+TEST_F(FullColorImage, EPSConversionsTakeTheirMemoryFromTheReadsBudget)
+{
+  // 192 MB of arrays held to the end, then the page.
+  const std::string greedy = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
+                             "/keep [ 1 1 12 { pop 1000000 array } for ] def\n"
+                             "1 0 0 setrgbcolor 0 0 100 50 rectfill showpage\n";
+  struct Case {
+    const char* name;
+    std::string eps;
+    std::uint64_t bytes;
+    bool converted;
+  };
+  const Case cases[] = {
+      {"a page", kEPS, std::uint64_t{1} << 30, true},
+      {"a greedy page within the memory left", greedy, std::uint64_t{1} << 30, true},
+      {"a greedy page beyond the memory left", greedy, std::uint64_t{96} << 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graphic = placed(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, textBytes(c.eps), {100, 50}}));
+    const platform::PlistDictionary stored = graphic->propertyListRepresentation(context_);
+    const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
+    context_.problems.clear();
+    context_.budget = platform::ReadBudget({.bytes = c.bytes, .conversionSeconds = 120});
+    auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->hasPDFData(), c.converted) << (context_.problems.empty() ? "" : context_.problems.front().what);
+    if (c.converted) {
+      EXPECT_EQ(context_.budget.bytesLeft(),
+                c.bytes - length - read->getPDFData()->size() - read->idImageMask().bytes.size());
+    } else {
+      ASSERT_FALSE(context_.problems.empty());
+      EXPECT_NE(context_.problems.front().what.find("could not be turned into PDF"), std::string::npos)
+          << context_.problems.front().what;
+    }
   }
 }
 

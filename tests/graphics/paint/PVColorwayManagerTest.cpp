@@ -343,6 +343,8 @@ TEST(PVColorwayManager, DamagedTablesAreRepairedOrRefusedNeverMisread)
       {"negative colorways", [](PlistDictionary& d) { d["k004"] = -3; }, nullptr},
       {"colorway count as text", [](PlistDictionary& d) { d["k004"] = "3"; }, nullptr},
       {"colorways beyond the size bound", [](PlistDictionary& d) { d["k004"] = std::int64_t{1} << 40; }, nullptr},
+      {"colorways far beyond those stored",
+       [](PlistDictionary& d) { d["k004"] = 3 + PVColorwayManager::kMaxUnstoredColorways + 1; }, nullptr},
       {"no colour list", [](PlistDictionary& d) { d.erase("k006"); }, nullptr},
       {"colour list not an array", [](PlistDictionary& d) { d["k006"] = PlistDictionary{}; }, nullptr},
       {"colour entry not a dictionary", [](PlistDictionary& d) { (*d["k006"].asArray())[1] = 5; }, nullptr},

@@ -6,6 +6,7 @@
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/QpdfAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,9 @@ Bytes makePDF(const std::vector<std::pair<double, double>>& morePages = {})
   return out;
 }
 
-// A hand-made page with its own media and crop boxes, turned by 90 degrees.
-Bytes makeTurnedPDF()
+// A PDF of `objects`, numbered from 1, the first the catalogue.
+Bytes pdfOfObjects(const std::vector<std::string>& objects)
 {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>",
-      "<< /Type /Page /Parent 2 0 R /CropBox [10 20 110 70] /Rotate 90 /Contents 4 0 R >>",
-      "<< /Length 0 >>\nstream\n\nendstream",
-  };
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -77,6 +72,31 @@ Bytes makeTurnedPDF()
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return Bytes(pdf.begin(), pdf.end());
+}
+
+// A hand-made page with its own media and crop boxes, turned by 90 degrees.
+Bytes makeTurnedPDF()
+{
+  return pdfOfObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 300 400] >>",
+      "<< /Type /Page /Parent 2 0 R /CropBox [10 20 110 70] /Rotate 90 /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  });
+}
+
+// A page tree `depth` nodes deep whose every node lists the next one twice,
+// down to one page: 2^depth pages in a few hundred bytes.
+Bytes makeDoublingPageTree(int depth)
+{
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (int level = 0; level < depth; ++level) {
+    const std::string next = std::to_string(level + 3) + " 0 R";
+    objects.push_back("<< /Type /Pages /Kids [" + next + " " + next + "] /Count " +
+                      std::to_string(std::uint64_t{1} << (depth - level)) + " >>");
+  }
+  objects.push_back("<< /Type /Page /MediaBox [0 0 10 10] >>");
+  return pdfOfObjects(objects);
 }
 
 }  // namespace
@@ -114,6 +134,29 @@ TEST(PDFDocument, RefusesWhatIsNotAUsablePDF)
     EXPECT_FALSE(image);
     EXPECT_EQ(image.error(), read.error());
   }
+}
+
+TEST(PDFDocument, PageTreesThatReachANodeTwiceOrHoldTooManyPagesAreRefusedUnwalked)
+{
+  // Walked page by page, the first stands for 4096 pages, the second for
+  // 2^40: each is refused before poppler or qpdf walks it.
+  const Bytes loop = pdfOfObjects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 2 0 R] /Count 2 >>",
+      "<< /Type /Page /MediaBox [0 0 10 10] >>",
+  });
+  for (const Bytes& data : {makeDoublingPageTree(12), makeDoublingPageTree(40), loop}) {
+    const auto read = PDFDocument::fromData(data);
+    ASSERT_FALSE(read) << "pages: " << (*read)->pageCount();
+    EXPECT_NE(read.error().find("lists a page more than once"), std::string::npos) << read.error();
+  }
+
+  // The cap counts pages, however the tree holds them.
+  const Bytes threePages = makePDF({{50, 70}, {60, 80}});
+  EXPECT_FALSE(qpdfPageTreeProblem(threePages.data(), threePages.size(), 3));
+  const std::optional<std::string> overCap = qpdfPageTreeProblem(threePages.data(), threePages.size(), 2);
+  ASSERT_TRUE(overCap);
+  EXPECT_NE(overCap->find("more than 2 pages"), std::string::npos) << *overCap;
 }
 
 TEST(PDFDocument, ImageOfTheFirstPageHoldsThePDF)
