@@ -1,0 +1,160 @@
+// What a step of the stroke row's width slider costs in the tool control
+// palette: each step goes through the slider's action, so the context
+// announces code 4 and the palette lays out and validates its panel. In a
+// panel of the colour wells, the stroke row with details open, the effects
+// row open with a shadow on and an example drawing a box in the context's
+// attributes; beside it the same steps in a panel of the stroke row alone.
+// Rows that did not change should cost little: the full panel is meant to
+// stay within twice the stroke row alone, and a step under 4 ms.
+#include "BenchWindows.h"
+
+#include "app/launch/PVApplicationDelegate.h"
+#include "app/palettes/PVToolControlPalette.h"
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/interfaces/PVToolUINotifications.h"
+#include "graphics/services/PVOwningView.h"
+#include "model/PVDocumentColorInfo.h"
+#include "model/PVToolContext.h"
+#include "options/framework/PVDisplayExampleControlsView.h"
+#include "options/framework/PVToolControlSet.h"
+#include "options/framework/PVToolControlSetRegistry.h"
+#include "options/views/PVEffectsControlsView.h"
+#include "options/views/PVNewStrokeControlsView.h"
+#include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/system/ResourceLocator.h"
+#include "platform/system/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSteps = 200;
+
+class RowsEngine : public PVActiveToolEngine {
+public:
+  std::int64_t currentToolType() const override { return 2; }
+  void setTool(std::int64_t) override {}
+  bool currentToolIsBrushTool() const override { return false; }
+  bool currentToolIsPathTool() const override { return false; }
+};
+
+class RowsColorInfo : public PVDocumentColorInfo {
+public:
+  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
+  std::int64_t documentColorModel() const override { return kRGB; }
+};
+
+class RowsCanvas : public PVActiveCanvas, public PVOwningView {
+public:
+  RowsCanvas() { context->setOwningView(this); }
+  PVGraphicsDocument* document() const override { return nullptr; }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
+  std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
+  double oneScreenPixel() const override { return 1; }
+  double magnification() const override { return 1; }
+  PVActiveToolEngine* activeToolEngine() const override { return &engine; }
+  PVToolContext* toolContext() const override { return context.get(); }
+
+  mutable RowsEngine engine;
+  RowsColorInfo colorInfo;
+  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
+};
+
+// The full panel, or the stroke row alone; the list is picked at attach.
+class RowsPanel : public PVToolControlSet {
+public:
+  static inline bool strokeRowAlone = false;
+
+  platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point) override
+  {
+    if (strokeRowAlone)
+      setToolControlsViews({&PVNewStrokeControlsView::sharedControlsView()});
+    else
+      setToolControlsViews({&PVSFColorWellsAndButtonsControlsView::sharedControlsView(),
+                            &PVNewStrokeControlsView::sharedControlsView(),
+                            &PVEffectsControlsView::sharedControlsView(),
+                            &PVDisplayExampleControlsView::sharedControlsView()});
+    return PVToolControlSet::attachToSuperview(superview, point);
+  }
+};
+
+void openDisclosure(QAbstractButton* button, bool isOpen)
+{
+  if (button && !isOpen)
+    button->click();
+}
+
+struct Scene {
+  Scene()
+  {
+    benchApplication();
+    platform::setResourceFolderOverride(PELLMARK_RESOURCES);
+    delegate = std::make_unique<PVApplicationDelegate>(platform::UserDefaults::standardUserDefaults(), 1);
+    PVToolControlSetRegistry::registerControlSet(
+        "PVBoxToolControlSet", []() -> PVToolControlSet& { return PVToolControlSet::sharedControlSet<RowsPanel>(); });
+    PVDisplayExampleControlsView::sharedControlsView().setDrawInvocation(
+        [this](platform::GraphicsContext& gc, const PVDrawOptions& options) {
+          platform::BezierPath box = platform::BezierPath::withRect(platform::Rect(20, 10, 80, 50));
+          canvas.context->drawClosedPathWithCurrentState(gc, options, box, 0);
+        });
+    canvas.context->setIsStroked(true);
+    canvas.context->setHasShadow(true);
+    palette = &PVToolControlPalette::sharedPalette();
+    platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+    palette->orderFront();
+    PVNewStrokeControlsView& stroke = PVNewStrokeControlsView::sharedControlsView();
+    openDisclosure(stroke.showDetailsButton(), stroke.showDetails());
+    PVEffectsControlsView& effects = PVEffectsControlsView::sharedControlsView();
+    openDisclosure(effects.showControlsButton(), effects.controlsVisible());
+  }
+  RowsCanvas canvas;
+  std::unique_ptr<PVApplicationDelegate> delegate;
+  PVToolControlPalette* palette = nullptr;
+};
+
+Scene& scene()
+{
+  static Scene* s = new Scene;
+  return *s;
+}
+
+void runWidthSteps(benchmark::State& state, bool strokeRowAlone)
+{
+  Scene& s = scene();
+  RowsPanel::strokeRowAlone = strokeRowAlone;
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                     static_cast<const PVActiveCanvas*>(&s.canvas));
+  QAbstractSlider* slider = PVNewStrokeControlsView::sharedControlsView().lineWidthSlider();
+  if (!slider) {
+    state.SkipWithError("the stroke row has no slider");
+    return;
+  }
+  for (auto _ : state)
+    for (int step = 1; step <= kSteps; ++step)
+      slider->setValue(step * 10);  // as the knob is dragged: each step sends
+  state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  RowsPanel::strokeRowAlone = false;
+}
+
+void BM_WidthStepsInTheFullPanel(benchmark::State& state)
+{
+  runWidthSteps(state, false);
+}
+BENCHMARK(BM_WidthStepsInTheFullPanel)->Unit(benchmark::kMillisecond);
+
+void BM_WidthStepsWithTheStrokeRowAlone(benchmark::State& state)
+{
+  runWidthSteps(state, true);
+}
+BENCHMARK(BM_WidthStepsWithTheStrokeRowAlone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
