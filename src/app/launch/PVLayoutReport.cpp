@@ -19,24 +19,8 @@
 
 namespace {
 
-std::string quoted(const std::string& text)
-{
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20)
-      out += c;
-  }
-  return out + "\"";
-}
-
-std::string rectText(const QRect& r)
-{
-  std::ostringstream out;
-  out << '[' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ']';
-  return out.str();
-}
+using PVLayoutReport::quoted;
+using PVLayoutReport::rectText;
 
 // The part of a widget that shows, in global coordinates.
 QRect shownRect(const QWidget& widget)
@@ -130,6 +114,25 @@ std::string windowText(const platform::gui::Window& window)
 }
 
 }  // namespace
+
+std::string PVLayoutReport::quoted(const std::string& text)
+{
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20)
+      out += c;
+  }
+  return out + "\"";
+}
+
+std::string PVLayoutReport::rectText(const QRect& r)
+{
+  std::ostringstream out;
+  out << '[' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ']';
+  return out.str();
+}
 
 std::string PVLayoutReport::json(const platform::gui::Application& app)
 {

@@ -21,6 +21,8 @@
 
 #include <string>
 
+class QRect;
+
 namespace platform::gui {
 class Application;
 }
@@ -28,5 +30,9 @@ class Application;
 namespace PVLayoutReport {
 
 std::string json(const platform::gui::Application& app);
+
+// The pieces of such a line: a text in quotes, escaped, and a rectangle.
+std::string quoted(const std::string& text);
+std::string rectText(const QRect& r);
 
 }  // namespace PVLayoutReport

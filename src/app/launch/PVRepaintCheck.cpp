@@ -1,5 +1,7 @@
 #include "app/launch/PVRepaintCheck.h"
 
+#include "app/launch/PVLayoutReport.h"
+
 #include "canvas/view/PVGraphicView.h"
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/Window.h"
@@ -12,9 +14,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
+
+using PVLayoutReport::quoted;
+using PVLayoutReport::rectText;
 
 bool showsCanvas(const platform::gui::Window& window)
 {
@@ -55,25 +59,6 @@ void settle()
 {
   for (int i = 0; i < 3; ++i)
     QCoreApplication::processEvents();
-}
-
-std::string rectText(const QRect& r)
-{
-  std::ostringstream out;
-  out << '[' << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ']';
-  return out.str();
-}
-
-std::string quoted(const std::string& text)
-{
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\')
-      out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20)
-      out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace
