@@ -11,6 +11,7 @@
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -124,8 +125,12 @@ void PVRoundRectCornerControlsView::validate()
     onOff_->setSelected(roundCornerOn_, 0);
   if (!roundCornerOn_)
     return;
-  if (slider_)
+  if (slider_) {
+    // A lower maximum clamps the value still shown in the old unit; that
+    // clamp is no choice of the user's and must not reach the context.
+    const QSignalBlocker quiet(slider_.data());
     slider_->setMaximum(static_cast<int>(std::lround(720 * unitsScaleFactor_ * kSliderSteps)));
+  }
   if (const auto unit = PVUnitPresentation::forUnit(PVSettingsHub::shared().units())) {
     format_ = platform::gui::NumberFormat::fromPattern(unit->format);
     if (auto* field = dynamic_cast<platform::gui::LineEditControl*>(Control::attach(field_.data())))

@@ -170,7 +170,7 @@ TEST_F(ShapeAndPathOptionViewsTest, CustomStarShowsTheInnerRadiusRowAndPolygonHi
   EXPECT_EQ(canvas.context->toolInfo(), nullptr);
 }
 
-TEST_F(ShapeAndPathOptionViewsTest, CornerRadiusIsShownInTheUsersUnitAndRefusesANegativeOne)
+TEST_F(ShapeAndPathOptionViewsTest, CornerRadiusIsShownInTheUsersUnitRefusesANegativeOneAndSurvivesAUnitChange)
 {
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   const std::int64_t units = defaults.integerForKey("Units");
@@ -196,6 +196,17 @@ TEST_F(ShapeAndPathOptionViewsTest, CornerRadiusIsShownInTheUsersUnitAndRefusesA
     EXPECT_NEAR(canvas.context->roundRectCornerRadius(), 36, 1e-9);
     EXPECT_EQ(row.roundCornerRadiusTextField()->text().toStdString(), "12.7 mm");
   }
+
+  // A larger unit lowers the slider's maximum before the radius is shown in
+  // it: the slider must not pass its clamped old value on as a new radius.
+  canvas.context->setRoundRectCornerRadius(700);
+  reshow(row);
+  defaults.setInteger("Units", 0);
+  platform::NotificationCenter::defaultCenter().post(kPVUnitsChanged, nullptr);
+  reshow(row);
+  EXPECT_NEAR(canvas.context->roundRectCornerRadius(), 700, 1e-9);
+  EXPECT_EQ(row.roundCornerRadiusTextField()->text().toStdString(), "9.722 in");
+
   canvas.context->setRoundRect(false);
   defaults.setInteger("Units", units);
   platform::NotificationCenter::defaultCenter().post(kPVUnitsChanged, nullptr);
