@@ -20,7 +20,7 @@
 #include "options/views/PVBezierSegmentTypeControlsView.h"
 #include "options/views/PVCenterCornerControlsView.h"
 #include "options/views/PVConstrainAngleControlsView.h"
-#include "options/views/PVConstrainAspectRatioControlsView.h"
+#include "options/views/PVConstrainProportionsControlsView.h"
 #include "options/views/PVEqualWingsControlsView.h"
 #include "options/views/PVHVOrientationControlsView.h"
 #include "options/views/PVKeepJoinAngleOnEditControlsView.h"
@@ -78,7 +78,7 @@ public:
   {
     setToolControlsViews({
         &PVCenterCornerControlsView::sharedControlsView(),
-        &PVConstrainAspectRatioControlsView::sharedControlsView(),
+        &PVConstrainProportionsControlsView::sharedControlsView(),
         &PVConstrainAngleControlsView::sharedControlsView(),
         &PVNumCopiesControlsView::sharedControlsView(),
         &PVPathDistributeControlsView::sharedControlsView(),
@@ -98,7 +98,7 @@ public:
 };
 
 const char* const kRowFiles[] = {
-    "PVCenterCornerControlsView",        "PVConstrainAspectRatioControlsView", "PVConstrainAngleControlsView",
+    "PVCenterCornerControlsView",        "PVConstrainProportionsControlsView", "PVConstrainAngleControlsView",
     "PVNumCopiesControlsView",           "PVPathDistributeControlsView",       "PVHVOrientationControlsView",
     "PVBezierSegmentTypeControlsView",   "PVSmoothJoinControlsView",           "PVEqualWingsControlsView",
     "PVKeepJoinAngleOnEditControlsView", "PVScaleLineWidthControlsView",       "PVOpenClosedControlsView",

@@ -4,8 +4,8 @@
 #include "options/views/PVBezierSegmentTypeControlsView.h"
 #include "options/views/PVCenterCornerControlsView.h"
 #include "options/views/PVConstrainAngleControlsView.h"
-#include "options/views/PVConstrainAspectRatioControlsView.h"
-#include "options/views/PVConstrainAspectRatioSingleSegmentControlsView.h"
+#include "options/views/PVConstrainProportionsControlsView.h"
+#include "options/views/PVConstrainProportionsSingleSegmentControlsView.h"
 #include "options/views/PVDrawCWCCWControlsView.h"
 #include "options/views/PVEqualWingsControlsView.h"
 #include "options/views/PVEyedropperPickControlsView.h"
@@ -110,13 +110,13 @@ TEST_F(SmallOptionViewsTest, SwitchesAndChoicesWriteTheirOptionShowItAndAreDisab
        [](PVToolContext& c) { return std::int64_t{c.fromCenter()}; },
        [](PVToolContext& c, std::int64_t v) { c.setFromCenter(v != 0); }},
       {"aspect, two segments",
-       &PVConstrainAspectRatioControlsView::sharedControlsView(),
+       &PVConstrainProportionsControlsView::sharedControlsView(),
        false,
        {0, 1},
        [](PVToolContext& c) { return std::int64_t{c.constrainAspect()}; },
        [](PVToolContext& c, std::int64_t v) { c.setConstrainAspect(v != 0); }},
       {"aspect, one segment",
-       &PVConstrainAspectRatioSingleSegmentControlsView::sharedControlsView(),
+       &PVConstrainProportionsSingleSegmentControlsView::sharedControlsView(),
        true,
        {0, 1},
        [](PVToolContext& c) { return std::int64_t{c.constrainAspect()}; },

@@ -3,14 +3,14 @@
 
 #include "options/views/PVSegmentedOptionControlsView.h"
 
-class PVConstrainAspectRatioSingleSegmentControlsView : public PVSegmentedOptionControlsView {
+class PVConstrainProportionsSingleSegmentControlsView : public PVSegmentedOptionControlsView {
 public:
-  static PVConstrainAspectRatioSingleSegmentControlsView& sharedControlsView()
+  static PVConstrainProportionsSingleSegmentControlsView& sharedControlsView()
   {
-    return PVToolControlsView::sharedControlsView<PVConstrainAspectRatioSingleSegmentControlsView>();
+    return PVToolControlsView::sharedControlsView<PVConstrainProportionsSingleSegmentControlsView>();
   }
 
-  PVConstrainAspectRatioSingleSegmentControlsView();
+  PVConstrainProportionsSingleSegmentControlsView();
   void setLabel(const std::string& label) { setSegmentLabel(label, 0); }
   void setToolTip(const std::string& toolTip) { setControlToolTip(toolTip); }
 

@@ -4,14 +4,14 @@
 
 #include "options/views/PVSegmentedOptionControlsView.h"
 
-class PVConstrainAspectRatioControlsView : public PVSegmentedOptionControlsView {
+class PVConstrainProportionsControlsView : public PVSegmentedOptionControlsView {
 public:
-  static PVConstrainAspectRatioControlsView& sharedControlsView()
+  static PVConstrainProportionsControlsView& sharedControlsView()
   {
-    return PVToolControlsView::sharedControlsView<PVConstrainAspectRatioControlsView>();
+    return PVToolControlsView::sharedControlsView<PVConstrainProportionsControlsView>();
   }
 
-  PVConstrainAspectRatioControlsView();
+  PVConstrainProportionsControlsView();
   void setFreeLabel(const std::string& label) { setSegmentLabel(label, 0); }
   void setConstrainedLabel(const std::string& label) { setSegmentLabel(label, 1); }
   void setToolTip(const std::string& toolTip) { setControlToolTip(toolTip); }
