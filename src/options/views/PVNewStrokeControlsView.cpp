@@ -12,7 +12,6 @@
 #include "platform/runtime/Localization.h"
 
 #include <QImage>
-#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <cmath>
@@ -258,13 +257,9 @@ void PVNewStrokeControlsView::markCell(Matrix* matrix, std::uint64_t tag)
 
 void PVNewStrokeControlsView::validate()
 {
-  if (const auto unit = PVUnitPresentation::forUnit(PVSettingsHub::shared().units())) {
-    format_ = platform::gui::NumberFormat::fromPattern(unit->format);
-    if (auto* field = dynamic_cast<platform::gui::LineEditControl*>(Control::attach(field_.data())))
-      field->setNumberFormat(format_);
-    if (stepper_)
-      stepper_->setSingleStep(unit->increment);
-  }
+  if (auto format = presentLengthInUserUnit({field_, stepper_, slider_, kSliderSteps}, kSliderMaximumPoints,
+                                            unitsScaleFactor_))
+    format_ = std::move(format);
   PVToolContext* context = toolContext();
   const bool allowsStroke = !attributeRecord_ || attributeRecord_->allowsStroke;
   const bool allowsOpenStroke = !attributeRecord_ || attributeRecord_->allowsOpenStroke;
@@ -284,11 +279,6 @@ void PVNewStrokeControlsView::validate()
   selectName(startPopUp_, context->startArrowName());
   selectName(endPopUp_, context->endArrowName());
   selectName(dashPopUp_, context->lineDashName());
-  if (slider_) {
-    // A lower maximum clamps the old value; that is no choice of the user's.
-    const QSignalBlocker quiet(slider_.data());
-    slider_->setMaximum(static_cast<int>(std::lround(kSliderMaximumPoints * unitsScaleFactor_ * kSliderSteps)));
-  }
   showWidth(context->maxLineWidth() * unitsScaleFactor_);
   markCell(capMatrix_, context->lineCapStyle());
   markCell(joinMatrix_, context->lineJoinStyle());

@@ -117,16 +117,8 @@ void PVPathDistributeControlsView::validate()
       control->setEnabled(context != nullptr);
   if (!context)
     return;
-  const PVSettingsHub& hub = PVSettingsHub::shared();
-  unitsScaleFactor_ = hub.unitsScaleFactor();
-  if (spacingSlider_)
-    spacingSlider_->setMaximum(static_cast<int>(std::lround(144 * unitsScaleFactor_ * kSliderSteps)));
-  if (const auto unit = PVUnitPresentation::forUnit(hub.units())) {
-    if (auto* field = dynamic_cast<platform::gui::LineEditControl*>(Control::of(spacingTextField_)))
-      field->setNumberFormat(platform::gui::NumberFormat::fromPattern(unit->format));
-    if (spacingStepper_)
-      spacingStepper_->setSingleStep(unit->increment);
-  }
+  unitsScaleFactor_ = PVSettingsHub::shared().unitsScaleFactor();
+  presentLengthInUserUnit({spacingTextField_, spacingStepper_, spacingSlider_, kSliderSteps}, 144, unitsScaleFactor_);
   show(storedSpacing() * unitsScaleFactor_);
   if (alignToPathSegmentedControl_)
     alignToPathSegmentedControl_->setSelected(PVPathToolInfo::integerEntry(context, PVToolInfoAlignToPath) != 0, 0);

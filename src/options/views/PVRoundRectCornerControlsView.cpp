@@ -11,7 +11,6 @@
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -125,19 +124,8 @@ void PVRoundRectCornerControlsView::validate()
     onOff_->setSelected(roundCornerOn_, 0);
   if (!roundCornerOn_)
     return;
-  if (slider_) {
-    // A lower maximum clamps the value still shown in the old unit; that
-    // clamp is no choice of the user's and must not reach the context.
-    const QSignalBlocker quiet(slider_.data());
-    slider_->setMaximum(static_cast<int>(std::lround(720 * unitsScaleFactor_ * kSliderSteps)));
-  }
-  if (const auto unit = PVUnitPresentation::forUnit(PVSettingsHub::shared().units())) {
-    format_ = platform::gui::NumberFormat::fromPattern(unit->format);
-    if (auto* field = dynamic_cast<platform::gui::LineEditControl*>(Control::attach(field_.data())))
-      field->setNumberFormat(format_);
-    if (stepper_)
-      stepper_->setSingleStep(unit->increment);
-  }
+  if (auto format = presentLengthInUserUnit({field_, stepper_, slider_, kSliderSteps}, 720, unitsScaleFactor_))
+    format_ = std::move(format);
   show(context->roundRectCornerRadius() * unitsScaleFactor_);
 }
 

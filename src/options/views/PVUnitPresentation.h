@@ -4,9 +4,14 @@
 // unit code (0 inches, 1 centimetres, 2 points, 3 millimetres). Another
 // code has none, and rows keep what they showed.
 
+#include "platform/gui/controls/NumberFormat.h"
 
 #include <cstdint>
 #include <optional>
+
+class QAbstractSlider;
+class QDoubleSpinBox;
+class QLineEdit;
 
 struct PVUnitPresentation {
   const char* format;
@@ -28,3 +33,20 @@ struct PVUnitPresentation {
     }
   }
 };
+
+// The controls of a row that shows one length: any may be missing.
+struct PVLengthControls {
+  QLineEdit* field = nullptr;
+  QDoubleSpinBox* stepper = nullptr;
+  QAbstractSlider* slider = nullptr;
+  double sliderSteps = 100;  // slider counts per unit shown
+};
+
+// Puts the user's unit on a length row: the field's number format and the
+// stepper's step, and a slider reaching `maximumPoints` in that unit
+// (`unitsScaleFactor` units to the point). The maximum is set without the
+// slider answering: lowering it clamps the value still shown in the old
+// unit, and that clamp is no choice of the user's. Answers the field's
+// format, or none for a unit code without one.
+std::optional<platform::gui::NumberFormat> presentLengthInUserUnit(const PVLengthControls& controls,
+                                                                   double maximumPoints, double unitsScaleFactor);

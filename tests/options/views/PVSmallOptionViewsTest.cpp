@@ -204,7 +204,7 @@ TEST_F(SmallOptionViewsTest, AngleStepShowsWholeDegreesAndRefusesWhatIsNotAPosit
   context.setConstrainAngle(false);
 }
 
-TEST_F(SmallOptionViewsTest, PathSpacingIsShownInTheUsersUnitAndRefusesNoSpacing)
+TEST_F(SmallOptionViewsTest, PathSpacingIsShownInTheUsersUnitRefusesNoSpacingAndSurvivesAUnitChange)
 {
   platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
   const std::int64_t units = defaults.integerForKey("Units");
@@ -227,6 +227,17 @@ TEST_F(SmallOptionViewsTest, PathSpacingIsShownInTheUsersUnitAndRefusesNoSpacing
     EXPECT_NEAR(std::any_cast<double>(info[PVToolInfoMotifSpacing]), 144, 1e-3);
     EXPECT_EQ(row.spacingTextField()->text().toStdString(), "50.8 mm");
   }
+
+  // A larger unit lowers the slider's maximum before the spacing is shown in
+  // it: the clamped old value must not come back as a new spacing.
+  info[PVToolInfoMotifSpacing] = 140.0;
+  show({&row});
+  defaults.setInteger("Units", 0);  // inches
+  platform::NotificationCenter::defaultCenter().post(kPVUnitsChanged, nullptr);
+  show({&row});
+  EXPECT_NEAR(std::any_cast<double>(info[PVToolInfoMotifSpacing]), 140, 1e-9);
+  EXPECT_EQ(row.spacingTextField()->text().toStdString(), "1.944 in");
+
   clickSegment(row.alignToPathSegmentedControl(), 0);
   EXPECT_FALSE(std::any_cast<bool>(info[PVToolInfoAlignToPath]));
   defaults.setInteger("Units", units);
