@@ -6,15 +6,12 @@
 // attributes; beside it the same steps in a panel of the stroke row alone.
 // Rows that did not change should cost little: the full panel is meant to
 // stay within twice the stroke row alone, and a step under 4 ms.
+#include "BenchPanelCanvas.h"
 #include "BenchWindows.h"
 
 #include "app/launch/PVApplicationDelegate.h"
 #include "app/palettes/PVToolControlPalette.h"
-#include "canvas/interfaces/PVActiveCanvas.h"
-#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
-#include "graphics/services/PVOwningView.h"
-#include "model/PVDocumentColorInfo.h"
 #include "model/PVToolContext.h"
 #include "options/framework/PVDisplayExampleControlsView.h"
 #include "options/framework/PVToolControlSet.h"
@@ -36,36 +33,6 @@
 namespace {
 
 constexpr int kSteps = 200;
-
-class RowsEngine : public PVActiveToolEngine {
-public:
-  std::int64_t currentToolType() const override { return 2; }
-  void setTool(std::int64_t) override {}
-  bool currentToolIsBrushTool() const override { return false; }
-  bool currentToolIsPathTool() const override { return false; }
-};
-
-class RowsColorInfo : public PVDocumentColorInfo {
-public:
-  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
-  std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class RowsCanvas : public PVActiveCanvas, public PVOwningView {
-public:
-  RowsCanvas() { context->setOwningView(this); }
-  PVGraphicsDocument* document() const override { return nullptr; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
-  std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
-  double oneScreenPixel() const override { return 1; }
-  double magnification() const override { return 1; }
-  PVActiveToolEngine* activeToolEngine() const override { return &engine; }
-  PVToolContext* toolContext() const override { return context.get(); }
-
-  mutable RowsEngine engine;
-  RowsColorInfo colorInfo;
-  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
-};
 
 // The full panel, or the stroke row alone; the list is picked at attach.
 class RowsPanel : public PVToolControlSet {
@@ -115,7 +82,7 @@ struct Scene {
     PVEffectsControlsView& effects = PVEffectsControlsView::sharedControlsView();
     openDisclosure(effects.showControlsButton(), effects.controlsVisible());
   }
-  RowsCanvas canvas;
+  bench_panels::Canvas canvas;
   std::unique_ptr<PVApplicationDelegate> delegate;
   PVToolControlPalette* palette = nullptr;
 };

@@ -3,15 +3,12 @@
 // layout on a tool-context change that changes no row (which validates
 // too); hiding and showing the example, which changes the palette's frame;
 // and loading the rows' interface files, as the first show does.
+#include "BenchPanelCanvas.h"
 #include "BenchWindows.h"
 
 #include "app/launch/PVApplicationDelegate.h"
 #include "app/palettes/PVToolControlPalette.h"
-#include "canvas/interfaces/PVActiveCanvas.h"
-#include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
-#include "graphics/services/PVOwningView.h"
-#include "model/PVDocumentColorInfo.h"
 #include "model/PVToolContext.h"
 #include "options/framework/PVDisplayExampleControlsView.h"
 #include "options/framework/PVHeaderLabelControlsView.h"
@@ -40,36 +37,6 @@
 #include <string>
 
 namespace {
-
-class PanelEngine : public PVActiveToolEngine {
-public:
-  std::int64_t currentToolType() const override { return 2; }
-  void setTool(std::int64_t) override {}
-  bool currentToolIsBrushTool() const override { return false; }
-  bool currentToolIsPathTool() const override { return false; }
-};
-
-class PanelColorInfo : public PVDocumentColorInfo {
-public:
-  platform::ColorSpacePtr documentColorSpace() const override { return nullptr; }
-  std::int64_t documentColorModel() const override { return kRGB; }
-};
-
-class PanelCanvas : public PVActiveCanvas, public PVOwningView {
-public:
-  PanelCanvas() { context->setOwningView(this); }
-  PVGraphicsDocument* document() const override { return nullptr; }
-  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
-  std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
-  double oneScreenPixel() const override { return 1; }
-  double magnification() const override { return 1; }
-  PVActiveToolEngine* activeToolEngine() const override { return &engine; }
-  PVToolContext* toolContext() const override { return context.get(); }
-
-  mutable PanelEngine engine;
-  PanelColorInfo colorInfo;
-  std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
-};
 
 // Twelve rows, the example and the title, bottom first.
 class BenchPanel : public PVToolControlSet {
@@ -118,7 +85,7 @@ struct Scene {
                                                        static_cast<const PVActiveCanvas*>(&canvas));
     palette->orderFront();
   }
-  PanelCanvas canvas;
+  bench_panels::Canvas canvas;
   std::unique_ptr<PVApplicationDelegate> delegate;
   PVToolControlPalette* palette = nullptr;
 };
