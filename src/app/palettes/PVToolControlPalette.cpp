@@ -10,6 +10,7 @@
 #include "model/PVDesign.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
+#include "options/framework/PVRowLayoutPass.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
 #include "platform/gui/windows/View.h"
@@ -234,10 +235,14 @@ void PVToolControlPalette::layoutPalette()
     return;
   }
   layingOut_ = true;
-  do {
-    layoutAgain_ = false;
-    layOutOnce();
-  } while (layoutAgain_);
+  {
+    // Rows put back where they were stay in the panel untouched.
+    const PVRowLayoutPass pass;
+    do {
+      layoutAgain_ = false;
+      layOutOnce();
+    } while (layoutAgain_);
+  }
   layingOut_ = false;
   validate();
 }

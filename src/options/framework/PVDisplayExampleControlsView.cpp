@@ -99,8 +99,7 @@ platform::Size PVDisplayExampleControlsView::attachToSuperview(View& superview, 
 void PVDisplayExampleControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (displayExampleContainingView_)
-    displayExampleContainingView_->removeFromSuperview();
+  removeRow(displayExampleContainingView_);
 }
 
 void PVDisplayExampleControlsView::validate()

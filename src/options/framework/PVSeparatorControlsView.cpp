@@ -68,6 +68,5 @@ void PVSeparatorControlsView::detachFromSuperview()
     return;
   }
   --numInUse_;
-  if (View* separator = separators_[static_cast<std::size_t>(numInUse_)])
-    separator->removeFromSuperview();
+  removeRow(separators_[static_cast<std::size_t>(numInUse_)]);
 }

@@ -1,6 +1,7 @@
 #include "options/framework/PVToolControlSet.h"
 
 #include "model/PVToolContext.h"
+#include "options/framework/PVRowLayoutPass.h"
 #include "options/framework/PVToolControlsView.h"
 #include "platform/gui/windows/View.h"
 
@@ -43,8 +44,8 @@ platform::Size PVToolControlSet::attachToSuperview(View& superview, platform::Po
     y += size.height;
     width = std::max(width, size.width);
   }
-  superview.addSubview(&container);
-  container.setFrame(platform::Rect(point.x, point.y, width, y));
+  PVRowLayoutPass::putOn(&container, superview, point);
+  container.setFrameSize({width, y});
   return {width, y};
 }
 
@@ -55,8 +56,7 @@ void PVToolControlSet::detachFromSuperview()
   setToolContext(nullptr);
   for (PVToolControlsView* view : toolControlsViews_)
     view->detachFromSuperview();
-  if (controlSetView_)
-    controlSetView_->removeFromSuperview();
+  PVRowLayoutPass::takeOff(controlSetView_);
 }
 
 void PVToolControlSet::validate()

@@ -1,5 +1,7 @@
 #include "options/framework/PVToolControlsView.h"
 
+#include "options/framework/PVRowLayoutPass.h"
+
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "model/PVToolContext.h"
@@ -32,9 +34,13 @@ platform::Size PVToolControlsView::addRow(View* row, View& superview, platform::
 {
   if (!row)
     return {0, 0};
-  superview.addSubview(row);
-  row->setFrameOrigin(point);
+  PVRowLayoutPass::putOn(row, superview, point);
   return row->frame().size;
+}
+
+void PVToolControlsView::removeRow(View* row)
+{
+  PVRowLayoutPass::takeOff(row);
 }
 
 platform::Size PVToolControlsView::attachToSuperview(View& superview, platform::Point point)
@@ -44,8 +50,7 @@ platform::Size PVToolControlsView::attachToSuperview(View& superview, platform::
 
 void PVToolControlsView::detachFromSuperview()
 {
-  if (controlsView_)
-    controlsView_->removeFromSuperview();
+  removeRow(controlsView_);
 }
 
 PVActiveCanvas* PVToolControlsView::canvasOf(const PVToolContext* context)

@@ -68,6 +68,8 @@ protected:
   void postNeedsValidation() const;
   // Adds `row` (when there is one) at `point`; its size, or 0 × 0.
   static platform::Size addRow(platform::gui::View* row, platform::gui::View& superview, platform::Point point);
+  // Takes `row` (when there is one) off its superview.
+  static void removeRow(platform::gui::View* row);
 
 private:
   std::string interfaceName_;

@@ -95,8 +95,7 @@ platform::Size PVConstrainAngleControlsView::attachToSuperview(View& superview, 
 void PVConstrainAngleControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (angleIncrementControlsView_)
-    angleIncrementControlsView_->removeFromSuperview();
+  removeRow(angleIncrementControlsView_);
 }
 
 void PVConstrainAngleControlsView::validate()

@@ -100,8 +100,7 @@ platform::Size PVEffectsControlsView::attachToSuperview(platform::gui::View& sup
 void PVEffectsControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (softEdgesView_)
-    softEdgesView_->removeFromSuperview();
+  removeRow(softEdgesView_);
   shadow_.detachFromSuperview();
   blendMode_.detachFromSuperview();
   opacity_.detachFromSuperview();

@@ -209,8 +209,7 @@ void PVNewStrokeControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
   for (platform::gui::View* row : {dashStrip_.data(), arrowsStrip_.data(), capStrip_.data(), joinStrip_.data()})
-    if (row)
-      row->removeFromSuperview();
+    removeRow(row);
 }
 
 void PVNewStrokeControlsView::showWidth(double displayed)

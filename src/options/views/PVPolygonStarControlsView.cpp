@@ -173,8 +173,7 @@ platform::Size PVPolygonStarControlsView::attachToSuperview(platform::gui::View&
 void PVPolygonStarControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (innerRadiusControlsView_)
-    innerRadiusControlsView_->removeFromSuperview();
+  removeRow(innerRadiusControlsView_);
 }
 
 void PVPolygonStarControlsView::validate()

@@ -96,8 +96,7 @@ platform::Size PVRoundRectCornerControlsView::attachToSuperview(platform::gui::V
 void PVRoundRectCornerControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (row_)
-    row_->removeFromSuperview();
+  removeRow(row_);
 }
 
 // Shows a radius given in the display unit in the field, slider and stepper.

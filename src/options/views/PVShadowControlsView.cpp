@@ -154,8 +154,7 @@ platform::Size PVShadowControlsView::attachToSuperview(platform::gui::View& supe
 void PVShadowControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (shadowControlView_)
-    shadowControlView_->removeFromSuperview();
+  removeRow(shadowControlView_);
 }
 
 void PVShadowControlsView::showShadow(const PVToolContext& context)

@@ -73,8 +73,7 @@ platform::Size PVSmoothingControlsView::attachToSuperview(platform::gui::View& s
 void PVSmoothingControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (row_)
-    row_->removeFromSuperview();
+  removeRow(row_);
 }
 
 void PVSmoothingControlsView::show(std::int64_t percent)

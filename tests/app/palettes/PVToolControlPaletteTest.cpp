@@ -19,6 +19,7 @@
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
 
+#include <QEvent>
 #include <QMimeData>
 
 #include <QLabel>
@@ -286,6 +287,41 @@ TEST_F(ToolControlPaletteTest, HidingAndShowingThePalettesAndPanelRequestsValida
   EXPECT_EQ(box->validations, validations + 1);
   EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 2);
   box->onAttach = nullptr;
+}
+
+TEST_F(ToolControlPaletteTest, ALayoutThatChangesNoRowLeavesTheRowsInPlaceAndTheWindowClean)
+{
+  showOn(canvas, 2);
+  palette->palettePanel()->displayIfNeeded();
+  // Re-parenting or showing a row again would redraw it whole.
+  struct Moves : QObject {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+      if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show || e->type() == QEvent::Hide)
+        ++count;
+      return false;
+    }
+    int count = 0;
+  } moves;
+  platform::gui::View* title = PVHeaderLabelControlsView::sharedControlsView().controlsView();
+  ASSERT_NE(title, nullptr);
+  const platform::Rect titleFrame = title->frame();
+  title->installEventFilter(&moves);
+  box->controlSetView().installEventFilter(&moves);
+
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                     static_cast<const PVActiveCanvas*>(&canvas));
+  EXPECT_EQ(moves.count, 0);
+  EXPECT_EQ(title->superview(), &box->controlSetView());
+  EXPECT_EQ(title->frame(), titleFrame);
+  EXPECT_FALSE(palette->palettePanel()->viewsNeedDisplay());
+  EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 2);
+
+  // A set that lists fewer rows leaves the others off the panel.
+  switchTool(canvas, 9);
+  EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 1);
+  EXPECT_EQ(title->superview(), &brush->controlSetView());
+  title->removeEventFilter(&moves);
 }
 
 TEST_F(ToolControlPaletteTest, WithThePaletteClosedToolsStillFindTheirPanelsDictionary)

@@ -1,0 +1,27 @@
+#pragma once
+// A panel's layout takes every row off and stacks the rows again, most
+// often exactly where they were. Taking a row's widget out of its window
+// and putting it back re-parents it, shows it again and redraws it whole.
+// While a pass is open, a row taken off is only set aside: put back on
+// the superview it left, it keeps its place in the view tree and moves
+// only when its origin changed. Whatever is still set aside when the
+// outermost pass closes comes off then. Without a pass, rows come off and
+// go on at once.
+
+#include "platform/values/Geometry.h"
+
+namespace platform::gui {
+class View;
+}
+
+class PVRowLayoutPass {
+public:
+  PVRowLayoutPass();
+  ~PVRowLayoutPass();
+  PVRowLayoutPass(const PVRowLayoutPass&) = delete;
+  PVRowLayoutPass& operator=(const PVRowLayoutPass&) = delete;
+
+  static void takeOff(platform::gui::View* row);
+  // Puts `row` on `superview` with its lower-left corner at `origin`.
+  static void putOn(platform::gui::View* row, platform::gui::View& superview, platform::Point origin);
+};
