@@ -218,14 +218,38 @@ Size View::convertSizeToView(Size s, const View* view) const
   return r.size;
 }
 
+Rect View::visibleRectInWindow(const AffineTransform& toWindow) const
+{
+  // Each superview's bounds in the window, walked up once: a view's
+  // transform is its own step onto its superview's.
+  Rect inWindow = mapRect(bounds(), [&](Point p) { return toWindow.transformPoint(p); });
+  AffineTransform step = boundsToFrameSpace();
+  step.invert();
+  AffineTransform superToWindow = step;
+  superToWindow.appendTransform(toWindow);
+  for (const View* v = superview(); v; v = v->superview()) {
+    inWindow = intersectionRect(inWindow, mapRect(v->bounds(), [&](Point p) { return superToWindow.transformPoint(p); }));
+    AffineTransform up = v->boundsToFrameSpace();
+    up.invert();
+    up.appendTransform(superToWindow);
+    superToWindow = up;
+  }
+  return inWindow;
+}
+
+Rect View::visibleInBounds(const Rect& visibleInWindow, const AffineTransform& toWindow) const
+{
+  if (isEmptyRect(visibleInWindow))
+    return Rect();
+  AffineTransform fromWindow = toWindow;
+  fromWindow.invert();
+  return intersectionRect(mapRect(visibleInWindow, [&](Point p) { return fromWindow.transformPoint(p); }), bounds());
+}
+
 Rect View::visibleRect() const
 {
-  Rect inWindow = convertRectToView(bounds(), nullptr);
-  for (const View* v = superview(); v; v = v->superview())
-    inWindow = intersectionRect(inWindow, v->convertRectToView(v->bounds(), nullptr));
-  if (isEmptyRect(inWindow))
-    return Rect();
-  return intersectionRect(convertRectFromView(inWindow, nullptr), bounds());
+  const AffineTransform toWindow = boundsToWindowTransform();
+  return visibleInBounds(visibleRectInWindow(toWindow), toWindow);
 }
 
 View* View::hitTest(Point p)
@@ -277,10 +301,17 @@ void View::unlockFocus()
 
 void View::drawWithSubviews(const Rect& r)
 {
-  const Rect area = intersectionRect(r, visibleRect());
+  const AffineTransform toWindow = boundsToWindowTransform();
+  drawTree(r, toWindow, visibleRectInWindow(toWindow), window());
+}
+
+void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w)
+{
+  const Rect area = intersectionRect(r, visibleInBounds(visibleInWindow, toWindow));
   if (isEmptyRect(area) || isHidden())
     return;
-  if (lockFocus()) {
+  if (w && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+    ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
       context->clipToRect(area);
@@ -289,8 +320,18 @@ void View::drawWithSubviews(const Rect& r)
     }
     unlockFocus();
   }
-  for (View* v : subviews())
-    v->drawWithSubviews(v->convertRectFromView(area, this));
+  // Each subview's place in the window follows from this view's, so the
+  // tree is drawn without walking up from every view again.
+  const Rect areaInWindow = mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
+  for (View* v : subviews()) {
+    AffineTransform subToWindow = v->boundsToFrameSpace();
+    subToWindow.appendTransform(toWindow);
+    const Rect subVisible =
+        intersectionRect(visibleInWindow, mapRect(v->bounds(), [&](Point p) { return subToWindow.transformPoint(p); }));
+    AffineTransform fromWindow = subToWindow;
+    fromWindow.invert();
+    v->drawTree(mapRect(areaInWindow, [&](Point p) { return fromWindow.transformPoint(p); }), subToWindow, subVisible, w);
+  }
   if (dirty_ && containsRect(area, *dirty_))
     dirty_.reset();
 }

@@ -115,6 +115,11 @@ private:
   void placeSubviews();
   AffineTransform boundsToFrameSpace() const;
   void drawWithSubviews(const Rect& r);
+  void drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w);
+  // The part of the view its superviews leave visible, in window
+  // coordinates, for the view's transform to the window `toWindow`.
+  Rect visibleRectInWindow(const AffineTransform& toWindow) const;
+  Rect visibleInBounds(const Rect& visibleInWindow, const AffineTransform& toWindow) const;
   void forgetDrawing() { dirty_.reset(); }
 
   Rect frame_;

@@ -958,6 +958,12 @@ QImage Window::imageFromRect(const Rect& r)
 
 bool Window::lockFocusOn(View& view)
 {
+  const AffineTransform toWindow = view.boundsToWindowTransform();
+  return lockFocusOn(view, toWindow, view.visibleRectInWindow(toWindow));
+}
+
+bool Window::lockFocusOn(View& view, const AffineTransform& toWindow, const Rect& visibleInWindow)
+{
   if (!ensureImage())
     return false;
   GraphicsContext& c = *context_;
@@ -965,8 +971,8 @@ bool Window::lockFocusOn(View& view)
   // Nested focus on another view stays inside the outer view's clip: the
   // context can only narrow its clip.
   c.setTransform(AffineTransform());
-  c.clipToRect(view.convertRectToView(view.visibleRect(), nullptr));
-  c.setTransform(view.boundsToWindowTransform());
+  c.clipToRect(visibleInWindow);
+  c.setTransform(toWindow);
   GraphicsContext::pushCurrent(c);
   focusStack_.push_back(&view);
   return true;

@@ -234,6 +234,9 @@ public:
   // The pixels under a rectangle in window coordinates, at device resolution.
   QImage imageFromRect(const Rect& r);
   bool lockFocusOn(View& view);
+  // The same for a view whose transform to the window and visible part in
+  // window coordinates are known.
+  bool lockFocusOn(View& view, const AffineTransform& toWindow, const Rect& visibleInWindow);
   void unlockFocusOn(View& view);
   // Draws part of a view through a scratch image instead of the retained
   // one: `draw` runs with a context over the device pixels of `area` (view
