@@ -286,16 +286,70 @@ void strokeCurrentPath(const Target& t)
     cairo_stroke(t.cr);
 }
 
+// Whether filling `path` on `cr` covers every device pixel wholly or not
+// at all: straight edges only, each along a row or column of the pixel
+// grid (a box of whole pixels, such as a view's background). A clip then
+// cuts the fill exactly where a full redraw would show its edge.
+bool fillCoversWholePixels(cairo_t* cr, const BezierPath& path)
+{
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0)
+    return false;
+  auto alongGrid = [](Point a, Point b) { return a.x == b.x || a.y == b.y; };
+  Point start;
+  Point last;
+  bool hasPoint = false;
+  bool inSubpath = false;
+  bool exact = true;
+  // A fill closes every subpath, whether the path says so or not.
+  auto closeSubpath = [&] {
+    if (inSubpath && !alongGrid(last, start))
+      exact = false;
+    last = start;
+    inSubpath = false;
+  };
+  for (const BezierPath::Element& e : path.elements()) {
+    if (e.kind == PathElement::CurveTo)
+      return false;
+    if (e.kind == PathElement::ClosePath) {
+      closeSubpath();
+      continue;
+    }
+    Point p = e.points[0];
+    cairo_user_to_device(cr, &p.x, &p.y);
+    const Point grid{std::round(p.x), std::round(p.y)};
+    if (!(std::abs(p.x - grid.x) < 1e-7) || !(std::abs(p.y - grid.y) < 1e-7))
+      return false;
+    if (e.kind == PathElement::MoveTo || !hasPoint) {
+      closeSubpath();
+      start = grid;
+    } else {
+      if (!inSubpath)
+        start = last;  // a line after a close starts where that subpath did
+      if (!alongGrid(last, grid))
+        return false;
+    }
+    last = grid;
+    hasPoint = true;
+    inSubpath = true;
+  }
+  closeSubpath();
+  return exact;
+}
+
 // Paints the current path of the target. Source-in would clear outside the
 // shape in cairo; clipping first keeps it to the shape as the platform does.
-void fillCurrentPath(const Target& t)
+// A fill of whole pixels is cut by a clip as it shows uncut, so it needs no
+// mask of its own.
+void fillCurrentPath(const Target& t, bool coversWholePixels)
 {
   if (t.op == CAIRO_OPERATOR_IN) {
     cairo_save(t.cr);
     cairo_clip(t.cr);
     cairo_paint(t.cr);
     cairo_restore(t.cr);
-  } else if (!paintCutShapeThroughMask(t, false)) {
+  } else if (coversWholePixels || !paintCutShapeThroughMask(t, false)) {
     cairo_fill(t.cr);
   }
 }
@@ -645,7 +699,7 @@ void CairoGraphicsContext::fillPath(const BezierPath& path)
     appendPath(t.cr, path);
     cairo_set_fill_rule(t.cr, fillRuleOf(path));
     setSourceColor(t.cr, st.fillColor, alpha);
-    fillCurrentPath(t);
+    fillCurrentPath(t, fillCoversWholePixels(t.cr, path));
   });
 }
 

@@ -407,12 +407,22 @@ TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
   BezierPath diamond;
   diamond.appendPolygon({{40, 50}, {47.3, 57.9}, {40.2, 65.1}, {32.9, 57.4}});
   diamond.closePath();
+  // Boxes and steps on whole device pixels (at scale 1.5), and one half a
+  // pixel off them.
+  BezierPath wholePixelBox = BezierPath::withRect(Rect(20, 40, 20, 30));
+  BezierPath wholePixelSteps;
+  wholePixelSteps.appendPolygon({{20, 40}, {46, 40}, {46, 50}, {34, 50}, {34, 60}, {20, 60}});
+  BezierPath halfPixelBox = BezierPath::withRect(Rect(20 + 1 / 3.0, 40, 20, 30));
   struct Case {
     const char* name;
     bool stroke;
     const BezierPath& path;
   };
-  const Case cases[] = {{"stroked polyline", true, polyline}, {"filled diamond", false, diamond}};
+  const Case cases[] = {{"stroked polyline", true, polyline},
+                        {"filled diamond", false, diamond},
+                        {"whole-pixel box", false, wholePixelBox},
+                        {"whole-pixel steps", false, wholePixelSteps},
+                        {"half-pixel box", false, halfPixelBox}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto paint = [&](std::optional<Rect> clip) {
