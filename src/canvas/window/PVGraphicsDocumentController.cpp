@@ -750,8 +750,16 @@ void PVGraphicsDocumentController::layoutWindow()
   resizeImageAreaView(platform::Rect(uncovered.minX(), uncovered.minY() + bottomStripeThickness_, uncovered.width(),
                                      uncovered.height() - bottomStripeThickness_ - barsHeight));
   principalWindow_->resetCursorRects();
-  if (becameMainAtLeastOnce_)
-    imageAreaView_->display();
+  if (becameMainAtLeastOnce_) {
+    // At once, together with whatever else of the window waits to be
+    // drawn: a resize has most often marked the whole window already, and
+    // drawing the image area alone first would draw the design twice. A
+    // window still being shown is drawn once it is, after the layouts its
+    // showing sets off (the bars docking).
+    imageAreaView_->setNeedsDisplay(true);
+    if (principalWindow_->isVisible())
+      principalWindow_->displayIfNeeded();
+  }
   becameMainAtLeastOnce_ = true;
   platform::NotificationCenter::defaultCenter().post(PVWindowCompletedLayout,
                                                      static_cast<const platform::gui::Window*>(principalWindow_));

@@ -385,19 +385,30 @@ TEST_F(GraphicsDocumentControllerTest, ResizingTheWindowKeepsTheMagnification)
 
 // The window is laid out once as it is built, before anything shows, and
 // the image area is drawn when the window first shows; a later layout (a
-// resize, bars docking) draws it again at once.
+// resize, bars docking) of the shown window draws it again at once. The
+// design is drawn once for a showing, however many layouts it sets off.
 TEST_F(GraphicsDocumentControllerTest, OnlyALaterLayoutRedisplaysTheImageArea)
 {
   auto document = std::make_unique<PVGraphicsDocumentController>();
   const auto probe = CountingGraphic::make(platform::Rect(10, 10, 40, 40));
   document->graphicsDocument().design().creationLayer()->addGraphic(probe);
   document->makeWindowControllers();
-  ASSERT_NE(document->window(), nullptr);  // built on first request
+  platform::gui::Window* window = document->window();
+  ASSERT_NE(window, nullptr);  // built on first request
   ASSERT_TRUE(document->becameMainAtLeastOnce());
   EXPECT_EQ(probe->draws, 0);
 
-  document->layoutWindow();
+  document->layoutWindow();  // hidden: drawn when it shows
+  EXPECT_EQ(probe->draws, 0);
+  window->makeKeyAndOrderFront();
+  window->displayIfNeeded();
   EXPECT_EQ(probe->draws, 1);
+
+  document->layoutWindow();
+  EXPECT_EQ(probe->draws, 2);
+  window->displayIfNeeded();
+  EXPECT_EQ(probe->draws, 2);
+  window->orderOut();
 }
 
 TEST_F(GraphicsDocumentControllerTest, ReadingAndSavingShowTheProgressPanel)

@@ -307,7 +307,8 @@ void View::drawWithSubviews(const Rect& r)
 
 void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w)
 {
-  const Rect area = intersectionRect(r, visibleInBounds(visibleInWindow, toWindow));
+  const Rect visible = visibleInBounds(visibleInWindow, toWindow);
+  const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden())
     return;
   if (w && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
@@ -332,7 +333,10 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
     fromWindow.invert();
     v->drawTree(mapRect(areaInWindow, [&](Point p) { return fromWindow.transformPoint(p); }), subToWindow, subVisible, w);
   }
-  if (dirty_ && containsRect(area, *dirty_))
+  // What was asked for and cannot be seen (a canvas larger than its scroll
+  // view) is drawn when it comes into view, as a pass drawing this view
+  // itself would forget it: this view's drawing is done.
+  if (dirty_ && containsRect(area, intersectionRect(*dirty_, visible)))
     dirty_.reset();
 }
 

@@ -386,13 +386,15 @@ void Window::orderFront()
   if (!surface_)
     return;
   const bool wasVisible = surface_->isVisible();
+  // Marked before showing: a layout that showing sets off (the first
+  // resize) then draws the window once, and nothing is drawn again after.
+  if (!wasVisible && contentView_)
+    contentView_->setNeedsDisplay(true);
   surface_->show();
   surface_->raise();
   if (!wasVisible) {
     keepInsideScreenOnceFramed();
     post(kWindowDidBecomeVisibleNotification);
-    if (contentView_)
-      contentView_->setNeedsDisplay(true);
   }
 }
 
@@ -451,8 +453,15 @@ void Window::makeKeyWindow()
 {
   if (!canBecomeKeyWindow())
     return;
-  if (Application* app = Application::shared())
+  // A key window that can be main is main too, at once: what follows its
+  // becoming main (bars docking into a document window) then happens
+  // before it is first drawn, not in a later pass when the window system
+  // reports the activation.
+  if (Application* app = Application::shared()) {
     app->setKeyWindow(this);
+    if (canBecomeMainWindow())
+      app->setMainWindow(this);
+  }
   if (surface_ && surface_->isWindow() && surface_->isVisible())
     surface_->activateWindow();
 }
@@ -1052,7 +1061,21 @@ void Window::displayIfNeeded()
     return;
   std::vector<QPointer<View>> views;
   views.swap(needingDisplay_);
-  for (const QPointer<View>& v : views) {
+  // Superviews first: drawing one draws its subviews and clears what they
+  // asked for inside it, so a subview marked earlier is not drawn twice.
+  auto depth = [](const View* v) {
+    int d = 0;
+    for (const View* s = v ? v->superview() : nullptr; s; s = s->superview())
+      ++d;
+    return d;
+  };
+  std::vector<std::pair<int, QPointer<View>>> byDepth;
+  byDepth.reserve(views.size());
+  for (const QPointer<View>& v : views)
+    byDepth.emplace_back(depth(v), v);
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : byDepth) {
+    const QPointer<View>& v = entry.second;
     if (!v || !v->dirty_)
       continue;
     const Rect r = *v->dirty_;

@@ -114,6 +114,11 @@ TEST_F(WindowBehaviourTest, ATrackingRectangleReportsOneEnteredAndOneExited)
 
 TEST_F(WindowBehaviourTest, ASavedFrameStringRoundTrips)
 {
+  // A frame well inside the screen: one past its edge is moved back in when
+  // restored (at twice the scale the fixture's window is wider than the
+  // screen), which is not what this case is about.
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  window->setFrame(Rect(visible.minX() + 20, visible.minY() + 20, visible.width() / 2, visible.height() / 2), false);
   const std::string saved = window->stringWithSavedFrame();
   const Rect frame = window->frame();
   int numbers = 0;

@@ -1,6 +1,8 @@
 // Where views draw in the retained image, and what a flush copies.
 
 #include "platform/gui/GuiFixtures.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -106,6 +108,30 @@ TEST_F(WindowTest, MarkedViewsDrawWhenTheRunLoopPassEnds)
   window->setViewsNeedDisplay(false);
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(WindowTest, ASubviewMarkedBeforeItsSuperviewIsDrawnOnceWithIt)
+{
+  int drawn = 0;
+  view->draw = [&](const Rect&) { ++drawn; };
+  view->setNeedsDisplay(true);
+  content->setNeedsDisplay(true);
+  window->displayIfNeeded();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(window->viewsNeedDisplay());
+}
+
+TEST_F(WindowTest, AKeyWindowThatCanBeMainBecomesMainAtOnce)
+{
+  platform::gui::Window other(platform::Rect(40, 40, 200, 150), platform::gui::WindowKind::Document);
+  other.setContentView(new RecordingView(platform::Rect(0, 0, 200, 150)));
+  int becameMain = 0;
+  const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      platform::gui::kWindowDidBecomeMainNotification, &other, [&](const platform::Notification&) { ++becameMain; });
+  other.makeKeyAndOrderFront();
+  EXPECT_EQ(becameMain, 1);  // before the window system reports anything
+  EXPECT_EQ(platform::gui::Application::shared()->mainWindow(), &other);
+  other.orderOut();
 }
 
 TEST_F(WindowTest, AViewMovedIntoAWindowOrGivenANewFrameDrawsAtTheEndOfThePass)
