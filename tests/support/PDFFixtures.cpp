@@ -2,7 +2,12 @@
 
 #include <poppler.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace pdffixtures {
 
@@ -43,6 +48,55 @@ pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, doub
   g_object_unref(document);
   g_bytes_unref(bytes);
   return pixels;
+}
+
+namespace {
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to)
+{
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+ToolRun runOnPDF(const Bytes& pdf, const std::string& commandLine, const std::string& read)
+{
+  char folder[] = "/tmp/pellmark-pdf-tool-XXXXXX";
+  if (!::mkdtemp(folder))
+    return {false, "cannot make a folder"};
+  const std::string dir = folder;
+  const std::string file = dir + "/file.pdf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                              static_cast<std::streamsize>(pdf.size()));
+  const std::string command =
+      replacedAll(replacedAll(commandLine, "{pdf}", "'" + file + "'"), "{dir}", "'" + dir + "'") + " 2>&1";
+  ToolRun run;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      run.output.append(buffer, n);
+    run.ok = ::pclose(pipe) == 0;
+  }
+  if (run.ok && !read.empty()) {
+    std::ifstream in(dir + "/" + read, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    run.output = bytes.str();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return run;
+}
+
+::testing::AssertionResult passesQpdfCheck(const Bytes& pdf)
+{
+  const ToolRun run = runOnPDF(pdf, "qpdf --check {pdf}");
+  if (run.ok)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "qpdf --check: " << run.output;
 }
 
 }  // namespace pdffixtures
