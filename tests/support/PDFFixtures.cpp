@@ -2,7 +2,9 @@
 
 #include <poppler.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,59 @@ ToolRun runOnPDF(const Bytes& pdf, const std::string& commandLine, const std::st
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
   return run;
+}
+
+namespace {
+
+// A binary PPM ("P6 width height 255" and rows of RGB) as opaque pixels.
+pixeltest::Pixels pixelsOfPPM(const std::string& ppm)
+{
+  // The header's four fields, each maybe after comment lines ("# ...").
+  std::size_t at = 0;
+  const auto field = [&] {
+    for (;;) {
+      while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at])))
+        ++at;
+      if (at < ppm.size() && ppm[at] == '#') {
+        at = ppm.find('\n', at);
+        at = at == std::string::npos ? ppm.size() : at;
+        continue;
+      }
+      const std::size_t begin = at;
+      while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at])))
+        ++at;
+      return ppm.substr(begin, at - begin);
+    }
+  };
+  const std::string magic = field();
+  const int width = std::atoi(field().c_str());
+  const int height = std::atoi(field().c_str());
+  const int maximum = std::atoi(field().c_str());
+  pixeltest::Pixels pixels{width, height, {}};
+  const std::size_t start = at + 1;
+  if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
+      ppm.size() < start + static_cast<std::size_t>(width) * height * 3)
+    return {};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+    for (std::size_t c = 0; c < 3; ++c)
+      pixels.rgba.push_back(static_cast<std::uint8_t>(ppm[start + i * 3 + c]));
+    pixels.rgba.push_back(255);
+  }
+  return pixels;
+}
+
+}  // namespace
+
+pixeltest::Pixels toolRendering(const Bytes& pdf, int dpi, bool ghostscript)
+{
+  const std::string resolution = std::to_string(dpi);
+  const ToolRun run =
+      ghostscript ? runOnPDF(pdf,
+                             "gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r" +
+                                 resolution + " -sOutputFile={dir}/page.ppm {pdf}",
+                             "page.ppm")
+                  : runOnPDF(pdf, "pdftoppm -f 1 -l 1 -singlefile -r " + resolution + " {pdf} {dir}/page", "page.ppm");
+  return run.ok ? pixelsOfPPM(run.output) : pixeltest::Pixels{};
 }
 
 ::testing::AssertionResult passesQpdfCheck(const Bytes& pdf)
