@@ -6,6 +6,7 @@
 #include "platform/drawing/ShadingSampler.h"
 #include "platform/drawing/ShadowBlur.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/QpdfPageForm.h"
 
 #include <algorithm>
 #include <cassert>
@@ -15,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace platform {
 
@@ -24,7 +26,7 @@ namespace {
 // have before its resolution is lowered.
 constexpr double kShadowMaskScale = 2;
 constexpr double kMaxShadowMaskPixels = 4e6;
-// Placed PDF pages drawn as pictures.
+// Placed PDF pages too large to copy, drawn as pictures.
 constexpr double kPictureScale = 4;
 constexpr double kMaxPicturePixels = 16e6;
 // Operator text is deflated once this much has gathered.
@@ -317,6 +319,25 @@ struct PDFFileState {
   bool finished = false;
   // The form written for each recording, by its serial.
   std::map<std::uint64_t, int> recordingForms;
+  // The form of each placed page, by the document's bytes and the page;
+  // nothing for a page qpdf could not copy.
+  std::map<std::tuple<std::uint64_t, std::uint32_t, std::size_t, int>, std::optional<QpdfPageForm>> pageForms;
+};
+
+// The file's writer as qpdf's copy of a placed page sees it.
+class PDFWriterSink : public QpdfObjectSink {
+public:
+  explicit PDFWriterSink(PDFObjectWriter& writer) : writer_(writer) {}
+  int newObject() override { return writer_.newObject(); }
+  void writeObject(int number, const std::string& body) override { writer_.writeObject(number, body); }
+  void writeStream(int number, const std::string& entries, const std::string& data) override
+  {
+    writer_.writeStream(number, entries, {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()},
+                        PDFObjectWriter::StreamData::Raw);
+  }
+
+private:
+  PDFObjectWriter& writer_;
 };
 
 class PDFContext::Impl {
@@ -699,6 +720,8 @@ public:
 
   // The form of a recording, written the first time it is stamped.
   int recordingForm(const Recording& recording);
+  // The form of a placed page, copied the first time it is drawn.
+  const std::optional<QpdfPageForm>& pageForm(const PDFDocument& document, int pageIndex);
 
   // --- Pages ------------------------------------------------------------------
 
@@ -746,6 +769,21 @@ public:
     return std::move(file->memory);
   }
 };
+
+const std::optional<QpdfPageForm>& PDFContext::Impl::pageForm(const PDFDocument& document, int pageIndex)
+{
+  const std::vector<std::uint8_t>& bytes = document.data();
+  const ByteFingerprint print = fingerprintOf(bytes);
+  const auto key = std::tuple{print.hash, print.crc, bytes.size(), pageIndex};
+  auto found = file->pageForms.find(key);
+  if (found != file->pageForms.end())
+    return found->second;
+  PDFWriterSink sink(writer);
+  std::optional<QpdfPageForm> form = qpdfPageForm(bytes.data(), bytes.size(), pageIndex, sink, QpdfCopyLimits{});
+  if (form)
+    writer.requireVersion(form->minorVersion);
+  return file->pageForms.emplace(key, std::move(form)).first->second;
+}
 
 int PDFContext::Impl::recordingForm(const Recording& recording)
 {
@@ -1205,10 +1243,33 @@ void PDFContext::drawRecording(const Recording& recording, const AffineTransform
 void PDFContext::drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into)
 {
   Impl& d = *impl_;
-  if (!d.canDraw() || !isPaintableRect(into) || !document.pageSize(pageIndex))
+  // A page that failed its trial draws nothing, as on screen.
+  if (!d.canDraw() || !isPaintableRect(into) || !document.pageSize(pageIndex) ||
+      !document.drawingProblem(pageIndex).empty())
     return;
-  d.paintAsPicture(state(), baseBoxOfRect(d.ctm, into),
-                   [&](GraphicsContext& g) { g.drawPDFPage(document, pageIndex, into); });
+  const GraphicsState& st = state();
+  const Replay replay = [&](GraphicsContext& g) { g.drawPDFPage(document, pageIndex, into); };
+  const std::optional<QpdfPageForm>& form = d.pageForm(document, pageIndex);
+  const double shownWidth = form ? form->shown[2] - form->shown[0] : 0;
+  const double shownHeight = form ? form->shown[3] - form->shown[1] : 0;
+  if (!(shownWidth > 0) || !(shownHeight > 0)) {
+    // Past what may be copied: a picture of it instead.
+    d.paintAsPicture(st, baseBoxOfRect(d.ctm, into), replay);
+    return;
+  }
+  // The shown area, turned as the page asks, onto the rectangle.
+  AffineTransform placed = AffineTransform::translation(-form->shown[0], -form->shown[1]);
+  placed.appendTransform(AffineTransform::scaling(into.width() / shownWidth, into.height() / shownHeight));
+  placed.appendTransform(AffineTransform::translation(into.minX(), into.minY()));
+  placed.appendTransform(d.ctm);
+  d.perform(st, baseBoxOfRect(d.ctm, into), false, replay, [&](const Shadow*) {
+    d.setGraphicsState(st.alpha, st.alpha, st.blendMode);
+    d.content().objects.insert(form->object);
+    std::string& text = d.content().text;
+    text += "q\n";
+    appendMatrix(text, placed);
+    text += resourceName('X', form->object) + " Do\nQ\n";
+  });
 }
 
 // --- Transparency layers -----------------------------------------------------------

@@ -6,10 +6,11 @@
 // file as they are. Base space is the page's default user space: y-up
 // points in the coordinates of the page's media box.
 //
-// Paths, text outlines, gradients, images, transparency layers and
-// recordings stay vectors and objects of their own (a recording is one form
-// however often it is stamped); blurred shadows are rasterized masks.
-// Placed PDF pages are drawn as pictures of 4 pixels a point.
+// Paths, text outlines, gradients, images, transparency layers, recordings
+// and placed PDF pages stay vectors and objects of their own (a recording or
+// a placed page is one form however often it is drawn); blurred shadows are
+// rasterized masks. A placed page too large to copy is drawn as a picture
+// of 4 pixels a point.
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/runtime/Result.h"

@@ -7,6 +7,7 @@
 #include "platform/drawing/PDFContext.h"
 #include "platform/drawing/RecordingContext.h"
 #include "platform/pdf/PDFDocument.h"
+#include "platform/pdf/PDFObjectWriter.h"
 
 #include "support/PDFFixtures.h"
 
@@ -429,6 +430,53 @@ TEST(PDFContextTest, ACMYKDocumentKeepsItsInks)
   EXPECT_NEAR(cyan[0], 102, 3) << "40 % cyan at the gradient's end";
   EXPECT_EQ((std::array<int, 3>{cyan[1], cyan[2], cyan[3]}), (std::array<int, 3>{0, 0, 0}));
   EXPECT_NEAR(inks.at(85, 35)[0], 51, 3) << "halfway";
+}
+
+// A hand-made page with its own media and crop boxes, turned by 90 degrees:
+// red over the crop box's left half, blue over its right.
+pdffixtures::Bytes turnedPage()
+{
+  const std::string content = "1 0 0 rg 10 20 50 50 re f 0 0 1 rg 60 20 50 50 re f\n";
+  std::vector<std::uint8_t> bytes;
+  PDFObjectWriter writer([&](std::span<const std::uint8_t> part) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    return true;
+  });
+  const int catalog = writer.newObject(), pages = writer.newObject(), page = writer.newObject(),
+            contents = writer.newObject();
+  writer.writeStream(contents, "", {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+  writer.writeObject(page, "<</Type/Page/Parent 2 0 R/CropBox[10 20 110 70]/Rotate 90/Contents 4 0 R>>");
+  writer.writeObject(pages, "<</Type/Pages/Kids[3 0 R]/Count 1/MediaBox[0 0 300 400]>>");
+  writer.writeObject(catalog, "<</Type/Catalog/Pages 2 0 R>>");
+  EXPECT_TRUE(writer.finish(catalog));
+  return bytes;
+}
+
+TEST(PDFContextTest, APlacedPageIsOneFormOfItsOwnVectorsTurnedAsThePageAsks)
+{
+  const pdffixtures::Bytes source = turnedPage();
+  const PDFDocumentRef document = PDFDocument::fromData(source).valueOr(nullptr);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->drawingProblem(0), "");
+  // Shown turned: 50 wide and 100 high, at full size on the left and at
+  // half size on the right.
+  const pdffixtures::Bytes pdf = pdfOfPage({100, 100}, [&](GraphicsContext& gc) {
+    gc.drawPDFPage(*document, 0, {0, 0, 50, 100});
+    gc.drawPDFPage(*document, 0, {60, 0, 25, 50});
+  });
+  ASSERT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+  const std::string text = inflatedText(pdf);
+  EXPECT_EQ(countOf(text, "/Subtype /Form"), 1u) << "one copy of the page";
+  EXPECT_EQ(countOf(text, "/Subtype /Image"), 0u) << "the page stays vectors";
+
+  const pixeltest::Pixels shown = pdffixtures::popplerRendering(pdf, 100, 100);
+  const pixeltest::Pixels original = pdffixtures::popplerRendering(source, 50, 100);
+  for (const auto& [column, row] : {std::pair{10, 10}, std::pair{40, 10}, std::pair{10, 90}, std::pair{40, 90}})
+    EXPECT_EQ(shown.at(column, row), original.at(column, row)) << column << ", " << row;
+  // The half-size copy: the same colours at half the distances.
+  EXPECT_EQ(shown.at(65, 55), original.at(10, 10));
+  EXPECT_EQ(shown.at(65, 95), original.at(10, 90));
+  EXPECT_EQ(shown.at(90, 50)[3], 0) << "nothing beyond the rectangle";
 }
 
 }  // namespace
