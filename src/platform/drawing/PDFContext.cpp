@@ -847,7 +847,7 @@ void PDFContext::endPage()
   while (transparencyLayerDepth() > 0)
     endTransparencyLayer();
   // Saves left open are the page's own: its content stream closes them.
-  while (!impl_->saved.empty())
+  for (std::size_t open = impl_->saved.size(); open > 0; --open)
     restoreGraphicsState();
   impl_->endPage();
 }

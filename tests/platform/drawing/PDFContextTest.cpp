@@ -192,12 +192,11 @@ void everyKindOfDrawing(GraphicsContext& gc)
   gc.saveGraphicsState();
   gc.setImageInterpolation(ImageInterpolation::None);
   gc.drawBitmap(checkerWithAlpha(), {130, 15, 32, 32}, 0.9);
-  gc.restoreGraphicsState();
-
   const std::uint8_t stencil[] = {0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0};
   ImageMask mask{8, 8, 1, 1, stencil};
   gc.setFillColor(Color::deviceRGB(0.5, 0, 0.5));
   gc.fillImageMask(mask, {170, 15, 24, 24});
+  gc.restoreGraphicsState();
 
   const auto stamp = RecordingContext::record({0, 0, 10, 10}, 4, [](GraphicsContext& r) {
     r.setFillColor(Color::deviceRGB(0, 0.5, 0.5));
@@ -213,6 +212,31 @@ TEST(PDFContextTest, PopplerShowsWhatTheRasterBackendDraws)
   EXPECT_TRUE(pixeltest::pixelsMatchNearby("pdf-every-kind", pdffixtures::popplerRendering(pdf, 200, 150),
                                            rasterOf({200, 150}, everyKindOfDrawing), 20, 1));
   EXPECT_EQ(pdf, pdfOfPage({200, 150}, everyKindOfDrawing)) << "the same drawing gives the same bytes";
+
+  // At 2 pixels a point, pdftoppm against the raster backend: close on
+  // average, and nearly every pixel within a few steps. Smoothed edges,
+  // which poppler and cairo cover differently, are a large share of this
+  // small page, and poppler draws the translucent radial blend in rings.
+  const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144);
+  auto raster = ImageContext::create({200, 150}, 2);
+  everyKindOfDrawing(*raster);
+  const pixeltest::Pixels drawn = pixeltest::Pixels::of(*raster);
+  ASSERT_EQ(shown.width, drawn.width);
+  ASSERT_EQ(shown.height, drawn.height);
+  double total = 0;
+  std::size_t within = 0;
+  for (std::size_t i = 0; i < shown.rgba.size(); i += 4) {
+    int worst = 0;
+    for (std::size_t c = i; c < i + 3; ++c) {
+      const int difference = std::abs(int(shown.rgba[c]) - int(drawn.rgba[c]));
+      total += difference;
+      worst = std::max(worst, difference);
+    }
+    within += worst <= 8 ? 1 : 0;
+  }
+  const double pixels = static_cast<double>(shown.rgba.size() / 4);
+  EXPECT_LE(total / (pixels * 3), 2.0);
+  EXPECT_GE(static_cast<double>(within) / pixels, 0.98);
 }
 
 TEST(PDFContextTest, BlendModesAndLayerOpacityApplyOnce)
