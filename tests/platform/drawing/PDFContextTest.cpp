@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <span>
@@ -197,6 +199,13 @@ void everyKindOfDrawing(GraphicsContext& gc)
   gc.setFillColor(Color::deviceRGB(0.5, 0, 0.5));
   gc.fillImageMask(mask, {170, 15, 24, 24});
   gc.restoreGraphicsState();
+
+  // An 8-bit stencil: a ramp from painting fully (0) to not at all.
+  std::array<std::uint8_t, 16 * 4> ramp{};
+  for (std::size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = static_cast<std::uint8_t>((i % 16) * 17);
+  gc.setFillColor(Color::deviceRGB(0.1, 0.2, 0.9));
+  gc.fillImageMask(ImageMask{16, 4, 8, 16, ramp}, {10, 2, 64, 12});
 
   const auto stamp = RecordingContext::record({0, 0, 10, 10}, 4, [](GraphicsContext& r) {
     r.setFillColor(Color::deviceRGB(0, 0.5, 0.5));
@@ -501,6 +510,20 @@ TEST(PDFContextTest, APlacedPageIsOneFormOfItsOwnVectorsTurnedAsThePageAsks)
   EXPECT_EQ(shown.at(65, 55), original.at(10, 10));
   EXPECT_EQ(shown.at(65, 95), original.at(10, 90));
   EXPECT_EQ(shown.at(90, 50)[3], 0) << "nothing beyond the rectangle";
+}
+
+TEST(PDFContextTest, SixteenBitSamplesKeepTheirDepthAndRaiseTheVersion)
+{
+  Bitmap deep = *Bitmap::create(2, 1, ColorSpace::genericGray(), false, 16);
+  const std::uint16_t samples[] = {0x1234, 0xFEDC};
+  std::memcpy(deep.mutableData().data(), samples, sizeof samples);
+  const pdffixtures::Bytes pdf = pdfOfPage({20, 10}, [&](GraphicsContext& gc) { gc.drawBitmap(deep, {0, 0, 20, 10}); });
+  ASSERT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+  const std::string text = inflatedText(pdf);
+  EXPECT_NE(text.find("/BitsPerComponent 16"), std::string::npos);
+  EXPECT_NE(text.find("/Version /1.5"), std::string::npos);
+  // Big-endian in the file, as PDF stores samples.
+  EXPECT_NE(text.find(std::string("\x12\x34\xFE\xDC", 4)), std::string::npos);
 }
 
 }  // namespace
