@@ -111,7 +111,9 @@ platform::Result<void> PVPDFWriter::writePDFToFile(const std::string& path, PVGr
 platform::Result<std::vector<std::uint8_t>> PVPDFWriter::dataWithPDFInRect(const platform::Rect& rect,
                                                                            PVGraphicView& canvas) const
 {
-  std::unique_ptr<platform::PDFContext> context = platform::PDFContext::create(rect.size);
+  const PVGraphicsDocument* document = canvas.document();
+  std::unique_ptr<platform::PDFContext> context =
+      platform::PDFContext::create(rect.size, document ? document->documentColorSpace() : nullptr);
   if (!context)
     return Failure{"the area is empty or too large for a PDF page"};
   const PVDrawOptions found = PVDrawingContext::currentOptions();
