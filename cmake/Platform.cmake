@@ -19,5 +19,6 @@ target_link_libraries(pm_app PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::UiTools)
 # the one file that includes them asks for no more, and so compiles alone,
 # without the C++20 precompiled header.
 set_source_files_properties("${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfAnalysis.cpp"
+  "${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfPageForm.cpp"
   TARGET_DIRECTORY pm_platform PROPERTIES COMPILE_OPTIONS "-std=c++17"
   SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)

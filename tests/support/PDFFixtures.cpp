@@ -2,7 +2,14 @@
 
 #include <poppler.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace pdffixtures {
 
@@ -43,6 +50,108 @@ pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, doub
   g_object_unref(document);
   g_bytes_unref(bytes);
   return pixels;
+}
+
+namespace {
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to)
+{
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+ToolRun runOnPDF(const Bytes& pdf, const std::string& commandLine, const std::string& read)
+{
+  char folder[] = "/tmp/pellmark-pdf-tool-XXXXXX";
+  if (!::mkdtemp(folder))
+    return {false, "cannot make a folder"};
+  const std::string dir = folder;
+  const std::string file = dir + "/file.pdf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(pdf.data()),
+                                              static_cast<std::streamsize>(pdf.size()));
+  const std::string command =
+      replacedAll(replacedAll(commandLine, "{pdf}", "'" + file + "'"), "{dir}", "'" + dir + "'") + " 2>&1";
+  ToolRun run;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      run.output.append(buffer, n);
+    run.ok = ::pclose(pipe) == 0;
+  }
+  if (run.ok && !read.empty()) {
+    std::ifstream in(dir + "/" + read, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    run.output = bytes.str();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  return run;
+}
+
+namespace {
+
+// A binary PPM ("P6 width height 255" and rows of RGB) as opaque pixels.
+pixeltest::Pixels pixelsOfPPM(const std::string& ppm)
+{
+  // The header's four fields, each maybe after comment lines ("# ...").
+  std::size_t at = 0;
+  const auto field = [&] {
+    for (;;) {
+      while (at < ppm.size() && std::isspace(static_cast<unsigned char>(ppm[at])))
+        ++at;
+      if (at < ppm.size() && ppm[at] == '#') {
+        at = ppm.find('\n', at);
+        at = at == std::string::npos ? ppm.size() : at;
+        continue;
+      }
+      const std::size_t begin = at;
+      while (at < ppm.size() && !std::isspace(static_cast<unsigned char>(ppm[at])))
+        ++at;
+      return ppm.substr(begin, at - begin);
+    }
+  };
+  const std::string magic = field();
+  const int width = std::atoi(field().c_str());
+  const int height = std::atoi(field().c_str());
+  const int maximum = std::atoi(field().c_str());
+  pixeltest::Pixels pixels{width, height, {}};
+  const std::size_t start = at + 1;
+  if (magic != "P6" || maximum != 255 || width <= 0 || height <= 0 ||
+      ppm.size() < start + static_cast<std::size_t>(width) * height * 3)
+    return {};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+    for (std::size_t c = 0; c < 3; ++c)
+      pixels.rgba.push_back(static_cast<std::uint8_t>(ppm[start + i * 3 + c]));
+    pixels.rgba.push_back(255);
+  }
+  return pixels;
+}
+
+}  // namespace
+
+pixeltest::Pixels toolRendering(const Bytes& pdf, int dpi, bool ghostscript)
+{
+  const std::string resolution = std::to_string(dpi);
+  const ToolRun run =
+      ghostscript ? runOnPDF(pdf,
+                             "gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r" +
+                                 resolution + " -sOutputFile={dir}/page.ppm {pdf}",
+                             "page.ppm")
+                  : runOnPDF(pdf, "pdftoppm -f 1 -l 1 -singlefile -r " + resolution + " {pdf} {dir}/page", "page.ppm");
+  return run.ok ? pixelsOfPPM(run.output) : pixeltest::Pixels{};
+}
+
+::testing::AssertionResult passesQpdfCheck(const Bytes& pdf)
+{
+  const ToolRun run = runOnPDF(pdf, "qpdf --check {pdf}");
+  if (run.ok)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "qpdf --check: " << run.output;
 }
 
 }  // namespace pdffixtures

@@ -6,7 +6,10 @@
 
 #include <cairo.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pdffixtures {
@@ -20,5 +23,25 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 // image, the page's top-left corner at (left, top) measured down from the
 // image's top-left corner.
 pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left = 0, double top = 0);
+
+// Succeeds when `qpdf --check` finds neither errors nor warnings in the
+// file; otherwise answers what qpdf said. Every PDF a test writes is
+// checked through this.
+::testing::AssertionResult passesQpdfCheck(const Bytes& pdf);
+
+// Runs a command line of the poppler or Ghostscript tools on the PDF,
+// written to a file in a fresh folder as FILE (the command names it
+// "{pdf}", and any output it writes "{dir}/..."). Answers the command's
+// standard output, or a failure with its output when it exits otherwise
+// than with 0. `read` names a file of "{dir}" to answer instead.
+struct ToolRun {
+  bool ok = false;
+  std::string output;
+};
+ToolRun runOnPDF(const Bytes& pdf, const std::string& commandLine, const std::string& read = {});
+
+// The first page as pdftoppm draws it at `dpi` on white, or as Ghostscript
+// does (`ghostscript`); empty pixels when the tool failed.
+pixeltest::Pixels toolRendering(const Bytes& pdf, int dpi, bool ghostscript = false);
 
 }  // namespace pdffixtures

@@ -445,7 +445,16 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   context->restoreGraphicsState();
 }
 
-void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& area, const Rect& painted)
+void PVGraphicView::drawAreaForOutput(platform::GraphicsContext& context, const Rect& area, bool withGrid)
+{
+  context.saveGraphicsState();
+  context.clipToRect(area);
+  drawArea(context, area, area, withGrid);
+  context.restoreGraphicsState();
+}
+
+void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& area, const Rect& painted,
+                             bool gridInOutput)
 {
   PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
   if (wheel)
@@ -470,9 +479,9 @@ void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& are
     context.restoreGraphicsState();
   }
 
-  // The grid helps on screen only; what writers take from the canvas
-  // (PDF, pictures) is the drawing.
-  const bool showsGrid = grid_ && !options.drawingToPDF && !options.drawingToBitmap;
+  // Pages show the grid as the canvas does; the clipboard's copy, which
+  // holds the selection alone, goes without it.
+  const bool showsGrid = grid_ && (gridInOutput || (!options.drawingToPDF && !options.drawingToBitmap));
   const PVGridViewport viewport{bounds(), oneScreenPixel_};
   if (showsGrid && grid_->drawUnder() && !startsAboveSelection)
     grid_->drawGridInRect(context, painted, viewport);

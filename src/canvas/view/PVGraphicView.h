@@ -296,6 +296,11 @@ public:
   void setColorwayAsNSNumber(double number) { setColorway(static_cast<std::int64_t>(number)); }
   // Repeat placement on or off; no redraw.
   void setInRepeatOnOff(bool on);
+  // What a writer puts on a page or into data: `area` drawn as drawRect()
+  // draws, with the area itself rather than drawRect()'s rectangle, which
+  // is widened and aligned to the screen's pixels. The grid goes in when
+  // `withGrid` and the canvas shows it.
+  void drawAreaForOutput(platform::GraphicsContext& context, const platform::Rect& area, bool withGrid);
   // The pixels drawn in `r` (bounds coordinates).
   QImage imageFromRect(const platform::Rect& r);
 
@@ -337,7 +342,9 @@ private:
   // What drawRect() draws for `area` (whole device pixels), without a clip:
   // the background over `painted`, which holds `area`, and the design and
   // the aids over it.
-  void drawArea(platform::GraphicsContext& context, const platform::Rect& area, const platform::Rect& painted);
+  // The grid shows on screen, and in output when `gridInOutput`.
+  void drawArea(platform::GraphicsContext& context, const platform::Rect& area, const platform::Rect& painted,
+                bool gridInOutput = false);
   // Draws one damaged rectangle as drawRect() would, through a scratch
   // image where the window can make one.
   void repairRect(const platform::Rect& dirtyRect);

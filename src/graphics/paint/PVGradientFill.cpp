@@ -274,7 +274,9 @@ void PVGradientFill::drawMeForPDF(GraphicsContext& context, const Rect& rect, do
   }
   context.saveGraphicsState();
   context.concatTransform(xform_);
-  context.drawShading(*matched);
+  // A PDF keeps the fill's own colour space, as its picture would: the
+  // reader matches the stops' colours as it matches the picture's.
+  context.drawShading(shading());
   context.restoreGraphicsState();
 }
 
@@ -305,6 +307,8 @@ std::optional<platform::Shading> PVGradientFill::shadingAsPictureShowsIt(platfor
     std::copy_n(values.begin(), std::min(values.size(), out.size()), out.begin());
   };
   matched.colorSpace = ColorSpace::genericRGB();
+  // The stops describe the fill's own function, not this one.
+  matched.exactStops.reset();
   return matched;
 }
 
@@ -423,10 +427,31 @@ platform::Shading PVGradientFill::shadingOf(std::uint64_t type, Point start, Poi
   platform::ShadingFunction function = [info = interpolationFunctionInfo_](double t, std::span<double> out) {
     ::evaluateGradientFunction(*info, t, out);
   };
-  if (type != kAxial)
-    return platform::Shading::radial(start, 0, start, distanceBetweenPoints(start, end), nsColorSpace_,
-                                     std::move(function), true, true);
-  return platform::Shading::axial(start, end, nsColorSpace_, std::move(function), true, true);
+  platform::Shading shading =
+      type != kAxial ? platform::Shading::radial(start, 0, start, distanceBetweenPoints(start, end), nsColorSpace_,
+                                                 std::move(function), true, true)
+                     : platform::Shading::axial(start, end, nsColorSpace_, std::move(function), true, true);
+  shading.exactStops = exactStops();
+  return shading;
+}
+
+std::shared_ptr<const std::vector<platform::ShadingColorStop>> PVGradientFill::exactStops() const
+{
+  const GradInterpFnInfo& info = *interpolationFunctionInfo_;
+  // Only a record made for the fill's present space describes what the
+  // function draws in it.
+  if (info.gradientColors.size() < 2 || info.numComponents != nsColorSpace_->numberOfColorComponents() + 1)
+    return nullptr;
+  auto stops = std::make_shared<std::vector<platform::ShadingColorStop>>();
+  for (std::size_t i = 0; i < info.gradientColors.size(); ++i) {
+    const std::span<const double> components = info.componentsOf(i);
+    if (components.empty())
+      return nullptr;
+    const GradInterpStop& stop = info.gradientColors[i];
+    stops->push_back({stop.tValue, std::vector<double>(components.begin(), components.end() - 1),
+                      stop.equalMixFraction, components.back()});
+  }
+  return stops;
 }
 
 // --- Colour spaces and colorways -----------------------------------------------------

@@ -196,6 +196,8 @@ private:
   // The shading of the stops from `start` to `end` in the fill's own
   // coordinates, axial or radial by `type`.
   platform::Shading shadingOf(std::uint64_t type, platform::Point start, platform::Point end) const;
+  // The stops as the shading's exact description; none without two stops.
+  std::shared_ptr<const std::vector<platform::ShadingColorStop>> exactStops() const;
 
   void setColorSpace(const platform::ColorSpacePtr& space);
   void commonFinishInit();

@@ -877,18 +877,12 @@ void CairoGraphicsContext::drawShading(const Shading& shading)
   const ColorSpacePtr& space = shading.colorSpace;
   const std::size_t count = static_cast<std::size_t>(space->numberOfColorComponents()) + 1;
   std::vector<double> components(count);
-  std::vector<ShadingStop> stops = sampleShadingStops([&](double t) {
+  const std::vector<ShadingStop> stops = sampleShadingStops([&](double t) {
     std::fill(components.begin(), components.end(), 0.0);
     shading.function(t, components);
     const auto color = Color::fromComponents(space, components);
     return color ? color->toRGBA() : RGBA{0, 0, 0, 0};
   });
-  // A PDF writes a function for every pair of neighbouring stops, and the
-  // stops a straight line through their neighbours stands for only make
-  // the file larger and slower to write. Pixels keep every stop, so that
-  // the screen draws as it always has.
-  if (cairo_surface_get_type(cairo_get_target(impl_->cr)) == CAIRO_SURFACE_TYPE_PDF)
-    stops = withoutInterpolatedStops(stops);
 
   cairo_pattern_t* pattern =
       axial ? cairo_pattern_create_linear(shading.start.x, shading.start.y, shading.end.x, shading.end.y)

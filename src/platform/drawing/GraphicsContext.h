@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -72,6 +73,16 @@ struct Shadow {
 // alpha (components.size() = colour components + 1).
 using ShadingFunction = std::function<void(double t, std::span<double> components)>;
 
+// One stop of a shading's exact description. The band from the stop
+// before up to this one blends their colours with the mix bent so that the
+// two mix equally at `equalMixFraction` of the band (0.5: straight).
+struct ShadingColorStop {
+  double t = 0;
+  std::vector<double> components;  // the colour components of the shading's space
+  double equalMixFraction = 0.5;
+  double alpha = 1;
+};
+
 struct Shading {
   enum class Kind { Axial, Radial };
   Kind kind = Kind::Axial;
@@ -86,6 +97,11 @@ struct Shading {
   // Whether the end colours continue beyond t = 0 and t = 1.
   bool extendStart = false;
   bool extendEnd = false;
+  // What `function` computes, stop by stop, when it is known: a vector
+  // backend writes it exactly instead of sampling the function. Before the
+  // first stop and after the last the end colours hold; a band of zero
+  // width steps to its upper colour.
+  std::shared_ptr<const std::vector<ShadingColorStop>> exactStops;
 
   static Shading axial(Point start, Point end, ColorSpacePtr space, ShadingFunction function, bool extendStart,
                        bool extendEnd);

@@ -29,7 +29,7 @@ namespace platform {
 class PDFDocument;
 using PDFDocumentRef = std::shared_ptr<const PDFDocument>;
 
-class PDFDocument {
+class PDFDocument : public std::enable_shared_from_this<PDFDocument> {
 public:
   // A failure, with the reason, for data that is not a PDF that can be
   // opened (encrypted ones included) or has no pages.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,12 +56,15 @@ void paintWhite(platform::GraphicsContext& context)
   context.fillRect({0, 0, kWidth, kHeight});
 }
 
-pdffixtures::Bytes pdfOf(const std::function<void(platform::GraphicsContext&)>& draw)
+pdffixtures::Bytes pdfOf(const std::function<void(platform::GraphicsContext&)>& draw,
+                         const platform::ColorSpacePtr& space = nullptr)
 {
-  auto context = platform::PDFContext::create({kWidth, kHeight});
+  auto context = platform::PDFContext::create({kWidth, kHeight}, space);
   paintWhite(*context);
   draw(*context);
-  return std::move(context->finish()).valueOr({});
+  pdffixtures::Bytes pdf = std::move(context->finish()).valueOr({});
+  EXPECT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+  return pdf;
 }
 
 bool holdsShading(const pdffixtures::Bytes& pdf)
@@ -81,7 +85,10 @@ struct GradientCase {
   // Steps of 0 to 255 the renderings may differ by: poppler draws steep
   // blends a few steps off cairo's drawing, and the picture's 8-bit
   // conversions of a CMYK table profile land up to about 10 steps from
-  // exact ones near the edge of the gamut.
+  // exact ones near the edge of the gamut. Both CMYK pages keep their inks,
+  // so poppler matches them itself: perceptually it matches the picture's
+  // samples and the shading's colours by different paths, which differ by
+  // up to 30 steps at the pure inks of the gradient's ends.
   int tolerance;
   // Whether the screen, which draws the stops' colours straight, shows
   // what the picture showed: not when the picture's own colour space moved
@@ -124,7 +131,7 @@ const std::vector<GradientCase>& gradientCases()
                             {1, 0.5, *Color::fromComponents(cmyk, {0, 0, 1, 0.2, 1})}},
                            0);
        },
-       3, 12, false},
+       3, 30, false},
       {"CMYK document, saturation",
        [] {
          const auto cmyk = ColorSpace::genericCMYK();
@@ -193,4 +200,41 @@ TEST(PVPathGraphicPDFGradient, WithNothingToBlendAlongShowsNothingAsOnScreen)
   ASSERT_FALSE(pdf.empty());
   const pixeltest::Pixels shown = pdffixtures::popplerRendering(pdf, kWidth, kHeight);
   EXPECT_EQ(shown.at(60, 40), (std::array<int, 4>{255, 255, 255, 255})) << "the white page shows through";
+}
+
+// The model bends a band by its upper stop's equal-mix fraction; the page
+// writes that bend exactly, so the equal mix falls where the fraction says.
+TEST(PVPathGraphicPDFGradient, BandsMixEquallyWhereTheirFractionsSay)
+{
+  InstalledHub hub;
+  const auto grey = ColorSpace::genericGray();
+  const auto greyOf = [&](double white) { return *Color::fromComponents(grey, {white, 1}); };
+  // A flat fill of the equal mix, as the tool shows it.
+  const pdffixtures::Bytes flat = pdfOf(
+      [&](platform::GraphicsContext& context) {
+        context.setFillColor(greyOf(0.5));
+        context.fillRect(kBox);
+      },
+      grey);
+  const int half = pdffixtures::toolRendering(flat, 144).at(120, 80)[0];
+  for (double fraction : {0.3, 0.8}) {
+    SCOPED_TRACE(fraction);
+    const auto fill = gradientIn(grey, {{0, 0.5, greyOf(0)}, {1, fraction, greyOf(1)}}, 0);
+    const pdffixtures::Bytes pdf = pdfOf(
+        [&](platform::GraphicsContext& context) {
+          context.clipToRect(kBox);
+          fill->drawMe(context, {.drawingToPDF = true});
+        },
+        grey);
+    const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144);
+    ASSERT_GT(shown.width, 0);
+    // At 2 pixels a point; the row through the middle of the box.
+    const int column = static_cast<int>(std::lround((kBox.minX() + fraction * kBox.width()) * 2));
+    const int row = static_cast<int>(std::lround((kHeight - kBox.midY()) * 2));
+    EXPECT_NEAR(shown.at(column, row)[0], half, 1);
+    // Written as two stops and a bent blend, in the document's grey.
+    const std::string text(pdf.begin(), pdf.end());
+    const char* band = fraction < 0.5 ? "/C0[1]/C1[0]/N" : "/C0[0]/C1[1]/N";
+    EXPECT_NE(text.find(band), std::string::npos);
+  }
 }
