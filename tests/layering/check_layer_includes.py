@@ -33,7 +33,7 @@ INNER_ORDERS = {
     'tools': ['copies', 'pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
     'io': ['import', 'pdf', 'postscript', 'color'],
-    'options': ['sets', 'views', 'framework', 'wells'],
+    'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
 }
 ROOT_FILES = '.'
 

@@ -1,5 +1,6 @@
 #include "options/sets/PVSimpleToolControlSets.h"
 
+#include "options/attributes/PVObjectAttributesControlsView.h"
 #include "options/sets/PVSharedRowOptions.h"
 #include "options/views/PVAngleReadoutControlsView.h"
 #include "options/views/PVCenterCornerControlsView.h"
@@ -84,6 +85,11 @@ platform::Size PVEyedropperToolControlSet::attachToSuperview(platform::gui::View
   PVSharedRowOptions::showStrokeRows(true, true, true);
   PVSharedRowOptions::editToolContext(false);
   return PVSimpleToolControlSet::attachToSuperview(superview, point);
+}
+
+PVPickMoveToolControlSet::PVPickMoveToolControlSet()
+    : PVSimpleToolControlSet("Pick / Move", {row<PVObjectAttributesInspectorControlsView>(), rule(), title()})
+{
 }
 
 PVCopyToolControlSet::PVCopyToolControlSet() : PVSimpleToolControlSet("Duplicate Objects", {title()}) {}

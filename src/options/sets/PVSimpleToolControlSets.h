@@ -73,6 +73,12 @@ public:
   platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point) override;
 };
 
+// Pick/move (10): the attributes inspector, which edits the selection.
+class PVPickMoveToolControlSet : public PVSimpleToolControlSet {
+public:
+  PVPickMoveToolControlSet();
+};
+
 // Duplicate (6).
 class PVCopyToolControlSet : public PVSimpleToolControlSet {
 public:
