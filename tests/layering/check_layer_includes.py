@@ -30,7 +30,7 @@ LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'comma
 INNER_ORDERS = {
     'platform/gui': ['documents', 'panels', 'controls', 'transfer', 'windows', 'menus', 'events'],
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
-    'tools': ['copies', 'pen', 'paths', 'creation'],
+    'tools': ['copies', 'gradient', 'pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
     'io': ['import', 'pdf', 'postscript', 'color'],
     'options': ['sets', 'attributes', 'views', 'framework', 'wells'],

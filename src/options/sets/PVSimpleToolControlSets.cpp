@@ -8,6 +8,8 @@
 #include "options/views/PVConstrainProportionsSingleSegmentControlsView.h"
 #include "options/views/PVDistanceReadoutControlsView.h"
 #include "options/views/PVEyedropperPickControlsView.h"
+#include "options/views/PVGradientColorWellsControlsView.h"
+#include "options/views/PVGradientTypeControlsView.h"
 #include "options/views/PVHVOrientationControlsView.h"
 #include "options/views/PVScaleLineWidthControlsView.h"
 #include "options/views/PVViewLowerLeftReadoutControlsView.h"
@@ -85,6 +87,12 @@ platform::Size PVEyedropperToolControlSet::attachToSuperview(platform::gui::View
   PVSharedRowOptions::showStrokeRows(true, true, true);
   PVSharedRowOptions::editToolContext(false);
   return PVSimpleToolControlSet::attachToSuperview(superview, point);
+}
+
+PVGradientToolControlSet::PVGradientToolControlSet()
+    : PVSimpleToolControlSet("Edit Gradient Fill", {row<PVGradientColorWellsControlsView>(), rule(),
+                                                    row<PVGradientTypeControlsView>(), rule(), title()})
+{
 }
 
 PVPickMoveToolControlSet::PVPickMoveToolControlSet()

@@ -73,6 +73,12 @@ public:
   platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point) override;
 };
 
+// Gradient editing (34): the edited gradient's stops, type and angle.
+class PVGradientToolControlSet : public PVSimpleToolControlSet {
+public:
+  PVGradientToolControlSet();
+};
+
 // Pick/move (10): the attributes inspector, which edits the selection.
 class PVPickMoveToolControlSet : public PVSimpleToolControlSet {
 public:

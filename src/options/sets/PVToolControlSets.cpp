@@ -37,6 +37,7 @@ void registerToolControlSets()
   registerSet<PVBoxZoomToolControlSet>("PVBoxZoomToolControlSet");
   registerSet<PVDragScrollToolControlSet>("PVDragScrollToolControlSet");
   registerSet<PVEyedropperToolControlSet>("PVEyedropperToolControlSet");
+  registerSet<PVGradientToolControlSet>("PVGradientToolControlSet");
   registerSet<PVPickMoveToolControlSet>("PVPickMoveToolControlSet");
   registerSet<PVCopyToolControlSet>("PVCopyToolControlSet");
   registerSet<PVNetPickToolControlSet>("PVNetPickToolControlSet");

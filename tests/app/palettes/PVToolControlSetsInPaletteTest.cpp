@@ -223,6 +223,8 @@ const std::vector<PanelCase>& panelCases()
       {"box zoom", 3, stroked, {"PVZoomReadoutControlsView", R, T}, "Box Zoom"},
       {"scroll", 1, stroked, {"PVViewLowerLeftReadoutControlsView", R, T}, "Scroll"},
       {"eyedropper", 15, stroked, {"PVEyedropperPickControlsView", R, T}, "Eyedropper"},
+      {"gradient", 34, stroked,
+       {"PVGradientColorWellsControlsView", R, "PVGradientTypeControlsView", R, T}, "Edit Gradient Fill"},
       {"pick/move", 10, stroked, {"PVObjectAttributesControlsView", R, T}, "Pick / Move"},
       {"duplicate", 6, stroked, {T}, "Duplicate Objects"},
       {"net pick", 7, stroked, {T}, "Net Pick"},
@@ -248,8 +250,8 @@ TEST_F(ToolControlSetsInPaletteTest, EveryPanelStacksItsListBottomFirstUnderItsT
 
 TEST_F(ToolControlSetsInPaletteTest, EachToolTypeFindsItsRegisteredSetAndTheUnbuiltOnesShowNone)
 {
-  // Still to come: the brush and text panels and the gradient tool's.
-  const std::vector<std::uint64_t> unbuilt = {9, 21, 24, 25, 26, 34};
+  // Still to come: the brush and text panels.
+  const std::vector<std::uint64_t> unbuilt = {9, 21, 24, 25, 26};
   for (const auto& [type, className] : PVToolControlPalette::toolControlSets()) {
     SCOPED_TRACE(className);
     const bool expected = std::find(unbuilt.begin(), unbuilt.end(), type) == unbuilt.end();
