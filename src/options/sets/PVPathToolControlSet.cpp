@@ -80,7 +80,7 @@ PVPathToolControlSet::PVPathToolControlSet() : PVExampleControlSet("Path Tools")
   closedPath_ = fittedIntoExample(curve, FitBy::ControlPointBounds);
 }
 
-const PVToolControlSet::ViewList& PVPathToolControlSet::chooseList(const PVToolContext* context)
+const PVToolControlSet::ViewList& PVPathToolControlSet::listFor(const PVToolContext* context)
 {
   static const ViewList none;
   const std::uint64_t type = context ? context->lastPathToolType() : kBezierPathToolType;
@@ -99,7 +99,7 @@ const PVToolControlSet::ViewList& PVPathToolControlSet::chooseList(const PVToolC
 
 platform::Size PVPathToolControlSet::attachToSuperview(platform::gui::View& superview, platform::Point point)
 {
-  setToolControlsViews(chooseList(toolContext()));
+  chooseList(listFor(toolContext()));
   return PVExampleControlSet::attachToSuperview(superview, point);
 }
 

@@ -22,7 +22,8 @@ public:
   const PVToolInfo& pathToolInfo() const { return pathToolInfo_; }
 
 private:
-  const ViewList& chooseList(const PVToolContext* context);
+  // The list for the path tool last chosen; configures the pen's rows.
+  const ViewList& listFor(const PVToolContext* context);
 
   ViewList bezierPathOpen_;
   ViewList bezierPathClosedWithLineWidth_;

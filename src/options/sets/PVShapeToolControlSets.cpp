@@ -141,7 +141,7 @@ PVBoxToolControlSet::PVBoxToolControlSet() : PVExampleControlSet("Draw Box")
 
 platform::Size PVBoxToolControlSet::attachToSuperview(platform::gui::View& superview, Point point)
 {
-  setToolControlsViews(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
+  chooseList(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
   labelCenterCorner();
   PVSharedRowOptions::editToolContext(true);
   PVSharedRowOptions::showEffects(true, true, true);
@@ -192,7 +192,7 @@ PVEllipseToolControlSet::PVEllipseToolControlSet() : PVExampleControlSet("Draw O
 
 platform::Size PVEllipseToolControlSet::attachToSuperview(platform::gui::View& superview, Point point)
 {
-  setToolControlsViews(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
+  chooseList(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
   labelCenterCorner();
   PVSharedRowOptions::editToolContext(true);
   PVSharedRowOptions::showEffects(true, true, true);
@@ -237,7 +237,7 @@ PVPolygonStarToolControlSet::PVPolygonStarToolControlSet() : PVExampleControlSet
 
 platform::Size PVPolygonStarToolControlSet::attachToSuperview(platform::gui::View& superview, Point point)
 {
-  setToolControlsViews(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
+  chooseList(strokedOrNot(toolContext(), withLineWidth_, withoutLineWidth_));
   labelCenterCorner();
   PVSharedRowOptions::editToolContext(true);
   PVSharedRowOptions::showEffects(true, true, true);
@@ -365,7 +365,7 @@ platform::Size PVFreehandToolControlSet::attachToSuperview(platform::gui::View& 
 {
   const PVToolContext* tool = toolContext();
   const bool closed = tool && tool->closed();
-  setToolControlsViews(closed ? strokedOrNot(tool, closedWithLineWidth_, closedWithoutLineWidth_) : open_);
+  chooseList(closed ? strokedOrNot(tool, closedWithLineWidth_, closedWithoutLineWidth_) : open_);
   PVSharedRowOptions::editToolContext(true);
   PVSharedRowOptions::showEffects(true, true, true);
   PVSharedRowOptions::showStrokeRows(!closed, false, !closed);

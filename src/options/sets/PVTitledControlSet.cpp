@@ -11,6 +11,7 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/AffineTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 PVTitledControlSet::PVTitledControlSet(std::string title) : title_(std::move(title)) {}
@@ -20,6 +21,14 @@ void PVTitledControlSet::validate()
   PVHeaderLabelControlsView::sharedControlsView().setHeaderLabelText(title_);
   setLabelTexts();
   PVToolControlSet::validate();
+}
+
+void PVTitledControlSet::chooseList(const ViewList& list)
+{
+  for (PVToolControlsView* row : toolControlsViews())
+    if (std::find(list.begin(), list.end(), row) == list.end())
+      row->setToolContext(nullptr);
+  setToolControlsViews(list);
 }
 
 PVToolControlsView* PVTitledControlSet::rule()

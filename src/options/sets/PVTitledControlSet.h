@@ -30,6 +30,11 @@ protected:
 
   // Per-panel texts of shared rows, set just before they validate.
   virtual void setLabelTexts() {}
+  // Makes `list` the one stacked. The context reaches the rows of the list
+  // chosen last before this attach chooses another: rows that leave the
+  // panel give it back, so that none keeps a context it no longer shows
+  // (and may outlive).
+  void chooseList(const ViewList& list);
 
   // Entries of a list: the shared row of class T, one rule, the example,
   // the title.

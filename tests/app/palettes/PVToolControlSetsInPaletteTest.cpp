@@ -12,6 +12,7 @@
 #include "options/views/PVConstrainProportionsSingleSegmentControlsView.h"
 #include "options/views/PVEffectsControlsView.h"
 #include "options/views/PVNewStrokeControlsView.h"
+#include "options/views/PVPathToolTypeControlsView.h"
 #include "options/views/PVShadowControlsView.h"
 #include "options/views/PVBlendModeControlsView.h"
 #include "options/views/PVOpacityControlsView.h"
@@ -358,4 +359,21 @@ TEST_F(ToolControlSetsInPaletteTest, AfterTheEyedropperAPanelThatLeavesTheRowsAl
   open(effects.showControlsButton(), effects.controlsVisible(), effectsWereShown);
   palette.reset();
   PVToolControlSetRegistry::registerControlSet("PVTextToolControlSet", {});
+}
+
+TEST_F(ToolControlSetsInPaletteTest, ThePathChooserPicksTheListOfTheNextLayout)
+{
+  stroked(*canvas.context);
+  canvas.context->setLastPathToolType(31);
+  showOn(31);
+  ASSERT_EQ(listedRows(), kPenOpen);
+  auto& chooser = PVPathToolTypeControlsView::sharedControlsView();
+  ASSERT_NE(chooser.pathToolTypeMatrix(), nullptr);
+  QAbstractButton* edit = chooser.pathToolTypeMatrix()->cellWithTag(1401);
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  EXPECT_EQ(canvas.context->lastPathToolType(), 29u);
+  palette->layoutPalette();
+  EXPECT_EQ(listedRows(), (Names{"PVKeepJoinAngleOnEditControlsView", R, "PVPathToolTypeControlsView", R, T}));
+  canvas.context->setLastPathToolType(31);
 }
