@@ -40,6 +40,18 @@ double stackRow(View* row, View& superview, platform::Point at)
   return row->frame().height();
 }
 
+// Every group reported, every attribute allowed and a difference found: a
+// later graphic only compares (and would find the record mixed already) or
+// allows what is allowed, so it can change nothing. A large mixed
+// selection is then read from its first few graphics.
+bool recordIsSettled(const AttributeRecord& r)
+{
+  constexpr std::uint32_t kAllGroups = (1u << 7) - 1;
+  return r.mixedAttributes && (r.isSet.word & kAllGroups) == kAllGroups && r.allowsFill && r.allowsStroke &&
+         r.allowsOpenStroke && r.allowsSoftEdges && r.allowsGradientFill && r.allowsShadow && r.allowsBlendMode &&
+         r.allowsAlpha;
+}
+
 void removeRow(View* row)
 {
   if (row)
@@ -150,6 +162,8 @@ void PVObjectAttributesInspectorControlsView::getSelectionAttributes()
     while (const std::shared_ptr<PVGraphic> graphic = graphics.nextObject()) {
       graphic->reportGroupableAttributes(attributeRecord_);
       graphic->reportOtherAttributes(attributeRecord_);
+      if (recordIsSettled(attributeRecord_))
+        break;
     }
   }
   showMixedAttributesWarning_ = attributeRecord_.mixedAttributes;
@@ -336,7 +350,7 @@ void PVObjectAttributesInspectorControlsView::handleInspectorVisibleButton(platf
 
 void PVObjectAttributesInspectorControlsView::checkForChangedAttributes()
 {
-  if (showInspector_ && inUse_)
+  if (showInspector_ && inUse_ && !applyingChange_)
     reload();
 }
 
@@ -377,8 +391,12 @@ void PVObjectAttributesInspectorControlsView::toolContextChanged(const platform:
     return;
   const PVActiveCanvas* canvas = owningCanvas();
   auto* actions = canvas ? dynamic_cast<PVGraphicViewActions*>(canvas->canvasActions()) : nullptr;
-  if (actions)
+  if (actions) {
+    // The layout asked for below gathers the changed selection anyway.
+    applyingChange_ = true;
     apply(*actions, toolContextChangeType(notification));
+    applyingChange_ = false;
+  }
   postNeedsLayout();
 }
 

@@ -96,6 +96,9 @@ private:
   // that caused it: taken off since the last switch still counts as in use.
   bool takenOffSinceToolSwitch_ = false;
   bool settingToolContextFromAttributes_ = false;
+  // While a change of the context becomes a command, the design changes
+  // it announces need no reload.
+  bool applyingChange_ = false;
   // Held weakly: a closed canvas is never reached, and a new one at the
   // same address still counts as new.
   PVCanvasReference activeView_;

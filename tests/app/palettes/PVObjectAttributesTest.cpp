@@ -175,6 +175,11 @@ TEST_F(ObjectAttributesTest, MixedWidthsLoadTheEarliestSelectedSilentlyAndChange
   EXPECT_EQ(second->maxLineWidth(), 5);
   EXPECT_FALSE(undo().canUndo());
   EXPECT_EQ(inspector().attributeRecord().gradientFill, nullptr) << "no pointer into graphics is kept";
+  // One width for both: the warning goes at the layout that follows.
+  context().setMaxLineWidth(5);
+  EXPECT_EQ(first->maxLineWidth(), 5);
+  EXPECT_FALSE(inspector().showMixedAttributesWarning());
+  EXPECT_EQ(inspector().mixedAttributesWarningView()->superview(), nullptr);
 }
 
 TEST_F(ObjectAttributesTest, AGradientFillLoadsAsAPlainColourCopy)
