@@ -145,6 +145,9 @@ TEST_F(ToolControlSetsTest, BoxAndOvalExamplesFollowTheProportionsAndTheCorners)
     EXPECT_EQ(near(examplePixel(besideSquare.x, besideSquare.y), kFill), c.fillBesideSquare);
     EXPECT_EQ(near(examplePixel(offCorner.x, offCorner.y), kStroke), c.strokeOffCorner);
   }
+  // The corner row keeps the switch of the last context it showed.
+  canvas.context->setRoundRect(false);
+  show(box);
 }
 
 TEST_F(ToolControlSetsTest, UnconstrainedPolygonIsStretchedWideAndFlat)
