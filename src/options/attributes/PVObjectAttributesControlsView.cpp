@@ -3,6 +3,7 @@
 #include "canvas/engine/PVToolEngine.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
+// The engine's header needs the canvas class complete.
 #include "canvas/view/PVGraphicView.h"
 #include "commands/PVDropNotifications.h"
 #include "commands/PVGraphicViewActions.h"
@@ -20,8 +21,6 @@
 #include "options/views/PVSFColorWellsAndButtonsControlsView.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/UndoManager.h"
-
-#include <algorithm>
 
 using platform::gui::View;
 
