@@ -30,10 +30,10 @@ LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'comma
 INNER_ORDERS = {
     'platform/gui': ['documents', 'panels', 'controls', 'transfer', 'windows', 'menus', 'events'],
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
-    'tools': ['pen', 'paths', 'creation'],
+    'tools': ['copies', 'gradient', 'pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
     'io': ['import', 'pdf', 'postscript', 'color'],
-    'options': ['views', 'framework', 'wells'],
+    'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
 }
 ROOT_FILES = '.'
 

@@ -7,7 +7,10 @@
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/interfaces/PVCanvasActions.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVOwningView.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVDocumentColorInfo.h"
@@ -33,6 +36,21 @@
 #include <vector>
 
 namespace pellmark::testing {
+
+// The application's dash and arrowhead managers, as the launch installs
+// them; the stroke row follows them from its wake-up on, so a case that may
+// be the first to make it installs them first.
+inline void installLineStyleManagers()
+{
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  if (!hub.lineDashManager()) {
+    auto dashes = std::make_shared<PVLineDashManager>();
+    dashes->loadSystemLineDashes();
+    hub.setLineDashManager(dashes);
+  }
+  if (!hub.arrowheadManager())
+    hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
+}
 
 class OptionsColorInfo : public PVDocumentColorInfo {
 public:

@@ -12,6 +12,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "io/PVClipboardIOServices.h"
+#include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -63,6 +64,11 @@ void registerTools(PVApplicationDelegate&)
 {
   registerCreationTools();
   registerPathTools();
+}
+
+void registerOptionPanels(PVApplicationDelegate&)
+{
+  registerToolControlSets();
 }
 
 void showColorPanelOpacity(PVApplicationDelegate&)
@@ -120,6 +126,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
      showColorPanelOpacity},
     {LaunchPhase::FirstWakeUp, "the millimetre ruler unit", registerMillimetres},
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
+    {LaunchPhase::FirstWakeUp, "the tools' option panels by class name", registerOptionPanels},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
     {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},

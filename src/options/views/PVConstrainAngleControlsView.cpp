@@ -50,16 +50,7 @@ const platform::gui::ActionTable& PVConstrainAngleControlsView::actionTable() co
 
 void PVConstrainAngleControlsView::awakeFromInterface()
 {
-  // A typed step counts on Return even when it is none of the list's
-  // (the list's own entries arrive as the box's action). Return reaches
-  // the field twice; only typing since the last step counts.
-  if (QLineEdit* field = angleIncrementComboBox_ ? angleIncrementComboBox_->lineEdit() : nullptr)
-    QObject::connect(field, &QLineEdit::returnPressed, field, [this, field] {
-      if (!field->isModified())
-        return;
-      field->setModified(false);
-      handleAngleIncrementComboBox(nullptr);
-    });
+  onComboBoxTyped(angleIncrementComboBox_, [this] { handleAngleIncrementComboBox(nullptr); });
   if (constrainOnOffSegmentedControl_ && constrainOnOffSegmentedControl_->segmentCount() == 0) {
     constrainOnOffSegmentedControl_->setSegmentCount(1);
     constrainOnOffSegmentedControl_->setTrackingMode(SegmentedControl::Tracking::SelectAny);

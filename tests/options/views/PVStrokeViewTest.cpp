@@ -15,20 +15,6 @@ using namespace pellmark::testing;
 
 namespace {
 
-// The application's dash and arrowhead managers, as the launch installs
-// them; the stroke row follows them from its wake-up on.
-void installLineStyleManagers()
-{
-  PVSettingsHub& hub = PVSettingsHub::shared();
-  if (!hub.lineDashManager()) {
-    auto dashes = std::make_shared<PVLineDashManager>();
-    dashes->loadSystemLineDashes();
-    hub.setLineDashManager(dashes);
-  }
-  if (!hub.arrowheadManager())
-    hub.setArrowheadManager(std::make_shared<PVArrowheadManager>());
-}
-
 struct StrokeResourcesFirst {
   StrokeResourcesFirst()
   {
