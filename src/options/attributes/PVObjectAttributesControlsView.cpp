@@ -16,6 +16,7 @@
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
+#include "options/framework/PVRowLayoutPass.h"
 #include "options/views/PVEffectsControlsView.h"
 #include "options/views/PVNewStrokeControlsView.h"
 #include "options/views/PVSFColorWellsAndButtonsControlsView.h"
@@ -34,8 +35,7 @@ double stackRow(View* row, View& superview, platform::Point at)
 {
   if (!row)
     return 0;
-  superview.addSubview(row);
-  row->setFrameOrigin(at);
+  PVRowLayoutPass::putOn(row, superview, at);
   return row->frame().height();
 }
 
@@ -49,12 +49,6 @@ bool recordIsSettled(const AttributeRecord& r)
   return r.mixedAttributes && (r.isSet.word & kAllGroups) == kAllGroups && r.allowsFill && r.allowsStroke &&
          r.allowsOpenStroke && r.allowsSoftEdges && r.allowsGradientFill && r.allowsShadow && r.allowsBlendMode &&
          r.allowsAlpha;
-}
-
-void removeRow(View* row)
-{
-  if (row)
-    row->removeFromSuperview();
 }
 
 }  // namespace

@@ -125,8 +125,7 @@ platform::Size PVGradientTypeControlsView::attachToSuperview(View& superview, pl
 void PVGradientTypeControlsView::detachFromSuperview()
 {
   PVToolControlsView::detachFromSuperview();
-  if (gradientAngleControlsView_)
-    gradientAngleControlsView_->removeFromSuperview();
+  removeRow(gradientAngleControlsView_);
 }
 
 void PVGradientTypeControlsView::validate()
