@@ -14,10 +14,24 @@
 
 namespace {
 
+// Stable, by selection stamp (none first). Most selections are already in
+// that order, which one pass finds; otherwise the stamps are sorted with
+// their places rather than the graphics themselves.
 std::vector<PVSelectionList::GraphicPtr> sortedByDate(std::vector<PVSelectionList::GraphicPtr> graphics)
 {
-  std::ranges::stable_sort(graphics, [](const auto& a, const auto& b) { return a->compareDates(*b) < 0; });
-  return graphics;
+  auto stampOf = [](const PVSelectionList::GraphicPtr& g) { return g->date().value_or(PVGraphic::kNoDate); };
+  std::vector<std::pair<PVGraphic::Date, std::size_t>> stamps;
+  stamps.reserve(graphics.size());
+  for (std::size_t i = 0; i < graphics.size(); ++i)
+    stamps.emplace_back(stampOf(graphics[i]), i);
+  if (std::ranges::is_sorted(stamps))
+    return graphics;
+  std::ranges::sort(stamps);  // the place breaks ties: stable
+  std::vector<PVSelectionList::GraphicPtr> sorted;
+  sorted.reserve(graphics.size());
+  for (const auto& stamp : stamps)
+    sorted.push_back(std::move(graphics[stamp.second]));
+  return sorted;
 }
 
 }  // namespace
