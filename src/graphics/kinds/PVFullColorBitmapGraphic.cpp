@@ -706,9 +706,10 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
   // The placement was made for the EPS picture's size; the picture is
   // still saved as it was stored.
   pdf->setSize(image_.size());
-  std::optional<UnreadPicture> stored = std::move(unread_);
+  std::optional<UnreadPicture> stored;
+  stored.swap(unread_);
   takeImage(std::move(*pdf));
-  unread_ = std::move(stored);
+  unread_.swap(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
   makeObjectIDMask(&context.budget);

@@ -30,6 +30,7 @@
 #include "platform/runtime/ReadBudget.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,17 @@ struct PVPictureRead {
   std::shared_ptr<const PVFullColorBitmapGraphic> graphic;
 };
 
+// Orders stored pictures by length, then bytes: pictures of different
+// lengths are told apart without reading them.
+struct PVPictureBytesOrder {
+  bool operator()(const platform::PlistData& a, const platform::PlistData& b) const
+  {
+    if (a.size() != b.size())
+      return a.size() < b.size();
+    return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+  }
+};
+
 struct PVContextInfo {
   // "DocumentColorSpace": the colour space of the document being read; none
   // when the reader does not know it (gradients then take their own).
@@ -73,7 +85,7 @@ struct PVContextInfo {
   // Reading: the first graphic read of each placed PDF picture, by its
   // stored bytes: a picture placed many times is opened, tried and masked
   // once, and its placements share what that made.
-  std::map<platform::PlistData, PVPictureRead, std::less<>> pdfPicturesRead{};
+  std::map<platform::PlistData, PVPictureRead, PVPictureBytesOrder> pdfPicturesRead{};
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
   // Reading: the table stored colour indexes name and colorway colours are
