@@ -1,3 +1,4 @@
+#include "support/HeapPeak.h"
 #include "support/ImageFixtures.h"
 
 #include "platform/color/ColorProfile.h"
@@ -13,7 +14,9 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <utility>
 
 using namespace platform;
 using namespace imagefixtures;
@@ -262,6 +265,13 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   palette.colourMap.assign(48, 0);
   palette.colourMap[15] = 0xffff;       // red of entry 15
   palette.colourMap[16 + 1] = 0x8080;   // green of entry 1
+  // Read in bands of two rows, which come out bottom up: the file's first
+  // pixel (index 0, black) is the picture's bottom left, its third (index
+  // 20) the bottom right.
+  TIFFLayout bottomUp{3, 3, 1, 8, PHOTOMETRIC_PALETTE, -1, false, 0, samples(1)};
+  bottomUp.colourMap.assign(3 * 256, 0);
+  bottomUp.colourMap[20] = 0xffff;  // red of entry 20
+  bottomUp.orientation = ORIENTATION_BOTLEFT;
   const Case cases[] = {
       {"RGB tiled", tiled, ColorSpaceModel::RGB, {80, 81, 82}},
       {"CMYK in planes", planes, ColorSpaceModel::CMYK, {80, 81, 82, 83}},
@@ -270,6 +280,7 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
       {"grey 16", grey16, ColorSpaceModel::Gray, {0xabcd}},
       {"white is zero", whiteIsZero, ColorSpaceModel::Gray, {255 - 80}},
       {"4-bit palette", palette, ColorSpaceModel::RGB, {255, 0, 0}},
+      {"bottom-up palette", bottomUp, ColorSpaceModel::RGB, {255, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +292,48 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
     EXPECT_EQ(b.colorSpaceModel(), c.model);
     EXPECT_EQ(b.bitsPerSample(), c.description.bitsPerSample == 16 ? 16 : 8);
     EXPECT_EQ(samplesAt(b, c.description.width - 1, c.description.height - 1), c.lastPixel);
+  }
+}
+
+// The samples go straight into the bitmap as they are read: beside it the
+// decoder holds a row, a tile or a band of pixels and the library's state,
+// never a second copy of the picture, however the file lays it out.
+TEST(ImageDecoder, TIFFIsReadStraightIntoItsBitmap)
+{
+  constexpr int kSide = 512;
+  constexpr int kWholePicture = kSide;
+  auto layout = [](int spp, int bits, int photometric, int extra, bool planes, int tile, int rowsPerStrip) {
+    TIFFLayout description{kSide, kSide, spp, bits, photometric, extra, planes, tile,
+                           Bytes(std::size_t{kSide} * kSide * static_cast<std::size_t>(spp * bits / 8), 0x40)};
+    description.rowsPerStrip = rowsPerStrip;
+    return description;
+  };
+  TIFFLayout palette = layout(1, 8, PHOTOMETRIC_PALETTE, -1, false, 0, 16);
+  palette.colourMap.assign(3 * 256, 0x8000);
+  const std::pair<const char*, TIFFLayout> cases[] = {
+      {"RGBA in one strip", layout(4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, kWholePicture)},
+      {"premultiplied white-is-zero grey",
+       layout(2, 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_ASSOCALPHA, false, 0, kWholePicture)},
+      {"16-bit grey", layout(1, 16, PHOTOMETRIC_MINISBLACK, -1, false, 0, kWholePicture)},
+      {"CMYK in planes", layout(4, 8, PHOTOMETRIC_SEPARATED, -1, true, 0, kWholePicture)},
+      {"RGB in tiles", layout(3, 8, PHOTOMETRIC_RGB, -1, false, 64, 0)},
+      {"palette through the RGBA reader", palette},
+  };
+  for (const auto& [name, description] : cases) {
+    SCOPED_TRACE(name);
+    const Bytes tiff = writeTIFF(description);
+    // The first read makes what lives on after it (colour spaces, the
+    // library's codecs); the second is measured.
+    [[maybe_unused]] const ImageDecodeResult first = decodeImageData(tiff);
+    std::optional<ImageDecodeResult> result;
+    const std::optional<std::uint64_t> peak = heappeak::peakBytesDuring([&] { result = decodeImageData(tiff); });
+    if (!peak)
+      GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+    const Bitmap* decoded = decodedBitmap(*result, kSide, kSide);
+    if (!decoded)
+      continue;
+    const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
+    EXPECT_LE(*peak, bitmapBytes + (std::uint64_t{1} << 18)) << "for a bitmap of " << bitmapBytes << " bytes";
   }
 }
 
