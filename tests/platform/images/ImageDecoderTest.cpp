@@ -91,6 +91,31 @@ Bytes native16(std::initializer_list<int> values)
 
 Bytes bytesOf(const std::vector<std::uint8_t>& v) { return v; }
 
+// An uncompressed 8-bit BMP of two colours (red and blue) whose every pixel
+// is colour `index`.
+Bytes writeTwoColourBMP(int side, std::uint8_t index)
+{
+  const auto rowBytes = static_cast<std::uint32_t>((side + 3) & ~3);
+  const std::uint32_t pixelsAt = 14 + 40 + 8;
+  auto le = [](Bytes& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  Bytes b{'B', 'M'};
+  le(b, pixelsAt + rowBytes * static_cast<std::uint32_t>(side), 4);
+  le(b, 0, 4);
+  le(b, pixelsAt, 4);
+  for (std::uint32_t v : {40u, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)})
+    le(b, v, 4);
+  le(b, 1, 2);
+  le(b, 8, 2);
+  for (std::uint32_t v : {0u, rowBytes * static_cast<std::uint32_t>(side), 2835u, 2835u, 2u, 0u})
+    le(b, v, 4);
+  b.insert(b.end(), {0, 0, 255, 0, 255, 0, 0, 0});  // red, blue as B G R 0
+  b.insert(b.end(), std::size_t{rowBytes} * static_cast<std::size_t>(side), index);
+  return b;
+}
+
 }  // namespace
 
 // --- PNG -----------------------------------------------------------------------
@@ -334,6 +359,43 @@ TEST(ImageDecoder, TIFFIsReadStraightIntoItsBitmap)
       continue;
     const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
     EXPECT_LE(*peak, bitmapBytes + (std::uint64_t{1} << 18)) << "for a bitmap of " << bitmapBytes << " bytes";
+  }
+}
+
+// The other formats are decoded row by row into the bitmap too; Qt's
+// reader (BMP) gives a picture of its own first, which is all it may hold
+// beside the bitmap.
+TEST(ImageDecoder, OtherFormatsAreReadStraightIntoTheirBitmap)
+{
+  constexpr int kSide = 1024;
+  constexpr std::size_t kPixels = std::size_t{kSide} * kSide;
+  GIFSpec gif{kSide, kSide, 0, 0, kSide, kSide, {0, 0, 0, 255, 0, 0}, Bytes(kPixels, 1)};
+  gif.transparentIndex = 0;
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::uint64_t besideBitmap;
+  };
+  const Case cases[] = {
+      {"PNG", writePNG({kSide, kSide, PNG_COLOR_TYPE_RGBA, 8, Bytes(kPixels * 4, 0x40)}), 0},
+      {"JPEG", writeJPEG({kSide, kSide, 4, Bytes(kPixels * 4, 0x40)}), 0},
+      {"GIF", writeGIF(gif), 0},
+      {"BMP", writeBMP(kSide, kSide, Bytes(kPixels * 3, 0x40), 0), kPixels * 4},
+      {"two-colour BMP", writeTwoColourBMP(kSide, 1), kPixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    [[maybe_unused]] const ImageDecodeResult first = decodeImageData(c.file);
+    std::optional<ImageDecodeResult> result;
+    const std::optional<std::uint64_t> peak = heappeak::peakBytesDuring([&] { result = decodeImageData(c.file); });
+    if (!peak)
+      GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+    const Bitmap* decoded = decodedBitmap(*result, kSide, kSide);
+    if (!decoded)
+      continue;
+    const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
+    EXPECT_LE(*peak, bitmapBytes + c.besideBitmap + (std::uint64_t{1} << 19))
+        << "for a bitmap of " << bitmapBytes << " bytes";
   }
 }
 
