@@ -99,6 +99,34 @@ void keepLarger(QpdfPictures& largest, QPDFObjectHandle dictionary)
     largest.longest = size;
 }
 
+// Notes a BI operator: an inline image qpdf could not read (one whose data
+// runs to the end of the contents without an EI) stays in the contents as
+// its bare start, where poppler still draws it from its dictionary.
+class UnreadInlineImageFinder : public QPDFObjectHandle::ParserCallbacks {
+public:
+  void handleObject(QPDFObjectHandle object) override
+  {
+    if (object.isOperator() && object.getOperatorValue() == "BI")
+      found = true;
+  }
+  void handleEOF() override {}
+
+  bool found = false;
+};
+
+// Whether the page or one of its forms holds an inline image that was left
+// in place when the readable ones became image objects.
+bool holdsUnreadInlineImage(QPDFPageObjectHelper& page)
+{
+  UnreadInlineImageFinder finder;
+  page.parseContents(&finder);
+  page.forEachFormXObject(true, [&](QPDFObjectHandle& form, QPDFObjectHandle&, const std::string&) {
+    if (!finder.found)
+      QPDFPageObjectHelper(form).parseContents(&finder);
+  });
+  return finder.found;
+}
+
 }  // namespace
 
 std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex)
@@ -111,8 +139,13 @@ std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::s
     // Inline images of the page and its forms become image objects, so that
     // the walk below sees them too.
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size())
-      pages[static_cast<std::size_t>(pageIndex)].externalizeInlineImages(0, false);
+    if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size()) {
+      QPDFPageObjectHelper& page = pages[static_cast<std::size_t>(pageIndex)];
+      page.externalizeInlineImages(0, false);
+      // The size of an image qpdf could not read is unknown.
+      if (holdsUnreadInlineImage(page))
+        return std::nullopt;
+    }
     for (QPDFObjectHandle& object : pdf.getAllObjects()) {
       if (!object.isStream())
         continue;

@@ -40,7 +40,7 @@ struct QpdfPictures {
 
 // The largest pictures the file holds as image objects anywhere, or inline
 // in the contents of page `pageIndex` and its forms; nothing when qpdf
-// cannot read the file.
+// cannot read the file or one of those inline images.
 std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex);
 // The picture of the most pixels of those.
 std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex);
