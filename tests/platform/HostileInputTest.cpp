@@ -132,7 +132,9 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-unreadable-picture-sizes.pdf", "cannot be checked"},
       {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
       {"pdf-page-tree-listing-each-node-twice.pdf", "lists a page more than once"},
-      {"pdf-unterminated-inline-image.pdf", "cannot be checked"},
+      {"pdf-unterminated-inline-image.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-in-pattern.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-in-annotation.pdf", "40000 × 2 pixels"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {
@@ -148,7 +150,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 8);
+  EXPECT_GE(files, 10);
 }
 
 // The file in the corpus is small; the same kind of picture is generated

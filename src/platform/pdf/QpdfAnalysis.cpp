@@ -99,32 +99,103 @@ void keepLarger(QpdfPictures& largest, QPDFObjectHandle dictionary)
     largest.longest = size;
 }
 
-// Notes a BI operator: an inline image qpdf could not read (one whose data
-// runs to the end of the contents without an EI) stays in the contents as
-// its bare start, where poppler still draws it from its dictionary.
-class UnreadInlineImageFinder : public QPDFObjectHandle::ParserCallbacks {
+// Reads the size of every inline image of a content stream from its
+// dictionary, the objects between BI and ID. An image whose data runs to the
+// end of the contents without its EI counts too: poppler draws it.
+class InlineImageSizes : public QPDFObjectHandle::ParserCallbacks {
 public:
+  explicit InlineImageSizes(QpdfPictures& largest) : largest_(largest) {}
+
   void handleObject(QPDFObjectHandle object) override
   {
-    if (object.isOperator() && object.getOperatorValue() == "BI")
-      found = true;
+    if (object.isOperator()) {
+      const std::string name = object.getOperatorValue();
+      if (name == "BI")
+        start();
+      else if (name == "ID" && reading_)
+        finish();
+      return;
+    }
+    if (!reading_)
+      return;
+    if (key_.empty()) {
+      if (object.isName())
+        key_ = object.getName();
+      return;
+    }
+    dictionary_.replaceKey(key_, object);
+    key_.clear();
   }
-  void handleEOF() override {}
 
-  bool found = false;
+  void handleEOF() override
+  {
+    if (reading_)
+      finish();
+  }
+
+private:
+  void start()
+  {
+    reading_ = true;
+    dictionary_ = QPDFObjectHandle::newDictionary();
+    key_.clear();
+  }
+
+  void finish()
+  {
+    keepLarger(largest_, dictionary_);
+    reading_ = false;
+  }
+
+  QpdfPictures& largest_;
+  bool reading_ = false;
+  QPDFObjectHandle dictionary_;
+  std::string key_;
 };
 
-// Whether the page or one of its forms holds an inline image that was left
-// in place when the readable ones became image objects.
-bool holdsUnreadInlineImage(QPDFPageObjectHelper& page)
+// The streams in `object`, or in the arrays and dictionaries it holds down
+// to `depth` levels.
+void addStreams(QPDFObjectHandle object, std::set<QPDFObjGen>& streams, int depth)
 {
-  UnreadInlineImageFinder finder;
-  page.parseContents(&finder);
-  page.forEachFormXObject(true, [&](QPDFObjectHandle& form, QPDFObjectHandle&, const std::string&) {
-    if (!finder.found)
-      QPDFPageObjectHelper(form).parseContents(&finder);
-  });
-  return finder.found;
+  if (object.isStream()) {
+    streams.insert(object.getObjGen());
+    return;
+  }
+  if (depth <= 0)
+    return;
+  if (object.isArray()) {
+    for (QPDFObjectHandle& item : object.getArrayAsVector())
+      addStreams(item, streams, depth - 1);
+  } else if (object.isDictionary()) {
+    for (auto& entry : object.getDictAsMap())
+      addStreams(entry.second, streams, depth - 1);
+  }
+}
+
+// The streams poppler draws as contents for the page: its own, its
+// annotations' appearances (a state may hold one of several), forms and
+// tiling patterns anywhere, and the glyphs of Type 3 fonts.
+std::set<QPDFObjGen> contentStreams(QPDF& pdf, QPDFObjectHandle page)
+{
+  std::set<QPDFObjGen> streams;
+  addStreams(page.getKey("/Contents"), streams, 1);
+  QPDFObjectHandle annotations = page.getKey("/Annots");
+  if (annotations.isArray()) {
+    for (QPDFObjectHandle& annotation : annotations.getArrayAsVector()) {
+      if (annotation.isDictionary())
+        addStreams(annotation.getKey("/AP"), streams, 2);
+    }
+  }
+  for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+    if (object.isDictionary() && object.getKey("/Subtype").isNameAndEquals("/Type3"))
+      addStreams(object.getKey("/CharProcs"), streams, 1);
+    if (!object.isStream())
+      continue;
+    QPDFObjectHandle dictionary = object.getDict();
+    if (dictionary.getKey("/Subtype").isNameAndEquals("/Form") || dictionary.getKey("/PatternType").isInteger())
+      streams.insert(object.getObjGen());
+  }
+  return streams;
 }
 
 }  // namespace
@@ -136,22 +207,16 @@ std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::s
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data), size);
-    // Inline images of the page and its forms become image objects, so that
-    // the walk below sees them too.
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+      if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+        keepLarger(largest, object.getDict());
+    }
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size()) {
-      QPDFPageObjectHelper& page = pages[static_cast<std::size_t>(pageIndex)];
-      page.externalizeInlineImages(0, false);
-      // The size of an image qpdf could not read is unknown.
-      if (holdsUnreadInlineImage(page))
-        return std::nullopt;
-    }
-    for (QPDFObjectHandle& object : pdf.getAllObjects()) {
-      if (!object.isStream())
-        continue;
-      QPDFObjectHandle dictionary = object.getDict();
-      if (dictionary.getKey("/Subtype").isNameAndEquals("/Image"))
-        keepLarger(largest, dictionary);
+      InlineImageSizes inlineImages(largest);
+      for (const QPDFObjGen& stream :
+           contentStreams(pdf, pages[static_cast<std::size_t>(pageIndex)].getObjectHandle()))
+        pdf.getObjectByObjGen(stream).parseAsContents(&inlineImages);
     }
   } catch (const std::exception&) {
     return std::nullopt;
