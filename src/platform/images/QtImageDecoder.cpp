@@ -50,12 +50,14 @@ bool bmpEndsEarly(std::span<const std::uint8_t> data)
 bool copyConverted(const QImage& image, QImage::Format format, std::size_t rowBytes, Bitmap& bitmap)
 {
   constexpr int kBandRows = 32;
+  const bool converted = image.format() != format;
   for (int top = 0; top < image.height(); top += kBandRows) {
     const int rows = std::min(kBandRows, image.height() - top);
-    const QImage band = image.format() == format ? image : image.copy(0, top, image.width(), rows).convertToFormat(format);
+    // A band of its own, or the picture itself when it needs no conversion.
+    const QImage band = converted ? image.copy(0, top, image.width(), rows).convertToFormat(format) : image;
     if (band.isNull())
       return false;
-    const int first = band.height() == image.height() ? top : 0;
+    const int first = converted ? 0 : top;
     for (int y = 0; y < rows; ++y)
       std::memcpy(bitmap.mutableRow(top + y), band.constScanLine(first + y), rowBytes);
   }
