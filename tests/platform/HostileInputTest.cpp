@@ -133,6 +133,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
       {"pdf-page-tree-listing-each-node-twice.pdf", "lists a page more than once"},
       {"pdf-unterminated-inline-image.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-with-a-stray-word.pdf", "cannot be checked"},
       {"pdf-inline-image-in-pattern.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-in-annotation.pdf", "40000 × 2 pixels"},
   };
@@ -150,7 +151,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 10);
+  EXPECT_GE(files, 11);
 }
 
 // The file in the corpus is small; the same kind of picture is generated

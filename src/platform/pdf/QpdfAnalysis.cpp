@@ -101,10 +101,16 @@ void keepLarger(QpdfPictures& largest, QPDFObjectHandle dictionary)
 
 // Reads the size of every inline image of a content stream from its
 // dictionary, the objects between BI and ID. An image whose data runs to the
-// end of the contents without its EI counts too: poppler draws it.
+// end of the contents without its EI counts too: poppler draws it. A
+// dictionary of anything but names and their values is damaged: poppler
+// reads such tokens by rules of its own ("1Z0" is 1 and a word to it, one
+// word to qpdf), so its sizes are taken for unknown.
 class InlineImageSizes : public QPDFObjectHandle::ParserCallbacks {
 public:
   explicit InlineImageSizes(QpdfPictures& largest) : largest_(largest) {}
+
+  // Whether a dictionary read so far was damaged.
+  bool damaged() const { return damaged_; }
 
   void handleObject(QPDFObjectHandle object) override
   {
@@ -114,6 +120,8 @@ public:
         start();
       else if (name == "ID" && reading_)
         finish();
+      else if (reading_)
+        damaged_ = true;
       return;
     }
     if (!reading_)
@@ -121,6 +129,8 @@ public:
     if (key_.empty()) {
       if (object.isName())
         key_ = object.getName();
+      else
+        damaged_ = true;
       return;
     }
     dictionary_.replaceKey(key_, object);
@@ -149,6 +159,7 @@ private:
 
   QpdfPictures& largest_;
   bool reading_ = false;
+  bool damaged_ = false;
   QPDFObjectHandle dictionary_;
   std::string key_;
 };
@@ -217,6 +228,8 @@ std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::s
       for (const QPDFObjGen& stream :
            contentStreams(pdf, pages[static_cast<std::size_t>(pageIndex)].getObjectHandle()))
         pdf.getObjectByObjGen(stream).parseAsContents(&inlineImages);
+      if (inlineImages.damaged())
+        return std::nullopt;
     }
   } catch (const std::exception&) {
     return std::nullopt;
