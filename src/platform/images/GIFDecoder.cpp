@@ -184,7 +184,7 @@ ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data)
 
   // Each row goes onto the screen as it is decoded. The screen is made once
   // the first row has been read: a file that claims a large picture and
-  // then ends takes no more than a row.
+  // holds no row of it takes no picture's memory.
   std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
   std::optional<Bitmap> bitmap;
   const std::vector<int> order = rowOrder(desc.Height, desc.Interlace);
