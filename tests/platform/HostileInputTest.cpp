@@ -117,7 +117,7 @@ TEST(HostileInput, PicturesAreRefusedBeforeTheirMemoryIsTaken)
       }
     }
   }
-  EXPECT_GE(files, 13);
+  EXPECT_GE(files, 14);
 }
 
 TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
