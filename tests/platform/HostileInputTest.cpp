@@ -134,6 +134,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-page-tree-listing-each-node-twice.pdf", "lists a page more than once"},
       {"pdf-unterminated-inline-image.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-with-a-stray-word.pdf", "cannot be checked"},
+      {"pdf-page-qpdf-cannot-find.pdf", "cannot be checked"},
       {"pdf-inline-image-in-pattern.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-in-annotation.pdf", "40000 × 2 pixels"},
   };
@@ -151,7 +152,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 11);
+  EXPECT_GE(files, 13);
 }
 
 // The file in the corpus is small; the same kind of picture is generated

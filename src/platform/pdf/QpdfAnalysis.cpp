@@ -222,15 +222,16 @@ std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::s
       if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
         keepLarger(largest, object.getDict());
     }
+    // A damaged page tree may hold the page for poppler and not for qpdf:
+    // what it draws is then unknown.
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size()) {
-      InlineImageSizes inlineImages(largest);
-      for (const QPDFObjGen& stream :
-           contentStreams(pdf, pages[static_cast<std::size_t>(pageIndex)].getObjectHandle()))
-        pdf.getObjectByObjGen(stream).parseAsContents(&inlineImages);
-      if (inlineImages.damaged())
-        return std::nullopt;
-    }
+    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size())
+      return std::nullopt;
+    InlineImageSizes inlineImages(largest);
+    for (const QPDFObjGen& stream : contentStreams(pdf, pages[static_cast<std::size_t>(pageIndex)].getObjectHandle()))
+      pdf.getObjectByObjGen(stream).parseAsContents(&inlineImages);
+    if (inlineImages.damaged())
+      return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }
