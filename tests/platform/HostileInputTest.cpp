@@ -135,6 +135,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-unterminated-inline-image.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-with-a-stray-word.pdf", "cannot be checked"},
       {"pdf-page-qpdf-cannot-find.pdf", "cannot be checked"},
+      {"pdf-annotations-only-poppler-finds.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-in-pattern.pdf", "40000 × 2 pixels"},
       {"pdf-inline-image-in-annotation.pdf", "40000 × 2 pixels"},
   };
@@ -152,7 +153,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 13);
+  EXPECT_GE(files, 14);
 }
 
 // The file in the corpus is small; the same kind of picture is generated

@@ -183,23 +183,20 @@ void addStreams(QPDFObjectHandle object, std::set<QPDFObjGen>& streams, int dept
   }
 }
 
-// The streams poppler draws as contents for the page: its own, its
-// annotations' appearances (a state may hold one of several), forms and
-// tiling patterns anywhere, and the glyphs of Type 3 fonts.
+// The streams poppler may draw as contents for the page: its own, and
+// anywhere in the file the appearances of annotations (a state may hold one
+// of several), forms, tiling patterns and the glyphs of Type 3 fonts. The
+// annotations are not taken from the page: poppler may find a list in a
+// damaged page dictionary where qpdf finds none.
 std::set<QPDFObjGen> contentStreams(QPDF& pdf, QPDFObjectHandle page)
 {
   std::set<QPDFObjGen> streams;
   addStreams(page.getKey("/Contents"), streams, 1);
-  QPDFObjectHandle annotations = page.getKey("/Annots");
-  if (annotations.isArray()) {
-    for (QPDFObjectHandle& annotation : annotations.getArrayAsVector()) {
-      if (annotation.isDictionary())
-        addStreams(annotation.getKey("/AP"), streams, 2);
-    }
-  }
   for (QPDFObjectHandle& object : pdf.getAllObjects()) {
     if (object.isDictionary() && object.getKey("/Subtype").isNameAndEquals("/Type3"))
       addStreams(object.getKey("/CharProcs"), streams, 1);
+    if (object.isDictionary())
+      addStreams(object.getKey("/AP"), streams, 2);
     if (!object.isStream())
       continue;
     QPDFObjectHandle dictionary = object.getDict();
