@@ -5,6 +5,7 @@
 // cap, and the same work runs here too so that the leak check at exit and
 // the sanitizers see it.
 
+#include "support/HeapPeak.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -18,6 +19,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ namespace {
 
 // Far more than refusing any of these takes, far less than they ask for.
 constexpr ChildLimits kCap{60, std::uint64_t{768} << 20};
+// What refusing a picture may take: the libraries' state and a few rows,
+// never a picture's memory.
+constexpr std::uint64_t kMostHeldByARefusal = std::uint64_t{16} << 20;
 // A page gets two seconds to draw before it is taken for a hostile one.
 constexpr ChildLimits kPageTrial{2, std::uint64_t{512} << 20};
 
@@ -104,11 +109,15 @@ TEST(HostileInput, PicturesAreRefusedBeforeTheirMemoryIsTaken)
       ++files;
       const std::vector<std::uint8_t> bytes = bytesOf(file);
       EXPECT_TRUE(withinCap([&] { return !refusal(bytes).empty(); }));
-      const std::string reason = refusal(bytes);
+      std::string reason;
+      const std::optional<std::uint64_t> peak = heappeak::peakBytesDuring([&] { reason = refusal(bytes); });
       EXPECT_FALSE(reason.empty()) << "decoded";
+      if (peak) {
+        EXPECT_LE(*peak, kMostHeldByARefusal) << reason;
+      }
     }
   }
-  EXPECT_GE(files, 11);
+  EXPECT_GE(files, 14);
 }
 
 TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
@@ -123,6 +132,12 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
       {"pdf-unreadable-picture-sizes.pdf", "cannot be checked"},
       {"pdf-picture-wider-than-cairo.pdf", "40000 × 2 pixels"},
       {"pdf-page-tree-listing-each-node-twice.pdf", "lists a page more than once"},
+      {"pdf-unterminated-inline-image.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-with-a-stray-word.pdf", "cannot be checked"},
+      {"pdf-page-qpdf-cannot-find.pdf", "cannot be checked"},
+      {"pdf-annotations-only-poppler-finds.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-in-pattern.pdf", "40000 × 2 pixels"},
+      {"pdf-inline-image-in-annotation.pdf", "40000 × 2 pixels"},
   };
   int files = 0;
   for (const fs::path& file : hostileFiles(".pdf")) {
@@ -138,7 +153,7 @@ TEST(HostileInput, PlacedPagesThatDrawForEverOrTakeAllMemoryAreNotDrawn)
     // second trial; an honest page beside it is drawn.
     EXPECT_EQ(undrawnPage(bytes), problem);
   }
-  EXPECT_GE(files, 7);
+  EXPECT_GE(files, 14);
 }
 
 // The file in the corpus is small; the same kind of picture is generated

@@ -133,6 +133,7 @@ Bytes writeTIFF(const TIFFLayout& description)
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(description.photometric));
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, description.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(description.orientation));
   if (description.extraSample >= 0) {
     const std::uint16_t kinds[] = {static_cast<std::uint16_t>(description.extraSample)};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, kinds);
@@ -188,12 +189,13 @@ Bytes writeTIFF(const TIFFLayout& description)
           TIFFWriteTile(tiff, b.data(), x, y, 0, static_cast<std::uint16_t>(plane));
         }
   } else {
-    // Two rows a strip, so that several strips are read.
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 2u);
+    // Two rows a strip unless told, so that several strips are read.
+    const auto rows = static_cast<std::uint32_t>(description.rowsPerStrip);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rows);
     for (int plane = 0; plane < planes; ++plane) {
-      const std::uint32_t strips = (h + 1) / 2;
+      const std::uint32_t strips = (h + rows - 1) / rows;
       for (std::uint32_t s = 0; s < strips; ++s) {
-        Bytes b = block(0, 2 * s, w, std::min(2u, h - 2 * s), plane);
+        Bytes b = block(0, rows * s, w, std::min(rows, h - rows * s), plane);
         TIFFWriteEncodedStrip(tiff, static_cast<std::uint32_t>(plane) * strips + s, b.data(),
                               static_cast<tmsize_t>(b.size()));
       }

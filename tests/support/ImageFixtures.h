@@ -50,6 +50,8 @@ struct TIFFLayout {
   Bytes iccProfile = {};
   float dotsPerInch = 0;
   std::vector<std::uint16_t> colourMap = {};  // 3 × 2^bits entries for a palette picture
+  int rowsPerStrip = 2;        // pictures of 8 bits a sample or more
+  int orientation = 1;         // ORIENTATION_*: 1 stores the top row first
 };
 Bytes writeTIFF(const TIFFLayout& description);
 

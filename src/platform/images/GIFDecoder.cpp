@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform::imagedecoding {
@@ -130,18 +131,26 @@ std::string checkGIFSizes(const GifFileType& gif, const GIFInput& input)
   return checkDataSuffices(frameWidth * frameHeight, input.data.size() - input.offset, maxLZWExpansion(3));
 }
 
-// The frame's rows in file order, width × height colour indexes. The
-// buffer grows with the rows read, never ahead of the data.
-bool readFrame(GifFileType* gif, std::vector<GifPixelType>& indexes)
+// Puts a row of the frame's colour indexes on the screen's row `screenY`:
+// the transparent colour and indexes past the table stay transparent black.
+void putFrameRow(const std::vector<GifPixelType>& line, const GifImageDesc& desc, const ColorMapObject& colours,
+                 int transparent, int screenY, Bitmap& bitmap)
 {
-  const GifImageDesc& desc = gif->Image;
-  const std::size_t width = static_cast<std::size_t>(desc.Width);
-  for (int row = 0; row < desc.Height; ++row) {
-    indexes.resize(indexes.size() + width);
-    if (DGifGetLine(gif, indexes.data() + indexes.size() - width, desc.Width) != GIF_OK)
-      return false;
+  const bool alpha = bitmap.hasAlpha();
+  const std::size_t spp = alpha ? 4 : 3;
+  std::uint8_t* out = bitmap.mutableRow(screenY);
+  for (int x = 0; x < desc.Width && desc.Left + x < bitmap.pixelsWide(); ++x) {
+    const int index = line[static_cast<std::size_t>(x)];
+    if (index == transparent || index >= colours.ColorCount)
+      continue;
+    std::uint8_t* p = out + static_cast<std::size_t>(desc.Left + x) * spp;
+    const GifColorType& c = colours.Colors[index];
+    p[0] = c.Red;
+    p[1] = c.Green;
+    p[2] = c.Blue;
+    if (alpha)
+      p[3] = 255;
   }
-  return true;
 }
 
 }  // namespace
@@ -167,42 +176,27 @@ ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data)
   if (!colours || !colours->Colors || colours->ColorCount <= 0)
     return failure("broken GIF: no colour table");
 
-  // The frame is decoded before the screen's memory is taken: a file that
-  // claims a large picture and then ends takes no more than its data gave.
-  std::vector<GifPixelType> indexes;
-  if (!readFrame(gif.get(), indexes))
-    return failure(gifError(gif->Error));
-
   const int screenWidth = screenSide(gif->SWidth, desc.Left, desc.Width);
   const int screenHeight = screenSide(gif->SHeight, desc.Top, desc.Height);
   const bool coversScreen =
       desc.Left == 0 && desc.Top == 0 && desc.Width == screenWidth && desc.Height == screenHeight;
   const bool alpha = frame.transparent >= 0 || !coversScreen;
-  auto bitmap = Bitmap::create(screenWidth, screenHeight, ColorSpace::deviceRGB(), alpha);
-  if (!bitmap)
-    return failure("not enough memory for the picture");
 
-  const int spp = alpha ? 4 : 3;
-  const std::size_t frameWidth = static_cast<std::size_t>(desc.Width);
+  // Each row goes onto the screen as it is decoded. The screen is made once
+  // the first row has been read: a file that claims a large picture and
+  // holds no row of it takes no picture's memory.
+  std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
+  std::optional<Bitmap> bitmap;
   const std::vector<int> order = rowOrder(desc.Height, desc.Interlace);
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const int screenY = desc.Top + order[i];
-    if (screenY >= screenHeight)
-      continue;
-    const GifPixelType* line = indexes.data() + i * frameWidth;
-    std::uint8_t* out = bitmap->mutableRow(screenY);
-    for (int x = 0; x < desc.Width && desc.Left + x < screenWidth; ++x) {
-      const int index = line[x];
-      if (index == frame.transparent || index >= colours->ColorCount)
-        continue;  // stays transparent black
-      std::uint8_t* p = out + static_cast<std::size_t>(desc.Left + x) * static_cast<std::size_t>(spp);
-      const GifColorType& c = colours->Colors[index];
-      p[0] = c.Red;
-      p[1] = c.Green;
-      p[2] = c.Blue;
-      if (alpha)
-        p[3] = 255;
-    }
+  for (const int row : order) {
+    if (DGifGetLine(gif.get(), line.data(), desc.Width) != GIF_OK)
+      return failure(gifError(gif->Error));
+    if (!bitmap)
+      bitmap = Bitmap::create(screenWidth, screenHeight, ColorSpace::deviceRGB(), alpha);
+    if (!bitmap)
+      return failure("not enough memory for the picture");
+    if (desc.Top + row < screenHeight)
+      putFrameRow(line, desc, *colours, frame.transparent, desc.Top + row, *bitmap);
   }
   return success(std::move(*bitmap), 0, 0);
 }

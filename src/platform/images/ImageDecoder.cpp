@@ -61,6 +61,16 @@ std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::ui
          " MB decoded)";
 }
 
+std::string checkDecodingMemory(std::uint64_t width, std::uint64_t height, std::uint64_t bitmapBytes,
+                                std::uint64_t bufferBytes)
+{
+  if (bitmapBytes <= kMaxDecodedImageBytes && bufferBytes <= kMaxDecodedImageBytes - bitmapBytes)
+    return {};
+  return "the picture is too large (" + std::to_string(width) + " × " + std::to_string(height) + " pixels take " +
+         std::to_string((bitmapBytes + bufferBytes) >> 20) + " MB to decode, more than " +
+         std::to_string(kMaxDecodedImageBytes >> 20) + " MB)";
+}
+
 std::string checkDataSuffices(std::uint64_t decodedBytes, std::uint64_t fileBytes, std::uint64_t maxExpansion)
 {
   if (fileBytes >= decodedBytes / maxExpansion + 1)

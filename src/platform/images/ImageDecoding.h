@@ -38,6 +38,12 @@ std::string checkPixelSize(std::uint64_t width, std::uint64_t height);
 // stays within kMaxDecodedImageBytes, else the reason.
 std::string checkDecodedBytes(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel);
 
+// As above for a decoder that passes the picture through buffers of its
+// own (rows, strips, tiles) on the way into the bitmap: the bitmap and
+// those buffers together stay within kMaxDecodedImageBytes.
+std::string checkDecodingMemory(std::uint64_t width, std::uint64_t height, std::uint64_t bitmapBytes,
+                                std::uint64_t bufferBytes);
+
 // Every compression has a largest ratio, so a file can only hold so much
 // picture: empty when `fileBytes` of data can decode to `decodedBytes` at
 // no more than `maxExpansion` bytes out per byte in, else the reason. A

@@ -65,7 +65,28 @@ struct JPEGLayout {
   std::vector<std::uint8_t> iccProfile;
   double dpiX = 0;
   double dpiY = 0;
+  // What libjpeg holds beside the picture: nothing for a file read in one
+  // pass, every coefficient of the picture for one of several scans.
+  std::uint64_t coefficientBytes = 0;
 };
+
+// A file of several scans (progressive, or one component a scan) is read
+// whole into coefficient arrays, two bytes a coefficient, before the first
+// row comes out: for CMYK, twice the picture's own bytes.
+std::uint64_t coefficientBytesOf(j_decompress_ptr cinfo)
+{
+  if (!cinfo->progressive_mode && cinfo->comps_in_scan >= cinfo->num_components)
+    return 0;
+  auto roundedUp = [](std::uint64_t n, std::uint64_t step) { return step == 0 ? n : (n + step - 1) / step * step; };
+  std::uint64_t bytes = 0;
+  for (int c = 0; c < cinfo->num_components; ++c) {
+    const jpeg_component_info& component = cinfo->comp_info[c];
+    bytes += roundedUp(component.width_in_blocks, static_cast<std::uint64_t>(component.h_samp_factor)) *
+             roundedUp(component.height_in_blocks, static_cast<std::uint64_t>(component.v_samp_factor)) *
+             sizeof(JBLOCK);
+  }
+  return bytes;
+}
 
 constexpr int kAdobeMarker = JPEG_APP0 + 14;
 constexpr unsigned kAdobeMarkerLength = 12;
@@ -115,6 +136,7 @@ std::string adobeMarkerGuess(j_decompress_ptr cinfo)
   layout.width = static_cast<int>(cinfo->image_width);
   layout.height = static_cast<int>(cinfo->image_height);
   layout.components = cinfo->out_color_space == JCS_GRAYSCALE ? 1 : cinfo->out_color_space == JCS_CMYK ? 4 : 3;
+  layout.coefficientBytes = coefficientBytesOf(cinfo);
 
   JOCTET* profile = nullptr;
   unsigned int profileLength = 0;
@@ -145,6 +167,10 @@ std::string checkJPEGSize(const JPEGLayout& layout, std::size_t fileBytes)
   const auto width = static_cast<std::uint64_t>(layout.width);
   const auto height = static_cast<std::uint64_t>(layout.height);
   if (std::string reason = checkPixelSize(width, height); !reason.empty())
+    return reason;
+  if (std::string reason = checkDecodingMemory(width, height, width * height * static_cast<std::uint64_t>(layout.components),
+                                               layout.coefficientBytes);
+      !reason.empty())
     return reason;
   if (!layout.sequentialHuffman)
     return {};

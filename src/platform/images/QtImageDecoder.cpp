@@ -44,6 +44,26 @@ bool bmpEndsEarly(std::span<const std::uint8_t> data)
   return littleEndian(data, 10, 4) + rowBytes * rows > data.size();
 }
 
+// Fills the bitmap with the picture's rows in `format`, converting a band
+// of rows at a time: a whole converted copy (three times the picture for
+// one of a byte a pixel) is never held beside the bitmap.
+bool copyConverted(const QImage& image, QImage::Format format, std::size_t rowBytes, Bitmap& bitmap)
+{
+  constexpr int kBandRows = 32;
+  const bool converted = image.format() != format;
+  for (int top = 0; top < image.height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, image.height() - top);
+    // A band of its own, or the picture itself when it needs no conversion.
+    const QImage band = converted ? image.copy(0, top, image.width(), rows).convertToFormat(format) : image;
+    if (band.isNull())
+      return false;
+    const int first = converted ? 0 : top;
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(bitmap.mutableRow(top + y), band.constScanLine(first + y), rowBytes);
+  }
+  return true;
+}
+
 }  // namespace
 
 ImageDecodeResult decodeWithQt(std::span<const std::uint8_t> data)
@@ -80,21 +100,23 @@ ImageDecodeResult decodeWithQt(std::span<const std::uint8_t> data)
   const bool alpha = image.hasAlphaChannel();
   const bool grey = !alpha && image.isGrayscale();
   const QImage::Format format = alpha ? QImage::Format_RGBA8888 : grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888;
-  image.convertTo(format);
-  if (image.isNull())
-    return failure("not enough memory for the picture");
+  const int components = grey ? 1 : 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(components + alpha);
+  // Qt's picture is held until the bitmap is filled: both count.
+  if (std::string reason = checkDecodingMemory(static_cast<std::uint64_t>(image.width()),
+                                               static_cast<std::uint64_t>(image.height()),
+                                               std::uint64_t{rowBytes} * static_cast<std::uint64_t>(image.height()),
+                                               static_cast<std::uint64_t>(image.sizeInBytes()));
+      !reason.empty())
+    return failure(reason);
 
   const QByteArray icc = image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-  const int components = grey ? 1 : 3;
   auto bitmap = Bitmap::create(image.width(), image.height(),
                                colorSpaceFor(components, {reinterpret_cast<const std::uint8_t*>(icc.constData()),
                                                           static_cast<std::size_t>(icc.size())}),
                                alpha);
-  if (!bitmap)
+  if (!bitmap || !copyConverted(image, format, rowBytes, *bitmap))
     return failure("not enough memory for the picture");
-  const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(components + alpha);
-  for (int y = 0; y < image.height(); ++y)
-    std::memcpy(bitmap->mutableRow(y), image.constScanLine(y), rowBytes);
 
   // Qt keeps the resolution in dots per metre; a file that gives none reads
   // as Qt's default, which is 72 dpi.

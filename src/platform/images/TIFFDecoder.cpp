@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace platform::imagedecoding {
@@ -236,7 +237,7 @@ std::string checkTIFFSamples(const TIFFLayout& l, std::size_t fileBytes)
 }
 
 // A buffer of `count` bytes left unfilled, for data that is read into it
-// before it is used: memory is touched only as the data gives samples.
+// before it is used.
 std::unique_ptr<std::uint8_t[]> unfilledBytes(std::uint64_t count)
 {
   return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(count)]);
@@ -253,70 +254,158 @@ bool allocate(std::vector<T>& buffer, std::uint64_t count)
   return true;
 }
 
-// All samples of the picture, interleaved: rows of width × samplesPerPixel
-// samples, the top row first. Strips and tiles, interleaved or in planes.
-class SampleReader {
+std::uint32_t rowsPerStrip(TIFF* tiff, const TIFFLayout& l)
+{
+  std::uint32_t rows = l.height;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+  return std::clamp<std::uint32_t>(rows, 1, l.height);
+}
+
+// Straight alpha from premultiplied samples.
+template <class T>
+T unpremultiply(T value, T alpha, unsigned maximum)
+{
+  if (alpha == 0)
+    return 0;
+  const unsigned v = (static_cast<unsigned>(value) * maximum + alpha / 2u) / alpha;
+  return static_cast<T>(std::min(v, maximum));
+}
+
+std::string brokenTIFF(const std::string* error)
+{
+  return "broken TIFF: " + (error->empty() ? std::string("cannot read the image data") : *error);
+}
+
+// Reads the samples as stored straight into the bitmap, converting them on
+// the way: strips a row at a time, tiles one at a time, interleaved or in
+// planes. No second copy of the picture is made; the bitmap is made once
+// the first block has been read, so a file that claims a large picture and
+// holds no data takes no picture's memory.
+class DirectReader {
 public:
-  SampleReader(TIFF* tiff, const TIFFLayout& l)
+  DirectReader(TIFF* tiff, const TIFFLayout& l)
       : tiff_(tiff), l_(l), sampleBytes_(l.bitsPerSample / 8u), pixelBytes_(sampleBytes_ * l.samplesPerPixel),
-        separate_(l.planar == PLANARCONFIG_SEPARATE && l.samplesPerPixel > 1)
+        separate_(l.planar == PLANARCONFIG_SEPARATE && l.samplesPerPixel > 1),
+        bitmapSamples_(l.colourSamples + (l.alphaSample >= 0 ? 1 : 0))
   {
   }
 
-  // Every byte of `out` is written before true is answered, so it is taken
-  // unfilled: memory is touched only as the data gives samples.
-  bool read(std::unique_ptr<std::uint8_t[]>& out)
+  std::uint64_t bitmapBytes() const { return std::uint64_t{l_.width} * l_.height * bitmapSamples_ * sampleBytes_; }
+  // What one block of rows takes on its way into the bitmap.
+  std::uint64_t blockBytes() const
   {
-    out = unfilledBytes(std::uint64_t{l_.width} * l_.height * pixelBytes_);
-    if (!out)
-      return false;
-    out_ = out.get();
-    return TIFFIsTiled(tiff_) ? readTiles() : readStrips();
+    return TIFFIsTiled(tiff_) ? static_cast<std::uint64_t>(TIFFTileSize64(tiff_))
+                              : static_cast<std::uint64_t>(TIFFScanlineSize64(tiff_));
+  }
+
+  std::optional<Bitmap> read()
+  {
+    if (!(TIFFIsTiled(tiff_) ? readTiles() : readRows()) || !bitmap_)
+      return std::nullopt;
+    if (l_.alphaSample >= 0 && l_.associatedAlpha)
+      finishPremultiplied();
+    return std::move(bitmap_);
   }
 
 private:
+  bool makeBitmap()
+  {
+    if (!bitmap_)
+      bitmap_ = Bitmap::create(static_cast<int>(l_.width), static_cast<int>(l_.height),
+                               colorSpaceFor(l_.colourSamples, l_.iccProfile), l_.alphaSample >= 0, l_.bitsPerSample);
+    return bitmap_.has_value();
+  }
+
+  // The bitmap sample a file sample goes to: colour samples keep their
+  // place and the alpha follows them; other extra samples are dropped.
+  int channelOf(int sample) const
+  {
+    if (sample < l_.colourSamples)
+      return sample;
+    return sample == l_.alphaSample ? l_.colourSamples : -1;
+  }
+
   // Copies a block of `columns` × `rows` pixels at (x0, y0) whose rows lie
-  // `rowBytes` apart in `block`: all samples, or those of one plane.
+  // `rowBytes` apart in `block`: all samples, or those of one plane. White
+  // is turned to zero here unless the colours are premultiplied, which
+  // finishPremultiplied() does after the alpha is known.
+  template <class T>
   void put(std::uint32_t x0, std::uint32_t y0, std::uint32_t columns, std::uint32_t rows, const std::uint8_t* block,
            std::size_t rowBytes, int plane)
   {
+    const T maximum = std::numeric_limits<T>::max();
+    const bool invert = l_.photometric == PHOTOMETRIC_MINISWHITE && !l_.associatedAlpha;
+    const int first = separate_ ? plane : 0;
+    const int last = separate_ ? plane + 1 : l_.samplesPerPixel;
+    const int stride = last - first;
     for (std::uint32_t r = 0; r < rows; ++r) {
-      const std::uint8_t* in = block + r * rowBytes;
-      std::uint8_t* out = out_ + ((std::size_t{y0} + r) * l_.width + x0) * pixelBytes_;
-      if (!separate_) {
-        std::memcpy(out, in, columns * pixelBytes_);
-        continue;
+      const auto* in = reinterpret_cast<const T*>(block + r * rowBytes);
+      auto* out = reinterpret_cast<T*>(bitmap_->mutableRow(static_cast<int>(y0 + r))) +
+                  std::size_t{x0} * static_cast<std::size_t>(bitmapSamples_);
+      for (std::uint32_t c = 0; c < columns; ++c, in += stride, out += bitmapSamples_) {
+        for (int s = first; s < last; ++s) {
+          const int channel = channelOf(s);
+          if (channel < 0)
+            continue;
+          const T v = in[s - first];
+          out[channel] = invert && s < l_.colourSamples ? static_cast<T>(maximum - v) : v;
+        }
       }
-      out += static_cast<std::size_t>(plane) * sampleBytes_;
-      for (std::uint32_t c = 0; c < columns; ++c, in += sampleBytes_, out += pixelBytes_)
-        std::memcpy(out, in, sampleBytes_);
     }
+  }
+
+  void put(std::uint32_t x0, std::uint32_t y0, std::uint32_t columns, std::uint32_t rows, const std::uint8_t* block,
+           std::size_t rowBytes, int plane)
+  {
+    if (l_.bitsPerSample == 16)
+      put<std::uint16_t>(x0, y0, columns, rows, block, rowBytes, plane);
+    else
+      put<std::uint8_t>(x0, y0, columns, rows, block, rowBytes, plane);
+  }
+
+  template <class T>
+  void finishPremultiplied()
+  {
+    const T maximum = std::numeric_limits<T>::max();
+    const bool invert = l_.photometric == PHOTOMETRIC_MINISWHITE;
+    for (int y = 0; y < bitmap_->pixelsHigh(); ++y) {
+      auto* p = reinterpret_cast<T*>(bitmap_->mutableRow(y));
+      for (int x = 0; x < bitmap_->pixelsWide(); ++x, p += bitmapSamples_) {
+        for (int c = 0; c < l_.colourSamples; ++c) {
+          const T v = unpremultiply<T>(p[c], p[l_.colourSamples], maximum);
+          p[c] = invert ? static_cast<T>(maximum - v) : v;
+        }
+      }
+    }
+  }
+
+  void finishPremultiplied()
+  {
+    if (l_.bitsPerSample == 16)
+      finishPremultiplied<std::uint16_t>();
+    else
+      finishPremultiplied<std::uint8_t>();
   }
 
   std::size_t blockPixelBytes() const { return separate_ ? sampleBytes_ : pixelBytes_; }
   int planes() const { return separate_ ? l_.samplesPerPixel : 1; }
 
-  bool readStrips()
+  // Strips a row at a time: libtiff decodes each strip as its rows are
+  // asked for, so a strip of the whole picture takes a row's memory here.
+  bool readRows()
   {
-    std::uint32_t rowsPerStrip = l_.height;
-    TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, l_.height);
-    const std::uint32_t stripsPerPlane = (l_.height + rowsPerStrip - 1) / rowsPerStrip;
-    if (TIFFNumberOfStrips(tiff_) < std::uint64_t{stripsPerPlane} * planes())
-      return false;
     const std::size_t rowBytes = l_.width * blockPixelBytes();
-    const std::unique_ptr<std::uint8_t[]> strip = unfilledBytes(std::uint64_t{rowsPerStrip} * rowBytes);
-    if (!strip)
+    const auto scanline = static_cast<std::uint64_t>(TIFFScanlineSize64(tiff_));
+    if (scanline < rowBytes)
+      return false;
+    const std::unique_ptr<std::uint8_t[]> row = unfilledBytes(scanline);
+    if (!row)
       return false;
     for (int plane = 0; plane < planes(); ++plane) {
-      for (std::uint32_t s = 0; s < stripsPerPlane; ++s) {
-        const std::uint32_t y0 = s * rowsPerStrip;
-        const std::uint32_t rows = std::min(rowsPerStrip, l_.height - y0);
-        const auto wanted = static_cast<tmsize_t>(rows * rowBytes);
-        const uint32_t index = static_cast<std::uint32_t>(plane) * stripsPerPlane + s;
-        if (TIFFReadEncodedStrip(tiff_, index, strip.get(), wanted) < wanted)
+      for (std::uint32_t y = 0; y < l_.height; ++y) {
+        if (TIFFReadScanline(tiff_, row.get(), y, static_cast<std::uint16_t>(plane)) < 0 || !makeBitmap())
           return false;
-        put(0, y0, l_.width, rows, strip.get(), rowBytes, plane);
+        put(0, y, l_.width, 1, row.get(), rowBytes, plane);
       }
     }
     return true;
@@ -340,7 +429,8 @@ private:
         for (std::uint32_t x = 0; x < l_.width; x += tileWidth) {
           const auto wanted = static_cast<tmsize_t>(tileBytes);
           if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, y, 0, static_cast<std::uint16_t>(plane)),
-                                  tile.get(), wanted) < wanted)
+                                  tile.get(), wanted) < wanted ||
+              !makeBitmap())
             return false;
           put(x, y, std::min(tileWidth, l_.width - x), std::min(tileHeight, l_.height - y), tile.get(), rowBytes,
               plane);
@@ -355,91 +445,133 @@ private:
   std::size_t sampleBytes_;
   std::size_t pixelBytes_;
   bool separate_;
-  std::uint8_t* out_ = nullptr;
+  int bitmapSamples_;
+  std::optional<Bitmap> bitmap_;
 };
 
-// Straight alpha from premultiplied samples.
-template <class T>
-T unpremultiply(T value, T alpha, unsigned maximum)
-{
-  if (alpha == 0)
-    return 0;
-  const unsigned v = (static_cast<unsigned>(value) * maximum + alpha / 2u) / alpha;
-  return static_cast<T>(std::min(v, maximum));
-}
+// libtiff's reader of every other kind, which gives 8-bit RGBA, band by
+// band: a band is the rows of a strip or a row of tiles, so that each is
+// decoded once. Only the band's pixels are held beside the bitmap.
+class RGBAReader {
+public:
+  RGBAReader(TIFF* tiff, const TIFFLayout& l)
+      : tiff_(tiff), l_(l), alpha_(l.alphaSample >= 0),
+        bandRows_(std::clamp<std::uint32_t>(TIFFIsTiled(tiff) ? tileHeight() : rowsPerStrip(tiff, l), 1, l.height))
+  {
+  }
+  ~RGBAReader()
+  {
+    if (begun_)
+      TIFFRGBAImageEnd(&image_);
+  }
+  RGBAReader(const RGBAReader&) = delete;
+  RGBAReader& operator=(const RGBAReader&) = delete;
 
-// The bitmap's samples from the file's: the colour samples, inverted for
-// white-is-zero grey, then the alpha (made straight) when there is one;
-// other extra samples are dropped.
-template <class T>
-void copySamples(const std::uint8_t* samples, const TIFFLayout& l, Bitmap& bitmap)
-{
-  const unsigned maximum = (1u << (8 * sizeof(T))) - 1;
-  const bool invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-  const bool alpha = l.alphaSample >= 0;
-  const auto* in = reinterpret_cast<const T*>(samples);
-  for (std::uint32_t y = 0; y < l.height; ++y) {
-    auto* out = reinterpret_cast<T*>(bitmap.mutableRow(static_cast<int>(y)));
-    for (std::uint32_t x = 0; x < l.width; ++x, in += l.samplesPerPixel) {
-      const T a = alpha ? in[l.alphaSample] : T(maximum);
-      for (int c = 0; c < l.colourSamples; ++c) {
-        T v = in[c];
-        if (alpha && l.associatedAlpha)
-          v = unpremultiply<T>(v, a, maximum);
-        *out++ = invert ? static_cast<T>(maximum - v) : v;
-      }
-      if (alpha)
-        *out++ = a;
+  std::uint64_t bitmapBytes() const { return std::uint64_t{l_.width} * l_.height * (alpha_ ? 4 : 3); }
+  // The band's pixels and the blocks libtiff decodes them from (one for
+  // each plane when the samples lie in planes).
+  std::uint64_t bandBytes() const
+  {
+    const auto block = static_cast<std::uint64_t>(TIFFIsTiled(tiff_) ? TIFFTileSize64(tiff_) : TIFFStripSize64(tiff_));
+    const std::uint64_t planes = l_.planar == PLANARCONFIG_SEPARATE ? l_.samplesPerPixel : 1;
+    return std::uint64_t{l_.width} * bandRows_ * 4 + block * planes;
+  }
+
+  // Empty when the picture was read, else why not.
+  std::string read(std::optional<Bitmap>& bitmap, const std::string* error)
+  {
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tiff_, message) || !(begun_ = TIFFRGBAImageBegin(&image_, tiff_, 0, message)))
+      return std::string("unsupported TIFF: ") + message;
+    image_.req_orientation = ORIENTATION_TOPLEFT;
+    std::vector<std::uint32_t> band;
+    if (!allocate(band, std::uint64_t{l_.width} * bandRows_))
+      return "not enough memory for the picture";
+    for (std::uint32_t y = 0; y < l_.height; y += bandRows_) {
+      const std::uint32_t rows = std::min(bandRows_, l_.height - y);
+      image_.row_offset = static_cast<int>(y);
+      image_.col_offset = 0;
+      if (!TIFFRGBAImageGet(&image_, band.data(), l_.width, rows))
+        return brokenTIFF(error);
+      if (!bitmap)
+        bitmap = Bitmap::create(static_cast<int>(l_.width), static_cast<int>(l_.height),
+                                colorSpaceFor(3, l_.iccProfile), alpha_);
+      if (!bitmap)
+        return "not enough memory for the picture";
+      putBand(*bitmap, band.data(), y, rows);
+    }
+    return {};
+  }
+
+private:
+  std::uint32_t tileHeight() const
+  {
+    std::uint32_t rows = 0;
+    TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &rows);
+    return rows;
+  }
+
+  // A picture stored bottom up comes out of each band bottom up: the band's
+  // first row is the last of its place in the picture.
+  bool flipped() const
+  {
+    switch (image_.orientation) {
+    case ORIENTATION_BOTLEFT:
+    case ORIENTATION_BOTRIGHT:
+    case ORIENTATION_LEFTBOT:
+    case ORIENTATION_RIGHTBOT:
+      return true;
+    default:
+      return false;
     }
   }
-}
+
+  // The reader's pixels are premultiplied, R in the low byte.
+  void putBand(Bitmap& bitmap, const std::uint32_t* in, std::uint32_t y0, std::uint32_t rows) const
+  {
+    const std::uint32_t top = flipped() ? l_.height - y0 - rows : y0;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+      std::uint8_t* out = bitmap.mutableRow(static_cast<int>(top + r));
+      for (std::uint32_t x = 0; x < l_.width; ++x, ++in) {
+        const auto a = static_cast<std::uint8_t>(TIFFGetA(*in));
+        for (std::uint32_t v : {TIFFGetR(*in), TIFFGetG(*in), TIFFGetB(*in)})
+          *out++ = alpha_ ? unpremultiply<std::uint8_t>(static_cast<std::uint8_t>(v), a, 255)
+                          : static_cast<std::uint8_t>(v);
+        if (alpha_)
+          *out++ = a;
+      }
+    }
+  }
+
+  TIFF* tiff_;
+  const TIFFLayout& l_;
+  bool alpha_;
+  std::uint32_t bandRows_;
+  TIFFRGBAImage image_{};
+  bool begun_ = false;
+};
 
 ImageDecodeResult readDirect(TIFF* tiff, const TIFFLayout& l, const std::string* error)
 {
-  std::unique_ptr<std::uint8_t[]> samples;
-  if (!SampleReader(tiff, l).read(samples))
-    return failure("broken TIFF: " + (error->empty() ? std::string("cannot read the image data") : *error));
-  const bool alpha = l.alphaSample >= 0;
-  auto bitmap = Bitmap::create(static_cast<int>(l.width), static_cast<int>(l.height),
-                               colorSpaceFor(l.colourSamples, l.iccProfile), alpha, l.bitsPerSample);
+  DirectReader reader(tiff, l);
+  if (std::string reason = checkDecodingMemory(l.width, l.height, reader.bitmapBytes(), reader.blockBytes());
+      !reason.empty())
+    return failure(reason);
+  std::optional<Bitmap> bitmap = reader.read();
   if (!bitmap)
-    return failure("not enough memory for the picture");
-  if (l.bitsPerSample == 16)
-    copySamples<std::uint16_t>(samples.get(), l, *bitmap);
-  else
-    copySamples<std::uint8_t>(samples.get(), l, *bitmap);
+    return failure(brokenTIFF(error));
   return success(std::move(*bitmap), l.dpiX, l.dpiY);
 }
 
 ImageDecodeResult readThroughRGBA(TIFF* tiff, const TIFFLayout& l, const std::string* error)
 {
-  char message[1024] = "";
-  if (!TIFFRGBAImageOK(tiff, message))
-    return failure(std::string("unsupported TIFF: ") + message);
-  std::vector<std::uint32_t> raster;
-  if (!allocate(raster, std::uint64_t{l.width} * l.height))
-    return failure("not enough memory for the picture");
-  if (!TIFFReadRGBAImageOriented(tiff, l.width, l.height, raster.data(), ORIENTATION_TOPLEFT, 0))
-    return failure("broken TIFF: " + (error->empty() ? std::string("cannot read the image data") : *error));
-
-  // The reader's pixels are premultiplied, R in the low byte.
-  const bool alpha = l.alphaSample >= 0;
-  auto bitmap =
-      Bitmap::create(static_cast<int>(l.width), static_cast<int>(l.height), colorSpaceFor(3, l.iccProfile), alpha);
-  if (!bitmap)
-    return failure("not enough memory for the picture");
-  const std::uint32_t* in = raster.data();
-  for (std::uint32_t y = 0; y < l.height; ++y) {
-    std::uint8_t* out = bitmap->mutableRow(static_cast<int>(y));
-    for (std::uint32_t x = 0; x < l.width; ++x, ++in) {
-      const auto a = static_cast<std::uint8_t>(TIFFGetA(*in));
-      for (std::uint32_t v : {TIFFGetR(*in), TIFFGetG(*in), TIFFGetB(*in)})
-        *out++ = alpha ? unpremultiply<std::uint8_t>(static_cast<std::uint8_t>(v), a, 255)
-                       : static_cast<std::uint8_t>(v);
-      if (alpha)
-        *out++ = a;
-    }
-  }
+  RGBAReader reader(tiff, l);
+  if (std::string reason = checkDecodingMemory(l.width, l.height, reader.bitmapBytes(), reader.bandBytes());
+      !reason.empty())
+    return failure(reason);
+  std::optional<Bitmap> bitmap;
+  if (std::string reason = reader.read(bitmap, error); !reason.empty())
+    return failure(reason);
   return success(std::move(*bitmap), l.dpiX, l.dpiY);
 }
 
@@ -454,11 +586,16 @@ ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
   const TIFFLayout layout = readLayout(tiff.get());
   if (std::string reason = checkPixelSize(layout.width, layout.height); !reason.empty())
     return failure(reason);
-  // Samples as stored, or 8-bit RGBA through the library's reader.
+  // Samples as stored, or 8-bit RGBA through the library's reader: every
+  // one is decoded, whether or not the bitmap keeps it.
   const std::uint64_t bytesPerPixel =
       isDirectLayout(layout) ? std::uint64_t{layout.samplesPerPixel} * (layout.bitsPerSample == 16 ? 2 : 1) : 4;
   if (std::string reason = checkDecodedBytes(layout.width, layout.height, bytesPerPixel); !reason.empty())
     return failure(reason);
+  // libtiff names a compression it has no decoder for only when a strip is
+  // read, after the picture's memory would have been taken.
+  if (!TIFFIsCODECConfigured(layout.compression))
+    return failure("unsupported TIFF: compression " + std::to_string(layout.compression));
   if (std::string reason = checkTIFFSamples(layout, data.size()); !reason.empty())
     return failure(reason);
   if (isDirectLayout(layout))

@@ -99,6 +99,113 @@ void keepLarger(QpdfPictures& largest, QPDFObjectHandle dictionary)
     largest.longest = size;
 }
 
+// Reads the size of every inline image of a content stream from its
+// dictionary, the objects between BI and ID. An image whose data runs to the
+// end of the contents without its EI counts too: poppler draws it. A
+// dictionary of anything but names and their values is damaged: poppler
+// reads such tokens by rules of its own ("1Z0" is 1 and a word to it, one
+// word to qpdf), so its sizes are taken for unknown.
+class InlineImageSizes : public QPDFObjectHandle::ParserCallbacks {
+public:
+  explicit InlineImageSizes(QpdfPictures& largest) : largest_(largest) {}
+
+  // Whether a dictionary read so far was damaged.
+  bool damaged() const { return damaged_; }
+
+  void handleObject(QPDFObjectHandle object) override
+  {
+    if (object.isOperator()) {
+      const std::string name = object.getOperatorValue();
+      if (name == "BI")
+        start();
+      else if (name == "ID" && reading_)
+        finish();
+      else if (reading_)
+        damaged_ = true;
+      return;
+    }
+    if (!reading_)
+      return;
+    if (key_.empty()) {
+      if (object.isName())
+        key_ = object.getName();
+      else
+        damaged_ = true;
+      return;
+    }
+    dictionary_.replaceKey(key_, object);
+    key_.clear();
+  }
+
+  void handleEOF() override
+  {
+    if (reading_)
+      finish();
+  }
+
+private:
+  void start()
+  {
+    reading_ = true;
+    dictionary_ = QPDFObjectHandle::newDictionary();
+    key_.clear();
+  }
+
+  void finish()
+  {
+    keepLarger(largest_, dictionary_);
+    reading_ = false;
+  }
+
+  QpdfPictures& largest_;
+  bool reading_ = false;
+  bool damaged_ = false;
+  QPDFObjectHandle dictionary_;
+  std::string key_;
+};
+
+// The streams in `object`, or in the arrays and dictionaries it holds down
+// to `depth` levels.
+void addStreams(QPDFObjectHandle object, std::set<QPDFObjGen>& streams, int depth)
+{
+  if (object.isStream()) {
+    streams.insert(object.getObjGen());
+    return;
+  }
+  if (depth <= 0)
+    return;
+  if (object.isArray()) {
+    for (QPDFObjectHandle& item : object.getArrayAsVector())
+      addStreams(item, streams, depth - 1);
+  } else if (object.isDictionary()) {
+    for (auto& entry : object.getDictAsMap())
+      addStreams(entry.second, streams, depth - 1);
+  }
+}
+
+// The streams poppler may draw as contents for the page: its own, and
+// anywhere in the file the appearances of annotations (a state may hold one
+// of several), forms, tiling patterns and the glyphs of Type 3 fonts. The
+// annotations are not taken from the page: poppler may find a list in a
+// damaged page dictionary where qpdf finds none.
+std::set<QPDFObjGen> contentStreams(QPDF& pdf, QPDFObjectHandle page)
+{
+  std::set<QPDFObjGen> streams;
+  addStreams(page.getKey("/Contents"), streams, 1);
+  for (QPDFObjectHandle& object : pdf.getAllObjects()) {
+    if (object.isDictionary() && object.getKey("/Subtype").isNameAndEquals("/Type3"))
+      addStreams(object.getKey("/CharProcs"), streams, 1);
+    if (object.isDictionary())
+      addStreams(object.getKey("/AP"), streams, 2);
+    if (!object.isStream())
+      continue;
+    QPDFObjectHandle dictionary = object.getDict();
+    if (dictionary.getKey("/Subtype").isNameAndEquals("/Form") || dictionary.getKey("/PatternType").isInteger())
+      streams.insert(object.getObjGen());
+  }
+  return streams;
+}
+
 }  // namespace
 
 std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex)
@@ -108,18 +215,20 @@ std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::s
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("placed PDF", reinterpret_cast<const char*>(data), size);
-    // Inline images of the page and its forms become image objects, so that
-    // the walk below sees them too.
-    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size())
-      pages[static_cast<std::size_t>(pageIndex)].externalizeInlineImages(0, false);
     for (QPDFObjectHandle& object : pdf.getAllObjects()) {
-      if (!object.isStream())
-        continue;
-      QPDFObjectHandle dictionary = object.getDict();
-      if (dictionary.getKey("/Subtype").isNameAndEquals("/Image"))
-        keepLarger(largest, dictionary);
+      if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Image"))
+        keepLarger(largest, object.getDict());
     }
+    // A damaged page tree may hold the page for poppler and not for qpdf:
+    // what it draws is then unknown.
+    std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size())
+      return std::nullopt;
+    InlineImageSizes inlineImages(largest);
+    for (const QPDFObjGen& stream : contentStreams(pdf, pages[static_cast<std::size_t>(pageIndex)].getObjectHandle()))
+      pdf.getObjectByObjGen(stream).parseAsContents(&inlineImages);
+    if (inlineImages.damaged())
+      return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -39,8 +39,10 @@ struct QpdfPictures {
 };
 
 // The largest pictures the file holds as image objects anywhere, or inline
-// in the contents of page `pageIndex` and its forms; nothing when qpdf
-// cannot read the file.
+// in what is drawn for page `pageIndex`: its contents, its annotations'
+// appearances, forms, tiling patterns and Type 3 glyphs. Nothing when qpdf
+// cannot read the file, finds no such page, or cannot read the dictionary
+// of one of those inline images.
 std::optional<QpdfPictures> qpdfLargestPictures(const std::uint8_t* data, std::size_t size, int pageIndex);
 // The picture of the most pixels of those.
 std::optional<QpdfPictureSize> qpdfLargestPicture(const std::uint8_t* data, std::size_t size, int pageIndex);

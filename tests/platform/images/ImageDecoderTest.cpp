@@ -1,3 +1,4 @@
+#include "support/HeapPeak.h"
 #include "support/ImageFixtures.h"
 
 #include "platform/color/ColorProfile.h"
@@ -13,7 +14,9 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <utility>
 
 using namespace platform;
 using namespace imagefixtures;
@@ -87,6 +90,31 @@ Bytes native16(std::initializer_list<int> values)
 }
 
 Bytes bytesOf(const std::vector<std::uint8_t>& v) { return v; }
+
+// An uncompressed 8-bit BMP of two colours (red and blue) whose every pixel
+// is colour `index`.
+Bytes writeTwoColourBMP(int side, std::uint8_t index)
+{
+  const auto rowBytes = static_cast<std::uint32_t>((side + 3) & ~3);
+  const std::uint32_t pixelsAt = 14 + 40 + 8;
+  auto le = [](Bytes& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  Bytes b{'B', 'M'};
+  le(b, pixelsAt + rowBytes * static_cast<std::uint32_t>(side), 4);
+  le(b, 0, 4);
+  le(b, pixelsAt, 4);
+  for (std::uint32_t v : {40u, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)})
+    le(b, v, 4);
+  le(b, 1, 2);
+  le(b, 8, 2);
+  for (std::uint32_t v : {0u, rowBytes * static_cast<std::uint32_t>(side), 2835u, 2835u, 2u, 0u})
+    le(b, v, 4);
+  b.insert(b.end(), {0, 0, 255, 0, 255, 0, 0, 0});  // red, blue as B G R 0
+  b.insert(b.end(), std::size_t{rowBytes} * static_cast<std::size_t>(side), index);
+  return b;
+}
 
 }  // namespace
 
@@ -262,6 +290,13 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
   palette.colourMap.assign(48, 0);
   palette.colourMap[15] = 0xffff;       // red of entry 15
   palette.colourMap[16 + 1] = 0x8080;   // green of entry 1
+  // Read in bands of two rows, which come out bottom up: the file's first
+  // pixel (index 0, black) is the picture's bottom left, its third (index
+  // 20) the bottom right.
+  TIFFLayout bottomUp{3, 3, 1, 8, PHOTOMETRIC_PALETTE, -1, false, 0, samples(1)};
+  bottomUp.colourMap.assign(3 * 256, 0);
+  bottomUp.colourMap[20] = 0xffff;  // red of entry 20
+  bottomUp.orientation = ORIENTATION_BOTLEFT;
   const Case cases[] = {
       {"RGB tiled", tiled, ColorSpaceModel::RGB, {80, 81, 82}},
       {"CMYK in planes", planes, ColorSpaceModel::CMYK, {80, 81, 82, 83}},
@@ -270,6 +305,7 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
       {"grey 16", grey16, ColorSpaceModel::Gray, {0xabcd}},
       {"white is zero", whiteIsZero, ColorSpaceModel::Gray, {255 - 80}},
       {"4-bit palette", palette, ColorSpaceModel::RGB, {255, 0, 0}},
+      {"bottom-up palette", bottomUp, ColorSpaceModel::RGB, {255, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +317,85 @@ TEST(ImageDecoder, TIFFLayoutsDecodeToTheirSamples)
     EXPECT_EQ(b.colorSpaceModel(), c.model);
     EXPECT_EQ(b.bitsPerSample(), c.description.bitsPerSample == 16 ? 16 : 8);
     EXPECT_EQ(samplesAt(b, c.description.width - 1, c.description.height - 1), c.lastPixel);
+  }
+}
+
+// The samples go straight into the bitmap as they are read: beside it the
+// decoder holds a row, a tile or a band of pixels and the library's state,
+// never a second copy of the picture, however the file lays it out.
+TEST(ImageDecoder, TIFFIsReadStraightIntoItsBitmap)
+{
+  constexpr int kSide = 512;
+  constexpr int kWholePicture = kSide;
+  auto layout = [](int spp, int bits, int photometric, int extra, bool planes, int tile, int rowsPerStrip) {
+    TIFFLayout description{kSide, kSide, spp, bits, photometric, extra, planes, tile,
+                           Bytes(std::size_t{kSide} * kSide * static_cast<std::size_t>(spp * bits / 8), 0x40)};
+    description.rowsPerStrip = rowsPerStrip;
+    return description;
+  };
+  TIFFLayout palette = layout(1, 8, PHOTOMETRIC_PALETTE, -1, false, 0, 16);
+  palette.colourMap.assign(3 * 256, 0x8000);
+  const std::pair<const char*, TIFFLayout> cases[] = {
+      {"RGBA in one strip", layout(4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, kWholePicture)},
+      {"premultiplied white-is-zero grey",
+       layout(2, 8, PHOTOMETRIC_MINISWHITE, EXTRASAMPLE_ASSOCALPHA, false, 0, kWholePicture)},
+      {"16-bit grey", layout(1, 16, PHOTOMETRIC_MINISBLACK, -1, false, 0, kWholePicture)},
+      {"CMYK in planes", layout(4, 8, PHOTOMETRIC_SEPARATED, -1, true, 0, kWholePicture)},
+      {"RGB in tiles", layout(3, 8, PHOTOMETRIC_RGB, -1, false, 64, 0)},
+      {"palette through the RGBA reader", palette},
+  };
+  for (const auto& [name, description] : cases) {
+    SCOPED_TRACE(name);
+    const Bytes tiff = writeTIFF(description);
+    // The first read makes what lives on after it (colour spaces, the
+    // library's codecs); the second is measured.
+    [[maybe_unused]] const ImageDecodeResult first = decodeImageData(tiff);
+    std::optional<ImageDecodeResult> result;
+    const std::optional<std::uint64_t> peak = heappeak::peakBytesDuring([&] { result = decodeImageData(tiff); });
+    if (!peak)
+      GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+    const Bitmap* decoded = decodedBitmap(*result, kSide, kSide);
+    if (!decoded)
+      continue;
+    const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
+    EXPECT_LE(*peak, bitmapBytes + (std::uint64_t{1} << 18)) << "for a bitmap of " << bitmapBytes << " bytes";
+  }
+}
+
+// The other formats are decoded row by row into the bitmap too; Qt's
+// reader (BMP) gives a picture of its own first, which is all it may hold
+// beside the bitmap.
+TEST(ImageDecoder, OtherFormatsAreReadStraightIntoTheirBitmap)
+{
+  constexpr int kSide = 1024;
+  constexpr std::size_t kPixels = std::size_t{kSide} * kSide;
+  GIFSpec gif{kSide, kSide, 0, 0, kSide, kSide, {0, 0, 0, 255, 0, 0}, Bytes(kPixels, 1)};
+  gif.transparentIndex = 0;
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::uint64_t besideBitmap;
+  };
+  const Case cases[] = {
+      {"PNG", writePNG({kSide, kSide, PNG_COLOR_TYPE_RGBA, 8, Bytes(kPixels * 4, 0x40)}), 0},
+      {"JPEG", writeJPEG({kSide, kSide, 4, Bytes(kPixels * 4, 0x40)}), 0},
+      {"GIF", writeGIF(gif), 0},
+      {"BMP", writeBMP(kSide, kSide, Bytes(kPixels * 3, 0x40), 0), kPixels * 4},
+      {"two-colour BMP", writeTwoColourBMP(kSide, 1), kPixels},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    [[maybe_unused]] const ImageDecodeResult first = decodeImageData(c.file);
+    std::optional<ImageDecodeResult> result;
+    const std::optional<std::uint64_t> peak = heappeak::peakBytesDuring([&] { result = decodeImageData(c.file); });
+    if (!peak)
+      GTEST_SKIP() << "allocations are counted only under AddressSanitizer";
+    const Bitmap* decoded = decodedBitmap(*result, kSide, kSide);
+    if (!decoded)
+      continue;
+    const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
+    EXPECT_LE(*peak, bitmapBytes + c.besideBitmap + (std::uint64_t{1} << 19))
+        << "for a bitmap of " << bitmapBytes << " bytes";
   }
 }
 
