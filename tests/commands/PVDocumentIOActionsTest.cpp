@@ -6,6 +6,7 @@
 #include "model/PVGraphicsDocument.h"
 #include "model/PVUndoer.h"
 #include "platform/color/Profile.h"
+#include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/images/Bitmap.h"
 #include "platform/system/ResourceLocator.h"
@@ -212,4 +213,21 @@ TEST_F(PVDocumentIOActionsTest, GenericSpacesAreNamedAsTheirProfilesAreDescribed
   // A grey space leaves the model as it was.
   model().setDocumentColorSpace(platform::ColorSpace::genericGray());
   EXPECT_EQ(model().documentColorModel(), PVDocumentColorInfo::kCMYK);
+}
+
+TEST_F(PVDocumentIOActionsTest, TheMenuItemsActionReachesTheDocumentsActionsWithItsPath)
+{
+  auto& make = PVGraphicsDocumentController::services().makeDocumentActions;
+  make = [](PVGraphicsDocumentController& d) { return std::make_unique<PVDocumentIOActions>(d); };
+  auto withActions = std::make_unique<PVGraphicsDocumentController>();
+  make = nullptr;
+  withActions->makeWindowControllers();
+  ASSERT_NE(withActions->window(), nullptr);
+  platform::gui::Responder* next = withActions->nextResponder();
+  ASSERT_NE(next, nullptr);
+
+  platform::gui::MenuItem item("Test CMYK Printer", "matchDocumentToProfile:");
+  item.setRepresentedObject(cmykPrinter);
+  ASSERT_TRUE(next->performAction(item.action(), &item));
+  EXPECT_EQ(withActions->graphicsDocument().documentColorModel(), PVDocumentColorInfo::kCMYK);
 }
