@@ -2,6 +2,8 @@
 
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
 #include "model/PVDesign.h"
 #include "model/PVGraphicsDocument.h"
 #include "model/PVUndoer.h"
@@ -123,10 +125,17 @@ TEST_F(PVDocumentIOActionsTest, MatchingToACMYKProfileConvertsAndOneUndoRestores
   const auto photo = place(photoIn(platform::ColorSpace::genericRGB()));
   const std::vector<std::uint8_t> rgbSamples = samplesOf(*photo);
   const auto rgbSpace = model().documentColorSpace();
+  const platform::Color flat = *platform::Color::fromComponents(rgbSpace, {0.2, 0.5, 0.7, 1});
+  const std::shared_ptr<PVColor> tableColor = model().design().colorwayManager()->pvColorForNSColor(flat);
   PVDocumentIOActions actions(*document);
   ASSERT_NE(title().find(" - RGB"), std::string::npos);
 
   ASSERT_TRUE(actions.matchDocumentToProfileAtPath(cmykPrinter));
+  // Table colours convert at the colour engine's default intent.
+  const platform::Color expected = *flat.colorUsingColorSpace(model().documentColorSpace());
+  ASSERT_TRUE(platform::sameColorSpace(tableColor->nsColor().colorSpace(), model().documentColorSpace()));
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_NEAR(tableColor->nsColor().component(i), expected.component(i), 1e-6) << i;
   EXPECT_EQ(model().documentColorModel(), PVDocumentColorInfo::kCMYK);
   EXPECT_EQ(PVDocumentIOActions::fixedUpDocumentColorSpaceName(model()), "Test CMYK Printer");
   EXPECT_NE(title().find(" - CMYK"), std::string::npos) << title();
@@ -138,6 +147,7 @@ TEST_F(PVDocumentIOActionsTest, MatchingToACMYKProfileConvertsAndOneUndoRestores
   EXPECT_TRUE(platform::sameColorSpace(model().documentColorSpace(), rgbSpace));
   EXPECT_EQ(model().documentColorModel(), PVDocumentColorInfo::kRGB);
   EXPECT_EQ(samplesOf(*photo), rgbSamples);
+  EXPECT_EQ(tableColor->nsColor(), flat);
   EXPECT_NE(title().find(" - RGB"), std::string::npos) << title();
   EXPECT_FALSE(history().canUndo());
 
