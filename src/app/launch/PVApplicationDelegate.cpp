@@ -12,6 +12,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "io/PVClipboardIOServices.h"
+#include "io/PVDocumentIOActions.h"
 #include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -179,6 +180,10 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
   // The documents' stripes name the palettes' state.
   PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
+  // Assign Profile and Match Document to Profile.
+  PVGraphicsDocumentController::services().makeDocumentActions = [](PVGraphicsDocumentController& document) {
+    return std::make_unique<PVDocumentIOActions>(document);
+  };
   PVSettingsHub::install(this);
   // Engines made while the readout is shown report to it from the start.
   PVCursorReadoutVisibility::install([] {
@@ -216,6 +221,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
+  PVGraphicsDocumentController::services().makeDocumentActions = nullptr;
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);

@@ -6,6 +6,8 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/services/PVSettingsHub.h"
+#include "io/PVAssignProfileMenuDelegate.h"
+#include "io/PVMatchDocumentToProfileMenuDelegate.h"
 #include "model/PVSelectionList.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/system/ResourceLocator.h"
@@ -194,6 +196,10 @@ std::vector<PVMainMenuCommands::SubmenuDelegate>& PVMainMenuCommands::submenuDel
   static std::vector<SubmenuDelegate> table{
       {PVMoveToLayerMenuDelegate::kMenuTag, PVMoveToLayerMenuDelegate::kItemTag,
        [] { return std::make_unique<PVMoveToLayerMenuDelegate>(); }},
+      {PVAssignProfileMenuDelegate::kMenuTag, PVAssignProfileMenuDelegate::kItemTag,
+       [] { return std::make_unique<PVAssignProfileMenuDelegate>(&PVActiveCanvasSource::activeCanvas); }},
+      {PVMatchDocumentToProfileMenuDelegate::kMenuTag, PVMatchDocumentToProfileMenuDelegate::kItemTag,
+       [] { return std::make_unique<PVMatchDocumentToProfileMenuDelegate>(&PVActiveCanvasSource::activeCanvas); }},
   };
   return table;
 }

@@ -266,6 +266,10 @@ PVGraphicsDocumentController::PVGraphicsDocumentController()
   auto undo = std::make_unique<PVUndoManager>();
   undo->setLevelsOfUndo(static_cast<int>(PVSettingsHub::shared().drawingUndoLevels()));
   setUndoManager(std::move(undo));
+  if (const auto& make = services().makeDocumentActions) {
+    documentActions_ = make(*this);
+    setNextResponder(documentActions_.get());
+  }
 }
 
 PVGraphicsDocumentController::~PVGraphicsDocumentController()

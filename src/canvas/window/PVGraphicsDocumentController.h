@@ -82,6 +82,9 @@ public:
     // Adds an item (title, tag) to the colorway menu, and removes it.
     std::function<void(const std::string&, int)> addColorwayMenuItem;
     std::function<void(int)> removeColorwayMenuItem;
+    // The document actions of the layers above (colour profiles): a
+    // responder that follows the document in the responder chain.
+    std::function<std::unique_ptr<platform::gui::Responder>(PVGraphicsDocumentController&)> makeDocumentActions;
   };
   static Services& services();
 
@@ -231,6 +234,7 @@ private:
   std::unique_ptr<PVGrid> grid_;
   std::unique_ptr<PVProgressPanel> progressPanel_;
   std::unique_ptr<PVFileInfoController> fileInfo_;
+  std::unique_ptr<platform::gui::Responder> documentActions_;
   std::vector<platform::ObserverToken> observers_;
 
   // The saved frame, applied once the window shows.

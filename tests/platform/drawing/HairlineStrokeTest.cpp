@@ -16,8 +16,8 @@ using namespace platform;
 namespace {
 
 // A 60 × 40 point buffer at `scale`.
-struct Pixels {
-  explicit Pixels(double scale)
+struct HairlinePixels {
+  explicit HairlinePixels(double scale)
       : width(static_cast<int>(60 * scale)), height(static_cast<int>(40 * scale)),
         data(static_cast<std::size_t>(width * height), 0),
         context(PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(data.data()), width, height,
@@ -56,7 +56,7 @@ struct Pixels {
 
 // Where two pictures of the same size differ: the first few pixels, or
 // nothing.
-std::string differences(Pixels& a, Pixels& b)
+std::string differences(HairlinePixels& a, HairlinePixels& b)
 {
   std::string found;
   int shown = 0;
@@ -123,9 +123,9 @@ TEST(HairlineStroke, EachLineDrawsWhatItsOwnDashedHairlineStrokeDraws)
                            Dash{"no length: solid", {0, 0}}}) {
     for (const Setting& s : settings()) {
       SCOPED_TRACE(std::string(dash.name) + ", " + s.name);
-      Pixels expected(s.scale);
-      Pixels drawn(s.scale);
-      for (Pixels* p : {&expected, &drawn})
+      HairlinePixels expected(s.scale);
+      HairlinePixels drawn(s.scale);
+      for (HairlinePixels* p : {&expected, &drawn})
         p->context->concatTransform(s.transform);
       if (s.clip)
         drawn.context->clipToRect(*s.clip);
@@ -147,18 +147,18 @@ TEST(HairlineStroke, OverlappingLinesArePaintedOnceAndLoseNothing)
   // dashes of each lie over those of the others.
   const std::vector<LineSegment> lines{
       {{10, 20.2}, {50, 20.2}}, {{10, 20.2}, {30, 20.2}}, {{10, 20.45}, {42, 20.45}}, {{10, 19.9}, {20, 19.9}}};
-  Pixels together(2);
+  HairlinePixels together(2);
   together.context->strokeHairlines(lines, dash);
   for (const LineSegment& line : lines) {
-    Pixels alone(2);
+    HairlinePixels alone(2);
     alone.context->strokeHairlines(std::vector{line}, dash);
     for (std::size_t i = 0; i < alone.read().size(); ++i)
       ASSERT_GE(together.alphaAt(i), alone.alphaAt(i)) << "pixel " << i;
   }
   // The same line twice is the line once, not a line drawn darker.
-  Pixels once(2);
+  HairlinePixels once(2);
   once.context->strokeHairlines(std::vector{lines[0]}, dash);
-  Pixels twice(2);
+  HairlinePixels twice(2);
   twice.context->strokeHairlines(std::vector{lines[0], lines[0]}, dash);
   EXPECT_EQ(differences(twice, once), "");
 }
@@ -177,8 +177,8 @@ TEST(HairlineStroke, WhatTheRasterCannotTakeIsStrokedAsOnePath)
                         Case{"a turned space", {lines[0]}, AffineTransform::rotationByRadians(0.3), true},
                         Case{"no antialiasing", {lines[0]}, {}, false}}) {
     SCOPED_TRACE(c.name);
-    Pixels expected(1);
-    Pixels drawn(1);
+    HairlinePixels expected(1);
+    HairlinePixels drawn(1);
     BezierPath path;
     path.setLineWidth(0);
     path.setLineDash(dash, 0);
@@ -186,7 +186,7 @@ TEST(HairlineStroke, WhatTheRasterCannotTakeIsStrokedAsOnePath)
       path.moveTo(line.from);
       path.lineTo(line.to);
     }
-    for (Pixels* p : {&expected, &drawn}) {
+    for (HairlinePixels* p : {&expected, &drawn}) {
       p->context->concatTransform(c.transform);
       p->context->setShouldAntialias(c.antialias);
     }
@@ -200,9 +200,9 @@ TEST(HairlineStroke, AlphaAndShadowApplyAndTheReportedBoxHoldsEveryPaintedPixel)
 {
   const std::vector<LineSegment> lines{{{5, 10.3}, {50, 10.3}}, {{20.6, 14}, {20.6, 35}}};
   const std::vector<double> dash{3, 1.5};
-  Pixels expected(1);
-  Pixels drawn(1);
-  for (Pixels* p : {&expected, &drawn}) {
+  HairlinePixels expected(1);
+  HairlinePixels drawn(1);
+  for (HairlinePixels* p : {&expected, &drawn}) {
     p->context->setAlpha(0.5);
     p->context->setShadow(Shadow{Size{2, -2}, 1, Color::black()});
   }
@@ -210,7 +210,7 @@ TEST(HairlineStroke, AlphaAndShadowApplyAndTheReportedBoxHoldsEveryPaintedPixel)
   drawn.context->strokeHairlines(lines, dash);
   EXPECT_EQ(differences(drawn, expected), "");
 
-  Pixels plain(1);
+  HairlinePixels plain(1);
   plain.context->strokeHairlines(lines, dash);
   ASSERT_FALSE(plain.reported.empty());
   for (int y = 0; y < plain.height; ++y)
