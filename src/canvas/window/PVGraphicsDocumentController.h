@@ -146,8 +146,7 @@ public:
   bool becameMainAtLeastOnce() const { return becameMainAtLeastOnce_; }
   // Made on first request and kept.
   PVProgressPanel& progressPanel();
-  // The paper of the print information at the origin, its sides swapped
-  // for landscape.
+  // The document's paper and printable area (see PVGraphicsDocument).
   platform::BezierPath pageBoundsPath() const;
   platform::BezierPath pageMarginsPath() const;
 
