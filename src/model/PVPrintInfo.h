@@ -15,7 +15,7 @@ struct PVPrintInfo {
   std::int64_t orientation = 0;  // 0 portrait, 1 landscape
   double paperWidth = 612;       // US Letter, in points
   double paperHeight = 792;
-  // The printable part of the paper, in paper coordinates; none until page
+  // The printable area of the paper, in paper coordinates; none until page
   // layout or the printer gives one.
   std::optional<platform::Rect> imageableBounds;
   // 1 prints at 100 %.

@@ -11,6 +11,7 @@
 #include "canvas/window/PVDockingHost.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
+#include "io/PVDocumentIOActions.h"
 #include "io/PVClipboardIOServices.h"
 #include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
@@ -189,6 +190,11 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
+  // Each document answers page setup and print through actions of its own.
+  PVGraphicsDocumentController::services().makeDocumentIOActions =
+      [](PVGraphicsDocumentController& document) -> std::unique_ptr<platform::gui::Responder> {
+    return std::make_unique<PVDocumentIOActions>(document);
+  };
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -216,6 +222,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
+  PVGraphicsDocumentController::services().makeDocumentIOActions = nullptr;
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);

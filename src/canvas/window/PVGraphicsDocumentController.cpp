@@ -266,6 +266,10 @@ PVGraphicsDocumentController::PVGraphicsDocumentController()
   auto undo = std::make_unique<PVUndoManager>();
   undo->setLevelsOfUndo(static_cast<int>(PVSettingsHub::shared().drawingUndoLevels()));
   setUndoManager(std::move(undo));
+  if (services().makeDocumentIOActions) {
+    ioActions_ = services().makeDocumentIOActions(*this);
+    setNextResponder(ioActions_.get());
+  }
 }
 
 PVGraphicsDocumentController::~PVGraphicsDocumentController()

@@ -82,6 +82,9 @@ public:
     // Adds an item (title, tag) to the colorway menu, and removes it.
     std::function<void(const std::string&, int)> addColorwayMenuItem;
     std::function<void(int)> removeColorwayMenuItem;
+    // The document's file actions (page setup, print, export), next after
+    // the document in the responder chain; none when not set.
+    std::function<std::unique_ptr<platform::gui::Responder>(PVGraphicsDocumentController&)> makeDocumentIOActions;
   };
   static Services& services();
 
@@ -228,6 +231,7 @@ private:
   std::shared_ptr<PVToolContext> toolContext_;
   std::unique_ptr<PVCanvasToolEngine> toolEngine_;
   std::unique_ptr<PVGrid> grid_;
+  std::unique_ptr<platform::gui::Responder> ioActions_;
   std::unique_ptr<PVProgressPanel> progressPanel_;
   std::unique_ptr<PVFileInfoController> fileInfo_;
   std::vector<platform::ObserverToken> observers_;
