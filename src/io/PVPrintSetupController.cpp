@@ -118,6 +118,11 @@ PVPrintSetupController::~PVPrintSetupController()
   }
 }
 
+QDialog* PVPrintSetupController::panel() const
+{
+  return panel_;
+}
+
 const platform::gui::InterfaceOwner::OutletTable& PVPrintSetupController::outletTable() const
 {
   using T = PVPrintSetupController;

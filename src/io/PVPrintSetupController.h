@@ -49,7 +49,7 @@ public:
   static std::unique_ptr<PVPrintSetupController> create(PVGraphicsDocument& document, const PVSelectionList* selection);
   ~PVPrintSetupController() override;
 
-  QDialog* panel() const { return panel_; }
+  QDialog* panel() const;
   // Shows the sheet over `window`; `done` gets 1 for OK and 0 for Cancel.
   void beginSheet(platform::gui::Window& window, Completion done);
 
