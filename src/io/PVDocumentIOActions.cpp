@@ -52,6 +52,20 @@ bool PVDocumentIOActions::validateMenuItem(const platform::gui::MenuItem&)
   return true;
 }
 
+namespace {
+
+// Before any page layout the printable area is the default printer's; the
+// print information falls back to the paper less its margin without one.
+void takeDefaultPrinterArea(PVPrintInfo& info)
+{
+  if (info.imageableBounds)
+    return;
+  if (const auto page = platform::gui::defaultPrinterPageLayout(info.paperSize(), info.orientation))
+    info.imageableBounds = page->imageable;
+}
+
+}  // namespace
+
 // --- Page setup --------------------------------------------------------------------------------
 
 void PVDocumentIOActions::runPageLayout(platform::gui::ActionSender*)
@@ -61,6 +75,7 @@ void PVDocumentIOActions::runPageLayout(platform::gui::ActionSender*)
     return;
   PVPrintInfo& info = document_.graphicsDocument().printInfo;
   info.orientPaper();
+  takeDefaultPrinterArea(info);
   const platform::gui::PageLayout start{info.orientation, info.paperSize(), info.imageablePageBounds()};
   pageLayoutPanel_ = std::make_unique<platform::gui::PageLayoutPanel>();
   pageLayoutPanel_->beginSheet(*window, start, [this](bool accepted, const platform::gui::PageLayout& chosen) {
@@ -98,6 +113,8 @@ void PVDocumentIOActions::printShowingPrintPanel(platform::gui::ActionSender*)
   platform::PlistDictionary& args = document.printArguments();
   args[kPVScaleKey] = document.printInfo.scalingFactor;
   args[kPVSavedScaleKey] = document.printInfo.scalingFactor;
+  document.printInfo.orientPaper();
+  takeDefaultPrinterArea(document.printInfo);
   document.printInfo.horizontallyCentered = true;
   document.printInfo.verticallyCentered = true;
   retiredPrintSetup_.reset();

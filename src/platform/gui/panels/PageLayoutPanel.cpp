@@ -8,6 +8,7 @@
 #include <QPageSetupDialog>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace platform::gui {
 
@@ -41,6 +42,25 @@ PageLayout layoutOf(const QPageLayout& qt)
 }
 
 }  // namespace
+
+std::optional<PageLayout> defaultPrinterPageLayout(Size paper, std::int64_t orientation)
+{
+  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (printer.isNull())
+    return std::nullopt;
+  QPrinter asked(printer);
+  PageLayout wanted;
+  wanted.orientation = orientation;
+  wanted.paper = paper;
+  wanted.imageable = {0, 0, paper.width, paper.height};
+  // The printer's own margins for this paper replace the empty ones.
+  QPageLayout layout = qtLayoutOf(wanted);
+  layout.setMinimumMargins(QMarginsF());
+  layout.setMargins(QMarginsF());
+  asked.setPageLayout(layout);
+  asked.setPageMargins(asked.pageLayout().minimumMargins(), QPageLayout::Point);
+  return layoutOf(asked.pageLayout());
+}
 
 PageLayoutPanel::PageLayoutPanel() : printer_(std::make_unique<QPrinter>())
 {

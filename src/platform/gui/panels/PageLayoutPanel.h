@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPageSetupDialog;
 class QPrinter;
@@ -25,6 +26,10 @@ struct PageLayout {
   Size paper{612, 792};
   Rect imageable{18, 18, 576, 756};
 };
+
+// The default printer's page for `paper` in `orientation`: its printable
+// area on that paper. Nothing without a default printer.
+std::optional<PageLayout> defaultPrinterPageLayout(Size paper, std::int64_t orientation);
 
 class PageLayoutPanel {
 public:
