@@ -21,3 +21,5 @@ add_library(Ghostscript::gs UNKNOWN IMPORTED)
 set_target_properties(Ghostscript::gs PROPERTIES
   IMPORTED_LOCATION "${GHOSTSCRIPT_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${GHOSTSCRIPT_INCLUDE_DIR}")
+# CUPS takes printed PDF to the printer; CMake's own module finds it.
+find_package(Cups REQUIRED)

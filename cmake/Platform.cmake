@@ -3,14 +3,14 @@
 target_link_libraries(pm_platform
   PRIVATE Qt6::Core Qt6::Gui PkgConfig::PLIST PkgConfig::CAIRO PkgConfig::LCMS2 ZLIB::ZLIB
           PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::GIF PkgConfig::POPPLER_GLIB PkgConfig::QPDF
-          Ghostscript::gs)
+          Ghostscript::gs Cups::Cups)
 # The windowing half of the platform (windows, views, events, menus) is a
 # library of its own, so that the layers below the canvas never link Qt's
 # widgets.
 file(GLOB_RECURSE _gui_sources CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/src/platform/gui/*.cpp" "${PROJECT_SOURCE_DIR}/src/platform/gui/*.h")
 add_library(pm_platform_gui ${PELLMARK_LAYER_KIND} ${_gui_sources})
-target_link_libraries(pm_platform_gui PUBLIC pm_platform Qt6::Gui Qt6::Widgets PRIVATE Qt6::UiTools)
+target_link_libraries(pm_platform_gui PUBLIC pm_platform Qt6::Gui Qt6::Widgets PRIVATE Qt6::UiTools Qt6::PrintSupport)
 pellmark_build_cost(pm_platform_gui QT)
 # Qt is allowed from the canvas layer upwards.
 target_link_libraries(pm_canvas PUBLIC pm_platform_gui Qt6::Gui Qt6::Widgets)

@@ -1,23 +1,32 @@
 #pragma once
-// The document actions of the import and export layer that concern the
-// document's colour profile: Assign Profile keeps the numbers of every
-// colour and reinterprets them in the new profile; Match Document to Profile
-// converts every colour and image into it. Each is one undo step that
-// restores the document exactly.
+// A document's file actions, one responder per document, next after the
+// document in the responder chain: page setup and print, and the colour
+// profile commands. Assign Profile keeps the numbers of every colour and
+// reinterprets them in the new profile; Match Document to Profile converts
+// every colour and image into it. Each is one undo step that restores the
+// document exactly.
 //
-// The menu items carry the chosen profile's path as their represented
-// object. A profile that can no longer be opened is reported and changes
-// nothing, so a document never gets a colour space that is not there.
+// The profile menu items carry the chosen profile's path as their
+// represented object. A profile that can no longer be opened is reported
+// and changes nothing, so a document never gets a colour space that is not
+// there.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/gui/events/Responder.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class PVGraphicsDocument;
 class PVGraphicsDocumentController;
+class PVPrintSetupController;
 class PVUndoRecorder;
+
+namespace platform::gui {
+class PageLayoutPanel;
+struct PrintChoice;
+}  // namespace platform::gui
 
 class PVDocumentIOActions : public platform::gui::Responder {
 public:
@@ -34,6 +43,7 @@ public:
   static Services& services();
 
   explicit PVDocumentIOActions(PVGraphicsDocumentController& document);
+  ~PVDocumentIOActions() override;
 
   // The menu actions; the sender is the menu item holding the profile's path.
   void assignProfile(platform::gui::ActionSender* sender);
@@ -46,7 +56,27 @@ public:
   // profiles' descriptions for the generic spaces, else the space's name.
   static std::string fixedUpDocumentColorSpaceName(const PVGraphicsDocument& document);
 
+
+
+  // The platform's page setup for the print information, as a sheet.
+  void runPageLayout(platform::gui::ActionSender* sender);
+  // An accepted page layout redraws the page's outline.
+  void documentDidRunModalPageLayout(bool accepted);
+
+  // The print setup sheet, then the print. The menu calls it "printDocument:".
+  void printShowingPrintPanel(platform::gui::ActionSender* sender);
+  // 0 cancels the print and puts the scale back; 1 sets the drawing up for
+  // printing and shows the print dialog.
+  void printSetupPanelDidEnd(int returnCode);
+  // Puts back the switches, the rendering quality and the scale, and
+  // rebuilds the page outline when the print changed the scale.
+  void printOperationDidRun();
+
+  // While a sheet of ours is up; none otherwise.
+  PVPrintSetupController* printSetupController() const { return printSetup_.get(); }
+
   const platform::gui::ActionTable& actionTable() const override;
+  bool validateMenuItem(const platform::gui::MenuItem& item) override;
 
 private:
   // The colour space of the profile at `path`; none, after telling the
@@ -59,5 +89,21 @@ private:
   static void updatePanels();
   static void synchronizeWindowTitle(PVGraphicsDocumentController& controller);
 
+
+  struct PrintRun;
+
+  // The sheet's controller goes once the event that ended it is over.
+  void retirePrintSetup();
+  void startPrintRun();
+  // Makes the pages for the printer or the file the dialog chose.
+  void print(const platform::gui::PrintChoice& choice);
+  void showPrintFailed(const std::string& reason);
+
+
   PVGraphicsDocumentController& controller_;
+  std::unique_ptr<platform::gui::PageLayoutPanel> pageLayoutPanel_;
+  std::unique_ptr<PVPrintSetupController> printSetup_;
+  std::unique_ptr<PVPrintSetupController> retiredPrintSetup_;
+  std::unique_ptr<PrintRun> printRun_;
+  std::unique_ptr<PrintRun> retiredPrintRun_;
 };

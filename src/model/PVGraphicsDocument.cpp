@@ -1,5 +1,7 @@
 #include "model/PVGraphicsDocument.h"
 
+#include "model/PVPrintArguments.h"
+
 #include "geometry/KeyedArchiving.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/brushes/PVBrush.h"
@@ -70,6 +72,7 @@ PVGraphicsDocument::PVGraphicsDocument()
       documentColorSpace_(platform::ColorSpace::genericRGB()),
       design_(std::make_unique<PVDesign>(this))
 {
+  initPrintArguments();
 }
 
 PVGraphicsDocument::~PVGraphicsDocument() = default;
@@ -83,6 +86,43 @@ void PVGraphicsDocument::setDocumentColorSpace(platform::ColorSpacePtr space)
     documentColorModel_ = kCMYK;
   else if (documentColorSpace_->model() == platform::ColorSpaceModel::RGB)
     documentColorModel_ = kRGB;
+}
+
+void PVGraphicsDocument::initPrintArguments()
+{
+  printArguments_ = defaultPrintArguments();
+}
+
+void PVGraphicsDocument::setPageBoundsPaths()
+{
+  printInfo.orientPaper();
+  platform::Size paper = printInfo.paperSize();
+  platform::Rect imageable = printInfo.imageablePageBounds();
+  const double scale = printInfo.divisorScale();
+  if (scale != 1) {
+    paper = {paper.width / scale, paper.height / scale};
+    imageable = {imageable.minX() / scale, imageable.minY() / scale, imageable.width() / scale,
+                 imageable.height() / scale};
+  }
+  pageBoundsPath_ = platform::BezierPath::withRect({0, 0, paper.width, paper.height});
+  pageBoundsPath_->setLineWidth(1);
+  pageMarginsPath_ = platform::BezierPath::withRect(imageable);
+  pageMarginsPath_.setLineWidth(1);
+  pageMarginsPath_.setLineDash({1, 1}, 0);
+}
+
+const platform::BezierPath& PVGraphicsDocument::pageBoundsPath()
+{
+  if (!pageBoundsPath_)
+    setPageBoundsPaths();
+  return *pageBoundsPath_;
+}
+
+const platform::BezierPath& PVGraphicsDocument::pageMarginsPath()
+{
+  if (!pageBoundsPath_)
+    setPageBoundsPaths();
+  return pageMarginsPath_;
 }
 
 void PVGraphicsDocument::setFontAvailability(std::function<bool(const std::string&)> isAvailable)
@@ -489,7 +529,10 @@ void PVGraphicsDocument::readPrintInfo(const platform::PlistDictionary& dict, pl
     reportDamaged(problems, "print setting");
     return;
   }
-  printInfo = {*orientation, *width, *height};
+  printInfo.orientation = *orientation;
+  printInfo.paperWidth = *width;
+  printInfo.paperHeight = *height;
+  pageBoundsPath_.reset();
 }
 
 void PVGraphicsDocument::readBrushes(const platform::PlistDictionary& dict, platform::ProblemReport& problems,

@@ -12,6 +12,7 @@
 
 #include "model/PVDesign.h"
 #include "model/PVDocumentColorInfo.h"
+#include "model/PVPrintInfo.h"
 #include "model/PVViewState.h"
 
 #include "graphics/services/PVContextInfo.h"
@@ -23,6 +24,7 @@
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/ProblemReport.h"
 #include "platform/runtime/Result.h"
+#include "platform/values/BezierPath.h"
 
 #include <array>
 #include <cstdint>
@@ -102,6 +104,20 @@ public:
   PVPrintInfo printInfo;
   // The name shown while saving.
   std::string actualFilename = "Untitled";
+
+  // --- Printing ----------------------------------------------------------------------
+  // Puts the print arguments back to their defaults.
+  void initPrintArguments();
+  platform::PlistDictionary& printArguments() { return printArguments_; }
+  const platform::PlistDictionary& printArguments() const { return printArguments_; }
+  // Rebuilds the paper and printable-area paths from the print information,
+  // first turning the paper to its orientation (and keeping that), both in
+  // drawing points: divided by the print scale.
+  void setPageBoundsPaths();
+  // The paper at the origin, a line 1 wide; made on first request.
+  const platform::BezierPath& pageBoundsPath();
+  // The printable area, dashed (1, 1).
+  const platform::BezierPath& pageMarginsPath();
 
   // --- File ------------------------------------------------------------------------
   const std::string& fileType() const { return fileType_; }
@@ -215,4 +231,7 @@ private:
   bool missingFonts_ = false;
   std::string missingFontsMessage_;
   platform::ProblemReport readProblems_;
+  platform::PlistDictionary printArguments_;
+  std::optional<platform::BezierPath> pageBoundsPath_;
+  platform::BezierPath pageMarginsPath_;
 };

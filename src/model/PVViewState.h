@@ -46,10 +46,3 @@ struct PVViewState {
   static PVViewState fromPropertyList(const platform::PlistDictionary& dict, std::int64_t numColorways,
                                       platform::ProblemReport& problems);
 };
-
-// The print information a document file keeps.
-struct PVPrintInfo {
-  std::int64_t orientation = 0;  // 0 portrait, 1 landscape
-  double paperWidth = 612;       // US Letter, in points
-  double paperHeight = 792;
-};

@@ -227,7 +227,7 @@ TEST_F(PVDocumentIOActionsTest, GenericSpacesAreNamedAsTheirProfilesAreDescribed
 
 TEST_F(PVDocumentIOActionsTest, TheMenuItemsActionReachesTheDocumentsActionsWithItsPath)
 {
-  auto& make = PVGraphicsDocumentController::services().makeDocumentActions;
+  auto& make = PVGraphicsDocumentController::services().makeDocumentIOActions;
   make = [](PVGraphicsDocumentController& d) { return std::make_unique<PVDocumentIOActions>(d); };
   auto withActions = std::make_unique<PVGraphicsDocumentController>();
   make = nullptr;

@@ -59,6 +59,7 @@ SYSTEM_LIBRARIES = [
     ('giflib', re.compile(r'^gif_lib\.h$'), 'platform'),
     ('zlib', re.compile(r'^zlib\.h$'), 'platform'),
     ('libimagequant', re.compile(r'^libimagequant\.h$'), 'platform'),
+    ('CUPS', re.compile(r'^cups/'), 'platform'),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

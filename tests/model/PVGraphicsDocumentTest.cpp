@@ -157,7 +157,9 @@ protected:
     doc.documentBrushes()[5] = PVBrush::defaultShadedBrush();
     doc.swatches().emplace_back(Color::deviceRGB(0.2, 0.4, 0.6));
     doc.fileTitle = "Title %@ %n";
-    doc.printInfo = {1, 595, 842};
+    doc.printInfo.orientation = 1;
+    doc.printInfo.paperWidth = 595;
+    doc.printInfo.paperHeight = 842;
   }
 
   PathHub hub;

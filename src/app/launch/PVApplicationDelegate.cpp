@@ -180,10 +180,6 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
       center_.addObserver(kPVViewResignedActiveView, nullptr, [this](const auto&) { mainViewResigned(); });
   // The documents' stripes name the palettes' state.
   PVGraphicsDocumentController::services().palettesHidden = [this] { return palettes_.palettesHidden(); };
-  // Assign Profile and Match Document to Profile.
-  PVGraphicsDocumentController::services().makeDocumentActions = [](PVGraphicsDocumentController& document) {
-    return std::make_unique<PVDocumentIOActions>(document);
-  };
   PVSettingsHub::install(this);
   // Engines made while the readout is shown report to it from the start.
   PVCursorReadoutVisibility::install([] {
@@ -194,6 +190,12 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
+  // Each document answers page setup, print and the colour profile
+  // commands through actions of its own.
+  PVGraphicsDocumentController::services().makeDocumentIOActions =
+      [](PVGraphicsDocumentController& document) -> std::unique_ptr<platform::gui::Responder> {
+    return std::make_unique<PVDocumentIOActions>(document);
+  };
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -221,7 +223,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   if (&PVSettingsHub::shared() == this)
     PVSettingsHub::install(nullptr);
   PVGraphicsDocumentController::services().palettesHidden = nullptr;
-  PVGraphicsDocumentController::services().makeDocumentActions = nullptr;
+  PVGraphicsDocumentController::services().makeDocumentIOActions = nullptr;
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);

@@ -266,9 +266,9 @@ PVGraphicsDocumentController::PVGraphicsDocumentController()
   auto undo = std::make_unique<PVUndoManager>();
   undo->setLevelsOfUndo(static_cast<int>(PVSettingsHub::shared().drawingUndoLevels()));
   setUndoManager(std::move(undo));
-  if (const auto& make = services().makeDocumentActions) {
-    documentActions_ = make(*this);
-    setNextResponder(documentActions_.get());
+  if (services().makeDocumentIOActions) {
+    ioActions_ = services().makeDocumentIOActions(*this);
+    setNextResponder(ioActions_.get());
   }
 }
 
@@ -484,16 +484,12 @@ PVProgressPanel& PVGraphicsDocumentController::progressPanel()
 
 platform::BezierPath PVGraphicsDocumentController::pageBoundsPath() const
 {
-  const PVPrintInfo& info = document_->printInfo;
-  const bool landscape = info.orientation == 1;
-  const double width = landscape ? info.paperHeight : info.paperWidth;
-  const double height = landscape ? info.paperWidth : info.paperHeight;
-  return platform::BezierPath::withRect(platform::Rect(0, 0, width, height));
+  return document_->pageBoundsPath();
 }
 
 platform::BezierPath PVGraphicsDocumentController::pageMarginsPath() const
 {
-  return {};  // the imageable area comes with page setup
+  return document_->pageMarginsPath();
 }
 
 // --- Building the window --------------------------------------------------------------------
@@ -560,6 +556,7 @@ void PVGraphicsDocumentController::windowDidLoad(PVDocumentWindow& window)
   undoer_ = std::make_unique<PVUndoer>(&document_->design(),
                                        std::shared_ptr<platform::UndoManager>(std::shared_ptr<void>(), &undoManager()));
   bottomStripeThickness_ = mainView_->frame().minY();
+  mainView_->setPrintArguments(&document_->printArguments());
   moveCanvasIntoImageArea();
   makeCanvasObjects();
   if (!openingFile_) {

@@ -82,9 +82,10 @@ public:
     // Adds an item (title, tag) to the colorway menu, and removes it.
     std::function<void(const std::string&, int)> addColorwayMenuItem;
     std::function<void(int)> removeColorwayMenuItem;
-    // The document actions of the layers above (colour profiles): a
-    // responder that follows the document in the responder chain.
-    std::function<std::unique_ptr<platform::gui::Responder>(PVGraphicsDocumentController&)> makeDocumentActions;
+    // The document's file actions (page setup, print, export, colour
+    // profiles), next after the document in the responder chain; none when
+    // not set.
+    std::function<std::unique_ptr<platform::gui::Responder>(PVGraphicsDocumentController&)> makeDocumentIOActions;
   };
   static Services& services();
 
@@ -149,8 +150,7 @@ public:
   bool becameMainAtLeastOnce() const { return becameMainAtLeastOnce_; }
   // Made on first request and kept.
   PVProgressPanel& progressPanel();
-  // The paper of the print information at the origin, its sides swapped
-  // for landscape.
+  // The document's paper and printable area (see PVGraphicsDocument).
   platform::BezierPath pageBoundsPath() const;
   platform::BezierPath pageMarginsPath() const;
 
@@ -232,9 +232,9 @@ private:
   std::shared_ptr<PVToolContext> toolContext_;
   std::unique_ptr<PVCanvasToolEngine> toolEngine_;
   std::unique_ptr<PVGrid> grid_;
+  std::unique_ptr<platform::gui::Responder> ioActions_;
   std::unique_ptr<PVProgressPanel> progressPanel_;
   std::unique_ptr<PVFileInfoController> fileInfo_;
-  std::unique_ptr<platform::gui::Responder> documentActions_;
   std::vector<platform::ObserverToken> observers_;
 
   // The saved frame, applied once the window shows.
