@@ -127,20 +127,6 @@ cairo_fill_rule_t fillRuleOf(const BezierPath& path)
   return path.windingRule() == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
 
-// A dash cairo can draw: no negative or non-finite length and at least one
-// positive one. Anything else would put the cairo context into a permanent
-// error state, so it strokes solid instead.
-bool isDrawableDash(std::span<const double> pattern)
-{
-  bool anyPositive = false;
-  for (double d : pattern) {
-    if (!std::isfinite(d) || d < 0)
-      return false;
-    anyPositive = anyPositive || d > 0;
-  }
-  return anyPositive;
-}
-
 void setSourceColor(cairo_t* cr, const Color& c, double alpha)
 {
   const RGBA& rgba = c.toRGBA();

@@ -176,4 +176,15 @@ void GraphicsContext::popCurrent()
     currentStack().pop_back();
 }
 
+bool isDrawableDash(std::span<const double> pattern)
+{
+  bool anyPositive = false;
+  for (double d : pattern) {
+    if (!std::isfinite(d) || d < 0)
+      return false;
+    anyPositive = anyPositive || d > 0;
+  }
+  return anyPositive;
+}
+
 }  // namespace platform

@@ -283,4 +283,9 @@ private:
 // Drawing uses `mode` only when it is 0 to 15; anything else is Normal.
 BlendMode blendModeFromInteger(int mode);
 
+// A dash pattern every backend can draw: no negative or non-finite length
+// and at least one positive one. Anything else strokes solid (cairo would
+// otherwise fall into a permanent error state).
+bool isDrawableDash(std::span<const double> pattern);
+
 }  // namespace platform

@@ -82,17 +82,6 @@ bool isPaintableRect(const Rect& r)
          std::isfinite(r.height()) && r.width() != 0 && r.height() != 0;
 }
 
-bool isStrokableDash(std::span<const double> pattern)
-{
-  bool anyPositive = false;
-  for (double d : pattern) {
-    if (!std::isfinite(d) || d < 0)
-      return false;
-    anyPositive = anyPositive || d > 0;
-  }
-  return anyPositive;
-}
-
 void appendCoordinate(std::string& out, double v)
 {
   appendPDFNumber(out, v, 4);
@@ -450,7 +439,7 @@ public:
     appendPDFNumber(miter, std::max(1.0, path.miterLimit()), 4);
     set(w.miter, miter, " M\n");
     std::string dash = "[";
-    if (isStrokableDash(path.dashPattern())) {
+    if (isDrawableDash(path.dashPattern())) {
       for (double d : path.dashPattern())
         appendCoordinate(dash, d);
       dash += "] ";
@@ -499,7 +488,6 @@ public:
     if (content().written.size() > 1)
       content().written.pop_back();
   }
-
 
   // --- Shadows and the layers' coverage ---------------------------------------
 
@@ -1116,8 +1104,6 @@ std::optional<std::vector<FunctionBand>> bandsOf(const std::vector<ShadingColorS
   bands.back().t1 = 1;
   return bands;
 }
-
-
 
 ShadingFunctions sampledFunctions(PDFResourceTable& resources, const Shading& shading)
 {
