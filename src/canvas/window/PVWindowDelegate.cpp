@@ -45,11 +45,26 @@ PVWindowDelegate::PVWindowDelegate(platform::gui::Window& motherWindow)
 PVWindowDelegate::~PVWindowDelegate()
 {
   observers_.clear();
+  releaseBars();
   // The window's views go with it; the bars' content must not.
   for (PVDockableBar* bar : std::exchange(dockedWindows_, {}))
     returnContent(*bar);
   if (motherWindow_.delegate() == this)
     motherWindow_.setDelegate(previousDelegate_);
+}
+
+void PVWindowDelegate::releaseBars()
+{
+  // A window can lose its delegate without closing first (its document
+  // goes away): the bars it hosts would keep pointing at both and dock
+  // through them at the next change of main window.
+  for (PVDockableBar* bar : dockableToolBars()) {
+    if (bar->motherWindow() != &motherWindow_)
+      continue;
+    if (bar->isDocked())
+      bar->undockWhere(PVDockableBar::UndockPlace::OffScreen, {});
+    bar->setMotherWindow(nullptr);
+  }
 }
 
 bool PVWindowDelegate::windowShouldClose(platform::gui::Window& window)

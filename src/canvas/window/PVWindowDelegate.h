@@ -63,6 +63,8 @@ private:
   // The hidden bar windows follow their rows when the window moves.
   void keepBarWindowsOverRows() const;
   void returnContent(PVDockableBar& bar) const;
+  // Lets go of every bar whose mother window this delegate serves.
+  void releaseBars();
   void windowWillBeginSheet();
   void windowDidEndSheet();
   static void setBarTakesMouse(PVDockableBar& bar, bool takesMouse);

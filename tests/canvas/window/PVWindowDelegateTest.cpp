@@ -345,6 +345,30 @@ TEST_F(WindowDelegateTest, BarsFollowTheMainWindowAndWaitForATitleBarDrag)
   EXPECT_EQ(view.undockedTo[1].where, PVDockableBar::UndockPlace::OffScreen);
 }
 
+TEST_F(WindowDelegateTest, ADocumentGoneWithoutClosingLetsGoOfItsBars)
+{
+  Document first = makeDocument(400);
+  FakeBar& docked = addBar(150);
+  FakeBar& hidden = addBar(100);
+  hidden.barWindow().orderOut();
+  first.docking->windowBecameMain();
+  ASSERT_TRUE(docked.isDocked());
+  ASSERT_EQ(hidden.motherWindow(), first.window.get());
+
+  // The document goes away without its window being closed first.
+  first.closeDown();
+  EXPECT_FALSE(docked.isDocked());
+  EXPECT_EQ(docked.motherWindow(), nullptr);
+  EXPECT_EQ(hidden.motherWindow(), nullptr);
+  EXPECT_EQ(docked.barWindow().contentView()->window(), &docked.barWindow());
+
+  Document second = makeDocument(400);
+  second.docking->windowBecameMain();
+  EXPECT_TRUE(docked.isDocked());
+  EXPECT_EQ(docked.motherWindow(), second.window.get());
+  EXPECT_EQ(second.delegate->dockedWindows().size(), 1u);
+}
+
 TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
 {
   constexpr const char* kMarkerKey = "WindowDelegateTest marker";
