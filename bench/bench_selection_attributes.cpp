@@ -152,6 +152,19 @@ void BM_InspectorReload(benchmark::State& state)
 }
 BENCHMARK(BM_InspectorReload)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The inspector's validation alone, with `range(0)` graphics selected: what
+// the panel reads of the selection must not grow with it.
+void BM_InspectorValidate(benchmark::State& state)
+{
+  Scene& s = scene();
+  s.select(static_cast<std::size_t>(state.range(0)));
+  PVObjectAttributesInspectorControlsView& inspector = PVObjectAttributesInspectorControlsView::sharedControlsView();
+  for (auto _ : state)
+    inspector.validate();
+  s.deselect();
+}
+BENCHMARK(BM_InspectorValidate)->Arg(1)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_WidthSliderStepsThroughTheInspector(benchmark::State& state)
 {
   Scene& s = scene();

@@ -14,23 +14,35 @@
 
 namespace {
 
-// Stable, by selection stamp (none first). Most selections are already in
-// that order, which one pass finds; otherwise the stamps are sorted with
-// their places rather than the graphics themselves.
-std::vector<PVSelectionList::GraphicPtr> sortedByDate(std::vector<PVSelectionList::GraphicPtr> graphics)
+// The places of `graphics` in selection-stamp order (none first), stable;
+// empty when they are in that order already, as most selections are, which
+// one pass finds. The stamps are sorted with their places rather than the
+// graphics themselves.
+std::vector<std::size_t> dateOrder(const std::vector<PVSelectionList::GraphicPtr>& graphics)
 {
-  auto stampOf = [](const PVSelectionList::GraphicPtr& g) { return g->date().value_or(PVGraphic::kNoDate); };
   std::vector<std::pair<PVGraphic::Date, std::size_t>> stamps;
   stamps.reserve(graphics.size());
   for (std::size_t i = 0; i < graphics.size(); ++i)
-    stamps.emplace_back(stampOf(graphics[i]), i);
+    stamps.emplace_back(graphics[i]->date().value_or(PVGraphic::kNoDate), i);
   if (std::ranges::is_sorted(stamps))
-    return graphics;
+    return {};
   std::ranges::sort(stamps);  // the place breaks ties: stable
+  std::vector<std::size_t> places;
+  places.reserve(stamps.size());
+  for (const auto& stamp : stamps)
+    places.push_back(stamp.second);
+  return places;
+}
+
+std::vector<PVSelectionList::GraphicPtr> sortedByDate(std::vector<PVSelectionList::GraphicPtr> graphics)
+{
+  const std::vector<std::size_t> places = dateOrder(graphics);
+  if (places.empty())
+    return graphics;
   std::vector<PVSelectionList::GraphicPtr> sorted;
   sorted.reserve(graphics.size());
-  for (const auto& stamp : stamps)
-    sorted.push_back(std::move(graphics[stamp.second]));
+  for (std::size_t place : places)
+    sorted.push_back(std::move(graphics[place]));
   return sorted;
 }
 
@@ -101,6 +113,7 @@ void PVSelectionList::swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr
   const std::int64_t position = positionOfGraphic(*oldGraphic);
   if (position != kNotFound)
     graphicsList_[static_cast<std::size_t>(position)] = newGraphic;
+  listChanged();
   oldGraphic->setSelected(false);
   newGraphic->setSelected(true);
   newGraphic->setDateToDate(oldGraphic->date());
@@ -133,6 +146,7 @@ void PVSelectionList::removeAllGraphicsInArray(const std::vector<GraphicPtr>& gr
 std::vector<PVSelectionList::GraphicPtr> PVSelectionList::takeListWithoutPosting()
 {
   std::vector<GraphicPtr> former = std::exchange(graphicsList_, {});
+  listChanged();
   for (const GraphicPtr& graphic : former)
     graphic->setSelected(false);
   resetBbox();
@@ -174,6 +188,7 @@ PVSelectionList::Replacement PVSelectionList::replaceListWithAllGraphicsTaken(co
   // The former graphics are deselected as the walk meets them rather than
   // in a pass of their own.
   replacement.former = std::exchange(graphicsList_, {});
+  listChanged();
   resetBbox();
   layersInSelection_.clear();
   std::size_t formerMet = 0;
@@ -251,6 +266,7 @@ void PVSelectionList::deselectFormerGraphicsOutsideWalk(const Replacement& repla
 void PVSelectionList::rebuildList()
 {
   graphicsList_.clear();
+  listChanged();
   layersInSelection_.clear();
   resetBbox();
   if (owningDesign_) {
@@ -287,6 +303,25 @@ platform::Point PVSelectionList::centerOfSelectedObjects() const
 PVGraphicEnumerator PVSelectionList::dateOrderedEnumerator() const
 {
   return PVGraphicEnumerator(sortedByDate(graphicsList_));
+}
+
+const std::vector<std::size_t>& PVSelectionList::dateOrderPlaces() const
+{
+  if (dateOrderGeneration_ != listGeneration()) {
+    dateOrderPlaces_ = dateOrder(graphicsList_);
+    dateOrderGeneration_ = listGeneration();
+  }
+  return dateOrderPlaces_;
+}
+
+void PVSelectionList::visitInDateOrder(const std::function<bool(const PVGraphic&)>& visit) const
+{
+  const std::vector<std::size_t>& places = dateOrderPlaces();
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    const std::size_t place = places.empty() ? i : places[i];
+    if (!visit(*graphicsList_[place]))
+      return;
+  }
 }
 
 PVGraphicEnumerator PVSelectionList::dateOrderedFlatListEnumerator() const

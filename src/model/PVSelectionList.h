@@ -16,7 +16,9 @@
 
 #include "platform/values/AffineTransform.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -91,6 +93,11 @@ public:
   // In the order the user selected them, earliest first.
   PVGraphicEnumerator dateOrderedEnumerator() const;
   PVGraphicEnumerator dateOrderedFlatListEnumerator() const;
+  // The same order without taking a share in each graphic, until `visit`
+  // answers false: for walks that read the first few of many graphics and
+  // change neither them nor the selection. The order is kept until the list
+  // changes.
+  void visitInDateOrder(const std::function<bool(const PVGraphic&)>& visit) const;
 
   // --- Notifications -----------------------------------------------------------
   bool postsNotifications() const { return postsNotifications_; }
@@ -110,6 +117,11 @@ private:
   void deselectFormerGraphicsOutsideWalk(const Replacement& replacement);
 
   std::set<PVDesignLayer*> layersInSelection_;
+  // The list's places in date order (empty: the list's own order), known
+  // until the list changes. Dates change only as graphics are listed.
+  const std::vector<std::size_t>& dateOrderPlaces() const;
+  mutable std::vector<std::size_t> dateOrderPlaces_;
+  mutable std::optional<std::uint64_t> dateOrderGeneration_;
   bool postsNotifications_ = true;
   PVDesign* owningDesign_ = nullptr;
 };

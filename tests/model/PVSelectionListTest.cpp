@@ -57,6 +57,33 @@ TEST_F(PVSelectionListTest, ListIsInLayerOrderWhileDatesKeepTheOrderOfSelecting)
   EXPECT_EQ(graphics_[0][1]->owner(), design_.graphicsLayer(0).get());
 }
 
+TEST_F(PVSelectionListTest, TheDateOrderWalkStopsWhenAskedAndFollowsEveryChangeOfTheList)
+{
+  const auto visited = [this](std::size_t stopAfter) {
+    std::vector<const PVGraphic*> seen;
+    selection_.visitInDateOrder([&](const PVGraphic& graphic) {
+      seen.push_back(&graphic);
+      return seen.size() < stopAfter;
+    });
+    return seen;
+  };
+  for (std::int64_t layer : {2, 0, 1})
+    selection_.addGraphic(graphics_[layer][1]);
+  EXPECT_EQ(visited(99), (std::vector<const PVGraphic*>{graphics_[2][1].get(), graphics_[0][1].get(),
+                                                        graphics_[1][1].get()}));
+  EXPECT_EQ(visited(2), (std::vector<const PVGraphic*>{graphics_[2][1].get(), graphics_[0][1].get()}));
+
+  // Selected again, a graphic is the latest: the order walked follows.
+  selection_.addGraphic(graphics_[2][1]);
+  EXPECT_EQ(visited(99), (std::vector<const PVGraphic*>{graphics_[0][1].get(), graphics_[1][1].get(),
+                                                        graphics_[2][1].get()}));
+  // A change made through the list's plain operations is seen too.
+  selection_.PVDisplayList::removeGraphic(*graphics_[0][1]);
+  EXPECT_EQ(visited(99), (std::vector<const PVGraphic*>{graphics_[1][1].get(), graphics_[2][1].get()}));
+  selection_.clearList();
+  EXPECT_TRUE(visited(99).empty());
+}
+
 TEST_F(PVSelectionListTest, HiddenLayersKeepTheFlagButStayOutOfTheList)
 {
   design_.setLayerAtIndexVisible(1, false);

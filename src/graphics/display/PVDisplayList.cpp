@@ -173,6 +173,7 @@ void PVDisplayList::addGraphic(GraphicPtr graphic)
   if (index_)
     index_->graphicAppended(*graphic, graphicsList_.size());
   graphicsList_.push_back(std::move(graphic));
+  listChanged();
 }
 
 void PVDisplayList::removeGraphic(PVGraphic& graphic)
@@ -183,6 +184,7 @@ void PVDisplayList::removeGraphic(PVGraphic& graphic)
   if (graphic.owner() == this)
     graphic.setOwner(nullptr);
   graphicsList_.erase(graphicsList_.begin() + position);
+  listChanged();
   bboxDirty_ = true;
   if (index_)
     index_->invalidate();  // every graphic above moved down
@@ -196,6 +198,7 @@ void PVDisplayList::clearList()
       graphic->setOwner(nullptr);
   }
   graphicsList_.clear();
+  listChanged();
   setZeroBoxes();
   bboxDirty_ = false;
   if (index_)
@@ -217,6 +220,7 @@ void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
       index_->invalidate();
   }
   graphicsList_.insert(graphicsList_.begin() + position, std::move(graphic));
+  listChanged();
 }
 
 std::int64_t PVDisplayList::positionOfGraphic(const PVGraphic& graphic) const

@@ -230,6 +230,10 @@ protected:
   void drawGraphics(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
 
   std::vector<GraphicPtr> graphicsList_;
+  // Counts changes of the list, for what is worked out from it and kept:
+  // every change of graphicsList_ calls listChanged().
+  void listChanged() { ++listGeneration_; }
+  std::uint64_t listGeneration() const { return listGeneration_; }
 
 private:
   std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options, bool limitSize,
@@ -252,6 +256,7 @@ private:
   mutable platform::Rect pathBbox_;
   mutable bool bboxDirty_ = false;
   std::unique_ptr<PVDisplayListIndex> index_;
+  std::uint64_t listGeneration_ = 0;
 };
 
 // Boxes that touch count as meeting, as graphics cull themselves: a

@@ -151,13 +151,13 @@ void PVObjectAttributesInspectorControlsView::getSelectionAttributes()
   const PVActiveCanvas* canvas = owningCanvas();
   const PVSelectionList* selection = canvas ? canvas->selectionList() : nullptr;
   if (selection) {
-    PVGraphicEnumerator graphics = selection->dateOrderedEnumerator();
-    while (const std::shared_ptr<PVGraphic> graphic = graphics.nextObject()) {
-      graphic->reportGroupableAttributes(attributeRecord_);
-      graphic->reportOtherAttributes(attributeRecord_);
-      if (recordIsSettled(attributeRecord_))
-        break;
-    }
+    // Usually settled after a few graphics: the walk reads no more of a
+    // large selection than that.
+    selection->visitInDateOrder([this](const PVGraphic& graphic) {
+      graphic.reportGroupableAttributes(attributeRecord_);
+      graphic.reportOtherAttributes(attributeRecord_);
+      return !recordIsSettled(attributeRecord_);
+    });
   }
   showMixedAttributesWarning_ = attributeRecord_.mixedAttributes;
 }
