@@ -22,7 +22,6 @@
 
 using platform::AffineTransform;
 using platform::Point;
-using platform::Rect;
 
 bool PVMultiCopyHelper::selectionIsEmpty() const
 {
@@ -59,21 +58,15 @@ bool PVMultiCopyHelper::takeSelectionSnapshot()
 
 void PVMultiCopyHelper::drawCopyPreview(Point p, double angle, double fraction) const
 {
-  const platform::Bitmap* bitmap = dragImage_ ? dragImage_->firstBitmap() : nullptr;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
-  if (!bitmap || !context || !(imageScale_ > 0))
+  if (!dragImage_ || !context)
     return;
   context->saveGraphicsState();
-  // The last one concatenated acts first: the image shrinks to model size,
-  // turns about the copy's centre and moves to p.
+  // Turned about the copy's centre, then moved to p.
   context->concatTransform(AffineTransform::translation(p.x, p.y));
   if (angle != 0)
     context->concatTransform(AffineTransform::rotationByRadians(angle));
-  context->concatTransform(AffineTransform::scaling(1 / imageScale_, 1 / imageScale_));
-  const platform::Size size = dragImage_->size();
-  context->drawBitmap(
-      *bitmap, Rect(-offsetFromCenter_.x * imageScale_, -offsetFromCenter_.y * imageScale_, size.width, size.height),
-      fraction);
+  drawSelectionImageAtOrigin(*dragImage_, imageScale_, offsetFromCenter_, fraction);
   context->restoreGraphicsState();
 }
 
