@@ -189,6 +189,29 @@ TEST_F(MultiCopyToolsTest, ATwoGestureToolSwitchedBetweenItsGesturesLeavesNothin
   }
 }
 
+TEST_F(MultiCopyToolsTest, AGestureCutShortByTheToolsEndLeavesNothing)
+{
+  // The window closing mid-drag ends the tool with the mouse still down.
+  addRectangle(kLineCorner);
+  for (std::uint64_t type : {std::uint64_t{19}, std::uint64_t{23}}) {
+    SCOPED_TRACE(type);
+    useOptions(type == 19 ? PVMultiCopyToolInfo::circleStartingValues() : PVMultiCopyToolInfo::pathStartingValues());
+    useTool(type);
+    press({200, 200});
+    for (double x = 201; x <= 300; ++x)
+      drag({x, 200});
+    // The circle's first copy straight above, the path's first stamp.
+    const Point copy = type == 19 ? Point{200, 300} : Point{202, 200};
+    EXPECT_GT(inkNear(overlay(), copy), 0);
+    tool()->endTool();
+    EXPECT_EQ(inkNear(overlay(), copy, 15), 0);
+    EXPECT_FALSE(engine->readoutSpriteVisible());
+    release({300, 200});
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(created().size(), 1u);
+  }
+}
+
 TEST_F(MultiCopyToolsTest, OptionsThatWouldMakeCopiesWithoutNumberOrEndLeaveTheToolIdle)
 {
   addRectangle(kLineCorner);
