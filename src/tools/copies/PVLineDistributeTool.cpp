@@ -14,7 +14,7 @@ namespace {
 
 // Previews while dragging are opaque; only the press shows the copy at the
 // dragged-objects opacity.
-constexpr double kOpaque = 1;
+constexpr double kOpaqueLinePreview = 1;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ Point PVLineDistributeTool::copyPoint(std::int64_t i, Point last) const
 void PVLineDistributeTool::drawLine(Point last) const
 {
   for (std::int64_t i = 0; i < numToDistribute_; ++i)
-    copies_.drawCopyPreview(copyPoint(i, last), 0, kOpaque);
+    copies_.drawCopyPreview(copyPoint(i, last), 0, kOpaqueLinePreview);
 }
 
 void PVLineDistributeTool::mouseDown(_ToolEngineEvent& event)
@@ -80,7 +80,7 @@ void PVLineDistributeTool::mouseDragged(_ToolEngineEvent& event)
     return;
   const Point p = event.dragConstrainedPoint;
   if (toolState_ == PlacingFirstCopy) {
-    copies_.refreshOverlay([&] { copies_.drawCopyPreview(p, 0, kOpaque); });
+    copies_.refreshOverlay([&] { copies_.drawCopyPreview(p, 0, kOpaqueLinePreview); });
   } else if (toolState_ == DraggingLine) {
     copies_.refreshOverlay([&] { drawLine(p); });
     copies_.showReadout(p, "Distance", PVMultiCopyHelper::formattedLength(distanceBetweenPoints(firstPoint_, p)));
@@ -94,7 +94,7 @@ void PVLineDistributeTool::mouseUp(_ToolEngineEvent& event)
     return;
   if (toolState_ == PlacingFirstCopy) {
     firstPoint_ = event.snappedPoint;
-    copies_.refreshOverlay([this] { copies_.drawCopyPreview(firstPoint_, 0, kOpaque); });
+    copies_.refreshOverlay([this] { copies_.drawCopyPreview(firstPoint_, 0, kOpaqueLinePreview); });
     toolState_ = DraggingLine;
   } else if (toolState_ == DraggingLine) {
     copies_.hideReadout();

@@ -25,15 +25,11 @@ protected:
   }
 };
 
-// The rectangle's first point lies (-10, -5) from its centre (40, 35).
-constexpr Point kCorner{30, 30};
-constexpr Point kFirstPointOffset{-10, -5};
-
 }  // namespace
 
 TEST_F(CircleToolTest, FiveClockwiseCopiesStartStraightAboveAndTurnOnlyWhenAsked)
 {
-  const auto original = addRectangle(kCorner);
+  const auto original = addRectangle(kRectangleCorner);
   for (bool rotate : {false, true}) {
     SCOPED_TRACE(rotate);
     options[PVToolInfoRotateObjects] = rotate;
@@ -52,7 +48,7 @@ TEST_F(CircleToolTest, FiveClockwiseCopiesStartStraightAboveAndTurnOnlyWhenAsked
       const Point center = onCircle({200, 200}, 100, angle);
       const auto& copy = group->graphics()[static_cast<std::size_t>(i)];
       expectNear(centerOf(copy), center);
-      const Point offset = rotate ? turned(kFirstPointOffset, angle) : kFirstPointOffset;
+      const Point offset = rotate ? turned(kRectangleFirstPointOffset, angle) : kRectangleFirstPointOffset;
       expectNear(firstPointOf(copy), {center.x + offset.x, center.y + offset.y});
     }
     expectNear(centerOf(group->graphics()[0]), {200, 300});
@@ -62,7 +58,7 @@ TEST_F(CircleToolTest, FiveClockwiseCopiesStartStraightAboveAndTurnOnlyWhenAsked
     EXPECT_EQ(designChangeType(heard[0]), PVDesignChangeNewGraphic);
     EXPECT_EQ(designChangeNewGraphic(heard[0]), group);
     // The selection stays as it was.
-    EXPECT_EQ(firstPointOf(original), kCorner);
+    EXPECT_EQ(firstPointOf(original), kRectangleCorner);
     EXPECT_EQ(selection->count(), 1);
     EXPECT_EQ(static_cast<PVCircleDistributeTool*>(tool())->toolState(), PVCircleDistributeTool::Idle);
   }
@@ -71,7 +67,7 @@ TEST_F(CircleToolTest, FiveClockwiseCopiesStartStraightAboveAndTurnOnlyWhenAsked
 
 TEST_F(CircleToolTest, OneStepThatUndoRemovesAndRedoPutsBack)
 {
-  addRectangle(kCorner);
+  addRectangle(kRectangleCorner);
   press({200, 200});
   release({200, 300});
   const std::shared_ptr<PVGroupGraphic> group = lastGroup();
@@ -87,7 +83,7 @@ TEST_F(CircleToolTest, OneStepThatUndoRemovesAndRedoPutsBack)
 
 TEST_F(CircleToolTest, AReleaseAtTheCentreStacksTurnedCopiesThere)
 {
-  addRectangle(kCorner);
+  addRectangle(kRectangleCorner);
   press({200, 200});
   drag({230, 200});
   release({200, 200});
@@ -96,7 +92,7 @@ TEST_F(CircleToolTest, AReleaseAtTheCentreStacksTurnedCopiesThere)
   ASSERT_EQ(group->graphics().size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
     expectNear(centerOf(group->graphics()[i]), {200, 200});
-    const Point offset = turned(kFirstPointOffset, -72 * kDegree * static_cast<double>(i));
+    const Point offset = turned(kRectangleFirstPointOffset, -72 * kDegree * static_cast<double>(i));
     expectNear(firstPointOf(group->graphics()[i]), {200 + offset.x, 200 + offset.y});
   }
   EXPECT_TRUE(everyGraphicFinite());
@@ -136,7 +132,7 @@ TEST_F(CircleToolTest, CopiesRunCopyByCopyBottomLayerFirstAndLockedOnesComeUnloc
 
 TEST_F(CircleToolTest, WithGridSnappingThePreviewFollowsThePointerAndTheCommitTheGridPoint)
 {
-  addRectangle(kCorner);
+  addRectangle(kRectangleCorner);
   options[PVToolInfoRotateObjects] = false;
   useGrid(36);
   down({216, 144});
@@ -163,7 +159,7 @@ protected:
     options[PVToolInfoNumCopies] = std::int64_t{2};
     options[PVToolInfoRotateObjects] = false;
     useTool(20);
-    addRectangle(kCorner);
+    addRectangle(kRectangleCorner);
   }
   // Centre (200, 200), the first copy 60 straight above it.
   void placeFirstCopy()

@@ -21,9 +21,6 @@ using namespace pellmark::testing;
 
 namespace {
 
-constexpr Point kLineCorner{30, 30};
-constexpr Point kLineOffset{-10, -5};
-
 class LineCopyToolTest : public MultiCopyToolTest {
 protected:
   void SetUp() override
@@ -32,7 +29,7 @@ protected:
     useOptions(PVMultiCopyToolInfo::lineStartingValues());
     options[PVToolInfoNumCopies] = std::int64_t{2};
     useTool(18);
-    addRectangle(kLineCorner);
+    addRectangle(kRectangleCorner);
   }
 };
 
@@ -58,7 +55,7 @@ TEST_F(LineCopyToolTest, TwoCopiesGoToTheFirstPlaceAndTheSecondRelease)
     expectNear(centerOf(group->graphics()[1]), c.secondRelease);
     // Moved only: the first point keeps its place towards the centre.
     expectNear(firstPointOf(group->graphics()[1]),
-               {c.secondRelease.x + kLineOffset.x, c.secondRelease.y + kLineOffset.y});
+               {c.secondRelease.x + kRectangleFirstPointOffset.x, c.secondRelease.y + kRectangleFirstPointOffset.y});
     EXPECT_EQ(lastStepName(), "Multi-Copy Along Line");
     EXPECT_FALSE(engine->readoutSpriteVisible());
   }
@@ -109,7 +106,7 @@ protected:
     MultiCopyToolTest::SetUp();
     useOptions(PVMultiCopyToolInfo::pathStartingValues());
     useTool(23);
-    addRectangle(kLineCorner);
+    addRectangle(kRectangleCorner);
   }
   // A press at `from` and drag events every `step` along the straight way
   // to `to`.
@@ -156,7 +153,7 @@ TEST_F(PathCopyToolTest, AlignedCopiesTurnWithTheStrokeAndTheTrailStays)
   ASSERT_FALSE(group->graphics().empty());
   for (const auto& copy : group->graphics()) {
     const Point c = centerOf(copy);
-    const Point offset = turned(kLineOffset, 90 * kDegree);
+    const Point offset = turned(kRectangleFirstPointOffset, 90 * kDegree);
     expectNear(firstPointOf(copy), {c.x + offset.x, c.y + offset.y});
   }
 }
@@ -171,7 +168,7 @@ using MultiCopyToolsTest = MultiCopyToolTest;
 
 TEST_F(MultiCopyToolsTest, ATwoGestureToolSwitchedBetweenItsGesturesLeavesNothing)
 {
-  addRectangle(kLineCorner);
+  addRectangle(kRectangleCorner);
   for (std::uint64_t type : {std::uint64_t{18}, std::uint64_t{20}}) {
     SCOPED_TRACE(type);
     useOptions(type == 18 ? PVMultiCopyToolInfo::lineStartingValues() : PVMultiCopyToolInfo::fanStartingValues());
@@ -192,7 +189,7 @@ TEST_F(MultiCopyToolsTest, ATwoGestureToolSwitchedBetweenItsGesturesLeavesNothin
 TEST_F(MultiCopyToolsTest, AGestureCutShortByTheToolsEndLeavesNothing)
 {
   // The window closing mid-drag ends the tool with the mouse still down.
-  addRectangle(kLineCorner);
+  addRectangle(kRectangleCorner);
   for (std::uint64_t type : {std::uint64_t{19}, std::uint64_t{23}}) {
     SCOPED_TRACE(type);
     useOptions(type == 19 ? PVMultiCopyToolInfo::circleStartingValues() : PVMultiCopyToolInfo::pathStartingValues());
@@ -214,7 +211,7 @@ TEST_F(MultiCopyToolsTest, AGestureCutShortByTheToolsEndLeavesNothing)
 
 TEST_F(MultiCopyToolsTest, OptionsThatWouldMakeCopiesWithoutNumberOrEndLeaveTheToolIdle)
 {
-  addRectangle(kLineCorner);
+  addRectangle(kRectangleCorner);
   struct Case {
     std::string name;
     std::uint64_t type;
@@ -270,7 +267,7 @@ TEST_F(MultiCopyToolsTest, OptionsThatWouldMakeCopiesWithoutNumberOrEndLeaveTheT
 
 TEST_F(MultiCopyToolsTest, AClickOfThePathToolRecordsNothing)
 {
-  addRectangle(kLineCorner);
+  addRectangle(kRectangleCorner);
   useOptions(PVMultiCopyToolInfo::pathStartingValues());
   useTool(23);
   heard.clear();
@@ -286,7 +283,7 @@ TEST_F(MultiCopyToolsTest, AClickOfThePathToolRecordsNothing)
 
 TEST_F(MultiCopyToolsTest, TheSnappingCursorFollowsPointAndPathSnapping)
 {
-  addRectangle(kLineCorner);
+  addRectangle(kRectangleCorner);
   struct Row {
     bool pointSnapped;
     bool pathSnapped;

@@ -21,6 +21,10 @@
 namespace pellmark::testing {
 
 inline constexpr double kDegree = std::numbers::pi / 180;
+// Where the cases put their rectangle: its first point lies (-10, -5) from
+// its centre (40, 35).
+inline constexpr platform::Point kRectangleCorner{30, 30};
+inline constexpr platform::Point kRectangleFirstPointOffset{-10, -5};
 
 class MultiCopyToolTest : public PathToolTest {
 protected:
