@@ -24,6 +24,7 @@
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/Window.h"
+#include "tools/CopyTools.h"
 #include "tools/CreationTools.h"
 #include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
@@ -65,6 +66,7 @@ void registerTools(PVApplicationDelegate&)
 {
   registerCreationTools();
   registerPathTools();
+  registerCopyTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

@@ -221,17 +221,12 @@ void PVCombinedMoveAndPickTool::startMove()
 
 void PVCombinedMoveAndPickTool::drawDragImageAt(Point q) const
 {
-  const platform::Bitmap* bitmap = dragImage_ ? dragImage_->firstBitmap() : nullptr;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
-  if (!bitmap || !context || !(imageScale_ > 0))
+  if (!dragImage_ || !context)
     return;
   context->saveGraphicsState();
   context->concatTransform(platform::AffineTransform::translation(q.x, q.y));
-  context->concatTransform(platform::AffineTransform::scaling(1 / imageScale_, 1 / imageScale_));
-  const platform::Size size = dragImage_->size();
-  context->drawBitmap(*bitmap,
-                      Rect(-imageOffset_.x * imageScale_, -imageOffset_.y * imageScale_, size.width, size.height),
-                      PVSettingsHub::shared().draggedObjectsOpacity());
+  drawSelectionImageAtOrigin(*dragImage_, imageScale_, imageOffset_, PVSettingsHub::shared().draggedObjectsOpacity());
   context->restoreGraphicsState();
 }
 
@@ -319,7 +314,8 @@ void PVCombinedMoveAndPickTool::commitMove(const _ToolEngineEvent& event)
 
 std::vector<GraphicPtr> PVCombinedMoveAndPickTool::graphicsInMarquee() const
 {
-  return selectableGraphics([this](const PVGraphic& graphic) { return platform::containsRect(dragBox_, graphic.bbox()); });
+  return selectableGraphics(
+      [this](const PVGraphic& graphic) { return platform::containsRect(dragBox_, graphic.bbox()); });
 }
 
 void PVCombinedMoveAndPickTool::selectInMarquee()

@@ -3,7 +3,9 @@
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/view/PVOverlayWindow.h"
 
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/windows/Window.h"
+#include "platform/images/Image.h"
 
 void clearOverlayView(PVFlippableView* view)
 {
@@ -22,4 +24,19 @@ OverlayFocus::~OverlayFocus()
     window->flushWindow();
     window->setViewsNeedDisplay(false);
   }
+}
+
+void drawSelectionImageAtOrigin(const platform::Image& image, double imageScale, platform::Point offset,
+                                double fraction)
+{
+  const platform::Bitmap* bitmap = image.firstBitmap();
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  if (!bitmap || !context || !(imageScale > 0))
+    return;
+  context->saveGraphicsState();
+  context->concatTransform(platform::AffineTransform::scaling(1 / imageScale, 1 / imageScale));
+  const platform::Size size = image.size();
+  context->drawBitmap(*bitmap, platform::Rect(-offset.x * imageScale, -offset.y * imageScale, size.width, size.height),
+                      fraction);
+  context->restoreGraphicsState();
 }

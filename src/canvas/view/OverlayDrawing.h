@@ -4,6 +4,12 @@
 // is shown at once and leaves the overlay's views marked as not needing
 // display, so that no later redraw erases it.
 
+#include "platform/values/Geometry.h"
+
+namespace platform {
+class Image;
+}
+
 class PVFlippableView;
 
 // Erases everything on the overlay of `view` (its content view) and shows
@@ -28,3 +34,11 @@ private:
   PVFlippableView* view_;
   bool focused_ = false;
 };
+
+// Draws a selection's screen image, made at `imageScale` image pixels per
+// model unit, into the current context at model size, with the model point
+// `offset` from the image's lower-left corner on the origin of the current
+// transform, at `fraction` opacity. Nothing without a bitmap, a context or
+// a positive scale.
+void drawSelectionImageAtOrigin(const platform::Image& image, double imageScale, platform::Point offset,
+                                double fraction);

@@ -7,6 +7,7 @@
 #include "model/PVToolContext.h"
 #include "tools/creation/PVCreationAttributes.h"
 
+#include "geometry/AngleRounding.h"
 #include "geometry/VectorFunctions.h"
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -32,14 +33,6 @@ PVArcTool::PVArcTool()
   toolType_ = 13;
   toolName_ = "Arc  Tool";
   toolCursor_ = PVCursors::crossCursor();
-}
-
-double PVArcTool::roundToStep(double degrees, double step)
-{
-  if (!(step > 0) || !std::isfinite(step))
-    return degrees;
-  // Ties to even, as the default rounding mode does.
-  return step * std::nearbyint(degrees / step);
 }
 
 double PVArcTool::complementarySweep(double e)
@@ -176,7 +169,7 @@ void PVArcTool::finishArc()
 {
   double t = endAngle_ - startAngle_;
   if (toolContext_ && toolContext_->constrainAngle()) {
-    t = roundToStep(t, toolContext_->constrainAngleIncrement() * kDegreesPerRadian);
+    t = roundAngleToStep(t, toolContext_->constrainAngleIncrement() * kDegreesPerRadian);
     endAngle_ = startAngle_ + t;
   }
   if (previousTotalAngle_ * t < 0 && std::abs(t) > 90)

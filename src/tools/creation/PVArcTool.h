@@ -31,9 +31,6 @@ public:
 
   State toolState() const { return state_; }
 
-  // `degrees` to the nearest multiple of `step`, halves to the even
-  // multiple; unchanged for a step that is not positive.
-  static double roundToStep(double degrees, double step);
   // The sweep the long way round: 360 − |e| with the sign opposite to e.
   static double complementarySweep(double e);
 

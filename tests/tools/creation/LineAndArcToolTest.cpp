@@ -170,18 +170,6 @@ TEST_F(ArcToolTest, SweepingPastTheOppositePointGoesOnTheLongWay)
   EXPECT_NEAR(b.maxY(), 150, 0.02);
 }
 
-TEST(PVArcToolRounding, HalvesGoToTheEvenStep)
-{
-  struct Case {
-    double degrees;
-    double expected;
-  };
-  for (const Case& c : {Case{37, 30}, Case{38, 45}, Case{37.5, 30}, Case{22.5, 30}, Case{-37.5, -30},
-                        Case{-38, -45}, Case{7.5, 0}})
-    EXPECT_EQ(PVArcTool::roundToStep(c.degrees, 15), c.expected) << c.degrees;
-  EXPECT_EQ(PVArcTool::roundToStep(37, 0), 37);
-}
-
 TEST_F(ArcToolTest, TheAngleConstraintRoundsTheCreatedArcButNotThePreview)
 {
   context().setConstrainAngle(true);

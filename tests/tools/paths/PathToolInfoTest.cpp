@@ -3,6 +3,7 @@
 #include "model/PVToolContext.h"
 
 #include "model/ModelFixtures.h"
+#include "support/gui/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,14 @@
 
 namespace {
 
-TEST(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsThePanelsOwn)
+// A tool context needs the GUI application; made here first, it would be a
+// plain one that the window cases after these in the process cannot use.
+class PathToolInfoTest : public ::testing::Test {
+protected:
+  void SetUp() override { pellmark::testing::guiTestApplication(); }
+};
+
+TEST_F(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsThePanelsOwn)
 {
   FakeDesignDocument colorInfo;
   auto context = PVToolContext::create(colorInfo);
@@ -27,7 +35,7 @@ TEST(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsTheP
   EXPECT_EQ(info.count(PVToolInfoEqualWings), 0u);
 }
 
-TEST(PathToolInfoTest, NumbersOfAnyKindCountAndOtherValuesReadAsZero)
+TEST_F(PathToolInfoTest, NumbersOfAnyKindCountAndOtherValuesReadAsZero)
 {
   FakeDesignDocument colorInfo;
   auto context = PVToolContext::create(colorInfo);
