@@ -208,11 +208,12 @@ struct Content {
       text.clear();
     }
   }
-  std::vector<std::uint8_t> finish()
+  // Everything drawn, ready for writeDeflatedStream.
+  PDFStreamDeflater& allDeflated()
   {
     deflater.append(text);
     text.clear();
-    return deflater.finish();
+    return deflater;
   }
   std::string resources() const
   {
@@ -728,7 +729,7 @@ public:
     if (!page)
       return;
     const int contents = writer.newObject();
-    writer.writeStream(contents, "", page->finish(), PDFObjectWriter::StreamData::AlreadyDeflated);
+    writer.writeDeflatedStream(contents, "", page->allDeflated());
     const int object = writer.newObject();
     writer.writeObject(object, "<</Type/Page/Parent " + objectReference(file->pagesObject) + "/MediaBox" + boxArray(pageBox) +
                                    "/Resources" + page->resources() + "/Contents " + objectReference(contents) +
@@ -788,11 +789,11 @@ int PDFContext::Impl::recordingForm(const Recording& recording)
   while (form.transparencyLayerDepth() > 0)
     form.endTransparencyLayer();
   const int object = writer.newObject();
-  writer.writeStream(object,
+  writer.writeDeflatedStream(object,
                      "/Type/XObject/Subtype/Form/BBox" + boxArray(f.pageBox) +
                          "/Group<</S/Transparency/I true/K false/CS " + objectReference(resources.colorSpace(*space)) +
                          ">>/Resources" + f.page->resources(),
-                     f.page->finish(), PDFObjectWriter::StreamData::AlreadyDeflated);
+                     f.page->allDeflated());
   f.page.reset();
   file->recordingForms.emplace(recording.serial(), object);
   return object;
@@ -1311,12 +1312,12 @@ void PDFContext::backendEndLayer()
   if (layer.box.isEmpty() || !(st.alpha > 0))
     return;
   const int form = d.resources.writer().newObject();
-  d.resources.writer().writeStream(form,
+  d.resources.writer().writeDeflatedStream(form,
                                    "/Type/XObject/Subtype/Form/BBox" + boxArray(layer.box) +
                                        "/Group<</S/Transparency/I true/K false/CS " +
                                        objectReference(d.resources.colorSpace(*d.space)) + ">>/Resources" +
                                        layer.content->resources(),
-                                   layer.content->finish(), PDFObjectWriter::StreamData::AlreadyDeflated);
+                                   layer.content->allDeflated());
   // The layer's alpha and blend mode apply once, as it is painted.
   d.setGraphicsState(st.alpha, st.alpha, st.blendMode);
   d.content().objects.insert(form);

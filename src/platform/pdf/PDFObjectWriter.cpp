@@ -39,6 +39,10 @@ void appendPDFNumber(std::string& out, double value, int decimals)
 struct PDFStreamDeflater::Stream {
   z_stream z{};
   bool open = false;
+  // Compressed bytes moved out of memory; unnamed, so it goes with the
+  // process whatever happens.
+  std::FILE* spill = nullptr;
+  bool spillFailed = false;
 };
 
 PDFStreamDeflater::PDFStreamDeflater() : stream_(std::make_unique<Stream>()) {}
@@ -47,6 +51,8 @@ PDFStreamDeflater::~PDFStreamDeflater()
 {
   if (stream_->open)
     deflateEnd(&stream_->z);
+  if (stream_->spill)
+    std::fclose(stream_->spill);
 }
 
 void PDFStreamDeflater::append(std::string_view text)
@@ -59,13 +65,56 @@ void PDFStreamDeflater::append(std::span<const std::uint8_t> bytes)
   deflateInput(bytes.data(), bytes.size(), false);
 }
 
-std::vector<std::uint8_t> PDFStreamDeflater::finish()
+void PDFStreamDeflater::close()
 {
   deflateInput(nullptr, 0, true);
   deflateEnd(&stream_->z);
   stream_->open = false;
   appended_ = 0;
-  return std::exchange(out_, {});
+}
+
+bool PDFStreamDeflater::drain(const std::function<void(std::span<const std::uint8_t>)>& put)
+{
+  bool complete = true;
+  if (std::FILE* spill = std::exchange(stream_->spill, nullptr)) {
+    std::rewind(spill);
+    std::vector<std::uint8_t> piece(64 * 1024);
+    std::size_t read = 0;
+    while ((read = std::fread(piece.data(), 1, piece.size(), spill)) > 0)
+      put({piece.data(), read});
+    complete = !std::ferror(spill);
+    std::fclose(spill);
+  }
+  if (!out_.empty())
+    put(out_);
+  out_.clear();
+  out_.shrink_to_fit();
+  deflatedSize_ = 0;
+  stream_->spillFailed = false;
+  return complete;
+}
+
+std::vector<std::uint8_t> PDFStreamDeflater::finish()
+{
+  close();
+  std::vector<std::uint8_t> all;
+  all.reserve(deflatedSize_);
+  drain([&all](std::span<const std::uint8_t> piece) { all.insert(all.end(), piece.begin(), piece.end()); });
+  return all;
+}
+
+void PDFStreamDeflater::spillIfLarge()
+{
+  if (out_.size() < kSpillSize || stream_->spillFailed)
+    return;
+  if (!stream_->spill)
+    stream_->spill = std::tmpfile();
+  // Without a temporary file the bytes simply stay in memory.
+  if (!stream_->spill || std::fwrite(out_.data(), 1, out_.size(), stream_->spill) != out_.size()) {
+    stream_->spillFailed = true;
+    return;
+  }
+  out_.clear();
 }
 
 void PDFStreamDeflater::deflateInput(const std::uint8_t* data, std::size_t size, bool finishing)
@@ -92,7 +141,10 @@ void PDFStreamDeflater::deflateInput(const std::uint8_t* data, std::size_t size,
       z.next_out = outBuffer;
       z.avail_out = sizeof outBuffer;
       status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      out_.insert(out_.end(), outBuffer, outBuffer + (sizeof outBuffer - z.avail_out));
+      const std::size_t made = sizeof outBuffer - z.avail_out;
+      out_.insert(out_.end(), outBuffer, outBuffer + made);
+      deflatedSize_ += made;
+      spillIfLarge();
     } while (z.avail_out == 0 || (last && status != Z_STREAM_END && status != Z_STREAM_ERROR));
     data += take;
     size -= take;
@@ -161,6 +213,24 @@ void PDFObjectWriter::writeStream(int number, std::string_view entries, std::spa
   head += ">>\nstream\n";
   put(head);
   put(data);
+  put("\nendstream\nendobj\n");
+}
+
+void PDFObjectWriter::writeDeflatedStream(int number, std::string_view entries, PDFStreamDeflater& deflater)
+{
+  deflater.close();
+  if (!beginObject(number)) {
+    deflater.drain([](std::span<const std::uint8_t>) {});
+    return;
+  }
+  std::string head = "<<";
+  head += entries;
+  head += "/Filter/FlateDecode/Length ";
+  appendPDFInteger(head, static_cast<long long>(deflater.deflatedSize()));
+  head += ">>\nstream\n";
+  put(head);
+  if (!deflater.drain([this](std::span<const std::uint8_t> piece) { put(piece); }))
+    fail("a page's content could not be read back from its temporary file");
   put("\nendstream\nendobj\n");
 }
 

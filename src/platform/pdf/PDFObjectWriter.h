@@ -11,6 +11,7 @@
 #include "platform/system/FileBytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,7 +27,9 @@ void appendPDFNumber(std::string& out, double value, int decimals);
 inline void appendPDFInteger(std::string& out, long long value) { out += std::to_string(value); }
 
 // Deflates text or bytes bit by bit, for streams too large to hold
-// uncompressed (a page's content). Only the compressed bytes are kept.
+// uncompressed (a page's content). Only the compressed bytes are kept, and
+// past a few hundred kilobytes they wait in an unnamed temporary file
+// rather than in memory, until they are drained into the PDF.
 class PDFStreamDeflater {
 public:
   PDFStreamDeflater();
@@ -36,18 +39,30 @@ public:
 
   void append(std::string_view text);
   void append(std::span<const std::uint8_t> bytes);
-  // The zlib stream of everything appended; the deflater is empty again.
+  // Ends the zlib stream of everything appended; then the compressed size
+  // is known, and drain() hands the bytes over.
+  void close();
+  std::uint64_t deflatedSize() const { return deflatedSize_; }
+  // Hands the compressed bytes to `put` in order, in pieces, and empties
+  // the deflater. False when the temporary file could not be read back.
+  bool drain(const std::function<void(std::span<const std::uint8_t>)>& put);
+  // close() and drain() into one vector: for streams known to be small.
   std::vector<std::uint8_t> finish();
   // Uncompressed bytes appended since the last finish.
   std::uint64_t appendedBytes() const { return appended_; }
 
+  // Compressed bytes held in memory before they move to the temporary file.
+  static constexpr std::size_t kSpillSize = 256 * 1024;
+
 private:
   struct Stream;
   void deflateInput(const std::uint8_t* data, std::size_t size, bool finishing);
+  void spillIfLarge();
 
   std::unique_ptr<Stream> stream_;
   std::vector<std::uint8_t> out_;
   std::uint64_t appended_ = 0;
+  std::uint64_t deflatedSize_ = 0;
 };
 
 class PDFObjectWriter {
@@ -67,6 +82,9 @@ public:
   // /Length and /Filter.
   void writeStream(int number, std::string_view entries, std::span<const std::uint8_t> data,
                    StreamData kind = StreamData::Deflate);
+  // A stream object of what `deflater` holds, drained into the file
+  // without gathering it in memory first.
+  void writeDeflatedStream(int number, std::string_view entries, PDFStreamDeflater& deflater);
 
   // The file claims at least PDF 1.`minor` (in the catalog, which the
   // header cannot say any more once it is written).

@@ -147,4 +147,56 @@ TEST(PDFObjectWriterTest, ADeflatedStreamInPartsGivesBackEveryByte)
   EXPECT_EQ(std::string(small->begin(), small->end()), "q Q\n");
 }
 
+// A page's content that compresses to more than the deflater keeps in
+// memory: it waits in the temporary file and still reaches the PDF whole.
+TEST(PDFObjectWriterTest, AContentTooLargeToHoldIsDrainedIntoTheFileWhole)
+{
+  std::string expected = "1 0 0 rg 10 10 30 30 re f\n";
+  std::uint64_t seed = 88172645463325252ull;
+  const char* hex = "0123456789abcdef";
+  while (expected.size() < 3 * PDFStreamDeflater::kSpillSize) {
+    std::string line = "% ";
+    for (int i = 0; i < 24; ++i) {
+      seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+      line += hex[seed & 15];
+    }
+    expected += line + "\n";
+  }
+  const auto fill = [&](PDFStreamDeflater& deflater) {
+    for (std::size_t at = 0; at < expected.size(); at += 4096)
+      deflater.append(std::string_view(expected).substr(at, 4096));
+  };
+
+  PDFStreamDeflater whole;
+  fill(whole);
+  const std::vector<std::uint8_t> deflated = whole.finish();
+  ASSERT_GT(deflated.size(), PDFStreamDeflater::kSpillSize);
+  const Result<std::vector<std::uint8_t>> back = uncompressData(deflated, expected.size());
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(std::string(back->begin(), back->end()), expected);
+
+  std::vector<std::uint8_t> bytes;
+  PDFObjectWriter writer([&](std::span<const std::uint8_t> part) {
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    return true;
+  });
+  const int catalog = writer.newObject();
+  const int pages = writer.newObject();
+  const int page = writer.newObject();
+  const int content = writer.newObject();
+  PDFStreamDeflater streamed;
+  fill(streamed);
+  writer.writeDeflatedStream(content, "", streamed);
+  writer.writeObject(page, "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox[0 0 50 40]/Contents " +
+                               std::to_string(content) + " 0 R>>");
+  writer.writeObject(pages, "<</Type/Pages/Kids[" + std::to_string(page) + " 0 R]/Count 1>>");
+  writer.writeObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages) + " 0 R>>");
+  ASSERT_TRUE(writer.finish(catalog));
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("/Length " + std::to_string(deflated.size()) + ">>"), std::string::npos);
+  EXPECT_NE(text.find(std::string(deflated.begin(), deflated.end())), std::string::npos);
+  EXPECT_TRUE(pdffixtures::passesQpdfCheck(bytes));
+  EXPECT_EQ(pdffixtures::popplerRendering(bytes, 50, 40).at(25, 15), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
 }  // namespace
