@@ -2,7 +2,6 @@
 
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/color/ColorProfile.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
@@ -18,7 +17,7 @@ namespace {
 
 constexpr const char* kDefaultGrayProfileKey = "DefaultGrayProfile";
 
-PVColorManagementController* sharedController = nullptr;
+PVColorManagementController* sharedColorManagementController = nullptr;
 
 // The pop-up items' stored values, in the order the interface file lists
 // their titles.
@@ -28,31 +27,25 @@ constexpr std::int64_t kMatchImagesValues[] = {1, 2, 3};  // never, ask, always
 constexpr std::int64_t kMatchAlways = 3;
 
 template <std::size_t N>
-void tagItems(QComboBox& popup, const std::int64_t (&values)[N])
+void tagPopupItems(QComboBox& popup, const std::int64_t (&values)[N])
 {
   for (int item = 0; item < popup.count() && item < static_cast<int>(N); ++item)
     popup.setItemData(item, QVariant::fromValue<qint64>(values[item]));
-}
-
-// The item holding `value`; none (-1) when no item does.
-int itemWithValue(const QComboBox& popup, const QVariant& value)
-{
-  return popup.findData(value);
 }
 
 }  // namespace
 
 PVColorManagementController& PVColorManagementController::sharedPalette()
 {
-  if (!sharedController)
-    sharedController = new PVColorManagementController;  // lives as long as the process
-  sharedController->orderFront();
-  return *sharedController;
+  if (!sharedColorManagementController)
+    sharedColorManagementController = new PVColorManagementController;  // lives as long as the process
+  sharedColorManagementController->orderFront();
+  return *sharedColorManagementController;
 }
 
 bool PVColorManagementController::exists()
 {
-  return sharedController != nullptr;
+  return sharedColorManagementController != nullptr;
 }
 
 PVColorManagementController::PVColorManagementController()
@@ -90,8 +83,8 @@ void PVColorManagementController::awakeFromInterface()
 {
   if (!renderingIntentPopup_ || !matchImagesPopup_ || !grayProfilePopup_)
     return;
-  tagItems(*renderingIntentPopup_, kIntentValues);
-  tagItems(*matchImagesPopup_, kMatchImagesValues);
+  tagPopupItems(*renderingIntentPopup_, kIntentValues);
+  tagPopupItems(*matchImagesPopup_, kMatchImagesValues);
   // Only a person's choice writes: filling and showing the pop-ups does not.
   QObject::connect(renderingIntentPopup_, &QComboBox::activated, renderingIntentPopup_, [this](int item) {
     PVSettingsHub::shared().setRenderingIntent(renderingIntentPopup_->itemData(item).toLongLong());
@@ -117,12 +110,13 @@ void PVColorManagementController::showSettings()
   if (!panel_)
     return;
   const PVSettingsHub& hub = PVSettingsHub::shared();
+  // An intent no item holds selects none.
   renderingIntentPopup_->setCurrentIndex(
-      itemWithValue(*renderingIntentPopup_, QVariant::fromValue<qint64>(hub.renderingIntent())));
+      renderingIntentPopup_->findData(QVariant::fromValue<qint64>(hub.renderingIntent())));
   const std::int64_t match = hub.shouldMatchImages();
   const bool listed = std::ranges::find(kMatchImagesValues, match) != std::end(kMatchImagesValues);
   matchImagesPopup_->setCurrentIndex(
-      itemWithValue(*matchImagesPopup_, QVariant::fromValue<qint64>(listed ? match : kMatchAlways)));
+      matchImagesPopup_->findData(QVariant::fromValue<qint64>(listed ? match : kMatchAlways)));
   fillGrayProfilePopup();
 }
 
