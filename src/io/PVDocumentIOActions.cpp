@@ -253,6 +253,9 @@ bool PVDocumentIOActions::matchDocumentToProfileAtPath(const std::string& path)
   const std::shared_ptr<PVToolContext> toolContext = toolContextOf(controller_);
   const Services& hooks = services();
   PVSettingsHub& hub = PVSettingsHub::shared();
+  // Colours convert at the intent the images are matched at.
+  const platform::RenderingIntent intent = platform::renderingIntentFromInteger(hub.renderingIntent())
+                                               .value_or(platform::RenderingIntent::Perceptual);
   // The document's undo history goes before the document does.
   const PVUndoer::Operation synchronizeTitle = [controller = &controller_] { synchronizeWindowTitle(*controller); };
 
@@ -280,10 +283,10 @@ bool PVDocumentIOActions::matchDocumentToProfileAtPath(const std::string& path)
     undoer->recordUndo([graphic, fill] { graphic->setFill(fill); }, [fill] { fill->convertToNonColorway(); });
   }
   if (design.colorwayManager())
-    design.colorwayManager()->matchToColorSpace(newSpace, *undoer);
+    design.colorwayManager()->matchToColorSpace(newSpace, *undoer, intent);
   for (const PVDesign::GraphicPtr& graphic : gradientGraphics) {
     const std::shared_ptr<PVSpecialFill> fill = graphic->specialFill();
-    const std::shared_ptr<PVSpecialFill> copy = fill ? fill->copyMeWithColorSpace(newSpace) : nullptr;
+    const std::shared_ptr<PVSpecialFill> copy = fill ? fill->copyMeWithColorSpace(newSpace, intent) : nullptr;
     if (!copy)
       continue;
     undoer->recordUndo([copy] { copy->convertToNonColorway(); }, [graphic, copy] { graphic->setFill(copy); });
@@ -293,9 +296,9 @@ bool PVDocumentIOActions::matchDocumentToProfileAtPath(const std::string& path)
   hub.thawColorUIUpdates();
 
   if (toolContext)
-    toolContext->matchToColorSpace(newSpace, *undoer);
+    toolContext->matchToColorSpace(newSpace, *undoer, intent);
   if (hooks.matchGradientPanelToColorSpace)
-    hooks.matchGradientPanelToColorSpace(newSpace, *undoer);
+    hooks.matchGradientPanelToColorSpace(newSpace, intent, *undoer);
   undoer->recordUndo([&document, oldSpace] { document.setDocumentColorSpace(oldSpace); },
                      [&document, newSpace] { document.setDocumentColorSpace(newSpace); });
   undoer->recordUndo({}, synchronizeTitle);

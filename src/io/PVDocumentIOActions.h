@@ -12,6 +12,7 @@
 // there.
 
 #include "platform/color/ColorSpace.h"
+#include "platform/color/RenderingIntent.h"
 #include "platform/gui/events/Responder.h"
 
 #include <functional>
@@ -38,7 +39,8 @@ public:
     // the gradient colour panel.
     std::function<void()> updatePanels;
     std::function<void(const platform::ColorSpacePtr&)> assignGradientPanelColorSpace;
-    std::function<void(const platform::ColorSpacePtr&, PVUndoRecorder&)> matchGradientPanelToColorSpace;
+    std::function<void(const platform::ColorSpacePtr&, platform::RenderingIntent, PVUndoRecorder&)>
+        matchGradientPanelToColorSpace;
   };
   static Services& services();
 

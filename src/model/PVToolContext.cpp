@@ -65,11 +65,12 @@ PVToolContext::PVToolContext(PVDocumentColorInfo& document, const Font& initialF
 
 PVToolContext::~PVToolContext() = default;
 
-Color PVToolContext::convertedOrSame(const Color& color, const platform::ColorSpacePtr& space)
+Color PVToolContext::convertedOrSame(const Color& color, const platform::ColorSpacePtr& space,
+                                     platform::RenderingIntent intent)
 {
   if (!space)
     return color;
-  return color.colorUsingColorSpace(space).value_or(color);
+  return color.colorUsingColorSpace(space, intent).value_or(color);
 }
 
 Font PVToolContext::defaultInitialFont()
@@ -150,9 +151,10 @@ void PVToolContext::setFillType(std::uint64_t type)
 }
 
 std::shared_ptr<PVGradientFill> PVToolContext::gradientInSpace(const PVGradientFill& fill,
-                                                               const platform::ColorSpacePtr& space) const
+                                                               const platform::ColorSpacePtr& space,
+                                                               platform::RenderingIntent intent) const
 {
-  auto copy = std::dynamic_pointer_cast<PVGradientFill>(fill.copyMeWithColorSpace(space));
+  auto copy = std::dynamic_pointer_cast<PVGradientFill>(fill.copyMeWithColorSpace(space, intent));
   return copy ? copy : std::make_shared<PVGradientFill>(fill);
 }
 

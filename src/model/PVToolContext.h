@@ -329,19 +329,22 @@ public:
   // stencil, filter and shadow colours stay. Posts nothing.
   void assignColorSpace(const platform::ColorSpacePtr& space);
   // The document is matched to `space`: stroke and fill colours and the
-  // three gradients are converted, each as one undoable change on `undoer`.
-  // Posts nothing, nor do undo and redo.
-  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer);
+  // three gradients are converted at `intent`, each as one undoable change
+  // on `undoer`. Posts nothing, nor do undo and redo.
+  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                         platform::RenderingIntent intent = platform::RenderingIntent::Default);
 
 private:
   PVToolContext(PVDocumentColorInfo& document, const platform::Font& initialFont,
                 platform::NotificationCenter& center);
 
   // The colour in `space`, or as it is when it cannot be converted.
-  static platform::Color convertedOrSame(const platform::Color& color, const platform::ColorSpacePtr& space);
+  static platform::Color convertedOrSame(const platform::Color& color, const platform::ColorSpacePtr& space,
+                                         platform::RenderingIntent intent = platform::RenderingIntent::Default);
   platform::Color inDocumentSpace(const platform::Color& color) const;
-  std::shared_ptr<PVGradientFill> gradientInSpace(const PVGradientFill& fill,
-                                                  const platform::ColorSpacePtr& space) const;
+  std::shared_ptr<PVGradientFill> gradientInSpace(
+      const PVGradientFill& fill, const platform::ColorSpacePtr& space,
+      platform::RenderingIntent intent = platform::RenderingIntent::Default) const;
   // Stores `value` and announces `code` unless it equals the stored value.
   template <typename T>
   void change(T& stored, const T& value, std::int64_t code);

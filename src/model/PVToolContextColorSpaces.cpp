@@ -19,7 +19,8 @@ void PVToolContext::assignColorSpace(const platform::ColorSpacePtr& space)
   }
 }
 
-void PVToolContext::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer)
+void PVToolContext::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                                      platform::RenderingIntent intent)
 {
   if (!space)
     return;
@@ -40,11 +41,11 @@ void PVToolContext::matchToColorSpace(const platform::ColorSpacePtr& space, PVUn
     std::invoke(setter, *this, newValue);
   };
   auto matchedGradient = [&](const std::shared_ptr<PVGradientFill>& fill) {
-    return fill ? gradientInSpace(*fill, space) : nullptr;
+    return fill ? gradientInSpace(*fill, space, intent) : nullptr;
   };
 
-  change(&PVToolContext::_setStrokeColorNoMatch, strokeColor_, convertedOrSame(strokeColor_, space));
-  change(&PVToolContext::_setFillColorNoMatch, fillColor_, convertedOrSame(fillColor_, space));
+  change(&PVToolContext::_setStrokeColorNoMatch, strokeColor_, convertedOrSame(strokeColor_, space, intent));
+  change(&PVToolContext::_setFillColorNoMatch, fillColor_, convertedOrSame(fillColor_, space, intent));
   change(&PVToolContext::_setGradientFillNoMatch, gradientFill_, matchedGradient(gradientFill_));
   change(&PVToolContext::setGradientToolGradientFill, gradientToolGradientFill_,
          matchedGradient(gradientToolGradientFill_));

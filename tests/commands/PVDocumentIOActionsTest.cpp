@@ -2,11 +2,17 @@
 
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/paint/PVColor.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/paint/PVGradientColor.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesign.h"
 #include "model/PVGraphicsDocument.h"
+#include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
+#include "platform/system/UserDefaults.h"
 #include "platform/color/Profile.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/Window.h"
@@ -46,6 +52,57 @@ std::vector<std::uint8_t> describedProfileBytes(const std::vector<std::uint8_t>&
   cmsCloseProfile(h);
   return out;
 }
+
+// A printer profile whose paper is not the illuminant's white, so that the
+// absolute intent gives other inks than the relative one.
+std::vector<std::uint8_t> tintedPaperPrinterBytes()
+{
+  std::vector<std::uint8_t> bytes = describedProfileBytes(platform::ColorProfile::builtInCMYKData(),
+                                                         cmsSigOutputClass, "Test Tinted Printer");
+  cmsHPROFILE h = cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+  const cmsCIEXYZ paper{0.90, 0.93, 0.70};
+  cmsWriteTag(h, cmsSigMediaWhitePointTag, &paper);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(h, nullptr, &size);
+  bytes.resize(size);
+  cmsSaveProfileToMem(h, bytes.data(), &size);
+  cmsCloseProfile(h);
+  return bytes;
+}
+
+// lcms2's own conversion of an RGB colour into a CMYK profile (inks 0 to 1).
+std::vector<double> lcmsCMYKOf(const platform::Color& rgb, const std::vector<std::uint8_t>& target, int intent)
+{
+  const auto& source = rgb.colorSpace()->iccProfileData();
+  cmsHPROFILE from = cmsOpenProfileFromMem(source.data(), static_cast<cmsUInt32Number>(source.size()));
+  cmsHPROFILE to = cmsOpenProfileFromMem(target.data(), static_cast<cmsUInt32Number>(target.size()));
+  cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_DBL, to, TYPE_CMYK_DBL, intent, cmsFLAGS_NOCACHE);
+  const double in[3] = {rgb.component(0), rgb.component(1), rgb.component(2)};
+  double out[4] = {};
+  if (t) {
+    cmsDoTransform(t, in, out, 1);
+    cmsDeleteTransform(t);
+  }
+  cmsCloseProfile(from);
+  cmsCloseProfile(to);
+  return {out[0] / 100, out[1] / 100, out[2] / 100, out[3] / 100};
+}
+
+// The stored preference for the length of a case; the program's settings
+// hub reads the process's user defaults.
+class ScopedIntentPreference {
+public:
+  explicit ScopedIntentPreference(std::int64_t intent)
+  {
+    platform::UserDefaults::standardUserDefaults().setInteger("ColorMatchRenderingIntent", intent);
+  }
+  ~ScopedIntentPreference()
+  {
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey("ColorMatchRenderingIntent");
+  }
+  ScopedIntentPreference(const ScopedIntentPreference&) = delete;
+  ScopedIntentPreference& operator=(const ScopedIntentPreference&) = delete;
+};
 
 std::vector<std::uint8_t> srgbProfileBytes()
 {
@@ -131,8 +188,9 @@ TEST_F(PVDocumentIOActionsTest, MatchingToACMYKProfileConvertsAndOneUndoRestores
   ASSERT_NE(title().find(" - RGB"), std::string::npos);
 
   ASSERT_TRUE(actions.matchDocumentToProfileAtPath(cmykPrinter));
-  // Table colours convert at the colour engine's default intent.
-  const platform::Color expected = *flat.colorUsingColorSpace(model().documentColorSpace());
+  // Table colours convert at the preferred intent, perceptual unless chosen.
+  const platform::Color expected =
+      *flat.colorUsingColorSpace(model().documentColorSpace(), platform::RenderingIntent::Perceptual);
   ASSERT_TRUE(platform::sameColorSpace(tableColor->nsColor().colorSpace(), model().documentColorSpace()));
   for (std::size_t i = 0; i < 5; ++i)
     EXPECT_NEAR(tableColor->nsColor().component(i), expected.component(i), 1e-6) << i;
@@ -155,6 +213,77 @@ TEST_F(PVDocumentIOActionsTest, MatchingToACMYKProfileConvertsAndOneUndoRestores
   EXPECT_EQ(model().documentColorModel(), PVDocumentColorInfo::kCMYK);
   EXPECT_EQ(samplesOf(*photo), cmykSamples);
   EXPECT_NE(title().find(" - CMYK"), std::string::npos) << title();
+}
+
+TEST_F(PVDocumentIOActionsTest, MatchConvertsTableGradientAndToolColoursAtThePreferredIntent)
+{
+  const ScopedIntentPreference absolute(1);
+  const std::vector<std::uint8_t> printerBytes = tintedPaperPrinterBytes();
+  const std::string printer = write("tinted.icc", printerBytes);
+  const auto rgb = model().documentColorSpace();
+  auto colour = [&](double r, double g, double b) { return *platform::Color::fromComponents(rgb, {r, g, b, 1}); };
+  PVDesign& design = model().design();
+  const std::shared_ptr<PVColor> tableColor = design.colorwayManager()->pvColorForNSColor(colour(0.2, 0.5, 0.7));
+  // One gradient on table colours, one of its own.
+  std::vector<std::shared_ptr<PVGraphic>> shapes;
+  {
+    const ScopedColorwayManager table(design.colorwayManager());
+    for (const bool nonColorway : {false, true}) {
+      PVPathGraphic::Attributes box;
+      box.path = platform::BezierPath::withRect({0, 0, 50, 50});
+      box.isClosed = true;
+      box.isNonColorway = nonColorway;
+      box.specialFill = std::make_shared<PVGradientFill>(colour(0.9, 0.1, 0.3), colour(0.1, 0.8, 0.4),
+                                                         platform::Point{0, 0}, platform::Point{50, 0},
+                                                         PVGradientFill::kAxial, rgb, nonColorway);
+      shapes.push_back(PVPathGraphic::make(box));
+      design.creationLayer()->addGraphic(shapes.back());
+    }
+  }
+  PVToolContext& tools = *document->toolContext();
+  tools.setStrokeColor(colour(0.6, 0.3, 0.1));
+  tools.setFillColor(colour(0.3, 0.9, 0.8));
+  const platform::Color oldStroke = tools.strokeColor();
+  const auto oldToolGradient = tools.gradientFill();
+  // Every colour the match converts, each with its colour before.
+  auto colours = [&] {
+    std::vector<platform::Color> all{tableColor->nsColor(), tools.strokeColor(), tools.fillColor()};
+    std::vector<std::shared_ptr<PVSpecialFill>> fills{tools.gradientFill()};
+    for (const auto& shape : shapes)
+      fills.push_back(shape->specialFill());
+    for (const auto& fill : fills)
+      for (const auto& stop : std::dynamic_pointer_cast<PVGradientFill>(fill)->gradientColors())
+        all.push_back(stop->nsColor());
+    return all;
+  };
+  const std::vector<platform::Color> before = colours();
+  PVDocumentIOActions actions(*document);
+
+  ASSERT_TRUE(actions.matchDocumentToProfileAtPath(printer));
+  const std::vector<platform::Color> after = colours();
+  ASSERT_EQ(after.size(), before.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(after[i].colorSpaceModel(), platform::ColorSpaceModel::CMYK);
+    const std::vector<double> expected = lcmsCMYKOf(before[i], printerBytes, INTENT_ABSOLUTE_COLORIMETRIC);
+    const std::vector<double> relative = lcmsCMYKOf(before[i], printerBytes, INTENT_RELATIVE_COLORIMETRIC);
+    bool intentsDiffer = false;
+    for (std::size_t c = 0; c < 4; ++c) {
+      EXPECT_NEAR(after[i].component(c), expected[c], 1e-6) << c;
+      intentsDiffer = intentsDiffer || std::abs(expected[c] - relative[c]) > 1e-3;
+    }
+    differing += intentsDiffer ? 1 : 0;
+  }
+  // Only black may come out alike at both intents.
+  EXPECT_GE(differing, after.size() - 1);
+
+  ASSERT_TRUE(history().undo());
+  EXPECT_EQ(colours(), before);
+  EXPECT_EQ(tools.strokeColor(), oldStroke);
+  EXPECT_EQ(tools.gradientFill(), oldToolGradient);
+  ASSERT_TRUE(history().redo());
+  EXPECT_EQ(colours(), after);
 }
 
 TEST_F(PVDocumentIOActionsTest, AssigningAsksOnceThenMatchesOtherModelsAndReinterpretsTheRest)

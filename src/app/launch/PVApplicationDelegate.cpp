@@ -13,6 +13,7 @@
 #include "commands/PVGraphicViewCommandMaker.h"
 #include "io/PVClipboardIOServices.h"
 #include "io/PVDocumentIOActions.h"
+#include "io/color/PVColorManagementController.h"
 #include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -372,6 +373,8 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
       {
           {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
           {"showPalette:", platform::gui::ActionTable::member(&PVApplicationDelegate::showPaletteAction)},
+          {"showColorManagementPanel:",
+           [](Responder&, platform::gui::ActionSender*) { PVColorManagementController::sharedPalette(); }},
           {"hidePalettes:", platform::gui::ActionTable::member(&PVApplicationDelegate::hidePalettesAction)},
           {"setRenderingQualityFromMenu:",
            platform::gui::ActionTable::member(&PVApplicationDelegate::renderingQualityAction)},

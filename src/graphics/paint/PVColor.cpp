@@ -153,11 +153,12 @@ void PVColor::assignColorSpace(const platform::ColorSpacePtr& space)
   activeColorChanged();
 }
 
-void PVColor::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer)
+void PVColor::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                                platform::RenderingIntent intent)
 {
   std::vector<Color> matched = colorwayColors_;
   for (Color& color : matched) {
-    if (std::optional<Color> converted = color.colorUsingColorSpace(space))
+    if (std::optional<Color> converted = color.colorUsingColorSpace(space, intent))
       color = *converted;
   }
   const std::shared_ptr<PVColor> self = shared_from_this();

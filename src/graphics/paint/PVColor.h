@@ -86,9 +86,10 @@ public:
   // Keeps the component values in `space`; a colorway colour of another
   // colour model stays as it is.
   void assignColorSpace(const platform::ColorSpacePtr& space);
-  // Converts every colorway colour into `space` as one undoable change; a
-  // colour the engine cannot convert stays as it is.
-  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer);
+  // Converts every colorway colour into `space` at `intent` as one undoable
+  // change; a colour the engine cannot convert stays as it is.
+  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                         platform::RenderingIntent intent = platform::RenderingIntent::Default);
   // Replaces the colorway colours, keeping the active colorway's index
   // (clamped to the new list). An empty list is ignored.
   void setColorwayColors(std::vector<platform::Color> colors);

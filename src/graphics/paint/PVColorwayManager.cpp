@@ -217,10 +217,11 @@ void PVColorwayManager::assignColorSpace(const platform::ColorSpacePtr& space)
     color->assignColorSpace(space);
 }
 
-void PVColorwayManager::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer)
+void PVColorwayManager::matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                                          platform::RenderingIntent intent)
 {
   for (const std::shared_ptr<PVColor>& color : colors_.inOrder())
-    color->matchToColorSpace(space, undoer);
+    color->matchToColorSpace(space, undoer, intent);
 }
 
 // --- Property list -------------------------------------------------------------

@@ -98,7 +98,8 @@ public:
   void assignColorSpace(const platform::ColorSpacePtr& space);
   // Every colour records its own undo entry with the same undoer, so the
   // caller's one step restores them all.
-  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer);
+  void matchToColorSpace(const platform::ColorSpacePtr& space, PVUndoRecorder& undoer,
+                         platform::RenderingIntent intent = platform::RenderingIntent::Default);
 
   // --- Property list -----------------------------------------------------------
   // The colours in table order, the colorway names and the number of

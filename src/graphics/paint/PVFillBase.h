@@ -11,6 +11,7 @@
 
 #include "platform/values/AffineTransform.h"
 #include "platform/color/ColorSpace.h"
+#include "platform/color/RenderingIntent.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/Geometry.h"
 #include "platform/plist/PlistValue.h"
@@ -35,7 +36,9 @@ public:
   virtual void xformMe(const platform::AffineTransform&) {}
   // Nothing: the base is no fill.
   virtual std::shared_ptr<PVSpecialFill> copyMe() const { return nullptr; }
-  virtual std::shared_ptr<PVSpecialFill> copyMeWithColorSpace(const platform::ColorSpacePtr&) const
+  // A copy converted into the space at the intent.
+  virtual std::shared_ptr<PVSpecialFill> copyMeWithColorSpace(
+      const platform::ColorSpacePtr&, platform::RenderingIntent = platform::RenderingIntent::Default) const
   {
     return nullptr;
   }
@@ -53,7 +56,10 @@ public:
   virtual void reacquireResources() {}
   virtual void convertToNonColorway() {}
   virtual void convertToColorwayWithColorwayManager(PVColorwayManager&) {}
-  virtual void matchToColorSpace(const platform::ColorSpacePtr&) {}
+  virtual void matchToColorSpace(const platform::ColorSpacePtr&,
+                                 platform::RenderingIntent = platform::RenderingIntent::Default)
+  {
+  }
 
   virtual void specialFillToPS(PVPSContext&) const {}
   // Empty for the base.

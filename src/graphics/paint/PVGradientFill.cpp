@@ -197,10 +197,11 @@ std::shared_ptr<PVSpecialFill> PVGradientFill::copyMe() const
   return std::make_shared<PVGradientFill>(*this);
 }
 
-std::shared_ptr<PVSpecialFill> PVGradientFill::copyMeWithColorSpace(const ColorSpacePtr& space) const
+std::shared_ptr<PVSpecialFill> PVGradientFill::copyMeWithColorSpace(const ColorSpacePtr& space,
+                                                                    platform::RenderingIntent intent) const
 {
   auto copy = std::make_shared<PVGradientFill>(*this);
-  copy->matchToColorSpace(space);
+  copy->matchToColorSpace(space, intent);
   return copy;
 }
 
@@ -456,13 +457,13 @@ std::shared_ptr<const std::vector<platform::ShadingColorStop>> PVGradientFill::e
 
 // --- Colour spaces and colorways -----------------------------------------------------
 
-void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space)
+void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space, platform::RenderingIntent intent)
 {
   if (!space)
     return;
   setColorSpace(space);
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
-    if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space))
+    if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space, intent))
       setColorWithNoReset(*converted, *stop);
   }
   stopsChanged();

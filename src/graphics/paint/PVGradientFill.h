@@ -80,7 +80,9 @@ public:
 
   // --- Copies and comparison -------------------------------------------------
   std::shared_ptr<PVSpecialFill> copyMe() const override;
-  std::shared_ptr<PVSpecialFill> copyMeWithColorSpace(const platform::ColorSpacePtr& space) const override;
+  std::shared_ptr<PVSpecialFill> copyMeWithColorSpace(
+      const platform::ColorSpacePtr& space,
+      platform::RenderingIntent intent = platform::RenderingIntent::Default) const override;
   // Same type; for axial gradients the directions within 0.01 radian (of
   // each other modulo a full turn); the same number of stops with t and
   // fractions within 0.01 and equal colours. Position, transform and colour
@@ -134,8 +136,9 @@ public:
   const platform::ColorSpacePtr& colorSpace() const { return nsColorSpace_; }
   // Colour components plus alpha: 2 grey, 4 RGB, 5 CMYK.
   std::int64_t numComponents() const { return numComponents_; }
-  // Converts every stop's colour into `space`.
-  void matchToColorSpace(const platform::ColorSpacePtr& space) override;
+  // Converts every stop's colour into `space` at `intent`.
+  void matchToColorSpace(const platform::ColorSpacePtr& space,
+                         platform::RenderingIntent intent = platform::RenderingIntent::Default) override;
   // Keeps the stops' component values in `space` (same colour model); a stop
   // of another model keeps its colour.
   void assignColorSpace(const platform::ColorSpacePtr& space);

@@ -186,9 +186,19 @@ std::int64_t PVSettingsHub::renderingIntent() const
   return userDefaults_.integerForKey("ColorMatchRenderingIntent");
 }
 
+void PVSettingsHub::setRenderingIntent(std::int64_t intent)
+{
+  userDefaults_.setInteger("ColorMatchRenderingIntent", intent);
+}
+
 std::int64_t PVSettingsHub::shouldMatchImages() const
 {
   return userDefaults_.integerForKey("ShouldMatchImages");
+}
+
+void PVSettingsHub::setShouldMatchImages(std::int64_t choice)
+{
+  userDefaults_.setInteger("ShouldMatchImages", choice);
 }
 
 platform::Color PVSettingsHub::defaultReadoutSpriteBackgroundColor()

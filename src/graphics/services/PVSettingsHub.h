@@ -111,7 +111,10 @@ public:
   bool antialiasedRendering() const;
   // "ColorMatchRenderingIntent" (see platform::renderingIntentFromInteger).
   std::int64_t renderingIntent() const;
+  void setRenderingIntent(std::int64_t intent);
+  // "ShouldMatchImages": 1 never, 2 ask, anything else always.
   std::int64_t shouldMatchImages() const;
+  void setShouldMatchImages(std::int64_t choice);
 
   // --- Computed values -------------------------------------------------------
   static platform::Color defaultReadoutSpriteBackgroundColor();

@@ -178,6 +178,8 @@ ProfilePtr Profile::profileDefaultGray()
   return genericGrayProfile();
 }
 
+ProfilePtr Profile::profileGenericGray() { return genericGrayProfile(); }
+
 ProfilePtr Profile::profileWithSRGB()
 {
   static const auto* p = new ProfilePtr([] {

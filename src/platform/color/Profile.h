@@ -35,6 +35,8 @@ public:
   static ProfilePtr profileDefaultCMYK();
   // The profile named by the user default "DefaultGrayProfile", else the generic grey.
   static ProfilePtr profileDefaultGray();
+  // The generic grey, described "Generic Gray Profile".
+  static ProfilePtr profileGenericGray();
   static ProfilePtr profileWithSRGB();
   static ProfilePtr profileWithLinearRGB();
   // Nothing when the information names no class or space.

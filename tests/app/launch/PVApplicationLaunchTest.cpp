@@ -8,12 +8,14 @@
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
+#include "io/color/PVColorManagementController.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/menus/Menu.h"
 #include "platform/gui/menus/PVMenuWithHelp.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
 #include "platform/plist/PlistSerialization.h"
@@ -330,6 +332,16 @@ TEST_F(LaunchTest, AboutCommandReachesTheDelegateAlongTheChain)
   ASSERT_NE(panel, nullptr);
   panel->orderOut();
   EXPECT_TRUE(delegate.performAction("showAboutPanel:", nullptr));
+  EXPECT_TRUE(panel->isVisible());
+  panel->orderOut();
+}
+
+TEST_F(LaunchTest, ColorManagementCommandShowsTheSharedPanel)
+{
+  EXPECT_TRUE(delegate.performAction("showColorManagementPanel:", nullptr));
+  ASSERT_TRUE(PVColorManagementController::exists());
+  platform::gui::Window* panel = PVColorManagementController::sharedPalette().colorManagementPanel();
+  ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   panel->orderOut();
 }
