@@ -25,6 +25,7 @@
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/Window.h"
 #include "tools/CreationTools.h"
+#include "tools/GradientTools.h"
 #include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
@@ -65,6 +66,7 @@ void registerTools(PVApplicationDelegate&)
 {
   registerCreationTools();
   registerPathTools();
+  registerGradientTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

@@ -3,6 +3,7 @@
 #include "model/PVToolContext.h"
 
 #include "model/ModelFixtures.h"
+#include "support/gui/GuiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@ namespace {
 
 TEST(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsThePanelsOwn)
 {
+  // The context's fonts bring up a GUI application: the program's own
+  // widget application, whichever case runs first.
+  pellmark::testing::guiTestApplication();
   FakeDesignDocument colorInfo;
   auto context = PVToolContext::create(colorInfo);
   EXPECT_EQ(PVPathToolInfo::nextSegmentType(context.get()), 0);
@@ -29,6 +33,7 @@ TEST(PathToolInfoTest, MissingDictionaryOrKeysReadAsNoAndTheStartingValuesAsTheP
 
 TEST(PathToolInfoTest, NumbersOfAnyKindCountAndOtherValuesReadAsZero)
 {
+  pellmark::testing::guiTestApplication();
   FakeDesignDocument colorInfo;
   auto context = PVToolContext::create(colorInfo);
   PVToolInfo info;
