@@ -64,6 +64,18 @@ BezierPath crossAt(Point centre, double h)
   return hairline(std::move(path));
 }
 
+// Erases the overlay inside its own focus, so that the redraw after it
+// flushes the window once.
+void eraseFocusedOverlay(platform::GraphicsContext& context, const platform::Rect& bounds)
+{
+  context.saveGraphicsState();
+  // "In" with a transparent colour leaves nothing of what lies beneath.
+  context.setCompositeOperation(platform::CompositeOperation::SourceIn);
+  context.setFillColor(platform::Color::clear());
+  context.fillRect(bounds);
+  context.restoreGraphicsState();
+}
+
 void fillAndOutline(platform::GraphicsContext& context, const BezierPath& shape, const platform::Color& fill,
                     const platform::Color& outline)
 {
@@ -92,9 +104,9 @@ void PVGradientTool::setUpTmpGraphics()
   }
   // The graphics stay on the screen, on the overlay, while the canvas is
   // drawn without them underneath.
-  clearOverlay();
   if (overlayView_ && overlayView_->lockFocus()) {
     if (platform::GraphicsContext* context = platform::GraphicsContext::current()) {
+      eraseFocusedOverlay(*context, overlayView_->bounds());
       drawWorkingGraphics(*context);
       drawHandles(*context);
     }
@@ -128,10 +140,11 @@ void PVGradientTool::drawTmpGraphics()
       drawWorkingGraphics(*context);
     windowCache_.endDrawing(owner_, true);
   }
-  clearOverlay();
   if (overlayView_ && overlayView_->lockFocus()) {
-    if (platform::GraphicsContext* context = platform::GraphicsContext::current())
+    if (platform::GraphicsContext* context = platform::GraphicsContext::current()) {
+      eraseFocusedOverlay(*context, overlayView_->bounds());
       drawHandles(*context);
+    }
     overlayView_->unlockFocus();
     flushOverlay();
   }
