@@ -789,8 +789,12 @@ void PVGradientTool::designChanged()
       };
       localUndoer_->recordUndoWithLastStep(setOnTool(previous), setOnTool(reloaded));
     }
+    // A graphic the change gave a fill of another kind keeps it: that
+    // change is in the history, and overwriting it would leave the
+    // history describing a fill the graphic no longer has.
     for (const auto& graphic : workingList_)
-      graphic->setFill(std::static_pointer_cast<PVSpecialFill>(gradientFill_));
+      if (holdsGradient(*graphic))
+        graphic->setFill(std::static_pointer_cast<PVSpecialFill>(gradientFill_));
   }
   cacheEnds();
   setUpTmpGraphics();

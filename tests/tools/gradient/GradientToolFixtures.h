@@ -12,6 +12,8 @@
 #include "tools/GradientTools.h"
 #include "tools/gradient/PVGradientTool.h"
 
+#include "model/PVDamageArea.h"
+#include "model/PVDesignChanged.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGraphicsDocument.h"
 
@@ -177,6 +179,37 @@ public:
     platform::EventScope scope;
     return history().redo();
   }
+  // A fill command of an event of its own on one graphic, recorded and
+  // announced as the attribute commands do: a gradient, else a colour.
+  void fillCommand(const std::shared_ptr<PVPathGraphic>& graphic, std::shared_ptr<PVSpecialFill> special,
+                   std::optional<platform::Color> flat = std::nullopt)
+  {
+    platform::EventScope scope;
+    PVUndoer& undoer = *document->undoer();
+    auto area = PVDamageArea::damageArea();
+    undoer.beginUndoGroupingWithUndoDamageArea(area);
+    undoer.setActionName("Fill");
+    const std::shared_ptr<PVSpecialFill> before = graphic->specialFill();
+    const std::optional<platform::Color> beforeFlat = graphic->fillColor();
+    const auto give = [graphic, special, flat] {
+      if (special)
+        graphic->setFill(special);
+      else
+        graphic->setFill(flat);
+    };
+    undoer.recordUndo(
+        [graphic, before, beforeFlat] {
+          if (before)
+            graphic->setFill(before);
+          else
+            graphic->setFill(beforeFlat);
+        },
+        give);
+    give();
+    undoer.endUndoGroupingWithRedoDamageArea(area);
+    postDesignChanged(&design(), PVDesignChangeGraphicsChanged, area);
+  }
+
   // What the option panel posts, with the canvas as object.
   void postFromPanel(const char* name, platform::UserInfo info)
   {

@@ -5,9 +5,6 @@
 
 #include "tools/gradient/GradientToolFixtures.h"
 
-#include "model/PVDamageArea.h"
-#include "model/PVDesignChanged.h"
-
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -290,18 +287,7 @@ TEST_F(GradientMiddleStopTest, AFillCommandOnAWorkingGraphicIsOneStepThatTheTool
 {
   const std::size_t steps = history().undoStepCount();
   const auto other = blackToWhite({0, 0}, {10, 10}, {{0.25, colour(0, 1, 0)}});
-  {
-    platform::EventScope scope;
-    PVUndoer& undoer = *document->undoer();
-    auto area = PVDamageArea::damageArea();
-    undoer.beginUndoGroupingWithUndoDamageArea(area);
-    undoer.setActionName("Fill");
-    const auto before = path->specialFill();
-    undoer.recordUndo([p = path, before] { p->setFill(before); }, [p = path, other] { p->setFill(other); });
-    path->setFill(std::static_pointer_cast<PVSpecialFill>(other));
-    undoer.endUndoGroupingWithRedoDamageArea(area);
-    postDesignChanged(&design(), PVDesignChangeGraphicsChanged, area);
-  }
+  fillCommand(path, other);
   EXPECT_EQ(history().undoStepCount(), steps + 1);
   EXPECT_EQ(history().undoActionName(), "Fill");
   EXPECT_TRUE(gradient().hasSameValuesAs(*other)) << "the tool reloads from the graphic";
@@ -310,6 +296,22 @@ TEST_F(GradientMiddleStopTest, AFillCommandOnAWorkingGraphicIsOneStepThatTheTool
   EXPECT_EQ(gradient().gradientColors().size(), 3u);
   EXPECT_NEAR(middle()->tValue(), 0.5, 1e-12);
   EXPECT_EQ(history().undoStepCount(), steps);
+}
+
+TEST_F(GradientToolTest, AfterAFillCommandTheToolReloadsFromAGradientGraphicAndAFlatFillStays)
+{
+  const auto a = addRect({20, 20, 100, 60}, blackToWhite({20, 50}, {120, 50}));
+  const auto b = addRect({140, 20, 100, 60}, blackToWhite({140, 50}, {240, 50}));
+  chooseTool(34);
+  const auto bGradient = blackToWhite({0, 0}, {0, 50}, {{0.75, colour(0, 0, 1)}});
+  fillCommand(a, nullptr, colour(1, 0, 0));
+  fillCommand(b, bGradient);
+  EXPECT_EQ(a->specialFill(), nullptr) << "the flat fill the command gave stays";
+  EXPECT_EQ(a->fillColor(), colour(1, 0, 0));
+  EXPECT_TRUE(gradient().hasSameValuesAs(*bGradient)) << "reloaded from the first graphic holding a gradient";
+  ASSERT_TRUE(undo());
+  ASSERT_TRUE(undo());
+  EXPECT_NE(gradientOf(*a), nullptr);
 }
 
 // --- The option panel -----------------------------------------------------------------------------
