@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using platform::Point;
 namespace gh = gradient_handles;
@@ -319,16 +320,15 @@ void PVGradientTool::mouseDown(_ToolEngineEvent& event)
   const std::vector<gh::StopHandle> stops = stopHandles();
   const gh::HandleHit hit = gh::handleAt(line(), stops, event.point, pixel());
   if (hit.kind != gh::HandleHit::None) {
-    pressHandle(hit, event);
+    pressHandle(hit);
     return;
   }
   if (const std::optional<double> t = closeToGradientLineForPoint(event.point))
     pressLine(*t);
 }
 
-void PVGradientTool::pressHandle(const gh::HandleHit& hit, const _ToolEngineEvent& event)
+void PVGradientTool::pressHandle(const gh::HandleHit& hit)
 {
-  (void)event;
   const auto& colors = gradientFill_->gradientColors();
   draggingColor_ = colors[hit.index];
   switch (hit.kind) {
@@ -522,9 +522,8 @@ void PVGradientTool::setFinalStartPoint(const _ToolEngineEvent& event)
   cacheEnds();
   const std::string name = platform::localized("Set Start Point");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo(setEndsOn(gradientFill_, mouseDownStartPoint_, mouseDownEndPoint_),
-                             setEndsOn(gradientFill_, start, end));
+  recordInLocalStep(setEndsOn(gradientFill_, mouseDownStartPoint_, mouseDownEndPoint_),
+                    setEndsOn(gradientFill_, start, end));
   endLocalUndoWithActionName(name);
 }
 
@@ -535,9 +534,8 @@ void PVGradientTool::setFinalEndPoint(const _ToolEngineEvent& event)
   cacheEnds();
   const std::string name = platform::localized("Set End Point");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo(setEndsOn(gradientFill_, std::nullopt, mouseDownEndPoint_),
-                             setEndsOn(gradientFill_, std::nullopt, end));
+  recordInLocalStep(setEndsOn(gradientFill_, std::nullopt, mouseDownEndPoint_),
+                    setEndsOn(gradientFill_, std::nullopt, end));
   endLocalUndoWithActionName(name);
   platform::NotificationCenter::defaultCenter().post(PVMeasuredAngleeChanged,
                                                      static_cast<const PVActiveCanvas*>(canvas()));
@@ -551,9 +549,8 @@ void PVGradientTool::setFinalTValue()
   const double before = mouseDownTValue_;
   const double after = stop->tValue();
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo([fill, stop, before] { fill->setTValue(before, *stop); },
-                             [fill, stop, after] { fill->setTValue(after, *stop); });
+  recordInLocalStep([fill, stop, before] { fill->setTValue(before, *stop); },
+                    [fill, stop, after] { fill->setTValue(after, *stop); });
   endLocalUndoWithActionName(name);
   postChangeNotification();
 }
@@ -566,9 +563,8 @@ void PVGradientTool::setFinalEqualMixFraction()
   const double before = mouseDownEqualMixFraction_;
   const double after = stop->equalMixFraction();
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo([fill, stop, before] { fill->setEqualMixFraction(before, *stop); },
-                             [fill, stop, after] { fill->setEqualMixFraction(after, *stop); });
+  recordInLocalStep([fill, stop, before] { fill->setEqualMixFraction(before, *stop); },
+                    [fill, stop, after] { fill->setEqualMixFraction(after, *stop); });
   endLocalUndoWithActionName(name);
 }
 
@@ -617,9 +613,8 @@ std::shared_ptr<PVGradientColor> PVGradientTool::undoableAddNewGradientColorAtTV
   drawTmpGraphics();
   const std::string name = platform::localized("New Gradient Fill Color");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo([fill, stop] { fill->removeGradientColor(*stop); },
-                             [fill, stop] { fill->addGradientColor(stop); });
+  recordInLocalStep([fill, stop] { fill->removeGradientColor(*stop); },
+                    [fill, stop] { fill->addGradientColor(stop); });
   endLocalUndoWithActionName(name);
   postChangeNotification();
   return stop;
@@ -633,9 +628,8 @@ void PVGradientTool::removeGradientColor(const std::shared_ptr<PVGradientColor>&
   fill->removeGradientColor(*stop);
   const std::string name = platform::localized("Remove Gradient Fill Color");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo([fill, stop] { fill->addGradientColor(stop); },
-                             [fill, stop] { fill->removeGradientColor(*stop); });
+  recordInLocalStep([fill, stop] { fill->addGradientColor(stop); },
+                    [fill, stop] { fill->removeGradientColor(*stop); });
   endLocalUndoWithActionName(name);
   postChangeNotification();
 }
@@ -659,8 +653,9 @@ void PVGradientTool::recordOnTool(std::function<void(PVGradientTool&)> undo, std
 
 void PVGradientTool::beginLocalUndoWithActionName(const std::string& name)
 {
-  if (!localUndoer_)
+  if (!localUndoer_ || workingList_.empty())
     return;
+  localStepOpen_ = true;
   localUndoer_->beginUndoGroupingWithUndoDamageArea(nullptr);
   ignoresDesignChangedNotifications_ = true;
   localUndoer_->setActionName(name);
@@ -670,9 +665,15 @@ void PVGradientTool::beginLocalUndoWithActionName(const std::string& name)
   recordOnTool([](PVGradientTool& t) { t.drawTmpGraphics(); }, {});
 }
 
+void PVGradientTool::recordInLocalStep(std::function<void()> undo, std::function<void()> redo)
+{
+  if (localStepOpen_ && localUndoer_)
+    localUndoer_->recordUndo(std::move(undo), std::move(redo));
+}
+
 void PVGradientTool::endLocalUndoWithActionName(const std::string& name)
 {
-  if (!localUndoer_)
+  if (!std::exchange(localStepOpen_, false) || !localUndoer_)
     return;
   commitChangeToSelectedGraphicsSkipping(nullptr);
   ignoresDesignChangedNotifications_ = false;

@@ -131,7 +131,7 @@ private:
   bool isEligible(const PVGraphic& graphic) const;
 
   // --- Gestures ---
-  void pressHandle(const gradient_handles::HandleHit& hit, const _ToolEngineEvent& event);
+  void pressHandle(const gradient_handles::HandleHit& hit);
   void pressLine(double t);
   void dragStart(const _ToolEngineEvent& event);
   void dragEnd(const _ToolEngineEvent& event);
@@ -144,8 +144,13 @@ private:
   void setFinalEqualMixFraction();
 
   // --- Undo ---
+  // Bracket one step of the tool. Without working graphics no step is
+  // opened: it would change only the tool's own gradient, yet count as a
+  // change of the document.
   void beginLocalUndoWithActionName(const std::string& name);
   void endLocalUndoWithActionName(const std::string& name);
+  // An entry of the open step; nothing when none is open.
+  void recordInLocalStep(std::function<void()> undo, std::function<void()> redo);
   // An entry of the tool's undoer whose halves reach the tool only while
   // it lives.
   // An operation on `fill` that sets its end, then its start when given.
@@ -219,6 +224,7 @@ private:
   std::int64_t numComponents_ = 4;
   platform::UndoManager* undoManager_ = nullptr;
   bool ignoresDesignChangedNotifications_ = false;
+  bool localStepOpen_ = false;
   PVRubberBand windowCache_;
   std::vector<platform::ObserverToken> observers_;
   // Undo entries reach this tool only while it lives.

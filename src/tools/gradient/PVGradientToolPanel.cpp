@@ -71,9 +71,8 @@ void PVGradientTool::gradientAngleFinishedChanging()
   }
   const std::string name = platform::localized("Change Gradient Angle");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo(setEndsOn(gradientFill_, savedOldStartPoint_, *savedOldEndPoint_),
-                             setEndsOn(gradientFill_, savedNewStartPoint_, *savedNewEndPoint_));
+  recordInLocalStep(setEndsOn(gradientFill_, savedOldStartPoint_, *savedOldEndPoint_),
+                    setEndsOn(gradientFill_, savedNewStartPoint_, *savedNewEndPoint_));
   endLocalUndoWithActionName(name);
   savedOldEndPoint_.reset();
   savedNewEndPoint_.reset();
@@ -94,9 +93,8 @@ void PVGradientTool::gradientTypeChanged(const platform::Notification& notificat
   fill->setGradientType(after);
   const std::string name = platform::localized("Change Gradient Type");
   beginLocalUndoWithActionName(name);
-  if (localUndoer_)
-    localUndoer_->recordUndo([fill, before] { fill->setGradientType(before); },
-                             [fill, after] { fill->setGradientType(after); });
+  recordInLocalStep([fill, before] { fill->setGradientType(before); },
+                    [fill, after] { fill->setGradientType(after); });
   endLocalUndoWithActionName(name);
   drawTmpGraphics();
 }
@@ -140,9 +138,8 @@ void PVGradientTool::gradientColorFinishedChanging()
     const platform::Color after = *savedNewColor_;
     const std::string name = platform::localized("Change Gradient Color");
     beginLocalUndoWithActionName(name);
-    if (localUndoer_)
-      localUndoer_->recordUndo([fill, before, index] { fill->setColor(before, index); },
-                               [fill, after, index] { fill->setColor(after, index); });
+    recordInLocalStep([fill, before, index] { fill->setColor(before, index); },
+                      [fill, after, index] { fill->setColor(after, index); });
     endLocalUndoWithActionName(name);
   }
   savedOldColor_.reset();
@@ -249,9 +246,9 @@ bool PVGradientTool::toolPerformDragOperation(platform::gui::DraggingInfo& info)
     drawTmpGraphics();
     const std::string name = platform::localized("Change Gradient Color");
     beginLocalUndoWithActionName(name);
-    if (localUndoer_ && before)
-      localUndoer_->recordUndo([fill, before, index] { fill->setColor(*before, index); },
-                               [fill, after, index] { fill->setColor(after, index); });
+    if (before)
+      recordInLocalStep([fill, before, index] { fill->setColor(*before, index); },
+                        [fill, after, index] { fill->setColor(after, index); });
     endLocalUndoWithActionName(name);
     postChangeNotification();
     return true;

@@ -81,6 +81,13 @@ TEST_F(GradientToolTest, ChoosingTheToolWhenNothingTakesTheGradientRecordsNothin
     chooseTool(34);
     EXPECT_EQ(history().undoStepCount(), steps);
     EXPECT_EQ(changeCount(), 0);
+    if (tool()->workingList().empty()) {
+      // Edits of the invisible gradient are no change of the document.
+      postFromPanel(PVGradientTypeChanged, {{PVGradientTypeNumberKey, std::int64_t{1}}});
+      EXPECT_TRUE(gradient().isRadial());
+      EXPECT_EQ(history().undoStepCount(), steps);
+      EXPECT_EQ(changeCount(), 0);
+    }
     chooseTool(10);
     selection().clearList();
   }
