@@ -15,9 +15,22 @@ void PVUndoer::recordUndo(Operation undo, Operation redo)
   registerEntry(replay(), std::make_shared<const std::pair<Operation, Operation>>(std::move(undo), std::move(redo)));
 }
 
+void PVUndoer::recordUndoWithLastStep(Operation undo, Operation redo)
+{
+  const Replay r = replay();
+  r.manager->registerUndoWithLastStep(
+      r.identity, entryAction(r, std::make_shared<const std::pair<Operation, Operation>>(std::move(undo), std::move(redo))));
+}
+
 void PVUndoer::registerEntry(const Replay& replay, std::shared_ptr<const std::pair<Operation, Operation>> pair)
 {
-  replay.manager->registerUndo(replay.identity, [replay, pair] {
+  replay.manager->registerUndo(replay.identity, entryAction(replay, std::move(pair)));
+}
+
+platform::UndoManager::Action PVUndoer::entryAction(const Replay& replay,
+                                                    std::shared_ptr<const std::pair<Operation, Operation>> pair)
+{
+  return [replay, pair = std::move(pair)] {
     // Registered again first, so that the entry lands in the other history.
     registerEntry(replay, pair);
     if (replay.manager->isUndoing()) {
@@ -27,7 +40,7 @@ void PVUndoer::registerEntry(const Replay& replay, std::shared_ptr<const std::pa
       if (pair->second)
         pair->second();
     }
-  });
+  };
 }
 
 void PVUndoer::setActionName(const std::string& name)

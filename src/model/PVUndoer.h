@@ -68,6 +68,10 @@ public:
   // One symmetric entry. Either half may be empty: the entry then does
   // nothing that way but stays in the histories. Recording runs neither half.
   void recordUndo(Operation undo, Operation redo);
+  // The same entry added to the step closed last during the event being
+  // handled, when there is one (UndoManager::registerUndoWithLastStep()):
+  // for a change that follows from the one just recorded.
+  void recordUndoWithLastStep(Operation undo, Operation redo);
   // The same; the entry is filed under this undoer, not under `target`.
   void registerUndoRedo(const void* /*target*/, Operation undo, Operation redo) override
   {
@@ -115,6 +119,9 @@ private:
   void openGroup();
   Replay replay() const { return {owningDesign_, undoManager_.get(), &center_, this}; }
   static void registerEntry(const Replay& replay, std::shared_ptr<const std::pair<Operation, Operation>> pair);
+  // What the undo manager runs for one symmetric entry.
+  static platform::UndoManager::Action entryAction(const Replay& replay,
+                                                   std::shared_ptr<const std::pair<Operation, Operation>> pair);
   static void registerFullRedraw(const Replay& replay, Side side);
   static void registerRedraw(const Replay& replay, Side side, std::shared_ptr<PVDamageArea> area);
 

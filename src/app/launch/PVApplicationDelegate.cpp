@@ -27,6 +27,7 @@
 #include "platform/gui/windows/Window.h"
 #include "tools/CopyTools.h"
 #include "tools/CreationTools.h"
+#include "tools/GradientTools.h"
 #include "tools/PathTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
@@ -68,6 +69,7 @@ void registerTools(PVApplicationDelegate&)
   registerCreationTools();
   registerPathTools();
   registerCopyTools();
+  registerGradientTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

@@ -11,7 +11,10 @@ UndoManager::UndoManager() : UndoManager(RunLoop::main()) {}
 
 UndoManager::UndoManager(RunLoop& loop, NotificationCenter& center) : loop_(loop), center_(center)
 {
-  eventEnd_ = loop_.observeEventEnd([this] { closeEventGroup(); });
+  eventEnd_ = loop_.observeEventEnd([this] {
+    closeEventGroup();
+    lastStepOfThisEvent_ = false;
+  });
 }
 
 UndoManager::~UndoManager() = default;
@@ -39,6 +42,17 @@ void UndoManager::registerUndo(const void* target, Action action)
   open_.entries.push_back(std::make_shared<Entry>(Entry{target, std::move(action), false}));
   if (alone)
     closeGroup();
+}
+
+void UndoManager::registerUndoWithLastStep(const void* target, Action action)
+{
+  if (!isUndoRegistrationEnabled() || !action)
+    return;
+  if (groupingLevel_ > 0 || !lastStepOfThisEvent_ || undoStack_.empty()) {
+    registerUndo(target, std::move(action));
+    return;
+  }
+  undoStack_.back().entries.push_back(std::make_shared<Entry>(Entry{target, std::move(action), false}));
 }
 
 void UndoManager::beginUndoGrouping()
@@ -121,6 +135,8 @@ void UndoManager::closeGroup()
     openedForEvent_ = false;
     const bool pushed = pushStep(std::move(step), openDestination_);
     stepAdded = pushed && openDestination_ == Destination::Undo && !undoing_ && !redoing_;
+    if (stepAdded)
+      lastStepOfThisEvent_ = loop_.isHandlingEvent();
   }
   if (stepAdded)
     post(UndoManagerDidCloseUndoGroup, {{UndoManagerStepAddedKey, true}});
@@ -166,6 +182,7 @@ bool UndoManager::undo()
   if (undoing_ || redoing_ || !closeLeftOpenGroup() || undoStack_.empty())
     return false;
   post(UndoManagerWillUndoChange);
+  lastStepOfThisEvent_ = false;
   replay(undoStack_, true);
   post(UndoManagerDidUndoChange);
   return true;
@@ -176,6 +193,7 @@ bool UndoManager::redo()
   if (undoing_ || redoing_ || !closeLeftOpenGroup() || redoStack_.empty())
     return false;
   post(UndoManagerWillRedoChange);
+  lastStepOfThisEvent_ = false;
   replay(redoStack_, false);
   post(UndoManagerDidRedoChange);
   return true;
@@ -275,8 +293,12 @@ void UndoManager::removeEntries(const void* target, bool everyTarget)
       prune(step);
     std::erase_if(history, [](const Step& step) { return step.entries.empty(); });
   };
+  const std::size_t undoSteps = undoStack_.size();
   pruneHistory(undoStack_);
   pruneHistory(redoStack_);
+  // The step closed last may be gone; another one must not take its place.
+  if (undoStack_.size() != undoSteps)
+    lastStepOfThisEvent_ = false;
   prune(open_);
   // The step being replayed only loses its entries' turn: its list stays
   // as it is while the replay walks it.

@@ -54,6 +54,13 @@ public:
   // --- Recording -----------------------------------------------------------
   // `target` identifies whose entry this is (for removal); never dereferenced.
   void registerUndo(const void* target, Action action);
+  // The same, but with no group open the entry joins the step closed last
+  // when that step was closed while the event being handled now ran: a
+  // change that follows from another (a tool reloading what a command just
+  // changed) then undoes with it instead of making a nameless step of its
+  // own. Otherwise, and with a group open (an undo or redo building its
+  // mirror step), it is registered as registerUndo() does.
+  void registerUndoWithLastStep(const void* target, Action action);
 
   void beginUndoGrouping();
   void endUndoGrouping();  // an unbalanced end is ignored
@@ -132,6 +139,7 @@ private:
   Destination openDestination_ = Destination::Undo;
   int groupingLevel_ = 0;
   bool openedForEvent_ = false;      // the open top-level group was opened automatically
+  bool lastStepOfThisEvent_ = false; // the newest undo step was closed during the current event
   Step* replaying_ = nullptr;        // the step whose entries run now
   bool undoing_ = false;
   bool redoing_ = false;

@@ -16,3 +16,8 @@ inline constexpr char PVGradientColorChanged[] = "PVGradientColorChanged";
 inline constexpr char PVGradientColorNumberKey[] = "GradientColorNumber";
 inline constexpr char PVGradientColorNewColorKey[] = "GradientColorNewColor";
 inline constexpr char PVGradientFillChanged[] = "PVGradientFillChanged";
+// What the tool queues to itself (object: the tool) while the panel's
+// angle or a stop's colour changes, posted when the run loop idles: the
+// whole run then becomes one step.
+inline constexpr char PVGradientAngleFinishedChanging[] = "PVGradientAngleFinishedChanging";
+inline constexpr char PVGradientColorFinishedChanging[] = "PVGradientColorFinishedChanging";

@@ -200,6 +200,41 @@ TEST_F(UndoManagerTest, RemovalByTargetDuringAnUndoSkipsTheRemovedEntries)
   EXPECT_EQ(takeRan(), (std::vector<std::string>{"redo first"}));
 }
 
+TEST_F(UndoManagerTest, AnEntryWithTheLastStepJoinsOnlyAStepClosedInTheSameEvent)
+{
+  const auto follow = [this](const std::string& label) {
+    undo.registerUndoWithLastStep(&selection, [this, label] {
+      ran.push_back((undo.isUndoing() ? "undo " : "redo ") + label);
+      change(&selection, label);
+    });
+  };
+  {
+    EventScope event(loop);
+    // A command's group of its own, as the document's undoer opens it.
+    undo.setGroupsByEvent(false);
+    undo.beginUndoGrouping();
+    change(&graphic, "command");
+    undo.endUndoGrouping();
+    undo.setGroupsByEvent(true);
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    follow("reload");
+  }
+  EXPECT_EQ(undo.undoStepCount(), 1u) << "the reload joined the command's step";
+  {
+    EventScope event(loop);
+    follow("later");
+  }
+  EXPECT_EQ(undo.undoStepCount(), 2u) << "a later event's entry is a step of its own";
+  undo.undo();
+  takeRan();
+
+  undo.undo();
+  EXPECT_EQ(takeRan(), (std::vector<std::string>{"undo reload", "undo command"}));
+  undo.redo();
+  EXPECT_EQ(takeRan(), (std::vector<std::string>{"redo command", "redo reload"}));
+  EXPECT_EQ(undo.undoStepCount(), 1u);
+}
+
 TEST_F(UndoManagerTest, RemoveAllActionsEmptiesEverythingButKeepsGroupsBalanced)
 {
   change(&graphic, "recorded");
