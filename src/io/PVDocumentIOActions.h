@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+class PVExportActions;
 class PVGraphicsDocument;
 class PVGraphicsDocumentController;
 class PVPrintSetupController;
@@ -72,6 +73,9 @@ public:
   // rebuilds the page outline when the print changed the scale.
   void printOperationDidRun();
 
+  // The Export commands ("exportPDF:" and the others), made on first use.
+  PVExportActions& exportActions();
+
   // While a sheet of ours is up; none otherwise.
   PVPrintSetupController* printSetupController() const { return printSetup_.get(); }
 
@@ -106,4 +110,5 @@ private:
   std::unique_ptr<PVPrintSetupController> retiredPrintSetup_;
   std::unique_ptr<PrintRun> printRun_;
   std::unique_ptr<PrintRun> retiredPrintRun_;
+  std::unique_ptr<PVExportActions> exportActions_;
 };
