@@ -435,12 +435,23 @@ TEST_F(ExportFrameTest, PDFGetsTheWriterArgumentsAndTheSwitches)
 {
   addBox({0, 0, 100, 80});
   record().shouldDrawBackground = false;
+  record().exportWhat = PVFileExportContext::kArea;
   record().tilePrint = true;
   record().tileSize = {60, 50};
   record().tileOverlap = 5;
   DialogScript script;
-  script.chooseFile(path("out.pdf"));
+  script.then([this](QDialog& dialog) {
+    // Typed into the fields but not entered: OK stores them first.
+    for (const char* name : {"widthTextField", "heightTextField"}) {
+      QLineEdit* field = control<QLineEdit>(name);
+      field->selectAll();
+      QTest::keyClicks(field, name[0] == 'w' ? "100" : "80");
+    }
+    static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path("out.pdf")));
+    dialog.accept();
+  });
   exportAnswering(PVExportFormat::PDF, script);
+  EXPECT_EQ(actions->savePanel().accessoryView(), nullptr);
   ASSERT_EQ(recorded.size(), 1u);
   const platform::PlistDictionary& args = recorded[0].job.writerArgs;
   EXPECT_EQ(args.size(), 12u);

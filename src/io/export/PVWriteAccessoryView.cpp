@@ -192,13 +192,18 @@ void PVWriteAccessoryView::handleExportWhatPopUp()
 
 void PVWriteAccessoryView::handleTextField(int tag)
 {
+  storeTypedText(tag);
+  validate();
+}
+
+void PVWriteAccessoryView::storeTypedText(int tag)
+{
   QLineEdit* field = fieldWithTag(tag);
   if (field)
     field->setModified(false);
   // Text that is no number keeps the value the record has; validate shows it again.
   if (const std::optional<double> typed = typedValue(field); typed && exportContext_)
     storeTypedValue(tag, static_cast<float>(*typed));
-  validate();
 }
 
 void PVWriteAccessoryView::storeTypedValue(int tag, double value)
@@ -250,7 +255,14 @@ bool PVWriteAccessoryView::validateMenuItem(int tag) const
 
 void PVWriteAccessoryView::commitEditing()
 {
-  for (int tag = 0; tag <= marginTag(); ++tag)
-    if (QLineEdit* field = fieldWithTag(tag); field && field->isModified())
-      handleTextField(tag);
+  // Every field first: showing the record would overwrite the others' text.
+  bool stored = false;
+  for (int tag = 0; tag <= marginTag(); ++tag) {
+    if (QLineEdit* field = fieldWithTag(tag); field && field->isModified()) {
+      storeTypedText(tag);
+      stored = true;
+    }
+  }
+  if (stored)
+    validate();
 }

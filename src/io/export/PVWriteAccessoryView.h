@@ -98,6 +98,8 @@ protected:
 
 private:
   void enableExportWhatItems();
+  // Stores a field's text into the record without showing the record again.
+  void storeTypedText(int tag);
 
   PVGraphicsDocument* document_ = nullptr;
   const PVSelectionList* selection_ = nullptr;
