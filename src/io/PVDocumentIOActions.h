@@ -10,6 +10,9 @@
 // represented object. A profile that can no longer be opened is reported
 // and changes nothing, so a document never gets a colour space that is not
 // there.
+//
+// The Export commands are answered here too, by the document's
+// PVExportActions; a format without a writer has its item disabled.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/gui/events/Responder.h"
