@@ -13,6 +13,7 @@
 #include "io/PVPrintOperation.h"
 #include "io/PVPrintSetupController.h"
 #include "io/PVPrintingView.h"
+#include "io/export/PVExportActions.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
 #include "model/PVGraphicsDocument.h"
@@ -94,6 +95,18 @@ void recordImageSwap(PVUndoer& undoer, const BitmapGraphicPtr& image, const plat
 
 }  // namespace
 
+namespace {
+
+// An Export menu action: its format's panel.
+platform::gui::ActionTable::Method exportEntry(PVExportFormat format)
+{
+  return [format](platform::gui::Responder& self, platform::gui::ActionSender*) {
+    static_cast<PVDocumentIOActions&>(self).exportActions().beginExport(format);
+  };
+}
+
+}  // namespace
+
 PVDocumentIOActions::Services& PVDocumentIOActions::services()
 {
   static Services s;
@@ -114,6 +127,13 @@ const platform::gui::ActionTable& PVDocumentIOActions::actionTable() const
                                      {"matchDocumentToProfile:", ActionTable::member(&Self::matchDocumentToProfile)},
                                      {"runPageLayout:", ActionTable::member(&Self::runPageLayout)},
                                      {"printDocument:", ActionTable::member(&Self::printShowingPrintPanel)},
+                                     {"exportTIFF:", exportEntry(PVExportFormat::TIFF)},
+                                     {"exportJPEG:", exportEntry(PVExportFormat::JPEG)},
+                                     {"exportGIF:", exportEntry(PVExportFormat::GIF)},
+                                     {"exportBMP:", exportEntry(PVExportFormat::BMP)},
+                                     {"exportPNG:", exportEntry(PVExportFormat::PNG)},
+                                     {"exportPS:", exportEntry(PVExportFormat::PostScript)},
+                                     {"exportPDF:", exportEntry(PVExportFormat::PDF)},
                                  });
   return table;
 }
@@ -323,9 +343,19 @@ struct PVDocumentIOActions::PrintRun {
   std::unique_ptr<platform::gui::PrintPanel> panel;
 };
 
-bool PVDocumentIOActions::validateMenuItem(const platform::gui::MenuItem&)
+bool PVDocumentIOActions::validateMenuItem(const platform::gui::MenuItem& item)
 {
+  // A format is offered once it has a writer.
+  if (const std::optional<PVExportFormat> format = PVExportWriters::formatOfAction(item.action()))
+    return PVExportWriters::hasWriter(*format);
   return true;
+}
+
+PVExportActions& PVDocumentIOActions::exportActions()
+{
+  if (!exportActions_)
+    exportActions_ = std::make_unique<PVExportActions>(controller_);
+  return *exportActions_;
 }
 
 namespace {

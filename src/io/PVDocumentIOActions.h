@@ -10,6 +10,9 @@
 // represented object. A profile that can no longer be opened is reported
 // and changes nothing, so a document never gets a colour space that is not
 // there.
+//
+// The Export commands are answered here too, by the document's
+// PVExportActions; a format without a writer has its item disabled.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/color/RenderingIntent.h"
@@ -19,6 +22,7 @@
 #include <memory>
 #include <string>
 
+class PVExportActions;
 class PVGraphicsDocument;
 class PVGraphicsDocumentController;
 class PVPrintSetupController;
@@ -74,6 +78,9 @@ public:
   // rebuilds the page outline when the print changed the scale.
   void printOperationDidRun();
 
+  // The Export commands ("exportPDF:" and the others), made on first use.
+  PVExportActions& exportActions();
+
   // While a sheet of ours is up; none otherwise.
   PVPrintSetupController* printSetupController() const { return printSetup_.get(); }
 
@@ -108,4 +115,5 @@ private:
   std::unique_ptr<PVPrintSetupController> retiredPrintSetup_;
   std::unique_ptr<PrintRun> printRun_;
   std::unique_ptr<PrintRun> retiredPrintRun_;
+  std::unique_ptr<PVExportActions> exportActions_;
 };

@@ -73,6 +73,7 @@ PVGraphicsDocument::PVGraphicsDocument()
       design_(std::make_unique<PVDesign>(this))
 {
   initPrintArguments();
+  initializeFileExportContext();
 }
 
 PVGraphicsDocument::~PVGraphicsDocument() = default;

@@ -12,6 +12,7 @@
 
 #include "model/PVDesign.h"
 #include "model/PVDocumentColorInfo.h"
+#include "model/PVFileExportContext.h"
 #include "model/PVPrintInfo.h"
 #include "model/PVViewState.h"
 
@@ -118,6 +119,12 @@ public:
   const platform::BezierPath& pageBoundsPath();
   // The printable area, dashed (1, 1).
   const platform::BezierPath& pageMarginsPath();
+
+  // --- Export ------------------------------------------------------------------------
+  // Puts the export choices back to their defaults.
+  void initializeFileExportContext() { fileExportContext_ = PVFileExportContext{}; }
+  // The one record every export option view of this document edits.
+  PVFileExportContext* fileExportContext() { return &fileExportContext_; }
 
   // --- File ------------------------------------------------------------------------
   const std::string& fileType() const { return fileType_; }
@@ -233,5 +240,6 @@ private:
   platform::ProblemReport readProblems_;
   platform::PlistDictionary printArguments_;
   std::optional<platform::BezierPath> pageBoundsPath_;
+  PVFileExportContext fileExportContext_;
   platform::BezierPath pageMarginsPath_;
 };

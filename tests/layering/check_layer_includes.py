@@ -32,7 +32,7 @@ INNER_ORDERS = {
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
     'tools': ['copies', 'gradient', 'pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'palettes'],
-    'io': ['import', 'pdf', 'postscript', 'color'],
+    'io': ['export', 'import', 'pdf', 'postscript', 'color'],
     'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
 }
 ROOT_FILES = '.'

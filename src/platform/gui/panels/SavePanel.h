@@ -46,6 +46,7 @@ public:
   void setNameFieldValue(const std::string& name) { proposedName_ = name; }
   // Shown below the file list; the panel takes it.
   void setAccessoryView(QWidget* accessory) { accessory_ = accessory; }
+  QWidget* accessoryView() const { return accessory_; }
   // The file-type list, the first one chosen; none leaves the panel's own.
   void setFileTypeFilters(std::vector<FileTypeFilter> filters) { filters_ = std::move(filters); }
   void setCheck(Check check) { check_ = std::move(check); }

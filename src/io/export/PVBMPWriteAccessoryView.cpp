@@ -1,0 +1,8 @@
+#include "io/export/PVBMPWriteAccessoryView.h"
+
+PVBMPWriteAccessoryView::PVBMPWriteAccessoryView()
+{
+  loadView("PVBMPWriteAccessoryView");
+}
+
+PVBMPWriteAccessoryView::~PVBMPWriteAccessoryView() = default;

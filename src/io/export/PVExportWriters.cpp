@@ -1,0 +1,53 @@
+#include "io/export/PVExportWriters.h"
+
+#include "io/pdf/PVPDFWriter.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kExportFormatCount = 7;
+
+platform::Result<void> writeExportedPDF(const PVExportJob& job)
+{
+  if (!job.canvas)
+    return platform::Failure{"the document has no canvas to draw"};
+  return PVPDFWriter::pdfWriter().writePDFToFile(job.path, *job.canvas, job.writerArgs);
+}
+
+std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
+{
+  static std::array<PVExportWriters::Writer, kExportFormatCount> table = [] {
+    std::array<PVExportWriters::Writer, kExportFormatCount> writers;
+    writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
+    return writers;
+  }();
+  return table;
+}
+
+}  // namespace
+
+const PVExportWriters::Writer& PVExportWriters::writerFor(PVExportFormat format)
+{
+  return exportWriterTable()[static_cast<std::size_t>(format)];
+}
+
+void PVExportWriters::setWriter(PVExportFormat format, Writer writer)
+{
+  exportWriterTable()[static_cast<std::size_t>(format)] = std::move(writer);
+}
+
+std::optional<PVExportFormat> PVExportWriters::formatOfAction(const std::string& action)
+{
+  static const std::pair<const char*, PVExportFormat> actions[] = {
+      {"exportTIFF:", PVExportFormat::TIFF}, {"exportJPEG:", PVExportFormat::JPEG},
+      {"exportGIF:", PVExportFormat::GIF},   {"exportBMP:", PVExportFormat::BMP},
+      {"exportPNG:", PVExportFormat::PNG},   {"exportPS:", PVExportFormat::PostScript},
+      {"exportPDF:", PVExportFormat::PDF},
+  };
+  for (const auto& [name, format] : actions)
+    if (action == name)
+      return format;
+  return std::nullopt;
+}
