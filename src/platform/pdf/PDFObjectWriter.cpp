@@ -78,10 +78,10 @@ bool PDFStreamDeflater::drain(const std::function<void(std::span<const std::uint
   bool complete = true;
   if (std::FILE* spill = std::exchange(stream_->spill, nullptr)) {
     std::rewind(spill);
-    std::vector<std::uint8_t> piece(64 * 1024);
+    std::vector<std::uint8_t> chunk(64 * 1024);
     std::size_t read = 0;
-    while ((read = std::fread(piece.data(), 1, piece.size(), spill)) > 0)
-      put({piece.data(), read});
+    while ((read = std::fread(chunk.data(), 1, chunk.size(), spill)) > 0)
+      put({chunk.data(), read});
     complete = !std::ferror(spill);
     std::fclose(spill);
   }
@@ -99,7 +99,7 @@ std::vector<std::uint8_t> PDFStreamDeflater::finish()
   close();
   std::vector<std::uint8_t> all;
   all.reserve(deflatedSize_);
-  drain([&all](std::span<const std::uint8_t> piece) { all.insert(all.end(), piece.begin(), piece.end()); });
+  drain([&all](std::span<const std::uint8_t> chunk) { all.insert(all.end(), chunk.begin(), chunk.end()); });
   return all;
 }
 
@@ -229,7 +229,7 @@ void PDFObjectWriter::writeDeflatedStream(int number, std::string_view entries, 
   appendPDFInteger(head, static_cast<long long>(deflater.deflatedSize()));
   head += ">>\nstream\n";
   put(head);
-  if (!deflater.drain([this](std::span<const std::uint8_t> piece) { put(piece); }))
+  if (!deflater.drain([this](std::span<const std::uint8_t> chunk) { put(chunk); }))
     fail("a page's content could not be read back from its temporary file");
   put("\nendstream\nendobj\n");
 }

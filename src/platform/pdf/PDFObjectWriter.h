@@ -43,7 +43,7 @@ public:
   // is known, and drain() hands the bytes over.
   void close();
   std::uint64_t deflatedSize() const { return deflatedSize_; }
-  // Hands the compressed bytes to `put` in order, in pieces, and empties
+  // Hands the compressed bytes to `put` in order, in chunks, and empties
   // the deflater. False when the temporary file could not be read back.
   bool drain(const std::function<void(std::span<const std::uint8_t>)>& put);
   // close() and drain() into one vector: for streams known to be small.
