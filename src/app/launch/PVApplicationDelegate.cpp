@@ -27,6 +27,7 @@
 #include "tools/CopyTools.h"
 #include "tools/CreationTools.h"
 #include "tools/PathTools.h"
+#include "tools/ShearTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -67,6 +68,7 @@ void registerTools(PVApplicationDelegate&)
   registerCreationTools();
   registerPathTools();
   registerCopyTools();
+  registerShearTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)
