@@ -5,8 +5,13 @@
 // place and draws it translucently on the overlay under the marker and its
 // axis; the canvas is not redrawn, so the full design should stay within
 // 1.1× of the empty one (compare the two arguments' events per second).
+// BM_PaletteValidation: the transforms palette refreshing its fields after
+// PVSelectionListBboxChanged with those 1,000 selected (their box made
+// anew); it too should stay within 1.1× among the 100,000.
 #include "BenchCanvasScene.h"
 
+#include "app/palettes/PVTransformsPaletteController.h"
+#include "platform/system/ResourceLocator.h"
 #include "tools/ShearTools.h"
 
 #include "graphics/kinds/PVPathGraphic.h"
@@ -73,5 +78,31 @@ void BM_ShearDragEvent(benchmark::State& state)
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ShearDragEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+PVTransformsPaletteController& transformsPalette()
+{
+  // Kept to the end of the process, as the palettes are.
+  static PVTransformsPaletteController* palette = [] {
+    platform::setResourceFolderOverride(PELLMARK_RESOURCES);
+    auto* made = new PVTransformsPaletteController;
+    made->orderFront();
+    return made;
+  }();
+  return *palette;
+}
+
+void BM_PaletteValidation(benchmark::State& state)
+{
+  Scene& s = scene(state.range(0) != 0);
+  PVTransformsPaletteController& palette = transformsPalette();
+  palette.setView(s.canvas);
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  for (auto _ : state) {
+    s.selection->setBboxDirty();
+    center.post(PVSelectionListBboxChanged, s.selection.get());
+  }
+  state.counters["width"] = palette.selectionRect().size.width;
+}
+BENCHMARK(BM_PaletteValidation)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
