@@ -148,6 +148,27 @@ public:
     if (onMoveSelectedObjects)
       onMoveSelectedObjects(v);
   }
+  // What a transform asked for; `onXformSelectedObjects` stands in for
+  // the command.
+  struct XformCall {
+    platform::AffineTransform immediate;
+    platform::AffineTransform forward;
+    platform::AffineTransform backward;
+    std::string actionName;
+    int xformType = 0;
+    platform::Rect additionalDamageRect;
+  };
+  using PVCanvasActions::xformSelectedObjects;
+  void xformSelectedObjects(const platform::AffineTransform& immediate, const platform::AffineTransform& forward,
+                            const platform::AffineTransform& backward, const std::string& actionName, int xformType,
+                            const platform::Rect& additionalDamageRect) override
+  {
+    xforms.push_back({immediate, forward, backward, actionName, xformType, additionalDamageRect});
+    if (onXformSelectedObjects)
+      onXformSelectedObjects(xforms.back());
+  }
+  std::vector<XformCall> xforms;
+  std::function<void(const XformCall&)> onXformSelectedObjects;
   std::vector<char32_t> arrows;
   int deselects = 0;
   std::function<void()> onDeselectAll;

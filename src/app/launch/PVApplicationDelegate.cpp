@@ -29,6 +29,7 @@
 #include "tools/CreationTools.h"
 #include "tools/GradientTools.h"
 #include "tools/PathTools.h"
+#include "tools/ShearTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -70,6 +71,7 @@ void registerTools(PVApplicationDelegate&)
   registerPathTools();
   registerCopyTools();
   registerGradientTools();
+  registerShearTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

@@ -7,6 +7,7 @@
 #include "app/palettes/PVLayerController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/PVTransformsPaletteController.h"
 #include "app/palettes/PVViewPalette.h"
 
 namespace {
@@ -28,7 +29,8 @@ PVPalette* existingOf()
 constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2800, "PVViewPalette", sharedOf<PVViewPalette>, existingOf<PVViewPalette>},
     {2801, "PVGridController", nullptr, nullptr},
-    {2802, "PVTransformsPaletteController", nullptr, nullptr},
+    {2802, "PVTransformsPaletteController", sharedOf<PVTransformsPaletteController>,
+     existingOf<PVTransformsPaletteController>},
     {2803, "PVSimpleRepeatController", nullptr, nullptr},
     {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
     {2805, "PVSwatchPanelController", nullptr, nullptr},
