@@ -35,6 +35,24 @@ void copyRows(const std::uint8_t* in, std::size_t inBytesPerRow, std::uint8_t* o
                 rowBytes);
 }
 
+// 8-bit RGB(A) rows already in the drawing space: only the byte order and
+// the premultiplication change.
+void premultiplyRows(const std::uint8_t* in, std::size_t inBytesPerRow, bool hasAlpha, std::uint8_t* out, int width,
+                     int height)
+{
+  const int samples = hasAlpha ? 4 : 3;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(y) * inBytesPerRow;
+    std::uint8_t* q = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    for (int x = 0; x < width; ++x, p += samples, q += 4) {
+      const unsigned a = hasAlpha ? p[3] : 255u;
+      for (int c = 0; c < 3; ++c)
+        q[2 - c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+      q[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<Bitmap> Bitmap::create(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha,
@@ -154,6 +172,14 @@ std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) co
     // The engine leaves the alpha byte alone when the source has none.
     for (std::size_t i = 3; i < out.size(); i += 4)
       out[i] = 255;
+  }
+  // An image drawn by this program (a selection's screen image, drawn two
+  // dozen times per pointer event by the multi-copy tools) is already in
+  // the drawing space: converting it with the colour engine would be the
+  // identity, the long way round.
+  if (bitsPerSample_ == 8 && &space_->profile() == ColorProfile::genericRGB().get()) {
+    premultiplyRows(pixels_.data(), bytesPerRow_, hasAlpha_, out.data(), width_, height_);
+    return out;
   }
   const PixelLayout drawing{PixelLayout::Sample::UInt8, true, true};
   if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
