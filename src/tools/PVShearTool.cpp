@@ -296,15 +296,8 @@ void PVShearTool::drawShearPreview()
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!focus.ok() || !context)
     return;
-  if (selectionList_ && owner_) {
-    const Rect shown = owner_->bounds();
-    context->saveGraphicsState();
-    context->setAlpha(PVSettingsHub::shared().draggedObjectsOpacity());
-    context->beginTransparencyLayer(platform::intersectionRect(shown, selectionList_->totalBbox()));
-    selectionList_->drawMe(*context, PVDrawingContext::currentOptions(), shown);
-    context->endTransparencyLayer();
-    context->restoreGraphicsState();
-  }
+  if (selectionList_ && owner_)
+    drawSelectionTranslucent(*context, *selectionList_, owner_->bounds());
   drawTmpGraphics();
 }
 

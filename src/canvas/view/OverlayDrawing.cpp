@@ -3,6 +3,10 @@
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/view/PVOverlayWindow.h"
 
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "model/PVSelectionList.h"
+
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/images/Image.h"
@@ -39,4 +43,15 @@ void drawSelectionImageAtOrigin(const platform::Image& image, double imageScale,
   context->drawBitmap(*bitmap, platform::Rect(-offset.x * imageScale, -offset.y * imageScale, size.width, size.height),
                       fraction);
   context->restoreGraphicsState();
+}
+
+void drawSelectionTranslucent(platform::GraphicsContext& context, PVSelectionList& selection,
+                              const platform::Rect& shown)
+{
+  context.saveGraphicsState();
+  context.setAlpha(PVSettingsHub::shared().draggedObjectsOpacity());
+  context.beginTransparencyLayer(platform::intersectionRect(shown, selection.totalBbox()));
+  selection.drawMe(context, PVDrawingContext::currentOptions(), shown);
+  context.endTransparencyLayer();
+  context.restoreGraphicsState();
 }

@@ -7,10 +7,12 @@
 #include "platform/values/Geometry.h"
 
 namespace platform {
+class GraphicsContext;
 class Image;
 }
 
 class PVFlippableView;
+class PVSelectionList;
 
 // Erases everything on the overlay of `view` (its content view) and shows
 // the empty overlay at once. Nothing without a view.
@@ -42,3 +44,9 @@ private:
 // a positive scale.
 void drawSelectionImageAtOrigin(const platform::Image& image, double imageScale, platform::Point offset,
                                 double fraction);
+
+// Draws the selection where it lies, as one translucent layer at the
+// dragged-objects opacity, clipped to `shown` (model coordinates): the live
+// preview of a selection being scaled or sheared.
+void drawSelectionTranslucent(platform::GraphicsContext& context, PVSelectionList& selection,
+                              const platform::Rect& shown);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -44,8 +45,9 @@ TEST(PDFObjectWriterTest, NumbersDropTrailingZerosAndNeverUseTheLocale)
     EXPECT_EQ(numberText(c.value, c.decimals), c.text) << c.value;
 }
 
-// A catalog, a page tree of one page and its deflated content: a red square.
-std::vector<std::uint8_t> onePageFile()
+// A catalog, a page tree of one page and its content, which
+// `writeContent` writes as object `content`.
+std::vector<std::uint8_t> onePageFile(const std::function<void(PDFObjectWriter&, int content)>& writeContent)
 {
   std::vector<std::uint8_t> bytes;
   PDFObjectWriter writer([&](std::span<const std::uint8_t> part) {
@@ -56,14 +58,22 @@ std::vector<std::uint8_t> onePageFile()
   const int pages = writer.newObject();
   const int page = writer.newObject();
   const int content = writer.newObject();
-  const std::string text = "1 0 0 rg 10 10 30 30 re f\n";
-  writer.writeStream(content, "", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  writeContent(writer, content);
   writer.writeObject(page, "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox[0 0 50 40]/Contents " +
                                std::to_string(content) + " 0 R>>");
   writer.writeObject(pages, "<</Type/Pages/Kids[" + std::to_string(page) + " 0 R]/Count 1>>");
   writer.writeObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages) + " 0 R>>");
   EXPECT_TRUE(writer.finish(catalog));
   return bytes;
+}
+
+// The same with a red square, deflated.
+std::vector<std::uint8_t> onePageFile()
+{
+  return onePageFile([](PDFObjectWriter& writer, int content) {
+    const std::string text = "1 0 0 rg 10 10 30 30 re f\n";
+    writer.writeStream(content, "", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  });
 }
 
 TEST(PDFObjectWriterTest, WritesAFileReadersAcceptAndTheSameBytesEachTime)
@@ -175,23 +185,11 @@ TEST(PDFObjectWriterTest, AContentTooLargeToHoldIsDrainedIntoTheFileWhole)
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(std::string(back->begin(), back->end()), expected);
 
-  std::vector<std::uint8_t> bytes;
-  PDFObjectWriter writer([&](std::span<const std::uint8_t> part) {
-    bytes.insert(bytes.end(), part.begin(), part.end());
-    return true;
+  const std::vector<std::uint8_t> bytes = onePageFile([&](PDFObjectWriter& writer, int content) {
+    PDFStreamDeflater streamed;
+    fill(streamed);
+    writer.writeDeflatedStream(content, "", streamed);
   });
-  const int catalog = writer.newObject();
-  const int pages = writer.newObject();
-  const int page = writer.newObject();
-  const int content = writer.newObject();
-  PDFStreamDeflater streamed;
-  fill(streamed);
-  writer.writeDeflatedStream(content, "", streamed);
-  writer.writeObject(page, "<</Type/Page/Parent " + std::to_string(pages) + " 0 R/MediaBox[0 0 50 40]/Contents " +
-                               std::to_string(content) + " 0 R>>");
-  writer.writeObject(pages, "<</Type/Pages/Kids[" + std::to_string(page) + " 0 R]/Count 1>>");
-  writer.writeObject(catalog, "<</Type/Catalog/Pages " + std::to_string(pages) + " 0 R>>");
-  ASSERT_TRUE(writer.finish(catalog));
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("/Length " + std::to_string(deflated.size()) + ">>"), std::string::npos);
   EXPECT_NE(text.find(std::string(deflated.begin(), deflated.end())), std::string::npos);
