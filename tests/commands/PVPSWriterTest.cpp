@@ -16,8 +16,10 @@
 #include "model/PVSelectionList.h"
 
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/fixtures/GradientFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 
@@ -282,6 +284,21 @@ TEST_F(PSWriterTest, GhostscriptDrawsWhatThePDFExportDraws)
   shaded->setFill(std::static_pointer_cast<PVSpecialFill>(
       gradientWithStops({{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 0, 1)}})));
   addGraphic(shaded);
+  // Four coloured blocks of 15 × 15 pixels, a point each (a smaller
+  // picture drawn larger would be smoothed differently by the two readers).
+  Bytes samples;
+  for (int row = 0; row < 30; ++row) {
+    for (int column = 0; column < 30; ++column) {
+      const int block = (row / 15) * 2 + column / 15;
+      const std::array<std::uint8_t, 3> colors[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+      samples.insert(samples.end(), colors[block].begin(), colors[block].end());
+    }
+  }
+  auto image = PVFullColorBitmapGraphic::withImage(
+      imageOfSamples(30, 30, platform::ColorSpace::genericRGB(), false, samples));
+  image->setXform(platform::AffineTransform::translation(130, 60));
+  image->resetBounds();
+  addGraphic(image);
 
   const Rect area{0, 0, 170, 100};
   const std::string psPath = pathOf("drawing.ps");
