@@ -5,10 +5,29 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 
 PVPSStream::PVPSStream() = default;
 
 PVPSStream::PVPSStream(std::FILE* file) : file_(file), toFile_(true) {}
+
+PVPSStream::PVPSStream(platform::ByteSink sink) : sink_(std::move(sink)) {}
+
+namespace {
+// Text is handed to a sink in chunks of about this size, so that a file of
+// many small lines costs few system calls.
+constexpr std::size_t kSinkChunk = 64 * 1024;
+}  // namespace
+
+void PVPSStream::flushToSink()
+{
+  if (text_.empty())
+    return;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text_.data());
+  if (good_ && !sink_({bytes, text_.size()}))
+    good_ = false;
+  text_.clear();
+}
 
 platform::Result<std::unique_ptr<PVPSStream>> PVPSStream::openFile(const std::string& path)
 {
@@ -36,6 +55,12 @@ void PVPSStream::write(const char* format, ...)
 
 void PVPSStream::writeText(std::string_view text)
 {
+  if (sink_) {
+    text_.append(text);
+    if (text_.size() >= kSinkChunk)
+      flushToSink();
+    return;
+  }
   if (!toFile_) {
     text_.append(text);
     return;
@@ -46,6 +71,11 @@ void PVPSStream::writeText(std::string_view text)
 
 platform::Result<void> PVPSStream::close()
 {
+  if (sink_) {
+    flushToSink();
+    sink_ = nullptr;
+    toFile_ = true;  // later writes are dropped
+  }
   if (file_) {
     bool flushed = std::fflush(file_) == 0;
     int savedErrno = errno;

@@ -9,6 +9,7 @@
 // close() once at the end instead of after every line.
 
 #include "platform/runtime/Result.h"
+#include "platform/system/FileBytes.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,9 @@ public:
   // A stream into a new file at `path` (replacing one that is there); a
   // failure, with the reason, when it cannot be opened.
   static platform::Result<std::unique_ptr<PVPSStream>> openFile(const std::string& path);
+  // A stream that hands its text to `sink` in large chunks (at close() the
+  // rest); a sink that answers false makes the stream bad.
+  explicit PVPSStream(platform::ByteSink sink);
   // Closes a file that is still open.
   ~PVPSStream();
   PVPSStream(const PVPSStream&) = delete;
@@ -43,7 +47,10 @@ public:
 private:
   explicit PVPSStream(std::FILE* file);
 
+  void flushToSink();
+
   std::FILE* file_ = nullptr;
+  platform::ByteSink sink_;
   bool toFile_ = false;
   bool good_ = true;
   std::string text_;

@@ -134,6 +134,10 @@ const platform::gui::ActionTable& PVDocumentIOActions::actionTable() const
                                      {"exportPNG:", exportEntry(PVExportFormat::PNG)},
                                      {"exportPS:", exportEntry(PVExportFormat::PostScript)},
                                      {"exportPDF:", exportEntry(PVExportFormat::PDF)},
+                                     {"emailPDF:",
+                                      [](platform::gui::Responder& self, platform::gui::ActionSender*) {
+                                        static_cast<Self&>(self).exportActions().emailPDF();
+                                      }},
                                  });
   return table;
 }

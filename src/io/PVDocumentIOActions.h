@@ -11,8 +11,9 @@
 // and changes nothing, so a document never gets a colour space that is not
 // there.
 //
-// The Export commands are answered here too, by the document's
-// PVExportActions; a format without a writer has its item disabled.
+// The Export commands and E-mail as PDF are answered here too, by the
+// document's PVExportActions; a format without a writer has its item
+// disabled.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/color/RenderingIntent.h"

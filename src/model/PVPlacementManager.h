@@ -8,6 +8,7 @@
 #include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVPSContext.h"
 
+#include "platform/color/RenderingIntent.h"
 #include "platform/values/Geometry.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/plist/PlistValue.h"
@@ -36,6 +37,10 @@ public:
   virtual const platform::PlistDictionary& arguments() const = 0;
   // Writes the form "designForm" holding the whole design; answers its box.
   virtual platform::Rect designToPS() = 0;
+  // The colour space the file selects as "Cs0" and the intent colours are
+  // converted into it with; none writes colours as they are.
+  virtual platform::ColorSpacePtr documentColorSpace() const { return nullptr; }
+  virtual platform::RenderingIntent renderingIntent() const { return platform::RenderingIntent::Default; }
 };
 
 class PVPlacementManager {

@@ -21,14 +21,28 @@ bool flag(const platform::PlistDictionary& options, std::string_view key)
   return options.boolean(key).value_or(false);
 }
 
+// The background in the space "Cs0" selected, so that setcolor finds as
+// many operands as that space has: an RGB colour in a CMYK document would
+// leave it short, and the page would fail.
+std::optional<platform::Color> pageBackground(const platform::Color& color, const PVPSPageWriter& writer)
+{
+  const platform::ColorSpacePtr space = writer.documentColorSpace();
+  if (!space || color.colorSpaceModel() == space->model())
+    return color;
+  return color.colorUsingColorSpace(space, writer.renderingIntent());
+}
+
 // Fills the page's clip with the background colour, in the document's
 // colour space "Cs0" that the prolog defined.
-void writeBackground(PVPSStream& out, const PVDesign* design)
+void writeBackground(PVPSStream& out, const PVDesign* design, const PVPSPageWriter& writer)
 {
   out.writeText("\n/Cs0 SC\n");
   if (!design || !design->backgroundColor())
     return;
-  const platform::Color& color = design->backgroundColor()->nsColor();
+  const std::optional<platform::Color> background = pageBackground(design->backgroundColor()->nsColor(), writer);
+  if (!background)
+    return;
+  const platform::Color& color = *background;
   if (color.numberOfComponents() == 5) {
     out.write("%.3f %.3f %.3f %.3f  sc\nclippath f\n", color.component(0), color.component(1), color.component(2),
               color.component(3));
@@ -37,7 +51,8 @@ void writeBackground(PVPSStream& out, const PVDesign* design)
   }
 }
 
-void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackground, const PVDesign* design)
+void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackground, const PVDesign* design,
+               const PVPSPageWriter& writer)
 {
   const double x = tile.minX();
   const double y = tile.minY();
@@ -47,7 +62,7 @@ void writePage(PVPSStream& out, const platform::Rect& tile, bool includeBackgrou
   out.write("np\n%.3f %.3f M\n%.3f %.3f L\n%.3f %.3f L\n%.3f %.3f L\nz\n", x, y, x + w, y, x + w, y + h, x, y + h);
   out.writeText("gsave\nclip\n");
   if (includeBackground)
-    writeBackground(out, design);
+    writeBackground(out, design, writer);
   out.writeText("formDict begin\nimageDict begin\nshadingDict begin\narrayDict begin\n");
   out.writeText("clipDict begin\npathDict begin\nobjDict begin\n");
   out.writeText("\n/Cs0 SC\n");
@@ -144,5 +159,5 @@ void PVSimplePlacementManager::psDrawMe(PVPSPageWriter& writer)
   PVRectangleTiler tiler(area, tileSize, option(options, "Overlap"));
   const PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   for (platform::Rect tile = tiler.nextTile(); tile != platform::Rect(); tile = tiler.nextTile())
-    writePage(out, tile, includeBackground, design);
+    writePage(out, tile, includeBackground, design, writer);
 }

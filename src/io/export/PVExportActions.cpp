@@ -2,8 +2,10 @@
 
 #include "io/export/ExportAreaFunctions.h"
 #include "io/export/PVBMPWriteAccessoryView.h"
+#include "io/export/PVEmailPDFAreaController.h"
 #include "io/export/PVGIFWriteAccessoryView.h"
 #include "io/export/PVJPEGWriteAccessoryView.h"
+#include "io/export/PVPDFEmailer.h"
 #include "io/export/PVPDFWriteAccessoryView.h"
 #include "io/export/PVPNGWriteAccessoryView.h"
 #include "io/export/PVPSWriteAccessoryView.h"
@@ -79,10 +81,17 @@ platform::ColorSpacePtr exportColorSpace(const PVGraphicsDocument& document, std
 
 }  // namespace
 
+struct PVExportActions::EmailSheet {
+  std::unique_ptr<PVEmailPDFAreaController> panelController;
+  std::unique_ptr<PVPDFEmailer> emailer;
+};
+
 PVExportActions::PVExportActions(PVGraphicsDocumentController& controller) : controller_(controller) {}
 
 PVExportActions::~PVExportActions()
 {
+  emailSheet_.reset();
+  retiredEmailSheet_.reset();
   // The view owns the accessory: the panel must not delete it too.
   if (savePanel_)
     savePanel_->setAccessoryView(nullptr);
@@ -225,6 +234,50 @@ void PVExportActions::write(PVExportFormat format, PVWriteAccessoryView& view, c
     PVDrawingContext::resetContext();
   if (!written)
     showWriteFailed(written.error());
+}
+
+void PVExportActions::emailPDF()
+{
+  platform::gui::Window* window = controller_.principalWindow();
+  // One e-mail sheet at a time.
+  if (!window || emailSheet_)
+    return;
+  retiredEmailSheet_.reset();
+  PVGraphicsDocument& document = controller_.graphicsDocument();
+  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, &document);
+
+  auto sheet = std::make_unique<EmailSheet>();
+  sheet->emailer = std::make_unique<PVPDFEmailer>();
+  sheet->panelController = std::make_unique<PVEmailPDFAreaController>();
+  sheet->panelController->setDocument(document, controller_.selectionList().get());
+  sheet->panelController->validate();
+  // A missing interface file leaves nothing to show.
+  if (!sheet->panelController->panel())
+    return;
+  emailSheet_ = std::move(sheet);
+  emailSheet_->panelController->beginSheet(*window, [this](int returnCode) { emailPDFAreaPanelDidEnd(returnCode); });
+}
+
+void PVExportActions::emailPDFAreaPanelDidEnd(int returnCode)
+{
+  if (!emailSheet_)
+    return;
+  PVGraphicView* canvas = controller_.mainView();
+  if (returnCode != 0 && canvas) {
+    platform::PlistDictionary args = emailSheet_->panelController->getPDFWriterArgs();
+    args[kPVExportUsesProgressPanelKey] = false;
+    const platform::Result<std::string> sent = emailSheet_->emailer->emailPDFAreaFromView(
+        *canvas, withoutExtension(controller_.displayName()), args);
+    if (!sent)
+      showWriteFailed(sent.error());
+  }
+  // Called from inside the sheet's own button: it must outlive this event.
+  retiredEmailSheet_ = std::move(emailSheet_);
+}
+
+PVEmailPDFAreaController* PVExportActions::emailController() const
+{
+  return emailSheet_ ? emailSheet_->panelController.get() : nullptr;
 }
 
 void PVExportActions::showWriteFailed(const std::string& reason)

@@ -1,6 +1,7 @@
 #include "io/export/PVExportWriters.h"
 
 #include "io/pdf/PVPDFWriter.h"
+#include "io/postscript/PVPSWriter.h"
 
 #include <array>
 #include <utility>
@@ -16,11 +17,19 @@ platform::Result<void> writeExportedPDF(const PVExportJob& job)
   return PVPDFWriter::pdfWriter().writePDFToFile(job.path, *job.canvas, job.writerArgs);
 }
 
+platform::Result<void> writeExportedPostScript(const PVExportJob& job)
+{
+  if (!job.canvas)
+    return platform::Failure{"the document has no canvas to write"};
+  return PVPSWriter(*job.canvas, job.path, job.writerArgs).writePS();
+}
+
 std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
 {
   static std::array<PVExportWriters::Writer, kExportFormatCount> table = [] {
     std::array<PVExportWriters::Writer, kExportFormatCount> writers;
     writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
+    writers[static_cast<std::size_t>(PVExportFormat::PostScript)] = &writeExportedPostScript;
     return writers;
   }();
   return table;

@@ -1,7 +1,8 @@
 #pragma once
 // The writer of each export format, reached by format. PDF is written by
-// PVPDFWriter; a format without a writer cannot be exported, and its Export
-// menu item stays disabled. Tests put recorders in their place.
+// PVPDFWriter, PostScript by PVPSWriter; a format without a writer cannot be
+// exported, and its Export menu item stays disabled. Tests put recorders in
+// their place.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/plist/PlistValue.h"

@@ -1,0 +1,210 @@
+// PostScript export of the document benchmarks' 100,000-graphic scene as
+// one untiled A3 page through PVPSWriter, beside plain cairo drawing the
+// same scene on its own PostScript surface (the yardstick; the goal is at
+// most 1.3x its time, and no more memory: the file is streamed and the
+// dictionaries are sized once). Each export's peak memory is measured in a
+// child process of its own (PeakRSS_MB, what the export added to the
+// process's resident size).
+#include "BenchCanvasDocument.h"
+#include "BenchScene.h"
+#include "BenchWindows.h"
+#include "PlainCairo.h"
+
+#include "io/postscript/PVPSWriter.h"
+
+#include "canvas/view/PVGraphicView.h"
+
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+
+#include "platform/system/TemporaryFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cairo-ps.h>
+#include <cairo.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int kGraphics = 100000;
+
+// The scene on a canvas in no window, at magnification 1.
+struct Scene {
+  Scene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
+  {
+    benchApplication();
+    bench_scene::fillDesign(*design, kGraphics);
+    canvas = std::make_unique<PVGraphicView>(platform::Rect(0, 0, 1200, 900));
+    canvas->setupWithOwningDocument(&document);
+    canvas->setColorwayManager(design->colorwayManager());
+    canvas->setBoundsByOrigin({0, 0}, 1);
+  }
+
+  std::unique_ptr<PVDesign> design;
+  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
+  BenchCanvasDocument document;
+  std::unique_ptr<PVGraphicView> canvas;
+};
+
+Scene& plainScene()
+{
+  static Scene made;
+  return made;
+}
+
+
+const std::string& folder()
+{
+  static const std::string path = [] {
+    static std::optional<platform::TemporaryFolder> made = platform::TemporaryFolder::create("bench-ps");
+    return made ? made->path() : std::string("/tmp");
+  }();
+  return path;
+}
+
+platform::PlistDictionary a3Args()
+{
+  return {{"OriginX", 0.0},
+          {"OriginY", 0.0},
+          {"Width", bench_scene::kA3.width},
+          {"Height", bench_scene::kA3.height},
+          {"TilePrint", false},
+          {"Overlap", 0.0},
+          {"IncludeBackground", true},
+          {"SelectionOnly", false},
+          {"IgnoreRepeat", false},
+          {"UsesProgressPanel", false}};
+}
+
+void exportScene(Scene& scene, const std::string& path)
+{
+  const platform::Result<void> written = PVPSWriter(*scene.canvas, path, a3Args()).writePS();
+  if (!written)
+    std::abort();
+}
+
+// --- plain cairo -------------------------------------------------------------
+
+void cairoGraphic(cairo_t* cr, const bench_scene::SceneGraphic& g)
+{
+  cairoPath(cr, g.path());
+  if (g.kind == bench_scene::SceneGraphic::kGradientRect) {
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(g.box.minX(), g.box.minY(), g.box.maxX(), g.box.maxY());
+    for (int i : {0, 1})
+      cairo_pattern_add_color_stop_rgb(pattern, i, g.gradient[static_cast<std::size_t>(i)][0],
+                                       g.gradient[static_cast<std::size_t>(i)][1],
+                                       g.gradient[static_cast<std::size_t>(i)][2]);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+    return;
+  }
+  if (g.hasFill()) {
+    cairoSource(cr, bench_scene::deviceColor(g.fill));
+    if (g.hasStroke())
+      cairo_fill_preserve(cr);
+    else
+      cairo_fill(cr);
+  }
+  if (g.hasStroke()) {
+    cairoSource(cr, bench_scene::deviceColor(g.stroke));
+    cairo_set_line_width(cr, g.lineWidth);
+    cairo_stroke(cr);
+  }
+}
+
+void cairoScene(const std::string& path)
+{
+  cairo_surface_t* surface = cairo_ps_surface_create(path.c_str(), bench_scene::kA3.width, bench_scene::kA3.height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, 0, bench_scene::kA3.height);
+  cairo_scale(cr, 1, -1);
+  bench_scene::walkScene(kGraphics, [&](int, int, const bench_scene::SceneGraphic& g) { cairoGraphic(cr, g); });
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+}
+
+// --- memory ------------------------------------------------------------------
+
+double statusKilobytes(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::strlen(field)));
+  }
+  return 0;
+}
+
+// What `run` adds to the resident size at its peak, in a child process, in
+// megabytes; the scene is made before the fork, so both sides start alike.
+double peakMegabytesOf(const std::function<void()>& run)
+{
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0)
+    return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    // The high-water mark restarts from what the child holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double before = statusKilobytes("VmRSS:");
+    run();
+    const double added = (statusKilobytes("VmHWM:") - before) / 1024;
+    [[maybe_unused]] const auto written = ::write(pipeEnds[1], &added, sizeof added);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  double added = -1;
+  [[maybe_unused]] const auto read = ::read(pipeEnds[0], &added, sizeof added);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return added;
+}
+
+std::uintmax_t fileSize(const std::string& path)
+{
+  std::error_code ignored;
+  return std::filesystem::file_size(path, ignored);
+}
+
+// --- benchmarks ------------------------------------------------------------------
+
+void BM_ExportSceneAsPostScript(benchmark::State& state)
+{
+  Scene& scene = plainScene();
+  const std::string path = folder() + "/scene.ps";
+  for (auto _ : state)
+    exportScene(scene, path);
+  state.counters["Bytes"] = static_cast<double>(fileSize(path));
+  state.counters["PeakRSS_MB"] = peakMegabytesOf([&] { exportScene(scene, path); });
+}
+BENCHMARK(BM_ExportSceneAsPostScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainCairoPostScript(benchmark::State& state)
+{
+  plainScene();  // the same process state as the export's
+  const std::string path = folder() + "/cairo.ps";
+  for (auto _ : state)
+    cairoScene(path);
+  state.counters["Bytes"] = static_cast<double>(fileSize(path));
+  state.counters["PeakRSS_MB"] = peakMegabytesOf([&] { cairoScene(path); });
+}
+BENCHMARK(BM_PlainCairoPostScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
