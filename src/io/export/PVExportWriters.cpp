@@ -1,5 +1,6 @@
 #include "io/export/PVExportWriters.h"
 
+#include "io/export/PVTIFFWriter.h"
 #include "io/pdf/PVPDFWriter.h"
 
 #include <array>
@@ -16,11 +17,21 @@ platform::Result<void> writeExportedPDF(const PVExportJob& job)
   return PVPDFWriter::pdfWriter().writePDFToFile(job.path, *job.canvas, job.writerArgs);
 }
 
+platform::Result<void> writeExportedTIFF(const PVExportJob& job)
+{
+  if (!job.canvas)
+    return platform::Failure{"the document has no canvas to draw"};
+  PVTIFFWriter writer(*job.canvas, job.exportRect, job.resolution, job.antialias, job.compress, job.drawBackground,
+                      job.selectionOnly, job.path, job.colorSpace);
+  return writer.writeTIFF();
+}
+
 std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
 {
   static std::array<PVExportWriters::Writer, kExportFormatCount> table = [] {
     std::array<PVExportWriters::Writer, kExportFormatCount> writers;
     writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
+    writers[static_cast<std::size_t>(PVExportFormat::TIFF)] = &writeExportedTIFF;
     return writers;
   }();
   return table;
