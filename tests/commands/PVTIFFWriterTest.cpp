@@ -230,6 +230,11 @@ TEST_F(TIFFWriterTest, FailuresAnswerNoAndLeaveNoFile)
   EXPECT_EQ(PVSettingsHub::shared().renderingQuality(), quality);
   EXPECT_TRUE(canvas->drawByCompositingAllowed());
 
+  const auto huge = write(pathOf("huge.tif"), {0, 0, 1e9, 72}, {.resolution = 600});
+  ASSERT_FALSE(huge);
+  EXPECT_NE(huge.error().find("2147483647"), std::string::npos);
+  EXPECT_TRUE(folderEntries().empty());
+
   const auto nowhere = write(pathOf("missing/out.tif"), {0, 0, 72, 72}, {});
   ASSERT_FALSE(nowhere);
   EXPECT_NE(nowhere.error().find("missing/out.tif"), std::string::npos) << "the reason names the file";
@@ -243,6 +248,34 @@ TEST_F(TIFFWriterTest, FailuresAnswerNoAndLeaveNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(locked));
     ::chmod(locked.c_str(), 0700);
   }
+}
+
+TEST_F(TIFFWriterTest, TheTilerPlansBandsWithinTheBudget)
+{
+  const struct {
+    int type;
+    int width, height, tilesX, tilesY;
+  } cases[] = {
+      {PVImageTiler::kHorizontalBands, 6000, 168, 1, 36},
+      {PVImageTiler::kVerticalBands, 168, 6000, 36, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    PVImageTiler tiler(*canvas);
+    ASSERT_TRUE(tiler.setUpTiling(600, true, {0, 0}, {720, 720}, c.type, 0, PVTIFFWriter::kBandBytes, false,
+                                  ColorSpace::genericRGB(), platform::RenderingIntent::Default));
+    EXPECT_EQ(tiler.tileWidthPixels(), c.width);
+    EXPECT_EQ(tiler.tileHeightPixels(), c.height);
+    EXPECT_EQ(tiler.numTilesX(), c.tilesX);
+    EXPECT_EQ(tiler.numTilesY(), c.tilesY);
+  }
+  PVImageTiler tiler(*canvas);
+  EXPECT_FALSE(tiler.setUpTiling(0, true, {0, 0}, {720, 720}, 0, 0, PVTIFFWriter::kBandBytes, false,
+                                 ColorSpace::genericRGB(), platform::RenderingIntent::Default));
+  EXPECT_FALSE(tiler.setUpTiling(72, true, {0, 0}, {720, 720}, 2, 0, PVTIFFWriter::kBandBytes, false,
+                                 ColorSpace::genericRGB(), platform::RenderingIntent::Default));
+  // 600.0000001 points at 72 dpi is 600 pixels, not 601.
+  EXPECT_EQ(PVImageTiler::pixelsOf(600.0000001, 72), 600);
 }
 
 TEST_F(TIFFWriterTest, TheExportFrameWritesTIFFThroughTheWriter)
