@@ -209,6 +209,21 @@ TEST_F(TIFFWriterTest, ACMYKExportKeepsPureBlackInOneInk)
   EXPECT_EQ(means, "0 0 0 1");
 }
 
+TEST_F(TIFFWriterTest, RGBAlphaIsWrittenAssociated)
+{
+  const auto square = box(0, {0, 0, 72, 72});
+  square->setFill(platform::Color::deviceRGB(0.4, 0.4, 0.4, 0.5));
+  const std::string path = pathOf("half.tif");
+  ASSERT_TRUE(write(path, {0, 0, 72, 72}, {.resolution = 72, .background = false}));
+  // The reader divides associated colour by alpha: straight samples written
+  // as associated would come back twice as light.
+  const platform::ImageDecodeResult decoded = platform::decodeImageFile(path);
+  ASSERT_TRUE(decoded) << decoded.error();
+  const std::uint8_t* pixel = decoded->firstBitmap()->row(10) + 10 * 4;
+  EXPECT_NEAR(pixel[0], 102, 6);
+  EXPECT_NEAR(pixel[3], 128, 1);
+}
+
 TEST_F(TIFFWriterTest, FailuresAnswerNoAndLeaveNoFile)
 {
   box(0, {10, 10, 50, 30});

@@ -33,6 +33,17 @@ std::string tiffDisplayName(const std::string& path)
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file's alpha is associated. Grey and CMYK bands are drawn so; an RGB
+// band carries straight alpha and is multiplied here.
+void associateRGBAlpha(std::uint8_t* samples, std::size_t pixels)
+{
+  for (std::size_t i = 0; i < pixels; ++i, samples += 4) {
+    const unsigned a = samples[3];
+    for (int c = 0; c < 3; ++c)
+      samples[c] = static_cast<std::uint8_t>((samples[c] * a + 127) / 255);
+  }
+}
+
 // The band's samples, each row cut to the image's width.
 std::vector<std::uint8_t> packedBandRows(const platform::Bitmap& band, int pixelsWide)
 {
@@ -41,6 +52,8 @@ std::vector<std::uint8_t> packedBandRows(const platform::Bitmap& band, int pixel
   std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(band.pixelsHigh()));
   for (int y = 0; y < band.pixelsHigh(); ++y)
     std::memcpy(packed.data() + rowBytes * static_cast<std::size_t>(y), band.row(y), rowBytes);
+  if (band.hasAlpha() && band.colorSpaceModel() == platform::ColorSpaceModel::RGB)
+    associateRGBAlpha(packed.data(), static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(band.pixelsHigh()));
   return packed;
 }
 
