@@ -1,5 +1,6 @@
 #include "io/export/PVExportWriters.h"
 
+#include "io/export/PVTIFFWriter.h"
 #include "io/pdf/PVPDFWriter.h"
 #include "io/postscript/PVPSWriter.h"
 
@@ -24,12 +25,22 @@ platform::Result<void> writeExportedPostScript(const PVExportJob& job)
   return PVPSWriter(*job.canvas, job.path, job.writerArgs).writePS();
 }
 
+platform::Result<void> writeExportedTIFF(const PVExportJob& job)
+{
+  if (!job.canvas)
+    return platform::Failure{"the document has no canvas to draw"};
+  PVTIFFWriter writer(*job.canvas, job.exportRect, job.resolution, job.antialias, job.compress, job.drawBackground,
+                      job.selectionOnly, job.path, job.colorSpace);
+  return writer.writeTIFF();
+}
+
 std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
 {
   static std::array<PVExportWriters::Writer, kExportFormatCount> table = [] {
     std::array<PVExportWriters::Writer, kExportFormatCount> writers;
     writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
     writers[static_cast<std::size_t>(PVExportFormat::PostScript)] = &writeExportedPostScript;
+    writers[static_cast<std::size_t>(PVExportFormat::TIFF)] = &writeExportedTIFF;
     return writers;
   }();
   return table;

@@ -1,5 +1,6 @@
 #include "platform/drawing/CairoGraphicsContext.h"
 
+#include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/HairlineRaster.h"
 
 #include "platform/pdf/PDFDocument.h"
@@ -127,9 +128,15 @@ cairo_fill_rule_t fillRuleOf(const BezierPath& path)
   return path.windingRule() == WindingRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
 
-void setSourceColor(cairo_t* cr, const Color& c, double alpha)
+// The colour as drawn: its RGB, or its grey in a channel pass.
+RGBA drawnRGBA(const ChannelPass* channel, const Color& c)
 {
-  const RGBA& rgba = c.toRGBA();
+  return channel ? channel->drawnRGBA(c) : c.toRGBA();
+}
+
+void setSourceColor(cairo_t* cr, const ChannelPass* channel, const Color& c, double alpha)
+{
+  const RGBA rgba = drawnRGBA(channel, c);
   cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha * alpha);
 }
 
@@ -423,6 +430,7 @@ public:
   cairo_matrix_t base;         // base space → device pixels
   cairo_matrix_t baseInverse;  // device pixels → base space
   double scale = 1;            // device pixels per base unit
+  std::shared_ptr<const ChannelPass> channel;  // set while drawing one channel of a grey or CMYK image
 
   // While the user transform is singular nothing is drawn; cairo would
   // refuse such a matrix for good, so it is kept here instead.
@@ -511,7 +519,7 @@ public:
       const auto [dx, dy] = deviceShadowOffset(s);
       cairo_save(cr);
       cairo_identity_matrix(cr);
-      setSourceColor(cr, s.color, 1);
+      setSourceColor(cr, channel.get(), s.color, 1);
       cairo_set_operator(cr, op);
       cairo_mask_surface(cr, image, box.x0 + dx, box.y0 + dy);
       cairo_restore(cr);
@@ -579,6 +587,11 @@ CairoGraphicsContext::~CairoGraphicsContext() = default;
 double CairoGraphicsContext::deviceScale() const
 {
   return impl_->scale;
+}
+
+void CairoGraphicsContext::setChannelPass(std::shared_ptr<const ChannelPass> channel)
+{
+  impl_->channel = std::move(channel);
 }
 
 void CairoGraphicsContext::flush()
@@ -684,7 +697,7 @@ void CairoGraphicsContext::fillPath(const BezierPath& path)
     cairo_new_path(t.cr);
     appendPath(t.cr, path);
     cairo_set_fill_rule(t.cr, fillRuleOf(path));
-    setSourceColor(t.cr, st.fillColor, alpha);
+    setSourceColor(t.cr, impl.channel.get(), st.fillColor, alpha);
     fillCurrentPath(t, fillCoversWholePixels(t.cr, path));
   });
 }
@@ -746,7 +759,7 @@ void CairoGraphicsContext::strokePath(const BezierPath& path)
     cairo_new_path(t.cr);
     appendPath(t.cr, path);
     setLineAttributes(t.cr);
-    setSourceColor(t.cr, st.strokeColor, st.alpha);
+    setSourceColor(t.cr, impl.channel.get(), st.strokeColor, st.alpha);
     if (hairline) {
       // The path stays where it was built; only the pen is in pixels.
       cairo_save(t.cr);
@@ -822,7 +835,7 @@ void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, s
   impl.perform(st, box, [&](const Target& t) {
     cairo_save(t.cr);
     t.setPixelMatrix();
-    setSourceColor(t.cr, st.strokeColor, st.alpha);
+    setSourceColor(t.cr, impl.channel.get(), st.strokeColor, st.alpha);
     for (std::size_t i = 0; i < masks.size(); ++i)
       cairo_mask_surface(t.cr, surfaces[i], masks[i].box.x0, masks[i].box.y0);
     cairo_restore(t.cr);
@@ -867,7 +880,7 @@ void CairoGraphicsContext::drawShading(const Shading& shading)
     std::fill(components.begin(), components.end(), 0.0);
     shading.function(t, components);
     const auto color = Color::fromComponents(space, components);
-    return color ? color->toRGBA() : RGBA{0, 0, 0, 0};
+    return color ? drawnRGBA(impl_->channel.get(), *color) : RGBA{0, 0, 0, 0};
   });
 
   cairo_pattern_t* pattern =
@@ -900,7 +913,8 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
     return;
   const int w = bitmap.pixelsWide();
   const int h = bitmap.pixelsHigh();
-  std::vector<std::uint8_t> pixels = bitmap.premultipliedARGB32(state().renderingIntent);
+  std::vector<std::uint8_t> pixels = impl_->channel ? impl_->channel->premultipliedARGB32(bitmap)
+                                                    : bitmap.premultipliedARGB32(state().renderingIntent);
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
@@ -931,7 +945,7 @@ void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into
 
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  const RGBA& c = st.fillColor.toRGBA();
+  const RGBA c = drawnRGBA(impl.channel.get(), st.fillColor);
   cairo_pattern_t* color = cairo_pattern_create_rgba(c.red, c.green, c.blue, c.alpha * st.alpha);
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into); },
           [&](const Target& t) { paintPatternInRect(t, color, into, 1, pattern); });

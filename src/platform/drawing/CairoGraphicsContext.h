@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class ChannelPass;
+
 // Whole device pixels from (x0, y0) up to but not including (x1, y1), rows
 // counted from the surface's first row.
 struct DeviceArea {
@@ -48,6 +50,10 @@ public:
 
   // Device pixels per base unit (the backing scale of an image).
   double deviceScale() const;
+
+  // Draws every colour, shading and image as its grey in `channel` (none:
+  // in RGB, as usual).
+  void setChannelPass(std::shared_ptr<const ChannelPass> channel);
 
   // Whether a shape a clip cuts paints exactly the pixels it paints uncut
   // (on from the start). A view that repairs parts of itself under small

@@ -88,6 +88,18 @@ std::vector<std::uint8_t> ImageContext::alphaRows()
   return rows;
 }
 
+void ImageContext::copyPixelBytes(int y, int byteOfPixel, std::uint8_t* out, std::size_t outStep)
+{
+  flush();
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  // The little-endian word A R G B lies in memory as B G R A.
+  const unsigned char* in = data + stride * static_cast<std::size_t>(y) + byteOfPixel;
+  for (int x = 0; x < width_; ++x, in += 4, out += outStep)
+    *out = *in;
+}
+
 std::optional<Bitmap> ImageContext::bitmap(const ColorSpacePtr& space, RenderingIntent intent, bool keepAlpha)
 {
   const std::vector<std::uint8_t> rows = rgbaRows();

@@ -34,6 +34,10 @@ public:
   // first: all that finding where something was drawn needs, at a fraction
   // of the cost of whole pixels.
   std::vector<std::uint8_t> alphaRows();
+  // One byte of each pixel of row `y` (the top row 0) into `out`, every
+  // `outStep` bytes: `byteOfPixel` 0 to 2 picks blue, green or red of the
+  // premultiplied pixel, 3 its alpha. What a channel pass reads back.
+  void copyPixelBytes(int y, int byteOfPixel, std::uint8_t* out, std::size_t outStep);
 
   // The drawing converted into `space` (grey, RGB or CMYK) at the intent,
   // sized as this context in points; with alpha when `keepAlpha`.

@@ -1,12 +1,124 @@
 #include "platform/images/Image.h"
 
+#include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/ImageContext.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include <utility>
 
 namespace platform {
+
+namespace {
+
+// cairo's limit for the side of an image surface.
+constexpr double kMaxImageSide = 32767;
+
+// Rows of drawn bitmaps start on 16-byte boundaries.
+std::size_t paddedRowBytes(int pixelsWide, int samplesPerPixel)
+{
+  const std::size_t bytes = static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(samplesPerPixel);
+  return (bytes + 15) / 16 * 16;
+}
+
+// Runs the drawing with the context current, its state saved around it.
+void drawWithContextCurrent(ImageContext& context, const std::function<void(GraphicsContext&)>& draw)
+{
+  if (!draw)
+    return;
+  GraphicsContext::CurrentScope current(context);
+  context.saveGraphicsState();
+  draw(context);
+  context.restoreGraphicsState();
+}
+
+// Covers the context with the space's zero colour, opaque: black, or no ink.
+void fillWithZeroColor(ImageContext& context, const ColorSpacePtr& space, Size pixels)
+{
+  std::vector<double> zeroSamples(static_cast<std::size_t>(space->numberOfColorComponents()) + 1, 0.0);
+  zeroSamples.back() = 1;
+  if (const std::optional<Color> ground = Color::fromComponents(space, zeroSamples)) {
+    context.setFillColor(*ground);
+    context.fillRect(Rect({0, 0}, pixels));
+  }
+}
+
+std::optional<Bitmap> withPaddedRows(const Bitmap& packed)
+{
+  std::optional<Bitmap> padded =
+      Bitmap::create(packed.pixelsWide(), packed.pixelsHigh(), packed.colorSpace(), packed.hasAlpha(), 8,
+                     paddedRowBytes(packed.pixelsWide(), packed.samplesPerPixel()));
+  if (!padded)
+    return std::nullopt;
+  const auto rowBytes = static_cast<std::size_t>(packed.pixelsWide()) * static_cast<std::size_t>(packed.samplesPerPixel());
+  for (int y = 0; y < packed.pixelsHigh(); ++y)
+    std::memcpy(padded->mutableRow(y), packed.row(y), rowBytes);
+  return padded;
+}
+
+// An RGB target is drawn in RGB and converted into the space's profile.
+std::optional<Bitmap> drawnInRGB(Size pixels, const ColorSpacePtr& space, RenderingIntent intent, bool needsAlpha,
+                                 const std::function<void(GraphicsContext&)>& draw)
+{
+  std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+  if (!context)
+    return std::nullopt;
+  context->setRenderingIntent(intent);
+  if (!needsAlpha)
+    fillWithZeroColor(*context, space, pixels);
+  drawWithContextCurrent(*context, draw);
+  std::optional<Bitmap> packed = context->bitmap(space, intent, needsAlpha);
+  if (!packed)
+    return std::nullopt;
+  return withPaddedRows(*packed);
+}
+
+// A grey or CMYK target is drawn once per channel (see ChannelPass), each
+// pass over the zero colour; with alpha, one more pass gives the alpha. The
+// colour then is what was drawn over the zero colour, which is the
+// associated (premultiplied) colour the alpha goes with.
+std::optional<Bitmap> drawnByChannels(Size pixels, const ColorSpacePtr& space, RenderingIntent intent,
+                                      bool needsAlpha, const std::function<void(GraphicsContext&)>& draw)
+{
+  const int w = static_cast<int>(pixels.width);
+  const int h = static_cast<int>(pixels.height);
+  const int colours = space->numberOfColorComponents();
+  const int samples = colours + (needsAlpha ? 1 : 0);
+  std::optional<Bitmap> bitmap = Bitmap::create(w, h, space, needsAlpha, 8, paddedRowBytes(w, samples));
+  if (!bitmap)
+    return std::nullopt;
+  const auto step = static_cast<std::size_t>(samples);
+  for (int channel = 0; channel < colours; ++channel) {
+    std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+    if (!context)
+      return std::nullopt;
+    auto pass = std::make_shared<const ChannelPass>(space, intent, channel);
+    context->setRenderingIntent(intent);
+    context->setChannelPass(pass);
+    fillWithZeroColor(*context, space, pixels);
+    drawWithContextCurrent(*context, draw);
+    for (int y = 0; y < h; ++y) {
+      std::uint8_t* out = bitmap->mutableRow(y) + channel;
+      context->copyPixelBytes(y, 2, out, step);  // red; the pass draws greys
+      for (int x = 0; x < w; ++x, out += step)
+        *out = pass->sampleOfStored(*out);
+    }
+  }
+  if (needsAlpha) {
+    std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+    if (!context)
+      return std::nullopt;
+    context->setRenderingIntent(intent);
+    drawWithContextCurrent(*context, draw);
+    for (int y = 0; y < h; ++y)
+      context->copyPixelBytes(y, 3, bitmap->mutableRow(y) + colours, step);
+  }
+  return bitmap;
+}
+
+}  // namespace
 
 ImageRepKind imageRepKind(const ImageRep& rep)
 {
@@ -29,28 +141,17 @@ std::optional<Image> Image::withPixelSize(Size pixelSize, const ColorSpacePtr& s
                  space->model() != ColorSpaceModel::CMYK))
     return std::nullopt;
   const Size pixels{std::ceil(pixelSize.width), std::ceil(pixelSize.height)};
-  std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
-  if (!context)
+  if (!(pixels.width > 0) || !(pixels.height > 0) || !(pixels.width <= kMaxImageSide) ||
+      !(pixels.height <= kMaxImageSide))
     return std::nullopt;
-  context->setRenderingIntent(intent);
-  if (!needsAlpha) {
-    std::vector<double> zeroSamples(static_cast<std::size_t>(space->numberOfColorComponents()) + 1, 0.0);
-    zeroSamples.back() = 1;  // opaque
-    if (const std::optional<Color> ground = Color::fromComponents(space, zeroSamples)) {
-      context->setFillColor(*ground);
-      context->fillRect(Rect({0, 0}, pixels));
-    }
-  }
-  if (draw) {
-    GraphicsContext::CurrentScope current(*context);
-    context->saveGraphicsState();
-    draw(*context);
-    context->restoreGraphicsState();
-  }
-  std::optional<Bitmap> bitmap = context->bitmap(space, intent, needsAlpha);
+  std::optional<Bitmap> bitmap = space->model() == ColorSpaceModel::RGB
+                                     ? drawnInRGB(pixels, space, intent, needsAlpha, draw)
+                                     : drawnByChannels(pixels, space, intent, needsAlpha, draw);
   if (!bitmap)
     return std::nullopt;
-  return withBitmap(std::move(*bitmap));
+  Image image(pixelSize);
+  image.addRepresentation(std::move(*bitmap));
+  return image;
 }
 
 Image Image::withDataRep(DataImageRep rep)

@@ -204,6 +204,35 @@ Result<void> writeFileAtomically(const std::string& path, const std::function<Re
   return {};
 }
 
+Result<int> createTemporaryFileBeside(const std::string& path, std::string& temporaryPath)
+{
+  if (path.empty() || path.back() == '/')
+    return failWith("cannot write", path, EISDIR);
+  removeStaleTemporaryFiles(path);
+  const int fd = createTemporaryBeside(path, temporaryPath);
+  if (fd < 0)
+    return failWith("cannot create a temporary file for", path, errno);
+  return fd;
+}
+
+Result<void> commitTemporaryFile(int fd, const std::string& temporaryPath, const std::string& path)
+{
+  if (::fsync(fd) != 0 || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    const int code = errno;
+    discardTemporaryFile(fd, temporaryPath);
+    return failWith("cannot write", path, code);
+  }
+  ::close(fd);
+  syncFolder(folderOf(path));
+  return {};
+}
+
+void discardTemporaryFile(int fd, const std::string& temporaryPath)
+{
+  ::close(fd);
+  ::unlink(temporaryPath.c_str());
+}
+
 Result<std::vector<std::uint8_t>> readFileBytes(const std::string& path, std::size_t maxBytes)
 {
   std::vector<std::uint8_t> bytes;

@@ -28,6 +28,16 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 // file is left as it was and the failure answered.
 Result<void> writeFileAtomically(const std::string& path, const std::function<Result<void>(const ByteSink&)>& produce);
 
+// For a writer that must seek in its file (libtiff): a new locked temporary
+// file beside `path` (old temporary files of `path` removed first), its
+// descriptor answered and its name put into `temporaryPath`.
+Result<int> createTemporaryFileBeside(const std::string& path, std::string& temporaryPath);
+// Flushes the temporary file to disk, renames it over `path` and closes it;
+// on failure removes it. Either way the descriptor is closed.
+Result<void> commitTemporaryFile(int fd, const std::string& temporaryPath, const std::string& path);
+// Closes and removes a temporary file that is not wanted.
+void discardTemporaryFile(int fd, const std::string& temporaryPath);
+
 // Removes the hidden temporary files that writes of `path` killed part-way
 // left beside it (".name.tmp-" and 16 hex digits). Only regular files of
 // that exact name owned by this user are touched, and never one a write in

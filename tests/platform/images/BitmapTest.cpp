@@ -202,7 +202,7 @@ TEST(Image, WithPixelSizeDrawsIntoABitmapOfTheSpace)
                                             });
     ASSERT_TRUE(image);
     EXPECT_NE(current, nullptr) << "the bitmap's context is current while drawing";
-    EXPECT_EQ(image->size(), (Size{4, 2}));
+    EXPECT_EQ(image->size(), (Size{3.2, 2})) << "the image keeps the size asked for";
     const Bitmap* b = image->firstBitmap();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->pixelsWide(), 4);

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> solidRows(int width, int height, std::uint8_t red)
   return rows;
 }
 
-mode_t modeOf(const std::string& path)
+mode_t permissionBitsOf(const std::string& path)
 {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
@@ -78,8 +78,8 @@ TEST_F(WorkspaceTest, TheIconRecordsWhichFileItShowsAndWhen)
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(read.text("Thumb::MTime").toLongLong(), static_cast<long long>(info.st_mtime));
   // Thumbnails show what private files hold: only the user may read them.
-  EXPECT_EQ(modeOf(icon), 0600u);
-  EXPECT_EQ(modeOf(*Workspace::iconFolder()), 0700u);
+  EXPECT_EQ(permissionBitsOf(icon), 0600u);
+  EXPECT_EQ(permissionBitsOf(*Workspace::iconFolder()), 0700u);
 
   // A second icon replaces the first.
   ASSERT_TRUE(Workspace::setIconForFile(solidRows(128, 100, 0), 128, 100, file));

@@ -1,0 +1,63 @@
+#include "platform/drawing/ChannelPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+ChannelPass::ChannelPass(ColorSpacePtr space, RenderingIntent intent, int channel)
+    : space_(std::move(space)), intent_(intent), channel_(channel),
+      subtractive_(space_->model() == ColorSpaceModel::CMYK)
+{
+}
+
+double ChannelPass::storedOfComponent(double component) const
+{
+  const double v = std::clamp(component, 0.0, 1.0);
+  return subtractive_ ? 1 - v : v;
+}
+
+double ChannelPass::zeroValue() const { return storedOfComponent(0); }
+
+RGBA ChannelPass::drawnRGBA(const Color& color) const
+{
+  const double alpha = color.alphaComponent();
+  // A colour already on the target's profile keeps its components.
+  const std::optional<Color> converted = color.colorUsingColorSpace(space_, intent_);
+  const double v = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channel_)))
+                             : zeroValue();
+  return {v, v, v, std::clamp(alpha, 0.0, 1.0)};
+}
+
+std::vector<std::uint8_t> ChannelPass::premultipliedARGB32(const Bitmap& bitmap) const
+{
+  const int w = bitmap.pixelsWide();
+  const int h = bitmap.pixelsHigh();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h), 0);
+  const std::optional<Bitmap> matched = bitmap.matchToColorSpace(space_, intent_);
+  if (!matched)
+    return out;  // nothing drawn rather than garbage
+  const auto spp = static_cast<std::size_t>(matched->samplesPerPixel());
+  const bool hasAlpha = matched->hasAlpha();
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* in = matched->row(y);
+    std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+    for (int x = 0; x < w; ++x, in += spp, o += 4) {
+      const unsigned a = hasAlpha ? in[spp - 1] : 255;
+      const unsigned sample = in[channel_];
+      const unsigned stored = subtractive_ ? 255 - sample : sample;
+      const auto v = static_cast<std::uint8_t>((stored * a + 127) / 255);
+      // B, G, R, A of the little-endian word.
+      o[0] = o[1] = o[2] = v;
+      o[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return out;
+}
+
+std::uint8_t ChannelPass::sampleOfStored(std::uint8_t stored) const
+{
+  return subtractive_ ? static_cast<std::uint8_t>(255 - stored) : stored;
+}
+
+}  // namespace platform
