@@ -291,6 +291,7 @@ protected:
     document.reset();
     platform::PrintQueue::install(nullptr);
     PVSettingsHub::shared().setRenderingQuality(3);
+    platform::setResourceFolderOverride({});
   }
 
   PVGraphicsDocument& model() { return document->graphicsDocument(); }

@@ -65,6 +65,7 @@ protected:
   {
     controller.reset();
     setPrintSetupUnits(units_);
+    platform::setResourceFolderOverride({});
   }
 
   template <class W>
