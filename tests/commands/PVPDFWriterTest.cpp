@@ -106,6 +106,30 @@ TEST_F(PDFWriterTest, APageForEachTileWithTheTileAsItsMediaBox)
   EXPECT_EQ(fileBytes(tiled), six) << "the same drawing gives the same bytes";
 }
 
+TEST_F(PDFWriterTest, IgnoringTheRepeatWritesTheDesignOnceAndPutsTheRepeatBack)
+{
+  const PlistDictionary plain = argsFor({0, 0, 200, 100});
+  const std::string once = pathOf("once.pdf");
+  ASSERT_TRUE(write(once, plain));
+
+  ASSERT_TRUE(design.repeat(0));
+  canvas->setInRepeatOnOff(true);
+  const std::int64_t repeatType = canvas->currentInRepeatType();
+  ASSERT_NE(repeatType, 0);
+  PlistDictionary ignoring = plain;
+  ignoring["IgnoreRepeat"] = true;
+  const std::string ignored = pathOf("ignored.pdf");
+  const platform::Result<void> written = write(ignored, ignoring);
+  EXPECT_EQ(canvas->currentInRepeatType(), repeatType) << "the canvas shows its repeat again";
+  const std::string repeated = pathOf("repeated.pdf");
+  const platform::Result<void> withRepeat = write(repeated, plain);
+  canvas->setInRepeatOnOff(false);
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(withRepeat);
+  EXPECT_EQ(fileBytes(ignored), fileBytes(once));
+  EXPECT_NE(fileBytes(repeated), fileBytes(once)) << "the repeat shows unless it is ignored";
+}
+
 TEST_F(PDFWriterTest, WhatCannotBeWrittenIsRefusedAndLeavesNoFile)
 {
   struct Case {
