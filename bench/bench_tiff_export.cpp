@@ -8,6 +8,7 @@
 #include "BenchCanvasDocument.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
+#include "ChildPeakMemory.h"
 #include "PlainCairo.h"
 
 #include "io/export/PVTIFFWriter.h"
@@ -23,12 +24,8 @@
 #include <cairo.h>
 #include <tiffio.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,45 +141,6 @@ void plainBands(const std::string& path)
   TIFFClose(tiff);
 }
 
-// --- memory -----------------------------------------------------------------------
-
-double tiffStatusKilobytes(const char* field)
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0)
-      return std::stod(line.substr(std::strlen(field)));
-  }
-  return 0;
-}
-
-// What `run` adds to the resident size at its peak, in a child process, in
-// megabytes; the scene is made before the fork, so both sides start alike.
-double tiffPeakMegabytesOf(const std::function<void()>& run)
-{
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0)
-    return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipeEnds[0]);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const double before = tiffStatusKilobytes("VmRSS:");
-    run();
-    const double added = (tiffStatusKilobytes("VmHWM:") - before) / 1024;
-    [[maybe_unused]] const auto written = ::write(pipeEnds[1], &added, sizeof added);
-    ::_exit(0);
-  }
-  ::close(pipeEnds[1]);
-  double added = -1;
-  [[maybe_unused]] const auto read = ::read(pipeEnds[0], &added, sizeof added);
-  ::close(pipeEnds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return added;
-}
-
 // --- benchmarks -------------------------------------------------------------------
 
 void BM_ExportTIFF_RGB(benchmark::State& state)
@@ -191,7 +149,7 @@ void BM_ExportTIFF_RGB(benchmark::State& state)
   const std::string path = tiffFolder() + "/rgb.tif";
   for (auto _ : state)
     exportTIFF(platform::ColorSpace::genericRGB(), path);
-  state.counters["PeakRSS_MB"] = tiffPeakMegabytesOf([&] { exportTIFF(platform::ColorSpace::genericRGB(), path); });
+  state.counters["PeakRSS_MB"] = peakMegabytesOf([&] { exportTIFF(platform::ColorSpace::genericRGB(), path); });
 }
 BENCHMARK(BM_ExportTIFF_RGB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -201,7 +159,7 @@ void BM_ExportTIFF_CMYK(benchmark::State& state)
   const std::string path = tiffFolder() + "/cmyk.tif";
   for (auto _ : state)
     exportTIFF(platform::ColorSpace::genericCMYK(), path);
-  state.counters["PeakRSS_MB"] = tiffPeakMegabytesOf([&] { exportTIFF(platform::ColorSpace::genericCMYK(), path); });
+  state.counters["PeakRSS_MB"] = peakMegabytesOf([&] { exportTIFF(platform::ColorSpace::genericCMYK(), path); });
 }
 BENCHMARK(BM_ExportTIFF_CMYK)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -211,7 +169,7 @@ void BM_PlainCairoBandsToLibtiff(benchmark::State& state)
   const std::string path = tiffFolder() + "/plain.tif";
   for (auto _ : state)
     plainBands(path);
-  state.counters["PeakRSS_MB"] = tiffPeakMegabytesOf([&] { plainBands(path); });
+  state.counters["PeakRSS_MB"] = peakMegabytesOf([&] { plainBands(path); });
 }
 BENCHMARK(BM_PlainCairoBandsToLibtiff)->Unit(benchmark::kMillisecond)->Iterations(1);
 
