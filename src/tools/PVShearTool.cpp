@@ -213,12 +213,7 @@ void PVShearTool::chooseCursor(const platform::gui::Cursor& cursor)
 
 void PVShearTool::setSnappingCursorForEvent(const _ToolEngineEvent& event)
 {
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(toolCursor_);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, toolCursor_));
 }
 
 void PVShearTool::showReadout(Point at, const std::string& text) const

@@ -74,6 +74,13 @@ public:
   static const platform::gui::Cursor& lockCursor() { return cursor(Kind::Lock); }
   static const platform::gui::Cursor& magnetCursor() { return cursor(Kind::Magnet); }
   static const platform::gui::Cursor& snapToPointCursor() { return cursor(Kind::SnapToPoint); }
+  // The cursor that says how the pointer snapped: to a point, to a path,
+  // or neither (`otherwise`).
+  static const platform::gui::Cursor& snappingCursor(bool pointSnapped, bool pathSnapped,
+                                                     const platform::gui::Cursor& otherwise)
+  {
+    return pointSnapped ? snapToPointCursor() : pathSnapped ? magnetCursor() : otherwise;
+  }
   static const platform::gui::Cursor& brushCursor() { return cursor(Kind::Brush); }
   static const platform::gui::Cursor& pencilCursor() { return cursor(Kind::Pencil); }
   static const platform::gui::Cursor& penCursor() { return cursor(Kind::Pen); }

@@ -254,12 +254,7 @@ void PVCombinedTransformTool::chooseCursor(const platform::gui::Cursor& cursor)
 
 void PVCombinedTransformTool::setSnappingCursorForEvent(const _ToolEngineEvent& event)
 {
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(savedCursor_);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, savedCursor_));
 }
 
 void PVCombinedTransformTool::mouseMoved(_ToolEngineEvent& event)

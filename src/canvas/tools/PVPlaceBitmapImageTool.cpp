@@ -52,12 +52,7 @@ void PVPlaceBitmapImageTool::clearOverlay()
 void PVPlaceBitmapImageTool::preview(const _ToolEngineEvent& event)
 {
   currentPoint_ = event.dragConstrainedPoint;
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(toolCursor_);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, toolCursor_));
 
   clearOverlay();
   if (!overlayView_ || !overlayView_->lockFocus())

@@ -156,12 +156,7 @@ void PVMultiCopyHelper::setSnappingCursor(const _ToolEngineEvent& event) const
   PVToolOwner* owner = tool_.owner();
   if (!owner)
     return;
-  if (event.isPointSnapped)
-    owner->setCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    owner->setCursor(PVCursors::magnetCursor());
-  else
-    owner->setCursor(tool_.toolCursor());
+  owner->setCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, tool_.toolCursor()));
 }
 
 void PVMultiCopyHelper::setReadoutBackground() const

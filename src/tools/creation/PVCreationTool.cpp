@@ -23,12 +23,7 @@ void PVCreationTool::endTool()
 
 void PVCreationTool::setCursorForEvent(const _ToolEngineEvent& event)
 {
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(toolCursor_);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, toolCursor_));
 }
 
 Rect PVCreationTool::dragRectangle(Point initial, Point p, bool constrainAspect, bool fromCenter)

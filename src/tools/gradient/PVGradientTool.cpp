@@ -397,12 +397,7 @@ void PVGradientTool::mouseDragged(_ToolEngineEvent& event)
 
 void PVGradientTool::showSnapFeedback(const _ToolEngineEvent& event)
 {
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(toolCursor_);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, toolCursor_));
 }
 
 void PVGradientTool::dragStart(const _ToolEngineEvent& event)

@@ -156,12 +156,7 @@ void PVEditControlPointsTool::mouseDragged(_ToolEngineEvent& event)
   const Point d = event.dragConstrainedPoint;
   switch (toolState_) {
   case kVertexHeld:
-    if (event.isPointSnapped)
-      showCursor(PVCursors::snapToPointCursor());
-    else if (event.isPathSnapped)
-      showCursor(PVCursors::magnetCursor());
-    else
-      showCursor(PVCursors::grabbedCornerCursor());
+    showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, PVCursors::grabbedCornerCursor()));
     moveEndPointTo(d);
     break;
   case kHandleHeld:

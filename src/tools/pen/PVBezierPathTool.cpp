@@ -465,12 +465,7 @@ void PVBezierPathTool::mouseMoved(_ToolEngineEvent& event)
 
 void PVBezierPathTool::setCursor(const _ToolEngineEvent& event, const platform::gui::Cursor& defaultCursor)
 {
-  if (event.isPointSnapped)
-    showCursor(PVCursors::snapToPointCursor());
-  else if (event.isPathSnapped)
-    showCursor(PVCursors::magnetCursor());
-  else
-    showCursor(defaultCursor);
+  showCursor(PVCursors::snappingCursor(event.isPointSnapped, event.isPathSnapped, defaultCursor));
 }
 
 // --- Commit --------------------------------------------------------------------------------------------
