@@ -61,8 +61,13 @@ void PVWindowDelegate::releaseBars()
   for (PVDockableBar* bar : dockableToolBars()) {
     if (bar->motherWindow() != &motherWindow_)
       continue;
-    if (bar->isDocked())
+    if (bar->isDocked()) {
       bar->undockWhere(PVDockableBar::UndockPlace::OffScreen, {});
+      // Undocking records that the bar no longer docks, as after a drag
+      // out of the row; this one was let go, not dragged, and docks again
+      // into the next window and at the next launch.
+      bar->setShouldDockDefault(bar->shouldDock());
+    }
     bar->setMotherWindow(nullptr);
   }
 }

@@ -65,6 +65,8 @@ public:
     if (auto* host = mother_ ? dynamic_cast<PVDockingHost*>(mother_->delegate()) : nullptr)
       host->undockWindow(*this);
     docked_ = false;
+    // As the application's bars do: an undock is stored as "does not dock".
+    shouldDockDefault = false;
     undockedTo.push_back({where, at});
     if (where == UndockPlace::AtPoint)
       window_.setFrameOrigin(at);
@@ -358,6 +360,7 @@ TEST_F(WindowDelegateTest, ADocumentGoneWithoutClosingLetsGoOfItsBars)
   // The document goes away without its window being closed first.
   first.closeDown();
   EXPECT_FALSE(docked.isDocked());
+  EXPECT_TRUE(docked.shouldDockDefault) << "a bar let go still docks at the next launch";
   EXPECT_EQ(docked.motherWindow(), nullptr);
   EXPECT_EQ(hidden.motherWindow(), nullptr);
   EXPECT_EQ(docked.barWindow().contentView()->window(), &docked.barWindow());
