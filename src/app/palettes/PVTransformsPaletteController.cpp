@@ -25,6 +25,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <cmath>
 #include <initializer_list>
@@ -391,6 +392,9 @@ void PVTransformsPaletteController::layOutPalette()
   // header; closed bodies take no room.
   std::vector<View*> stack;
   for (auto section = sections_.rbegin(); section != sections_.rend(); ++section) {
+    // The header's triangle points down at an open body, right at a closed one.
+    if (auto* disclosure = qobject_cast<QToolButton*>(section->button))
+      disclosure->setArrowType(section->shows ? Qt::DownArrow : Qt::RightArrow);
     if (section->body && !section->shows)
       section->body->hide();
     if (section->shows && section->body)

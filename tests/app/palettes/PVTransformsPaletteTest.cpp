@@ -14,6 +14,7 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesignLayer.h"
 #include "platform/gui/controls/Matrix.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QAbstractButton>
@@ -22,8 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace pellmark::testing {
 namespace {
@@ -285,6 +289,30 @@ TEST_F(TransformsPaletteTest, OpeningAndClosingSectionsKeepsTheTopEdge)
   EXPECT_FALSE(palette->showsSection(Palette::kInspectorSection));
   open(Palette::kInspectorSection);
   EXPECT_EQ(panel.frame(), opened);
+}
+
+TEST_F(TransformsPaletteTest, ANeverPlacedPaletteOpensUnderTheScreensTopRightAndOpenSectionsPointDown)
+{
+  close(Palette::kRotateSection);
+  const auto arrow = [&](int section) { return qobject_cast<QToolButton*>(palette->openCloseButton(section))->arrowType(); };
+  EXPECT_EQ(arrow(Palette::kMoveSection), Qt::DownArrow);
+  EXPECT_EQ(arrow(Palette::kRotateSection), Qt::RightArrow);
+
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  const std::string key = std::string(platform::gui::kSavedFrameKeyPrefix) + "PVTransformsPaletteController";
+  const std::optional<std::string> saved = defaults.stringForKey(key);
+  defaults.removeObjectForKey(key);
+  palette = std::make_unique<Palette>();
+  const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  const Rect frame = palette->palettePanel()->frame();
+  // Opening every section grows it downwards: it must start near the top,
+  // not at the screen's bottom edge.
+  EXPECT_GT(frame.minX(), visible.midX());
+  EXPECT_LE(frame.maxX(), visible.maxX());
+  EXPECT_LE(frame.maxY(), visible.maxY());
+  EXPECT_GT(frame.maxY(), visible.maxY() - 300);
+  if (saved)
+    defaults.setString(key, *saved);
 }
 
 TEST_F(TransformsPaletteTest, EachUnitHasItsFormatAndStepAndAnUnknownOneChangesNeither)
