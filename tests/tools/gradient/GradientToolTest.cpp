@@ -5,6 +5,8 @@
 
 #include "tools/gradient/GradientToolFixtures.h"
 
+#include <lcms2.h>
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -19,6 +21,29 @@ void expectNear(Point got, Point expected, double tolerance = 1e-9)
 {
   EXPECT_NEAR(got.x, expected.x, tolerance);
   EXPECT_NEAR(got.y, expected.y, tolerance);
+}
+
+// A scanner's space that colours can come from but not go to: it has a
+// table into the connection space and none back.
+platform::ColorSpacePtr inputOnlyRGBSpace()
+{
+  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+  cmsSetProfileVersion(profile, 2.1);
+  cmsSetDeviceClass(profile, cmsSigInputClass);
+  cmsSetColorSpace(profile, cmsSigRgbData);
+  cmsSetPCS(profile, cmsSigLabData);
+  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 3, 3);
+  cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr));
+  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
+  cmsUInt32Number size = 0;
+  std::vector<std::uint8_t> bytes;
+  if (cmsSaveProfileToMem(profile, nullptr, &size)) {
+    bytes.resize(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+  }
+  cmsPipelineFree(toLab);
+  cmsCloseProfile(profile);
+  return platform::ColorSpace::fromICCProfileData(bytes);
 }
 
 std::vector<double> tValues(const PVGradientFill& fill)
@@ -452,6 +477,32 @@ TEST_F(GradientMiddleStopTest, ADropOnTheLineAddsAStopAndOnAStopChangesItsColour
   tool()->toolDraggingEntered(away);
   EXPECT_FALSE(tool()->toolPerformDragOperation(away));
   EXPECT_EQ(history().undoStepCount(), steps + 1);
+}
+
+TEST_F(GradientMiddleStopTest, AColourThatCannotReachTheDocumentsSpaceIsRefusedWithoutPreview)
+{
+  const platform::ColorSpacePtr scanner = inputOnlyRGBSpace();
+  ASSERT_NE(scanner, nullptr);
+  const platform::Color blue = colour(0, 0, 1);
+  ASSERT_FALSE(blue.colorUsingColorSpace(scanner)) << "the fixture must be one-way";
+  document->graphicsDocument().setDocumentColorSpace(scanner);
+  chooseTool(10);
+  chooseTool(34);
+  ASSERT_NE(tool(), nullptr);
+  canvas->display();
+  const std::size_t steps = history().undoStepCount();
+  const Point nearEnd{540, 170};
+  const QColor before = shownAt(nearEnd);
+
+  auto info = colourDrag(blue);
+  moveDrag(info, {550, 200});
+  tool()->toolDraggingEntered(info);
+  EXPECT_EQ(tool()->toolDraggingUpdated(info), platform::gui::kDragOperationNone);
+  EXPECT_EQ(tool()->expandIndex(), -1);
+  EXPECT_EQ(shownAt(nearEnd), before);
+  EXPECT_FALSE(tool()->toolPerformDragOperation(info));
+  EXPECT_EQ(history().undoStepCount(), steps);
+  EXPECT_EQ(gradient().gradientColors().size(), 3u);
 }
 
 // --- The window ----------------------------------------------------------------------------------------
