@@ -196,16 +196,19 @@ void BM_DirectLcmsConversions(benchmark::State& state)
   const platform::Bitmap& photo = *scene.photo->image().firstBitmap();
   const std::size_t colorCount = values.size() / 3;
   std::vector<double> inks(colorCount * 4);
-  std::vector<std::uint8_t> inkPixels(static_cast<std::size_t>(kPhotoSide) * kPhotoSide * 4);
+  const std::size_t inkBytes = static_cast<std::size_t>(kPhotoSide) * kPhotoSide * 4;
 
   for (auto _ : state) {
     // One colour at a time, as the document's colours are converted.
     for (std::size_t i = 0; i < colorCount; ++i)
       cmsDoTransform(colors, values.data() + 3 * i, inks.data() + 4 * i, 1);
-    cmsDoTransformLineStride(pixels, photo.data().data(), inkPixels.data(), kPhotoSide, kPhotoSide,
+    // Into new memory each time, as a match must write them: it keeps the
+    // original for undo, so its converted photo is always a fresh image.
+    const auto inkPixels = std::make_unique_for_overwrite<std::uint8_t[]>(inkBytes);
+    cmsDoTransformLineStride(pixels, photo.data().data(), inkPixels.get(), kPhotoSide, kPhotoSide,
                              static_cast<cmsUInt32Number>(photo.bytesPerRow()), kPhotoSide * 4, 0, 0);
     benchmark::DoNotOptimize(inks.data());
-    benchmark::DoNotOptimize(inkPixels.data());
+    benchmark::DoNotOptimize(inkPixels.get());
   }
   state.counters["Colours"] = static_cast<double>(colorCount);
   cmsDeleteTransform(colors);

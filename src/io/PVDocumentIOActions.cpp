@@ -87,9 +87,9 @@ std::string profilePathOf(platform::gui::ActionSender* sender)
 
 // Records an image change that undo and redo make by swapping whole images,
 // so that both restore it pixel for pixel and with its profile.
-void recordImageSwap(PVUndoer& undoer, const BitmapGraphicPtr& image, const platform::Image& before)
+void recordImageSwap(PVUndoer& undoer, const BitmapGraphicPtr& image, platform::Image before)
 {
-  undoer.recordUndo(PVUndoer::operation(image, &PVFullColorBitmapGraphic::setImage, before),
+  undoer.recordUndo(PVUndoer::operation(image, &PVFullColorBitmapGraphic::setImage, std::move(before)),
                     PVUndoer::operation(image, &PVFullColorBitmapGraphic::setImage, image->image()));
 }
 
@@ -231,12 +231,12 @@ bool PVDocumentIOActions::assignProfileAtPath(const std::string& path)
   // Images of the document's model keep their samples under the new
   // profile; the others are matched into it, as the question said.
   for (const BitmapGraphicPtr& image : bitmapImagesOf(design)) {
-    const platform::Image before = image->image();
+    platform::Image before = image->image();
     if (imageHasDocumentModel(*image, document.documentColorModel()))
       image->assignProfile(newSpace->iccProfileData());
     else
       image->matchToColorSpace(newSpace, std::function<bool()>());
-    recordImageSwap(*undoer, image, before);
+    recordImageSwap(*undoer, image, std::move(before));
   }
   undoer->recordUndo([&document, oldSpace] { document.setDocumentColorSpace(oldSpace); },
                      [&document, newSpace] { document.setDocumentColorSpace(newSpace); });
@@ -257,7 +257,7 @@ bool PVDocumentIOActions::assignProfileAtPath(const std::string& path)
     toolContext->assignColorSpace(newSpace);
   if (hooks.assignGradientPanelColorSpace)
     hooks.assignGradientPanelColorSpace(newSpace);
-  postDesignChanged(&design, PVDesignChangeGraphicsChanged);
+  postDesignMarkedForDisplay(&design);
   updatePanels();
   controller_.progressPanel().endProgressPanel();
   return true;
@@ -288,9 +288,9 @@ bool PVDocumentIOActions::matchDocumentToProfileAtPath(const std::string& path)
   undoer->recordUndo(&updatePanels, {});
   undoer->recordUndo(synchronizeTitle, {});
   for (const BitmapGraphicPtr& image : bitmapImagesOf(design)) {
-    const platform::Image before = image->image();
+    platform::Image before = image->image();
     image->matchToColorSpace(newSpace, std::function<bool()>());
-    recordImageSwap(*undoer, image, before);
+    recordImageSwap(*undoer, image, std::move(before));
   }
 
   // The colour palettes would otherwise rebuild for every gradient.
@@ -331,7 +331,7 @@ bool PVDocumentIOActions::matchDocumentToProfileAtPath(const std::string& path)
 
   document.setDocumentColorSpace(newSpace);
   synchronizeWindowTitle(controller_);
-  postDesignChanged(&design, PVDesignChangeGraphicsChanged);
+  postDesignMarkedForDisplay(&design);
   updatePanels();
   controller_.progressPanel().endProgressPanel();
   return true;

@@ -9,6 +9,13 @@ void postDesignChanged(const PVDesign* design, PVDesignChangeType type, std::sha
   center.post(PVDesignChanged, design, std::move(info));
 }
 
+void postDesignMarkedForDisplay(const PVDesign* design, platform::NotificationCenter& center)
+{
+  center.post(PVDesignChanged, design,
+              platform::UserInfo{{PVDesignChangedType, static_cast<int>(PVDesignChangeGraphicsChanged)},
+                                 {PVDesignChangedDisplayLater, true}});
+}
+
 void postNewGraphic(const PVDesign* design, std::shared_ptr<PVGraphic> graphic, std::shared_ptr<PVDamageArea> area,
                     platform::NotificationCenter& center)
 {
@@ -36,4 +43,10 @@ std::shared_ptr<PVGraphic> designChangeNewGraphic(const platform::Notification& 
 {
   const auto* graphic = notification.userInfoValue<std::shared_ptr<PVGraphic>>(PVDesignChangedNewGeometry);
   return graphic ? *graphic : nullptr;
+}
+
+bool designChangeDisplaysLater(const platform::Notification& notification)
+{
+  const bool* later = notification.userInfoValue<bool>(PVDesignChangedDisplayLater);
+  return later && *later;
 }

@@ -599,7 +599,10 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
     display();
     break;
   case PVDesignChangeGraphicsChanged:
-    if (std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification); area && !inRepeat)
+    if (designChangeDisplaysLater(notification)) {
+      belowSelection_.forget();
+      setNeedsDisplay(true);
+    } else if (std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification); area && !inRepeat)
       repairChange(*area, margin);
     else
       display();

@@ -58,6 +58,17 @@ void premultiplyRows(const std::uint8_t* in, std::size_t inBytesPerRow, bool has
 std::optional<Bitmap> Bitmap::create(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha,
                                      int bitsPerSample, std::size_t bytesPerRow)
 {
+  return make(pixelsWide, pixelsHigh, std::move(space), hasAlpha, bitsPerSample, bytesPerRow, true);
+}
+
+std::optional<Bitmap> Bitmap::createForOverwrite(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha)
+{
+  return make(pixelsWide, pixelsHigh, std::move(space), hasAlpha, 8, 0, false);
+}
+
+std::optional<Bitmap> Bitmap::make(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha,
+                                   int bitsPerSample, std::size_t bytesPerRow, bool zeroFilled)
+{
   if (!space || pixelsWide <= 0 || pixelsHigh <= 0 || (bitsPerSample != 8 && bitsPerSample != 16))
     return std::nullopt;
   const int samples = space->numberOfColorComponents() + (hasAlpha ? 1 : 0);
@@ -81,13 +92,23 @@ std::optional<Bitmap> Bitmap::create(int pixelsWide, int pixelsHigh, ColorSpaceP
   b.space_ = std::move(space);
   b.size_ = {static_cast<double>(pixelsWide), static_cast<double>(pixelsHigh)};
   try {
-    b.pixels_.assign(bytesPerRow * static_cast<std::size_t>(pixelsHigh), 0);
+    b.byteCount_ = bytesPerRow * static_cast<std::size_t>(pixelsHigh);
+    b.pixels_ = zeroFilled ? std::make_shared<std::uint8_t[]>(b.byteCount_)
+                           : std::make_shared_for_overwrite<std::uint8_t[]>(b.byteCount_);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  } catch (const std::length_error&) {
     return std::nullopt;
   }
   return b;
+}
+
+std::uint8_t* Bitmap::writablePixels()
+{
+  if (pixels_.use_count() > 1) {
+    std::shared_ptr<std::uint8_t[]> own = std::make_shared_for_overwrite<std::uint8_t[]>(byteCount_);
+    std::copy_n(pixels_.get(), byteCount_, own.get());
+    pixels_ = std::move(own);
+  }
+  return pixels_.get();
 }
 
 std::span<const std::uint8_t> Bitmap::profileData() const
@@ -107,13 +128,13 @@ bool Bitmap::assignProfileData(std::span<const std::uint8_t> data)
 }
 
 std::optional<Bitmap> Bitmap::fromRGBARows(const std::uint8_t* rows, int pixelsWide, int pixelsHigh,
-                                           std::size_t bytesPerRow, const ColorSpacePtr& space,
-                                           RenderingIntent intent, bool keepAlpha)
+                                           std::size_t bytesPerRow, const ColorSpacePtr& space, RenderingIntent intent,
+                                           bool keepAlpha)
 {
   if (!rows || !space || !isDrawableModel(space->model()) || pixelsWide <= 0 ||
       bytesPerRow < static_cast<std::size_t>(pixelsWide) * 4)
     return std::nullopt;
-  auto out = create(pixelsWide, pixelsHigh, space, keepAlpha);
+  auto out = createForOverwrite(pixelsWide, pixelsHigh, space, keepAlpha);
   if (!out)
     return std::nullopt;
 
@@ -121,10 +142,10 @@ std::optional<Bitmap> Bitmap::fromRGBARows(const std::uint8_t* rows, int pixelsW
   const PixelLayout rgba{PixelLayout::Sample::UInt8, true, false};
   const PixelLayout target{PixelLayout::Sample::UInt8, keepAlpha, false};
   if (space->profilePtr() == rgb && keepAlpha) {
-    copyRows(rows, bytesPerRow, out->pixels_.data(), out->bytesPerRow_, out->bytesPerRow_, pixelsHigh);
-  } else if (!ColorTransformCache::shared().convertRows(*rgb, rgba, space->profile(), target, intent, rows,
-                                                         bytesPerRow, out->pixels_.data(), out->bytesPerRow_,
-                                                         pixelsWide, pixelsHigh)) {
+    copyRows(rows, bytesPerRow, out->writablePixels(), out->bytesPerRow_, out->bytesPerRow_, pixelsHigh);
+  } else if (!ColorTransformCache::shared().convertRows(*rgb, rgba, space->profile(), target, intent, rows, bytesPerRow,
+                                                        out->writablePixels(), out->bytesPerRow_, pixelsWide,
+                                                        pixelsHigh)) {
     return std::nullopt;
   }
 
@@ -147,19 +168,18 @@ std::optional<Bitmap> Bitmap::matchToColorSpace(const ColorSpacePtr& space, Rend
 {
   if (!space || !isDrawableModel(space->model()))
     return std::nullopt;
-  auto out = create(width_, height_, space, hasAlpha_);
+  auto out = createForOverwrite(width_, height_, space, hasAlpha_);
   if (!out)
     return std::nullopt;
   out->size_ = size_;
 
   if (space->profilePtr() == space_->profilePtr() && bitsPerSample_ == 8) {
-    copyRows(pixels_.data(), bytesPerRow_, out->pixels_.data(), out->bytesPerRow_, out->bytesPerRow_, height_);
+    copyRows(pixels_.get(), bytesPerRow_, out->writablePixels(), out->bytesPerRow_, out->bytesPerRow_, height_);
     return out;
   }
-  if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
-                                                 space->profile(), layoutOf(8, hasAlpha_), intent, pixels_.data(),
-                                                 bytesPerRow_, out->pixels_.data(), out->bytesPerRow_, width_,
-                                                 height_))
+  if (!ColorTransformCache::shared().convertRows(
+          space_->profile(), layoutOf(bitsPerSample_, hasAlpha_), space->profile(), layoutOf(8, hasAlpha_), intent,
+          pixels_.get(), bytesPerRow_, out->writablePixels(), out->bytesPerRow_, width_, height_))
     return std::nullopt;
   return out;
 }
@@ -178,12 +198,12 @@ std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) co
   // the drawing space: converting it with the colour engine would be the
   // identity, the long way round.
   if (bitsPerSample_ == 8 && &space_->profile() == ColorProfile::genericRGB().get()) {
-    premultiplyRows(pixels_.data(), bytesPerRow_, hasAlpha_, out.data(), width_, height_);
+    premultiplyRows(pixels_.get(), bytesPerRow_, hasAlpha_, out.data(), width_, height_);
     return out;
   }
   const PixelLayout drawing{PixelLayout::Sample::UInt8, true, true};
   if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
-                                                 *ColorProfile::genericRGB(), drawing, intent, pixels_.data(),
+                                                 *ColorProfile::genericRGB(), drawing, intent, pixels_.get(),
                                                  bytesPerRow_, out.data(), outBytesPerRow, width_, height_))
     std::fill(out.begin(), out.end(), std::uint8_t{0});  // nothing drawn rather than garbage
   if (hasAlpha_) {

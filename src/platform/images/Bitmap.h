@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -31,8 +32,8 @@ public:
   // pixel then has all colour samples 0 (no ink, or grey 0). Without it the
   // alpha is dropped. Nothing for another model or a bad size.
   static std::optional<Bitmap> fromRGBARows(const std::uint8_t* rows, int pixelsWide, int pixelsHigh,
-                                            std::size_t bytesPerRow, const ColorSpacePtr& space,
-                                            RenderingIntent intent, bool keepAlpha);
+                                            std::size_t bytesPerRow, const ColorSpacePtr& space, RenderingIntent intent,
+                                            bool keepAlpha);
 
   int pixelsWide() const { return width_; }
   int pixelsHigh() const { return height_; }
@@ -55,10 +56,16 @@ public:
   Size size() const { return size_; }
   void setSize(Size size) { size_ = size; }
 
-  std::span<const std::uint8_t> data() const { return pixels_; }
-  std::span<std::uint8_t> mutableData() { return pixels_; }
-  const std::uint8_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * bytesPerRow_; }
-  std::uint8_t* mutableRow(int y) { return pixels_.data() + static_cast<std::size_t>(y) * bytesPerRow_; }
+  std::span<const std::uint8_t> data() const
+  {
+    return pixels_ ? std::span<const std::uint8_t>(pixels_.get(), byteCount_) : std::span<const std::uint8_t>();
+  }
+  std::span<std::uint8_t> mutableData()
+  {
+    return pixels_ ? std::span<std::uint8_t>(writablePixels(), byteCount_) : std::span<std::uint8_t>();
+  }
+  const std::uint8_t* row(int y) const { return pixels_.get() + static_cast<std::size_t>(y) * bytesPerRow_; }
+  std::uint8_t* mutableRow(int y) { return writablePixels() + static_cast<std::size_t>(y) * bytesPerRow_; }
 
   // The bitmap converted into `space` (grey, RGB or CMYK) at the intent:
   // same pixel size, size in points and alpha, 8 bits per sample, rows
@@ -73,6 +80,16 @@ public:
 private:
   Bitmap() = default;
 
+  // A bitmap whose every byte the caller writes: its rows are left as the
+  // allocator hands them over, which spares a pass over a large image.
+  static std::optional<Bitmap> createForOverwrite(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha);
+  static std::optional<Bitmap> make(int pixelsWide, int pixelsHigh, ColorSpacePtr space, bool hasAlpha,
+                                    int bitsPerSample, std::size_t bytesPerRow, bool zeroFilled);
+
+  // The rows of this bitmap alone, copied first when a copy of it still
+  // shares them.
+  std::uint8_t* writablePixels();
+
   int width_ = 0;
   int height_ = 0;
   int samplesPerPixel_ = 0;
@@ -81,7 +98,10 @@ private:
   std::size_t bytesPerRow_ = 0;
   ColorSpacePtr space_;
   Size size_;
-  std::vector<std::uint8_t> pixels_;
+  // Shared between copies until one of them writes: an image kept for undo,
+  // or handed from one owner to the next, costs no copy of its pixels.
+  std::shared_ptr<std::uint8_t[]> pixels_;
+  std::size_t byteCount_ = 0;
 };
 
 }  // namespace platform
