@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -50,6 +51,23 @@ TEST(Bitmap, CreateChecksItsGeometry)
   EXPECT_FALSE(Bitmap::create(2, 2, ColorSpace::genericRGB(), true, 8, 7));
   EXPECT_FALSE(Bitmap::create(2, 2, nullptr, false));
   EXPECT_FALSE(Bitmap::create(1 << 30, 1 << 30, ColorSpace::genericRGB(), true));
+}
+
+TEST(Bitmap, CopiesShareTheirRowsUntilOneWritesAndAWriteReachesOnlyItsOwn)
+{
+  Bitmap original = rgbaBitmap();
+  Bitmap copy = original;
+  EXPECT_EQ(copy.data().data(), original.data().data()) << "a copy costs no pixels";
+
+  copy.mutableRow(0)[0] = 7;
+  EXPECT_EQ(original.row(0)[0], 255);
+  EXPECT_EQ(copy.row(0)[0], 7);
+  EXPECT_TRUE(std::equal(original.data().begin() + 1, original.data().end(), copy.data().begin() + 1));
+
+  Bitmap third = original;
+  for (std::uint8_t& sample : original.mutableData())
+    sample = 0;
+  EXPECT_EQ(third.row(1)[4], 255) << "writing through the whole span leaves the copy alone";
 }
 
 TEST(Bitmap, ProfileIsEmbeddedOnlyForProfileBasedSpaces)
