@@ -5,6 +5,8 @@
 
 #include "tools/creation/BrushToolFixtures.h"
 
+#include "geometry/VectorFunctions.h"
+
 #include "platform/gui/windows/Application.h"
 
 #include <limits>
