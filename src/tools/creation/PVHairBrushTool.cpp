@@ -78,7 +78,9 @@ void PVHairBrushTool::mouseDown(_ToolEngineEvent& event)
   const std::shared_ptr<PVBrush> brush = toolContext_ ? toolContext_->currentBrush() : nullptr;
   if (!brush || !isFinitePoint(event.point) || !std::isfinite(event.pressure))
     return;
-  brush_ = brush;
+  // The stroke keeps the brush as it was at the press: a palette that
+  // edits or replaces the brush meanwhile changes the next stroke only.
+  brush_ = brush->lightweightCopyMe();
   brushColor_ = brush->brushColor();
   widths_ = widthsOf(*brush);
   makeHairs(*brush, widths_, event.point);
@@ -207,7 +209,7 @@ void PVHairBrushTool::commitStroke(std::vector<BezierPath> outlines, bool hasOut
   const PVToolContext& tc = *toolContext_;
   auto graphic = PVMultiPathBrushGraphic::make(std::move(outlines), std::move(spine), std::move(pressureCurve),
                                                brushColor_, tc.blendMode(), tc.alpha(), shadingRule(),
-                                               brush_->lightweightCopyMe(), tc.createAsNonColorway());
+                                               brush_, tc.createAsNonColorway());
   commitNewGraphic(graphic, undoActionName());
 }
 

@@ -7,8 +7,9 @@
 // multi-path brush stroke. A tool below gives only its hairs' layout and
 // where it places them.
 //
-// A stroke runs from mouse-down to mouse-up. Its brush, the brush colour
-// and its hairs are held for that long, so a palette that changes the brush
+// A stroke runs from mouse-down to mouse-up. A copy of its brush (without
+// motif, name and file, as the stroke stores it), the brush colour and its
+// hairs are held for that long, so a palette that changes the brush
 // meanwhile does not change the stroke under way. Under a playback engine
 // the tool has no overlay view: it caches and paints nothing, and the
 // application holds cursor changes back.

@@ -148,6 +148,20 @@ TEST_F(SmoothBrushToolTest, TheThirdAcceptedSampleMakesAnOutlineWithSpineAndPres
   EXPECT_FALSE(tool()->allowsConstrainDragChangeMidDrag());
 }
 
+TEST_F(SmoothBrushToolTest, ABrushChangedMidStrokeLeavesTheStrokeUnderWayAsItBegan)
+{
+  stroke(straight(3, 30), false);
+  brush->setMaxBrushWidth(50);
+  context().setCurrentBrush(std::make_shared<PVBrush>());
+  drag({{250, 400}});
+  const PVBrushHair& hair = hairTool().hairs().front();
+  EXPECT_NEAR(distanceBetweenPoints(hair.leftPoints().back(), hair.rightPoints().back()), 20, 1e-9);
+  release({{250, 400}});
+  std::shared_ptr<PVMultiPathBrushGraphic> made = lastStroke();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->selfBrush()->maxBrushWidth(), 20);
+}
+
 TEST_F(SmoothBrushToolTest, AStrokeReplaysToTheSameGraphicWithoutPaintingCursorOrStep)
 {
   brush->setPositionJitter(0.6);
@@ -237,10 +251,25 @@ TEST_F(SmoothBrushToolTest, TheFeedbackPaintsNearTheStrokeAndTheReleaseLeavesThe
   const QImage before = screen();
   stroke(straight(6, 30), false);
   const QImage during = screen();
-  // Painted about the centre line, nowhere far off.
+  // Painted about the centre line, and nowhere outside the band the brush
+  // covers (its half width is 10) but for a pixel of antialiasing.
   EXPECT_NE(pixelAt(during, {160, 400}), pixelAt(before, {160, 400}));
-  EXPECT_EQ(pixelAt(during, {160, 440}), pixelAt(before, {160, 440}));
-  EXPECT_EQ(pixelAt(during, {400, 200}), pixelAt(before, {400, 200}));
+  const double s = window->backingScaleFactor();
+  const Point low = canvas->convertPointToView({90, 389}, nullptr);
+  const Point high = canvas->convertPointToView({270, 411}, nullptr);
+  const QRect band(QPoint(int(std::floor(low.x * s)) - 1, int(std::floor((window->contentHeight() - high.y) * s)) - 1),
+                   QPoint(int(std::ceil(high.x * s)) + 1, int(std::ceil((window->contentHeight() - low.y) * s)) + 1));
+  const QImage a = before.convertToFormat(QImage::Format_ARGB32);
+  const QImage b = during.convertToFormat(QImage::Format_ARGB32);
+  int outside = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      if (rowA[x] != rowB[x] && !band.contains(x, y))
+        ++outside;
+  }
+  EXPECT_EQ(outside, 0);
   release({{280, 400}});
   const QImage afterRelease = screen();
   canvas->display();
