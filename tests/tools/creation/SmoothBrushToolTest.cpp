@@ -98,11 +98,12 @@ TEST_F(SmoothBrushToolTest, SamplingKeepsSpacedSamplesAndDropsATurnBack)
   }
 }
 
-TEST_F(SmoothBrushToolTest, ThePressureCurveStartsAtTheFirstAcceptedSampleWithRawPressures)
+TEST_F(SmoothBrushToolTest, ThePressureCurveStartsAtTheFirstAcceptedSampleWithRawPressuresWithinZeroToOne)
 {
   brush->setMinBrushWidth(5);
-  stroke({{{100, 400}, 1}, {{130, 400}, 0.3}, {{160, 400}, 0.6}, {{200, 400}, 0.9}}, false);
-  expectPointsNear(pathPoints(hairTool().pressureCurve()), {{0, 0.3}, {30, 0.6}, {70, 0.9}});
+  stroke({{{100, 400}, 1}, {{130, 400}, 0.3}, {{160, 400}, 0.6}, {{200, 400}, 0.9}, {{240, 400}, 1.7}}, false);
+  expectPointsNear(pathPoints(hairTool().pressureCurve()), {{0, 0.3}, {30, 0.6}, {70, 0.9}, {110, 1}});
+  EXPECT_DOUBLE_EQ(hairTool().maxPressure(), 1);
   EXPECT_EQ(hairTool().pressureCurve().elements()[0].kind, platform::PathElement::MoveTo);
 }
 
