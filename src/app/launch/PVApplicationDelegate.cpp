@@ -25,6 +25,7 @@
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/Window.h"
+#include "tools/BrushTools.h"
 #include "tools/CopyTools.h"
 #include "tools/CreationTools.h"
 #include "tools/GradientTools.h"
@@ -72,6 +73,7 @@ void registerTools(PVApplicationDelegate&)
   registerCopyTools();
   registerGradientTools();
   registerShearTools();
+  registerBrushTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

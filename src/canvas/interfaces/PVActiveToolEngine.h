@@ -47,8 +47,8 @@ public:
   virtual bool performNonCommandKeyEquivalent(platform::gui::Event& /*e*/) { return false; }
 
   // The tool that draws with brushes of a type: smooth 1 and 6 → 9,
-  // multi-hair 2 → 24, object 3 → 25, shaded 4 → 26; 0 (no tool) for any
-  // other type.
+  // object 2 → 24, multi-hair 3 → 25, shaded 4 → 26; 0 (no tool) for any
+  // other type. PVTool::toolForBrushType answers from this one table.
   static constexpr std::int64_t toolForBrushType(std::int64_t brushType)
   {
     switch (brushType) {

@@ -69,5 +69,7 @@ void PVCreationTool::commitNewGraphic(const std::shared_ptr<PVGraphic>& graphic,
   }
   if (removeRubberBand)
     rubberBand_.end();
-  postNewGraphic(changeNotificationObject_, graphic, area);
+  // A replay, with no design to announce to, posts nothing.
+  if (changeNotificationObject_)
+    postNewGraphic(changeNotificationObject_, graphic, area);
 }

@@ -41,6 +41,8 @@ protected:
   // back, both redrawing its total bounds, and posts it as a new graphic
   // of the design. With `removeRubberBand` the band is taken off the screen
   // before the post, so that the canvas draws over a clean image.
+  // Without an undoer (a replay) no step is recorded, and without a
+  // change-notification object nothing is posted.
   void commitNewGraphic(const std::shared_ptr<PVGraphic>& graphic, const std::string& actionName,
                         bool removeRubberBand = true);
 

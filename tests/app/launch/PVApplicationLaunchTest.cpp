@@ -6,6 +6,8 @@
 #include "app/launch/PVApplicationWindow.h"
 #include "app/menus/PVMainMenu.h"
 #include "app/palettes/PVPaletteList.h"
+#include "canvas/engine/PVTool.h"
+#include "canvas/engine/PVToolRegistry.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "io/color/PVColorManagementController.h"
@@ -293,6 +295,13 @@ TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)
   EXPECT_NE(textSystem, nullptr);
   delegate.awakeFromNib();
   EXPECT_EQ(delegate.fileReadTextSystem(), textSystem) << "the wake-up work runs once";
+  // The hair brushes are in the tool table the engines make tools from.
+  for (std::uint64_t type : {9u, 25u, 26u}) {
+    std::unique_ptr<PVTool> brushTool = PVToolRegistry::makeTool(type);
+    ASSERT_TRUE(brushTool) << type;
+    EXPECT_EQ(brushTool->toolType(), type);
+    EXPECT_TRUE(brushTool->isBrushTool());
+  }
   platform::gui::RulerUnits::resetToBuiltIns();
 }
 

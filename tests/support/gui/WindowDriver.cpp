@@ -21,6 +21,10 @@ namespace {
 
 const QPointingDevice* stylus()
 {
+  // The stylus leaves Qt's list of input devices when it is destroyed at
+  // exit: the list is made first, so that it is destroyed after the stylus
+  // even in a process whose first input is a tablet event.
+  [[maybe_unused]] static const QPointingDevice* primary = QPointingDevice::primaryPointingDevice();
   static const QPointingDevice device(QStringLiteral("test stylus"), 4242, QInputDevice::DeviceType::Stylus,
                                       QPointingDevice::PointerType::Pen,
                                       QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,

@@ -36,7 +36,7 @@ protected:
     for (auto& [type, factory] : creationToolFactories())
       registrations.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
 
-    showCanvas({700, 600}, {20, 20, 600, 500});
+    showCanvas(windowSize, canvasFrame);
     document.designPtr = &design;
     document.imageArea = content;
     document.engine = engine.get();
@@ -155,6 +155,9 @@ protected:
     return count;
   }
 
+  // A fixture of a larger canvas sets these before SetUp().
+  platform::Size windowSize{700, 600};
+  platform::Rect canvasFrame{20, 20, 600, 500};
   InstalledHub installed{kScreenDPI};
   std::shared_ptr<PVColorwayManager> table = std::make_shared<PVColorwayManager>();
   std::shared_ptr<PVArrowheadManager> arrowheads = std::make_shared<PVArrowheadManager>();
