@@ -3,6 +3,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "app/launch/PVAboutPanel.h"
+#include "app/panels/PVPreferencesController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
@@ -377,6 +378,8 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
       {
           {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
           {"showPalette:", platform::gui::ActionTable::member(&PVApplicationDelegate::showPaletteAction)},
+          {"showPreferencesPanel:",
+           [](Responder&, platform::gui::ActionSender*) { PVPreferencesController::sharedPalette(); }},
           {"showColorManagementPanel:",
            [](Responder&, platform::gui::ActionSender*) { PVColorManagementController::sharedPalette(); }},
           {"hidePalettes:", platform::gui::ActionTable::member(&PVApplicationDelegate::hidePalettesAction)},
