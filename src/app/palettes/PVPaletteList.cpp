@@ -4,6 +4,7 @@
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVGridController.h"
 #include "app/palettes/PVLayerController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
@@ -28,7 +29,7 @@ PVPalette* existingOf()
 // it is built; the order is the menu's and that of the saved visibility.
 constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2800, "PVViewPalette", sharedOf<PVViewPalette>, existingOf<PVViewPalette>},
-    {2801, "PVGridController", nullptr, nullptr},
+    {2801, "PVGridController", sharedOf<PVGridController>, existingOf<PVGridController>},
     {2802, "PVTransformsPaletteController", sharedOf<PVTransformsPaletteController>,
      existingOf<PVTransformsPaletteController>},
     {2803, "PVSimpleRepeatController", nullptr, nullptr},
