@@ -6,6 +6,7 @@
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVGridController.h"
 #include "app/palettes/PVLayerController.h"
+#include "app/palettes/PVSimpleRepeatController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVTransformsPaletteController.h"
@@ -32,7 +33,8 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2801, "PVGridController", sharedOf<PVGridController>, existingOf<PVGridController>},
     {2802, "PVTransformsPaletteController", sharedOf<PVTransformsPaletteController>,
      existingOf<PVTransformsPaletteController>},
-    {2803, "PVSimpleRepeatController", nullptr, nullptr},
+    {2803, "PVSimpleRepeatController", sharedOf<PVSimpleRepeatController>,
+     existingOf<PVSimpleRepeatController>},
     {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
     {2805, "PVSwatchPanelController", nullptr, nullptr},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
