@@ -3,6 +3,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "app/launch/PVAboutPanel.h"
+#include "app/panels/PVLineStylePanelsController.h"
 #include "app/panels/PVPreferencesController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
@@ -198,6 +199,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
+  // The stroke row's "Add New …" items ask for panels of the application's.
+  PVLineStylePanels::install(&PVLineStylePanelsController::shared());
   // Each document answers page setup, print and the colour profile
   // commands through actions of its own.
   PVGraphicsDocumentController::services().makeDocumentIOActions =
@@ -235,6 +238,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);
+  PVLineStylePanels::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------
