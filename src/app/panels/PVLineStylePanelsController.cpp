@@ -1,5 +1,6 @@
 #include "app/panels/PVLineStylePanelsController.h"
 
+#include "app/panels/PVNewArrowheadController.h"
 #include "app/panels/PVNewLineDashController.h"
 
 PVLineStylePanelsController& PVLineStylePanelsController::shared()
@@ -13,4 +14,9 @@ void PVLineStylePanelsController::showNewLineDashPanel()
   PVNewLineDashController::sharedPalette().displayPanel();
 }
 
-void PVLineStylePanelsController::showNewArrowheadPanel(int /*whichEnd*/) {}
+void PVLineStylePanelsController::showNewArrowheadPanel(int whichEnd)
+{
+  PVNewArrowheadController& panel = PVNewArrowheadController::sharedPalette();
+  panel.setWhichEnd(whichEnd);
+  panel.displayPanel();
+}
