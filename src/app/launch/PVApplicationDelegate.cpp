@@ -5,6 +5,7 @@
 #include "app/launch/PVAboutPanel.h"
 #include "app/panels/PVLineStylePanelsController.h"
 #include "app/panels/PVPreferencesController.h"
+#include "app/panels/PVRasterizeSelectionController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
@@ -199,8 +200,10 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
-  // The stroke row's "Add New …" items ask for panels of the application's.
+  // The stroke row's "Add New …" items and the rasterize command ask for
+  // panels of the application's.
   PVLineStylePanels::install(&PVLineStylePanelsController::shared());
+  PVRasterizeOptionsSheet::install(&PVRasterizeSelectionController::runSheet);
   // Each document answers page setup, print and the colour profile
   // commands through actions of its own.
   PVGraphicsDocumentController::services().makeDocumentIOActions =
@@ -239,6 +242,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);
   PVLineStylePanels::install(nullptr);
+  PVRasterizeOptionsSheet::install({});
 }
 
 // --- Launch and quit -----------------------------------------------------------
