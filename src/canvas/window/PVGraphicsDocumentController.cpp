@@ -894,6 +894,11 @@ void PVGraphicsDocumentController::showFileInfo(platform::gui::ActionSender*)
   if (!principalWindow_ || fileInfo_)
     return;
   fileInfo_ = std::make_unique<PVFileInfoController>();
+  // Without its interface file there is no sheet, and nothing waits for one.
+  if (!fileInfo_->hasPanel()) {
+    fileInfo_.reset();
+    return;
+  }
   fileInfo_->setTitle(document_->fileTitle);
   fileInfo_->setArtist(document_->fileArtist);
   fileInfo_->setCopyright(document_->fileCopyright);
