@@ -3,8 +3,10 @@
 // beside one full display of that canvas (BM_CanvasDisplay): a click on the
 // grid's show segment, a step of the grid spacing's stepper and a step of
 // the repeat width's stepper should each stay within 1.1× of one display
-// (one redraw per click, the palette's own work under 1 ms). And switching
-// the preferences window's panes, which should stay under 16 ms.
+// (one redraw per click, the palette's own work under 1 ms). The canvas
+// here does not show the repeat, so a repeat change draws nothing and the
+// repeat step measures the palette's own work alone. And switching the
+// preferences window's panes, which should stay under 16 ms.
 #include "BenchCanvasScene.h"
 
 #include "app/palettes/PVGridController.h"

@@ -15,7 +15,6 @@
 
 #include "platform/gui/controls/NumberFormat.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 

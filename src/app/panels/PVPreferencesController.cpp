@@ -46,7 +46,6 @@ constexpr Mailer kMailers[] = {{"Mail", "xdg-email"}, {"AOL", nullptr}, {"Eudora
                                {"Microsoft Entourage", nullptr}};
 
 constexpr const char* kUnitsKey = "Units";
-constexpr const char* kMailerKey = "Mailer Program";
 
 QImage toolbarImage(const std::string& name)
 {
