@@ -7,6 +7,7 @@
 
 #include "platform/runtime/UndoManager.h"
 
+#include <functional>
 #include <memory>
 
 class BenchCanvasDocument : public PVCanvasDocument {
@@ -25,6 +26,14 @@ public:
   platform::BezierPath pageMarginsPath() const override { return {}; }
   PVToolContext* toolContext() const override { return context_; }
   PVCanvasToolEngine* toolEngine() const override { return engine_; }
+  void documentShowGrid(bool show) override
+  {
+    if (showGrid)
+      showGrid(show);
+  }
+
+  // What showing or hiding the grid does; nothing unless a benchmark says.
+  std::function<void(bool)> showGrid;
 
 private:
   PVDesign* design_;

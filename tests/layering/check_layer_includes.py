@@ -31,7 +31,7 @@ INNER_ORDERS = {
     'platform/gui': ['documents', 'panels', 'controls', 'transfer', 'windows', 'menus', 'events'],
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
     'tools': ['copies', 'gradient', 'pen', 'paths', 'creation'],
-    'app': ['launch', 'menus', 'palettes'],
+    'app': ['launch', 'menus', 'panels', 'palettes'],
     'io': ['export', 'import', 'pdf', 'postscript', 'color'],
     'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
 }

@@ -3,6 +3,9 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "app/launch/PVAboutPanel.h"
+#include "app/panels/PVLineStylePanelsController.h"
+#include "app/panels/PVPreferencesController.h"
+#include "app/panels/PVRasterizeSelectionController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVPaletteList.h"
@@ -199,6 +202,10 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
+  // The stroke row's "Add New …" items and the rasterize command ask for
+  // panels of the application's.
+  PVLineStylePanels::install(&PVLineStylePanelsController::shared());
+  PVRasterizeOptionsSheet::install(&PVRasterizeSelectionController::runSheet);
   // Each document answers page setup, print and the colour profile
   // commands through actions of its own.
   PVGraphicsDocumentController::services().makeDocumentIOActions =
@@ -236,6 +243,8 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);
+  PVLineStylePanels::install(nullptr);
+  PVRasterizeOptionsSheet::install({});
 }
 
 // --- Launch and quit -----------------------------------------------------------
@@ -379,6 +388,8 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
       {
           {"showAboutPanel:", platform::gui::ActionTable::member(&PVApplicationDelegate::showAboutPanelAction)},
           {"showPalette:", platform::gui::ActionTable::member(&PVApplicationDelegate::showPaletteAction)},
+          {"showPreferencesPanel:",
+           [](Responder&, platform::gui::ActionSender*) { PVPreferencesController::sharedPalette(); }},
           {"showColorManagementPanel:",
            [](Responder&, platform::gui::ActionSender*) { PVColorManagementController::sharedPalette(); }},
           {"hidePalettes:", platform::gui::ActionTable::member(&PVApplicationDelegate::hidePalettesAction)},

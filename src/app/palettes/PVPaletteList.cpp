@@ -4,7 +4,9 @@
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVGridController.h"
 #include "app/palettes/PVLayerController.h"
+#include "app/palettes/PVSimpleRepeatController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVTransformsPaletteController.h"
@@ -28,10 +30,11 @@ PVPalette* existingOf()
 // it is built; the order is the menu's and that of the saved visibility.
 constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2800, "PVViewPalette", sharedOf<PVViewPalette>, existingOf<PVViewPalette>},
-    {2801, "PVGridController", nullptr, nullptr},
+    {2801, "PVGridController", sharedOf<PVGridController>, existingOf<PVGridController>},
     {2802, "PVTransformsPaletteController", sharedOf<PVTransformsPaletteController>,
      existingOf<PVTransformsPaletteController>},
-    {2803, "PVSimpleRepeatController", nullptr, nullptr},
+    {2803, "PVSimpleRepeatController", sharedOf<PVSimpleRepeatController>,
+     existingOf<PVSimpleRepeatController>},
     {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
     {2805, "PVSwatchPanelController", nullptr, nullptr},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},

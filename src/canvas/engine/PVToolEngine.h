@@ -192,6 +192,10 @@ private:
     bool toolLocked() const override { return engine_.toolLocked(); }
     const void* notificationSender() const override { return &engine_; }
     void popTool() override { engine_.popTool(); }
+    void pushTool(std::uint64_t toolType, PVToolDataPtr data, PVToolSelector selector) override
+    {
+      engine_.pushTool(toolType, std::move(data), std::move(selector));
+    }
     bool performNonCommandKeyEquivalent(platform::gui::Event& e) override
     {
       return engine_.performNonCommandKeyEquivalent(e);

@@ -25,6 +25,7 @@ class PVSelectionList;
 class PVActiveToolEngine;
 class PVDesign;
 class PVUndoer;
+class PVGrid;
 
 namespace platform {
 class UndoManager;
@@ -95,6 +96,10 @@ public:
   // The design shown and the undoer its edits are recorded with.
   virtual PVDesign* currentDesign() const { return nullptr; }
   virtual PVUndoer* undoer() const { return nullptr; }
+  // The document's grid, and showing or hiding it (the document redraws
+  // the canvas); nothing before the document's window loaded.
+  virtual PVGrid* grid() const { return nullptr; }
+  virtual void documentShowGrid(bool /*show*/) {}
   // The tool engine's alignment-guide switch.
   virtual bool alignmentGuides() const { return false; }
   virtual void viewSetAlignmentGuides(bool /*on*/) {}

@@ -3,6 +3,8 @@
 // switch to another, and whether the current tool belongs to the brush or
 // the path-editing family. The tool engine implements it.
 
+#include "canvas/interfaces/PVToolData.h"
+
 #include <cstdint>
 
 namespace platform::gui {
@@ -43,6 +45,9 @@ public:
   // Ends a tool pushed over the current one and resumes that; nothing
   // without one.
   virtual void popTool() {}
+  // Pushes a temporary tool over the current one (the single-point pick
+  // tool for a panel that waits for a click); nothing by default.
+  virtual void pushTool(std::uint64_t /*toolType*/, PVToolDataPtr /*data*/, PVToolSelector /*selector*/) {}
   // The one-letter tool shortcuts; false for a key that is none.
   virtual bool performNonCommandKeyEquivalent(platform::gui::Event& /*e*/) { return false; }
 

@@ -48,6 +48,8 @@ public:
   // --- What the commands ask; a document without them answers nothing ----------------
   // Shows or hides the document's guidelines in its views.
   virtual void documentShowGuidelines(bool /*on*/) {}
+  // Shows or hides the document's grid in its canvas.
+  virtual void documentShowGrid(bool /*show*/) {}
   // The view in which text objects are edited in place; none before the
   // document's window loaded.
   virtual PVCanvasTextView* textObjectTextView() const { return nullptr; }

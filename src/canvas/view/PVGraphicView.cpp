@@ -644,6 +644,12 @@ void PVGraphicView::resetAfterDesignChange()
   toolEngine_->resetGuideRects();
 }
 
+void PVGraphicView::documentShowGrid(bool show)
+{
+  if (owningDoc_)
+    owningDoc_->documentShowGrid(show);
+}
+
 void PVGraphicView::gridChanged(const platform::Notification& notification)
 {
   if (onScreen_ && grid_ && notification.object == grid_)

@@ -134,6 +134,10 @@ public:
   PVToolContext* toolContext() const override { return toolContext_; }
   PVUndoer* undoer() const override { return undoer_; }
   PVGrid* grid() const override { return grid_; }
+  void documentShowGrid(bool show) override;
+  // Whether the canvas redraws by itself when `grid` changes: it shows it
+  // and is on screen.
+  bool redrawsOnChangesOf(const PVGrid* grid) const { return onScreen_ && grid && grid == grid_; }
   PVSelectionList* selectionList() const override { return selectionList_.get(); }
   PVPlacementManager* placementManager() const override { return placementManager_.get(); }
   PVOverlayWindow* overlayWindow() const { return overlayWindow_.get(); }

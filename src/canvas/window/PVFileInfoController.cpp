@@ -1,16 +1,15 @@
 #include "canvas/window/PVFileInfoController.h"
 
+#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/windows/Window.h"
+#include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"
 
+#include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,28 +22,9 @@ QString qt(const std::string& text)
 }  // namespace
 
 PVFileInfoController::PVFileInfoController()
-    : panel_(new QDialog), title_(new QLineEdit), artist_(new QLineEdit), copyright_(new QLineEdit),
-      comments_(new QPlainTextEdit), profile_(new QLabel)
 {
-  panel_->setWindowTitle(qt(platform::localized("File Info")));
-  title_->setObjectName("title");
-  artist_->setObjectName("artist");
-  copyright_->setObjectName("copyright");
-  comments_->setObjectName("comments");
-  auto* form = new QFormLayout;
-  form->addRow(qt(platform::localized("Title:")), title_);
-  form->addRow(qt(platform::localized("Artist:")), artist_);
-  form->addRow(qt(platform::localized("Copyright:")), copyright_);
-  form->addRow(qt(platform::localized("Comments:")), comments_);
-  form->addRow(qt(platform::localized("Color Profile:")), profile_);
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(qt(platform::localized("Cancel")), QDialogButtonBox::RejectRole);
-  buttons->addButton(qt(platform::localized("OK")), QDialogButtonBox::AcceptRole)->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, panel_, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, panel_, &QDialog::reject);
-  auto* layout = new QVBoxLayout(panel_);
-  layout->addLayout(form);
-  layout->addWidget(buttons);
+  if (!platform::gui::InterfaceLoader::loadInterface("PVFileInfoController", *this) || !panel_)
+    platform::debugLog("We have a fileInfoControllerPanel problem, Houston!!!\n");
 }
 
 PVFileInfoController::~PVFileInfoController()
@@ -56,45 +36,89 @@ PVFileInfoController::~PVFileInfoController()
   }
 }
 
+const platform::gui::InterfaceOwner::OutletTable& PVFileInfoController::outletTable() const
+{
+  using Self = PVFileInfoController;
+  static const OutletTable table(&InterfaceOwner::outletTable(),
+                                 {{"fileInfoPanel", OutletTable::member(&Self::panelContent_)},
+                                  {"titleTextField", OutletTable::member(&Self::title_)},
+                                  {"artistTextField", OutletTable::member(&Self::artist_)},
+                                  {"copyrightTextField", OutletTable::member(&Self::copyright_)},
+                                  {"commentsTextView", OutletTable::member(&Self::comments_)},
+                                  {"colorProfileNameTextField", OutletTable::member(&Self::profile_)}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVFileInfoController::actionTable() const
+{
+  using platform::gui::ActionTable;
+  using Self = PVFileInfoController;
+  static const ActionTable table(&InterfaceOwner::actionTable(),
+                                 {{"okButtonAction:", ActionTable::member(&Self::okButtonAction)},
+                                  {"cancelButtonAction:", ActionTable::member(&Self::cancelButtonAction)}});
+  return table;
+}
+
+void PVFileInfoController::awakeFromInterface()
+{
+  if (!panelContent_ || !title_ || !artist_ || !copyright_ || !comments_ || !profile_)
+    return;
+  panel_ = new QDialog;
+  panel_->setWindowTitle(panelContent_->windowTitle());
+  releaseTopLevelObject(panelContent_);
+  auto* layout = new QVBoxLayout(panel_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(panelContent_);
+  // The profile is the document's own: shown, never edited here.
+  profile_->setReadOnly(true);
+}
+
 void PVFileInfoController::setTitle(const std::string& text)
 {
-  title_->setText(qt(text));
+  if (title_)
+    title_->setText(qt(text));
 }
 void PVFileInfoController::setArtist(const std::string& text)
 {
-  artist_->setText(qt(text));
+  if (artist_)
+    artist_->setText(qt(text));
 }
 void PVFileInfoController::setCopyright(const std::string& text)
 {
-  copyright_->setText(qt(text));
+  if (copyright_)
+    copyright_->setText(qt(text));
 }
 void PVFileInfoController::setComments(const std::string& text)
 {
-  comments_->setPlainText(qt(text));
+  if (comments_)
+    comments_->setPlainText(qt(text));
 }
 void PVFileInfoController::setColorProfileName(const std::string& name)
 {
-  profile_->setText(qt(name));
+  if (profile_)
+    profile_->setText(qt(name));
 }
 std::string PVFileInfoController::title() const
 {
-  return title_->text().toStdString();
+  return title_ ? title_->text().toStdString() : std::string();
 }
 std::string PVFileInfoController::artist() const
 {
-  return artist_->text().toStdString();
+  return artist_ ? artist_->text().toStdString() : std::string();
 }
 std::string PVFileInfoController::copyright() const
 {
-  return copyright_->text().toStdString();
+  return copyright_ ? copyright_->text().toStdString() : std::string();
 }
 std::string PVFileInfoController::comments() const
 {
-  return comments_->toPlainText().toStdString();
+  return comments_ ? comments_->toPlainText().toStdString() : std::string();
 }
 
 void PVFileInfoController::beginSheet(platform::gui::Window& window, Completion done)
 {
+  if (!panel_)
+    return;
   panel_->setParent(window.surface(), Qt::Sheet | Qt::Dialog);
   panel_->setWindowModality(Qt::WindowModal);
   QObject::connect(panel_, &QDialog::finished, panel_, [this, done = std::move(done)](int result) {
@@ -104,4 +128,21 @@ void PVFileInfoController::beginSheet(platform::gui::Window& window, Completion 
   });
   panel_->open();
   platform::gui::DialogAnswerer::dialogWillWait(*panel_, {platform::localized("File Info"), ""});
+}
+
+void PVFileInfoController::okButtonAction(platform::gui::ActionSender*)
+{
+  if (!panel_)
+    return;
+  // The panel takes the keyboard, so that a field being edited commits.
+  if (QWidget* focus = QApplication::focusWidget(); focus && panel_->isAncestorOf(focus))
+    focus->clearFocus();
+  panel_->setFocus();
+  panel_->accept();
+}
+
+void PVFileInfoController::cancelButtonAction(platform::gui::ActionSender*)
+{
+  if (panel_)
+    panel_->reject();
 }

@@ -1,7 +1,14 @@
 #pragma once
 // The file-information sheet: the document's title, artist, copyright and
-// comments, editable, and the name of its colour profile. It ends with a
-// return code: 0 when cancelled, 1 when the entries are to be kept.
+// comments, editable, and the name of its colour profile, shown only. It
+// ends with a return code: 0 when cancelled, 1 when the entries are to be
+// kept. OK first takes the keyboard from the field being typed into, so
+// that its text counts.
+//
+// The sheet comes from the interface file "PVFileInfoController". Without
+// it the controller has no panel and the sheet does not open.
+
+#include "platform/gui/controls/InterfaceOwner.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -9,22 +16,23 @@
 #include <functional>
 #include <string>
 
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace platform::gui {
 class Window;
 }
 
-class PVFileInfoController {
+class PVFileInfoController : public platform::gui::InterfaceOwner {
 public:
   using Completion = std::function<void(int returnCode, const PVFileInfoController& controller)>;
 
   PVFileInfoController();
-  ~PVFileInfoController();
-  PVFileInfoController(const PVFileInfoController&) = delete;
-  PVFileInfoController& operator=(const PVFileInfoController&) = delete;
+  ~PVFileInfoController() override;
+
+  bool hasPanel() const { return !panel_.isNull(); }
+  QDialog* panel() const { return panel_.data(); }
 
   void setTitle(const std::string& text);
   void setArtist(const std::string& text);
@@ -37,15 +45,24 @@ public:
   std::string comments() const;
 
   // A sheet on `window`; `done` runs once it ends. The controller must live
-  // until then.
+  // until then. Without a panel nothing opens and `done` never runs.
   void beginSheet(platform::gui::Window& window, Completion done);
 
+  void okButtonAction(platform::gui::ActionSender* sender);
+  void cancelButtonAction(platform::gui::ActionSender* sender);
+
+  const OutletTable& outletTable() const override;
+  const platform::gui::ActionTable& actionTable() const override;
+
 private:
+  void awakeFromInterface() override;
+
   // Parented to the window while shown, so the window may delete it first.
   QPointer<QDialog> panel_;
-  QLineEdit* title_;
-  QLineEdit* artist_;
-  QLineEdit* copyright_;
-  QPlainTextEdit* comments_;
-  QLabel* profile_;
+  QWidget* panelContent_ = nullptr;
+  QLineEdit* title_ = nullptr;
+  QLineEdit* artist_ = nullptr;
+  QLineEdit* copyright_ = nullptr;
+  QPlainTextEdit* comments_ = nullptr;
+  QLineEdit* profile_ = nullptr;
 };

@@ -220,6 +220,7 @@ public:
   platform::BezierPath pageMarginsPath() const override { return owner_.pageMarginsPath(); }
   PVToolContext* toolContext() const override { return owner_.toolContext_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return owner_.toolEngine_.get(); }
+  void documentShowGrid(bool show) override { owner_.documentShowGrid(show); }
   void decrementChangeCountBy(std::int64_t n) override { owner_.decrementChangeCountBy(n); }
   void setSkipOneChangeCountIncrement() override { owner_.setSkipOneChangeCountIncrement(); }
 
@@ -845,7 +846,10 @@ void PVGraphicsDocumentController::setShowGrid(platform::gui::ActionSender*)
 void PVGraphicsDocumentController::documentShowGrid(bool show)
 {
   grid_->setDrawUnder(show);
-  mainView_->display();
+  // The canvas answers the grid's own notification with a redraw; a second
+  // one would show nothing new.
+  if (!mainView_->redrawsOnChangesOf(grid_.get()))
+    mainView_->display();
 }
 
 void PVGraphicsDocumentController::newColorway(platform::gui::ActionSender*)
@@ -890,6 +894,11 @@ void PVGraphicsDocumentController::showFileInfo(platform::gui::ActionSender*)
   if (!principalWindow_ || fileInfo_)
     return;
   fileInfo_ = std::make_unique<PVFileInfoController>();
+  // Without its interface file there is no sheet, and nothing waits for one.
+  if (!fileInfo_->hasPanel()) {
+    fileInfo_.reset();
+    return;
+  }
   fileInfo_->setTitle(document_->fileTitle);
   fileInfo_->setArtist(document_->fileArtist);
   fileInfo_->setCopyright(document_->fileCopyright);

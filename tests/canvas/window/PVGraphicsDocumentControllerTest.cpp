@@ -7,6 +7,7 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "canvas/window/PVFileInfoController.h"
+#include "canvas/window/PVNewDocumentInfoController.h"
 #include "canvas/window/PVProgressAccessoryView.h"
 #include "canvas/window/PVProgressPanel.h"
 #include "canvas/window/PVWindowDelegate.h"
@@ -37,18 +38,23 @@
 
 #include "platform/gui/DialogScript.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -57,6 +63,42 @@ using pellmark::testing::DialogScript;
 using platform::gui::ChangeKind;
 
 constexpr const char* kKeysTouched[] = {"NewDocumentColorModelChoice", "NewDocumentColorModel", "Initial Window Size"};
+
+// Answers the new-document panel: the model chosen in its pop-up, then OK.
+void chooseColorModel(DialogScript& dialogs, const char* model, std::string* shownBefore = nullptr)
+{
+  dialogs.then([model, shownBefore](QDialog& panel) {
+    auto* popup = panel.findChild<QComboBox*>("colorModelPopup");
+    auto* ok = panel.findChild<QPushButton*>("okButton");
+    if (!popup || !ok) {
+      ADD_FAILURE() << "not the new-document panel";
+      panel.reject();
+      return;
+    }
+    if (shownBefore)
+      *shownBefore = popup->currentText().toStdString();
+    const int item = popup->findText(model);
+    popup->setCurrentIndex(item);
+    Q_EMIT popup->activated(item);
+    ok->click();
+  });
+}
+
+// A resources folder of links to the program's, without the interface
+// files named.
+std::filesystem::path resourcesWithout(const QTemporaryDir& into, const std::set<std::string>& missing)
+{
+  const std::filesystem::path source = sourceFolder() / "resources";
+  const std::filesystem::path root = into.path().toStdString();
+  for (const auto& entry : std::filesystem::directory_iterator(source))
+    if (entry.path().filename() != "ui")
+      std::filesystem::create_symlink(entry.path(), root / entry.path().filename());
+  std::filesystem::create_directory(root / "ui");
+  for (const auto& entry : std::filesystem::directory_iterator(source / "ui"))
+    if (!missing.count(entry.path().filename().string()))
+      std::filesystem::create_symlink(entry.path(), root / "ui" / entry.path().filename());
+  return root;
+}
 
 // A bar the window's host docks directly, 300 wide.
 struct RowBar : PVDockableBar {
@@ -168,7 +210,7 @@ TEST_F(GraphicsDocumentControllerTest, NewDocumentsTakeTheirColourModelFromThePr
     defaults.setInteger("NewDocumentColorModelChoice", c.choice);
     DialogScript dialogs;
     if (c.answer)
-      dialogs.click(c.answer);
+      chooseColorModel(dialogs, c.answer);
     auto document = newDocument();
     EXPECT_EQ(dialogs.shown.size(), c.answer ? 1u : 0u);
     EXPECT_EQ(document->graphicsDocument().documentColorModel(), c.model);
@@ -752,7 +794,7 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersT
 
   DialogScript dialogs;
   dialogs.then([](QDialog& sheet) {
-    sheet.findChild<QLineEdit*>("title")->setText("Changed");
+    sheet.findChild<QLineEdit*>("titleTextField")->setText("Changed");
     sheet.reject();
   });
   document->showFileInfo(nullptr);
@@ -762,8 +804,8 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersT
   EXPECT_FALSE(document->isDocumentEdited());
 
   dialogs.then([](QDialog& sheet) {
-    sheet.findChild<QLineEdit*>("title")->setText("New title");
-    sheet.findChild<QPlainTextEdit*>("comments")->setPlainText("%@ %s");
+    sheet.findChild<QLineEdit*>("titleTextField")->setText("New title");
+    sheet.findChild<QPlainTextEdit*>("commentsTextView")->setPlainText("%@ %s");
     sheet.accept();
   });
   document->showFileInfo(nullptr);
@@ -782,6 +824,78 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationIsAnEditThatClosingOffersT
   EXPECT_FALSE(*mayClose);
   ASSERT_EQ(dialogs.shown.size(), 3u);
   EXPECT_NE(dialogs.shown[2][0].find("Do you want to save the changes"), std::string::npos);
+}
+
+TEST_F(GraphicsDocumentControllerTest, TheNewDocumentPanelShowsTheStoredModelAndStoresTheChoice)
+{
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.setInteger("NewDocumentColorModelChoice", 3);
+  defaults.setInteger("NewDocumentColorModel", 1);
+  DialogScript dialogs;
+  std::string shown;
+  chooseColorModel(dialogs, "RGB", &shown);
+  auto document = newDocument();
+  EXPECT_EQ(shown, "CMYK");
+  EXPECT_EQ(document->graphicsDocument().documentColorModel(), 0);
+  EXPECT_EQ(defaults.integerForKey("NewDocumentColorModel"), 0);
+}
+
+TEST_F(GraphicsDocumentControllerTest, FileInformationTakesTheFieldBeingTypedAndShowsTheProfileOnly)
+{
+  auto document = newDocument();
+  document->window()->orderFront();
+  PVGraphicsDocument& model = document->graphicsDocument();
+  model.fileTitle = "Title";
+
+  DialogScript dialogs;
+  dialogs.then([](QDialog& sheet) {
+    auto* title = sheet.findChild<QLineEdit*>("titleTextField");
+    EXPECT_TRUE(sheet.findChild<QLineEdit*>("colorProfileNameTextField")->isReadOnly());
+    EXPECT_FALSE(sheet.findChild<QLineEdit*>("colorProfileNameTextField")->text().isEmpty());
+    title->setFocus();
+    QTest::keyClicks(title, " two");
+    sheet.findChild<QPushButton*>("okButton")->click();
+  });
+  document->showFileInfo(nullptr);
+  ASSERT_TRUE(DialogScript::runUntil([&] { return model.fileTitle != "Title"; }));
+  EXPECT_EQ(model.fileTitle, "Title two");
+
+  dialogs.then([](QDialog& sheet) {
+    for (const char* field : {"titleTextField", "artistTextField", "copyrightTextField"})
+      sheet.findChild<QLineEdit*>(field)->setText("edited");
+    sheet.findChild<QPlainTextEdit*>("commentsTextView")->setPlainText("edited");
+    sheet.findChild<QPushButton*>("cancelButton")->click();
+  });
+  document->showFileInfo(nullptr);
+  ASSERT_TRUE(DialogScript::runUntil([&] { return dialogs.finished(); }));
+  DialogScript::runFor(20);
+  EXPECT_EQ(model.fileTitle, "Title two");
+  EXPECT_EQ(model.fileArtist, "");
+  EXPECT_EQ(model.fileComments, "");
+}
+
+TEST_F(GraphicsDocumentControllerTest, WithoutTheirInterfaceFilesNeitherPanelShowsAndNothingWaits)
+{
+  QTemporaryDir links;
+  ASSERT_TRUE(links.isValid());
+  const std::filesystem::path resources =
+      resourcesWithout(links, {"PVFileInfoController.ui", "PVNewDocumentInfoController.ui"});
+  platform::setResourceFolderOverride(resources.string());
+  PVNewDocumentInfoController::releaseShared();
+  platform::UserDefaults& defaults = platform::UserDefaults::standardUserDefaults();
+  defaults.setInteger("NewDocumentColorModelChoice", 3);
+  defaults.setInteger("NewDocumentColorModel", 1);
+  DialogScript dialogs;  // no answers: a panel that came up would be refused
+  auto document = newDocument();
+  EXPECT_EQ(document->graphicsDocument().documentColorModel(), 1) << "the stored model";
+
+  document->window()->orderFront();
+  document->graphicsDocument().fileTitle = "Title";
+  document->showFileInfo(nullptr);
+  DialogScript::runFor(20);
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(document->graphicsDocument().fileTitle, "Title");
+  PVNewDocumentInfoController::releaseShared();
 }
 
 }  // namespace

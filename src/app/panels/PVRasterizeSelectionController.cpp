@@ -1,0 +1,204 @@
+#include "app/panels/PVRasterizeSelectionController.h"
+
+#include "model/PVToolContext.h"
+#include "options/views/PVTypedNumber.h"
+#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
+#include "platform/runtime/DebugLog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// Far beyond any printer, short of bitmaps no memory holds anyway.
+constexpr double kResolutionLimit = 10'000;
+
+}  // namespace
+
+std::shared_ptr<PVRasterizeSelectionController> PVRasterizeSelectionController::make(
+    const std::shared_ptr<PVToolContext>& context)
+{
+  if (!context)
+    return nullptr;
+  std::shared_ptr<PVRasterizeSelectionController> controller(new PVRasterizeSelectionController(context));
+  if (!controller->panel_) {
+    platform::debugLog("Unable to load PVRasterizeSelectionController.nib\n");
+    return nullptr;
+  }
+  return controller;
+}
+
+bool PVRasterizeSelectionController::runSheet(const std::shared_ptr<PVToolContext>& context,
+                                              platform::gui::Window& window, PVRasterizeOptionsSheet::Completion done)
+{
+  std::shared_ptr<PVRasterizeSelectionController> controller = make(context);
+  if (!controller)
+    return false;
+  controller->completion_ = std::move(done);
+  controller->sheetParent_ = &window;
+  controller->self_ = controller;
+  window.beginSheet(*controller->panel_);
+  return true;
+}
+
+PVRasterizeSelectionController::PVRasterizeSelectionController(const std::shared_ptr<PVToolContext>& context)
+    : toolContext_(context)
+{
+  platform::gui::InterfaceLoader::loadInterface("PVRasterizeSelectionController", *this);
+}
+
+PVRasterizeSelectionController::~PVRasterizeSelectionController() = default;
+
+const platform::gui::InterfaceOwner::OutletTable& PVRasterizeSelectionController::outletTable() const
+{
+  using Self = PVRasterizeSelectionController;
+  static const OutletTable table(
+      &InterfaceOwner::outletTable(),
+      {{"rasterizeSelectionPanel", OutletTable::member(&Self::panelContent_)},
+       {"stencilBitmapColorWell", OutletTable::member(&Self::colorWell_)},
+       {"colorWellLabelTextField", OutletTable::member(&Self::colorWellLabel_)},
+       {"resolutionComboBox", OutletTable::member(&Self::resolutionComboBox_)},
+       {"bitmapTypeMatrix", OutletTable::member(&Self::bitmapTypeMatrix_)},
+       {"includeShadowsCheckbox", OutletTable::member(&Self::includeShadowsCheckbox_)},
+       {"okButton", OutletTable::member(&Self::okButton_)},
+       {"cancelButton", OutletTable::member(&Self::cancelButton_)}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVRasterizeSelectionController::actionTable() const
+{
+  using platform::gui::ActionTable;
+  using Self = PVRasterizeSelectionController;
+  static const ActionTable table(
+      &InterfaceOwner::actionTable(),
+      {{"handleBitmapTypeMatrix:", ActionTable::member(&Self::handleBitmapTypeMatrix)},
+       {"handleStencilColorWell:", ActionTable::member(&Self::handleStencilColorWell)},
+       {"handleResolutionComboBox:", ActionTable::member(&Self::handleResolutionComboBox)},
+       {"handleIncludeShadowsCheckbox:", ActionTable::member(&Self::handleIncludeShadowsCheckbox)},
+       {"okButtonAction:", ActionTable::member(&Self::okButtonAction)},
+       {"cancelButtonAction:", ActionTable::member(&Self::cancelButtonAction)}});
+  return table;
+}
+
+void PVRasterizeSelectionController::awakeFromInterface()
+{
+  const std::shared_ptr<PVToolContext> context = toolContext_.lock();
+  if (!context || !panelContent_ || !colorWell_ || !colorWellLabel_ || !resolutionComboBox_ || !bitmapTypeMatrix_ ||
+      !includeShadowsCheckbox_)
+    return;
+  const QRect size = panelContent_->geometry();
+  const platform::Rect content(0, 0, size.width(), size.height());
+  panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
+  auto* contentView = new platform::gui::View(content);
+  releaseTopLevelObject(panelContent_);
+  panelContent_->setParent(contentView);
+  panelContent_->move(0, 0);
+  panelContent_->show();
+  panel_->setContentView(contentView);
+  if (okButton_)
+    okButton_->setDefault(true);
+  onComboBoxTyped(resolutionComboBox_, [this] { handleResolutionComboBox(nullptr); });
+
+  colorWell_->setColor(context->stencilColor());
+  showResolution();
+  includeShadowsCheckbox_->setChecked(context->rasterizeObjectsIncludeShadows());
+  const bool stencil = context->rasterizeObjectsIsStencil();
+  bitmapTypeMatrix_->selectCellWithTag(stencil ? kStencilTag : kFullColorTag);
+  savedColorWellFrameOrigin_ = colorWell_->pos();
+  savedLabelFrameOrigin_ = colorWellLabel_->pos();
+  if (!stencil)
+    showWell(false);
+}
+
+void PVRasterizeSelectionController::showResolution()
+{
+  if (const std::shared_ptr<PVToolContext> context = toolContext_.lock())
+    resolutionComboBox_->setEditText(
+        QString::fromStdString(platform::gui::NumberFormat(0, 2, "").format(context->rasterizeObjectsDPI())));
+}
+
+void PVRasterizeSelectionController::showWell(bool shown)
+{
+  colorWell_->setEnabled(shown);
+  const QPoint away(kAwayCoordinate, kAwayCoordinate);
+  colorWell_->move(shown ? savedColorWellFrameOrigin_ : away);
+  colorWellLabel_->move(shown ? savedLabelFrameOrigin_ : away);
+  if (QWidget* superview = colorWell_->parentWidget())
+    superview->update();
+}
+
+void PVRasterizeSelectionController::handleBitmapTypeMatrix(platform::gui::ActionSender*)
+{
+  const std::shared_ptr<PVToolContext> context = toolContext_.lock();
+  if (!context)
+    return;
+  const bool stencil = bitmapTypeMatrix_->selectedTag() == kStencilTag;
+  showWell(stencil);
+  context->setRasterizeObjectsIsStencil(stencil);
+}
+
+void PVRasterizeSelectionController::handleStencilColorWell(platform::gui::ActionSender*)
+{
+  const std::shared_ptr<PVToolContext> context = toolContext_.lock();
+  if (context && colorWell_->color())
+    context->setStencilColor(*colorWell_->color());
+}
+
+void PVRasterizeSelectionController::handleResolutionComboBox(platform::gui::ActionSender*)
+{
+  const std::shared_ptr<PVToolContext> context = toolContext_.lock();
+  if (!context)
+    return;
+  const std::optional<double> dpi = parseTypedNumber(resolutionComboBox_->currentText());
+  // A bitmap of no resolution has no pixels to make.
+  if (dpi && *dpi > 0 && *dpi <= kResolutionLimit)
+    context->setRasterizeObjectsDPI(*dpi);
+  showResolution();
+}
+
+void PVRasterizeSelectionController::handleIncludeShadowsCheckbox(platform::gui::ActionSender*)
+{
+  if (const std::shared_ptr<PVToolContext> context = toolContext_.lock())
+    context->setRasterizeObjectsIncludeShadows(includeShadowsCheckbox_->isChecked());
+}
+
+void PVRasterizeSelectionController::okButtonAction(platform::gui::ActionSender*)
+{
+  // A resolution still being typed counts.
+  if (resolutionComboBox_->lineEdit() && resolutionComboBox_->lineEdit()->isModified()) {
+    resolutionComboBox_->lineEdit()->setModified(false);
+    handleResolutionComboBox(nullptr);
+  }
+  if (const std::shared_ptr<PVToolContext> context = toolContext_.lock(); context && colorWell_->color())
+    context->setStencilColor(*colorWell_->color());
+  end(1);
+}
+
+void PVRasterizeSelectionController::cancelButtonAction(platform::gui::ActionSender*)
+{
+  end(0);
+}
+
+void PVRasterizeSelectionController::end(int returnCode)
+{
+  panel_->orderOut();
+  if (sheetParent_)
+    sheetParent_->endSheet(*panel_);
+  sheetParent_ = nullptr;
+  // The controller may go with the last reference, once the caller heard.
+  const std::shared_ptr<PVRasterizeSelectionController> keep = std::move(self_);
+  if (PVRasterizeOptionsSheet::Completion done = std::move(completion_))
+    done(returnCode);
+}
