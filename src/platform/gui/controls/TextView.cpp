@@ -429,9 +429,7 @@ void TextView::mouseDragged(Event& e)
   const std::size_t start = std::min(trackingOrigin_.location, reach.location);
   const std::size_t end = std::max(trackingOrigin_.end(), reach.end());
   anchor_ = reach.location < trackingOrigin_.location ? trackingOrigin_.end() : trackingOrigin_.location;
-  selectRange({start, end - start}, SelectionAffinity::Downstream, e.type != EventType::LeftMouseUp);
-  setNeedsDisplay(true);
-  updateInsertionPointStateAndRestartTimer(true);
+  setSelectedRange({start, end - start}, SelectionAffinity::Downstream, e.type != EventType::LeftMouseUp);
 }
 
 void TextView::mouseUp(Event& e) { mouseDragged(e); }
