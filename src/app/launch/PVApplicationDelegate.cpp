@@ -33,6 +33,7 @@
 #include "tools/CreationTools.h"
 #include "tools/GradientTools.h"
 #include "tools/PathTools.h"
+#include "tools/PVTextObjectTextView.h"
 #include "tools/ShearTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
@@ -110,6 +111,8 @@ void makeFileReadTextSystem(PVApplicationDelegate& delegate)
   delegate.setFileReadTextSystem(std::make_shared<PVFileReadTextSystem>());
 }
 
+void installTextEditor(PVApplicationDelegate&) { PVTextObjectTextView::installAsTextViewMaker(); }
+
 void placePalettes(PVApplicationDelegate& delegate)
 {
   delegate.palettes().placePalettesAtLaunch();
@@ -143,6 +146,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
     {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
+    {LaunchPhase::FirstWakeUp, "the in-place text editor of the documents' text stacks", installTextEditor},
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
     {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
     {LaunchPhase::AfterSplash, "the colour panel opens on its own page", openColorPanelOnOwnPage},

@@ -7,6 +7,7 @@
 // for it at start-up (tests install a fake). Until a maker is installed,
 // systems are made without a view.
 
+#include "graphics/text/PVTextStackView.h"
 #include "graphics/text/TextStack.h"
 
 #include "platform/values/Geometry.h"
@@ -14,15 +15,13 @@
 #include <functional>
 #include <memory>
 
-class PVTextObjectTextView;
-
 class PVTextObjectTextSystem {
 public:
   // Makes the view on `container` with the frame `frame` and its unit square
   // scaled by `scale` (screen resolution / 72), so that its bounds coincide
   // with the container; answers nothing when the view cannot be made. The
   // system becomes the view's only owner and frees it before its container.
-  using TextViewMaker = std::function<std::shared_ptr<PVTextObjectTextView>(
+  using TextViewMaker = std::function<std::shared_ptr<PVTextStackView>(
       platform::TextContainer& container, const platform::Rect& frame, double scale)>;
   // An empty maker removes the installed one.
   static void installTextViewMaker(TextViewMaker maker);
@@ -35,7 +34,7 @@ public:
   ~PVTextObjectTextSystem();
 
   // Null while no maker is installed.
-  PVTextObjectTextView* textView() const { return textView_.get(); }
+  PVTextStackView* textView() const { return textView_.get(); }
   platform::TextStorage& textStorage() { return stack_.textStorage(); }
   PVTextObjectLayoutManager& layoutManager() { return stack_.layoutManager(); }
   platform::TextContainer& textContainer() { return stack_.textContainer(); }
@@ -45,5 +44,5 @@ private:
 
   TextStack stack_;
   // Declared after the stack, so freed before the container it shows.
-  std::shared_ptr<PVTextObjectTextView> textView_;
+  std::shared_ptr<PVTextStackView> textView_;
 };

@@ -1,5 +1,6 @@
 #include "platform/text/LayoutManager.h"
 
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/text/FontCatalog.h"
 #include "platform/text/GuiApplication.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -108,9 +110,18 @@ struct LaidOutGlyph {
   double size = 0;
 };
 
+struct CaretStop {
+  std::size_t index = 0;  // the character the caret stands before
+  std::size_t line = 0;
+  double x = 0;  // in the container
+};
+
 struct LayoutManager::Layout {
   std::vector<LaidOutGlyph> glyphs;
   std::vector<LineFragment> lines;
+  // In character order; a line's stops lie together, first and end per line.
+  std::vector<CaretStop> stops;
+  std::vector<std::pair<std::size_t, std::size_t>> stopsOfLine;
   // For each character, the glyphs of its cluster.
   std::vector<TextRange> glyphsOfCharacter;
 };
@@ -236,6 +247,24 @@ private:
 // The scale to lay `string` out at: 1, unless its smallest font is below
 // kSmallestLaidOutSize; never so much that its largest font passes the
 // largest size Qt makes glyphs for, nor beyond kMaxMagnification.
+// Where a caret can stand on the line numbered `lineIndex`: Qt's cursor
+// positions, which are grapheme boundaries, and the line's end.
+void addCaretStops(std::vector<CaretStop>& stops, std::vector<std::pair<std::size_t, std::size_t>>& stopsOfLine,
+                   std::size_t lineIndex, const QTextLayout& qlayout, const QTextLine& line,
+                   std::size_t paragraphStart, double unscale)
+{
+  const std::size_t first = stops.size();
+  const int lineEnd = line.textStart() + line.textLength();
+  for (int p = line.textStart(); p <= lineEnd; ++p) {
+    if (p < lineEnd && !qlayout.isValidCursorPosition(p))
+      continue;
+    // Qt's cursor x already counts the line's own position.
+    stops.push_back({paragraphStart + std::size_t(p), lineIndex, line.cursorToX(p) * unscale});
+  }
+  stopsOfLine.resize(lineIndex + 1);
+  stopsOfLine[lineIndex] = {first, stops.size()};
+}
+
 double layoutMagnification(const AttributedString& string, const Font& fallbackFont)
 {
   double smallest = Font::kMaxFontSize;
@@ -264,6 +293,7 @@ void LayoutManager::setTextStorage(TextStorage* storage)
 
 TextContainer& LayoutManager::addTextContainer(std::unique_ptr<TextContainer> container)
 {
+  container->setLayoutManager(this);
   containers_.push_back(std::move(container));
   valid_ = false;
   return *containers_.back();
@@ -369,6 +399,7 @@ void LayoutManager::ensureLayout() const
       result.lines.push_back(fragment);
 
       const int lineEnd = line.textStart() + line.textLength();
+      addCaretStops(result.stops, result.stopsOfLine, result.lines.size() - 1, qlayout, line, paragraph.start, unscale);
       clusters.setPosition(line.textStart());
       int from = line.textStart();
       while (from < lineEnd) {
@@ -526,6 +557,220 @@ BezierPath LayoutManager::glyphOutlineAtIndex(std::size_t glyphIndex) const
   BezierPath outline = FontCatalog::shared().glyphOutline(*g->face, g->glyph, g->size);
   outline.transformUsing(AffineTransform::translation(g->position.x, -g->position.y));
   return outline;
+}
+
+// --- Geometry for editing -------------------------------------------------------
+
+const CaretStop* LayoutManager::caretStopAt(std::size_t index) const
+{
+  const std::vector<CaretStop>& stops = layout().stops;
+  auto after = std::upper_bound(stops.begin(), stops.end(), index,
+                                [](std::size_t i, const CaretStop& stop) { return i < stop.index; });
+  if (after == stops.begin() || std::prev(after)->index != index)
+    return nullptr;
+  return &*std::prev(after);
+}
+
+std::optional<LineFragment> LayoutManager::extraLineFragment() const
+{
+  const std::size_t length = storage_ ? storage_->attributedString().length() : 0;
+  if (length > 0 && !isParagraphSeparator(storage_->attributedString().utf16()[length - 1]))
+    return std::nullopt;
+  const TextContainer fallbackContainer;
+  const TextContainer& container = containers_.empty() ? fallbackContainer : *containers_.front();
+  const double padding = std::max(0.0, container.lineFragmentPadding());
+  const double width = std::max(0.0, container.containerSize().width);
+  const std::vector<LineFragment>& lines = layout().lines;
+  const double top = lines.empty() ? 0 : lines.back().rect.maxY();
+  const LineMetrics metrics = defaultLineMetricsForFont(extraLineAttributes_.font);
+  double caretX = padding;
+  const auto alignment = extraLineAttributes_.paragraphStyle.value_or(ParagraphStyle{}).alignment;
+  if (alignment == TextAlignment::Right)
+    caretX = width - padding;
+  else if (alignment == TextAlignment::Center)
+    caretX = width / 2;
+  LineFragment extra;
+  extra.rect = Rect(0, top, width, metrics.height);
+  extra.usedRect = Rect(caretX - padding, top, 2 * padding, metrics.height);
+  extra.baselineOffset = metrics.baselineOffset;
+  extra.glyphRange = {numberOfGlyphs(), 0};
+  extra.characterRange = {length, 0};
+  extra.inContainer = top + metrics.height <= container.containerSize().height;
+  return extra;
+}
+
+std::optional<Rect> LayoutManager::caretRectAt(std::size_t index) const
+{
+  if (const CaretStop* stop = caretStopAt(index)) {
+    const LineFragment& line = layout().lines[stop->line];
+    return Rect(stop->x, line.rect.origin.y, 0, line.usedRect.height());
+  }
+  const std::size_t length = storage_ ? storage_->attributedString().length() : 0;
+  if (index == length) {
+    if (const std::optional<LineFragment> extra = extraLineFragment())
+      return Rect(extra->usedRect.origin.x + extra->usedRect.width() / 2, extra->rect.origin.y, 0,
+                  extra->rect.height());
+  }
+  return std::nullopt;
+}
+
+std::vector<Rect> LayoutManager::rectArrayForCharacterRange(TextRange characterRange) const
+{
+  const std::size_t length = storage_ ? storage_->attributedString().length() : 0;
+  const std::size_t start = std::min(characterRange.location, length);
+  const std::size_t end = std::min(characterRange.end(), length);
+  if (start == end) {
+    // Inside a grapheme the caret stands before it.
+    std::optional<Rect> caret = caretRectAt(start);
+    if (!caret)
+      caret = caretRectAt(previousInsertionIndex(start));
+    return caret ? std::vector<Rect>{*caret} : std::vector<Rect>{};
+  }
+  const Layout& laidOut = layout();
+  std::vector<Rect> rects;
+  for (std::size_t l = 0; l < laidOut.lines.size() && l < laidOut.stopsOfLine.size(); ++l) {
+    const auto [firstStop, endStop] = laidOut.stopsOfLine[l];
+    if (firstStop == endStop)
+      continue;
+    const CaretStop& lineStart = laidOut.stops[firstStop];
+    const CaretStop& lineEnd = laidOut.stops[endStop - 1];
+    if (end <= lineStart.index || start > lineEnd.index || (start == lineEnd.index && lineStart.index < start))
+      continue;
+    // The carets on this line nearest inside the range.
+    double from = lineStart.x;
+    double to = lineEnd.x;
+    for (std::size_t s = firstStop; s < endStop; ++s) {
+      if (laidOut.stops[s].index <= start)
+        from = laidOut.stops[s].x;
+      if (laidOut.stops[s].index <= end)
+        to = laidOut.stops[s].x;
+    }
+    const LineFragment& line = laidOut.lines[l];
+    rects.push_back(Rect(std::min(from, to), line.rect.origin.y, std::abs(to - from), line.usedRect.height()));
+  }
+  return rects;
+}
+
+Rect LayoutManager::boundingRectForGlyphRange(TextRange glyphRange) const
+{
+  Rect bounds;
+  bool first = true;
+  for (const Rect& r : rectArrayForCharacterRange(characterRangeForGlyphRange(glyphRange))) {
+    bounds = first ? r : unionRect(bounds, r);
+    first = false;
+  }
+  return bounds;
+}
+
+std::size_t LayoutManager::characterIndexForInsertionAtPoint(Point point) const
+{
+  const Layout& laidOut = layout();
+  const std::size_t length = storage_ ? storage_->attributedString().length() : 0;
+  if (const std::optional<LineFragment> extra = extraLineFragment()) {
+    if (laidOut.lines.empty() || point.y >= extra->rect.origin.y)
+      return length;
+  }
+  std::size_t l = 0;
+  while (l + 1 < laidOut.lines.size() && point.y >= laidOut.lines[l].rect.maxY())
+    ++l;
+  if (l >= laidOut.stopsOfLine.size())
+    return length;
+  const auto [firstStop, endStop] = laidOut.stopsOfLine[l];
+  std::size_t best = length;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (std::size_t s = firstStop; s < endStop; ++s) {
+    const double distance = std::abs(laidOut.stops[s].x - point.x);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = laidOut.stops[s].index;
+    }
+  }
+  return best;
+}
+
+std::size_t LayoutManager::previousInsertionIndex(std::size_t index) const
+{
+  const std::vector<CaretStop>& stops = layout().stops;
+  auto at = std::lower_bound(stops.begin(), stops.end(), index,
+                             [](const CaretStop& stop, std::size_t i) { return stop.index < i; });
+  return at == stops.begin() ? 0 : std::prev(at)->index;
+}
+
+std::size_t LayoutManager::nextInsertionIndex(std::size_t index) const
+{
+  const std::vector<CaretStop>& stops = layout().stops;
+  const std::size_t length = storage_ ? storage_->attributedString().length() : 0;
+  auto after = std::upper_bound(stops.begin(), stops.end(), index,
+                                [](std::size_t i, const CaretStop& stop) { return i < stop.index; });
+  return after == stops.end() ? std::max(index, length) : after->index;
+}
+
+double LayoutManager::typesetterBaselineOffsetForGlyphAtIndex(std::size_t glyphIndex) const
+{
+  const LineFragment* line = lineOfGlyph(glyphIndex, nullptr);
+  return line ? line->usedRect.height() - line->baselineOffset : 0;
+}
+
+LineMetrics LayoutManager::defaultLineMetricsForFont(const std::optional<Font>& font) const
+{
+  if (!ensureGuiApplication())
+    return {};
+  const Font used = font ? *font : defaultFont();
+  TextAttributes attributes;
+  attributes.font = used;
+  // Laid out as a line of text in that font is, magnified alike.
+  const double magnification = layoutMagnification(AttributedString(" ", attributes), used);
+  QTextLayout qlayout(QString(), charFormat(attributes, used, qtPointSizeFactor(), magnification).font());
+  qlayout.beginLayout();
+  QTextLine line = qlayout.createLine();
+  line.setLeadingIncluded(true);
+  line.setLineWidth(1e6);
+  qlayout.endLayout();
+  return {line.height() / magnification, line.ascent() / magnification};
+}
+
+void LayoutManager::drawGlyphsForGlyphRange(TextRange glyphRange, Point origin, GraphicsContext& context,
+                                            const GlyphDrawingOptions& options) const
+{
+  if (!storage_)
+    return;
+  const AttributedString& string = storage_->attributedString();
+  const auto [first, last] = clippedRange(glyphRange, numberOfGlyphs());
+  // Outlines come y up: flipped onto the downward y of the context.
+  AffineTransform place = AffineTransform::scaling(1, -1);
+  place.appendTransform(AffineTransform::translation(origin.x, origin.y));
+  for (std::size_t g = first; g < last; ++g) {
+    const LaidOutGlyph* laidOut = glyph(g);
+    if (!laidOut || !laidOut->face)
+      continue;
+    BezierPath outline = glyphOutlineAtIndex(g);
+    if (outline.isEmpty())
+      continue;
+    outline.transformUsing(place);
+    const TextAttributes& attributes = string.attributesAt(laidOut->characters.location);
+    const double strokePercent = attributes.strokeWidth.value_or(0);
+    const double strokeWidth = std::isfinite(strokePercent) ? std::abs(strokePercent) * laidOut->size / 100 : 0;
+    context.saveGraphicsState();
+    if (attributes.shadow) {
+      Shadow shadow;
+      shadow.offset = {attributes.shadow->offset.width * options.shadowScale,
+                       attributes.shadow->offset.height * options.shadowScale};
+      shadow.blurRadius = attributes.shadow->blurRadius * options.shadowScale;
+      if (attributes.shadow->color)
+        shadow.color = *attributes.shadow->color;
+      context.setShadow(shadow);
+    }
+    if (strokePercent <= 0 || strokeWidth == 0) {
+      context.setFillColor(attributes.foregroundColor.value_or(Color::black()));
+      context.fillPath(outline);
+    }
+    if (strokeWidth > 0) {
+      outline.setLineWidth(strokeWidth);
+      context.setStrokeColor(attributes.strokeColor.value_or(attributes.foregroundColor.value_or(Color::black())));
+      context.strokePath(outline);
+    }
+    context.restoreGraphicsState();
+  }
 }
 
 }  // namespace platform

@@ -34,7 +34,18 @@ struct LineFragment {
   bool inContainer = true;  // false for lines below the container's height
 };
 
+class GraphicsContext;
+
 struct LaidOutGlyph;  // one glyph as the layout keeps it
+struct CaretStop;     // one place a caret can stand
+
+// The height of a line set in one font, and its baseline down from the
+// line's top.
+struct LineMetrics {
+  double height = 0;
+  double baselineOffset = 0;
+  double descender() const { return baselineOffset - height; }  // negative
+};
 
 class LayoutManager {
 public:
@@ -87,6 +98,53 @@ public:
   // origin. Empty for a null glyph and for a glyph without contours.
   BezierPath glyphOutlineAtIndex(std::size_t glyphIndex) const;
 
+  // --- Geometry for editing -----------------------------------------------------
+  // Carets stand only between graphemes (never inside a surrogate pair, a
+  // combining sequence or a CR LF). The line after a final line end, and the
+  // one line of an empty text, hold no glyph: they are the extra line,
+  // set in the extra line's attributes (an editor's typing attributes).
+  void setExtraLineAttributes(const TextAttributes& attributes) { extraLineAttributes_ = attributes; }
+  // Nothing while the text ends in a character that is no line end.
+  std::optional<LineFragment> extraLineFragment() const;
+
+  // Around the glyphs of the range: from the caret before the first to the
+  // caret after the last, as tall as their lines (without line spacing).
+  Rect boundingRectForGlyphRange(TextRange glyphRange) const;
+  // What a selection of the range covers, one rectangle per line; for an
+  // empty range the insertion point: no wider than 0, as tall as its line.
+  std::vector<Rect> rectArrayForCharacterRange(TextRange characterRange) const;
+  // The caret position nearest to `point`: the nearest line, then the
+  // nearest caret on it.
+  std::size_t characterIndexForInsertionAtPoint(Point point) const;
+  // The caret positions before and after `index`; the ends stay.
+  std::size_t previousInsertionIndex(std::size_t index) const;
+  std::size_t nextInsertionIndex(std::size_t index) const;
+  // How far the baseline of the glyph's line lies above the line's bottom
+  // (the line spacing left out).
+  double typesetterBaselineOffsetForGlyphAtIndex(std::size_t glyphIndex) const;
+  // A line of `font` alone (the text system's default font when none).
+  LineMetrics defaultLineMetricsForFont(const std::optional<Font>& font) const;
+  double defaultLineHeightForFont(const std::optional<Font>& font) const
+  {
+    return defaultLineMetricsForFont(font).height;
+  }
+
+  // --- Drawing -----------------------------------------------------------------------
+  struct GlyphDrawingOptions {
+    // Text shadows are drawn with their offsets and blur times this (a
+    // zoomed view's magnification), for this drawing only.
+    double shadowScale = 1;
+  };
+  // Draws the glyphs of the range with the container's origin at `origin`,
+  // into a context whose y grows downwards: filled in the foreground colour
+  // (black without one), stroked as the stroke width says, with their shadow.
+  void drawGlyphsForGlyphRange(TextRange glyphRange, Point origin, GraphicsContext& context,
+                               const GlyphDrawingOptions& options) const;
+  void drawGlyphsForGlyphRange(TextRange glyphRange, Point origin, GraphicsContext& context) const
+  {
+    drawGlyphsForGlyphRange(glyphRange, origin, context, GlyphDrawingOptions{});
+  }
+
   void ensureLayout() const;
 
 private:
@@ -94,6 +152,10 @@ private:
   const Layout& layout() const;
   const LaidOutGlyph* glyph(std::size_t glyphIndex) const;
   const LineFragment* lineOfGlyph(std::size_t glyphIndex, TextRange* effectiveGlyphRange) const;
+  // The caret at `index` (the later one where a wrapped line's end and the
+  // next line's start meet); nothing on the extra line.
+  const CaretStop* caretStopAt(std::size_t index) const;
+  std::optional<Rect> caretRectAt(std::size_t index) const;
 
   TextStorage* storage_ = nullptr;
   std::vector<std::unique_ptr<TextContainer>> containers_;
@@ -101,6 +163,7 @@ private:
   mutable bool valid_ = false;
   mutable std::uint64_t laidOutChange_ = 0;
   bool showsInvisibleCharacters_ = false;
+  TextAttributes extraLineAttributes_;
 };
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class LayoutManager;
+
 class TextContainer {
 public:
   static constexpr double kDefaultLineFragmentPadding = 5;
@@ -18,9 +20,15 @@ public:
   double lineFragmentPadding() const { return padding_; }
   void setLineFragmentPadding(double padding) { padding_ = padding; }
 
+  // The layout manager that owns the container (set by
+  // LayoutManager::addTextContainer), through which a view finds its text.
+  LayoutManager* layoutManager() const { return layoutManager_; }
+  void setLayoutManager(LayoutManager* layoutManager) { layoutManager_ = layoutManager; }
+
 private:
   Size size_;
   double padding_ = kDefaultLineFragmentPadding;
+  LayoutManager* layoutManager_ = nullptr;
 };
 
 }  // namespace platform

@@ -19,8 +19,9 @@ using platform::Size;
 using platform::TextAttributes;
 
 // Stands in for the text tool's editor: remembers what it was made on.
-class PVTextObjectTextView {
+class PVTextObjectTextView : public PVTextStackView {
 public:
+  PVTextObjectTextView(platform::TextContainer* c, Rect f, double s) : container(c), frame(f), scale(s) {}
   platform::TextContainer* container = nullptr;
   Rect frame;
   double scale = 0;
@@ -127,7 +128,7 @@ TEST_F(TextSystemsTest, TheInstalledMakerGivesTheInPlaceSystemItsView)
 
   std::unique_ptr<PVTextObjectTextSystem> system = PVTextObjectTextSystem::create();
   ASSERT_NE(system, nullptr);
-  PVTextObjectTextView* view = system->textView();
+  auto* view = dynamic_cast<PVTextObjectTextView*>(system->textView());
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view, made.lock().get());
   EXPECT_EQ(view->container, &system->textContainer());

@@ -274,4 +274,87 @@ TEST_F(LayoutManagerTest, LayoutFollowsTheStorage)
   EXPECT_NEAR(wide.origin(2).x - plain.origin(2).x, 20, kQtUnit);
 }
 
+TEST_F(LayoutManagerTest, CaretsStandOnlyBetweenGraphemes)
+{
+  // a, e + combining acute, an emoji (a surrogate pair), CR LF, b.
+  Stack stack(AttributedString("ae\xCC\x81\xF0\x9F\x98\x80\r\nb", attributes(sans())));
+  LayoutManager& layout = *stack.layout;
+  ASSERT_EQ(stack.storage.attributedString().length(), 8u);
+  struct Step {
+    std::size_t from, next, previous;
+  };
+  const Step steps[] = {
+      {0, 1, 0}, {1, 3, 0}, {2, 3, 1}, {3, 5, 1}, {4, 5, 3}, {5, 7, 3}, {6, 7, 5}, {7, 8, 5}, {8, 8, 7},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.from);
+    EXPECT_EQ(layout.nextInsertionIndex(step.from), step.next);
+    EXPECT_EQ(layout.previousInsertionIndex(step.from), step.previous);
+  }
+  // A caret asked for inside the pair stands before it, never in it.
+  const std::vector<Rect> inside = layout.rectArrayForCharacterRange({4, 0});
+  const std::vector<Rect> before = layout.rectArrayForCharacterRange({3, 0});
+  ASSERT_EQ(inside.size(), 1u);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(inside[0], before[0]);
+  EXPECT_EQ(inside[0].width(), 0);
+  // Clicks land on the nearest caret of the nearest line.
+  const double middleOfE = (layout.rectArrayForCharacterRange({1, 0})[0].origin.x + before[0].origin.x) / 2;
+  EXPECT_EQ(layout.characterIndexForInsertionAtPoint({middleOfE + 1, 10}), 3u);
+  EXPECT_EQ(layout.characterIndexForInsertionAtPoint({middleOfE - 1, -50}), 1u);
+  EXPECT_EQ(layout.characterIndexForInsertionAtPoint({1e6, 10}), 5u);
+  EXPECT_EQ(layout.characterIndexForInsertionAtPoint({1e6, 1e6}), 8u);
+}
+
+TEST_F(LayoutManagerTest, SelectionsCoverEachLineWithoutItsLineEnd)
+{
+  Stack stack(text("ab\ncd"));
+  LayoutManager& layout = *stack.layout;
+  const auto caretX = [&](std::size_t i) { return layout.rectArrayForCharacterRange({i, 0})[0].origin.x; };
+  const std::vector<LineFragment>& lines = layout.lineFragments();
+  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<Rect> rects = layout.rectArrayForCharacterRange({1, 3});
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0], Rect(caretX(1), 0, caretX(2) - caretX(1), lines[0].usedRect.height()));
+  EXPECT_EQ(rects[1], Rect(caretX(3), lines[1].rect.origin.y, caretX(4) - caretX(3), lines[1].usedRect.height()));
+  EXPECT_EQ(layout.boundingRectForGlyphRange({0, 2}), Rect(5, 0, caretX(2) - 5, lines[0].usedRect.height()));
+  // The baseline lies a descent above the line's bottom.
+  EXPECT_NEAR(layout.typesetterBaselineOffsetForGlyphAtIndex(0), lines[0].usedRect.height() - lines[0].baselineOffset,
+              1e-9);
+  EXPECT_GT(layout.typesetterBaselineOffsetForGlyphAtIndex(0), 5);
+  EXPECT_FALSE(layout.extraLineFragment());
+}
+
+TEST_F(LayoutManagerTest, TheExtraLineTakesTheDefaultMetricsOfItsFont)
+{
+  // A line of the font alone is as tall as a laid-out line of it.
+  Stack one(text("x", 24));
+  const LineFragment& line = one.layout->lineFragments()[0];
+  const platform::LineMetrics metrics = one.layout->defaultLineMetricsForFont(sans(24));
+  EXPECT_NEAR(metrics.height, line.usedRect.height(), 1e-9);
+  EXPECT_NEAR(metrics.baselineOffset, line.baselineOffset, 1e-9);
+  EXPECT_LT(metrics.descender(), 0);
+
+  using platform::TextAlignment;
+  for (TextAlignment alignment : {TextAlignment::Left, TextAlignment::Right, TextAlignment::Center}) {
+    SCOPED_TRACE(static_cast<int>(alignment));
+    for (const char* s : {"", "x\n"}) {
+      Stack stack(text(s, 24), {400, 400});
+      TextAttributes typing = attributes(sans(24));
+      typing.paragraphStyle = platform::ParagraphStyle{alignment, 0};
+      stack.layout->setExtraLineAttributes(typing);
+      const std::optional<LineFragment> extra = stack.layout->extraLineFragment();
+      ASSERT_TRUE(extra);
+      const double top = *s ? line.rect.height() : 0;
+      EXPECT_NEAR(extra->rect.origin.y, top, 1e-9);
+      EXPECT_NEAR(extra->rect.height(), metrics.height, 1e-9);
+      const std::size_t end = stack.storage.attributedString().length();
+      const Rect caret = stack.layout->rectArrayForCharacterRange({end, 0})[0];
+      const double x = alignment == TextAlignment::Left ? 5 : alignment == TextAlignment::Right ? 395 : 200;
+      EXPECT_EQ(caret, Rect(x, top, 0, metrics.height));
+      EXPECT_EQ(stack.layout->characterIndexForInsertionAtPoint({0, top + 1}), end);
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,832 @@
+#include "tools/PVTextObjectTextView.h"
+
+#include "canvas/interfaces/PVToolUINotifications.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVGraphicView.h"
+
+#include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/services/PVSettingsHub.h"
+#include "graphics/text/PVTextObjectTextSystem.h"
+#include "model/PVToolContext.h"
+#include "model/PVToolContextChanged.h"
+
+#include "platform/drawing/GraphicsContext.h"
+#include "platform/gui/windows/Window.h"
+#include "platform/runtime/Localization.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextContainer.h"
+#include "platform/text/TextStorage.h"
+#include "platform/values/BezierPath.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::AffineTransform;
+using platform::AttributedString;
+using platform::Point;
+using platform::Rect;
+using platform::TextAttributes;
+using platform::TextRange;
+
+namespace {
+
+bool endsParagraph(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\u2029'; }
+
+platform::TextAlignment platformAlignment(std::uint64_t alignment)
+{
+  return alignment <= 4 ? static_cast<platform::TextAlignment>(alignment) : platform::TextAlignment::Left;
+}
+
+}  // namespace
+
+PVTextObjectTextView::PVTextObjectTextView(const Rect& frame, platform::TextContainer& container)
+    : TextView(frame, container)
+{
+  setDelegate(this);
+  setAllowsUndo(true);
+}
+
+PVTextObjectTextView::~PVTextObjectTextView()
+{
+  *lifetime_ = false;
+  disableNotifications();
+  setDelegate(nullptr);
+}
+
+void PVTextObjectTextView::installAsTextViewMaker()
+{
+  PVTextObjectTextSystem::installTextViewMaker(
+      [](platform::TextContainer& container, const Rect& frame, double scale) {
+        auto view = std::make_shared<PVTextObjectTextView>(frame, container);
+        // Its unit square scaled by `scale`, so its bounds are the container.
+        if (scale > 0)
+          view->setBoundsSize({frame.width() / scale, frame.height() / scale});
+        view->setInsertionPointColor(platform::Color::black());
+        return view;
+      });
+}
+
+PVTextObjectTextView* PVTextObjectTextView::of(const PVTextObjectTextSystem& system)
+{
+  return dynamic_cast<PVTextObjectTextView*>(system.textView());
+}
+
+PVGraphicView* PVTextObjectTextView::canvas() const { return dynamic_cast<PVGraphicView*>(superview()); }
+
+// --- Paragraphs and their rectangles -------------------------------------------------------
+
+std::vector<PVTextObjectTextView::Paragraph> PVTextObjectTextView::paragraphs() const
+{
+  const std::u16string& text = textStorage().attributedString().utf16();
+  std::vector<Paragraph> result;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!endsParagraph(text[i]))
+      continue;
+    result.push_back({start, i});
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+      ++i;
+    start = i + 1;
+  }
+  // A final line end opens no paragraph of its own.
+  if (start < text.size())
+    result.push_back({start, text.size()});
+  return result;
+}
+
+Rect PVTextObjectTextView::correctRectForLineRange(TextRange characters) const
+{
+  const platform::LayoutManager& layout = layoutManager();
+  const std::vector<Rect> selected = layout.rectArrayForCharacterRange(characters);
+  const Rect bounds = layout.boundingRectForGlyphRange(layout.glyphRangeForCharacterRange(characters));
+  if (selected.empty())
+    return bounds;
+  return Rect(selected.front().origin.x, bounds.origin.y, selected.front().width(), bounds.height());
+}
+
+// --- The anchor and the transforms ---------------------------------------------------------------
+
+void PVTextObjectTextView::recalculateOffsets()
+{
+  const platform::LayoutManager& layout = layoutManager();
+  const std::vector<Paragraph> all = paragraphs();
+  const TextRange first = all.empty() ? TextRange{} : TextRange{all[0].start, all[0].contentsEnd - all[0].start};
+  // Without text this is the caret on the empty line.
+  const Rect r = layout.boundingRectForGlyphRange(layout.glyphRangeForCharacterRange(first));
+  switch (textAlignment_) {
+  case 0:
+    xOffset_ = r.origin.x;
+    break;
+  case 1:
+    xOffset_ = r.maxX();
+    break;
+  case 2:
+    xOffset_ = textContainer().containerSize().width / 2;
+    break;
+  default:
+    break;
+  }
+  if (textStorage().attributedString().length() > 0) {
+    yOffset_ = r.maxY() - layout.typesetterBaselineOffsetForGlyphAtIndex(0);
+  } else {
+    const std::optional<platform::Font> font =
+        toolContext_ ? std::optional<platform::Font>(toolContext_->font()) : typingAttributes().font;
+    const platform::LineMetrics metrics = layout.defaultLineMetricsForFont(font);
+    yOffset_ = metrics.height + metrics.descender();
+  }
+  offsetsStale_ = false;
+  buildTextObjectXform();
+}
+
+double PVTextObjectTextView::xOffset()
+{
+  if (offsetsStale_)
+    recalculateOffsets();
+  return xOffset_;
+}
+
+double PVTextObjectTextView::yOffset()
+{
+  if (offsetsStale_)
+    recalculateOffsets();
+  return yOffset_;
+}
+
+Point PVTextObjectTextView::initialTextPoint()
+{
+  return {anchorInCanvas_.x - xOffset(), anchorInCanvas_.y + yOffset()};
+}
+
+void PVTextObjectTextView::buildTextObjectXform()
+{
+  // Into the drawing about the anchor (y up), through the object's
+  // transform, and back into the text view's flipped coordinates.
+  const Point m = anchorInCanvas_;
+  const AffineTransform flip = AffineTransform::scaling(1, -1);
+  AffineTransform t = AffineTransform::translation(m.x - xOffset_, -m.y - yOffset_);
+  t.appendTransform(flip);
+  t.appendTransform(savedXform_);
+  t.appendTransform(flip);
+  t.appendTransform(AffineTransform::translation(xOffset_ - m.x, m.y + yOffset_));
+  textObjectTransform_ = t;
+}
+
+Point PVTextObjectTextView::canvasToOverlay(Point p) const
+{
+  PVGraphicView* view = canvas();
+  platform::gui::Window* canvasWindow = view ? view->window() : nullptr;
+  platform::gui::Window* overlayWindow = drawToView_ ? drawToView_->window() : nullptr;
+  if (!canvasWindow || !overlayWindow)
+    return p;
+  // The overlay lies in a window of its own over the canvas.
+  const Point onScreen = canvasWindow->convertBaseToScreen(view->convertPointToView(p, nullptr));
+  return drawToView_->convertPointFromView(overlayWindow->convertScreenToBase(onScreen), nullptr);
+}
+
+AffineTransform PVTextObjectTextView::displayTransform()
+{
+  const double x = xOffset();
+  const double y = yOffset();
+  anchorInOverlay_ = canvasToOverlay(anchorInCanvas_);
+  AffineTransform d = textObjectTransform_;
+  d.appendTransform(AffineTransform::translation(anchorInOverlay_.x - x, anchorInOverlay_.y - y));
+  return d;
+}
+
+void PVTextObjectTextView::buildEventLocationXform()
+{
+  platform::gui::Window* overlayWindow = drawToView_ ? drawToView_->window() : nullptr;
+  platform::gui::Window* documentWindow = window();
+  if (!overlayWindow || !documentWindow)
+    return;
+  AffineTransform r = boundsToWindowTransform();
+  r.invert();
+  r.appendTransform(displayTransform());
+  r.appendTransform(drawToView_->boundsToWindowTransform());
+  const Point overlayOrigin = documentWindow->convertScreenToBase(overlayWindow->convertBaseToScreen({0, 0}));
+  r.appendTransform(AffineTransform::translation(overlayOrigin.x, overlayOrigin.y));
+  eventLocationXformer_.setXform(r);
+}
+
+// --- Geometry for the text tool ------------------------------------------------------------------
+
+void PVTextObjectTextView::setTextAlignment(std::uint64_t alignment)
+{
+  textAlignment_ = alignment;
+  offsetsStale_ = true;
+  applyAlignmentToText();
+}
+
+std::optional<std::vector<Rect>> PVTextObjectTextView::lineBboxArray()
+{
+  if (textStorage().attributedString().length() == 0)
+    return std::nullopt;
+  const Point m = anchorInCanvas_;
+  const double x = xOffset();
+  const double y = yOffset();
+  std::vector<Rect> lines;
+  for (const Paragraph& p : paragraphs()) {
+    const Rect r = correctRectForLineRange({p.start, p.contentsEnd - p.start});
+    lines.emplace_back(r.origin.x + m.x - x, m.y + y - r.maxY(), r.width(), r.height());
+  }
+  return lines;
+}
+
+Rect PVTextObjectTextView::betterBoundingBoxForText() const
+{
+  const platform::LayoutManager& layout = layoutManager();
+  const std::vector<Paragraph> all = paragraphs();
+  if (textStorage().attributedString().length() > 0) {
+    Rect box;
+    bool first = true;
+    for (const Paragraph& p : all) {
+      const Rect r = layout.boundingRectForGlyphRange(
+          layout.glyphRangeForCharacterRange({p.start, p.contentsEnd - p.start}));
+      box = first ? r : platform::unionRect(box, r);
+      first = false;
+    }
+    return box;
+  }
+  Rect used = layout.extraLineFragment() ? layout.extraLineFragment()->usedRect : layout.usedRectForTextContainer();
+  const double slack = textContainer().containerSize().width - used.width();
+  used.origin.x = textAlignment_ == 1 ? slack : textAlignment_ == 2 ? slack / 2 : 0;
+  return used;
+}
+
+bool PVTextObjectTextView::isPointInBoundingRect(Point p) const
+{
+  PVGraphicView* view = canvas();
+  const double margin = kHitMarginPixels * (view ? view->oneScreenPixel() : 1);
+  const Rect box = betterBoundingBoxForText();
+  const Rect hit(box.origin.x - margin, box.origin.y - margin, box.width() + 2 * margin, box.height() + 2 * margin);
+  return platform::pointInRect(p, hit);
+}
+
+// --- Drawing ------------------------------------------------------------------------------------------
+
+void PVTextObjectTextView::drawRect(const Rect&)
+{
+  if (!allowDisplay_ || !drawToView_)
+    return;
+  const AffineTransform d = displayTransform();
+  clearOverlayView(drawToView_);
+  // The redraw erased the caret.
+  lastCursorDraw_ = false;
+  OverlayFocus focus(drawToView_);
+  if (!focus.ok())
+    return;
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  context->saveGraphicsState();
+  context->setShouldAntialias(true);
+  context->concatTransform(d);
+  drawHiliteRects();
+  // Shadows scale with the zoom for this drawing only.
+  platform::LayoutManager::GlyphDrawingOptions options;
+  if (PVGraphicView* view = canvas())
+    options.shadowScale = 72.0 / PVSettingsHub::shared().screenDPI() * view->magnification();
+  const platform::LayoutManager& layout = layoutManager();
+  layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, {0, 0}, *context, options);
+  context->restoreGraphicsState();
+}
+
+void PVTextObjectTextView::redraw() { drawRect({}); }
+
+void PVTextObjectTextView::drawHiliteRects()
+{
+  const TextRange selection = selectedRange();
+  if (selection.length == 0)
+    return;
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  context->setFillColor(selectedTextBackgroundColor());
+  for (const Paragraph& p : paragraphs()) {
+    const std::size_t from = std::max(p.start, selection.location);
+    const std::size_t to = std::min(p.contentsEnd, selection.end());
+    if (from < to)
+      context->fillRect(correctRectForLineRange({from, to - from}));
+  }
+}
+
+void PVTextObjectTextView::drawInsertionPointInRect(const Rect& rect, const platform::Color&, bool turnedOn)
+{
+  PVGraphicView* view = canvas();
+  if (!drawToView_ || !allowDisplay_ || !view)
+    return;
+  // A request for the state already shown toggles it.
+  const bool draw = turnedOn == lastCursorDraw_ ? !lastCursorDraw_ : turnedOn;
+  if (!draw) {
+    redraw();
+    return;
+  }
+  // As tall as the line's glyphs.
+  double height = rect.height();
+  const std::size_t start = selectedRange().location;
+  for (const Paragraph& p : paragraphs()) {
+    if (start < p.start || start > p.contentsEnd)
+      continue;
+    const platform::LayoutManager& layout = layoutManager();
+    const Rect line =
+        layout.boundingRectForGlyphRange(layout.glyphRangeForCharacterRange({p.start, p.contentsEnd - p.start}));
+    if (line.height() > 0)
+      height = line.height();
+    break;
+  }
+  const AffineTransform d = displayTransform();
+  AffineTransform back = d;
+  back.invert();
+  // Each end on the middle of a window pixel, so the caret stays sharp.
+  const auto onPixel = [&](Point p) {
+    const Point inWindow = drawToView_->convertPointToView(d.transformPoint(p), nullptr);
+    const Point snapped{std::ceil(inWindow.x) + 0.5, std::ceil(inWindow.y) + 0.5};
+    return back.transformPoint(drawToView_->convertPointFromView(snapped, nullptr));
+  };
+  platform::BezierPath caret;
+  caret.moveTo(onPixel({rect.origin.x, rect.maxY()}));
+  caret.lineTo(onPixel({rect.origin.x, rect.maxY() - height}));
+  caret.setLineWidth(view->oneScreenPixel() * cursorScaleFactor_);
+  OverlayFocus focus(drawToView_);
+  if (!focus.ok())
+    return;
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  context->saveGraphicsState();
+  context->concatTransform(d);
+  context->setStrokeColor(insertionPointColor());
+  context->strokePath(caret);
+  context->restoreGraphicsState();
+  lastCursorDraw_ = true;
+}
+
+void PVTextObjectTextView::drawInsertionPoint()
+{
+  if (selectedRange().length > 0)
+    return;
+  const std::vector<Rect> rects = layoutManager().rectArrayForCharacterRange(selectedRange());
+  if (!rects.empty())
+    drawInsertionPointInRect(rects.front(), insertionPointColor(), true);
+}
+
+// --- Editing ------------------------------------------------------------------------------------------
+
+void PVTextObjectTextView::setSelectedRange(TextRange range, platform::gui::SelectionAffinity affinity,
+                                            bool stillSelecting)
+{
+  selectRange(range, affinity, stillSelecting);
+  updateInsertionPointStateAndRestartTimer(false);
+  redraw();
+  drawInsertionPoint();
+}
+
+void PVTextObjectTextView::setTypingAttributes(const TextAttributes& attributes)
+{
+  if (!toolContext_) {
+    TextView::setTypingAttributes(attributes);
+    return;
+  }
+  PVToolContext& context = *toolContext_;
+  const double size = attributes.font ? attributes.font->pointSize() : 0;
+  const double w = attributes.strokeWidth ? size * *attributes.strokeWidth / PVSettingsHub::shared().screenDPI() : 0;
+  const bool wasStroked = context.isStroked();
+  context.setPostsChangeNotifications(false);
+  context.setHasShadow(attributes.shadow.has_value());
+  if (attributes.shadow) {
+    if (attributes.shadow->color)
+      context.setShadowColor(*attributes.shadow->color);
+    context.setShadowOffset(attributes.shadow->offset);
+    context.setShadowBlurRadius(attributes.shadow->blurRadius);
+  }
+  if (attributes.foregroundColor)
+    context.setFillColor(*attributes.foregroundColor);
+  if (attributes.strokeColor)
+    context.setStrokeColor(*attributes.strokeColor);
+  if (w < 0) {
+    context.setIsFilled(true);
+    context.setMaxLineWidth(-w);
+  } else if (w > 0) {
+    context.setIsFilled(false);
+    context.setMaxLineWidth(w);
+  } else {
+    context.setIsFilled(true);
+  }
+  context.setIsStroked(w != 0);
+  context.setLeading(attributes.paragraphStyle ? attributes.paragraphStyle->lineSpacing : 0);
+  context.setTextAlignment(textAlignment_);
+  if (attributes.font) {
+    context.setFont(*attributes.font);
+    if (attributes.unsubstitutedFontName && *attributes.unsubstitutedFontName != attributes.font->fontName()) {
+      context.setIsSubstitutedFont(true);
+      context.setUnsubstitutedFontName(*attributes.unsubstitutedFontName);
+    }
+  }
+  context.setPostsChangeNotifications(true);
+  if (context.isStroked() != wasStroked)
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout, this);
+  TextView::setTypingAttributes(attributes);
+}
+
+void PVTextObjectTextView::setInitialTypingAttributes()
+{
+  TextAttributes attributes;
+  if (toolContext_) {
+    PVToolContext& context = *toolContext_;
+    if (context.hasShadow()) {
+      const platform::Shadow shadow = context.shadow().scaledShadow(1);
+      attributes.shadow = platform::TextShadow{shadow.offset, shadow.blurRadius, shadow.color};
+    }
+    if (context.isFilled())
+      attributes.foregroundColor = context.fillColor();
+    if (context.isStroked()) {
+      attributes.strokeWidth = calculateStrokeWidth();
+      attributes.strokeColor = context.strokeColor();
+    }
+    attributes.font = context.font();
+    attributes.unsubstitutedFontName = context.font().fontName();
+    textAlignment_ = context.textAlignment();
+  }
+  // Straight to the text: the tool context is where they came from.
+  TextView::setTypingAttributes(attributes);
+  applyAlignmentToText();
+}
+
+double PVTextObjectTextView::calculateStrokeWidth() const
+{
+  if (!toolContext_ || !toolContext_->isStroked())
+    return 0;
+  const double sign = toolContext_->isFilled() ? -1 : 1;
+  const double size = toolContext_->font().pointSize();
+  if (size < 0.001)
+    return sign * 100000;
+  return PVSettingsHub::shared().screenDPI() * sign * toolContext_->maxLineWidth() / size;
+}
+
+void PVTextObjectTextView::applyAlignmentToText()
+{
+  platform::ParagraphStyle style;
+  style.alignment = platformAlignment(textAlignment_);
+  const AttributedString& text = textStorage().attributedString();
+  text.enumerateRuns({0, text.length()}, [&](const TextAttributes& attributes, TextRange) {
+    if (attributes.paragraphStyle)
+      style.lineSpacing = attributes.paragraphStyle->lineSpacing;
+  });
+  TextAttributes paragraph;
+  paragraph.paragraphStyle = style;
+  if (text.length() > 0)
+    textStorage().addAttributes(paragraph, {0, text.length()});
+  // An empty text lays its caret out by the typing attributes.
+  TextAttributes typing = typingAttributes();
+  typing.paragraphStyle = platform::ParagraphStyle{style.alignment,
+                                                   typing.paragraphStyle ? typing.paragraphStyle->lineSpacing : 0};
+  TextView::setTypingAttributes(typing);
+  offsetsStale_ = true;
+}
+
+void PVTextObjectTextView::insertText(std::string_view utf8)
+{
+  savedAttributes_ = typingAttributes();
+  attributesLocked_ = true;
+  TextView::insertText(utf8);
+  offsetsStale_ = true;
+  redraw();
+  attributesLocked_ = false;
+  applyAlignmentToText();
+  drawInsertionPoint();
+}
+
+void PVTextObjectTextView::keyDown(platform::gui::Event& e)
+{
+  TextView::keyDown(e);
+  offsetsStale_ = true;
+  redraw();
+  drawInsertionPoint();
+}
+
+void PVTextObjectTextView::textViewDidChangeTypingAttributes(platform::gui::TextView&)
+{
+  const TextRange selection = selectedRange();
+  if (!attributesLocked_ || selection.length > 0 || selection.location == 0)
+    return;
+  // A typed character keeps the paint it was typed in.
+  TextAttributes paint;
+  paint.foregroundColor = savedAttributes_.foregroundColor;
+  paint.strokeColor = savedAttributes_.strokeColor;
+  paint.strokeWidth = savedAttributes_.strokeWidth;
+  paint.shadow = savedAttributes_.shadow;
+  textStorage().addAttributes(paint, {selection.location - 1, 1});
+}
+
+void PVTextObjectTextView::textViewDidChangeSelection(platform::gui::TextView&)
+{
+  const TextRange selection = selectedRange();
+  if (selection.length > 0)
+    undoString_ = textStorage().attributedString().substring(selection);
+  else
+    undoString_.reset();
+  offsetsStale_ = true;
+}
+
+// --- Course of an edit ------------------------------------------------------------------------------
+
+void PVTextObjectTextView::beginEditingNewTextGroup(platform::gui::Event& mouseDown)
+{
+  undoString_.reset();
+  cursorScaleFactor_ = 1;
+  savedXform_ = AffineTransform();
+  offsetsStale_ = true;
+  setInitialTypingAttributes();
+  if (PVGraphicView* view = canvas())
+    anchorInCanvas_ = view->convertPointFromView(mouseDown.locationInWindow(), nullptr);
+  anchorInOverlay_ = canvasToOverlay(anchorInCanvas_);
+  textObjectTransform_ = AffineTransform();
+  this->mouseDown(mouseDown);
+}
+
+void PVTextObjectTextView::beginEditingExistingTextGroup(const PVTextGroupGraphic& group,
+                                                         platform::gui::Event& mouseDown)
+{
+  undoString_.reset();
+  offsetsStale_ = true;
+  if (toolContext_)
+    toolContext_->setTextAlignment(group.textAlignment());
+  textAlignment_ = group.textAlignment();
+  anchorInCanvas_ = group.mouseDownPoint();
+  anchorInOverlay_ = canvasToOverlay(anchorInCanvas_);
+  savedXform_ = group.xform();
+  const platform::TransformStruct& m = savedXform_.transformStruct();
+  const double scale = std::hypot(m.m11, m.m21);
+  cursorScaleFactor_ = scale > 0 ? 1 / scale : 1;
+
+  allowDisplay_ = false;
+  group.loadTextStorage(textStorage());
+  const AttributedString& text = textStorage().attributedString();
+  setSelectedRange({text.length(), 0});
+  if (text.length() > 0)
+    setTypingAttributes(text.attributesAt(text.length() - 1));
+  allowDisplay_ = true;
+  redraw();
+  (void)mouseDown;
+}
+
+void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
+{
+  buildEventLocationXform();
+  e.setLocation(eventLocationXformer_.backwardXform(e.locationInWindow()));
+  const Point p = convertPointFromView(e.locationInWindow(), nullptr);
+  if (!isPointInBoundingRect(p)) {
+    setSelectedRange({selectedRange().location, 0});
+    if (owningTool_) {
+      owningTool_->endTextWithInSaveFlag(false);
+      owningTool_->unlockTool();
+    }
+    return;
+  }
+  TextView::mouseDown(e);
+  if (owningTool_)
+    owningTool_->unlockTool();
+}
+
+void PVTextObjectTextView::clearSelection() { setSelectedRange({textStorage().attributedString().length(), 0}); }
+
+// --- Attribute changes and their undo ------------------------------------------------------------
+
+void PVTextObjectTextView::enableNotifications()
+{
+  platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+  notificationQueue_ = std::make_unique<platform::NotificationQueue>(center);
+  observations_.clear();
+  const auto observe = [&](const char* name, const void* object, auto handler) {
+    observations_.push_back(center.addObserver(name, object, handler));
+  };
+  observe(kPVTextAttributesDidFinishChanging, this,
+          [this](const platform::Notification& n) { textAttributesDidFinishChanging(n); });
+  observe(platform::UndoManagerDidUndoChange, &undoManager_, [this](const auto&) { redraw(); });
+  observe(platform::UndoManagerDidRedoChange, &undoManager_, [this](const auto&) { redraw(); });
+  if (PVGraphicView* view = canvas())
+    observe(PVGraphicViewBoundsChanged, view, [this](const auto&) { redraw(); });
+  if (!toolContext_)
+    return;
+  observe(PVToolContextChanged, toolContext_,
+          [this](const platform::Notification& n) { toolContextChanged(toolContextChangeType(n)); });
+  observe(PVFontChanged, toolContext_, [this](const auto&) { fontChanged(); });
+  observe(PVFontSizeChanged, toolContext_, [this](const auto&) { fontSizeChanged(); });
+  observe(PVLeadingChanged, toolContext_, [this](const auto&) { leadingChanged(); });
+  observe(PVTextAlignmentChanged, toolContext_, [this](const auto&) {
+    if (toolContext_->textAlignment() != previousTextAlignment_)
+      setAlignmentFromNumber(toolContext_->textAlignment());
+  });
+}
+
+void PVTextObjectTextView::disableNotifications()
+{
+  observations_.clear();
+  // A burst still waiting would otherwise name a step of the next edit.
+  notificationQueue_.reset();
+}
+
+void PVTextObjectTextView::toolContextChanged(std::int64_t type)
+{
+  if (!toolContext_)
+    return;
+  const PVToolContext& context = *toolContext_;
+  TextAttributes added;
+  bool removeShadow = false;
+  const char* name = nullptr;
+  switch (type) {
+  case PVToolContextChangeFilled:
+    if (context.isFilled())
+      added.foregroundColor = context.fillColor();
+    added.strokeWidth = calculateStrokeWidth();
+    name = "Toggle Fill";
+    break;
+  case PVToolContextChangeStroked:
+    if (context.isStroked())
+      added.strokeColor = context.strokeColor();
+    added.strokeWidth = calculateStrokeWidth();
+    name = "Toggle Stroke";
+    break;
+  case PVToolContextChangeFillColor:
+    if (!context.isFilled())
+      return;
+    added.foregroundColor = context.fillColor();
+    name = "Change Fill Color";
+    break;
+  case PVToolContextChangeStrokeColor:
+    if (!context.isStroked())
+      return;
+    added.strokeColor = context.strokeColor();
+    name = "Change Stroke Color";
+    break;
+  case PVToolContextChangeLineWidth:
+    if (!context.isStroked())
+      return;
+    added.strokeWidth = calculateStrokeWidth();
+    name = "Change Stroke Width";
+    break;
+  case PVToolContextChangeHasShadow:
+    if (context.hasShadow())
+      added.shadow = toolContextShadow();
+    else
+      removeShadow = true;
+    name = "Toggle Shadow";
+    break;
+  case PVToolContextChangeShadow:
+    if (!context.hasShadow())
+      return;
+    added.shadow = toolContextShadow();
+    name = "Change Shadow";
+    break;
+  default:
+    // Blend mode and opacity apply to the whole object when the edit ends.
+    return;
+  }
+  changeAttributes(added, removeShadow, platform::localized(name));
+}
+
+platform::TextShadow PVTextObjectTextView::toolContextShadow() const
+{
+  const platform::Shadow shadow = toolContext_->shadow().scaledShadow(1);
+  return platform::TextShadow{shadow.offset, shadow.blurRadius, shadow.color};
+}
+
+void PVTextObjectTextView::changeAttributes(const TextAttributes& added, bool removeShadow,
+                                            const std::string& actionName)
+{
+  TextAttributes typing = typingAttributes();
+  typing.add(added);
+  if (removeShadow)
+    typing.shadow.reset();
+  TextView::setTypingAttributes(typing);
+  const TextRange selection = selectedRange();
+  if (selection.length == 0)
+    return;
+  textStorage().addAttributes(added, selection);
+  if (removeShadow)
+    textStorage().removeAttribute(platform::TextAttribute::Shadow, selection);
+  postCoalescedAttributeChangeNotificationWithName(actionName);
+  redraw();
+}
+
+void PVTextObjectTextView::postCoalescedAttributeChangeNotificationWithName(const std::string& name)
+{
+  if (!notificationQueue_)
+    return;
+  notificationQueue_->enqueueWhenIdle(
+      platform::Notification{kPVTextAttributesDidFinishChanging, this, {{kPVUndoActionNameKey, name}}});
+}
+
+void PVTextObjectTextView::textAttributesDidFinishChanging(const platform::Notification& notification)
+{
+  const std::string* name = notification.userInfoValue<std::string>(kPVUndoActionNameKey);
+  registerAttributesChangeUndoInRange(selectedRange(), name ? *name : std::string());
+}
+
+void PVTextObjectTextView::registerAttributesChangeUndoInRange(TextRange range, const std::string& actionName)
+{
+  AttributedString after = textStorage().attributedString().substring(range);
+  registerReplacement(range, undoString_.value_or(AttributedString()), after);
+  undoManager_.setActionName(actionName);
+  undoString_ = std::move(after);
+}
+
+void PVTextObjectTextView::registerReplacement(TextRange range, AttributedString restored, AttributedString other)
+{
+  undoManager_.registerUndo(this, [this, alive = lifetime_, range, restored, other]() {
+    if (!*alive)
+      return;
+    registerReplacement(range, other, restored);
+    replaceRangeValue(range, restored);
+  });
+}
+
+void PVTextObjectTextView::replaceRangeValue(TextRange range, const AttributedString& text)
+{
+  textStorage().replaceCharacters(range, text);
+  offsetsStale_ = true;
+  redraw();
+}
+
+void PVTextObjectTextView::registerAlignmentUndo(std::uint64_t restored, std::uint64_t other)
+{
+  undoManager_.registerUndo(this, [this, alive = lifetime_, restored, other]() {
+    if (!*alive)
+      return;
+    registerAlignmentUndo(other, restored);
+    setAlignmentFromNumber(restored);
+  });
+}
+
+void PVTextObjectTextView::setAlignmentFromNumber(std::uint64_t alignment)
+{
+  textAlignment_ = alignment;
+  offsetsStale_ = true;
+  const char* name = alignment == 2 ? "Center" : alignment == 1 ? "Align Right" : alignment == 0 ? "Align Left" : "";
+  applyAlignmentToText();
+  if (undoManager_.isUndoing() || undoManager_.isRedoing() || textStorage().attributedString().length() == 0) {
+    if (toolContext_) {
+      toolContext_->setPostsChangeNotifications(false);
+      toolContext_->setTextAlignment(alignment);
+      toolContext_->setPostsChangeNotifications(true);
+    }
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsValidation, this);
+  } else {
+    registerAlignmentUndo(previousTextAlignment_, alignment);
+    undoManager_.setActionName(*name ? platform::localized(name) : std::string());
+  }
+  previousTextAlignment_ = alignment;
+  redraw();
+}
+
+// The typing attributes take the tool context's font, as the user chose it.
+void PVTextObjectTextView::takeToolContextFont()
+{
+  offsetsStale_ = true;
+  TextAttributes typing = typingAttributes();
+  typing.font = toolContext_->font();
+  typing.unsubstitutedFontName = toolContext_->font().fontName();
+  TextView::setTypingAttributes(typing);
+}
+
+void PVTextObjectTextView::fontChanged()
+{
+  takeToolContextFont();
+  TextAttributes font;
+  font.font = toolContext_->font();
+  font.unsubstitutedFontName = toolContext_->font().fontName();
+  const TextRange selection = selectedRange();
+  if (selection.length > 0)
+    textStorage().addAttributes(font, selection);
+  registerAttributesChangeUndoInRange(selection, platform::localized("Change Font"));
+  redraw();
+}
+
+void PVTextObjectTextView::fontSizeChanged()
+{
+  takeToolContextFont();
+  const double size = toolContext_->font().pointSize();
+  const TextRange selection = selectedRange();
+  for (std::size_t i = selection.location; i < selection.end(); ++i) {
+    const std::optional<platform::Font>& font = textStorage().attributedString().attributesAt(i).font;
+    if (!font)
+      continue;
+    TextAttributes resized;
+    resized.font = font->withSize(size);
+    textStorage().addAttributes(resized, {i, 1});
+  }
+  postCoalescedAttributeChangeNotificationWithName(platform::localized("Change Font Size"));
+  redraw();
+}
+
+void PVTextObjectTextView::leadingChanged()
+{
+  offsetsStale_ = true;
+  TextAttributes typing = typingAttributes();
+  platform::ParagraphStyle style = typing.paragraphStyle.value_or(platform::ParagraphStyle{});
+  style.lineSpacing = toolContext_->leading();
+  typing.paragraphStyle = style;
+  TextView::setTypingAttributes(typing);
+  TextAttributes spacing;
+  spacing.paragraphStyle = style;
+  if (selectedRange().length > 0)
+    textStorage().addAttributes(spacing, selectedRange());
+  postCoalescedAttributeChangeNotificationWithName(platform::localized("Change Line Spacing"));
+  redraw();
+}

@@ -1,0 +1,202 @@
+#pragma once
+// The in-place text editor of a document: a text view living in the
+// document's text stack that sits in the canvas while a text object is
+// edited but is never drawn there. Every redraw goes onto the canvas's
+// overlay, where the text appears at its place in the drawing, turned and
+// scaled like the text object, with its selection highlight and caret.
+// Clicks are mapped back through the same transform, so that they select
+// the characters drawn under the pointer.
+//
+// Coordinates: the text view's are flipped (lines run down from the top of
+// the container); the canvas's are the drawing's, y up; the overlay takes
+// the canvas's bounds and is flipped while text is edited, so one text-view
+// unit is one drawing unit.
+//
+//   m  the anchor in the canvas: the click that began a new text, or the
+//      stored mouse-down point of the edited object;
+//   (xOffset, yOffset)  the anchor in the text view: the left edge, right
+//      edge or middle of the first line by the alignment, on its baseline;
+//   T  the text-view transform of the edited object (identity for new text);
+//   o  m on the overlay; D  T, then the anchor moved onto o.
+
+#include "canvas/window/PVEventLocationXformer.h"
+
+#include "graphics/text/PVTextStackView.h"
+
+#include "platform/gui/controls/TextView.h"
+#include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/NotificationQueue.h"
+#include "platform/runtime/UndoManager.h"
+#include "platform/values/AffineTransform.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Posted (idle, coalesced) by the editor, itself the object, after a burst
+// of attribute changes; the action name under kPVUndoActionNameKey.
+inline constexpr char kPVTextAttributesDidFinishChanging[] = "PVTextAttributesDidFinishChanging";
+inline constexpr char kPVUndoActionNameKey[] = "PVUndoActionName";
+
+class PVFlippableView;
+class PVGraphicView;
+class PVTextGroupGraphic;
+class PVTextObjectTextSystem;
+class PVToolContext;
+
+// The text tool as the editor sees it.
+class PVTextObjectTextViewOwner {
+public:
+  virtual ~PVTextObjectTextViewOwner() = default;
+  // Ends the edit; `save` keeps what was typed as a text object.
+  virtual void endTextWithInSaveFlag(bool save) = 0;
+  // The tool engine never sees the release of a click the editor took.
+  virtual void unlockTool() = 0;
+};
+
+class PVTextObjectTextView : public platform::gui::TextView,
+                             public PVTextStackView,
+                             private platform::gui::TextViewDelegate {
+public:
+  // A click further than this many screen pixels from the text ends the edit.
+  static constexpr double kHitMarginPixels = 30;
+
+  PVTextObjectTextView(const platform::Rect& frame, platform::TextContainer& container);
+  ~PVTextObjectTextView() override;
+
+  // Makes this the view of every document text stack made from now on.
+  static void installAsTextViewMaker();
+  // The editor of a document's text stack.
+  static PVTextObjectTextView* of(const PVTextObjectTextSystem& system);
+
+  // --- Set-up by the text tool ----------------------------------------------------
+  void setDrawToView(PVFlippableView* view) { drawToView_ = view; }
+  PVFlippableView* drawToView() const { return drawToView_; }
+  void setTextTool(PVTextObjectTextViewOwner* tool) { owningTool_ = tool; }
+  void setToolContext(PVToolContext* context) { toolContext_ = context; }
+  // The canvas the view lies in while editing.
+  PVGraphicView* canvas() const;
+
+  // --- Course of an edit ------------------------------------------------------------
+  void beginEditingNewTextGroup(platform::gui::Event& mouseDown);
+  void beginEditingExistingTextGroup(const PVTextGroupGraphic& group, platform::gui::Event& mouseDown);
+  void mouseDown(platform::gui::Event& e) override;
+  // Puts the caret at the end of the text.
+  void clearSelection();
+
+  // --- Geometry for the text tool ------------------------------------------------
+  double xOffset();
+  double yOffset();
+  // Where the text view's origin lies in the drawing, before the object's
+  // transform.
+  platform::Point initialTextPoint();
+  platform::Point initialMouseDownInSuperview() const { return anchorInCanvas_; }
+  std::uint64_t textAlignment() const { return textAlignment_; }
+  void setTextAlignment(std::uint64_t alignment);
+  // One rectangle per line, in the drawing before the object's transform;
+  // nothing for empty text.
+  std::optional<std::vector<platform::Rect>> lineBboxArray();
+  platform::Rect betterBoundingBoxForText() const;
+  // The stroke width attribute of the tool context's paint: signed by the
+  // fill, line width × screen resolution / point size.
+  double calculateStrokeWidth() const;
+  bool isPointInBoundingRect(platform::Point p) const;
+  double cursorScaleFactor() const { return cursorScaleFactor_; }
+  const platform::AffineTransform& textObjectTransform() const { return textObjectTransform_; }
+  // D: text view to overlay, as the last redraw used it.
+  platform::AffineTransform displayTransform();
+  const PVEventLocationXformer& eventLocationXformer() const { return eventLocationXformer_; }
+  // R: where a window location, as the text view takes it, is shown.
+  void buildEventLocationXform();
+
+  // --- Attribute changes and their undo -----------------------------------------------
+  // Observes the tool context, the canvas and its own undo manager for the
+  // length of an edit; disabling also drops an attribute step still waiting.
+  void enableNotifications();
+  void disableNotifications();
+  // Adds `added` (and takes the shadow away when `removeShadow`) to the
+  // typing attributes and the selection; a burst of such changes becomes one
+  // undo step named `actionName`.
+  void changeAttributes(const platform::TextAttributes& added, bool removeShadow, const std::string& actionName);
+  void setAlignmentFromNumber(std::uint64_t alignment);
+  void setUndoManagerLocked(bool locked) { undoManagerLocked_ = locked; }
+  platform::UndoManager& textViewUndoManager() const { return undoManager_; }
+
+  // --- Drawing -------------------------------------------------------------------------
+  // Everything onto the overlay: the canvas never draws the view.
+  void drawRect(const platform::Rect& dirtyRect) override;
+  void drawInsertionPointInRect(const platform::Rect& rect, const platform::Color& color, bool turnedOn) override;
+  void drawInsertionPoint();
+  bool allowDisplay() const { return allowDisplay_; }
+  bool lastCursorDraw() const { return lastCursorDraw_; }
+
+  // --- Editing -------------------------------------------------------------------------
+  void setSelectedRange(platform::TextRange range, platform::gui::SelectionAffinity affinity,
+                        bool stillSelecting) override;
+  using TextView::setSelectedRange;
+  void setTypingAttributes(const platform::TextAttributes& attributes) override;
+  void insertText(std::string_view utf8) override;
+  void keyDown(platform::gui::Event& e) override;
+  bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
+  // None while locked, so that no step of the text view's own is recorded.
+  platform::UndoManager* undoManager() const override { return undoManagerLocked_ ? nullptr : &undoManager_; }
+
+private:
+  struct Paragraph {
+    std::size_t start;
+    std::size_t contentsEnd;
+  };
+  std::vector<Paragraph> paragraphs() const;
+  platform::Rect correctRectForLineRange(platform::TextRange characters) const;
+  void recalculateOffsets();
+  void buildTextObjectXform();
+  platform::Point canvasToOverlay(platform::Point p) const;
+  void redraw();
+  void drawHiliteRects();
+  void setInitialTypingAttributes();
+  void applyAlignmentToText();
+  void textViewDidChangeTypingAttributes(platform::gui::TextView& view) override;
+  void toolContextChanged(std::int64_t type);
+  platform::TextShadow toolContextShadow() const;
+  void takeToolContextFont();
+  void fontChanged();
+  void fontSizeChanged();
+  void leadingChanged();
+  void postCoalescedAttributeChangeNotificationWithName(const std::string& name);
+  void textAttributesDidFinishChanging(const platform::Notification& notification);
+  void registerAttributesChangeUndoInRange(platform::TextRange range, const std::string& actionName);
+  // Undo puts `restored` over `range` and registers the way back to `other`.
+  void registerReplacement(platform::TextRange range, platform::AttributedString restored,
+                           platform::AttributedString other);
+  void replaceRangeValue(platform::TextRange range, const platform::AttributedString& text);
+  void registerAlignmentUndo(std::uint64_t restored, std::uint64_t other);
+  void textViewDidChangeSelection(platform::gui::TextView& view) override;
+
+  PVFlippableView* drawToView_ = nullptr;
+  PVTextObjectTextViewOwner* owningTool_ = nullptr;
+  PVToolContext* toolContext_ = nullptr;
+  platform::Point anchorInOverlay_;  // o
+  platform::Point anchorInCanvas_;   // m
+  double xOffset_ = 0;
+  double yOffset_ = 0;
+  bool offsetsStale_ = true;
+  double cursorScaleFactor_ = 1;
+  PVEventLocationXformer eventLocationXformer_;
+  platform::AffineTransform textObjectTransform_;  // T
+  platform::AffineTransform savedXform_;           // X
+  bool attributesLocked_ = false;
+  platform::TextAttributes savedAttributes_;
+  std::optional<platform::AttributedString> undoString_;
+  mutable platform::UndoManager undoManager_;
+  std::uint64_t textAlignment_ = 0;
+  bool allowDisplay_ = true;
+  bool lastCursorDraw_ = false;
+  std::uint64_t previousTextAlignment_ = 0;
+  bool undoManagerLocked_ = false;
+  std::unique_ptr<platform::NotificationQueue> notificationQueue_;
+  std::vector<platform::ObserverToken> observations_;
+  // Undo entries outlive no view: they check this first.
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,357 @@
+#include "tools/creation/CreationToolFixtures.h"
+#include "support/TestFonts.h"
+
+#include "tools/PVTextObjectTextView.h"
+
+#include "canvas/view/PVOverlayWindow.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/text/PVTextObjectTextSystem.h"
+
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+using platform::AffineTransform;
+using platform::AttributedString;
+using platform::Point;
+using platform::Rect;
+using platform::TextRange;
+
+namespace {
+
+// The text tool as the editor reaches it.
+struct StandInTextTool : PVTextObjectTextViewOwner {
+  void endTextWithInSaveFlag(bool save) override { ends.push_back(save); }
+  void unlockTool() override { ++unlocks; }
+  std::vector<bool> ends;
+  int unlocks = 0;
+};
+
+// The document's text stack's editor on the shown canvas of the creation
+// tools' fixture, drawing onto its overlay.
+class TextObjectTextViewTest : public pellmark::testing::CreationToolTest {
+protected:
+  void SetUp() override
+  {
+    CreationToolTest::SetUp();
+    testfonts::registerTestFonts();
+    PVTextObjectTextView::installAsTextViewMaker();
+    system = PVTextObjectTextSystem::create();
+    ASSERT_TRUE(system);
+    view = PVTextObjectTextView::of(*system);
+    ASSERT_TRUE(view);
+    canvas->addSubview(view);
+    overlay = canvas->overlayWindow()->contentFlippableView();
+    overlay->setIsFlipped(true);
+    view->setDrawToView(overlay);
+    view->setTextTool(&tool);
+    context().setFont(*platform::Font::named("DejaVuSans", 24));
+    view->setToolContext(&context());
+  }
+
+  void TearDown() override
+  {
+    if (view) {
+      view->setDrawToView(nullptr);
+      view->removeFromSuperview();
+    }
+    if (overlay)
+      overlay->setIsFlipped(false);
+    system.reset();
+    PVTextObjectTextSystem::installTextViewMaker({});
+    CreationToolTest::TearDown();
+  }
+
+  // A left mouse down at a document window point.
+  platform::gui::Event click(Point inWindow) const
+  {
+    platform::gui::Event e;
+    e.type = platform::gui::EventType::LeftMouseDown;
+    e.location = inWindow;
+    e.clickCount = 1;
+    e.window = window;
+    return e;
+  }
+  platform::gui::Event clickInCanvas(Point p) const { return click(canvas->convertPointToView(p, nullptr)); }
+
+  // The document window point where a text-view point is shown.
+  Point shownAt(Point inTextView)
+  {
+    const Point onOverlay = view->displayTransform().transformPoint(inTextView);
+    const Point onScreen = overlay->window()->convertBaseToScreen(overlay->convertPointToView(onOverlay, nullptr));
+    return window->convertScreenToBase(onScreen);
+  }
+
+  // Text of the context's font at the canvas point (100, 100).
+  void beginNewText(const char* typed)
+  {
+    auto e = clickInCanvas({100, 100});
+    view->beginEditingNewTextGroup(e);
+    view->insertText(typed);
+  }
+
+  void beginExisting(const AffineTransform& xform, const char* text)
+  {
+    platform::TextAttributes font;
+    font.font = context().font();
+    group = PVTextGroupGraphic::make(AttributedString(text, font), xform, {100, 100}, {95, 110}, 0, {});
+    auto e = clickInCanvas({100, 100});
+    view->beginEditingExistingTextGroup(*group, e);
+  }
+
+  std::size_t caretAfterClickOn(Point inTextView)
+  {
+    auto e = click(shownAt(inTextView));
+    view->mouseDown(e);
+    return view->selectedRange().location;
+  }
+
+  // The device pixels of the overlay that hold anything.
+  Rect inkOnOverlay() const
+  {
+    const QImage image = canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, y)) > 64) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+  }
+
+  double caretX(std::size_t index) const
+  {
+    return view->layoutManager().rectArrayForCharacterRange({index, 0}).front().origin.x;
+  }
+
+  StandInTextTool tool;
+  std::unique_ptr<PVTextObjectTextSystem> system;
+  std::shared_ptr<PVTextGroupGraphic> group;
+  PVTextObjectTextView* view = nullptr;
+  PVFlippableView* overlay = nullptr;
+};
+
+TEST_F(TextObjectTextViewTest, NewTextSitsOnTheClickAndGrowsByItsAlignment)
+{
+  auto e = clickInCanvas({100, 100});
+  view->beginEditingNewTextGroup(e);
+  EXPECT_EQ(tool.unlocks, 1);
+  EXPECT_TRUE(tool.ends.empty());
+  EXPECT_NEAR(view->initialMouseDownInSuperview().x, 100, 1e-9);
+  EXPECT_NEAR(view->initialMouseDownInSuperview().y, 100, 1e-9);
+  // The empty line's baseline passes through the click.
+  const platform::LineMetrics metrics = view->layoutManager().defaultLineMetricsForFont(context().font());
+  EXPECT_NEAR(view->yOffset(), metrics.baselineOffset, 1e-9);
+  EXPECT_NEAR(view->initialTextPoint().x, 100 - platform::TextContainer::kDefaultLineFragmentPadding, 1e-9);
+  EXPECT_NEAR(view->initialTextPoint().y, 100 + metrics.baselineOffset, 1e-9);
+  EXPECT_FALSE(view->lineBboxArray());
+  EXPECT_TRUE(view->lastCursorDraw());
+
+  // Typed text takes the tool context's paint and font.
+  window->makeFirstResponder(view);
+  driver->type(Qt::Key_A, {}, "a");
+  driver->type(Qt::Key_B, {}, "b");
+  driver->type(Qt::Key_C, {}, "c");
+  const AttributedString& text = view->textStorage().attributedString();
+  ASSERT_EQ(text.string(), "abc");
+  EXPECT_EQ(text.attributesAt(2).foregroundColor, platform::Color::deviceRGB(1, 0, 0));
+  EXPECT_EQ(text.attributesAt(2).font, context().font());
+
+  // One line, from the click rightwards, its baseline through the click.
+  std::optional<std::vector<Rect>> lines = view->lineBboxArray();
+  ASSERT_TRUE(lines && lines->size() == 1);
+  const Rect line = lines->front();
+  const double descent = view->layoutManager().typesetterBaselineOffsetForGlyphAtIndex(0);
+  EXPECT_NEAR(line.minX(), 100, 1e-9);
+  EXPECT_NEAR(line.width(), caretX(3) - caretX(0), 1e-9);
+  EXPECT_NEAR(line.minY(), 100 - descent, 1e-9);
+  EXPECT_GT(line.maxY(), 110);
+
+  view->setTextAlignment(1);
+  lines = view->lineBboxArray();
+  EXPECT_NEAR(lines->front().maxX(), 100, 1e-6);
+  view->setTextAlignment(2);
+  lines = view->lineBboxArray();
+  EXPECT_NEAR(lines->front().midX(), 100, 0.05);
+
+  // Each line ends in a line end: two lines, no empty third.
+  view->setTextAlignment(0);
+  view->selectAll();
+  view->insertText("a\nb\n");
+  lines = view->lineBboxArray();
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_NEAR((*lines)[1].maxY(), (*lines)[0].minY(), 1e-6);
+}
+
+TEST_F(TextObjectTextViewTest, TurnedTextIsDrawnAndClickedTurned)
+{
+  AffineTransform turn = AffineTransform::translation(-100, -100);
+  turn.appendTransform(AffineTransform::rotationByDegrees(90));
+  turn.appendTransform(AffineTransform::translation(100, 100));
+  beginExisting(turn, "abcdef");
+  EXPECT_EQ(view->cursorScaleFactor(), 1);
+  EXPECT_EQ(view->selectedRange(), (TextRange{6, 0}));
+
+  // Drawn upright it is wide; turned, tall.
+  const Rect ink = inkOnOverlay();
+  EXPECT_GT(ink.height(), 2 * ink.width());
+
+  // A click on the right half of the third glyph puts the caret after it.
+  const double y = view->layoutManager().lineFragments()[0].rect.midY();
+  EXPECT_EQ(caretAfterClickOn({caretX(2) + 0.7 * (caretX(3) - caretX(2)), y}), 3u);
+  EXPECT_EQ(caretAfterClickOn({caretX(1) + 0.2 * (caretX(2) - caretX(1)), y}), 1u);
+  EXPECT_TRUE(tool.ends.empty());
+
+  // 29 screen pixels beyond the text starts a selection; 31 ends the edit.
+  const Rect box = view->betterBoundingBoxForText();
+  const double pixel = canvas->oneScreenPixel();
+  caretAfterClickOn({box.maxX() + 29 * pixel, box.midY()});
+  EXPECT_TRUE(tool.ends.empty());
+  caretAfterClickOn({box.maxX() + 31 * pixel, box.midY()});
+  EXPECT_EQ(tool.ends, std::vector<bool>{false});
+  EXPECT_EQ(tool.unlocks, 4);
+}
+
+TEST_F(TextObjectTextViewTest, TheCaretIsOneScreenPixelWideAtAnyScale)
+{
+  // An empty text shows its caret alone.
+  auto e = clickInCanvas({100, 100});
+  view->beginEditingNewTextGroup(e);
+  const double device = canvas->overlayWindow()->backingScaleFactor();
+  Rect ink = inkOnOverlay();
+  EXPECT_EQ(ink.width(), device);
+  EXPECT_GT(ink.height(), 20 * device / 0.72 * 0.9);
+
+  // Scaled by 2 about the anchor: the caret stays one pixel wide.
+  AffineTransform twice = AffineTransform::translation(-100, -100);
+  twice.appendTransform(AffineTransform::scaling(2, 2));
+  twice.appendTransform(AffineTransform::translation(100, 100));
+  beginExisting(twice, "");
+  EXPECT_EQ(view->cursorScaleFactor(), 0.5);
+  view->setSelectedRange({0, 0});
+  ink = inkOnOverlay();
+  EXPECT_EQ(ink.width(), device);
+}
+
+// Attribute changes made on the tool context while "abc" is edited.
+class TextAttributeChangesTest : public TextObjectTextViewTest {
+protected:
+  void SetUp() override
+  {
+    TextObjectTextViewTest::SetUp();
+    beginNewText("abc");
+    view->enableNotifications();
+    idle();
+    undo().removeAllActions();
+  }
+  void TearDown() override
+  {
+    view->disableNotifications();
+    TextObjectTextViewTest::TearDown();
+  }
+
+  // The run loop at rest: waiting attribute steps are recorded.
+  static void idle() { platform::RunLoop::main().runUntilIdle(); }
+  platform::UndoManager& undo() const { return view->textViewUndoManager(); }
+  platform::Color colorAt(std::size_t i) const
+  {
+    return *view->textStorage().attributedString().attributesAt(i).foregroundColor;
+  }
+};
+
+TEST_F(TextAttributeChangesTest, ABurstOfChangesIsOneStepAndTypedTextKeepsItsPaint)
+{
+  const platform::Color red = platform::Color::deviceRGB(1, 0, 0);
+  const platform::Color blue = platform::Color::deviceRGB(0, 0, 1);
+  // With nothing selected only what is typed next changes.
+  context().setFillColor(blue);
+  view->insertText("d");
+  EXPECT_EQ(colorAt(2), red);
+  EXPECT_EQ(colorAt(3), blue);
+  idle();
+  undo().removeAllActions();
+
+  // Twenty changes while the button is held: one step, after the release.
+  view->setSelectedRange({0, 4});
+  platform::RunLoop::main().setMouseButtonDown(true);
+  for (int i = 1; i <= 20; ++i) {
+    context().setFillColor(platform::Color::deviceRGB(0, i / 20.0, 0));
+    idle();
+  }
+  EXPECT_EQ(undo().undoStepCount(), 0u);
+  platform::RunLoop::main().setMouseButtonDown(false);
+  idle();
+  ASSERT_EQ(undo().undoStepCount(), 1u);
+  EXPECT_EQ(undo().undoActionName(), "Change Fill Color");
+  EXPECT_EQ(colorAt(1), platform::Color::deviceRGB(0, 1, 0));
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(colorAt(0), red);
+  EXPECT_EQ(colorAt(3), blue);
+  ASSERT_TRUE(undo().redo());
+  EXPECT_EQ(colorAt(0), platform::Color::deviceRGB(0, 1, 0));
+
+  // Blend mode and opacity leave the text alone.
+  const AttributedString before = view->textStorage().attributedString();
+  context().setBlendMode(3);
+  context().setAlpha(0.5);
+  idle();
+  EXPECT_EQ(view->textStorage().attributedString(), before);
+  EXPECT_EQ(undo().undoStepCount(), 1u);
+}
+
+TEST_F(TextAttributeChangesTest, FontSizeAndAlignmentSteps)
+{
+  view->setSelectedRange({0, 3});
+  context().setFontSize(30);
+  idle();
+  ASSERT_EQ(undo().undoStepCount(), 2u);
+  EXPECT_EQ(undo().undoActionName(), "Change Font Size");
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(2).font->pointSize(), 30);
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(undo().undoActionName(), "Change Font");
+
+  // Alignment: a step of its own, whose undo gives the tool context the
+  // alignment back without another step.
+  undo().removeAllActions();
+  context().setTextAlignment(2);
+  idle();
+  ASSERT_EQ(undo().undoStepCount(), 1u);
+  EXPECT_EQ(undo().undoActionName(), "Center");
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(context().textAlignment(), 0u);
+  EXPECT_EQ(view->textAlignment(), 0u);
+  EXPECT_EQ(undo().undoStepCount(), 0u);
+  EXPECT_EQ(undo().redoStepCount(), 1u);
+
+  // Empty text records none.
+  view->selectAll();
+  view->deleteBackward();
+  idle();
+  undo().removeAllActions();
+  context().setTextAlignment(1);
+  idle();
+  EXPECT_EQ(undo().undoStepCount(), 0u);
+  EXPECT_EQ(view->textAlignment(), 1u);
+}
+
+TEST_F(TextAttributeChangesTest, AnEditEndedDuringABurstLeavesNothingBehind)
+{
+  view->setSelectedRange({0, 3});
+  context().setFillColor(platform::Color::deviceRGB(0, 0, 1));
+  // The edit ends with the burst's step still waiting, and the next one
+  // begins before the run loop rests.
+  view->disableNotifications();
+  view->enableNotifications();
+  view->setSelectedRange({0, 1});
+  idle();
+  EXPECT_EQ(undo().undoStepCount(), 0u);
+}
+
+}  // namespace
