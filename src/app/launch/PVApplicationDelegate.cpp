@@ -14,6 +14,7 @@
 #include "io/PVClipboardIOServices.h"
 #include "io/PVDocumentIOActions.h"
 #include "io/color/PVColorManagementController.h"
+#include "io/pdf/PVPDFReader.h"
 #include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -197,6 +198,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
   PVClipboardServices::install(&PVClipboardIOServices::shared());
+  // Convert to objects reads placed PDF graphics.
+  PVPDFReader::installAsObjectsReader();
   // Each document answers page setup, print and the colour profile
   // commands through actions of its own.
   PVGraphicsDocumentController::services().makeDocumentIOActions =
@@ -234,6 +237,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
   PVClipboardServices::install(nullptr);
+  PVPDFObjectsReader::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------
