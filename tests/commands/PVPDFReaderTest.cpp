@@ -3,7 +3,10 @@
 // as PDF runs them, transparency groups, images, the problems alert, and
 // hostile files that must end within their bounds with their problems
 // reported.
+#include "CommandFixtures.h"
+
 #include "io/pdf/PVPDFOperatorTable.h"
+#include "io/pdf/PVPDFWriter.h"
 #include "io/pdf/PVPDFReader.h"
 
 #include "graphics/display/PVDrawOptions.h"
@@ -19,6 +22,10 @@
 #include "platform/drawing/ImageContext.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/system/FileBytes.h"
+#include "platform/system/TemporaryFolder.h"
+
+#include "support/DecimalCommaLocale.h"
+#include "support/PDFFixtures.h"
 
 #include "support/gui/GuiTestApplication.h"
 
@@ -80,7 +87,7 @@ std::vector<std::uint8_t> pdfBytes(const PDFSource& source)
   return {out.begin(), out.end()};
 }
 
-std::vector<std::uint8_t> fixture(const std::string& name)
+std::vector<std::uint8_t> pdfFixture(const std::string& name)
 {
   const char* source = std::getenv("PELLMARK_SOURCE_DIR");
   const std::string path = std::string(source ? source : ".") + "/tests/fixtures/pdf/" + name;
@@ -102,7 +109,7 @@ std::shared_ptr<PVPathGraphic> pathAt(const std::vector<std::shared_ptr<PVGraphi
   return i < graphics.size() ? std::dynamic_pointer_cast<PVPathGraphic>(graphics[i]) : nullptr;
 }
 
-void expectRect(const Rect& actual, const Rect& expected, double tolerance = 1e-6)
+void expectNearRect(const Rect& actual, const Rect& expected, double tolerance = 1e-6)
 {
   EXPECT_NEAR(actual.minX(), expected.minX(), tolerance);
   EXPECT_NEAR(actual.minY(), expected.minY(), tolerance);
@@ -179,7 +186,7 @@ TEST_F(PDFReaderTest, ClipByRectangleThenOpenStroke)
   EXPECT_FALSE(path->fillColor());
   ASSERT_TRUE(path->clips());
   ASSERT_EQ(path->clips()->size(), 1u);
-  expectRect(path->clips()->front().bounds(), {0, 0, 50, 50});
+  expectNearRect(path->clips()->front().bounds(), {0, 0, 50, 50});
 }
 
 TEST_F(PDFReaderTest, PathAndStateOperators)
@@ -206,7 +213,7 @@ TEST_F(PDFReaderTest, PathAndStateOperators)
     ASSERT_EQ(graphics.size(), 1u);
     auto path = pathAt(graphics, 0);
     ASSERT_TRUE(path);
-    expectRect(pathBounds(*path), c.bounds);
+    expectNearRect(pathBounds(*path), c.bounds);
   }
 }
 
@@ -224,7 +231,7 @@ TEST_F(PDFReaderTest, GraphicsOutsideTheCropBoxAreDropped)
 {
   const auto graphics = graphicsOf({"300 300 10 10 re f 0 0 10 10 re f"});
   ASSERT_EQ(graphics.size(), 1u);
-  expectRect(pathBounds(*pathAt(graphics, 0)), {0, 0, 10, 10});
+  expectNearRect(pathBounds(*pathAt(graphics, 0)), {0, 0, 10, 10});
 }
 
 TEST_F(PDFReaderTest, GroupIsMovedByMinusTheCropBoxOrigin)
@@ -233,7 +240,7 @@ TEST_F(PDFReaderTest, GroupIsMovedByMinusTheCropBoxOrigin)
   source.boxes = "/MediaBox [0 0 200 200] /CropBox [36 36 136 136]";
   const auto graphics = graphicsOf(source);
   ASSERT_EQ(graphics.size(), 1u);
-  expectRect(pathBounds(*pathAt(graphics, 0)), {4, 4, 10, 10});
+  expectNearRect(pathBounds(*pathAt(graphics, 0)), {4, 4, 10, 10});
 }
 
 TEST_F(PDFReaderTest, EvenOddFillKeepsItsHoleOnScreenAndInPostScript)
@@ -305,7 +312,7 @@ TEST_F(PDFReaderTest, SaveAndRestoreBringBackColourTransformAndClips)
   EXPECT_TRUE(state.ctm.isIdentity());
   EXPECT_EQ(state.lineWidth, 1);
   ASSERT_EQ(state.clipPaths.size(), 1u) << "the clip before the q remains, the one after it is gone";
-  expectRect(state.clipPaths.front()->bounds(), {0, 0, 100, 100});
+  expectNearRect(state.clipPaths.front()->bounds(), {0, 0, 100, 100});
 }
 
 TEST_F(PDFReaderTest, GraphicsStateParameters)
@@ -361,13 +368,11 @@ TEST_F(PDFReaderTest, DashNames)
 
 TEST_F(PDFReaderTest, DashNameIsWrittenInTheCLocale)
 {
-  const char* before = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = before ? before : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    GTEST_SKIP() << "no comma-decimal locale here";
+  DecimalCommaLocale german;
+  if (!german.active())
+    GTEST_SKIP() << "no decimal-comma locale here";
   PVVectorReadContext context(platform::ColorSpace::genericRGB(), nullptr);
   scanInto(context, {"[3 2] 0 d"});
-  std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(context.currentState().lineDashName, "2 3.000000 2.000000 ");
 }
 
@@ -384,16 +389,26 @@ TEST_F(PDFReaderTest, FormRunsWithItsMatrixBoxAndOwnState)
   ASSERT_EQ(inForm.size(), 1u);
   auto formPath = pathAt(inForm, 0);
   ASSERT_TRUE(formPath);
-  expectRect(pathBounds(*formPath), {100, 50, 10, 10});
+  expectNearRect(pathBounds(*formPath), {100, 50, 10, 10});
   ASSERT_TRUE(formPath->clips());
-  expectRect(formPath->clips()->front().bounds(), {100, 0, 30, 30});
+  expectNearRect(formPath->clips()->front().bounds(), {100, 0, 30, 30});
 
   auto after = pathAt(graphics, 1);
   ASSERT_TRUE(after);
   // The form's cm stays inside it.
-  expectRect(pathBounds(*after), {0, 0, 10, 10});
+  expectNearRect(pathBounds(*after), {0, 0, 10, 10});
   EXPECT_EQ(componentsOf(*after->fillColor())[0], 0) << "and so does its colour";
   EXPECT_FALSE(after->clips());
+}
+
+TEST_F(PDFReaderTest, FormsUnbalancedSavesAndRestoresStayInside)
+{
+  PDFSource source{"q 1 0 0 1 50 0 cm /Fm0 Do /Fm1 Do 0 0 10 10 re f Q", "<< /XObject << /Fm0 5 0 R /Fm1 6 0 R >> >>"};
+  source.objects = {streamObject("/Subtype /Form /BBox [0 0 200 200]", "Q Q 1 0 0 1 0 50 cm"),
+                    streamObject("/Subtype /Form /BBox [0 0 200 200]", "q q 1 0 0 1 0 50 cm")};
+  const auto graphics = graphicsOf(source);
+  ASSERT_EQ(graphics.size(), 3u);
+  expectNearRect(pathBounds(*pathAt(graphics, 2)), {50, 0, 10, 10});
 }
 
 TEST_F(PDFReaderTest, TransparencyGroupsCarryAndRestoreBlendAndAlpha)
@@ -471,7 +486,7 @@ TEST_F(PDFReaderTest, ImagesFillTheUnitSquareOfTheirTransform)
   ASSERT_TRUE(stencil);
   EXPECT_TRUE(stencil->isNonColorway());
   // Bits 0 paint: the left half of the 8 × 1 mask over 8 × 4 points.
-  expectRect(stencil->totalBbox(), {0, 0, 4, 4}, 1e-3);
+  expectNearRect(stencil->totalBbox(), {0, 0, 4, 4}, 1e-3);
 }
 
 TEST_F(PDFReaderTest, UnconvertedImagesAreReportedAndTheRestConverts)
@@ -557,17 +572,17 @@ TEST_F(PDFReaderTest, HostileFilesEndWithTheirProblemsReported)
     bool image;
   };
   const Case cases[] = {
-      {"self-referencing form", fixture("hostile-self-referencing-form.pdf"), true, true, false},
-      {"100 nested forms", fixture("hostile-100-nested-forms.pdf"), true, true, false},
+      {"self-referencing form", pdfFixture("hostile-self-referencing-form.pdf"), true, true, false},
+      {"100 nested forms", pdfFixture("hostile-100-nested-forms.pdf"), true, true, false},
       {"10,000 nested forms", pdfBytes({"/F Do", "<< /XObject << /F 5 0 R >> >>", forms}), true, true, false},
-      {"truncated image data", fixture("hostile-truncated-image-data.pdf"), true, false, true},
-      {"2^31 square image", fixture("hostile-image-2-to-31-square.pdf"), true, false, true},
-      {"singular cm", fixture("hostile-singular-cm.pdf"), true, false, false},
-      {"unknown and array BM", fixture("hostile-unknown-and-array-blend-modes.pdf"), true, false, false},
-      {"100,000 q", fixture("hostile-100000-q.pdf"), true, true, false},
-      {"1,000 dashes", fixture("hostile-1000-distinct-dashes.pdf"), true, true, false},
+      {"truncated image data", pdfFixture("hostile-truncated-image-data.pdf"), true, false, true},
+      {"2^31 square image", pdfFixture("hostile-image-2-to-31-square.pdf"), true, false, true},
+      {"singular cm", pdfFixture("hostile-singular-cm.pdf"), true, false, false},
+      {"unknown and array BM", pdfFixture("hostile-unknown-and-array-blend-modes.pdf"), true, false, false},
+      {"100,000 q", pdfFixture("hostile-100000-q.pdf"), true, true, false},
+      {"1,000 dashes", pdfFixture("hostile-1000-distinct-dashes.pdf"), true, true, false},
       {"100,000 dashes", pdfBytes({manyDashes}), true, true, false},
-      {"not a PDF", fixture("hostile-not-a-pdf.pdf"), false, true, false},
+      {"not a PDF", pdfFixture("hostile-not-a-pdf.pdf"), false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -592,6 +607,92 @@ TEST_F(PDFReaderTest, UnknownAndArrayBlendModesStayInRange)
   ASSERT_EQ(graphics.size(), 2u);
   EXPECT_EQ(graphics[0]->blendMode(), 0);
   EXPECT_EQ(graphics[1]->blendMode(), 2);
+}
+
+// --- Round trip -------------------------------------------------------------------------------------
+
+class PDFRoundTripTest : public pellmark::testing::CommandTest {
+public:
+  std::vector<std::uint8_t> exportArea()
+  {
+    std::optional<platform::TemporaryFolder> folder = platform::TemporaryFolder::create("pdf-round-trip");
+    if (!folder)
+      return {};
+    const std::string path = folder->path() + "/drawing.pdf";
+    const platform::PlistDictionary args{{"OriginX", 0.0},        {"OriginY", 0.0},      {"Width", 200.0},
+                                         {"Height", 200.0},       {"TilePrint", false},  {"TileWidth", 0.0},
+                                         {"TileHeight", 0.0},     {"Overlap", 0.0},      {"IgnoreRepeat", false},
+                                         {"UsesProgressPanel", false}};
+    if (!PVPDFWriter::pdfWriter().writePDFToFile(path, *canvas, args))
+      return {};
+    platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, std::size_t{1} << 26);
+    return bytes.ok() ? std::move(*bytes) : std::vector<std::uint8_t>{};
+  }
+};
+
+// A drawing exported, converted to objects and exported again draws the
+// same: paths, a clip, a translucent group, blend modes and an image.
+TEST_F(PDFRoundTripTest, ExportedDrawingConvertsBackToTheSameDrawing)
+{
+  box(0, {10, 10, 80, 60});
+  auto clipped = box(0, {60, 40, 100, 100});
+  clipped->addClip(platform::BezierPath::withOvalInRect({70, 50, 80, 80}));
+  auto group = PVGroupGraphic::make();
+  group->addGraphic(PVPathGraphic::make(filledRect({20, 100, 60, 60}, platform::Color::deviceRGB(1, 0, 0))));
+  group->addGraphic(PVPathGraphic::make(filledRect({50, 130, 60, 40}, platform::Color::deviceRGB(0, 0.6, 0))));
+  group->setAlpha(0.5);
+  layer(0).addGraphic(group);
+  box(0, {120, 10, 60, 120})->setBlendMode(1);
+  std::optional<platform::Bitmap> pixels =
+      platform::Bitmap::create(4, 2, platform::ColorSpace::deviceRGB(), false);
+  ASSERT_TRUE(pixels);
+  for (int i = 0; i < 8; ++i) {
+    std::uint8_t* p = pixels->mutableRow(i / 4) + (i % 4) * 3;
+    p[0] = static_cast<std::uint8_t>(i * 30);
+    p[1] = static_cast<std::uint8_t>(255 - i * 30);
+    p[2] = 128;
+  }
+  auto image = PVFullColorBitmapGraphic::withImage(platform::Image::withBitmap(std::move(*pixels)));
+  ASSERT_TRUE(image);
+  image->xformMe(platform::AffineTransform(platform::TransformStruct{10, 0, 0, 10, 100, 150}), 0);
+  layer(0).addGraphic(image);
+
+  const std::vector<std::uint8_t> first = exportArea();
+  ASSERT_FALSE(first.empty());
+  PVPDFReader reader(platform::ColorSpace::genericRGB(), nullptr);
+  std::shared_ptr<PVGroupGraphic> converted = reader.parsePDFToPellmark(first);
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(reader.unsupportedEntitiesText(), "");
+  // Every kind came back as itself, not as a picture of it.
+  bool bitmap = false, translucentGroup = false, multiplied = false;
+  std::vector<std::shared_ptr<PVGraphic>> toVisit{converted};
+  while (!toVisit.empty()) {
+    const std::shared_ptr<PVGraphic> graphic = toVisit.back();
+    toVisit.pop_back();
+    bitmap = bitmap || std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+    translucentGroup = translucentGroup || (graphic->isGroupGraphic() && std::abs(graphic->alpha() - 0.5) < 1e-3);
+    multiplied = multiplied || graphic->blendMode() == 1;
+    for (const auto& member : membersOf(graphic))
+      toVisit.push_back(member);
+  }
+  EXPECT_TRUE(bitmap);
+  EXPECT_TRUE(translucentGroup);
+  EXPECT_TRUE(multiplied);
+  layer(0).setVisible(false);
+  layer(1).addGraphic(converted);
+  const std::vector<std::uint8_t> second = exportArea();
+  layer(0).setVisible(true);
+  ASSERT_FALSE(second.empty());
+
+  const pixeltest::Pixels before = pdffixtures::toolRendering(first, 72);
+  const pixeltest::Pixels after = pdffixtures::toolRendering(second, 72);
+  ASSERT_EQ(before.width, after.width);
+  ASSERT_EQ(before.rgba.size(), after.rgba.size());
+  ASSERT_FALSE(before.rgba.empty());
+  double difference = 0;
+  for (std::size_t i = 0; i < before.rgba.size(); ++i)
+    difference += std::abs(int(before.rgba[i]) - int(after.rgba[i]));
+  EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 3.0);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ void PVVectorReadContext::clearAndResetContext()
   transparencySlots_.clear();
   formChain_.clear();
   skippedSaves_ = 0;
+  stateFloor_ = 0;
   formRuns_ = 0;
   graphicsMade_ = 0;
   newDashNames_ = 0;
@@ -183,7 +184,8 @@ void PVVectorReadContext::restoreState()
     --skippedSaves_;
     return;
   }
-  if (stateStack_.size() > 1)
+  // Nor may a form's "Q" take back what was saved before the form.
+  if (stateStack_.size() > std::max<std::size_t>(1, stateFloor_))
     stateStack_.pop_back();
 }
 
@@ -390,8 +392,12 @@ void PVVectorReadContext::drawForm(const platform::PDFObject& form, const platfo
   std::swap(outerPath, currentPath_);
   const bool outerClosed = std::exchange(currentPathClosed_, false);
 
+  // A form's unbalanced "q" and "Q" stay inside it.
+  const std::size_t entryDepth = stateDepth();
+  const std::size_t entrySkippedSaves = skippedSaves_;
+  const std::size_t entryFloor = stateFloor_;
   saveState();
-  const std::size_t depth = stateDepth();
+  stateFloor_ = stateDepth();
   if (const std::optional<AffineTransform> matrix = matrixOf(form.get("Matrix")))
     concatenateTransform(*matrix);
   if (const std::optional<Rect> box = rectOf(form.get("BBox")))
@@ -406,10 +412,10 @@ void PVVectorReadContext::drawForm(const platform::PDFObject& form, const platfo
   endGroup();
   if (transparency)
     endTransparencyGroup();
-  // A form's unbalanced "q" stays inside it.
-  while (stateDepth() > depth)
-    restoreState();
-  restoreState();
+  while (stateDepth() > entryDepth)
+    stateStack_.pop_back();
+  skippedSaves_ = entrySkippedSaves;
+  stateFloor_ = entryFloor;
 
   currentPath_ = std::move(outerPath);
   currentPathClosed_ = outerClosed;

@@ -179,6 +179,8 @@ private:
   std::vector<std::pair<int, int>> formChain_;
   // "q" refused past the depth cap, each answered by one "Q".
   std::size_t skippedSaves_ = 0;
+  // The depth a "Q" may not go below: the form's own saved level.
+  std::size_t stateFloor_ = 0;
   // What each open transparency group put aside, innermost last.
   struct TransparencySlot {
     double fillAlpha;
