@@ -21,6 +21,7 @@
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/gui/panels/DialogAnswerer.h"
+#include "platform/images/JPEGEncoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/TemporaryFolder.h"
 
@@ -487,6 +488,25 @@ TEST_F(PDFReaderTest, ImagesFillTheUnitSquareOfTheirTransform)
   EXPECT_TRUE(stencil->isNonColorway());
   // Bits 0 paint: the left half of the 8 × 1 mask over 8 × 4 points.
   expectNearRect(stencil->totalBbox(), {0, 0, 4, 4}, 1e-3);
+}
+
+TEST_F(PDFReaderTest, JPEGImagesAreDecodedByThePlatform)
+{
+  std::optional<platform::Bitmap> pixels = platform::Bitmap::create(8, 8, platform::ColorSpace::deviceRGB(), false);
+  ASSERT_TRUE(pixels);
+  platform::Result<std::vector<std::uint8_t>> jpeg = platform::encodeJPEG(*pixels);
+  ASSERT_TRUE(jpeg.ok());
+  const auto graphics =
+      graphicsOf({"q 80 0 0 80 10 10 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>",
+                  {streamObject("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB"
+                                " /Filter /DCTDecode",
+                                std::string(jpeg->begin(), jpeg->end()))}});
+  ASSERT_EQ(graphics.size(), 1u);
+  auto image = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphics[0]);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->image().firstBitmap()->pixelsWide(), 8);
+  EXPECT_NEAR(image->xform().transformStruct().m11 * 8, 80, 1e-9);
+  EXPECT_FALSE(reader.readContext().hasUnsupportedImage());
 }
 
 TEST_F(PDFReaderTest, UnconvertedImagesAreReportedAndTheRestConverts)

@@ -179,11 +179,6 @@ private:
   // A box sure to hold everything drawn, for measuring by drawing.
   platform::Rect maximumRenderedBox();
   bool usesTransparencyLayer() const;
-  // Whether the path fills and clips by the even-odd rule.
-  bool isEvenOdd() const
-  {
-    return !pathArray_.empty() && pathArray_.front().windingRule() == platform::WindingRule::EvenOdd;
-  }
   void drawContent(platform::GraphicsContext& context, const PVDrawOptions& options);
   void drawFill(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
   void drawSpecialFill(platform::GraphicsContext& context, const PVDrawOptions& options,
