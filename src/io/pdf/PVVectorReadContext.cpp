@@ -437,7 +437,8 @@ void PVVectorReadContext::drawImage(const platform::PDFObject& image)
   const std::optional<long long> width = image.get("Width").integer();
   const std::optional<long long> height = image.get("Height").integer();
   std::optional<long long> bits = image.get("BitsPerComponent").integer();
-  if (!bits && image.get("ImageMask").isNull() == false)
+  // An image mask may leave out its depth, which can only be 1.
+  if (!bits && !image.get("ImageMask").isNull())
     bits = 1;
   if (!width || !height || !bits || *width <= 0 || *height <= 0 ||
       static_cast<std::uint64_t>(*width) > kMaxImagePixels || static_cast<std::uint64_t>(*height) > kMaxImagePixels ||
