@@ -20,5 +20,6 @@ target_link_libraries(pm_app PUBLIC Qt6::Widgets Qt6::PrintSupport Qt6::UiTools)
 # without the C++20 precompiled header.
 set_source_files_properties("${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfAnalysis.cpp"
   "${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfPageForm.cpp"
+  "${PROJECT_SOURCE_DIR}/src/platform/pdf/QpdfContentScanner.cpp"
   TARGET_DIRECTORY pm_platform PROPERTIES COMPILE_OPTIONS "-std=c++17"
   SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)

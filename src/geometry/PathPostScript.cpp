@@ -32,7 +32,8 @@ void clipPathsToPS(const std::vector<platform::BezierPath>& clips, std::int64_t&
     stream.write("/CLIP%" PRId64 " {\n", clipIndex);
     pathToPS(clip, stream);
     stream.writeText("} def\n");
-    stream.write("CLIP%" PRId64 " clip\n", clipIndex);
+    const bool evenOdd = clip.windingRule() == platform::WindingRule::EvenOdd;
+    stream.write(evenOdd ? "CLIP%" PRId64 " eoclip\n" : "CLIP%" PRId64 " clip\n", clipIndex);
     ++clipIndex;
   }
   stream.writeText("end\n");

@@ -17,6 +17,7 @@
 #include "io/PVClipboardIOServices.h"
 #include "io/PVDocumentIOActions.h"
 #include "io/color/PVColorManagementController.h"
+#include "io/pdf/PVPDFReader.h"
 #include "options/sets/PVToolControlSets.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -210,6 +211,8 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
   // panels of the application's.
   PVLineStylePanels::install(&PVLineStylePanelsController::shared());
   PVRasterizeOptionsSheet::install(&PVRasterizeSelectionController::runSheet);
+  // Convert to objects reads placed PDF graphics.
+  PVPDFReader::installAsObjectsReader();
   // Each document answers page setup, print and the colour profile
   // commands through actions of its own.
   PVGraphicsDocumentController::services().makeDocumentIOActions =
@@ -249,6 +252,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVClipboardServices::install(nullptr);
   PVLineStylePanels::install(nullptr);
   PVRasterizeOptionsSheet::install({});
+  PVPDFObjectsReader::install(nullptr);
 }
 
 // --- Launch and quit -----------------------------------------------------------

@@ -15,6 +15,16 @@
 
 using platform::BezierPath;
 
+namespace {
+
+// Whether the graphic's path fills and clips by the even-odd rule.
+bool isEvenOddPath(const std::vector<BezierPath>& paths)
+{
+  return !paths.empty() && paths.front().windingRule() == platform::WindingRule::EvenOdd;
+}
+
+}  // namespace
+
 void PVPathGraphic::countElements(ElementCount& count) const
 {
   if (!isVisible())
@@ -53,7 +63,8 @@ void PVPathGraphic::psDrawMe(PVPSContext& context) const
     writePSSpecialFill(context, pathNumber);
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline())) {
     writePSColorLine(fp, fillDrawingColor(), context.documentColorSpace);
-    fp.write("PATH%" PRId64 " f\n", pathNumber);
+    // A path with holes by the even-odd rule (from a PDF's "f*") keeps them.
+    fp.write(isEvenOddPath(pathArray_) ? "PATH%" PRId64 " eofill\n" : "PATH%" PRId64 " f\n", pathNumber);
   }
   if (flags_.stroked())
     writePSStroke(context, pathNumber, startDefined, endDefined);
@@ -98,7 +109,7 @@ void PVPathGraphic::writePSSpecialFill(PVPSContext& context, std::int64_t pathNu
   if (const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get()))
     m = gradient->xform().transformStruct();
   fp.write("gsave\n");
-  fp.write("PATH%" PRId64 " clip\n", pathNumber);
+  fp.write(isEvenOddPath(pathArray_) ? "PATH%" PRId64 " eoclip\n" : "PATH%" PRId64 " clip\n", pathNumber);
   fp.write("[%.3f %.3f %.3f %.3f %.3f %.3f] concat\n", m.m11, m.m12, m.m21, m.m22, m.tX, m.tY);
   fp.write("SHADING%" PRId64 " shfill\n", context.shadingIndex);
   fp.write("grestore\n");

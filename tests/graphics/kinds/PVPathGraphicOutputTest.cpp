@@ -184,6 +184,30 @@ TEST(PVPathGraphicPostScript, ClipsAreNumberedFromTheContextsClipIndex)
   EXPECT_EQ(count.numObjects, 1);
 }
 
+// Holes by the even-odd rule (a PDF's "f*" and "W*") survive export.
+TEST(PVPathGraphicPostScript, EvenOddPathsAndClipsKeepTheirRule)
+{
+  PathHub hub;
+  PVPathGraphic::Attributes a;
+  a.path = BezierPath::withRect({0, 0, 10, 10});
+  a.path.appendRect({2, 2, 6, 6});
+  a.path.setWindingRule(platform::WindingRule::EvenOdd);
+  a.fillColor = rgb(1, 0, 0);
+  a.isClosed = true;
+  auto graphic = PVPathGraphic::make(a);
+  BezierPath ring = BezierPath::withRect({0, 0, 5, 5});
+  ring.appendRect({1, 1, 2, 2});
+  ring.setWindingRule(platform::WindingRule::EvenOdd);
+  graphic->addClip(ring);
+  graphic->addClip(BezierPath::withRect({1, 1, 5, 5}));
+
+  PVPSContext context;
+  const std::string text = postScriptOf(*graphic, context);
+  EXPECT_TRUE(contains(text, "CLIP0 eoclip\n")) << text;
+  EXPECT_TRUE(contains(text, "CLIP1 clip\n"));
+  EXPECT_TRUE(contains(text, "PATH0 eofill\n"));
+}
+
 TEST(PVPathGraphicPostScript, GradientsPaintTheirShadingInsideThePath)
 {
   PathHub hub;

@@ -1,0 +1,191 @@
+#pragma once
+// The state of one PDF page being turned into graphics: the stack of
+// graphics-state records, the path under construction, the open groups
+// and the problems met. The operator handlers (PVPDFOperatorTable) call it;
+// every painting operator ends in one graphic, clipped by the clips in
+// effect and added to the innermost open group, unless it lies outside the
+// page's crop box.
+//
+// A hostile file cannot make it run away: forms nest at most kMaxFormDepth
+// deep and never through themselves, graphics, path elements, clips, saved
+// levels and new dash names are capped, and images are charged to the read
+// budget. Past a cap the rest is skipped and a problem flag says so.
+
+#include "io/pdf/PVVectorReadContextRecord.h"
+
+#include "platform/color/ColorSpace.h"
+#include "platform/pdf/PDFContentScanner.h"
+#include "platform/runtime/ReadBudget.h"
+#include "platform/values/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <utility>
+#include <vector>
+
+class PVGraphic;
+class PVGroupGraphic;
+
+namespace platform {
+class Image;
+}
+
+class PVVectorReadContext {
+public:
+  static constexpr std::size_t kMaxFormDepth = 32;
+  // Forms that each draw the next twice stand for 2^depth runs in a few
+  // lines.
+  static constexpr std::uint64_t kMaxFormRuns = 100000;
+  static constexpr std::uint64_t kMaxOperators = 5000000;
+  static constexpr std::uint64_t kMaxGraphics = 1000000;
+  static constexpr std::size_t kMaxPathElements = 1000000;
+  static constexpr std::size_t kMaxClipPaths = 1000;
+  static constexpr std::size_t kMaxStateDepth = 1000;
+  static constexpr std::size_t kMaxNewDashNames = 32;
+  static constexpr std::uint64_t kMaxImagePixels = std::uint64_t{256} << 20;
+
+  // Colour-matches a decoded image to the document.
+  using ImageMatcher = std::function<platform::Image(const platform::Image&, const platform::ColorSpacePtr&)>;
+
+  PVVectorReadContext(platform::ColorSpacePtr documentColorSpace, ImageMatcher matcher);
+
+  const platform::ColorSpacePtr& documentColorSpace() const { return documentColorSpace_; }
+  void setReadBudget(platform::ReadBudget* budget) { budget_ = budget; }
+  platform::ReadBudget* readBudget() const { return budget_; }
+  platform::PDFScanLimits& scanLimits() { return scanLimits_; }
+
+  // --- Groups --------------------------------------------------------------------
+  void beginGroup();
+  // The outermost group, moved by minus the crop box's origin, when it
+  // was the last one open; otherwise nothing.
+  std::shared_ptr<PVGroupGraphic> endGroup();
+  // An outer group carrying the blend mode and fill alpha in effect; what
+  // is drawn inside starts at alpha 1 and Normal.
+  void beginTransparencyGroup();
+  void endTransparencyGroup();
+  void setCropBox(const platform::Rect& box) { cropBox_ = box; }
+  const platform::Rect& cropBox() const { return cropBox_; }
+  // One fresh record, no groups; the problem flags stay.
+  void clearAndResetContext();
+
+  // --- State ---------------------------------------------------------------------
+  void saveState();
+  void restoreState();
+  std::size_t stateDepth() const { return stateStack_.size(); }
+  PVVectorReadContextRecord& currentState() { return *stateStack_.back(); }
+  const PVVectorReadContextRecord& currentState() const { return *stateStack_.back(); }
+  // Prepends: the new matrix applies first. A singular or non-finite one
+  // changes nothing.
+  void concatenateTransform(const platform::AffineTransform& transform);
+
+  void setFillColorSpace(PVVRColorSpacePtr space) { currentState().fillColorSpace = std::move(space); }
+  void setStrokeColorSpace(PVVRColorSpacePtr space) { currentState().strokeColorSpace = std::move(space); }
+  void setFillColor(const platform::Color& color) { currentState().fillColor = color; }
+  void setStrokeColor(const platform::Color& color) { currentState().strokeColor = color; }
+  // A gradient clears the fill colour: the fill comes from it alone.
+  void setGradientFill(std::shared_ptr<PVGradientFill> gradient);
+  void setFillUnsupportedColor();
+  void setStrokeUnsupportedColor();
+  void setFillAlpha(double alpha) { currentState().fillAlpha = alpha; }
+  void setStrokeAlpha(double alpha) { currentState().strokeAlpha = alpha; }
+  void setBlendMode(std::int32_t mode) { currentState().blendMode = mode; }
+  void setLineWidth(double width) { currentState().lineWidth = width; }
+  void setLineCapStyle(unsigned cap) { currentState().lineCapStyle = cap; }
+  void setLineJoinStyle(unsigned join) { currentState().lineJoinStyle = join; }
+  // Registers the name with the application's dash manager first; a name
+  // it refuses, or one past the cap of new names, leaves the line solid.
+  void setLineDashName(const std::string& name);
+
+  // --- Path construction (operand coordinates) -------------------------------
+  void moveToPoint(platform::Point p);
+  void lineToPoint(platform::Point p);
+  void curveToPoint(platform::Point end, platform::Point control1, platform::Point control2);
+  // "v": the current point is the first control point; nothing on an
+  // empty path.
+  void curveToPointRepeatInitial(platform::Point end, platform::Point control2);
+  // "y": the end point is also the second control point.
+  void curveToPointRepeatFinal(platform::Point end, platform::Point control1);
+  void closePath();
+  void appendRectToPath(const platform::Rect& rect);
+  void clearPath();
+  const platform::BezierPath& currentPath() const { return currentPath_; }
+  bool currentPathClosed() const { return currentPathClosed_; }
+
+  // --- Painting and clipping --------------------------------------------------------
+  void fillPath(platform::WindingRule rule = platform::WindingRule::NonZero);
+  void strokePath();
+  void fillAndStrokePath(platform::WindingRule rule = platform::WindingRule::NonZero);
+  void clip(platform::WindingRule rule = platform::WindingRule::NonZero);
+
+  // --- Forms and images ---------------------------------------------------------------
+  // Runs a form as PDF does: saved state, its /Matrix, clipped to its
+  // /BBox, inside a group (two for a transparency group).
+  void drawForm(const platform::PDFObject& form, const platform::PDFContentStream& parent,
+                const platform::PDFOperatorTable& table);
+  void drawImage(const platform::PDFObject& image);
+  void imageWithData(std::span<const std::uint8_t> data, std::int64_t width, std::int64_t height,
+                     std::int64_t bitsPerComponent, bool isJpeg, const PVVRColorSpace& colorSpace,
+                     const std::vector<std::uint8_t>* smaskData, bool invertMask);
+  void stencilWithData(std::span<const std::uint8_t> data, std::int64_t width, std::int64_t height);
+
+  // --- Problems -------------------------------------------------------------------------
+  bool hasSubstitutedFonts() const { return hasSubstitutedFonts_; }
+  bool hasUnsupportedShading() const { return hasUnsupportedShading_; }
+  bool hasUnsupportedColorSpace() const { return hasUnsupportedColorSpace_; }
+  bool hasUnsupportedImage() const { return hasUnsupportedImage_; }
+  bool hasUnreadableData() const { return hasUnreadableData_; }
+  void setHasSubstitutedFonts() { hasSubstitutedFonts_ = true; }
+  void setHasUnsupportedShading() { hasUnsupportedShading_ = true; }
+  void setHasUnsupportedColorSpace() { hasUnsupportedColorSpace_ = true; }
+  void setHasUnsupportedImage() { hasUnsupportedImage_ = true; }
+  void setHasUnreadableData() { hasUnreadableData_ = true; }
+
+private:
+  double xformedLineWidth() const;
+  void finishGraphic(const std::shared_ptr<PVGraphic>& graphic);
+  void paintPath(bool fill, bool stroke, platform::WindingRule rule);
+  bool pathHasRoom();
+  // The current transform scaled so that a w × h pixel grid maps onto the
+  // unit square, then blend mode and finishing.
+  void placeImageGraphic(const std::shared_ptr<PVGraphic>& graphic, std::int64_t width, std::int64_t height);
+  bool chargeImage(std::uint64_t bytes);
+  platform::Color inDocumentSpace(const platform::Color& color, double alpha) const;
+
+  std::vector<std::shared_ptr<PVVectorReadContextRecord>> stateStack_;
+  platform::BezierPath currentPath_;
+  std::shared_ptr<PVGroupGraphic> currentOpenGroup_;
+  std::vector<std::shared_ptr<PVGroupGraphic>> groupStack_;
+  platform::Rect cropBox_;
+  bool hasSubstitutedFonts_ = false;
+  bool hasUnsupportedShading_ = false;
+  bool hasUnsupportedColorSpace_ = false;
+  bool hasUnsupportedImage_ = false;
+  bool hasUnreadableData_ = false;
+  bool currentPathClosed_ = false;
+  platform::ColorSpacePtr documentColorSpace_;
+  ImageMatcher matcher_;
+
+  // Bounds of one conversion.
+  platform::ReadBudget* budget_ = nullptr;
+  platform::PDFScanLimits scanLimits_;
+  std::uint64_t graphicsMade_ = 0;
+  std::uint64_t formRuns_ = 0;
+  std::size_t newDashNames_ = 0;
+  // The forms on the current chain, by object, so that none draws itself.
+  std::vector<std::pair<int, int>> formChain_;
+  // "q" refused past the depth cap, each answered by one "Q".
+  std::size_t skippedSaves_ = 0;
+  // The depth a "Q" may not go below: the form's own saved level.
+  std::size_t stateFloor_ = 0;
+  // What each open transparency group put aside, innermost last.
+  struct TransparencySlot {
+    double fillAlpha;
+    double strokeAlpha;
+    std::int32_t blendMode;
+  };
+  std::vector<TransparencySlot> transparencySlots_;
+};
