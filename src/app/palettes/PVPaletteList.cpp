@@ -1,6 +1,7 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVColorChipsController.h"
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
@@ -40,7 +41,7 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
-    {2812, "PVColorChipsController", nullptr, nullptr},
+    {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},
     {2813, "PVBrushSamplePalette", nullptr, nullptr},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
     {2815, "PVGradientColorPanelController", nullptr, nullptr},
