@@ -6,6 +6,7 @@
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVLayerController.h"
+#include "app/palettes/PVSwatchPanelController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVTransformsPaletteController.h"
@@ -34,7 +35,8 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
      existingOf<PVTransformsPaletteController>},
     {2803, "PVSimpleRepeatController", nullptr, nullptr},
     {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
-    {2805, "PVSwatchPanelController", nullptr, nullptr},
+    {2805, "PVSwatchPanelController", sharedOf<PVSwatchPanelController>,
+     existingOf<PVSwatchPanelController>},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
     {2808, "PVBrushPaletteController", nullptr, nullptr},
