@@ -56,11 +56,18 @@ PVColorChipsController::PVColorChipsController()
 
 void PVColorChipsController::rebuildIfPending()
 {
-  if (!rebuildPending_)
+  // A hidden palette waits: showing it validates.
+  if (!rebuildPending_ || !isVisible())
     return;
   rebuildPending_ = false;
   if (!ignoresColorChangeNotifications_)
     validate();
+}
+
+void PVColorChipsController::orderFront()
+{
+  rebuildPending_ = false;
+  PVPaletteController::orderFront();
 }
 
 PVColorChipsController::~PVColorChipsController()
@@ -162,13 +169,19 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
 
   const platform::Size content = contentSizeFor(count);
   resizePanelToContent(content);
-  for (std::size_t i = 0; i < colorWells_.size(); ++i)
-    colorWells_[i]->setFrame(i < count ? wellFrame(i, count)
-                                       : platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
+  // Wells already in place are left alone: a table that grows by one
+  // colour moves one well, not all of them.
+  for (std::size_t i = 0; i < colorWells_.size(); ++i) {
+    const platform::Rect frame =
+        i < count ? wellFrame(i, count) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
+    if (colorWells_[i]->frame() != frame)
+      colorWells_[i]->setFrame(frame);
+  }
   if (colorwayNameTextField_) {
     const double labelY = kCellSize * static_cast<double>(lastRowFor(count)) + colorwayNameTextFieldYOffset_;
     PVPaletteBackgroundView::placeLayout(*colorwayNameTextField_, {double(colorwayNameTextField_->x()), labelY});
-    colorwayNameTextField_->setEnabled(true);
+    if (!colorwayNameTextField_->isEnabled())
+      colorwayNameTextField_->setEnabled(true);
   }
   if (!table)
     return;
@@ -178,10 +191,13 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
   for (std::size_t i = 0; i < colors.size() && i < colorWells_.size(); ++i) {
     PVColorWell& well = *colorWells_[i];
     const platform::Color& shown = colors[i]->nsColor();
-    well.setColorSpace(shown.colorSpace());
-    well.setColor(shown);
-    well.setPVColor(colors[i]);
-    well.setEnabled(true);
+    if (well.pvColor() != colors[i] || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
+      well.setColorSpace(shown.colorSpace());
+      well.setColor(shown);
+      well.setPVColor(colors[i]);
+    }
+    if (!well.isEnabled())
+      well.setEnabled(true);
   }
 }
 
@@ -190,12 +206,11 @@ void PVColorChipsController::resizePanelToContent(platform::Size content)
   platform::gui::Window* panel = palettePanel();
   if (!panel)
     return;
+  // Wells mark themselves when they change: redrawing the whole panel for
+  // each table change would cost as much as the table is long.
   const platform::Size present = panel->contentSize();
-  if (present.width == content.width && present.height == content.height) {
-    if (platform::gui::View* view = panel->contentView())
-      view->setNeedsDisplay(true);
+  if (present.width == content.width && present.height == content.height)
     return;
-  }
   // The panel keeps its lower-left corner: the label's row grows upwards.
   const platform::Point origin = panel->frame().origin;
   panel->setContentSize(content);

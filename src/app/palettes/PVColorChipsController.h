@@ -44,6 +44,7 @@ public:
   ~PVColorChipsController() override;
 
   void validate() override;
+  void orderFront() override;
   void orderOut() override;
   // Adopts the canvas even when it already is the owning one.
   void newOwningView(const PVActiveCanvas* canvas) override;

@@ -5,6 +5,7 @@
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVGradientColorPanelController.h"
 #include "app/palettes/PVLayerController.h"
 #include "app/palettes/PVSwatchPanelController.h"
 #include "app/palettes/PVToolButtonBar.h"
@@ -46,7 +47,8 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},
     {2813, "PVBrushSamplePalette", nullptr, nullptr},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
-    {2815, "PVGradientColorPanelController", nullptr, nullptr},
+    {2815, "PVGradientColorPanelController", sharedOf<PVGradientColorPanelController>,
+     existingOf<PVGradientColorPanelController>},
     {2816, "PVLayerController", sharedOf<PVLayerController>, existingOf<PVLayerController>},
 }};
 

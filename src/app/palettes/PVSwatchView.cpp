@@ -167,10 +167,13 @@ void PVSwatchView::growToSwatchCount()
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-void PVSwatchView::drawRect(const platform::Rect& dirtyRect)
+void PVSwatchView::drawRect(const platform::Rect& dirty)
 {
   platform::GraphicsContext* context = platform::GraphicsContext::current();
-  if (!context)
+  // Only what the clip shows: a long list draws in the time of its shown
+  // rows, whatever was marked.
+  const platform::Rect dirtyRect = platform::intersectionRect(dirty, visibleRect());
+  if (!context || platform::isEmptyRect(dirtyRect))
     return;
   const platform::Rect b = bounds();
   context->setFillColor(platform::Color::white());
@@ -179,7 +182,9 @@ void PVSwatchView::drawRect(const platform::Rect& dirtyRect)
 
   platform::BezierPath lines;
   lines.setLineWidth(1);
-  for (int i = 0; i <= numRows_ - 2; ++i) {
+  const int firstLine = std::max(0, static_cast<int>(std::floor(dirtyRect.minY() / kCellSpacing)) - 1);
+  const int lastLine = std::min(numRows_ - 2, static_cast<int>(std::ceil(dirtyRect.maxY() / kCellSpacing)));
+  for (int i = firstLine; i <= lastLine; ++i) {
     lines.moveTo({1.5, 23.5 + kCellSpacing * i});
     lines.lineTo({b.width() - 1.5, 23.5 + kCellSpacing * i});
   }
@@ -190,8 +195,6 @@ void PVSwatchView::drawRect(const platform::Rect& dirtyRect)
   context->setStrokeColor(gridGrey());
   context->strokePath(lines);
 
-  // Only the cells that meet the dirty rectangle: a long list draws in the
-  // time of what is shown.
   const std::vector<Swatch>* list = swatches();
   const int firstRow = std::max(0, static_cast<int>(std::floor(dirtyRect.minY() / kCellSpacing)));
   const int lastRow = std::min(numRows_ - 1, static_cast<int>(std::floor(dirtyRect.maxY() / kCellSpacing)));
