@@ -8,6 +8,7 @@
 #include "app/panels/PVRasterizeSelectionController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVGradientColorPanelController.h"
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVCursorReadoutVisibility.h"
@@ -219,6 +220,7 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
       [](PVGraphicsDocumentController& document) -> std::unique_ptr<platform::gui::Responder> {
     return std::make_unique<PVDocumentIOActions>(document);
   };
+  installColorPalettes();
 
   setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
   auto arrowheads = std::make_shared<PVArrowheadManager>();
@@ -253,6 +255,32 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVLineStylePanels::install(nullptr);
   PVRasterizeOptionsSheet::install({});
   PVPDFObjectsReader::install(nullptr);
+  PVGradientWellPalette::install(nullptr);
+  PVDocumentIOActions::services() = {};
+}
+
+void PVApplicationDelegate::installColorPalettes()
+{
+  // Gradient wells reach the gradient palette, made on first use.
+  PVGradientWellPalette::install(&PVGradientColorPanelController::wellPalette());
+  // A document's colour space changes: the palettes that show its colours
+  // follow; palettes not made yet have nothing to follow.
+  PVDocumentIOActions::Services& io = PVDocumentIOActions::services();
+  io.updatePanels = [] {
+    for (int tag : {PVPaletteList::kToolControlPaletteTag, PVPaletteList::kDesignColorsTag,
+                    PVPaletteList::kGradientPaletteTag})
+      if (PVPalette* palette = PVPaletteList::existingPalette(tag))
+        palette->validate();
+  };
+  io.assignGradientPanelColorSpace = [](const platform::ColorSpacePtr& space) {
+    if (PVGradientColorPanelController::exists())
+      PVGradientColorPanelController::sharedPalette().assignColorSpace(space);
+  };
+  io.matchGradientPanelToColorSpace = [](const platform::ColorSpacePtr& space, platform::RenderingIntent intent,
+                                         PVUndoRecorder& undoer) {
+    if (PVGradientColorPanelController::exists())
+      PVGradientColorPanelController::sharedPalette().matchToColorSpace(space, intent, undoer);
+  };
 }
 
 // --- Launch and quit -----------------------------------------------------------

@@ -164,6 +164,9 @@ public:
   void setBrushManager(std::shared_ptr<PVBrushManager> manager) { brushManager_ = std::move(manager); }
 
 private:
+  // The gradient palette behind the wells, and the colour palettes that
+  // follow a document's colour space.
+  static void installColorPalettes();
   void showAlert(const std::string& message, const std::string& informativeText) const;
   void showPaletteAction(platform::gui::ActionSender* sender);
   void hidePalettesAction(platform::gui::ActionSender* sender);

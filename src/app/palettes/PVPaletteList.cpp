@@ -1,12 +1,15 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVColorChipsController.h"
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVGradientColorPanelController.h"
 #include "app/palettes/PVGridController.h"
 #include "app/palettes/PVLayerController.h"
 #include "app/palettes/PVSimpleRepeatController.h"
+#include "app/palettes/PVSwatchPanelController.h"
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVTransformsPaletteController.h"
@@ -36,17 +39,19 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2803, "PVSimpleRepeatController", sharedOf<PVSimpleRepeatController>,
      existingOf<PVSimpleRepeatController>},
     {2804, "PVCursorMagnifier", sharedOf<PVCursorMagnifier>, existingOf<PVCursorMagnifier>},
-    {2805, "PVSwatchPanelController", nullptr, nullptr},
+    {2805, "PVSwatchPanelController", sharedOf<PVSwatchPanelController>,
+     existingOf<PVSwatchPanelController>},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
     {2808, "PVBrushPaletteController", nullptr, nullptr},
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
-    {2812, "PVColorChipsController", nullptr, nullptr},
+    {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},
     {2813, "PVBrushSamplePalette", nullptr, nullptr},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
-    {2815, "PVGradientColorPanelController", nullptr, nullptr},
+    {2815, "PVGradientColorPanelController", sharedOf<PVGradientColorPanelController>,
+     existingOf<PVGradientColorPanelController>},
     {2816, "PVLayerController", sharedOf<PVLayerController>, existingOf<PVLayerController>},
 }};
 

@@ -44,6 +44,8 @@ public:
   static constexpr int kColorPanelTag = 2810;
   static constexpr int kCursorReadoutTag = 2811;
   static constexpr int kDesignColorsTag = 2812;
+  static constexpr int kToolControlPaletteTag = 2806;
+  static constexpr int kGradientPaletteTag = 2815;
 
   struct Entry {
     int tag;

@@ -1,0 +1,319 @@
+#include "app/palettes/PVColorChipsController.h"
+
+#include "app/palettes/PVPaletteBackgroundView.h"
+#include "canvas/view/PVGraphicView.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "model/PVDesignChanged.h"
+#include "model/PVUndoer.h"
+#include "options/wells/PVColorWell.h"
+#include "platform/gui/windows/View.h"
+#include "platform/runtime/Localization.h"
+#include "platform/runtime/RunLoop.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+PVColorChipsController* sharedChips = nullptr;
+
+// The index of the grid's last row for `count` colours (the label row
+// counts as cells 0 to 3).
+std::size_t lastRowFor(std::size_t count)
+{
+  return (count + PVColorChipsController::kLabelCells - 1) / PVColorChipsController::kColumns;
+}
+
+}  // namespace
+
+PVColorChipsController& PVColorChipsController::sharedPalette()
+{
+  if (!sharedChips)
+    sharedChips = new PVColorChipsController;  // lives as long as the process
+  return *sharedChips;
+}
+
+bool PVColorChipsController::exists()
+{
+  return sharedChips != nullptr;
+}
+
+PVColorChipsController::PVColorChipsController()
+{
+  platform::NotificationCenter& center = notificationCenter();
+  observers_.push_back(center.addObserver(PVGraphicColorwayResized, nullptr, [this](const auto&) { colorwayResized(); }));
+  observers_.push_back(center.addObserver(PVColorwayNumberChanged, nullptr, [this](const auto& n) {
+    if (owningView() == n.object)
+      validate();
+  }));
+  observers_.push_back(center.addObserver(PVColorwayColorFinishedChanging, this,
+                                          [this](const auto&) { colorwayColorFinishedChanging(); }));
+  eventEnd_ = platform::RunLoop::main().observeEventEnd([this] { rebuildIfPending(); });
+  loadPalette("PVColorChipsController");
+}
+
+void PVColorChipsController::rebuildIfPending()
+{
+  // A hidden palette waits: showing it validates.
+  if (!rebuildPending_ || !isVisible())
+    return;
+  rebuildPending_ = false;
+  if (!ignoresColorChangeNotifications_)
+    validate();
+}
+
+void PVColorChipsController::orderFront()
+{
+  rebuildPending_ = false;
+  PVPaletteController::orderFront();
+}
+
+PVColorChipsController::~PVColorChipsController()
+{
+  for (PVColorWell* well : colorWells_)
+    well->deactivate();
+}
+
+void PVColorChipsController::awakeFromPalette()
+{
+  platform::gui::Window* panel = palettePanel();
+  panel->setFrameAutosaveName("PVColorChipsController");
+  if (colorwayNameTextField_) {
+    // The label moves with the top row: it lives in the content view, beside
+    // the wells, and keeps its offset within its row.
+    const QWidget* layout = colorwayNameTextField_->parentWidget();
+    const int layoutHeight = layout ? layout->height() : 0;
+    colorwayNameTextFieldYOffset_ = layoutHeight - colorwayNameTextField_->y() - colorwayNameTextField_->height();
+    colorwayNameTextField_->setParent(panel->contentView());
+    colorwayNameTextField_->setText(QString::fromStdString(platform::localized("Design Colors")));
+    colorwayNameTextField_->setAutoFillBackground(false);
+    colorwayNameTextField_->setFrameShape(QFrame::NoFrame);
+    colorwayNameTextField_->show();
+  }
+  for (int i = 0; i < kInitialWells; ++i)
+    newColorWell();
+}
+
+const platform::gui::InterfaceOwner::OutletTable& PVColorChipsController::outletTable() const
+{
+  static const OutletTable table(
+      &PVPaletteController::outletTable(),
+      {{"colorwayNameTextField", OutletTable::member(&PVColorChipsController::colorwayNameTextField_)}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVColorChipsController::actionTable() const
+{
+  using platform::gui::ActionTable;
+  static const ActionTable table(&PVPaletteController::actionTable(),
+                                 {{"setNewColor:", ActionTable::member(&PVColorChipsController::setNewColor)}});
+  return table;
+}
+
+PVColorWell* PVColorChipsController::newColorWell()
+{
+  auto* well = new PVColorWell(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
+  well->setEnabled(true);
+  well->enableToolTip();
+  well->setTarget(this);
+  well->setAction("setNewColor:");
+  if (platform::gui::Window* panel = palettePanel())
+    if (platform::gui::View* content = panel->contentView())
+      content->addSubview(well);
+  colorWells_.push_back(well);
+  return well;
+}
+
+// --- Geometry -----------------------------------------------------------------------
+
+platform::Rect PVColorChipsController::wellFrame(std::size_t index, std::size_t count)
+{
+  const std::size_t cell = index + kLabelCells;
+  const std::size_t column = cell % kColumns;
+  const std::size_t row = lastRowFor(count) - cell / kColumns;
+  return platform::Rect(kCellSize * static_cast<double>(column), kCellSize * static_cast<double>(row), kCellSize,
+                        kCellSize);
+}
+
+platform::Size PVColorChipsController::contentSizeFor(std::size_t count)
+{
+  const std::size_t cells = std::min<std::size_t>(count + kLabelCells, kColumns);
+  return {kCellSize * static_cast<double>(cells), kCellSize * static_cast<double>(lastRowFor(count) + 1)};
+}
+
+// --- Validation -----------------------------------------------------------------------
+
+void PVColorChipsController::validate()
+{
+  PVPaletteController::validate();
+  PVActiveCanvas* canvas = owningView();
+  if (!canvas) {
+    for (PVColorWell* well : colorWells_)
+      well->setEnabled(false);
+    if (colorwayNameTextField_)
+      colorwayNameTextField_->setEnabled(false);
+    return;
+  }
+  rebuildGrid(*canvas);
+}
+
+void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
+{
+  ++rebuildCount_;
+  const std::shared_ptr<PVColorwayManager> table = canvas.colorwayManager();
+  const std::size_t count = table ? static_cast<std::size_t>(table->numColorsInColorway()) : 0;
+  while (colorWells_.size() < count)
+    newColorWell();
+
+  const platform::Size content = contentSizeFor(count);
+  resizePanelToContent(content);
+  // Wells already in place are left alone: a table that grows by one
+  // colour moves one well, not all of them.
+  for (std::size_t i = 0; i < colorWells_.size(); ++i) {
+    const platform::Rect frame =
+        i < count ? wellFrame(i, count) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
+    if (colorWells_[i]->frame() != frame)
+      colorWells_[i]->setFrame(frame);
+  }
+  if (colorwayNameTextField_) {
+    const double labelY = kCellSize * static_cast<double>(lastRowFor(count)) + colorwayNameTextFieldYOffset_;
+    PVPaletteBackgroundView::placeLayout(*colorwayNameTextField_, {double(colorwayNameTextField_->x()), labelY});
+    if (!colorwayNameTextField_->isEnabled())
+      colorwayNameTextField_->setEnabled(true);
+  }
+  if (!table)
+    return;
+  if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
+    table->setCurrentColorway(view->currentColorway());
+  const std::vector<std::shared_ptr<PVColor>>& colors = table->getPVColorEnumerator();
+  for (std::size_t i = 0; i < colors.size() && i < colorWells_.size(); ++i) {
+    PVColorWell& well = *colorWells_[i];
+    const platform::Color& shown = colors[i]->nsColor();
+    if (well.pvColor() != colors[i] || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
+      well.setColorSpace(shown.colorSpace());
+      well.setColor(shown);
+      well.setPVColor(colors[i]);
+    }
+    if (!well.isEnabled())
+      well.setEnabled(true);
+  }
+}
+
+void PVColorChipsController::resizePanelToContent(platform::Size content)
+{
+  platform::gui::Window* panel = palettePanel();
+  if (!panel)
+    return;
+  // Wells mark themselves when they change: redrawing the whole panel for
+  // each table change would cost as much as the table is long.
+  const platform::Size present = panel->contentSize();
+  if (present.width == content.width && present.height == content.height)
+    return;
+  // The panel keeps its lower-left corner: the label's row grows upwards.
+  const platform::Point origin = panel->frame().origin;
+  panel->setContentSize(content);
+  panel->setFrameOrigin(origin);
+}
+
+void PVColorChipsController::newOwningView(const PVActiveCanvas* canvas)
+{
+  setView(canvas);
+  validate();
+}
+
+void PVColorChipsController::orderOut()
+{
+  PVPaletteController::orderOut();
+  // No well may stay connected to the colour panel while hidden.
+  for (PVColorWell* well : colorWells_)
+    well->deactivate();
+}
+
+// --- Following the table ------------------------------------------------------------------
+
+void PVColorChipsController::colorwayResized()
+{
+  if (ignoresColorChangeNotifications_ || rebuildPending_)
+    return;
+  // A paste that adds a thousand colours posts a thousand times in one
+  // event: the grid is rebuilt once, when the event ends.
+  rebuildPending_ = true;
+  if (!platform::RunLoop::main().isHandlingEvent())
+    platform::RunLoop::main().wakeUp();
+}
+
+void PVColorChipsController::setIgnoresColorChangeNotifications(bool ignores)
+{
+  if (!ignores)
+    validate();
+  ignoresColorChangeNotifications_ = ignores;
+}
+
+// --- Recolouring ---------------------------------------------------------------------------------
+
+void PVColorChipsController::setNewColor(platform::gui::ActionSender* sender)
+{
+  auto* well = dynamic_cast<PVColorWell*>(sender);
+  PVActiveCanvas* canvas = owningView();
+  if (!well || !canvas)
+    return;
+  const std::shared_ptr<PVColor> color = well->pvColor();
+  const std::optional<platform::Color> newColor = well->color();
+  if (!color || !newColor || color->nsColor() == *newColor)
+    return;
+  if (!colorsSavedForCoalescing_) {
+    burstCanvas_ = PVCanvasReference(canvas);
+    savedPVColorForCoalescedUndo_ = color;
+    savedColorway_ = color->activeColorway();
+    savedOldNSColorForCoalescedUndo_ = color->nsColor();
+    colorsSavedForCoalescing_ = true;
+  }
+  color->changeNSColor(*newColor, color->activeColorway());
+  notificationQueue_.enqueueWhenIdle({PVColorwayColorFinishedChanging, this, {}});
+  postColorwayColorChangedNotification(*color);
+  postDesignChanged(canvas->currentDesign(), PVDesignChangeGraphicsChanged);
+}
+
+void PVColorChipsController::colorwayColorFinishedChanging()
+{
+  const std::shared_ptr<PVColor> color = std::move(savedPVColorForCoalescedUndo_);
+  const std::optional<platform::Color> oldColor = std::move(savedOldNSColorForCoalescedUndo_);
+  const bool wasOpen = colorsSavedForCoalescing_;
+  colorsSavedForCoalescing_ = false;
+  savedPVColorForCoalescedUndo_.reset();
+  savedOldNSColorForCoalescedUndo_.reset();
+  // The step goes to the document the burst began in, while it lives.
+  PVActiveCanvas* canvas = burstCanvas_.get();
+  burstCanvas_ = PVCanvasReference();
+  PVUndoer* undoer = canvas ? canvas->undoer() : nullptr;
+  if (!wasOpen || !color || !oldColor || !undoer)
+    return;
+
+  const std::weak_ptr<char> alive = alive_;
+  const std::int64_t colorway = savedColorway_;
+  const platform::Color newColor = color->nsColorForColorway(colorway);
+  const auto post = [this, alive, color] {
+    if (!alive.expired())
+      postColorwayColorChangedNotification(*color);
+  };
+  const auto rebuild = [this, alive] {
+    if (!alive.expired())
+      validate();
+  };
+  undoer->beginUndoGroupingWithFullRedraw();
+  undoer->setActionName(platform::localized("Change Colorway Color"));
+  undoer->recordUndo(post, {});
+  undoer->recordUndo(rebuild, {});
+  undoer->recordUndo([color, colorway, oldColor = *oldColor] { color->changeNSColor(oldColor, colorway); },
+                     [color, colorway, newColor] { color->changeNSColor(newColor, colorway); });
+  undoer->recordUndo({}, rebuild);
+  undoer->recordUndo({}, post);
+  undoer->endUndoGroupingWithFullRedraw();
+}
+
+void PVColorChipsController::postColorwayColorChangedNotification(const PVColor& color) const
+{
+  notificationCenter().post(PVColorwayColorChanged, &color);
+}

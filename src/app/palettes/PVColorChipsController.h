@@ -1,0 +1,106 @@
+#pragma once
+// The "Design Colors" palette: the colour table of the active document's
+// design as a grid of colour wells in table order, 15 cells of 34 points a
+// row, the label taking the first four cells of the top row. Editing a
+// well through the colour panel recolours that table colour in the canvas's
+// colorway at once; a burst of changes becomes one undo step, written when
+// the burst's queued notification arrives (it waits while a button is
+// held, so a whole colour-panel drag is one step).
+//
+// The grid follows the table: a colour entering or leaving it, a change of
+// the canvas's colorway and the documents' panel updates rebuild it, at
+// most once per event. While colour-interface updates are frozen (batch
+// colour changes, undo) table changes are ignored; thawing rebuilds once.
+
+#include "app/palettes/PVPaletteController.h"
+
+#include "platform/color/Color.h"
+#include "platform/runtime/NotificationQueue.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PVColor;
+class PVColorWell;
+class QLabel;
+
+inline constexpr char PVColorwayColorFinishedChanging[] = "PVColorwayColorFinishedChanging";
+
+class PVColorChipsController : public PVPaletteController {
+public:
+  static constexpr double kCellSize = 34;
+  static constexpr int kColumns = 15;
+  // Cells of the top row the label takes.
+  static constexpr int kLabelCells = 4;
+  static constexpr int kInitialWells = 10;
+  // Where wells beyond the table wait, outside the panel.
+  static constexpr platform::Point kParkedOrigin{1000, 1000};
+
+  static PVColorChipsController& sharedPalette();
+  static bool exists();
+
+  PVColorChipsController();
+  ~PVColorChipsController() override;
+
+  void validate() override;
+  void orderFront() override;
+  void orderOut() override;
+  // Adopts the canvas even when it already is the owning one.
+  void newOwningView(const PVActiveCanvas* canvas) override;
+  void setColorUIUpdatesFrozen(bool frozen) override { setIgnoresColorChangeNotifications(frozen); }
+
+  // Switched off, it rebuilds the grid first.
+  void setIgnoresColorChangeNotifications(bool ignores);
+  bool ignoresColorChangeNotifications() const { return ignoresColorChangeNotifications_; }
+  // The action of every well, for each change the colour panel makes.
+  void setNewColor(platform::gui::ActionSender* sender);
+  // Records the open burst as one undo step.
+  void colorwayColorFinishedChanging();
+
+  // The grid's frame for table colour `index` of `count`, in the content
+  // view (y up).
+  static platform::Rect wellFrame(std::size_t index, std::size_t count);
+  // The content size of a grid of `count` colours.
+  static platform::Size contentSizeFor(std::size_t count);
+
+  const std::vector<PVColorWell*>& colorWells() const { return colorWells_; }
+  QLabel* colorwayNameTextField() const { return colorwayNameTextField_; }
+  // How many times the grid was rebuilt (each validation with a canvas).
+  std::size_t rebuildCount() const { return rebuildCount_; }
+
+  const OutletTable& outletTable() const override;
+  const platform::gui::ActionTable& actionTable() const override;
+
+protected:
+  void awakeFromPalette() override;
+
+private:
+  PVColorWell* newColorWell();
+  void rebuildGrid(PVActiveCanvas& canvas);
+  void resizePanelToContent(platform::Size content);
+  void postColorwayColorChangedNotification(const PVColor& color) const;
+  // Table changes rebuild the grid once, when the event that made them ends.
+  void colorwayResized();
+  void rebuildIfPending();
+
+  std::vector<PVColorWell*> colorWells_;
+  bool ignoresColorChangeNotifications_ = false;
+  QLabel* colorwayNameTextField_ = nullptr;
+  double colorwayNameTextFieldYOffset_ = 0;
+  // The open burst: the colour edited, in which colorway, and its value
+  // before the burst. The colour is held, so that undo restores it even
+  // after it left the table.
+  PVCanvasReference burstCanvas_;
+  std::shared_ptr<PVColor> savedPVColorForCoalescedUndo_;
+  std::int64_t savedColorway_ = 0;
+  std::optional<platform::Color> savedOldNSColorForCoalescedUndo_;
+  bool colorsSavedForCoalescing_ = false;
+  bool rebuildPending_ = false;
+  std::size_t rebuildCount_ = 0;
+  platform::NotificationQueue notificationQueue_;
+  std::vector<platform::ObserverToken> observers_;
+  platform::ObserverToken eventEnd_;
+  // Undo entries hold this weakly: tests make and drop palettes.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+};

@@ -1,0 +1,98 @@
+#pragma once
+// The grid of the swatches palette: the active document's swatches (plain
+// colours and gradient fills, saved with the document) in cells 22 points
+// apart, 6 columns, row 0 at the bottom. Cell 0 is the trash can; swatch i
+// lies in cell i + 1; at least 4 rows, and always an empty row after the
+// last swatch.
+//
+// Colours and gradients dropped on the grid become swatches (gradients as
+// copies, colours in the document's colour space); a swatch dragged inside
+// the grid moves, one dropped on the trash can is deleted. Each change is
+// one "Edit Swatches" undo step of the document. Drags out carry a
+// gradient's in-process token or the colour's values.
+
+#include "model/PVGraphicsDocument.h"
+#include "canvas/interfaces/PVCanvasReference.h"
+#include "platform/gui/transfer/DraggingDestination.h"
+#include "platform/gui/transfer/DraggingSource.h"
+#include "platform/gui/windows/View.h"
+#include "platform/images/Bitmap.h"
+
+#include <functional>
+#include <optional>
+
+class PVSwatchView : public platform::gui::View,
+                     public platform::gui::DraggingDestination,
+                     public platform::gui::DraggingSource {
+public:
+  using Swatch = PVGraphicsDocument::Swatch;
+
+  static constexpr double kCellSpacing = 22;
+  static constexpr int kColumns = 6;
+  static constexpr int kMinimumRows = 4;
+  static constexpr int kGradientDragImageSize = 22;
+  static constexpr int kColorDragImageSize = 12;
+
+  explicit PVSwatchView(const platform::Rect& frame = platform::Rect(), QWidget* parent = nullptr);
+
+  // Four rows of six, the drop types, the trash-can image.
+  void awakeFromNib();
+
+  // Shows the swatches of the canvas's document; none without a canvas.
+  void setOwningView(const PVActiveCanvas* canvas);
+  // The document's list, or nothing (no canvas, or its document is gone).
+  std::vector<Swatch>* swatches() const;
+
+  int numRows() const { return numRows_; }
+  int numCols() const { return kColumns; }
+  int numCells() const { return numRows_ * kColumns; }
+  bool drawsTrashWarning() const { return drawTrashWarning_; }
+
+  // --- Cells ----------------------------------------------------------------------------
+  static platform::Rect insetRectForCellIndex(int cell, int columns = kColumns);
+  int indexForLocation(platform::Point p) const;
+  // The cell under `p` with its column and row kept inside the grid.
+  int snappedIndexForLocation(platform::Point p) const;
+
+  // Told whenever the grid gains or loses rows (its scroller follows).
+  void setGridHeightChanged(std::function<void()> changed) { gridHeightChanged_ = std::move(changed); }
+  void addNewRow();
+  // Rows for the list's length; nothing without a canvas.
+  void resizeToSwatchCount();
+  // The same, never shrinking: deleting swatches keeps the rows.
+  void growToSwatchCount();
+
+  // The image a drag shows: the swatch with a black outline.
+  static QImage dragImageForSwatch(const Swatch& swatch, int size);
+
+  // --- View -------------------------------------------------------------------------------
+  void drawRect(const platform::Rect& dirtyRect) override;
+  bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
+  void mouseDown(platform::gui::Event& e) override;
+
+  platform::gui::DragOperation draggingEntered(platform::gui::DraggingInfo& info) override;
+  platform::gui::DragOperation draggingUpdated(platform::gui::DraggingInfo& info) override;
+  void draggingExited(platform::gui::DraggingInfo& info) override;
+  bool performDragOperation(platform::gui::DraggingInfo& info) override;
+  platform::gui::DragOperation draggingSourceOperationMaskForLocal(bool isLocal) override;
+  void draggedImageEndedAt(const QImage& image, platform::Point screenPoint,
+                           platform::gui::DragOperation operation) override;
+
+private:
+  bool isOwnDrag(const platform::gui::DraggingInfo& info) const { return info.draggingSource == this; }
+  platform::Point viewPoint(const platform::gui::DraggingInfo& info) const;
+  // What a drop adds: a copy of another's gradient, the dragged swatch
+  // itself, or a colour in the document's space; nothing to refuse it.
+  std::optional<Swatch> droppedItem(const platform::gui::DraggingInfo& info) const;
+  void setTrashWarning(bool on);
+  void drawCell(platform::GraphicsContext& context, int cell, const std::vector<Swatch>* list) const;
+
+  void setGridHeight(double height);
+
+  PVCanvasReference owningView_;
+  std::function<void()> gridHeightChanged_;
+  std::optional<platform::Bitmap> trashcanImage_;
+  int numRows_ = kMinimumRows;
+  int selfDragIndex_ = -1;
+  bool drawTrashWarning_ = false;
+};

@@ -1,0 +1,236 @@
+// The design colours palette over a shown document: the grid's geometry for
+// tables of several sizes, a colour-panel drag recorded as one step that
+// undo reverts, a well set to its own colour recording nothing, the grid
+// following the table (once per event, not while frozen) and the colorway,
+// and hiding letting go of the colour panel.
+
+#include "app/PaletteFakes.h"
+#include "app/palettes/PVColorChipsController.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "options/wells/PVColorWell.h"
+#include "platform/gui/panels/ColorPanel.h"
+#include "platform/runtime/RunLoop.h"
+#include "support/gui/WindowDriver.h"
+
+#include <QLabel>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::Color;
+using platform::Rect;
+using Palette = PVColorChipsController;
+
+class ColorChipsPaletteTest : public PaletteTest {
+protected:
+  void SetUp() override
+  {
+    PaletteTest::SetUp();
+    document = std::make_unique<PVGraphicsDocumentController>();
+    document->makeWindowControllers();
+    ASSERT_NE(document->window(), nullptr);
+    WindowDriver::showAndWait(*document->window());
+    canvas = document->mainView();
+    canvas->setIsMaster(true);
+    palette = &Palette::sharedPalette();
+    ASSERT_NE(palette->palettePanel(), nullptr);
+    palette->setIgnoresColorChangeNotifications(false);
+    palette->orderFront();
+    palette->newOwningView(canvas);
+  }
+  void TearDown() override
+  {
+    palette->orderOut();
+    palette->setIgnoresColorChangeNotifications(false);
+    canvas->setIsMaster(false);
+    document.reset();
+    palette->newOwningView(nullptr);
+    platform::RunLoop::main().setMouseButtonDown(false);
+    platform::RunLoop::main().runUntilIdle();
+    PaletteTest::TearDown();
+  }
+
+  PVColorwayManager& table() { return *canvas->colorwayManager(); }
+  platform::UndoManager& undo() { return *canvas->undoManager(); }
+  // Colours not in the table yet, added in one event.
+  std::vector<std::shared_ptr<PVColor>> addColors(std::size_t count)
+  {
+    std::vector<std::shared_ptr<PVColor>> added;
+    platform::RunLoop& loop = platform::RunLoop::main();
+    loop.beginEvent();
+    for (std::size_t i = 0; i < count; ++i)
+      added.push_back(table().pvColorForNSColor(Color::calibratedRGB(double(colorsMade++) / 4096, 0.5, 0.25)));
+    loop.endEvent();
+    loop.runUntilIdle();
+    return added;
+  }
+  // Empties the table of the new document, as a paste-free start.
+  void clearTable()
+  {
+    platform::RunLoop& loop = platform::RunLoop::main();
+    loop.beginEvent();
+    while (table().numColorsInColorway() > 0)
+      table().removePVColor(*table().getPVColorEnumerator().back());
+    loop.endEvent();
+    loop.runUntilIdle();
+  }
+  PVColorWell* wellFor(const std::shared_ptr<PVColor>& color) const
+  {
+    for (PVColorWell* well : palette->colorWells())
+      if (well->pvColor() == color)
+        return well;
+    ADD_FAILURE() << "no well shows the colour";
+    return palette->colorWells().front();
+  }
+  platform::Size contentSize() const { return palette->palettePanel()->contentSize(); }
+  void expectFrame(const PVColorWell* well, const Rect& expected) const
+  {
+    const Rect f = well->frame();
+    EXPECT_EQ(f.origin.x, expected.origin.x);
+    EXPECT_EQ(f.origin.y, expected.origin.y);
+    EXPECT_EQ(f.size.width, expected.size.width);
+  }
+
+  std::unique_ptr<PVGraphicsDocumentController> document;
+  PVGraphicView* canvas = nullptr;
+  Palette* palette = nullptr;
+  int colorsMade = 0;
+};
+
+TEST_F(ColorChipsPaletteTest, TheGridGrowsARowAtTheTwelfthColourAndParksSpareWells)
+{
+  clearTable();
+  // None: the label's four cells.
+  EXPECT_EQ(contentSize().width, 136);
+  EXPECT_EQ(contentSize().height, 34);
+  for (const PVColorWell* well : palette->colorWells())
+    expectFrame(well, Rect(1000, 1000, 34, 34));
+
+  addColors(11);
+  EXPECT_EQ(contentSize().width, 510);
+  EXPECT_EQ(contentSize().height, 34);
+  expectFrame(palette->colorWells()[0], Rect(136, 0, 34, 34));
+  expectFrame(palette->colorWells()[10], Rect(476, 0, 34, 34));
+
+  addColors(1);
+  EXPECT_EQ(contentSize().height, 68);
+  // The label's row moved up; the twelfth colour starts the row below it.
+  expectFrame(palette->colorWells()[0], Rect(136, 34, 34, 34));
+  expectFrame(palette->colorWells()[11], Rect(0, 0, 34, 34));
+  const QLabel* label = palette->colorwayNameTextField();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Design Colors");
+  EXPECT_LT(label->y() + label->height(), 34) << "the label lies in the top row";
+  EXPECT_GE(palette->colorWells().size(), 12u);
+  for (std::size_t i = 12; i < palette->colorWells().size(); ++i)
+    expectFrame(palette->colorWells()[i], Rect(1000, 1000, 34, 34));
+}
+
+TEST_F(ColorChipsPaletteTest, AColourPanelDragIsOneStepThatUndoReverts)
+{
+  const std::shared_ptr<PVColor> color = addColors(1).front();
+  const Color before = color->nsColor();
+  PVColorWell* well = wellFor(color);
+  std::vector<const void*> changed;
+  platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+      PVColorwayColorChanged, nullptr, [&](const auto& n) { changed.push_back(n.object); });
+
+  platform::gui::ColorPanel& panel = platform::gui::ColorPanel::shared();
+  well->activate(true);
+  platform::RunLoop& loop = platform::RunLoop::main();
+  const std::size_t steps = undo().undoStepCount();
+  loop.setMouseButtonDown(true);
+  for (int i = 1; i <= 30; ++i) {
+    panel.setColor(Color::calibratedRGB(double(i) / 30, 0.2, 0.2));
+    loop.runUntilIdle();
+  }
+  EXPECT_EQ(undo().undoStepCount(), steps) << "nothing is recorded while the button is held";
+  loop.setMouseButtonDown(false);
+  loop.runUntilIdle();
+  well->deactivate();
+
+  ASSERT_EQ(undo().undoStepCount(), steps + 1);
+  EXPECT_EQ(undo().undoActionName(), "Change Colorway Color");
+  EXPECT_EQ(color->nsColor(), Color::calibratedRGB(1, 0.2, 0.2));
+
+  changed.clear();
+  const std::size_t rebuilds = palette->rebuildCount();
+  undo().undo();
+  EXPECT_EQ(color->nsColor(), before);
+  EXPECT_EQ(well->color(), before);
+  EXPECT_GT(palette->rebuildCount(), rebuilds);
+  EXPECT_EQ(changed, std::vector<const void*>{color.get()});
+  undo().redo();
+  EXPECT_EQ(color->nsColor(), Color::calibratedRGB(1, 0.2, 0.2));
+}
+
+TEST_F(ColorChipsPaletteTest, AWellSetToItsOwnColourRecordsNothing)
+{
+  const std::shared_ptr<PVColor> color = addColors(1).front();
+  PVColorWell* well = wellFor(color);
+  const std::size_t steps = undo().undoStepCount();
+  well->activate(true);
+  platform::gui::ColorPanel::shared().setColor(color->nsColor());
+  palette->setNewColor(well);
+  platform::RunLoop::main().runUntilIdle();
+  well->deactivate();
+  EXPECT_EQ(undo().undoStepCount(), steps);
+}
+
+TEST_F(ColorChipsPaletteTest, TableChangesRebuildOncePerEventAndNotWhileFrozen)
+{
+  clearTable();
+  std::size_t rebuilds = palette->rebuildCount();
+  const auto added = addColors(200);
+  EXPECT_EQ(palette->rebuildCount(), rebuilds + 1) << "two hundred colours added in one event";
+  EXPECT_GE(palette->colorWells().size(), 200u);
+
+  // A colour leaving the table while frozen leaves the grid; thawing
+  // rebuilds it once.
+  delegate->freezeColorUIUpdates();
+  rebuilds = palette->rebuildCount();
+  platform::RunLoop::main().beginEvent();
+  table().removePVColor(*added.back());
+  platform::RunLoop::main().endEvent();
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(palette->rebuildCount(), rebuilds);
+  delegate->thawColorUIUpdates();
+  EXPECT_EQ(palette->rebuildCount(), rebuilds + 1);
+  EXPECT_EQ(palette->colorWells()[199]->frame().origin.x, 1000);
+
+  // Not frozen: the next one leaving rebuilds at once.
+  platform::RunLoop::main().beginEvent();
+  table().removePVColor(*added[198]);
+  platform::RunLoop::main().endEvent();
+  EXPECT_EQ(palette->rebuildCount(), rebuilds + 2);
+  EXPECT_EQ(palette->colorWells()[198]->frame().origin.x, 1000);
+}
+
+TEST_F(ColorChipsPaletteTest, SwitchingColorwayRebuildsWithThatColorwaysColours)
+{
+  const std::shared_ptr<PVColor> color = addColors(1).front();
+  color->changeNSColor(Color::calibratedRGB(0, 0, 1), 1);
+  canvas->setColorway(1);
+  EXPECT_EQ(wellFor(color)->color(), Color::calibratedRGB(0, 0, 1));
+  canvas->setColorway(0);
+  EXPECT_EQ(wellFor(color)->color(), color->nsColorForColorway(0));
+}
+
+TEST_F(ColorChipsPaletteTest, HidingLetsGoOfTheColourPanelAndNoCanvasDisablesTheWells)
+{
+  addColors(2);
+  PVColorWell* well = palette->colorWells().front();
+  well->activate(true);
+  palette->orderOut();
+  EXPECT_FALSE(well->isActive());
+
+  palette->newOwningView(nullptr);
+  for (const PVColorWell* each : palette->colorWells())
+    EXPECT_FALSE(each->isEnabled());
+}
+
+}  // namespace
+}  // namespace pellmark::testing
