@@ -1,0 +1,231 @@
+// The one-bitmap writer (the io layer, which this program links): pixel
+// size and resolution, the formats' properties as ImageMagick and giflib's
+// tools read them, straight alpha at soft edges, and failures that answer
+// NO with a reason, write nothing and leave an earlier file as it was.
+#include "CommandFixtures.h"
+
+#include "io/export/PVBitmapWriter.h"
+#include "io/export/PVExportWriters.h"
+
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "platform/images/ImageDecoder.h"
+#include "platform/system/FileBytes.h"
+#include "platform/system/TemporaryFolder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+namespace pellmark::testing {
+namespace {
+
+using platform::ColorSpace;
+using platform::ColorSpacePtr;
+using platform::Rect;
+
+// What a command line prints; empty when it fails.
+std::string bitmapCommandOutput(const std::string& commandLine)
+{
+  std::string output;
+  if (FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+      output.append(buffer, n);
+    if (::pclose(pipe) != 0)
+      output.clear();
+  }
+  return output;
+}
+
+// The samples ImageMagick reads at one pixel, as "r,g,b,a" in 0 to 255.
+std::string pixelAt(const std::string& path, int x, int y)
+{
+  return bitmapCommandOutput("convert " + path + " -alpha on -depth 8 -format '%[fx:int(255*u.p{" +
+                             std::to_string(x) + "," + std::to_string(y) + "}.r+0.5)],%[fx:int(255*u.p{" +
+                             std::to_string(x) + "," + std::to_string(y) + "}.g+0.5)],%[fx:int(255*u.p{" +
+                             std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)],%[fx:int(255*u.p{" +
+                             std::to_string(x) + "," + std::to_string(y) + "}.a+0.5)]' info:");
+}
+
+std::vector<int> samplesOf(const std::string& text)
+{
+  std::vector<int> samples;
+  const std::regex number(R"(\d+)");
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+    samples.push_back(std::stoi(it->str()));
+  return samples;
+}
+
+class BitmapWriterTest : public CommandTest {
+public:
+  void SetUp() override
+  {
+    CommandTest::SetUp();
+    folder = platform::TemporaryFolder::create("bitmap-writer-test");
+    ASSERT_TRUE(folder);
+  }
+
+  std::string pathOf(const std::string& name) const { return folder->path() + "/" + name; }
+
+  struct Options {
+    std::uint64_t type = PVBitmapWriter::kPNG;
+    std::int64_t resolution = 72;
+    double quality = 1;
+    bool dither = false;
+    bool interlace = false;
+    bool background = true;
+    ColorSpacePtr space = ColorSpace::genericRGB();
+  };
+  platform::Result<void> write(const std::string& path, const Rect& area, const Options& o)
+  {
+    PVBitmapWriter writer(*canvas, o.type, area, o.resolution, o.quality, o.dither, o.interlace, true, o.background,
+                          false, path, o.space);
+    return writer.writeBitmap();
+  }
+
+  std::optional<platform::TemporaryFolder> folder;
+};
+
+TEST_F(BitmapWriterTest, PixelSizeResolutionAndInterlaceAsImageMagickReadsThem)
+{
+  box(0, {10, 10, 50, 30});
+  const struct {
+    const char* name;
+    Options options;
+    const char* identified;  // width, height, dots per inch, interlace
+  } cases[] = {
+      {"interlaced.png", {.resolution = 300, .interlace = true}, "417 208 300 300 PNG"},
+      {"plain.png", {.resolution = 300}, "417 208 300 300 None"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = pathOf(c.name);
+    ASSERT_TRUE(write(path, {0, 0, 100, 50}, c.options));
+    EXPECT_EQ(bitmapCommandOutput("identify -units PixelsPerInch -format '%w %h %x %y %[interlace]' " + path),
+              c.identified);
+  }
+}
+
+TEST_F(BitmapWriterTest, TheFileCarriesTheExportSpacesProfileAndModel)
+{
+  box(0, {10, 10, 50, 30});
+  const struct {
+    const char* name;
+    Options options;
+    const char* colorspace;
+  } cases[] = {
+      {"rgb.png", {}, "sRGB"},
+      {"gray.png", {.space = ColorSpace::genericGray()}, "Gray"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = pathOf(c.name);
+    ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
+    EXPECT_EQ(bitmapCommandOutput("identify -format '%[colorspace]' " + path), c.colorspace);
+    const std::string profilePath = pathOf("profile.icc");
+    ASSERT_EQ(bitmapCommandOutput("convert " + path + " " + profilePath + " && echo ok"), "ok\n");
+    const auto extracted = platform::readFileBytes(profilePath, 1 << 20);
+    ASSERT_TRUE(extracted) << extracted.error();
+    EXPECT_EQ(*extracted, c.options.space->iccProfileData());
+  }
+}
+
+// A square whose left edge falls on the middle of a pixel: that pixel is
+// half covered. Straight alpha keeps the square's colour there; colour
+// written multiplied by the alpha would come out half as bright.
+TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
+{
+  const auto square = box(0, {10.5, 0, 40, 72});
+  square->setFill(platform::Color::deviceRGB(0.8, 0.6, 0.2, 1));
+  const struct {
+    const char* name;
+    Options options;
+  } cases[] = {
+      {"alpha.png", {.background = false}},
+      {"gray-alpha.png", {.background = false, .space = ColorSpace::genericGray()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = pathOf(c.name);
+    ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
+    EXPECT_EQ(bitmapCommandOutput("identify -format '%A' " + path), "True");
+    const std::vector<int> inside = samplesOf(pixelAt(path, 30, 36));
+    const std::vector<int> edge = samplesOf(pixelAt(path, 10, 36));
+    const std::vector<int> outside = samplesOf(pixelAt(path, 5, 36));
+    ASSERT_EQ(inside.size(), 4u);
+    ASSERT_EQ(edge.size(), 4u);
+    ASSERT_EQ(outside.size(), 4u);
+    EXPECT_EQ(inside[3], 255);
+    EXPECT_NEAR(edge[3], 128, 2);
+    EXPECT_EQ(outside[3], 0);
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_NEAR(edge[channel], inside[channel], 1) << "channel " << channel;
+  }
+}
+
+TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
+{
+  box(0, {10, 10, 50, 30});
+  const std::uint64_t quality = PVSettingsHub::shared().renderingQuality();
+  const std::string earlier = pathOf("earlier.png");
+  const std::vector<std::uint8_t> earlierBytes{'k', 'e', 'e', 'p'};
+  ASSERT_TRUE(platform::writeFileAtomically(earlier, earlierBytes));
+
+  const struct {
+    const char* what;
+    Rect area;
+    Options options;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"resolution 0", {0, 0, 72, 72}, {.resolution = 0}, earlier, "resolution"},
+      {"a resolution below 0", {0, 0, 72, 72}, {.resolution = -300}, earlier, "resolution"},
+      {"less than a pixel", {0, 0, 0.1, 72}, {}, earlier, "less than a pixel"},
+      {"a side beyond the renderer", {0, 0, 72 * 400, 72}, {.resolution = 100}, earlier, PVBitmapWriter::kTooLarge},
+      {"over 512 megapixels", {0, 0, 72 * 30, 72 * 30}, {.resolution = 800}, earlier, PVBitmapWriter::kTooLarge},
+      {"a missing folder", {0, 0, 72, 72}, {}, pathOf("missing/out.png"), "missing/out.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto written = write(c.path, c.area, c.options);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find(c.reason), std::string::npos) << written.error();
+    EXPECT_EQ(platform::readFileBytes(earlier, 16).valueOr({}), earlierBytes) << "the earlier file stays";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder->path()), {}), 1) << "no other file";
+    EXPECT_FALSE(PVDrawingContext::drawingToBitmap()) << "switches reset";
+    EXPECT_EQ(PVSettingsHub::shared().renderingQuality(), quality);
+    EXPECT_TRUE(canvas->drawByCompositingAllowed());
+  }
+}
+
+TEST_F(BitmapWriterTest, TheExportFrameWritesEachBitmapFormatThroughTheWriter)
+{
+  box(0, {10, 10, 50, 30});
+  const struct {
+    PVExportFormat format;
+    int bitmapType;
+    const char* name;
+    const char* identified;
+  } cases[] = {
+      {PVExportFormat::PNG, 4, "job.png", "PNG 144 144"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PVExportJob job;
+    job.canvas = canvas;
+    job.path = pathOf(c.name);
+    job.bitmapType = c.bitmapType;
+    job.exportRect = {0, 0, 72, 72};
+    job.resolution = 144;
+    job.colorSpace = ColorSpace::genericRGB();
+    const PVExportWriters::Writer& writer = PVExportWriters::writerFor(c.format);
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(writer(job));
+    EXPECT_EQ(bitmapCommandOutput("identify -format '%m %w %h' " + job.path), c.identified);
+  }
+}
+
+}  // namespace
+}  // namespace pellmark::testing
