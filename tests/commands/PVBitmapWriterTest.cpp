@@ -88,16 +88,20 @@ public:
   std::optional<platform::TemporaryFolder> folder;
 };
 
-TEST_F(BitmapWriterTest, PixelSizeResolutionAndInterlaceAsImageMagickReadsThem)
+TEST_F(BitmapWriterTest, PixelSizeResolutionInterlaceAndQualityAsImageMagickReadsThem)
 {
   box(0, {10, 10, 50, 30});
   const struct {
     const char* name;
     Options options;
     const char* identified;  // width, height, dots per inch, interlace
+    const char* jpegQuality;
   } cases[] = {
-      {"interlaced.png", {.resolution = 300, .interlace = true}, "417 208 300 300 PNG"},
-      {"plain.png", {.resolution = 300}, "417 208 300 300 None"},
+      {"interlaced.png", {.resolution = 300, .interlace = true}, "417 208 300 300 PNG", nullptr},
+      {"plain.png", {.resolution = 300}, "417 208 300 300 None", nullptr},
+      // The export frame divides the quality setting by 12: 6 is 0.5.
+      {"half.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 300, .quality = 0.5}, "417 208 300 300 None", "50"},
+      {"best.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 150, .quality = 1}, "208 104 150 150 None", "100"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,6 +109,9 @@ TEST_F(BitmapWriterTest, PixelSizeResolutionAndInterlaceAsImageMagickReadsThem)
     ASSERT_TRUE(write(path, {0, 0, 100, 50}, c.options));
     EXPECT_EQ(bitmapCommandOutput("identify -units PixelsPerInch -format '%w %h %x %y %[interlace]' " + path),
               c.identified);
+    if (c.jpegQuality) {
+      EXPECT_EQ(bitmapCommandOutput("identify -format '%Q' " + path), c.jpegQuality);
+    }
   }
 }
 
@@ -118,6 +125,9 @@ TEST_F(BitmapWriterTest, TheFileCarriesTheExportSpacesProfileAndModel)
   } cases[] = {
       {"rgb.png", {}, "sRGB"},
       {"gray.png", {.space = ColorSpace::genericGray()}, "Gray"},
+      {"rgb.jpg", {.type = PVBitmapWriter::kJPEG}, "sRGB"},
+      {"gray.jpg", {.type = PVBitmapWriter::kJPEG, .space = ColorSpace::genericGray()}, "Gray"},
+      {"cmyk.jpg", {.type = PVBitmapWriter::kJPEG, .space = ColorSpace::genericCMYK()}, "CMYK"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +175,56 @@ TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
   }
 }
 
+TEST_F(BitmapWriterTest, FormatsWithoutAlphaAlwaysDrawTheBackground)
+{
+  box(0, {10, 10, 20, 20});
+  const struct {
+    const char* name;
+    Options options;
+  } cases[] = {
+      {"opaque.jpg", {.type = PVBitmapWriter::kJPEG, .background = false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = pathOf(c.name);
+    ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
+    EXPECT_EQ(bitmapCommandOutput("identify -format '%A' " + path), "False");
+    EXPECT_EQ(samplesOf(pixelAt(path, 60, 10)), (std::vector<int>{255, 255, 255, 255})) << "white paper";
+  }
+}
+
+// Common readers take Adobe-marked CMYK JPEG as holding inverted samples;
+// the start-up probe finds out whether they do, and the writer inverts the
+// ink when it says so.
+TEST_F(BitmapWriterTest, CMYKJPEGInkIsInvertedExactlyWhenTheProbeSaysSo)
+{
+  const auto square = box(0, {0, 0, 72, 72});
+  square->setFill(*platform::Color::fromComponents(ColorSpace::genericCMYK(), {1, 0, 0, 0, 1}));
+  PVSettingsHub& settings = PVSettingsHub::shared();
+  const bool probed = settings.invertCMYKJpegsBeforeWriting();
+  const Options cmyk{.type = PVBitmapWriter::kJPEG, .space = ColorSpace::genericCMYK()};
+
+  settings.setInvertCMYKJpegsBeforeWriting(true);
+  const std::string inverted = pathOf("inverted.jpg");
+  ASSERT_TRUE(write(inverted, {0, 0, 72, 72}, cmyk));
+  EXPECT_EQ(bitmapCommandOutput("identify -format '%[colorspace]' " + inverted), "CMYK");
+  const std::vector<int> rgb = samplesOf(bitmapCommandOutput(
+      "convert " + inverted + " -colorspace sRGB -depth 8 -format '%[fx:int(255*p{36,36}.r)] "
+      "%[fx:int(255*p{36,36}.g)] %[fx:int(255*p{36,36}.b)]' info:"));
+  ASSERT_EQ(rgb.size(), 3u);
+  EXPECT_LE(rgb[0], 40);
+  EXPECT_GE(rgb[1], 150);
+  EXPECT_GE(rgb[2], 150);
+
+  // As rendered: full cyan ink is 255, which such readers take as none.
+  settings.setInvertCMYKJpegsBeforeWriting(false);
+  const std::string asRendered = pathOf("as-rendered.jpg");
+  ASSERT_TRUE(write(asRendered, {0, 0, 72, 72}, cmyk));
+  EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + asRendered), "0");
+  EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + inverted), "100");
+  settings.setInvertCMYKJpegsBeforeWriting(probed);
+}
+
 TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
 {
   box(0, {10, 10, 50, 30});
@@ -186,6 +246,9 @@ TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
       {"a side beyond the renderer", {0, 0, 72 * 400, 72}, {.resolution = 100}, earlier, PVBitmapWriter::kTooLarge},
       {"over 512 megapixels", {0, 0, 72 * 30, 72 * 30}, {.resolution = 800}, earlier, PVBitmapWriter::kTooLarge},
       {"a missing folder", {0, 0, 72, 72}, {}, pathOf("missing/out.png"), "missing/out.png"},
+      {"a JPEG side over 65,500 pixels", {0, 0, 72 * 700, 72}, {.type = PVBitmapWriter::kJPEG, .resolution = 100},
+       earlier, PVBitmapWriter::kTooLarge},
+      {"CMYK as PNG", {0, 0, 72, 72}, {.space = ColorSpace::genericCMYK()}, earlier, "colour model"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +273,7 @@ TEST_F(BitmapWriterTest, TheExportFrameWritesEachBitmapFormatThroughTheWriter)
     const char* identified;
   } cases[] = {
       {PVExportFormat::PNG, 4, "job.png", "PNG 144 144"},
+      {PVExportFormat::JPEG, 3, "job.jpg", "JPEG 144 144"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

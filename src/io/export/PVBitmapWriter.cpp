@@ -11,6 +11,7 @@
 #include "platform/color/RenderingIntent.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/images/Image.h"
+#include "platform/images/JPEGEncoder.h"
 #include "platform/images/PNGEncoder.h"
 #include "platform/system/FileBytes.h"
 #include "platform/values/AffineTransform.h"
@@ -25,11 +26,37 @@ namespace {
 double maxPixelsASide(std::uint64_t bitmapType)
 {
   switch (bitmapType) {
+  case PVBitmapWriter::kJPEG:
+    return 65500;
   case PVBitmapWriter::kPNG:
     return 2147483647;
   default:
     return 0;
   }
+}
+
+bool holdsModel(std::uint64_t bitmapType, platform::ColorSpaceModel model)
+{
+  using platform::ColorSpaceModel;
+  switch (bitmapType) {
+  case PVBitmapWriter::kJPEG:
+    return model == ColorSpaceModel::RGB || model == ColorSpaceModel::CMYK || model == ColorSpaceModel::Gray;
+  case PVBitmapWriter::kPNG:
+    return model == ColorSpaceModel::RGB || model == ColorSpaceModel::Gray;
+  default:
+    return model == ColorSpaceModel::RGB;
+  }
+}
+
+// JPEG holds no alpha: its picture always has the background.
+bool holdsAlpha(std::uint64_t bitmapType) { return bitmapType != PVBitmapWriter::kJPEG; }
+
+// Readers that take Adobe-marked CMYK JPEG as inverted (the start-up probe
+// finds out whether ours do) show the ink right only from inverted bytes.
+void invertSamples(platform::Bitmap& bitmap)
+{
+  for (std::uint8_t& sample : bitmap.mutableData())
+    sample = static_cast<std::uint8_t>(255 - sample);
 }
 
 // Grey drawn with alpha comes with its colour multiplied by the alpha (what
@@ -82,6 +109,8 @@ platform::Result<void> PVBitmapWriter::checkArea() const
     return Failure{kTooLarge};
   if (!colorSpace_)
     return Failure{"the export has no colour space"};
+  if (!holdsModel(bitmapType_, colorSpace_->model()))
+    return Failure{"this file type cannot hold the export's colour model"};
   return {};
 }
 
@@ -90,13 +119,14 @@ platform::Result<void> PVBitmapWriter::writeBitmap()
   if (platform::Result<void> fits = checkArea(); !fits)
     return fits;
 
+  const bool drawBackground = shouldDrawBackground_ || !holdsAlpha(bitmapType_);
   std::optional<platform::Image> image;
   {
-    PVBitmapExportSwitches switches(owningView_, shouldAntialias_, selectionOnly_, shouldDrawBackground_,
+    PVBitmapExportSwitches switches(owningView_, shouldAntialias_, selectionOnly_, drawBackground,
                                     static_cast<double>(resolution_));
     const auto intent = platform::renderingIntentFromInteger(PVSettingsHub::shared().renderingIntent())
                             .value_or(platform::RenderingIntent::Default);
-    image = platform::Image::withPixelSize(pixelImageRect_.size, colorSpace_, intent, !shouldDrawBackground_,
+    image = platform::Image::withPixelSize(pixelImageRect_.size, colorSpace_, intent, !drawBackground,
                                            [this](platform::GraphicsContext& context) {
                                              drawRect(context, imageRect_);
                                            });
@@ -116,6 +146,11 @@ platform::Result<std::vector<std::uint8_t>> PVBitmapWriter::encode(platform::Bit
 {
   const std::vector<std::uint8_t>& profile = colorSpace_->iccProfileData();
   switch (bitmapType_) {
+  case kJPEG:
+    if (bitmap.colorSpaceModel() == platform::ColorSpaceModel::CMYK &&
+        PVSettingsHub::shared().invertCMYKJpegsBeforeWriting())
+      invertSamples(bitmap);
+    return platform::encodeJPEG(bitmap, platform::jpegQualityOfFactor(quality_), profile);
   case kPNG:
     unpremultiplyGray(bitmap);
     return platform::encodePNG(bitmap, {.interlace = interlace_, .iccProfile = profile});
