@@ -102,6 +102,8 @@ TEST_F(BitmapWriterTest, PixelSizeResolutionInterlaceAndQualityAsImageMagickRead
       // The export frame divides the quality setting by 12: 6 is 0.5.
       {"half.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 300, .quality = 0.5}, "417 208 300 300 None", "50"},
       {"best.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 150, .quality = 1}, "208 104 150 150 None", "100"},
+      // GIF records no resolution; the export frame gives it 72 dpi.
+      {"plain.gif", {.type = PVBitmapWriter::kGIF}, "100 50 72 72 None", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +146,8 @@ TEST_F(BitmapWriterTest, TheFileCarriesTheExportSpacesProfileAndModel)
 
 // A square whose left edge falls on the middle of a pixel: that pixel is
 // half covered. Straight alpha keeps the square's colour there; colour
-// written multiplied by the alpha would come out half as bright.
+// written multiplied by the alpha would come out half as bright. GIF makes
+// the pixel transparent or opaque, and opaque in the square's colour.
 TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
 {
   const auto square = box(0, {10.5, 0, 40, 72});
@@ -155,12 +158,16 @@ TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
   } cases[] = {
       {"alpha.png", {.background = false}},
       {"gray-alpha.png", {.background = false, .space = ColorSpace::genericGray()}},
+      {"alpha.gif", {.type = PVBitmapWriter::kGIF, .background = false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
     EXPECT_EQ(bitmapCommandOutput("identify -format '%A' " + path), "True");
+    if (c.options.type == PVBitmapWriter::kGIF) {
+      EXPECT_NE(bitmapCommandOutput("giftext " + path).find("Transparency on: yes"), std::string::npos);
+    }
     const std::vector<int> inside = samplesOf(pixelAt(path, 30, 36));
     const std::vector<int> edge = samplesOf(pixelAt(path, 10, 36));
     const std::vector<int> outside = samplesOf(pixelAt(path, 5, 36));
@@ -168,10 +175,39 @@ TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
     ASSERT_EQ(edge.size(), 4u);
     ASSERT_EQ(outside.size(), 4u);
     EXPECT_EQ(inside[3], 255);
-    EXPECT_NEAR(edge[3], 128, 2);
     EXPECT_EQ(outside[3], 0);
+    if (c.options.type == PVBitmapWriter::kGIF)
+      EXPECT_TRUE(edge[3] == 0 || edge[3] == 255) << edge[3];
+    else
+      EXPECT_NEAR(edge[3], 128, 2);
+    if (edge[3] == 0)
+      continue;
     for (int channel = 0; channel < 3; ++channel)
       EXPECT_NEAR(edge[channel], inside[channel], 1) << "channel " << channel;
+  }
+}
+
+// Half-transparent paint over the whole area: dithered, about half the
+// pixels are transparent and the rest opaque; otherwise all fall on one
+// side of the threshold.
+TEST_F(BitmapWriterTest, GIFTransparencyIsDitheredOnlyWhenAsked)
+{
+  const auto square = box(0, {0, 0, 72, 72});
+  square->setFill(platform::Color::deviceRGB(0.1, 0.3, 0.9, 0.5));
+  for (const bool dither : {true, false}) {
+    SCOPED_TRACE(dither ? "dithered" : "threshold");
+    const std::string path = pathOf(dither ? "dithered.gif" : "threshold.gif");
+    ASSERT_TRUE(write(path, {0, 0, 72, 72}, {.type = PVBitmapWriter::kGIF, .dither = dither, .background = false}));
+    // A GIF without a transparent pixel has no transparent index.
+    const bool transparentIndex = bitmapCommandOutput("giftext " + path).find("Transparency on: yes") != std::string::npos;
+    const double share = transparentIndex ? std::stod(bitmapCommandOutput("identify -format '%[fx:mean.a]' " + path)) : 1;
+    if (dither) {
+      EXPECT_TRUE(transparentIndex);
+      EXPECT_GE(share, 0.4);
+      EXPECT_LE(share, 0.6);
+    } else {
+      EXPECT_TRUE(share == 0 || share == 1) << share;
+    }
   }
 }
 
@@ -249,6 +285,8 @@ TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
       {"a JPEG side over 65,500 pixels", {0, 0, 72 * 700, 72}, {.type = PVBitmapWriter::kJPEG, .resolution = 100},
        earlier, PVBitmapWriter::kTooLarge},
       {"CMYK as PNG", {0, 0, 72, 72}, {.space = ColorSpace::genericCMYK()}, earlier, "colour model"},
+      {"grey as GIF", {0, 0, 72, 72}, {.type = PVBitmapWriter::kGIF, .space = ColorSpace::genericGray()}, earlier,
+       "colour model"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +312,7 @@ TEST_F(BitmapWriterTest, TheExportFrameWritesEachBitmapFormatThroughTheWriter)
   } cases[] = {
       {PVExportFormat::PNG, 4, "job.png", "PNG 144 144"},
       {PVExportFormat::JPEG, 3, "job.jpg", "JPEG 144 144"},
+      {PVExportFormat::GIF, 2, "job.gif", "GIF 144 144"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include "platform/color/RenderingIntent.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/images/GIFEncoder.h"
 #include "platform/images/Image.h"
 #include "platform/images/JPEGEncoder.h"
 #include "platform/images/PNGEncoder.h"
@@ -26,6 +27,8 @@ namespace {
 double maxPixelsASide(std::uint64_t bitmapType)
 {
   switch (bitmapType) {
+  case PVBitmapWriter::kGIF:
+    return 65535;
   case PVBitmapWriter::kJPEG:
     return 65500;
   case PVBitmapWriter::kPNG:
@@ -151,6 +154,8 @@ platform::Result<std::vector<std::uint8_t>> PVBitmapWriter::encode(platform::Bit
         PVSettingsHub::shared().invertCMYKJpegsBeforeWriting())
       invertSamples(bitmap);
     return platform::encodeJPEG(bitmap, platform::jpegQualityOfFactor(quality_), profile);
+  case kGIF:
+    return platform::encodeGIF(bitmap, ditherTransparency_);
   case kPNG:
     unpremultiplyGray(bitmap);
     return platform::encodePNG(bitmap, {.interlace = interlace_, .iccProfile = profile});

@@ -54,6 +54,7 @@ std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
     writers[static_cast<std::size_t>(PVExportFormat::PostScript)] = &writeExportedPostScript;
     writers[static_cast<std::size_t>(PVExportFormat::TIFF)] = &writeExportedTIFF;
     writers[static_cast<std::size_t>(PVExportFormat::JPEG)] = &writeExportedBitmap;
+    writers[static_cast<std::size_t>(PVExportFormat::GIF)] = &writeExportedBitmap;
     writers[static_cast<std::size_t>(PVExportFormat::PNG)] = &writeExportedBitmap;
     return writers;
   }();
