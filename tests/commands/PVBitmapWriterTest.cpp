@@ -102,14 +102,17 @@ TEST_F(BitmapWriterTest, PixelSizeResolutionInterlaceAndQualityAsImageMagickRead
       // The export frame divides the quality setting by 12: 6 is 0.5.
       {"half.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 300, .quality = 0.5}, "417 208 300 300 None", "50"},
       {"best.jpg", {.type = PVBitmapWriter::kJPEG, .resolution = 150, .quality = 1}, "208 104 150 150 None", "100"},
-      // GIF records no resolution; the export frame gives it 72 dpi.
-      {"plain.gif", {.type = PVBitmapWriter::kGIF}, "100 50 72 72 None", nullptr},
+      // GIF records no resolution (the export frame gives it 72 dpi).
+      {"plain.gif", {.type = PVBitmapWriter::kGIF}, "100 50 0 0 None", nullptr},
+      {"plain.bmp", {.type = PVBitmapWriter::kBMP}, "100 50 72 72 None", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 100, 50}, c.options));
-    EXPECT_EQ(bitmapCommandOutput("identify -units PixelsPerInch -format '%w %h %x %y %[interlace]' " + path),
+    // BMP's 2,835 pixels a metre are 72.01 dots per inch.
+    EXPECT_EQ(bitmapCommandOutput("identify -units PixelsPerInch -format '%w %h %[fx:int(resolution.x+0.5)] "
+                                  "%[fx:int(resolution.y+0.5)] %[interlace]' " + path),
               c.identified);
     if (c.jpegQuality) {
       EXPECT_EQ(bitmapCommandOutput("identify -format '%Q' " + path), c.jpegQuality);
@@ -219,6 +222,7 @@ TEST_F(BitmapWriterTest, FormatsWithoutAlphaAlwaysDrawTheBackground)
     Options options;
   } cases[] = {
       {"opaque.jpg", {.type = PVBitmapWriter::kJPEG, .background = false}},
+      {"opaque.bmp", {.type = PVBitmapWriter::kBMP, .background = false}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +263,39 @@ TEST_F(BitmapWriterTest, CMYKJPEGInkIsInvertedExactlyWhenTheProbeSaysSo)
   EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + asRendered), "0");
   EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + inverted), "100");
   settings.setInvertCMYKJpegsBeforeWriting(probed);
+}
+
+// BITMAPINFOHEADER, 24 bits a pixel, BI_RGB, and a positive height: rows
+// bottom-up, so that the area's top row comes out first in a reader.
+TEST_F(BitmapWriterTest, BMPIsTwentyFourBitWithItsRowsBottomUp)
+{
+  const auto topRow = box(0, {0, 71, 72, 1});
+  topRow->setFill(platform::Color::deviceRGB(1, 0, 0, 1));
+  const std::string path = pathOf("rows.bmp");
+  ASSERT_TRUE(write(path, {0, 0, 72, 72}, {.type = PVBitmapWriter::kBMP}));
+  const auto bytes = platform::readFileBytes(path, 1 << 20);
+  ASSERT_TRUE(bytes) << bytes.error();
+  ASSERT_EQ(bytes->size(), 54u + 72u * 216u) << "rows of 216 bytes need no padding";
+  auto littleEndian = [&](std::size_t at, int count) {
+    long value = 0;
+    for (int i = count - 1; i >= 0; --i)
+      value = value * 256 + (*bytes)[at + static_cast<std::size_t>(i)];
+    return value;
+  };
+  EXPECT_EQ(littleEndian(14, 4), 40) << "BITMAPINFOHEADER";
+  EXPECT_EQ(littleEndian(22, 4), 72) << "positive height: bottom-up";
+  EXPECT_EQ(littleEndian(28, 2), 24);
+  EXPECT_EQ(littleEndian(30, 4), 0) << "BI_RGB";
+  EXPECT_EQ(littleEndian(38, 4), 2835) << "72 dpi in pixels a metre";
+  EXPECT_EQ(bitmapCommandOutput("identify -format '%[channels] %z' " + path), "srgb 8");
+  EXPECT_EQ(samplesOf(pixelAt(path, 36, 0)), (std::vector<int>{255, 0, 0, 255}));
+  EXPECT_EQ(samplesOf(pixelAt(path, 36, 71)), (std::vector<int>{255, 255, 255, 255}));
+
+  // 3 pixels make 9 bytes a row, padded to 12.
+  const std::string odd = pathOf("odd.bmp");
+  ASSERT_TRUE(write(odd, {0, 0, 3, 2}, {.type = PVBitmapWriter::kBMP}));
+  EXPECT_EQ(platform::readFileBytes(odd, 1 << 10).valueOr({}).size(), 54u + 2u * 12u);
+  EXPECT_EQ(bitmapCommandOutput("identify -format '%w %h' " + odd), "3 2");
 }
 
 TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
@@ -313,6 +350,7 @@ TEST_F(BitmapWriterTest, TheExportFrameWritesEachBitmapFormatThroughTheWriter)
       {PVExportFormat::PNG, 4, "job.png", "PNG 144 144"},
       {PVExportFormat::JPEG, 3, "job.jpg", "JPEG 144 144"},
       {PVExportFormat::GIF, 2, "job.gif", "GIF 144 144"},
+      {PVExportFormat::BMP, 1, "job.bmp", "BMP3 144 144"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 
 #include "platform/color/RenderingIntent.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/images/BMPEncoder.h"
 #include "platform/images/GIFEncoder.h"
 #include "platform/images/Image.h"
 #include "platform/images/JPEGEncoder.h"
@@ -27,6 +28,8 @@ namespace {
 double maxPixelsASide(std::uint64_t bitmapType)
 {
   switch (bitmapType) {
+  case PVBitmapWriter::kBMP:
+    return 2147483647;
   case PVBitmapWriter::kGIF:
     return 65535;
   case PVBitmapWriter::kJPEG:
@@ -51,8 +54,11 @@ bool holdsModel(std::uint64_t bitmapType, platform::ColorSpaceModel model)
   }
 }
 
-// JPEG holds no alpha: its picture always has the background.
-bool holdsAlpha(std::uint64_t bitmapType) { return bitmapType != PVBitmapWriter::kJPEG; }
+// BMP and JPEG hold no alpha: their pictures always have the background.
+bool holdsAlpha(std::uint64_t bitmapType)
+{
+  return bitmapType != PVBitmapWriter::kBMP && bitmapType != PVBitmapWriter::kJPEG;
+}
 
 // Readers that take Adobe-marked CMYK JPEG as inverted (the start-up probe
 // finds out whether ours do) show the ink right only from inverted bytes.
@@ -149,6 +155,8 @@ platform::Result<std::vector<std::uint8_t>> PVBitmapWriter::encode(platform::Bit
 {
   const std::vector<std::uint8_t>& profile = colorSpace_->iccProfileData();
   switch (bitmapType_) {
+  case kBMP:
+    return platform::encodeBMP(bitmap);
   case kJPEG:
     if (bitmap.colorSpaceModel() == platform::ColorSpaceModel::CMYK &&
         PVSettingsHub::shared().invertCMYKJpegsBeforeWriting())

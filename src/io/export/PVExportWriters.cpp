@@ -53,6 +53,7 @@ std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
     writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
     writers[static_cast<std::size_t>(PVExportFormat::PostScript)] = &writeExportedPostScript;
     writers[static_cast<std::size_t>(PVExportFormat::TIFF)] = &writeExportedTIFF;
+    writers[static_cast<std::size_t>(PVExportFormat::BMP)] = &writeExportedBitmap;
     writers[static_cast<std::size_t>(PVExportFormat::JPEG)] = &writeExportedBitmap;
     writers[static_cast<std::size_t>(PVExportFormat::GIF)] = &writeExportedBitmap;
     writers[static_cast<std::size_t>(PVExportFormat::PNG)] = &writeExportedBitmap;
