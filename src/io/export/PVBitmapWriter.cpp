@@ -18,6 +18,7 @@
 #include "platform/system/FileBytes.h"
 #include "platform/values/AffineTransform.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Failure;
