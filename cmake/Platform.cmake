@@ -3,7 +3,7 @@
 target_link_libraries(pm_platform
   PRIVATE Qt6::Core Qt6::Gui PkgConfig::PLIST PkgConfig::CAIRO PkgConfig::LCMS2 ZLIB::ZLIB
           PkgConfig::PNG PkgConfig::JPEG PkgConfig::TIFF PkgConfig::GIF PkgConfig::POPPLER_GLIB PkgConfig::QPDF
-          Ghostscript::gs Cups::Cups)
+          PkgConfig::IMAGEQUANT Ghostscript::gs Cups::Cups)
 # The windowing half of the platform (windows, views, events, menus) is a
 # library of its own, so that the layers below the canvas never link Qt's
 # widgets.

@@ -311,7 +311,7 @@ void PVApplicationDelegate::applicationDidFinishLaunching()
   // program's files.
   if (platform::TemporaryFolder::processFolderPath())
     platform::TemporaryFolder::emptyProcessFolder();
-  invertCMYKJpegsBeforeWriting_ = testForInvertedCMYKJpegWrite();
+  setInvertCMYKJpegsBeforeWriting(testForInvertedCMYKJpegWrite());
   runSteps(LaunchPhase::AfterProbe, *this);
 }
 

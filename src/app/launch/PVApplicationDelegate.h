@@ -143,10 +143,8 @@ public:
   // The read-only brush library shipped with the program; nothing when the
   // resource folder cannot be found.
   static std::optional<std::string> systemBrushLibraryPath();
-  // Whether CMYK JPEG data must be inverted before it is written, so that
-  // readers show it right; found by the start-up probe.
-  bool invertCMYKJpegsBeforeWriting() const { return invertCMYKJpegsBeforeWriting_; }
-  void setInvertCMYKJpegsBeforeWriting(bool invert) { invertCMYKJpegsBeforeWriting_ = invert; }
+  // The start-up probe stores its answer in the hub's
+  // invertCMYKJpegsBeforeWriting(), where the JPEG export reads it.
 
   // --- Palettes and shared objects -------------------------------------------
   // The 17 palettes by menu tag: showing, hiding all, their items, launch
@@ -191,5 +189,4 @@ private:
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";
   AlertPresenter alertPresenter_;
   std::optional<std::vector<std::string>> importableBitmapImageFileExtensions_;
-  bool invertCMYKJpegsBeforeWriting_ = false;
 };

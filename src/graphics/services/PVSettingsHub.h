@@ -136,6 +136,10 @@ public:
   void setRenderingQuality(std::uint64_t quality) { renderingQuality_ = quality; }
   bool cursorChangesLockedOut() const { return cursorChangesLockedOut_; }
   void setCursorChangesLockedOut(bool locked) { cursorChangesLockedOut_ = locked; }
+  // Whether CMYK JPEG data must be inverted before it is written, so that
+  // readers show it right; the application's start-up probe finds out.
+  bool invertCMYKJpegsBeforeWriting() const { return invertCMYKJpegsBeforeWriting_; }
+  void setInvertCMYKJpegsBeforeWriting(bool invert) { invertCMYKJpegsBeforeWriting_ = invert; }
   // Read at launch from "Mouse And Trackball"; the menu command switches it.
   bool tabletAndTrackball() const { return tabletAndTrackball_; }
   void setTabletAndTrackball(bool on) { tabletAndTrackball_ = on; }
@@ -189,6 +193,7 @@ private:
   std::int64_t numVisibleDocuments_ = 0;
   std::uint8_t forceAntialiasedRendering_ = 0;
   bool cursorChangesLockedOut_ = false;
+  bool invertCMYKJpegsBeforeWriting_ = false;
   std::uint64_t renderingQuality_ = 3;
   bool tabletAndTrackball_ = false;
 

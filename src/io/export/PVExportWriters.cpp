@@ -1,5 +1,6 @@
 #include "io/export/PVExportWriters.h"
 
+#include "io/export/PVBitmapWriter.h"
 #include "io/export/PVTIFFWriter.h"
 #include "io/pdf/PVPDFWriter.h"
 #include "io/postscript/PVPSWriter.h"
@@ -34,6 +35,17 @@ platform::Result<void> writeExportedTIFF(const PVExportJob& job)
   return writer.writeTIFF();
 }
 
+// BMP, GIF, JPEG and PNG: the job's bitmap type tells which.
+platform::Result<void> writeExportedBitmap(const PVExportJob& job)
+{
+  if (!job.canvas)
+    return platform::Failure{"the document has no canvas to draw"};
+  PVBitmapWriter writer(*job.canvas, static_cast<std::uint64_t>(job.bitmapType), job.exportRect, job.resolution,
+                        job.quality, job.ditherTransparency, job.interlace, job.antialias, job.drawBackground,
+                        job.selectionOnly, job.path, job.colorSpace);
+  return writer.writeBitmap();
+}
+
 std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
 {
   static std::array<PVExportWriters::Writer, kExportFormatCount> table = [] {
@@ -41,6 +53,10 @@ std::array<PVExportWriters::Writer, kExportFormatCount>& exportWriterTable()
     writers[static_cast<std::size_t>(PVExportFormat::PDF)] = &writeExportedPDF;
     writers[static_cast<std::size_t>(PVExportFormat::PostScript)] = &writeExportedPostScript;
     writers[static_cast<std::size_t>(PVExportFormat::TIFF)] = &writeExportedTIFF;
+    writers[static_cast<std::size_t>(PVExportFormat::BMP)] = &writeExportedBitmap;
+    writers[static_cast<std::size_t>(PVExportFormat::JPEG)] = &writeExportedBitmap;
+    writers[static_cast<std::size_t>(PVExportFormat::GIF)] = &writeExportedBitmap;
+    writers[static_cast<std::size_t>(PVExportFormat::PNG)] = &writeExportedBitmap;
     return writers;
   }();
   return table;

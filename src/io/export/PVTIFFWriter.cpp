@@ -1,5 +1,6 @@
 #include "io/export/PVTIFFWriter.h"
 
+#include "io/export/PVBitmapExportSwitches.h"
 #include "io/export/PVImageTiler.h"
 
 #include "canvas/view/PVGraphicView.h"
@@ -23,8 +24,6 @@ using platform::Failure;
 
 namespace {
 
-// The quality bitmap writers draw at.
-constexpr std::uint64_t kBitmapRenderingQuality = 3;
 constexpr double kMaxPixelsASide = std::numeric_limits<std::int32_t>::max();
 
 std::string tiffDisplayName(const std::string& path)
@@ -56,40 +55,6 @@ std::vector<std::uint8_t> packedBandRows(const platform::Bitmap& band, int pixel
     associateRGBAlpha(packed.data(), static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(band.pixelsHigh()));
   return packed;
 }
-
-// What the writer changes in the process for the length of an export, put
-// back when it ends whichever way.
-class TIFFExportSwitches {
-public:
-  TIFFExportSwitches(PVGraphicView& view, bool selectionOnly, bool drawBackground, double resolution)
-      : view_(view), quality_(PVSettingsHub::shared().renderingQuality()), options_(PVDrawingContext::currentOptions()),
-        compositing_(view.drawByCompositingAllowed())
-  {
-    PVSettingsHub::shared().setRenderingQuality(kBitmapRenderingQuality);
-    PVDrawingContext::setSuppressHilite(true);
-    PVDrawingContext::setSuppressPageBounds(true);
-    PVDrawingContext::setSelectedOnly(selectionOnly);
-    PVDrawingContext::setSuppressBackground(!drawBackground);
-    PVDrawingContext::setDrawingToBitmap(true);
-    PVDrawingContext::setShadowScaleFactor(resolution / PVSettingsHub::shared().screenDPI());
-    view.setDrawByCompositingAllowed(false);
-  }
-  ~TIFFExportSwitches()
-  {
-    view_.setDrawByCompositingAllowed(compositing_);
-    PVSettingsHub::shared().setRenderingQuality(quality_);
-    PVDrawingContext::setOptions(options_);
-    PVDrawingContext::resetContext();
-  }
-  TIFFExportSwitches(const TIFFExportSwitches&) = delete;
-  TIFFExportSwitches& operator=(const TIFFExportSwitches&) = delete;
-
-private:
-  PVGraphicView& view_;
-  std::uint64_t quality_;
-  PVDrawOptions options_;
-  bool compositing_;
-};
 
 }  // namespace
 
@@ -140,7 +105,7 @@ platform::Result<void> PVTIFFWriter::writeTIFF()
   if (!file)
     return Failure{file.error()};
 
-  TIFFExportSwitches switches(owningView_, selectionOnly_, shouldDrawBackground_, resolution_);
+  PVBitmapExportSwitches switches(owningView_, shouldAntialias_, selectionOnly_, shouldDrawBackground_, resolution_);
   std::unique_ptr<PVProgressPanel> panel = PVProgressPanel::progressPanel();
   const int bands = tiler.numTilesX() * tiler.numTilesY();
   panel->beginProgressPanelWithIncrement(1.0 / bands, platform::localized("Writing TIFF File:"),
