@@ -21,7 +21,7 @@
 #include "model/PVGraphicsDocument.h"
 #include "model/PVUndoer.h"
 
-#include "platform/color/ColorProfile.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/images/Bitmap.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"
@@ -86,8 +86,8 @@ const std::vector<std::string>& photoFiles()
   return paths;
 }
 
-// A CMYK document with its window (which brings the canvas, the engine and
-// the undoer), matching imported images always.
+// A CMYK document in its shown window (which brings the canvas, the engine
+// and the undoer), matching imported images always.
 struct ImportScene {
   ImportScene()
   {
@@ -100,6 +100,9 @@ struct ImportScene {
     document->makeWindowControllers();
     if (!document->window() || !document->undoer())
       std::abort();
+    // Shown and main: its canvas is active and its engine has a tool.
+    document->window()->makeKeyAndOrderFront();
+    waitUntilExposed(*document->window()->surface());
     actions = std::make_unique<PVDocumentIOActions>(*document);
   }
   ~ImportScene()
