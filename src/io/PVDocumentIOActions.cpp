@@ -14,6 +14,7 @@
 #include "io/PVPrintSetupController.h"
 #include "io/PVPrintingView.h"
 #include "io/export/PVExportActions.h"
+#include "io/import/PVImportActions.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
 #include "model/PVGraphicsDocument.h"
@@ -137,6 +138,14 @@ const platform::gui::ActionTable& PVDocumentIOActions::actionTable() const
                                      {"emailPDF:",
                                       [](platform::gui::Responder& self, platform::gui::ActionSender*) {
                                         static_cast<Self&>(self).exportActions().emailPDF();
+                                      }},
+                                     {"importImageFromFile:",
+                                      [](platform::gui::Responder& self, platform::gui::ActionSender*) {
+                                        static_cast<Self&>(self).importActions().importImageFromFile();
+                                      }},
+                                     {"importBitmapFromFileAsStencil:",
+                                      [](platform::gui::Responder& self, platform::gui::ActionSender*) {
+                                        static_cast<Self&>(self).importActions().importBitmapFromFileAsStencil();
                                       }},
                                  });
   return table;
@@ -360,6 +369,13 @@ PVExportActions& PVDocumentIOActions::exportActions()
   if (!exportActions_)
     exportActions_ = std::make_unique<PVExportActions>(controller_);
   return *exportActions_;
+}
+
+PVImportActions& PVDocumentIOActions::importActions()
+{
+  if (!importActions_)
+    importActions_ = std::make_unique<PVImportActions>(controller_);
+  return *importActions_;
 }
 
 namespace {

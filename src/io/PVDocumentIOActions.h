@@ -13,7 +13,8 @@
 //
 // The Export commands and E-mail as PDF are answered here too, by the
 // document's PVExportActions; a format without a writer has its item
-// disabled.
+// disabled. Import Image and Import Bitmap as Stencil are answered by its
+// PVImportActions.
 
 #include "platform/color/ColorSpace.h"
 #include "platform/color/RenderingIntent.h"
@@ -24,6 +25,7 @@
 #include <string>
 
 class PVExportActions;
+class PVImportActions;
 class PVGraphicsDocument;
 class PVGraphicsDocumentController;
 class PVPrintSetupController;
@@ -81,6 +83,9 @@ public:
 
   // The Export commands ("exportPDF:" and the others), made on first use.
   PVExportActions& exportActions();
+  // The import commands ("importImageFromFile:", "importBitmapFromFileAsStencil:"),
+  // made on first use.
+  PVImportActions& importActions();
 
   // While a sheet of ours is up; none otherwise.
   PVPrintSetupController* printSetupController() const { return printSetup_.get(); }
@@ -117,4 +122,5 @@ private:
   std::unique_ptr<PrintRun> printRun_;
   std::unique_ptr<PrintRun> retiredPrintRun_;
   std::unique_ptr<PVExportActions> exportActions_;
+  std::unique_ptr<PVImportActions> importActions_;
 };

@@ -601,7 +601,7 @@ std::vector<std::string> PVApplicationDelegate::allImportableImageFileExtensions
   return extensions;
 }
 
-const std::vector<std::string>& PVApplicationDelegate::importableBitmapImageFileExtensions()
+const std::vector<std::string>& PVApplicationDelegate::importableBitmapImageFileExtensions() const
 {
   if (!importableBitmapImageFileExtensions_) {
     std::vector<std::string> bitmaps;

@@ -137,7 +137,18 @@ public:
   // PostScript ones.
   static std::vector<std::string> allImportableImageFileExtensions();
   // The image extensions without the PDF and PostScript ones; made once.
-  const std::vector<std::string>& importableBitmapImageFileExtensions();
+  const std::vector<std::string>& importableBitmapImageFileExtensions() const;
+  // The same lists for the layers below, which reach them through the hub.
+  std::vector<std::string> importableImageExtensions() const override { return allImportableImageFileExtensions(); }
+  std::vector<std::string> importableBitmapExtensions() const override
+  {
+    return importableBitmapImageFileExtensions();
+  }
+  std::vector<std::string> importablePDFExtensions() const override { return importablePDFFileExtensions(); }
+  std::vector<std::string> importablePostScriptExtensions() const override
+  {
+    return importablePostScriptFileExtensions();
+  }
 
   // --- Resources and probes --------------------------------------------------
   // The read-only brush library shipped with the program; nothing when the
@@ -188,5 +199,5 @@ private:
   platform::ObserverToken resignedActiveObserver_;
   std::string usbDevicesFolder_ = "/sys/bus/usb/devices";
   AlertPresenter alertPresenter_;
-  std::optional<std::vector<std::string>> importableBitmapImageFileExtensions_;
+  mutable std::optional<std::vector<std::string>> importableBitmapImageFileExtensions_;
 };

@@ -130,6 +130,15 @@ public:
   // pixels); 10 without an active canvas.
   virtual double scaledHiliteDashLength() const { return 10; }
 
+  // --- Importable file types ---------------------------------------------------
+  // Extensions without the dot, compared exactly, case included. The
+  // application answers them from the decoders it has; none here.
+  virtual std::vector<std::string> importableImageExtensions() const { return {}; }
+  // The image extensions less the PDF and PostScript ones.
+  virtual std::vector<std::string> importableBitmapExtensions() const { return {}; }
+  virtual std::vector<std::string> importablePDFExtensions() const { return {}; }
+  virtual std::vector<std::string> importablePostScriptExtensions() const { return {}; }
+
   // --- Settings with setters ---------------------------------------------------
   // 0 to 4; soft-edge shades are drawn from 2 on.
   std::uint64_t renderingQuality() const { return renderingQuality_; }

@@ -2,12 +2,15 @@
 
 #include "io/postscript/PVPSToPDFConverter.h"
 
+#include "platform/color/ColorSpace.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/system/FileBytes.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -31,14 +34,41 @@ bool isPostScript(std::span<const std::uint8_t> data)
   return startsWith(data, kPlain) || startsWith(data, kDOSBinary);
 }
 
+// The first page drawn into an RGB bitmap with alpha, one pixel a point.
+// The page is drawn here only once its trial in a child process passed: a
+// page made to draw for ever or to take all memory never reaches poppler
+// in this process.
+std::optional<platform::Image> bitmapOfFirstPDFPage(std::vector<std::uint8_t> bytes)
+{
+  platform::Result<platform::PDFDocumentRef> document = platform::PDFDocument::fromData(std::move(bytes));
+  if (!document)
+    return std::nullopt;
+  const platform::PDFDocument& pdf = **document;
+  const std::optional<platform::Size> page = pdf.pageSize(0);
+  if (!page || !pdf.drawingProblem(0).empty())
+    return std::nullopt;
+  const double pixels = std::ceil(page->width) * std::ceil(page->height);
+  if (!(pixels <= static_cast<double>(platform::kMaxDecodedImagePixels)))
+    return std::nullopt;
+  return platform::Image::withPixelSize(*page, platform::ColorSpace::genericRGB(), platform::RenderingIntent::Perceptual,
+                                        true, [&](platform::GraphicsContext& context) {
+                                          context.drawPDFPage(pdf, 0, platform::Rect({0, 0}, *page));
+                                        });
+}
+
 }  // namespace
 
 std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(const std::string& path)
 {
-  platform::ImageDecodeResult image = platform::decodeImageFile(path);
-  if (!image)
+  // Read once: the file may change between two reads.
+  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, platform::kMaxImageFileBytes);
+  if (!bytes)
     return std::nullopt;
-  return std::move(*image);
+  if (std::optional<platform::Image> image = imageViaImageIOWithData(*bytes))
+    return image;
+  if (isPDF(*bytes))
+    return bitmapOfFirstPDFPage(std::move(*bytes));
+  return std::nullopt;
 }
 
 std::optional<platform::Image> PVImageReader::imageViaImageIOWithData(std::span<const std::uint8_t> data)

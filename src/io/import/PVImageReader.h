@@ -16,6 +16,8 @@ public:
   PVImageReader() = delete;
 
   // The bitmap a file holds; nothing when none of the decoders reads it.
+  // A PDF file, whatever its name, gives a bitmap of its first page at
+  // 72 dpi, drawn only when the page passed its trial.
   static std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path);
   // The bitmap encoded in `data`; nothing when none of the decoders reads it.
   static std::optional<platform::Image> imageViaImageIOWithData(std::span<const std::uint8_t> data);

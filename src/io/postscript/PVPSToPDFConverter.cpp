@@ -4,12 +4,32 @@
 
 #include "platform/pdf/PDFDocument.h"
 
-std::optional<PVPSToPDFConverter> PVPSToPDFConverter::converter()
+namespace {
+
+PVPSToPDFConverter::Limits& sharedLimits()
+{
+  static PVPSToPDFConverter::Limits limits;
+  return limits;
+}
+
+}  // namespace
+
+PVPSToPDFConverter::Limits PVPSToPDFConverter::conversionLimits()
+{
+  return sharedLimits();
+}
+
+void PVPSToPDFConverter::setConversionLimits(Limits limits)
+{
+  sharedLimits() = limits;
+}
+
+std::optional<PVPSToPDFConverter> PVPSToPDFConverter::converter(std::function<void()> whileWaiting)
 {
   // Ghostscript's files live in the process's private folder.
   if (!PVSettingsHub::tmpFileDirectory())
     return std::nullopt;
-  return PVPSToPDFConverter();
+  return PVPSToPDFConverter(conversionLimits(), std::move(whileWaiting));
 }
 
 std::optional<platform::Image> PVPSToPDFConverter::imageWithPDFFromPSFile(const std::string& path) const

@@ -7,15 +7,23 @@
 #include "platform/pdf/PostScriptConverter.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 class PVPSToPDFConverter {
 public:
+  using Limits = platform::PostScriptConverter::Limits;
+
   // The converter; nothing when PostScript cannot be converted here (no
-  // private temporary folder for its files).
-  static std::optional<PVPSToPDFConverter> converter();
+  // private temporary folder for its files). `whileWaiting` is called
+  // often while a conversion runs, for a progress panel to keep painting.
+  static std::optional<PVPSToPDFConverter> converter(std::function<void()> whileWaiting = {});
+
+  // The time and memory every conversion may take (tests lower them).
+  static Limits conversionLimits();
+  static void setConversionLimits(Limits limits);
 
   // The image of the file's first page, sized as the page; nothing when
   // the file cannot be read or converted.
@@ -24,7 +32,10 @@ public:
   std::optional<platform::Image> imageWithPDFFromPSData(std::span<const std::uint8_t> data) const;
 
 private:
-  PVPSToPDFConverter() = default;
+  PVPSToPDFConverter(Limits limits, std::function<void()> whileWaiting)
+      : converter_(limits, std::move(whileWaiting))
+  {
+  }
 
   std::optional<platform::Image> imageOf(platform::PostScriptConversion conversion) const;
 

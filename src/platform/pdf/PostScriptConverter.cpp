@@ -244,7 +244,7 @@ std::vector<std::optional<PostScriptConversion>> PostScriptConverter::runAll(std
     jobOfWork.push_back(i);
   }
   const std::vector<std::optional<ChildOutcome>> outcomes =
-      runInLimitedChildren(works, limits_, maxRunning, totalSeconds);
+      runInLimitedChildren(works, limits_, maxRunning, totalSeconds, whileWaiting_);
   for (std::size_t w = 0; w < outcomes.size(); ++w) {
     if (outcomes[w])
       conversions[jobOfWork[w]] = resultOf(*outcomes[w], jobs[jobOfWork[w]].output);

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,11 @@ public:
 
   PostScriptConverter() = default;
   explicit PostScriptConverter(Limits limits) : limits_(limits) {}
+  // `whileWaiting` is called about every 50 ms while a conversion runs.
+  PostScriptConverter(Limits limits, std::function<void()> whileWaiting)
+      : limits_(limits), whileWaiting_(std::move(whileWaiting))
+  {
+  }
 
   PostScriptConversion convertFile(const std::string& path) const;
   PostScriptConversion convertData(std::span<const std::uint8_t> data) const;
@@ -54,6 +60,7 @@ private:
                                                           double totalSeconds) const;
 
   Limits limits_;
+  std::function<void()> whileWaiting_;
 };
 
 }  // namespace platform

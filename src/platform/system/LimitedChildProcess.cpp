@@ -152,8 +152,9 @@ bool childEnded(RunningChild& child, Clock::time_point now)
 }
 
 // Waits until one of the children may have ended or has something to say,
-// or the nearest deadline; collects what they said.
-void waitForChildren(std::vector<RunningChild>& running, Clock::time_point now)
+// or the nearest deadline (50 ms at most when `briefly`); collects what
+// they said.
+void waitForChildren(std::vector<RunningChild>& running, Clock::time_point now, bool briefly)
 {
   Clock::time_point nearest = running.front().deadline;
   bool everyEndWatched = true;
@@ -170,7 +171,8 @@ void waitForChildren(std::vector<RunningChild>& running, Clock::time_point now)
   bool anyClosed = false;
   for (const RunningChild& child : running)
     anyClosed = anyClosed || !child.open;
-  const long long longest = everyEndWatched ? 1000 : anyClosed ? 10 : 100;
+  const long long usual = everyEndWatched ? 1000 : anyClosed ? 10 : 100;
+  const long long longest = briefly ? std::min(usual, 50LL) : usual;
   ::poll(watched.data(), watched.size(), static_cast<int>(std::clamp<long long>(left, 1, longest)));
   for (RunningChild& child : running) {
     if (child.open)
@@ -214,7 +216,7 @@ ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, co
 // of a document take 2 GiB in all, not 2 GiB each; a child alone has it all.
 std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
     const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
-    double totalSeconds)
+    double totalSeconds, const std::function<void()>& whileWaiting)
 {
   const auto after = [](Clock::time_point from, double seconds) {
     return from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
@@ -253,8 +255,11 @@ std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
         ++child;
       }
     }
-    if (!someEnded && !running.empty())
-      waitForChildren(running, now);
+    if (!someEnded && !running.empty()) {
+      waitForChildren(running, now, static_cast<bool>(whileWaiting));
+      if (whileWaiting)
+        whileWaiting();
+    }
   }
   return outcomes;
 }

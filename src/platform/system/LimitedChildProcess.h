@@ -46,8 +46,10 @@ ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, co
 // them together take at most `totalSeconds`: a child's time limit ends
 // there too, and works that could not start before then are never run
 // (nothing in their place). The outcomes are in the order of `works`.
+// `whileWaiting`, when given, is called in this process about every 50 ms
+// while children run, so that a window showing the wait keeps painting.
 std::vector<std::optional<ChildOutcome>> runInLimitedChildren(
     const std::vector<std::function<int(int messageFd)>>& works, const ChildLimits& limits, std::size_t maxRunning,
-    double totalSeconds);
+    double totalSeconds, const std::function<void()>& whileWaiting = {});
 
 }  // namespace platform

@@ -181,6 +181,13 @@ TEST_F(ApplicationDelegateTest, BitmapExtensionsLeaveOutPDFAndPostScript)
   auto all = PVApplicationDelegate::allImportableImageFileExtensions();
   for (const char* any : {"png", "PNG", "pdf", "PDF", "eps", "EPSF", "'EPSF'"})
     EXPECT_EQ(std::count(all.begin(), all.end(), any), 1) << any;
+
+  // The import, below the application, asks the hub for the same lists.
+  const PVSettingsHub& hub = delegate;
+  EXPECT_EQ(hub.importableImageExtensions(), all);
+  EXPECT_EQ(hub.importableBitmapExtensions(), bitmaps);
+  EXPECT_EQ(hub.importablePDFExtensions(), PVApplicationDelegate::importablePDFFileExtensions());
+  EXPECT_EQ(hub.importablePostScriptExtensions(), PVApplicationDelegate::importablePostScriptFileExtensions());
 }
 
 TEST(ApplicationResourcesTest, SystemBrushLibraryIsInTheResourceFolder)

@@ -145,4 +145,15 @@ TEST(LimitedChildren, AChildEndsWithTheProcessThatStartedIt)
     ::kill(child, SIGKILL);
 }
 
+// The caller's window keeps painting while a child runs to its limit.
+TEST(LimitedChildren, TheWaitCallsItsHookOftenWhileTheChildRuns)
+{
+  int calls = 0;
+  const std::vector<std::optional<ChildOutcome>> outcomes = runInLimitedChildren(
+      {endless}, ChildLimits{0.5, std::uint64_t{256} << 20}, 1, 2, [&calls] { ++calls; });
+  ASSERT_TRUE(outcomes[0]);
+  EXPECT_TRUE(outcomes[0]->timedOut);
+  EXPECT_GE(calls, 5);  // 50 ms apart at most over half a second
+}
+
 }  // namespace

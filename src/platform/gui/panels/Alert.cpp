@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 
 namespace platform::gui {
@@ -73,6 +74,16 @@ std::vector<std::string> Alert::buttonTitles() const
   if (buttons_.empty())
     return {localized("OK")};
   return buttons_;
+}
+
+void Alert::cannotImportFileWarning(const std::string& path)
+{
+  Alert alert;
+  alert.setAlertStyle(AlertStyle::Critical);
+  alert.setMessageText(std::filesystem::path(path).filename().string());
+  alert.setInformativeText(
+      localized("Couldn't open the file. It may be corrupt or a file\nformat that the program doesn't recognize."));
+  alert.runModal();
 }
 
 int Alert::runModal()

@@ -36,6 +36,11 @@ public:
   // destroyed once this returns.
   void beginSheetModalForWindow(Window& window, Completion completion);
 
+  // Tells the user that the file at `path` gave no picture (unreadable,
+  // damaged or of a format no reader knows): critical, titled with the
+  // file's name, shown modally.
+  static void cannotImportFileWarning(const std::string& path);
+
 private:
   std::string message_;
   std::string informative_;

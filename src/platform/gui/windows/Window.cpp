@@ -1505,7 +1505,10 @@ void Window::surfaceMoved()
 void Window::surfaceActivated(bool active)
 {
   Application* app = Application::shared();
-  if (!app || !active)
+  // The window system may report an activation after the window was
+  // ordered out (a progress panel shown and hidden in one turn of work): a
+  // window off the screen takes the keyboard from nobody.
+  if (!app || !active || !isVisible())
     return;
   if (canBecomeKeyWindow() && (!becomesKeyOnlyIfNeeded_ || needsKeys()))
     app->setKeyWindow(this);

@@ -310,6 +310,19 @@ TEST_F(WindowBehaviourTest, KeyAndMainAreTrackedApartAndNotified)
   EXPECT_NE(std::find(chain.begin(), chain.end(), window.get()), chain.end());
 }
 
+// A panel shown and hidden within one stretch of work (a progress panel) may
+// hear of its activation only afterwards: hidden, it takes no keys.
+TEST_F(WindowBehaviourTest, AnActivationHeardAfterOrderOutLeavesTheKeyWhereItIs)
+{
+  window->makeKeyAndOrderFront();
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  panel.orderFront();
+  panel.surface()->activateWindow();
+  panel.orderOut();
+  QTest::qWait(50);
+  EXPECT_TRUE(window->isKeyWindow());
+}
+
 TEST_F(WindowBehaviourTest, AModalSessionHoldsIdleNotificationsWhileTimersFire)
 {
   int posted = 0;
