@@ -1,6 +1,6 @@
 #include "app/palettes/PVSwatchPanelController.h"
 
-#include "app/palettes/PVSpecialFillSwatchView.h"
+#include "app/palettes/PVFillStripSwatchView.h"
 #include "app/palettes/PVSwatchView.h"
 
 #include <QScrollBar>

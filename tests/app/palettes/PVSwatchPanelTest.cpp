@@ -4,7 +4,7 @@
 // inside the grid with their undo steps, and the special-fill strip.
 
 #include "app/PaletteFakes.h"
-#include "app/palettes/PVSpecialFillSwatchView.h"
+#include "app/palettes/PVFillStripSwatchView.h"
 #include "app/palettes/PVSwatchPanelController.h"
 #include "app/palettes/PVSwatchView.h"
 #include "canvas/interfaces/PVGradientPboardType.h"

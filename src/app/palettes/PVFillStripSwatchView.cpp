@@ -1,4 +1,4 @@
-#include "app/palettes/PVSpecialFillSwatchView.h"
+#include "app/palettes/PVFillStripSwatchView.h"
 
 #include "canvas/interfaces/PVGradientPboardType.h"
 #include "graphics/paint/PVGradientFill.h"
