@@ -7,7 +7,7 @@
 //   four channel passes);
 // - a GIF of a 2,000 × 2,000 render beside plain cairo drawing the same
 //   pixels that libimagequant and giflib then write alone (goal: at most 1.2×).
-#include "BenchCanvasDocument.h"
+#include "BenchExportScene.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
 #include "PlainCairoScene.h"
@@ -34,41 +34,23 @@
 
 namespace {
 
+using BitmapScene = ExportCanvasScene;
+
 constexpr int kGraphics = 10000;
 constexpr int kA4Resolution = 300;
 const platform::Rect kA4Area{0, 0, 595, 842};
 constexpr int kGIFResolution = 300;
 const platform::Rect kGIFArea{0, 0, 480, 480};  // 2,000 pixels a side at 300 dpi
 
-struct BitmapScene {
-  BitmapScene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
-  {
-    benchApplication();
-    bench_scene::fillDesign(*design, kGraphics);
-    canvas = std::make_unique<PVGraphicView>(platform::Rect(0, 0, 1200, 900));
-    canvas->setupWithOwningDocument(&document);
-    canvas->setColorwayManager(design->colorwayManager());
-    canvas->setBoundsByOrigin({0, 0}, 1);
-  }
-
-  std::unique_ptr<PVDesign> design;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  BenchCanvasDocument document;
-  std::unique_ptr<PVGraphicView> canvas;
-};
-
 BitmapScene& bitmapScene()
 {
-  static BitmapScene made;
+  static BitmapScene made{kGraphics};
   return made;
 }
 
 const std::string& bitmapFolder()
 {
-  static const std::string path = [] {
-    static std::optional<platform::TemporaryFolder> made = platform::TemporaryFolder::create("bench-bitmap");
-    return made ? made->path() : std::string("/tmp");
-  }();
+  static const std::string path = makeBenchScratchFolder("bench-bitmap");
   return path;
 }
 

@@ -5,7 +5,7 @@
 // dictionaries are sized once). Each export's peak memory is measured in a
 // child process of its own (PeakRSS_MB, what the export added to the
 // process's resident size).
-#include "BenchCanvasDocument.h"
+#include "BenchExportScene.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
 #include "ChildPeakMemory.h"
@@ -34,39 +34,19 @@
 
 namespace {
 
+using Scene = ExportCanvasScene;
+
 constexpr int kGraphics = 100000;
-
-// The scene on a canvas in no window, at magnification 1.
-struct Scene {
-  Scene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
-  {
-    benchApplication();
-    bench_scene::fillDesign(*design, kGraphics);
-    canvas = std::make_unique<PVGraphicView>(platform::Rect(0, 0, 1200, 900));
-    canvas->setupWithOwningDocument(&document);
-    canvas->setColorwayManager(design->colorwayManager());
-    canvas->setBoundsByOrigin({0, 0}, 1);
-  }
-
-  std::unique_ptr<PVDesign> design;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  BenchCanvasDocument document;
-  std::unique_ptr<PVGraphicView> canvas;
-};
 
 Scene& plainScene()
 {
-  static Scene made;
+  static Scene made{kGraphics};
   return made;
 }
 
-
 const std::string& folder()
 {
-  static const std::string path = [] {
-    static std::optional<platform::TemporaryFolder> made = platform::TemporaryFolder::create("bench-ps");
-    return made ? made->path() : std::string("/tmp");
-  }();
+  static const std::string path = makeBenchScratchFolder("bench-ps");
   return path;
 }
 

@@ -5,7 +5,7 @@
 // RGB at most 1.3× its time, CMYK at most 3×). Each export's peak memory is
 // measured in a child process (PeakRSS_MB, what it added to the resident
 // size; the goal is at most 64 MB).
-#include "BenchCanvasDocument.h"
+#include "BenchExportScene.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
 #include "ChildPeakMemory.h"
@@ -34,41 +34,23 @@
 
 namespace {
 
+using TIFFScene = ExportCanvasScene;
+
 constexpr int kGraphics = 10000;
 constexpr int kResolution = 600;
 const platform::Rect kArea{0, 0, 720, 720};
 constexpr int kPixels = 6000;
 constexpr int kBandRows = 168;
 
-struct TIFFScene {
-  TIFFScene() : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
-  {
-    benchApplication();
-    bench_scene::fillDesign(*design, kGraphics);
-    canvas = std::make_unique<PVGraphicView>(platform::Rect(0, 0, 1200, 900));
-    canvas->setupWithOwningDocument(&document);
-    canvas->setColorwayManager(design->colorwayManager());
-    canvas->setBoundsByOrigin({0, 0}, 1);
-  }
-
-  std::unique_ptr<PVDesign> design;
-  std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  BenchCanvasDocument document;
-  std::unique_ptr<PVGraphicView> canvas;
-};
-
 TIFFScene& tiffScene()
 {
-  static TIFFScene made;
+  static TIFFScene made{kGraphics};
   return made;
 }
 
 const std::string& tiffFolder()
 {
-  static const std::string path = [] {
-    static std::optional<platform::TemporaryFolder> made = platform::TemporaryFolder::create("bench-tiff");
-    return made ? made->path() : std::string("/tmp");
-  }();
+  static const std::string path = makeBenchScratchFolder("bench-tiff");
   return path;
 }
 
