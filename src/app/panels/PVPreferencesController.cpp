@@ -145,6 +145,8 @@ void PVPreferencesController::awakeFromInterface()
   const int tag = isPaneTag(static_cast<int>(stored)) ? static_cast<int>(stored) : 0;
   setPreferenceViewForTag(tag);
   sizeWindowToNewContent();
+  // A frame saved under the window's name, restored next, wins over this.
+  window_->center();
   window_->setFrameAutosaveName("PVPreferencesController");
   window_->setTitle(currentWindowTitle_);
   setUpToolbar(tag);
@@ -263,6 +265,10 @@ void PVPreferencesController::sizeWindowToNewContent()
   const double height = old.height() + content.height - oldContent.height;
   for (QWidget* pane : panes_)
     pane->setVisible(pane == currentView_);
+  // Views of a pane are not drawn while it is hidden: the one shown draws now.
+  for (QWidget* widget : currentView_->findChildren<QWidget*>())
+    if (auto* view = dynamic_cast<platform::gui::View*>(widget))
+      view->setNeedsDisplay(true);
   toolbar_->resize(static_cast<int>(content.width), toolbarHeight);
   currentView_->move(0, toolbarHeight);
   // The top edge stays where it was: frames grow downwards from it.

@@ -299,8 +299,22 @@ void View::unlockFocus()
     w->unlockFocusOn(*this);
 }
 
+bool View::insideHiddenContainer() const
+{
+  const Window* w = window();
+  const QWidget* top = w ? w->contentView() : nullptr;
+  for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget())
+    if (p->isHidden())
+      return true;
+  return false;
+}
+
 void View::drawWithSubviews(const Rect& r)
 {
+  // A view in a container that is not shown (a page of a panel not chosen)
+  // would otherwise draw into the window over what is shown there.
+  if (insideHiddenContainer())
+    return;
   const AffineTransform toWindow = boundsToWindowTransform();
   drawTree(r, toWindow, visibleRectInWindow(toWindow), window());
 }

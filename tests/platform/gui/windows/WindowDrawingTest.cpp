@@ -121,6 +121,27 @@ TEST_F(WindowTest, ASubviewMarkedBeforeItsSuperviewIsDrawnOnceWithIt)
   EXPECT_FALSE(window->viewsNeedDisplay());
 }
 
+TEST_F(WindowTest, AViewInAHiddenPlainContainerDrawsNothingUntilTheContainerShows)
+{
+  // A page of a panel: a plain widget holding views, hidden while another
+  // page is chosen.
+  auto* page = new QWidget(content);
+  page->setGeometry(0, 0, 400, 300);
+  auto* inside = new RecordingView(platform::Rect(10, 10, 40, 20));
+  inside->setParent(page);
+  int drawn = 0;
+  inside->draw = [&](const Rect&) { ++drawn; };
+  page->hide();
+  inside->setNeedsDisplay(true);
+  window->displayIfNeeded();
+  EXPECT_EQ(drawn, 0);
+
+  page->show();
+  inside->setNeedsDisplay(true);
+  window->displayIfNeeded();
+  EXPECT_EQ(drawn, 1);
+}
+
 TEST_F(WindowTest, AKeyWindowThatCanBeMainBecomesMainAtOnce)
 {
   platform::gui::Window other(platform::Rect(40, 40, 200, 150), platform::gui::WindowKind::Document);
