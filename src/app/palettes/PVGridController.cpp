@@ -212,19 +212,12 @@ void PVGridController::setGridColor(platform::gui::ActionSender*)
 void PVGridController::setSpacing(platform::gui::ActionSender* sender)
 {
   PVGrid* g = grid();
-  const auto* control = dynamic_cast<const Control*>(sender);
-  if (!g || !control)
+  if (!g || !dynamic_cast<const Control*>(sender))
     return;
-  std::optional<double> shown;
-  if (qobject_cast<QLineEdit*>(control->widget())) {
-    const std::string text = control->stringValue();
-    shown = spacingFormat_ ? spacingFormat_->parse(text) : parseTypedNumber(QString::fromStdString(text));
-  } else {
-    shown = control->doubleValue();
-  }
+  const std::optional<double> shown = sentNumber(sender, spacingFormat_);
   // The grid would take a spacing of zero or less as 72 points: a typing
   // slip would throw the user's grid away. Refused, the stored one shows.
-  if (shown && std::isfinite(*shown) && *shown > 0 && *shown <= kSpacingLimit)
+  if (shown && *shown > 0 && *shown <= kSpacingLimit)
     g->setHorizontalSpacing(*shown / unitsScaleFactor_);  // announces: the palette revalidates
   else
     showSpacing();

@@ -282,19 +282,7 @@ double PVSimpleRepeatController::directionSign() const
 
 std::optional<double> PVSimpleRepeatController::shownValue(platform::gui::ActionSender* sender) const
 {
-  const auto* control = dynamic_cast<const Control*>(sender);
-  if (!control)
-    return std::nullopt;
-  std::optional<double> value;
-  if (qobject_cast<QLineEdit*>(control->widget())) {
-    const std::string text = control->stringValue();
-    value = lengthFormat_ ? lengthFormat_->parse(text) : parseTypedNumber(QString::fromStdString(text));
-  } else {
-    value = control->doubleValue();
-  }
-  if (!value || !std::isfinite(*value))
-    return std::nullopt;
-  return value;
+  return sentNumber(sender, lengthFormat_);
 }
 
 void PVSimpleRepeatController::handleDropSlideDirectionButtons(platform::gui::ActionSender*)

@@ -350,19 +350,8 @@ void PVTransformsPaletteController::showLength(QLineEdit* field, QDoubleSpinBox*
 
 std::optional<double> PVTransformsPaletteController::typedPoints(platform::gui::ActionSender* sender) const
 {
-  const auto* control = dynamic_cast<const Control*>(sender);
-  if (!control)
-    return std::nullopt;
-  std::optional<double> value;
-  if (qobject_cast<QLineEdit*>(control->widget())) {
-    const std::string text = control->stringValue();
-    value = lengthFormat_ ? lengthFormat_->parse(text) : parseTypedNumber(QString::fromStdString(text));
-  } else {
-    value = control->doubleValue();
-  }
-  if (!value || !std::isfinite(*value))
-    return std::nullopt;
-  return *value / unitsScaleFactor_;
+  const std::optional<double> value = sentNumber(sender, lengthFormat_);
+  return value ? std::optional<double>(*value / unitsScaleFactor_) : std::nullopt;
 }
 
 // --- Layout --------------------------------------------------------------------------------------

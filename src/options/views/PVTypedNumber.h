@@ -2,6 +2,8 @@
 // Numbers typed into option fields: in the user's locale or with a point,
 // with an optional suffix ("°", "%"); nothing for anything else.
 
+#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/NumberFormat.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
 
 inline std::optional<double> parseTypedNumber(QString text, const QString& suffix = {})
 {
@@ -22,6 +25,28 @@ inline std::optional<double> parseTypedNumber(QString text, const QString& suffi
   if (!ok)
     value = QLocale::c().toDouble(text, &ok);
   if (!ok || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+// The number a field or its stepper sent: a field's text read through
+// `format` (a length in the user's units) or as a plain number, a stepper's
+// value as it stands; nothing for another sender or a number that is not
+// finite.
+inline std::optional<double> sentNumber(platform::gui::ActionSender* sender,
+                                        const std::optional<platform::gui::NumberFormat>& format)
+{
+  const auto* control = dynamic_cast<const platform::gui::Control*>(sender);
+  if (!control)
+    return std::nullopt;
+  std::optional<double> value;
+  if (qobject_cast<QLineEdit*>(control->widget())) {
+    const std::string text = control->stringValue();
+    value = format ? format->parse(text) : parseTypedNumber(QString::fromStdString(text));
+  } else {
+    value = control->doubleValue();
+  }
+  if (!value || !std::isfinite(*value))
     return std::nullopt;
   return value;
 }
