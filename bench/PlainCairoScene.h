@@ -37,3 +37,16 @@ inline void cairoSceneGraphic(cairo_t* cr, const bench_scene::SceneGraphic& g)
     cairo_stroke(cr);
   }
 }
+
+// The first `graphics` of the scene drawn on a vector surface of the A3
+// page (y up, as in the design), which is then finished and freed.
+inline void drawSceneOnA3Surface(cairo_surface_t* surface, int graphics)
+{
+  cairo_t* cr = cairo_create(surface);
+  cairo_translate(cr, 0, bench_scene::kA3.height);
+  cairo_scale(cr, 1, -1);
+  bench_scene::walkScene(graphics, [&](int, int, const bench_scene::SceneGraphic& g) { cairoSceneGraphic(cr, g); });
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+}

@@ -8,6 +8,7 @@
 // information, the scene with every tenth graphic blended at 0.5 and every
 // twentieth casting a blurred shadow.
 #include "BenchCanvasDocument.h"
+#include "BenchExportScene.h"
 #include "BenchScene.h"
 #include "BenchWindows.h"
 #include "ChildPeakMemory.h"
@@ -21,7 +22,6 @@
 #include "model/PVDesignLayer.h"
 
 #include "platform/drawing/PDFContext.h"
-#include "platform/system/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,10 +94,7 @@ Scene& effectsScene()
 
 const std::string& folder()
 {
-  static const std::string path = [] {
-    static std::optional<platform::TemporaryFolder> made = platform::TemporaryFolder::create("bench-pdf");
-    return made ? made->path() : std::string("/tmp");
-  }();
+  static const std::string path = makeBenchScratchFolder("bench-pdf");
   return path;
 }
 
@@ -124,14 +121,7 @@ void exportScene(Scene& scene, const std::string& path)
 
 void cairoScene(const std::string& path)
 {
-  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), bench_scene::kA3.width, bench_scene::kA3.height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, bench_scene::kA3.height);
-  cairo_scale(cr, 1, -1);
-  bench_scene::walkScene(kGraphics, [&](int, int, const bench_scene::SceneGraphic& g) { cairoSceneGraphic(cr, g); });
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
+  drawSceneOnA3Surface(cairo_pdf_surface_create(path.c_str(), bench_scene::kA3.width, bench_scene::kA3.height), kGraphics);
 }
 
 // --- benchmarks ------------------------------------------------------------------

@@ -75,14 +75,7 @@ void exportScene(Scene& scene, const std::string& path)
 
 void cairoScene(const std::string& path)
 {
-  cairo_surface_t* surface = cairo_ps_surface_create(path.c_str(), bench_scene::kA3.width, bench_scene::kA3.height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_translate(cr, 0, bench_scene::kA3.height);
-  cairo_scale(cr, 1, -1);
-  bench_scene::walkScene(kGraphics, [&](int, int, const bench_scene::SceneGraphic& g) { cairoSceneGraphic(cr, g); });
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
+  drawSceneOnA3Surface(cairo_ps_surface_create(path.c_str(), bench_scene::kA3.width, bench_scene::kA3.height), kGraphics);
 }
 
 // --- benchmarks ------------------------------------------------------------------
