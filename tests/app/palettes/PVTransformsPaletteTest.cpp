@@ -307,7 +307,9 @@ TEST_F(TransformsPaletteTest, ANeverPlacedPaletteOpensUnderTheScreensTopRightAnd
   const Rect frame = palette->palettePanel()->frame();
   // Opening every section grows it downwards: it must start near the top,
   // not at the screen's bottom edge.
-  EXPECT_GT(frame.minX(), visible.midX());
+  // Palettes placed earlier in this process push it a few steps in from
+  // the right edge, never past eight steps of 24 points.
+  EXPECT_GE(frame.maxX(), visible.maxX() - 10 - 8 * 24);
   EXPECT_LE(frame.maxX(), visible.maxX());
   EXPECT_LE(frame.maxY(), visible.maxY());
   EXPECT_GT(frame.maxY(), visible.maxY() - 300);
