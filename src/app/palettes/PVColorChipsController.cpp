@@ -7,13 +7,17 @@
 #include "model/PVDesignChanged.h"
 #include "model/PVUndoer.h"
 #include "options/wells/PVColorWell.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,13 +84,21 @@ void PVColorChipsController::awakeFromPalette()
 {
   platform::gui::Window* panel = palettePanel();
   panel->setFrameAutosaveName("PVColorChipsController");
+  platform::gui::View* content = panel->contentView();
+  gridClipView_ = new platform::gui::View(content->bounds());
+  content->addSubview(gridClipView_);
+  gridView_ = new platform::gui::View(content->bounds());
+  gridClipView_->addSubview(gridView_);
+  gridScroller_ = new QScrollBar(Qt::Vertical, content);
+  gridScroller_->hide();
+  QObject::connect(gridScroller_, &QScrollBar::valueChanged, [this](int value) { scrollGrid(value); });
   if (colorwayNameTextField_) {
     // The label moves with the top row: it lives in the content view, beside
     // the wells, and keeps its offset within its row.
     const QWidget* layout = colorwayNameTextField_->parentWidget();
     const int layoutHeight = layout ? layout->height() : 0;
     colorwayNameTextFieldYOffset_ = layoutHeight - colorwayNameTextField_->y() - colorwayNameTextField_->height();
-    colorwayNameTextField_->setParent(panel->contentView());
+    colorwayNameTextField_->setParent(gridView_);
     colorwayNameTextField_->setText(QString::fromStdString(platform::localized("Design Colors")));
     colorwayNameTextField_->setAutoFillBackground(false);
     colorwayNameTextField_->setFrameShape(QFrame::NoFrame);
@@ -119,9 +131,8 @@ PVColorWell* PVColorChipsController::newColorWell()
   well->enableToolTip();
   well->setTarget(this);
   well->setAction("setNewColor:");
-  if (platform::gui::Window* panel = palettePanel())
-    if (platform::gui::View* content = panel->contentView())
-      content->addSubview(well);
+  if (gridView_)
+    gridView_->addSubview(well);
   colorWells_.push_back(well);
   return well;
 }
@@ -167,8 +178,7 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
   while (colorWells_.size() < count)
     newColorWell();
 
-  const platform::Size content = contentSizeFor(count);
-  resizePanelToContent(content);
+  fitGridIntoPanel(contentSizeFor(count));
   // Wells already in place are left alone: a table that grows by one
   // colour moves one well, not all of them.
   for (std::size_t i = 0; i < colorWells_.size(); ++i) {
@@ -199,6 +209,52 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
     if (!well.isEnabled())
       well.setEnabled(true);
   }
+}
+
+void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
+{
+  if (!gridClipView_ || !gridView_ || !gridScroller_)
+    return;
+  const double tallest = tallestContentHeight();
+  const bool scrolls = grid.height > tallest;
+  const double shownHeight = scrolls ? tallest : grid.height;
+  const double barWidth = scrolls ? gridScroller_->sizeHint().width() : 0;
+  resizePanelToContent({grid.width + barWidth, shownHeight});
+  gridClipView_->setFrame(platform::Rect(0, 0, grid.width, shownHeight));
+  gridView_->setFrameSize(grid);
+  const int hidden = scrolls ? static_cast<int>(std::ceil(grid.height - shownHeight)) : 0;
+  gridScroller_->setGeometry(static_cast<int>(grid.width), 0, static_cast<int>(barWidth),
+                             static_cast<int>(shownHeight));
+  gridScroller_->setPageStep(static_cast<int>(shownHeight));
+  gridScroller_->setSingleStep(static_cast<int>(kCellSize));
+  {
+    // The range change may clamp the value; the grid is placed once below.
+    const QSignalBlocker quiet(gridScroller_);
+    gridScroller_->setRange(0, hidden);
+  }
+  gridScroller_->setVisible(scrolls);
+  scrollGrid(gridScroller_->value());
+}
+
+double PVColorChipsController::tallestContentHeight() const
+{
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  const platform::gui::Window* panel = palettePanel();
+  if (!screen || !panel)
+    return std::numeric_limits<double>::infinity();
+  const double titleBar = panel->frame().height() - panel->contentSize().height;
+  // Whole rows only, and always the label's row.
+  const double rows = std::floor((screen->visibleFrame().height() - titleBar) / kCellSize);
+  return kCellSize * std::max(1.0, rows);
+}
+
+void PVColorChipsController::scrollGrid(int value)
+{
+  if (!gridClipView_ || !gridView_)
+    return;
+  // Value 0 shows the top rows, the label's among them; y runs up.
+  const double top = gridClipView_->frame().height() - gridView_->frame().height();
+  gridView_->setFrameOrigin({0, top + static_cast<double>(value)});
 }
 
 void PVColorChipsController::resizePanelToContent(platform::Size content)

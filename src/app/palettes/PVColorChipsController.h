@@ -24,6 +24,10 @@
 class PVColor;
 class PVColorWell;
 class QLabel;
+class QScrollBar;
+namespace platform::gui {
+class View;
+}
 
 inline constexpr char PVColorwayColorFinishedChanging[] = "PVColorwayColorFinishedChanging";
 
@@ -66,6 +70,9 @@ public:
 
   const std::vector<PVColorWell*>& colorWells() const { return colorWells_; }
   QLabel* colorwayNameTextField() const { return colorwayNameTextField_; }
+  // The scroll bar shown when the grid is taller than the screen lets the
+  // panel be; hidden otherwise.
+  QScrollBar* gridScroller() const { return gridScroller_; }
   // How many times the grid was rebuilt (each validation with a canvas).
   std::size_t rebuildCount() const { return rebuildCount_; }
 
@@ -79,6 +86,11 @@ private:
   PVColorWell* newColorWell();
   void rebuildGrid(PVActiveCanvas& canvas);
   void resizePanelToContent(platform::Size content);
+  // Fits the grid of `grid` size into the panel: whole when the screen has
+  // room, else as tall as the screen allows, with the scroll bar beside it.
+  void fitGridIntoPanel(platform::Size grid);
+  double tallestContentHeight() const;
+  void scrollGrid(int value);
   void postColorwayColorChangedNotification(const PVColor& color) const;
   // Table changes rebuild the grid once, when the event that made them ends.
   void colorwayResized();
@@ -87,6 +99,11 @@ private:
   std::vector<PVColorWell*> colorWells_;
   bool ignoresColorChangeNotifications_ = false;
   QLabel* colorwayNameTextField_ = nullptr;
+  // The wells and the label lie in the grid view, which the clip view shows
+  // whole or, on a short screen, a panel's height of at a time.
+  platform::gui::View* gridClipView_ = nullptr;
+  platform::gui::View* gridView_ = nullptr;
+  QScrollBar* gridScroller_ = nullptr;
   double colorwayNameTextFieldYOffset_ = 0;
   // The open burst: the colour edited, in which colorway, and its value
   // before the burst. The colour is held, so that undo restores it even

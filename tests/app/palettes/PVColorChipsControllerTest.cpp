@@ -12,10 +12,12 @@
 #include "graphics/paint/PVColorwayManager.h"
 #include "options/wells/PVColorWell.h"
 #include "platform/gui/panels/ColorPanel.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/RunLoop.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QLabel>
+#include <QScrollBar>
 
 namespace pellmark::testing {
 namespace {
@@ -127,6 +129,39 @@ TEST_F(ColorChipsPaletteTest, TheGridGrowsARowAtTheTwelfthColourAndParksSpareWel
   EXPECT_GE(palette->colorWells().size(), 12u);
   for (std::size_t i = 12; i < palette->colorWells().size(); ++i)
     expectFrame(palette->colorWells()[i], Rect(1000, 1000, 34, 34));
+}
+
+TEST_F(ColorChipsPaletteTest, AGridTallerThanTheScreenScrollsSoEveryColourCanBeReached)
+{
+  clearTable();
+  addColors(11);
+  ASSERT_NE(palette->gridScroller(), nullptr);
+  EXPECT_TRUE(palette->gridScroller()->isHidden());
+
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  const double screenHeight = screen->visibleFrame().height();
+  const auto colours = static_cast<std::size_t>(std::ceil(screenHeight / 34) * 15 * 2);
+  addColors(colours - 11);
+  platform::gui::Window& panel = *palette->palettePanel();
+  EXPECT_LE(panel.frame().height(), screenHeight);
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  EXPECT_GT(contentSize().width, 510) << "the bar lies beside the grid";
+
+  // At the top the label's row shows; at the bottom the last colour does.
+  const auto inContent = [&](const QWidget& widget) {
+    const QPoint corner = widget.mapTo(panel.contentView(), QPoint(0, 0));
+    return QRect(corner, widget.size());
+  };
+  const QRect shown(QPoint(0, 0), QSize(510, static_cast<int>(contentSize().height)));
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_TRUE(shown.contains(inContent(*palette->colorwayNameTextField())));
+  PVColorWell& last = *palette->colorWells()[colours - 1];
+  EXPECT_FALSE(shown.intersects(inContent(last)));
+  bar.setValue(bar.maximum());
+  EXPECT_TRUE(shown.contains(inContent(last)));
+  bar.setValue(0);
 }
 
 TEST_F(ColorChipsPaletteTest, AColourPanelDragIsOneStepThatUndoReverts)
