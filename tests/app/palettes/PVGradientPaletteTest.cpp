@@ -158,6 +158,38 @@ TEST_F(GradientPaletteTest, TheEditorsGeometryComesFromItsBounds)
   EXPECT_EQ(editor().colorWells()[2]->frame().origin.x, 1000);
 }
 
+TEST_F(GradientPaletteTest, StopsShowSquaresTheLastATriangleAndEachBandItsMixPoint)
+{
+  palette->setCurrentGradient(std::make_shared<PVGradientFill>(
+      Color::calibratedRGB(1, 0, 0), Color::calibratedRGB(0, 0, 1), Point{0, 0}, Point{100, 0}, PVGradientFill::kAxial,
+      platform::ColorSpace::genericRGB(), true));
+  // Away from the band's mix point, which a press would take instead.
+  addStopAt(0.3);
+  ASSERT_EQ(gradient().gradientColors().size(), 3u);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto isWhite = [&](Point inEditor) {
+    const Point p = at(inEditor);
+    const QImage pixel = panel.imageFromRect(platform::Rect(p.x - 0.5, p.y - 0.5, 1, 1));
+    return !pixel.isNull() && pixel.pixelColor(0, 0) == QColor(255, 255, 255);
+  };
+  const auto offset = [](Point p, double dx, double dy) { return Point{p.x + dx, p.y + dy}; };
+  const Point middle = editor().stopPoint(1);
+  const Point end = editor().stopPoint(2);
+  const struct {
+    const char* what;
+    Point where;
+    bool white;
+  } probes[] = {
+      {"the middle stop's square, near its corner", offset(middle, 2.5, 2.5), true},
+      {"the end triangle, inside", offset(end, 0, -2), true},
+      {"the end triangle, where a square's corner would be", offset(end, -3, 3), false},
+      {"the first band's mix point", editor().mixPoint(1), true},
+      {"beside the mix point's round marker", offset(editor().mixPoint(1), 3, 3), false},
+  };
+  for (const auto& probe : probes)
+    EXPECT_EQ(isWhite(probe.where), probe.white) << probe.what;
+}
+
 TEST_F(GradientPaletteTest, APressOnTheEndTriangleAddsAStopThatTheSamePressDrags)
 {
   driver->press(atT(1));
