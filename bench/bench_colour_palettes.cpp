@@ -11,7 +11,9 @@
 //                                  the palette shown and hidden (goal: shown
 //                                  within 1.5× of hidden).
 //   BM_SwatchRedisplay/N           redrawing the grid's shown part with N
-//                                  swatches (goal: within 1.2× of 10).
+//                                  swatches (goal: within 1.2× of 10). 35
+//                                  swatches fill the shown part, as 1,000
+//                                  do: from there on the count costs nothing.
 //   BM_SwatchDrop/N                one colour dropped on the grid with N
 //                                  swatches (goal: within 1.5× of 10).
 //   BM_StopDrag/withWell           one step of a 100-step stop drag with 12
@@ -174,7 +176,7 @@ void BM_SwatchRedisplay(benchmark::State& state)
   for (auto _ : state)
     grid.displayRect(grid.visibleRect());
 }
-BENCHMARK(BM_SwatchRedisplay)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SwatchRedisplay)->Arg(10)->Arg(35)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_SwatchDrop(benchmark::State& state)
 {
@@ -193,7 +195,7 @@ void BM_SwatchDrop(benchmark::State& state)
     grid.displayIfNeeded();
   }
 }
-BENCHMARK(BM_SwatchDrop)->Arg(10)->Arg(1000)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SwatchDrop)->Arg(10)->Arg(35)->Arg(1000)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The action of the active well: the gradient becomes a tool context's.
 class ToolContextSetter : public platform::gui::Responder {

@@ -80,6 +80,23 @@ void strokeFrame(platform::GraphicsContext& context, const platform::Rect& r, do
   context.strokePath(frame);
 }
 
+// The 2-point frame inside `bounds`, as far as `within` reaches: the same
+// pixels as stroking the whole frame, without the length the clip hides.
+void fillFrameWithin(platform::GraphicsContext& context, const platform::Rect& bounds, const platform::Rect& within,
+                     const platform::Color& color)
+{
+  const double w = bounds.width();
+  const double h = bounds.height();
+  const platform::Rect edges[] = {platform::Rect(0, 0, 2, h), platform::Rect(w - 2, 0, 2, h),
+                                  platform::Rect(0, 0, w, 2), platform::Rect(0, h - 2, w, 2)};
+  context.setFillColor(color);
+  for (const platform::Rect& edge : edges) {
+    const platform::Rect shown = platform::intersectionRect(edge, within);
+    if (!platform::isEmptyRect(shown))
+      context.fillRect(shown);
+  }
+}
+
 }  // namespace
 
 PVSwatchView::PVSwatchView(const platform::Rect& frame, QWidget* parent) : View(frame, parent) {}
@@ -178,7 +195,11 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
   const platform::Rect b = bounds();
   context->setFillColor(platform::Color::white());
   context->fillRect(dirtyRect);
-  strokeFrame(*context, platform::insetRect(b, 1, 1), 2, gridGrey());
+  // The frame and the column lines run the grid's whole height; drawn
+  // whole, each redraw of a long list would rasterise them all.
+  const double lowY = std::max(1.5, std::floor(dirtyRect.minY()) - 1);
+  const double highY = std::min(b.height() - 1.5, std::ceil(dirtyRect.maxY()) + 1);
+  fillFrameWithin(*context, b, dirtyRect, gridGrey());
 
   platform::BezierPath lines;
   lines.setLineWidth(1);
@@ -189,8 +210,8 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
     lines.lineTo({b.width() - 1.5, 23.5 + kCellSpacing * i});
   }
   for (int j = 0; j <= kColumns - 2; ++j) {
-    lines.moveTo({23.5 + kCellSpacing * j, 1.5});
-    lines.lineTo({23.5 + kCellSpacing * j, b.height() - 1.5});
+    lines.moveTo({23.5 + kCellSpacing * j, lowY});
+    lines.lineTo({23.5 + kCellSpacing * j, highY});
   }
   context->setStrokeColor(gridGrey());
   context->strokePath(lines);

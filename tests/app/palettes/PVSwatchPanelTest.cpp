@@ -11,6 +11,7 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/paint/PVGradientFill.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "support/gui/ScriptedDrag.h"
@@ -174,6 +175,27 @@ TEST_F(SwatchPanelTest, ANewDocumentShowsFourRowsAndDropsGrowTheGridByARow)
   EXPECT_EQ(grid().numRows(), 8);
   EXPECT_TRUE(palette->swatchScroller()->isEnabled());
   EXPECT_EQ(grid().frame().origin.y, 0);
+}
+
+TEST_F(SwatchPanelTest, APartOfAScrolledGridRedrawsAsTheWholeGridDraws)
+{
+  setSwatches(40);
+  palette->swatchScroller()->setValue(palette->swatchScroller()->maximum() / 2);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const platform::Rect shown = grid().visibleRect();
+  const platform::Rect inWindow = grid().convertRectToView(shown, nullptr);
+  grid().displayRect(shown);
+  const QImage whole = panel.imageFromRect(inWindow);
+  // Paint the shown part over, then redraw it in bands that cut the
+  // frame, the column lines and a row line.
+  ASSERT_TRUE(grid().lockFocus());
+  platform::GraphicsContext::current()->setFillColor(Color::calibratedRGB(1, 0, 0));
+  platform::GraphicsContext::current()->fillRect(shown);
+  grid().unlockFocus();
+  ASSERT_NE(panel.imageFromRect(inWindow), whole);
+  for (double y = shown.minY(); y < shown.maxY(); y += 17)
+    grid().displayRect(platform::Rect(shown.minX(), y, shown.width(), std::min(17.0, shown.maxY() - y)));
+  EXPECT_EQ(panel.imageFromRect(inWindow), whole);
 }
 
 TEST_F(SwatchPanelTest, ADraggedSwatchMovesAndUndoPutsItBack)
