@@ -35,6 +35,21 @@ void copyRows(const std::uint8_t* in, std::size_t inBytesPerRow, std::uint8_t* o
                 rowBytes);
 }
 
+// RGBA rows as RGB: the colour samples kept, the alpha dropped.
+void copyRowsWithoutAlpha(const std::uint8_t* in, std::size_t inBytesPerRow, std::uint8_t* out,
+                          std::size_t outBytesPerRow, int width, int rows)
+{
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* p = in + static_cast<std::size_t>(y) * inBytesPerRow;
+    std::uint8_t* o = out + static_cast<std::size_t>(y) * outBytesPerRow;
+    for (int x = 0; x < width; ++x, p += 4, o += 3) {
+      o[0] = p[0];
+      o[1] = p[1];
+      o[2] = p[2];
+    }
+  }
+}
+
 // 8-bit RGB(A) rows already in the drawing space: only the byte order and
 // the premultiplication change.
 void premultiplyRows(const std::uint8_t* in, std::size_t inBytesPerRow, bool hasAlpha, std::uint8_t* out, int width,
@@ -127,6 +142,17 @@ bool Bitmap::assignProfileData(std::span<const std::uint8_t> data)
   return true;
 }
 
+std::optional<Bitmap> Bitmap::filledByRows(int pixelsWide, int pixelsHigh, ColorSpacePtr space,
+                                           const std::function<void(int y, std::uint8_t* row)>& fillRow)
+{
+  auto out = createForOverwrite(pixelsWide, pixelsHigh, std::move(space), false);
+  if (!out)
+    return std::nullopt;
+  for (int y = 0; y < pixelsHigh; ++y)
+    fillRow(y, out->mutableRow(y));
+  return out;
+}
+
 std::optional<Bitmap> Bitmap::fromRGBARows(const std::uint8_t* rows, int pixelsWide, int pixelsHigh,
                                            std::size_t bytesPerRow, const ColorSpacePtr& space, RenderingIntent intent,
                                            bool keepAlpha)
@@ -143,6 +169,9 @@ std::optional<Bitmap> Bitmap::fromRGBARows(const std::uint8_t* rows, int pixelsW
   const PixelLayout target{PixelLayout::Sample::UInt8, keepAlpha, false};
   if (space->profilePtr() == rgb && keepAlpha) {
     copyRows(rows, bytesPerRow, out->writablePixels(), out->bytesPerRow_, out->bytesPerRow_, pixelsHigh);
+  } else if (space->profilePtr() == rgb && space->model() == ColorSpaceModel::RGB) {
+    // Already in the space: a colour transform would only drop the alpha.
+    copyRowsWithoutAlpha(rows, bytesPerRow, out->writablePixels(), out->bytesPerRow_, pixelsWide, pixelsHigh);
   } else if (!ColorTransformCache::shared().convertRows(*rgb, rgba, space->profile(), target, intent, rows, bytesPerRow,
                                                         out->writablePixels(), out->bytesPerRow_, pixelsWide,
                                                         pixelsHigh)) {

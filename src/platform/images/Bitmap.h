@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,6 +35,12 @@ public:
   static std::optional<Bitmap> fromRGBARows(const std::uint8_t* rows, int pixelsWide, int pixelsHigh,
                                             std::size_t bytesPerRow, const ColorSpacePtr& space, RenderingIntent intent,
                                             bool keepAlpha);
+
+  // An RGB, grey or CMYK bitmap without alpha whose rows `fillRow` writes,
+  // every byte of each (rows are not padded): for converters that make a
+  // large image in one pass. Nothing for a bad size or no colour space.
+  static std::optional<Bitmap> filledByRows(int pixelsWide, int pixelsHigh, ColorSpacePtr space,
+                                            const std::function<void(int y, std::uint8_t* row)>& fillRow);
 
   int pixelsWide() const { return width_; }
   int pixelsHigh() const { return height_; }

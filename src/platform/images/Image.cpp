@@ -47,6 +47,9 @@ void fillWithZeroColor(ImageContext& context, const ColorSpacePtr& space, Size p
 
 std::optional<Bitmap> withPaddedRows(const Bitmap& packed)
 {
+  // Rows whose length is already a multiple of 16 bytes need no copy.
+  if (packed.bytesPerRow() == paddedRowBytes(packed.pixelsWide(), packed.samplesPerPixel()))
+    return packed;
   std::optional<Bitmap> padded =
       Bitmap::create(packed.pixelsWide(), packed.pixelsHigh(), packed.colorSpace(), packed.hasAlpha(), 8,
                      paddedRowBytes(packed.pixelsWide(), packed.samplesPerPixel()));
