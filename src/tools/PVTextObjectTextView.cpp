@@ -6,8 +6,12 @@
 #include "canvas/view/PVGraphicView.h"
 
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/paint/PVShadow.h"
 #include "graphics/services/PVSettingsHub.h"
+#include "graphics/text/AttributedStringAdditions.h"
 #include "graphics/text/PVTextObjectTextSystem.h"
+#include "model/PVDesign.h"
+#include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 
@@ -15,6 +19,7 @@
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/text/FontManager.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
@@ -46,6 +51,7 @@ PVTextObjectTextView::PVTextObjectTextView(const Rect& frame, platform::TextCont
 {
   setDelegate(this);
   setAllowsUndo(true);
+  undoManager_.setLevelsOfUndo(static_cast<int>(PVSettingsHub::shared().drawingUndoLevels()));
 }
 
 PVTextObjectTextView::~PVTextObjectTextView()
@@ -288,6 +294,7 @@ void PVTextObjectTextView::drawRect(const Rect&)
     options.shadowScale = 72.0 / PVSettingsHub::shared().screenDPI() * view->magnification();
   const platform::LayoutManager& layout = layoutManager();
   layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, {0, 0}, *context, options);
+  drawMarkedText();
   context->restoreGraphicsState();
 }
 
@@ -299,7 +306,8 @@ void PVTextObjectTextView::drawHiliteRects()
   if (selection.length == 0)
     return;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
-  context->setFillColor(selectedTextBackgroundColor());
+  const std::optional<platform::Color> preferred = PVSettingsHub::shared().defaults().color("Text Hilite Color");
+  context->setFillColor(preferred ? *preferred : selectedTextBackgroundColor());
   for (const Paragraph& p : paragraphs()) {
     const std::size_t from = std::max(p.start, selection.location);
     const std::size_t to = std::min(p.contentsEnd, selection.end());
@@ -494,6 +502,8 @@ void PVTextObjectTextView::insertText(std::string_view utf8)
 
 void PVTextObjectTextView::keyDown(platform::gui::Event& e)
 {
+  if (!isEditing())
+    return;
   TextView::keyDown(e);
   offsetsStale_ = true;
   redraw();
@@ -586,6 +596,24 @@ void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
 
 void PVTextObjectTextView::clearSelection() { setSelectedRange({textStorage().attributedString().length(), 0}); }
 
+void PVTextObjectTextView::earlyEndObjectCreation()
+{
+  setSelectedRange({selectedRange().location, 0});
+  if (owningTool_)
+    owningTool_->endTextWithInSaveFlag(true);
+}
+
+void PVTextObjectTextView::colorwayChanged(const platform::Notification& notification)
+{
+  PVGraphicView* view = canvas();
+  const std::int64_t* previous = notification.userInfoValue<std::int64_t>(PVPreviousColorwayKey);
+  if (!view || !previous)
+    return;
+  convertColorAttributesFromColorway(textStorage(), view->colorwayManager().get(), *previous,
+                                     view->currentColorway());
+  redraw();
+}
+
 // --- Attribute changes and their undo ------------------------------------------------------------
 
 void PVTextObjectTextView::enableNotifications()
@@ -600,8 +628,14 @@ void PVTextObjectTextView::enableNotifications()
           [this](const platform::Notification& n) { textAttributesDidFinishChanging(n); });
   observe(platform::UndoManagerDidUndoChange, &undoManager_, [this](const auto&) { redraw(); });
   observe(platform::UndoManagerDidRedoChange, &undoManager_, [this](const auto&) { redraw(); });
-  if (PVGraphicView* view = canvas())
+  if (PVGraphicView* view = canvas()) {
     observe(PVGraphicViewBoundsChanged, view, [this](const auto&) { redraw(); });
+    observe(PVColorwayNumberChanged, view, [this](const platform::Notification& n) { colorwayChanged(n); });
+    if (PVGraphicsDocument* document = view->document())
+      observe(PVDocumentWillSaveExportOrPrint, document, [this](const auto&) { earlyEndObjectCreation(); });
+    if (PVDesign* design = view->currentDesign())
+      observe(PVCreationLayerWillBecomeUnwriteable, design, [this](const auto&) { earlyEndObjectCreation(); });
+  }
   if (!toolContext_)
     return;
   observe(PVToolContextChanged, toolContext_,
@@ -609,6 +643,9 @@ void PVTextObjectTextView::enableNotifications()
   observe(PVFontChanged, toolContext_, [this](const auto&) { fontChanged(); });
   observe(PVFontSizeChanged, toolContext_, [this](const auto&) { fontSizeChanged(); });
   observe(PVLeadingChanged, toolContext_, [this](const auto&) { leadingChanged(); });
+  observe(PVFontFamilyChanged, toolContext_, [this](const auto&) { fontFamilyChanged(); });
+  observe(PVFontFaceChanged, toolContext_, [this](const auto&) { fontFaceChanged(); });
+  observe(PVFontTraitChanged, toolContext_, [this](const platform::Notification& n) { fontTraitChanged(n); });
   observe(PVTextAlignmentChanged, toolContext_, [this](const auto&) {
     if (toolContext_->textAlignment() != previousTextAlignment_)
       setAlignmentFromNumber(toolContext_->textAlignment());
@@ -829,4 +866,256 @@ void PVTextObjectTextView::leadingChanged()
     textStorage().addAttributes(spacing, selectedRange());
   postCoalescedAttributeChangeNotificationWithName(platform::localized("Change Line Spacing"));
   redraw();
+}
+
+void PVTextObjectTextView::convertSelectedFonts(
+    const std::function<std::optional<platform::Font>(const platform::Font&)>& convert)
+{
+  const TextRange selection = selectedRange();
+  const AttributedString selected = textStorage().attributedString().substring(selection);
+  selected.enumerateRuns({0, selected.length()}, [&](const TextAttributes& attributes, TextRange run) {
+    if (!attributes.font)
+      return;
+    const std::optional<platform::Font> converted = convert(*attributes.font);
+    if (!converted)
+      return;
+    TextAttributes font;
+    font.font = *converted;
+    font.unsubstitutedFontName = converted->fontName();
+    textStorage().addAttributes(font, {selection.location + run.location, run.length});
+  });
+}
+
+void PVTextObjectTextView::fontFamilyChanged()
+{
+  takeToolContextFont();
+  if (selectedRange().length == 0)
+    return;
+  const std::string family = toolContext_->fontFamily();
+  convertSelectedFonts([&](const platform::Font& f) { return platform::FontManager::convertFontToFamily(f, family); });
+  registerAttributesChangeUndoInRange(selectedRange(), platform::localized("Change Font"));
+  redraw();
+}
+
+void PVTextObjectTextView::fontFaceChanged()
+{
+  takeToolContextFont();
+  if (const std::optional<std::string>& face = toolContext_->fontFace())
+    convertSelectedFonts([&](const platform::Font& f) { return platform::FontManager::convertFontToFace(f, *face); });
+  // Also with nothing selected: an empty step, as the font change before it.
+  registerAttributesChangeUndoInRange(selectedRange(), platform::localized("Change Font"));
+  redraw();
+}
+
+void PVTextObjectTextView::fontTraitChanged(const platform::Notification& notification)
+{
+  takeToolContextFont();
+  const std::int64_t* trait = notification.userInfoValue<std::int64_t>(PVFontTraitKey);
+  const bool* add = notification.userInfoValue<bool>(PVFontTraitAddRemoveFlag);
+  if (trait && add && (*trait == platform::ItalicFontMask || *trait == platform::BoldFontMask)) {
+    const unsigned mask = static_cast<unsigned>(*trait);
+    *add ? addFontTrait(mask) : removeFontTrait(mask);
+    const bool italic = mask == platform::ItalicFontMask;
+    const char* name = *add ? (italic ? "Add Italic" : "Add Bold") : (italic ? "Remove Italic" : "Remove Bold");
+    registerAttributesChangeUndoInRange(selectedRange(), platform::localized(name));
+  }
+  const TextRange selection = selectedRange();
+  if (selection.length == 0)
+    return;
+  // The fonts the characters now have are the ones chosen.
+  const AttributedString selected = textStorage().attributedString().substring(selection);
+  selected.enumerateRuns({0, selected.length()}, [&](const TextAttributes& attributes, TextRange run) {
+    if (!attributes.font)
+      return;
+    TextAttributes name;
+    name.unsubstitutedFontName = attributes.font->fontName();
+    textStorage().addAttributes(name, {selection.location + run.location, run.length});
+  });
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsValidation, this);
+}
+
+void PVTextObjectTextView::addFontTrait(unsigned mask) { changeFontTrait(mask, true); }
+
+void PVTextObjectTextView::removeFontTrait(unsigned mask) { changeFontTrait(mask, false); }
+
+void PVTextObjectTextView::changeFontTrait(unsigned mask, bool add)
+{
+  using platform::FontManager;
+  const auto convert = [&](const platform::Font& f) {
+    return add ? FontManager::convertFontToHaveTrait(f, mask) : FontManager::convertFontToNotHaveTrait(f, mask);
+  };
+  if (const std::optional<platform::Font> font = convert(toolContext_->font())) {
+    TextAttributes typing = typingAttributes();
+    typing.font = *font;
+    typing.unsubstitutedFontName = font->fontName();
+    TextView::setTypingAttributes(typing);
+    toolContext_->setPostsChangeNotifications(false);
+    toolContext_->setFont(*font);
+    toolContext_->setPostsChangeNotifications(true);
+  }
+  convertSelectedFonts(convert);
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsValidation, this);
+  redraw();
+}
+
+// --- Text menu ------------------------------------------------------------------------------------
+
+void PVTextObjectTextView::changeWithCoalescedStep(const std::function<void()>& action,
+                                                   const std::string& actionName, bool movesFirstLine)
+{
+  undoManagerLocked_ = true;
+  action();
+  undoManagerLocked_ = false;
+  if (movesFirstLine)
+    offsetsStale_ = true;
+  postCoalescedAttributeChangeNotificationWithName(actionName);
+  redraw();
+}
+
+void PVTextObjectTextView::didChangeByTextMenu()
+{
+  offsetsStale_ = true;
+  redraw();
+}
+
+void PVTextObjectTextView::tightenKerning()
+{
+  changeWithCoalescedStep([this] { TextView::tightenKerning(); }, platform::localized("Tighten Kerning"), false);
+}
+
+void PVTextObjectTextView::loosenKerning()
+{
+  changeWithCoalescedStep([this] { TextView::loosenKerning(); }, platform::localized("Loosen Kerning"), false);
+}
+
+void PVTextObjectTextView::lowerBaseline()
+{
+  changeWithCoalescedStep([this] { TextView::lowerBaseline(); }, platform::localized("Lower Baseline"), true);
+}
+
+void PVTextObjectTextView::raiseBaseline()
+{
+  changeWithCoalescedStep([this] { TextView::raiseBaseline(); }, platform::localized("Raise Baseline"), true);
+}
+
+void PVTextObjectTextView::turnOffKerning()
+{
+  TextView::turnOffKerning();
+  redraw();
+}
+
+void PVTextObjectTextView::useStandardKerning()
+{
+  TextView::useStandardKerning();
+  redraw();
+}
+
+void PVTextObjectTextView::unscript()
+{
+  TextView::unscript();
+  didChangeByTextMenu();
+}
+
+void PVTextObjectTextView::superscript()
+{
+  TextView::superscript();
+  didChangeByTextMenu();
+}
+
+void PVTextObjectTextView::subscript()
+{
+  TextView::subscript();
+  didChangeByTextMenu();
+}
+
+void PVTextObjectTextView::useAllLigatures()
+{
+  TextView::useAllLigatures();
+  didChangeByTextMenu();
+}
+
+void PVTextObjectTextView::useStandardLigatures()
+{
+  TextView::useStandardLigatures();
+  didChangeByTextMenu();
+}
+
+void PVTextObjectTextView::turnOffLigatures()
+{
+  TextView::turnOffLigatures();
+  didChangeByTextMenu();
+}
+
+// --- Clipboard ----------------------------------------------------------------------------------------
+
+void PVTextObjectTextView::cut()
+{
+  TextView::cut();
+  offsetsStale_ = true;
+  redraw();
+}
+
+void PVTextObjectTextView::paste()
+{
+  if (!isEditing())
+    return;
+  TextView::paste();
+  adoptPastedShadows();
+  offsetsStale_ = true;
+  redraw();
+}
+
+void PVTextObjectTextView::adoptPastedShadows()
+{
+  const AttributedString text = textStorage().attributedString();
+  text.enumerateRuns({0, text.length()}, [&](const TextAttributes& attributes, TextRange run) {
+    if (!attributes.shadow)
+      return;
+    platform::Shadow plain;
+    plain.offset = attributes.shadow->offset;
+    plain.blurRadius = attributes.shadow->blurRadius;
+    if (attributes.shadow->color)
+      plain.color = *attributes.shadow->color;
+    const platform::Shadow adopted = PVShadow(plain, true).unscaledShadow();
+    TextAttributes shadow;
+    shadow.shadow = platform::TextShadow{adopted.offset, adopted.blurRadius, adopted.color};
+    if (shadow.shadow != attributes.shadow)
+      textStorage().addAttributes(shadow, run);
+  });
+}
+
+// --- Input methods ------------------------------------------------------------------------------------
+
+bool PVTextObjectTextView::acceptsInputMethod() const { return isEditing() && TextView::acceptsInputMethod(); }
+
+void PVTextObjectTextView::setMarkedText(const std::string& utf8)
+{
+  if (utf8 == markedText())
+    return;
+  TextView::setMarkedText(utf8);
+  redraw();
+  drawInsertionPoint();
+}
+
+Point PVTextObjectTextView::overlayToWindow(Point p) const
+{
+  platform::gui::Window* overlayWindow = drawToView_ ? drawToView_->window() : nullptr;
+  platform::gui::Window* documentWindow = window();
+  if (!overlayWindow || !documentWindow)
+    return p;
+  const Point inOverlayWindow = drawToView_->convertPointToView(p, nullptr);
+  return documentWindow->convertScreenToBase(overlayWindow->convertBaseToScreen(inOverlayWindow));
+}
+
+std::optional<Rect> PVTextObjectTextView::inputMethodCaretRect() const
+{
+  const std::optional<Rect> caret = insertionPointRect();
+  if (!caret || !isEditing())
+    return std::nullopt;
+  // D as the last redraw used it: the caret as it is shown, turned or not.
+  AffineTransform d = textObjectTransform_;
+  d.appendTransform(AffineTransform::translation(anchorInOverlay_.x - xOffset_, anchorInOverlay_.y - yOffset_));
+  const Point a = overlayToWindow(d.transformPoint({caret->minX(), caret->minY()}));
+  const Point b = overlayToWindow(d.transformPoint({caret->minX(), caret->maxY()}));
+  return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y));
 }

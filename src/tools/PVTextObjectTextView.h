@@ -30,6 +30,7 @@
 #include "platform/values/AffineTransform.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,10 @@ public:
   void mouseDown(platform::gui::Event& e) override;
   // Puts the caret at the end of the text.
   void clearSelection();
+  // The document is about to be saved, exported or printed, or the layer
+  // the text goes into about to become unwriteable: the edit ends, keeping
+  // the text.
+  void earlyEndObjectCreation();
 
   // --- Geometry for the text tool ------------------------------------------------
   double xOffset();
@@ -140,6 +145,28 @@ public:
   void insertText(std::string_view utf8) override;
   void keyDown(platform::gui::Event& e) override;
   bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
+  void cut() override;
+  void paste() override;
+  // Input methods compose only while an edit is under way; the composed
+  // text is drawn with the text, and the caret reported where it is shown.
+  bool acceptsInputMethod() const override;
+  void setMarkedText(const std::string& utf8) override;
+  std::optional<platform::Rect> inputMethodCaretRect() const override;
+
+  // --- Text menu: kerning and the baseline make one coalesced step of a
+  // burst, the others keep the text view's own step ----------------------------------
+  void tightenKerning() override;
+  void loosenKerning() override;
+  void turnOffKerning() override;
+  void useStandardKerning() override;
+  void lowerBaseline() override;
+  void raiseBaseline() override;
+  void unscript() override;
+  void superscript() override;
+  void subscript() override;
+  void useAllLigatures() override;
+  void useStandardLigatures() override;
+  void turnOffLigatures() override;
   // None while locked, so that no step of the text view's own is recorded.
   platform::UndoManager* undoManager() const override { return undoManagerLocked_ ? nullptr : &undoManager_; }
 
@@ -153,7 +180,14 @@ private:
   void recalculateOffsets();
   void buildTextObjectXform();
   platform::Point canvasToOverlay(platform::Point p) const;
+  // Where a point of the overlay is, in the document window.
+  platform::Point overlayToWindow(platform::Point p) const;
+  // Keys, pastes and input methods count only from the start of an edit
+  // to its end.
+  bool isEditing() const { return drawToView_ != nullptr; }
   void redraw();
+  // The canvas shows another colorway: the text's colours follow.
+  void colorwayChanged(const platform::Notification& notification);
   void drawHiliteRects();
   void setInitialTypingAttributes();
   void applyAlignmentToText();
@@ -164,6 +198,22 @@ private:
   void fontChanged();
   void fontSizeChanged();
   void leadingChanged();
+  void fontFamilyChanged();
+  void fontFaceChanged();
+  void fontTraitChanged(const platform::Notification& notification);
+  // Converts the font of every selected character and keeps its name as
+  // the chosen one; a conversion that gives no font leaves the character.
+  void convertSelectedFonts(const std::function<std::optional<platform::Font>(const platform::Font&)>& convert);
+  void addFontTrait(unsigned mask);
+  void removeFontTrait(unsigned mask);
+  void changeFontTrait(unsigned mask, bool add);
+  // Runs a text-menu action of the text view without the view's own undo
+  // step, and records the burst as one step named `actionName`.
+  void changeWithCoalescedStep(const std::function<void()>& action, const std::string& actionName,
+                               bool movesFirstLine);
+  void didChangeByTextMenu();
+  // Pasted shadows become the plain shadows text objects keep.
+  void adoptPastedShadows();
   void postCoalescedAttributeChangeNotificationWithName(const std::string& name);
   void textAttributesDidFinishChanging(const platform::Notification& notification);
   void registerAttributesChangeUndoInRange(platform::TextRange range, const std::string& actionName);

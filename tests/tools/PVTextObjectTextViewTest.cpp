@@ -5,7 +5,14 @@
 
 #include "canvas/view/PVOverlayWindow.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "graphics/text/PVTextObjectTextSystem.h"
+
+#include "model/PVDesign.h"
+
+#include "platform/gui/transfer/Pasteboard.h"
 
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
@@ -13,6 +20,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <functional>
 
 using platform::AffineTransform;
 using platform::AttributedString;
@@ -123,6 +131,16 @@ protected:
           bottom = std::max(bottom, y);
         }
     return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+  }
+
+  // The overlay's device pixels under a rectangle of the document window.
+  Rect overlayPixelsOf(const Rect& inWindow) const
+  {
+    platform::gui::Window& overlayWindow = *canvas->overlayWindow();
+    const double scale = overlayWindow.backingScaleFactor();
+    const Point low = overlayWindow.convertScreenToBase(window->convertBaseToScreen(inWindow.origin));
+    return Rect(low.x * scale, (overlayWindow.contentHeight() - low.y - inWindow.height()) * scale,
+                inWindow.width() * scale, inWindow.height() * scale);
   }
 
   double caretX(std::size_t index) const
@@ -240,6 +258,59 @@ TEST_F(TextObjectTextViewTest, TheCaretIsOneScreenPixelWideAtAnyScale)
   EXPECT_EQ(ink.width(), device);
 }
 
+TEST_F(TextObjectTextViewTest, InputMethodsComposeAtTheCaretOfTurnedText)
+{
+  AffineTransform turn = AffineTransform::translation(-100, -100);
+  turn.appendTransform(AffineTransform::rotationByDegrees(90));
+  turn.appendTransform(AffineTransform::translation(100, 100));
+  beginExisting(turn, "");
+  window->makeFirstResponder(view);
+  view->setSelectedRange({0, 0});
+
+  // The caret alone, turned: as thick as a device pixel, and as long as a line.
+  const double device = canvas->overlayWindow()->backingScaleFactor();
+  const Rect caretInk = inkOnOverlay();
+  EXPECT_EQ(caretInk.height(), device);
+  EXPECT_GT(caretInk.width(), 20 * device);
+
+  // The input method's cursor rectangle lies over the caret drawn.
+  const std::optional<Rect> reported = driver->inputMethodCursorRect();
+  ASSERT_TRUE(reported);
+  const Rect onOverlay = overlayPixelsOf(*reported);
+  EXPECT_NEAR(onOverlay.midY(), caretInk.midY(), 1.5 * device);
+  EXPECT_NEAR(onOverlay.minX(), caretInk.minX(), 1.5 * device);
+  EXPECT_NEAR(onOverlay.maxX(), caretInk.maxX(), 1.5 * device);
+
+  // Composing shows the accent without storing it; the commit is typed once.
+  driver->compose(QString(QChar(0x00B4)));
+  EXPECT_EQ(view->textStorage().attributedString().length(), 0u);
+  EXPECT_GT(inkOnOverlay().height(), 2 * device);
+  driver->compose({}, QString(QChar(0x00E9)));
+  EXPECT_EQ(view->textStorage().attributedString().string(), "\xC3\xA9");
+  EXPECT_EQ(view->textViewUndoManager().undoStepCount(), 1u);
+
+  // Without an edit under way, nothing arrives.
+  view->setDrawToView(nullptr);
+  driver->compose({}, "x");
+  driver->type(Qt::Key_Y, {}, "y");
+  EXPECT_EQ(view->textStorage().attributedString().string(), "\xC3\xA9");
+  EXPECT_FALSE(driver->inputMethodCursorRect());
+}
+
+TEST_F(TextObjectTextViewTest, TheSelectionIsHighlightedInTheTextHiliteColor)
+{
+  beginNewText("abc");
+  view->selectAll();
+  // Just below the line's top, above the glyphs.
+  const Rect line = view->layoutManager().lineFragments()[0].rect;
+  const Rect pixel = overlayPixelsOf(Rect(shownAt({(caretX(0) + caretX(1)) / 2, line.minY() + 1}), {0, 0}));
+  const QColor shown = canvas->overlayWindow()->retainedImage().pixelColor(int(pixel.minX()), int(pixel.minY()));
+  const platform::Color preferred = *PVSettingsHub::shared().defaults().color("Text Hilite Color");
+  EXPECT_NEAR(shown.alphaF(), preferred.alphaComponent(), 0.02);
+  EXPECT_NEAR(shown.redF(), preferred.component(0), 0.06);
+  EXPECT_NEAR(shown.blueF(), preferred.component(2), 0.06);
+}
+
 // Attribute changes made on the tool context while "abc" is edited.
 class TextAttributeChangesTest : public TextObjectTextViewTest {
 protected:
@@ -306,6 +377,33 @@ TEST_F(TextAttributeChangesTest, ABurstOfChangesIsOneStepAndTypedTextKeepsItsPai
   EXPECT_EQ(undo().undoStepCount(), 1u);
 }
 
+TEST_F(TextAttributeChangesTest, FillAndStrokeAreCarriedByTheStrokeWidthAlone)
+{
+  const platform::Color red = platform::Color::deviceRGB(1, 0, 0);
+  view->setSelectedRange({0, 3});
+  idle();
+  context().setMaxLineWidth(2);
+  const double width = PVSettingsHub::shared().screenDPI() * 2 / 24;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    double strokeWidth;
+  };
+  const Step steps[] = {
+      {"stroke on", [&] { context().setIsStroked(true); }, -width},
+      {"fill off: stroked only", [&] { context().setIsFilled(false); }, width},
+      {"stroke off: filled, though the fill is off", [&] { context().setIsStroked(false); }, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_NEAR(view->textStorage().attributedString().attributesAt(1).strokeWidth.value_or(0), step.strokeWidth,
+                1e-9);
+    // The characters keep their colour whatever the fill does.
+    EXPECT_EQ(colorAt(1), red);
+  }
+}
+
 TEST_F(TextAttributeChangesTest, FontSizeAndAlignmentSteps)
 {
   view->setSelectedRange({0, 3});
@@ -352,6 +450,103 @@ TEST_F(TextAttributeChangesTest, AnEditEndedDuringABurstLeavesNothingBehind)
   view->setSelectedRange({0, 1});
   idle();
   EXPECT_EQ(undo().undoStepCount(), 0u);
+}
+
+TEST_F(TextAttributeChangesTest, KerningBurstsCoalesceWhileScriptsKeepTheirOwnStep)
+{
+  EXPECT_EQ(undo().levelsOfUndo(), PVSettingsHub::shared().drawingUndoLevels());
+  view->setSelectedRange({0, 3});
+  idle();
+  const AttributedString plain = view->textStorage().attributedString();
+  view->tightenKerning();
+  view->tightenKerning();
+  idle();
+  view->tightenKerning();
+  idle();
+  ASSERT_EQ(undo().undoStepCount(), 2u);
+  EXPECT_EQ(undo().undoActionName(), "Tighten Kerning");
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(1).kern, -3.0);
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(1).kern, -2.0);
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(view->textStorage().attributedString(), plain);
+
+  // Scripts keep the text view's own step.
+  view->superscript();
+  idle();
+  EXPECT_EQ(undo().undoActionName(), "Superscript");
+  EXPECT_EQ(undo().undoStepCount(), 1u);
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(1).superscript, 1);
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(view->textStorage().attributedString(), plain);
+}
+
+TEST_F(TextAttributeChangesTest, FaceAndTraitChangesAreOneStepEach)
+{
+  // Nothing selected: one empty step, the face for what is typed next.
+  const AttributedString plain = view->textStorage().attributedString();
+  context().setFontFace("DejaVuSans-Bold");
+  idle();
+  EXPECT_EQ(undo().undoStepCount(), 1u);
+  EXPECT_EQ(undo().undoActionName(), "Change Font");
+  EXPECT_EQ(view->textStorage().attributedString(), plain);
+  EXPECT_EQ(view->typingAttributes().font->fontName(), "DejaVuSans-Bold");
+  context().setFontFace("DejaVuSans");
+  idle();
+  undo().removeAllActions();
+
+  // Italic on the first two characters: one step, the chosen names kept.
+  view->setSelectedRange({0, 2});
+  idle();
+  context().toggleItalicFontTrait(true);
+  idle();
+  ASSERT_EQ(undo().undoStepCount(), 1u);
+  EXPECT_EQ(undo().undoActionName(), "Add Italic");
+  const AttributedString& text = view->textStorage().attributedString();
+  EXPECT_EQ(text.attributesAt(1).font->fontName(), "DejaVuSans-Oblique");
+  EXPECT_EQ(text.attributesAt(1).unsubstitutedFontName, "DejaVuSans-Oblique");
+  EXPECT_EQ(text.attributesAt(2).font->fontName(), "DejaVuSans");
+  ASSERT_TRUE(undo().undo());
+  EXPECT_EQ(view->textStorage().attributedString(), plain);
+}
+
+TEST_F(TextAttributeChangesTest, PastedShadowsBecomeTheShadowsTextObjectsKeep)
+{
+  platform::TextAttributes shadowed = view->typingAttributes();
+  shadowed.shadow = platform::TextShadow{{2, -2}, 1, std::nullopt};
+  platform::gui::Pasteboard& pasteboard = platform::gui::Pasteboard::general();
+  pasteboard.declareTypes({platform::gui::TextView::kRichTextPboardType});
+  pasteboard.setData(AttributedString("xy", shadowed).archiveData(), platform::gui::TextView::kRichTextPboardType);
+  view->paste();
+  const AttributedString& text = view->textStorage().attributedString();
+  ASSERT_EQ(text.string(), "abcxy");
+  ASSERT_TRUE(text.attributesAt(4).shadow);
+  EXPECT_EQ(text.attributesAt(4).shadow->color, platform::Shadow{}.color);
+  EXPECT_EQ(text.attributesAt(4).shadow->offset, (platform::Size{2, -2}));
+}
+
+TEST_F(TextAttributeChangesTest, ColorwaysRecolourTheTextAndAnUnwriteableLayerEndsTheEdit)
+{
+  const platform::Color red = platform::Color::deviceRGB(1, 0, 0);
+  const platform::Color green = platform::Color::deviceRGB(0, 1, 0);
+  std::shared_ptr<PVColorwayManager> colors = canvas->colorwayManager();
+  ASSERT_TRUE(colors);
+  ASSERT_EQ(canvas->currentColorway(), 0);
+  // The table's red is green in colorway 1.
+  std::shared_ptr<PVColor> color = colors->pvColorForNSColor(red);
+  color->incrementRef();
+  color->changeNSColor(green, 1);
+  canvas->setColorway(1);
+  EXPECT_EQ(colorAt(0), green);
+  canvas->setColorway(0);
+  EXPECT_EQ(colorAt(2), red);
+  color->decrementRef();
+
+  ASSERT_TRUE(canvas->currentDesign());
+  view->setSelectedRange({1, 2});
+  platform::NotificationCenter::defaultCenter().post(PVCreationLayerWillBecomeUnwriteable, canvas->currentDesign());
+  EXPECT_EQ(tool.ends, std::vector<bool>{true});
+  EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ std::string utf8FromUtf16(std::u16string_view utf16)
 constexpr TextAttribute kAllAttributes[] = {
     TextAttribute::Font,       TextAttribute::ForegroundColor, TextAttribute::StrokeColor,
     TextAttribute::StrokeWidth, TextAttribute::Shadow,         TextAttribute::ParagraphStyle,
-    TextAttribute::Kern,       TextAttribute::UnsubstitutedFontName,
+    TextAttribute::Kern,       TextAttribute::UnsubstitutedFontName, TextAttribute::BaselineOffset,
+    TextAttribute::Superscript, TextAttribute::Ligature,
 };
 
 // Calls `body` with the member pointer of one attribute.
@@ -74,6 +75,12 @@ bool onAttribute(TextAttribute attribute, Body&& body)
     return body(&TextAttributes::kern);
   case TextAttribute::UnsubstitutedFontName:
     return body(&TextAttributes::unsubstitutedFontName);
+  case TextAttribute::BaselineOffset:
+    return body(&TextAttributes::baselineOffset);
+  case TextAttribute::Superscript:
+    return body(&TextAttributes::superscript);
+  case TextAttribute::Ligature:
+    return body(&TextAttributes::ligature);
   }
   return false;
 }

@@ -35,6 +35,10 @@ struct TextRange {
   friend bool operator==(const TextRange&, const TextRange&) = default;
 };
 
+// The highest script level, up or down: beyond it a superscript action
+// changes nothing, and stored text claiming more is not read.
+inline constexpr int kMaxScriptLevel = 8;
+
 // Paragraph alignment; the numbers are the codes stored in documents.
 enum class TextAlignment : int { Left = 0, Right = 1, Center = 2, Justified = 3, Natural = 4 };
 
@@ -63,6 +67,14 @@ struct TextAttributes {
   // Points added after each character; 0 also turns the font's kerning off.
   std::optional<double> kern;
   std::optional<std::string> unsubstitutedFontName;  // "PVUnsubstitutedFontName"
+  // Points the characters are raised above the baseline (lowered when negative).
+  std::optional<double> baselineOffset;
+  // Script level: n > 0 superscript, n < 0 subscript. A scripted character
+  // is set at 2/3 of its size, |n| thirds of the font size above (below)
+  // the baseline.
+  std::optional<int> superscript;
+  // 0 no ligatures, 1 the font's standard ones, 2 all it has.
+  std::optional<int> ligature;
 
   bool empty() const { return *this == TextAttributes{}; }
   // Each attribute `other` has replaces this one's.
@@ -79,6 +91,9 @@ enum class TextAttribute {
   ParagraphStyle,
   Kern,
   UnsubstitutedFontName,
+  BaselineOffset,
+  Superscript,
+  Ligature,
 };
 
 struct AttributeRun {

@@ -24,6 +24,9 @@ constexpr char kStrokeWidthKey[] = "strokeWidth";
 constexpr char kShadowKey[] = "shadow";
 constexpr char kParagraphStyleKey[] = "paragraphStyle";
 constexpr char kKernKey[] = "kern";
+constexpr char kBaselineOffsetKey[] = "baselineOffset";  // real: points
+constexpr char kSuperscriptKey[] = "superscript";        // integer: the script level
+constexpr char kLigatureKey[] = "ligature";              // integer: 0, 1 or 2
 constexpr char kFontNameKey[] = "name";                // string: the font's name
 constexpr char kFontSizeKey[] = "size";                // real: the font's size in points
 constexpr char kShadowOffsetKey[] = "offset";          // array: the shadow's offset, width and height
@@ -95,6 +98,12 @@ PlistDictionary attributesDictionary(const TextAttributes& attributes)
     dict[kKernKey] = *attributes.kern;
   if (attributes.unsubstitutedFontName)
     dict[kUnsubstitutedFontNameAttribute] = *attributes.unsubstitutedFontName;
+  if (attributes.baselineOffset)
+    dict[kBaselineOffsetKey] = *attributes.baselineOffset;
+  if (attributes.superscript)
+    dict[kSuperscriptKey] = std::int64_t{*attributes.superscript};
+  if (attributes.ligature)
+    dict[kLigatureKey] = std::int64_t{*attributes.ligature};
   return dict;
 }
 
@@ -155,11 +164,18 @@ bool readAttribute(const PlistDictionary& dict, std::string_view key, std::optio
 std::optional<TextAttributes> attributesFrom(const PlistDictionary* dict)
 {
   if (!dict || !hasOnlyKeys(*dict, {kFontKey, kForegroundColorKey, kStrokeColorKey, kStrokeWidthKey, kShadowKey,
-                                    kParagraphStyleKey, kKernKey, kUnsubstitutedFontNameAttribute}))
+                                    kParagraphStyleKey, kKernKey, kUnsubstitutedFontNameAttribute,
+                                    kBaselineOffsetKey, kSuperscriptKey, kLigatureKey}))
     return std::nullopt;
   auto finite = [](const PlistValue* v) {
     std::optional<double> d = v->asReal();
     return d && std::isfinite(*d) ? d : std::nullopt;
+  };
+  auto integerIn = [](std::int64_t lowest, std::int64_t highest) {
+    return [=](const PlistValue* v) -> std::optional<int> {
+      std::optional<std::int64_t> n = v->asInteger();
+      return n && *n >= lowest && *n <= highest ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+    };
   };
   TextAttributes attributes;
   const bool ok =
@@ -176,7 +192,10 @@ std::optional<TextAttributes> attributesFrom(const PlistDictionary* dict)
                     [](const PlistValue* v) -> std::optional<std::string> {
                       const std::string* s = v->asString();
                       return s && isValidUtf8(*s) ? std::optional<std::string>(*s) : std::nullopt;
-                    });
+                    }) &&
+      readAttribute(*dict, kBaselineOffsetKey, attributes.baselineOffset, finite) &&
+      readAttribute(*dict, kSuperscriptKey, attributes.superscript, integerIn(-kMaxScriptLevel, kMaxScriptLevel)) &&
+      readAttribute(*dict, kLigatureKey, attributes.ligature, integerIn(0, 2));
   return ok ? std::optional<TextAttributes>(std::move(attributes)) : std::nullopt;
 }
 

@@ -85,11 +85,28 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
 
 // `sizeFactor` turns points into Qt's font sizes, `magnification` is the
 // scale the text is laid out at.
+// Qt 6.4 cannot switch single OpenType features, so every ligature level is
+// laid out with the font's standard ligatures; a Qt that can should lay the
+// stored level out.
+static_assert(QT_VERSION < QT_VERSION_CHECK(6, 7, 0), "Qt switches OpenType features now: lay out the ligature level");
+
+constexpr double kScriptSizeFactor = 2.0 / 3.0;
+
+bool isScripted(const TextAttributes& attributes) { return attributes.superscript.value_or(0) != 0; }
+
+// How far the glyphs of a run stand above the baseline, in points.
+double riseOf(const TextAttributes& attributes, const Font& font)
+{
+  const double offset = std::isfinite(attributes.baselineOffset.value_or(0)) ? attributes.baselineOffset.value_or(0) : 0;
+  return offset + attributes.superscript.value_or(0) * font.pointSize() / 3;
+}
+
 QTextCharFormat charFormat(const TextAttributes& attributes, const Font& defaultFont, double sizeFactor,
                            double magnification)
 {
   QTextCharFormat format;
-  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor * magnification));
+  const double scale = isScripted(attributes) ? kScriptSizeFactor : 1;
+  format.setFont(qtFont(attributes.font ? *attributes.font : defaultFont, sizeFactor * magnification * scale));
   if (attributes.kern && std::isfinite(*attributes.kern)) {
     format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     format.setFontLetterSpacing(*attributes.kern * magnification);
@@ -172,9 +189,11 @@ public:
     const TextRange characters{paragraphStart + std::size_t(from), std::size_t(to - from)};
     const bool invisible = to - from == 1 && isInvisibleControl(string.utf16()[characters.location]);
     if (!invisible) {
-      const std::optional<Font>& font = string.attributesAt(characters.location).font;
+      const TextAttributes& attributes = string.attributesAt(characters.location);
+      const Font& font = attributes.font ? *attributes.font : defaultFont_;
+      const double rise = riseOf(attributes, font);
       for (const QGlyphRun& run : line.glyphRuns(from, to - from))
-        addRun(run, characters, font ? *font : defaultFont_);
+        addRun(run, characters, font, rise);
     }
     if (glyphs_.size() == first)
       addNullGlyph(characters, {line.x() + line.cursorToX(from), line.y() + line.ascent()});
@@ -191,7 +210,8 @@ public:
   }
 
 private:
-  void addRun(const QGlyphRun& run, TextRange characters, const Font& requested)
+  // `rise` lifts the glyphs off the baseline, in points.
+  void addRun(const QGlyphRun& run, TextRange characters, const Font& requested, double rise)
   {
     const QRawFont raw = run.rawFont();
     // Where Qt found no face (a size it cannot make) it answers a stand-in
@@ -211,7 +231,7 @@ private:
       LaidOutGlyph glyph;
       glyph.characters = characters;
       glyph.line = lines_.size() - 1;
-      glyph.position = {positions[k].x() * unscale_, positions[k].y() * unscale_};
+      glyph.position = {positions[k].x() * unscale_, positions[k].y() * unscale_ - rise};
       if (face && indexes[k] != 0) {
         glyph.glyph = indexes[k];
         glyph.face = face;

@@ -143,6 +143,9 @@ AttributedString richString()
   all.paragraphStyle = platform::ParagraphStyle{platform::TextAlignment::Center, 6};
   all.kern = 1.5;
   all.unsubstitutedFontName = "Some Font-Italic";
+  all.baselineOffset = -2.5;
+  all.superscript = -2;
+  all.ligature = 0;
   s.setAttributes(all, {0, 5});
   TextAttributes second;
   second.font = *Font::named("DejaVuSerif", 12);
@@ -225,6 +228,10 @@ TEST_F(AttributedStringTest, ArchiveOfTheWrongShapeIsRefused)
       {"a font without a name", [&](PlistValue& v) { attributes(v)["font"].asDictionary()->erase("name"); }},
       {"a shadow offset of one number",
        [&](PlistValue& v) { (*attributes(v)["shadow"].asDictionary())["offset"] = PlistArray{1.0}; }},
+      {"a script level beyond the highest",
+       [&](PlistValue& v) { attributes(v)["superscript"] = std::int64_t{platform::kMaxScriptLevel + 1}; }},
+      {"a real as ligature level", [&](PlistValue& v) { attributes(v)["ligature"] = 1.0; }},
+      {"a ligature level of 3", [&](PlistValue& v) { attributes(v)["ligature"] = 3; }},
       {"a number as unsubstituted font name",
        [&](PlistValue& v) { attributes(v)[platform::kUnsubstitutedFontNameAttribute] = 3; }},
   };

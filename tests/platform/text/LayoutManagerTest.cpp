@@ -274,6 +274,37 @@ TEST_F(LayoutManagerTest, LayoutFollowsTheStorage)
   EXPECT_NEAR(wide.origin(2).x - plain.origin(2).x, 20, kQtUnit);
 }
 
+TEST_F(LayoutManagerTest, BaselineOffsetsAndScriptsLiftGlyphs)
+{
+  struct Case {
+    const char* what;
+    std::optional<double> baselineOffset;
+    std::optional<int> superscript;
+    double rise;  // points above the baseline, for a font of 36
+    double size;
+  };
+  const Case cases[] = {
+      {"raised", 5, std::nullopt, 5, 36},
+      {"lowered", -3, std::nullopt, -3, 36},
+      {"superscript", std::nullopt, 1, 12, 24},
+      {"second subscript", std::nullopt, -2, -24, 24},
+      {"raised superscript", 2, 1, 14, 24},
+  };
+  Stack plain(text("ab"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AttributedString lifted = text("ab");
+    TextAttributes lift;
+    lift.baselineOffset = c.baselineOffset;
+    lift.superscript = c.superscript;
+    lifted.addAttributes(lift, {1, 1});
+    Stack stack(lifted);
+    EXPECT_NEAR(stack.origin(0).y, plain.origin(0).y, kQtUnit);
+    EXPECT_NEAR(plain.origin(1).y - stack.origin(1).y, c.rise, kQtUnit);
+    EXPECT_NEAR(stack.layout->fontForGlyphAtIndex(1)->pointSize(), c.size, 1e-6);
+  }
+}
+
 TEST_F(LayoutManagerTest, CaretsStandOnlyBetweenGraphemes)
 {
   // a, e + combining acute, an emoji (a surrogate pair), CR LF, b.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -50,6 +52,26 @@ void WindowDriver::send(QEvent& event)
 {
   QWindow* native = window_.surface()->windowHandle();
   QCoreApplication::sendEvent(native, &event);
+}
+
+void WindowDriver::compose(const QString& preedit, const QString& commit)
+{
+  QInputMethodEvent event(preedit, {});
+  event.setCommitString(commit);
+  QCoreApplication::sendEvent(window_.surface()->windowHandle()->focusObject(), &event);
+}
+
+std::optional<platform::Rect> WindowDriver::inputMethodCursorRect() const
+{
+  QObject* focus = window_.surface()->windowHandle()->focusObject();
+  QInputMethodQueryEvent query(Qt::ImEnabled | Qt::ImCursorRectangle);
+  QCoreApplication::sendEvent(focus, &query);
+  if (!query.value(Qt::ImEnabled).toBool())
+    return std::nullopt;
+  QRectF r = query.value(Qt::ImCursorRectangle).toRectF();
+  if (const auto* widget = qobject_cast<const QWidget*>(focus))
+    r.moveTopLeft(widget->mapTo(window_.surface(), r.topLeft()));
+  return platform::Rect(r.x(), window_.contentHeight() - r.bottom(), r.width(), r.height());
 }
 
 void WindowDriver::sendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held,

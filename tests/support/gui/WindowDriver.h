@@ -14,6 +14,7 @@
 #include <QImage>
 #include <Qt>
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -46,6 +47,15 @@ public:
   void tabletRelease(platform::Point p);
   // The window loses the keyboard and pointer (another window activated).
   void loseFocus();
+
+  // --- Input methods -----------------------------------------------------------------------
+  // What an input method sends while composing: the text being composed and
+  // the text composed, to the window's focus object, as the platform's input
+  // context does.
+  void compose(const QString& preedit, const QString& commit = {});
+  // The cursor rectangle an input method asks the focus object for, in
+  // window coordinates; nothing while the focus object takes no input method.
+  std::optional<platform::Rect> inputMethodCursorRect() const;
 
   // --- The retained image ------------------------------------------------------------------
   QColor pixel(int x, int y) const;

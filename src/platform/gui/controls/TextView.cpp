@@ -1,6 +1,8 @@
 #include "platform/gui/controls/TextView.h"
 
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/UndoManager.h"
@@ -8,6 +10,7 @@
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <Qt>
@@ -24,6 +27,7 @@ void TextViewDelegate::textViewDidChangeTypingAttributes(TextView&) {}
 TextView::TextView(const Rect& frame, TextContainer& container) : View(frame), container_(container)
 {
   assert(container.layoutManager() && container.layoutManager()->textStorage());
+  setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 TextView::~TextView()
@@ -193,6 +197,281 @@ void TextView::restore(const AttributedString& text, TextRange selection)
   didChangeText({0, text.length()});
 }
 
+// --- Text menu ------------------------------------------------------------------------------
+
+void TextView::changeEachCharacter(const std::function<void(TextAttributes&)>& change, const std::string& actionName)
+{
+  if (!editable_)
+    return;
+  if (selection_.length == 0) {
+    TextAttributes typing = typingAttributes_;
+    change(typing);
+    setTypingAttributes(typing);
+    return;
+  }
+  breakUndoCoalescing();
+  registerRestore(textStorage().attributedString(), selection_, actionName);
+  AttributedString changed = textStorage().attributedString().substring(selection_);
+  for (AttributeRun& run : changed.runs()) {
+    change(run.attributes);
+    changed.setAttributes(run.attributes, run.range);
+  }
+  textStorage().replaceCharacters(selection_, changed);
+  breakUndoCoalescing();
+  selectRange(selection_, affinity_, false);
+  didChangeText(selection_);
+  setNeedsDisplay(true);
+}
+
+namespace {
+
+void addKern(TextAttributes& a, double points) { a.kern = a.kern.value_or(0) + points; }
+
+void addRise(TextAttributes& a, double points) { a.baselineOffset = a.baselineOffset.value_or(0) + points; }
+
+void addScriptLevel(TextAttributes& a, int levels)
+{
+  a.superscript = std::clamp(a.superscript.value_or(0) + levels, -kMaxScriptLevel, kMaxScriptLevel);
+}
+
+}  // namespace
+
+void TextView::tightenKerning()
+{
+  changeEachCharacter([](TextAttributes& a) { addKern(a, -kKerningStep); }, localized("Tighten Kerning"));
+}
+
+void TextView::loosenKerning()
+{
+  changeEachCharacter([](TextAttributes& a) { addKern(a, kKerningStep); }, localized("Loosen Kerning"));
+}
+
+void TextView::turnOffKerning()
+{
+  changeEachCharacter([](TextAttributes& a) { a.kern = 0; }, localized("Turn Off Kerning"));
+}
+
+void TextView::useStandardKerning()
+{
+  changeEachCharacter([](TextAttributes& a) { a.kern.reset(); }, localized("Use Standard Kerning"));
+}
+
+void TextView::lowerBaseline()
+{
+  changeEachCharacter([](TextAttributes& a) { addRise(a, -kBaselineStep); }, localized("Lower Baseline"));
+}
+
+void TextView::raiseBaseline()
+{
+  changeEachCharacter([](TextAttributes& a) { addRise(a, kBaselineStep); }, localized("Raise Baseline"));
+}
+
+void TextView::unscript()
+{
+  changeEachCharacter(
+      [](TextAttributes& a) {
+        a.superscript.reset();
+        a.baselineOffset.reset();
+      },
+      localized("Unscript"));
+}
+
+void TextView::superscript()
+{
+  changeEachCharacter([](TextAttributes& a) { addScriptLevel(a, 1); }, localized("Superscript"));
+}
+
+void TextView::subscript()
+{
+  changeEachCharacter([](TextAttributes& a) { addScriptLevel(a, -1); }, localized("Subscript"));
+}
+
+void TextView::useAllLigatures()
+{
+  changeEachCharacter([](TextAttributes& a) { a.ligature = 2; }, localized("Use All Ligatures"));
+}
+
+void TextView::useStandardLigatures()
+{
+  changeEachCharacter([](TextAttributes& a) { a.ligature.reset(); }, localized("Use Standard Ligatures"));
+}
+
+void TextView::turnOffLigatures()
+{
+  changeEachCharacter([](TextAttributes& a) { a.ligature = 0; }, localized("Turn Off Ligatures"));
+}
+
+// --- Clipboard ---------------------------------------------------------------------------------
+
+void TextView::copy()
+{
+  if (selection_.length == 0)
+    return;
+  const AttributedString selected = textStorage().attributedString().substring(selection_);
+  Pasteboard& pasteboard = Pasteboard::general();
+  pasteboard.declareTypes({kRichTextPboardType, kStringPboardType});
+  pasteboard.setData(selected.archiveData(), kRichTextPboardType);
+  pasteboard.setString(selected.string(), kStringPboardType);
+}
+
+void TextView::cut()
+{
+  if (!editable_ || selection_.length == 0)
+    return;
+  copy();
+  replaceRange(selection_, AttributedString(), localized("Cut"));
+}
+
+void TextView::paste()
+{
+  if (!editable_)
+    return;
+  const Pasteboard& pasteboard = Pasteboard::general();
+  // Rich text from another program may be malformed: then the plain text.
+  std::optional<AttributedString> text;
+  if (std::optional<PlistData> rich = pasteboard.dataForType(kRichTextPboardType))
+    text = AttributedString::fromArchiveData(*rich);
+  if (!text) {
+    std::optional<std::string> plain = pasteboard.stringForType(kStringPboardType);
+    if (!plain)
+      return;
+    text = AttributedString(*plain, typingAttributes_);
+  }
+  if (text->length() > 0)
+    replaceRange(selection_, *text, localized("Paste"));
+}
+
+std::unique_ptr<Menu> TextView::menuForEvent(const Event& e)
+{
+  const bool asksForMenu = e.type == EventType::RightMouseDown ||
+                           (e.type == EventType::LeftMouseDown && e.hasModifier(ControlKeyMask));
+  if (!asksForMenu)
+    return nullptr;
+  auto menu = std::make_unique<Menu>();
+  const auto add = [&](const char* title, const char* action) { menu->addItem(localized(title), action); };
+  add("Cut", "cut:");
+  add("Copy", "copy:");
+  add("Paste", "paste:");
+  add("Select All", "selectAll:");
+  menu->addItem(MenuItem::separatorItem());
+  add("Tighten Kerning", "tightenKerning:");
+  add("Loosen Kerning", "loosenKerning:");
+  add("Use Standard Kerning", "useStandardKerning:");
+  add("Turn Off Kerning", "turnOffKerning:");
+  add("Raise Baseline", "raiseBaseline:");
+  add("Lower Baseline", "lowerBaseline:");
+  add("Superscript", "superscript:");
+  add("Subscript", "subscript:");
+  add("Unscript", "unscript:");
+  add("Use Standard Ligatures", "useStandardLigatures:");
+  add("Use All Ligatures", "useAllLigatures:");
+  add("Turn Off Ligatures", "turnOffLigatures:");
+  return menu;
+}
+
+const ActionTable& TextView::actionTable() const
+{
+  const auto call = [](void (TextView::*method)()) -> ActionTable::Method {
+    return [method](Responder& self, ActionSender*) { (static_cast<TextView&>(self).*method)(); };
+  };
+  static const ActionTable table(&View::actionTable(),
+                                 {
+                                     {"cut:", call(&TextView::cut)},
+                                     {"copy:", call(&TextView::copy)},
+                                     {"paste:", call(&TextView::paste)},
+                                     {"selectAll:", call(&TextView::selectAll)},
+                                     {"tightenKerning:", call(&TextView::tightenKerning)},
+                                     {"loosenKerning:", call(&TextView::loosenKerning)},
+                                     {"turnOffKerning:", call(&TextView::turnOffKerning)},
+                                     {"useStandardKerning:", call(&TextView::useStandardKerning)},
+                                     {"lowerBaseline:", call(&TextView::lowerBaseline)},
+                                     {"raiseBaseline:", call(&TextView::raiseBaseline)},
+                                     {"unscript:", call(&TextView::unscript)},
+                                     {"superscript:", call(&TextView::superscript)},
+                                     {"subscript:", call(&TextView::subscript)},
+                                     {"useAllLigatures:", call(&TextView::useAllLigatures)},
+                                     {"useStandardLigatures:", call(&TextView::useStandardLigatures)},
+                                     {"turnOffLigatures:", call(&TextView::turnOffLigatures)},
+                                 });
+  return table;
+}
+
+// --- Input methods --------------------------------------------------------------------------
+
+bool TextView::acceptsInputMethod() const { return editable_ && isFirstResponder_; }
+
+void TextView::setMarkedText(const std::string& utf8)
+{
+  if (utf8 == markedText_)
+    return;
+  markedText_ = utf8;
+  setNeedsDisplay(true);
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+  if (!acceptsInputMethod()) {
+    event->ignore();
+    return;
+  }
+  // One event, as a key is: what it types is an undo step of its own.
+  EventScope scope;
+  // The composition ends before what it composed is typed.
+  setMarkedText({});
+  insertText(event->commitString().toStdString());
+  setMarkedText(event->preeditString().toStdString());
+  event->accept();
+}
+
+std::optional<Rect> TextView::inputMethodCaretRect() const
+{
+  const std::optional<Rect> caret = insertionPointRect();
+  if (!caret)
+    return std::nullopt;
+  return convertRectToView(*caret, nullptr);
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+  switch (query) {
+  case Qt::ImEnabled:
+    return acceptsInputMethod();
+  case Qt::ImCursorRectangle: {
+    const Window* w = window();
+    const std::optional<Rect> caret = inputMethodCaretRect();
+    if (!w || !w->surface() || !caret)
+      return QRectF();
+    // Window coordinates run up from the content's bottom; Qt's down from
+    // this widget's top.
+    const QPointF topLeft = mapFrom(w->surface(), QPointF(caret->minX(), w->contentHeight() - caret->maxY()));
+    return QRectF(topLeft, QSizeF(std::max(caret->width(), 1.0), caret->height()));
+  }
+  default:
+    return View::inputMethodQuery(query);
+  }
+}
+
+void TextView::drawMarkedText() const
+{
+  GraphicsContext* context = GraphicsContext::current();
+  const std::optional<Rect> caret = insertionPointRect();
+  if (markedText_.empty() || !context || !caret)
+    return;
+  // Laid out on its own, in what it would be typed in.
+  TextStorage storage{AttributedString(markedText_, typingAttributes_)};
+  LayoutManager& layout = storage.addLayoutManager(std::make_unique<LayoutManager>());
+  layout.addTextContainer(std::make_unique<TextContainer>(Size{1e7, 1e7}))
+      .setLineFragmentPadding(0);
+  if (layout.lineFragments().empty())
+    return;
+  // Its line's top on the caret's: in the typing font, the baselines meet.
+  const LineFragment& line = layout.lineFragments().front();
+  const Point origin{caret->minX(), caret->minY()};
+  layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, origin, *context);
+  context->setFillColor(insertionPointColor_);
+  context->fillRect(Rect(origin.x, origin.y + line.baselineOffset + 1, line.usedRect.width(), 1));
+}
+
 // --- Caret motion --------------------------------------------------------------------------------
 
 std::size_t TextView::movingEnd() const
@@ -289,6 +568,7 @@ void TextView::drawRect(const Rect&)
   }
   const LayoutManager& layout = layoutManager();
   layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, {0, 0}, *context);
+  drawMarkedText();
   if (insertionPointOn_) {
     if (const std::optional<Rect> caret = insertionPointRect()) {
       context->setFillColor(insertionPointColor_);

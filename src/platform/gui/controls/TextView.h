@@ -20,14 +20,20 @@
 // rectangle, on and off.
 
 #include "platform/color/Color.h"
+#include "platform/gui/menus/Menu.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/text/AttributedString.h"
 
+#include <QVariant>
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QInputMethodEvent;
 
 namespace platform {
 class LayoutManager;
@@ -95,6 +101,51 @@ public:
   // and selects the end of the new text.
   void replaceRange(TextRange range, const AttributedString& replacement, const std::string& actionName);
 
+  // --- Text menu -------------------------------------------------------------------------
+  // Each changes every selected character by its own attributes, as one undo
+  // step; with nothing selected, only the typing attributes. Kerning and the
+  // baseline move by 1 pt, scripts by one level.
+  static constexpr double kKerningStep = 1;
+  static constexpr double kBaselineStep = 1;
+  virtual void tightenKerning();
+  virtual void loosenKerning();
+  virtual void turnOffKerning();
+  virtual void useStandardKerning();
+  virtual void lowerBaseline();
+  virtual void raiseBaseline();
+  virtual void unscript();
+  virtual void superscript();
+  virtual void subscript();
+  virtual void useAllLigatures();
+  virtual void useStandardLigatures();
+  virtual void turnOffLigatures();
+
+  // --- Clipboard -------------------------------------------------------------------------
+  // Rich text travels as the attributed-string archive under
+  // kRichTextPboardType, with the plain text beside it for other programs.
+  // A paste takes the rich text when it reads, else the plain text in the
+  // typing attributes.
+  static constexpr char kRichTextPboardType[] = "PellmarkRichText";
+  virtual void cut();
+  void copy();
+  virtual void paste();
+  // The editor's context menu: the clipboard, Select All and the text
+  // menu's kerning, baseline, script and ligature items.
+  virtual std::unique_ptr<Menu> menuForEvent(const Event& e);
+  const ActionTable& actionTable() const override;
+
+  // --- Input methods ---------------------------------------------------------------------
+  // While the view edits as first responder, an input method composes text
+  // here: the text being composed (the marked text) is shown underlined at
+  // the caret and never enters the storage or the undo history; composed
+  // text is inserted as typed.
+  virtual bool acceptsInputMethod() const;
+  const std::string& markedText() const { return markedText_; }
+  virtual void setMarkedText(const std::string& utf8);
+  // The caret in window coordinates, where candidate windows open.
+  virtual std::optional<Rect> inputMethodCaretRect() const;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
   // --- Caret motion (`extend` moves one end of the selection only) ---------------------
   void moveLeft(bool extend);
   void moveRight(bool extend);
@@ -143,6 +194,10 @@ public:
   bool editsText() const override { return editable_; }
 
 protected:
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  // Draws the marked text at the caret, underlined, into the current
+  // context in this view's coordinates.
+  void drawMarkedText() const;
   // Selects without any display: the selection, the typing attributes and
   // the delegate, for subclasses that draw the change their own way.
   void selectRange(TextRange range, SelectionAffinity affinity, bool stillSelecting);
@@ -151,6 +206,8 @@ protected:
 
 private:
   enum class EditRun { None, Typing, Deleting };
+
+  void changeEachCharacter(const std::function<void(TextAttributes&)>& change, const std::string& actionName);
 
   TextRange wholeGraphemes(TextRange range) const;
   // Where the caret would stand after a move, and the selection the move
@@ -184,6 +241,7 @@ private:
   Color insertionPointColor_ = Color::black();
   Color selectionColor_ = Color::deviceRGB(0.71, 0.84, 1, 1);
   bool isFirstResponder_ = false;
+  std::string markedText_;
   bool insertionPointOn_ = false;
   PerformId blinkTimer_;
   // Undo entries outlive no view: they check this first.

@@ -2,6 +2,8 @@
 #include "support/TestFonts.h"
 
 #include "platform/gui/controls/TextView.h"
+#include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/UndoManager.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::AttributedString;
@@ -88,6 +91,8 @@ protected:
   }
 
   std::string text() const { return storage.attributedString().string(); }
+  // An action sent along the responder chain, as a menu sends it.
+  static bool send(const char* action) { return pellmark::testing::guiTestApplication().sendAction(action, nullptr, nullptr); }
 
   // The window point over the caret at `index` (its middle).
   Point overCaret(std::size_t index) const
@@ -313,3 +318,175 @@ TEST_F(TextViewTest, TheCaretBlinksOnlyWhileEditingAnEmptySelection)
 }
 
 }  // namespace
+
+namespace {
+
+// The text-menu actions as the responder chain sends them, and what each
+// makes of a character's attributes.
+struct TextMenuCase {
+  const char* action;
+  const char* stepName;
+  std::function<bool(const TextAttributes&)> changed;
+};
+
+const TextMenuCase kTextMenuCases[] = {
+    {"tightenKerning:", "Tighten Kerning", [](const TextAttributes& a) { return a.kern == -1.0; }},
+    {"loosenKerning:", "Loosen Kerning", [](const TextAttributes& a) { return a.kern == 1.0; }},
+    {"turnOffKerning:", "Turn Off Kerning", [](const TextAttributes& a) { return a.kern == 0.0; }},
+    {"lowerBaseline:", "Lower Baseline", [](const TextAttributes& a) { return a.baselineOffset == -1.0; }},
+    {"raiseBaseline:", "Raise Baseline", [](const TextAttributes& a) { return a.baselineOffset == 1.0; }},
+    {"superscript:", "Superscript", [](const TextAttributes& a) { return a.superscript == 1; }},
+    {"subscript:", "Subscript", [](const TextAttributes& a) { return a.superscript == -1; }},
+    {"useAllLigatures:", "Use All Ligatures", [](const TextAttributes& a) { return a.ligature == 2; }},
+    {"turnOffLigatures:", "Turn Off Ligatures", [](const TextAttributes& a) { return a.ligature == 0; }},
+};
+
+}  // namespace
+
+TEST_F(TextViewTest, TextMenuActionsChangeTheSelectionAsOneStepOrElseTheTypingAttributes)
+{
+  for (const TextMenuCase& c : kTextMenuCases) {
+    SCOPED_TRACE(c.action);
+    storage.setAttributedString(AttributedString("abc", inColor(Color::black())));
+    textView->setSelectedRange({1, 1});
+    textView->undo.removeAllActions();
+    ASSERT_TRUE(send(c.action));
+    const AttributedString& changed = storage.attributedString();
+    EXPECT_TRUE(c.changed(changed.attributesAt(1)));
+    EXPECT_FALSE(c.changed(changed.attributesAt(0)));
+    EXPECT_EQ(changed.attributesAt(1).foregroundColor, Color::black());
+    EXPECT_EQ(textView->undo.undoActionName(), c.stepName);
+    ASSERT_TRUE(textView->undo.undo());
+    EXPECT_EQ(storage.attributedString(), AttributedString("abc", inColor(Color::black())));
+
+    // With nothing selected, what is typed next.
+    textView->setSelectedRange({3, 0});
+    textView->undo.removeAllActions();
+    send(c.action);
+    EXPECT_EQ(storage.attributedString(), AttributedString("abc", inColor(Color::black())));
+    EXPECT_TRUE(c.changed(textView->typingAttributes()));
+    EXPECT_FALSE(textView->undo.canUndo());
+  }
+
+  // Standard kerning and ligatures, and unscript, take the attribute away.
+  TextAttributes set = inColor(Color::black());
+  set.kern = 3;
+  set.ligature = 0;
+  set.superscript = 2;
+  set.baselineOffset = 4;
+  storage.setAttributedString(AttributedString("abc", set));
+  textView->selectAll();
+  for (const char* action : {"useStandardKerning:", "useStandardLigatures:", "unscript:"})
+    send(action);
+  EXPECT_EQ(storage.attributedString(), AttributedString("abc", inColor(Color::black())));
+
+  // Script levels stop at the highest.
+  for (int i = 0; i < platform::kMaxScriptLevel + 3; ++i)
+    textView->superscript();
+  EXPECT_EQ(storage.attributedString().attributesAt(0).superscript, platform::kMaxScriptLevel);
+}
+
+TEST_F(TextViewTest, CutCopyAndPasteCarryRichTextAndTakePlainText)
+{
+  platform::gui::Pasteboard& pasteboard = platform::gui::Pasteboard::general();
+  TextAttributes blue = inColor(Color::deviceRGB(0, 0, 1));
+  blue.kern = 2;
+  storage.setAttributedString(AttributedString("abcd", blue));
+  textView->setSelectedRange({1, 2});
+  ASSERT_TRUE(send("cut:"));
+  EXPECT_EQ(text(), "ad");
+  EXPECT_EQ(pasteboard.stringForType(platform::gui::kStringPboardType), "bc");
+  EXPECT_EQ(textView->undo.undoActionName(), "Cut");
+
+  // Back in its own attributes, whatever is typed.
+  textView->setTypingAttributes(inColor(Color::deviceRGB(1, 0, 0)));
+  ASSERT_TRUE(send("paste:"));
+  EXPECT_EQ(storage.attributedString(), AttributedString("abcd", blue));
+  EXPECT_EQ(textView->selectedRange(), (TextRange{3, 0}));
+  EXPECT_EQ(textView->undo.undoActionName(), "Paste");
+
+  // Plain text from another program, or rich text that does not read,
+  // takes the typing attributes (after "c", its blue); nothing readable
+  // pastes nothing.
+  const AttributedString before = storage.attributedString();
+  struct Case {
+    const char* what;
+    std::vector<std::string> types;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain text", {platform::gui::kStringPboardType}, "abcxyd"},
+      {"a malformed archive", {TextView::kRichTextPboardType, platform::gui::kStringPboardType}, "abcxyd"},
+      {"nothing readable", {TextView::kRichTextPboardType}, "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    storage.setAttributedString(before);
+    textView->setSelectedRange({3, 0});
+    pasteboard.declareTypes(c.types);
+    if (pasteboard.hasType(TextView::kRichTextPboardType))
+      pasteboard.setData({0x62, 0x70, 0x6c, 0x69, 0x73, 0x74}, TextView::kRichTextPboardType);
+    if (pasteboard.hasType(platform::gui::kStringPboardType))
+      pasteboard.setString("xy", platform::gui::kStringPboardType);
+    textView->paste();
+    EXPECT_EQ(text(), c.expected);
+    if (text() != "abcd") {
+      EXPECT_EQ(storage.attributedString().attributesAt(3), blue);
+    }
+  }
+}
+
+TEST_F(TextViewTest, TheContextMenuOffersTheClipboardAndTextMenuForARightClickOnly)
+{
+  platform::gui::Event e;
+  e.type = platform::gui::EventType::LeftMouseDown;
+  EXPECT_FALSE(textView->menuForEvent(e));
+  e.modifierFlags = platform::gui::ControlKeyMask;
+  EXPECT_TRUE(textView->menuForEvent(e));
+  e.type = platform::gui::EventType::RightMouseDown;
+  e.modifierFlags = 0;
+  const std::unique_ptr<platform::gui::Menu> menu = textView->menuForEvent(e);
+  ASSERT_TRUE(menu);
+  for (const char* action : {"cut:", "copy:", "paste:", "selectAll:", "tightenKerning:", "superscript:"})
+    EXPECT_TRUE(menu->findItemWithAction(action)) << action;
+  EXPECT_FALSE(menu->itemWithTitle("Font"));
+  // Every item is one the view answers.
+  for (std::size_t i = 0; i < menu->numberOfItems(); ++i) {
+    const platform::gui::MenuItem* item = menu->itemAt(i);
+    if (!item->isSeparatorItem()) {
+      EXPECT_TRUE(textView->respondsToAction(item->action())) << item->action();
+    }
+  }
+}
+
+TEST_F(TextViewTest, AnInputMethodComposesAtTheCaretAndCommitsOnce)
+{
+  const QString acute(QChar(0x00B4));
+  const QString eAcute(QChar(0x00E9));
+  driver->compose(acute);
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(textView->markedText(), "\xC2\xB4");
+  EXPECT_FALSE(textView->undo.canUndo());
+
+  // Candidate windows open over the caret.
+  const std::optional<Rect> reported = driver->inputMethodCursorRect();
+  ASSERT_TRUE(reported);
+  const Rect caret = textView->convertRectToView(*textView->insertionPointRect(), nullptr);
+  EXPECT_NEAR(reported->minX(), caret.minX(), 0.01);
+  EXPECT_NEAR(reported->minY(), caret.minY(), 0.01);
+  EXPECT_NEAR(reported->height(), caret.height(), 0.01);
+
+  driver->compose({}, eAcute);
+  EXPECT_EQ(text(), "\xC3\xA9");
+  EXPECT_EQ(textView->markedText(), "");
+  EXPECT_EQ(storage.attributedString().attributesAt(0), inColor(Color::deviceRGB(1, 0, 0)));
+  EXPECT_EQ(textView->undo.undoStepCount(), 1u);
+  ASSERT_TRUE(textView->undo.undo());
+  EXPECT_EQ(text(), "");
+
+  // A view that does not edit takes no input method.
+  window->makeFirstResponder(nullptr);
+  EXPECT_FALSE(driver->inputMethodCursorRect());
+  driver->compose({}, eAcute);
+  EXPECT_EQ(text(), "");
+}
