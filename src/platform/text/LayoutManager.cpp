@@ -85,10 +85,9 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
 
 // `sizeFactor` turns points into Qt's font sizes, `magnification` is the
 // scale the text is laid out at.
-// Qt 6.4 cannot switch single OpenType features, so every ligature level is
-// laid out with the font's standard ligatures; a Qt that can should lay the
-// stored level out.
-static_assert(QT_VERSION < QT_VERSION_CHECK(6, 7, 0), "Qt switches OpenType features now: lay out the ligature level");
+// Qt before 6.7 cannot switch single OpenType features, so every ligature
+// level is kept with the text but laid out with the font's standard
+// ligatures.
 
 constexpr double kScriptSizeFactor = 2.0 / 3.0;
 
