@@ -1,5 +1,6 @@
 #include "tools/BrushTools.h"
 
+#include "tools/PVPlaybackBrushApplicator.h"
 #include "tools/creation/PVBezierBrushTool.h"
 #include "tools/creation/PVMultiHairBrushTool.h"
 #include "tools/creation/PVShadedBrushTool.h"
@@ -17,4 +18,6 @@ void registerBrushTools()
 {
   for (auto& [type, factory] : brushToolFactories())
     PVToolRegistry::registerTool(type, std::move(factory));
+  // Brush strokes re-brush themselves and apply brush paints through it.
+  PVBrushApplicator::setSharedBrushApplicator(std::make_shared<PVPlaybackBrushApplicator>());
 }

@@ -11,5 +11,6 @@
 
 // Each type with the maker of its tool.
 std::vector<std::pair<std::uint64_t, PVToolRegistry::Factory>> brushToolFactories();
-// Installs every maker above; called once at start-up.
+// Installs every maker above and the shared brush applicator that replays
+// strokes into them; called once at start-up.
 void registerBrushTools();
