@@ -1,6 +1,6 @@
 #pragma once
-// The hair brush tools of the tools layer in the engine's tool table:
-// smooth (9), multi-hair (25) and shaded (26). Playback engines make their
+// The brush tools of the tools layer in the engine's tool table: smooth
+// (9), object (24), multi-hair (25) and shaded (26). Playback engines make their
 // brush tools from the same table.
 
 #include "canvas/engine/PVToolRegistry.h"
