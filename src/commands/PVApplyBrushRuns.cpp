@@ -177,11 +177,13 @@ void PVApplyBrushRuns::replace(const Replacement& replacement, PVDamageArea& are
   const std::size_t original = originalIndexOf(replacement);
   area.addDamageRect(graphic->totalBbox());
   PVGraphicOwner* owner = graphic->owner();
-  const std::int64_t position = owner->positionOfGraphic(*graphic);
   std::vector<platform::BezierPath> clips;
   if (graphic->hasClips() && graphic->clips())
     clips = *graphic->clips();
   graphic->deleteMe();
+  // Where it stood, as deleting found it: a second search of a long layer
+  // for each graphic would cost as much again.
+  const std::int64_t position = graphic->oldPositionInList();
 
   const PVToolContext& context = *actions_.toolContext();
   for (const GraphicPtr& stroke : replacement.strokes) {
