@@ -28,6 +28,18 @@ double eventStepFor(const PVBrush& brush, double length)
   return spacing > 0 ? spacing : length / 10;
 }
 
+// A curve read from a file may hold points that are not numbers; such a
+// curve counts as none, so that no stroke stores it.
+std::optional<platform::BezierPath> usablePressureCurve(const std::optional<platform::BezierPath>& curve)
+{
+  if (!curve)
+    return std::nullopt;
+  for (const platform::Point& p : curve->elements().allPoints())
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return std::nullopt;
+  return curve;
+}
+
 // Gives the context `brush` as its current brush for the length of a call,
 // unless it is the current one already.
 class CurrentBrushScope {
@@ -98,11 +110,11 @@ std::vector<std::shared_ptr<PVGraphic>> PVPlaybackBrushApplicator::brushObjectsF
 
   busy_ = true;
   currentBrush_ = brush.get();
-  pressureSpline_ = pressureSpline;
+  pressureSpline_ = usablePressureCurve(pressureSpline);
   outputObjects_.clear();
   engine_->setToolContext(context);
   engine_->setTool(toolType);
-  hasPressureCurve_ = pressureSpline && pressuresCalculator_.setUpForPath(&*pressureSpline, kFlatness);
+  hasPressureCurve_ = pressureSpline_ && pressuresCalculator_.setUpForPath(&*pressureSpline_, kFlatness);
   for (const platform::BezierPath& subpath : splitPathIntoSubpaths(path))
     brushSubpath(subpath);
   pressuresCalculator_.clear();
@@ -148,9 +160,7 @@ double PVPlaybackBrushApplicator::pressureAt(double fraction)
 {
   if (!hasPressureCurve_)
     return 1;
-  const double pressure = pressuresCalculator_.getYForNormalizedX(fraction);
-  // A curve read from a file may hold points that are not numbers.
-  return std::isfinite(pressure) ? std::min(1.0, pressure) : 1;
+  return std::min(1.0, pressuresCalculator_.getYForNormalizedX(fraction));
 }
 
 void PVPlaybackBrushApplicator::acceptNewGraphic(std::shared_ptr<PVGraphic> graphic)

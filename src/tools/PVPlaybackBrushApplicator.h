@@ -40,7 +40,8 @@ public:
 
   // `brushing` must be the tool context the tools paint from; none for any
   // other, for a brush type without a tool, and while a call is under way
-  // (a replayed tool calling back in).
+  // (a replayed tool calling back in). A pressure curve with points that
+  // are not numbers counts as none.
   std::vector<std::shared_ptr<PVGraphic>> brushObjectsForPath(
       const platform::BezierPath& path, const std::optional<platform::BezierPath>& pressureSpline,
       const std::shared_ptr<PVBrush>& brush, PVBrushingContext& brushing) override;

@@ -148,6 +148,17 @@ TEST_F(BrushApplicatorTest, PressuresComeFromTheCurveLimitedToOneAndStrokesKeepT
   }
 }
 
+TEST_F(BrushApplicatorTest, ACurveWithPointsThatAreNoNumbersCountsAsNone)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto strokes = brushAlong(line({100, 400}, {300, 400}), line({0, nan}, {100, 0.5}));
+  EXPECT_TRUE(std::all_of(replayed().begin(), replayed().end(), [](const _playbackEvent& e) { return e.pressure == 1; }));
+  ASSERT_EQ(strokes.size(), 1u);
+  EXPECT_EQ(strokes[0]->pressureSpline(), nullptr);
+  for (const Point& p : strokes[0]->getPath()->elements().allPoints())
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
 TEST_F(BrushApplicatorTest, TheGivenBrushIsCurrentOnlyForTheCall)
 {
   const std::shared_ptr<PVBrush> own = context().currentBrush();

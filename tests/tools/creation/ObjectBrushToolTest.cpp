@@ -157,6 +157,28 @@ TEST_F(ObjectBrushToolTest, AtFullPressureStampsFollowTheMotifSpacingScaledByThe
   release(samples.back());
 }
 
+TEST_F(ObjectBrushToolTest, StampsArePaintedAsTheyComeAndAStrokeCutShortLeavesTheWindowAsItWas)
+{
+  const QImage before = screen();
+  press({{100, 400}});
+  drag({{101, 400}});
+  drag({{300, 400}});
+  const QImage during = screen();
+  ASSERT_FALSE(objectTool().stampCentres().empty());
+  for (const Point& centre : objectTool().stampCentres())
+    EXPECT_NE(pixelAt(during, centre), pixelAt(before, centre));
+  useTool(9);
+  EXPECT_EQ(differingPixels(before, screen()), 0);
+  EXPECT_TRUE(created().empty());
+
+  useTool(24);
+  stroke({{{100, 400}}, {{101, 400}}, {{300, 400}}, {{300, 400}}});
+  const QImage afterRelease = screen();
+  canvas->display();
+  EXPECT_EQ(differingPixels(afterRelease, screen(), 2), 0) << "the new stroke drawn as the design draws it";
+  EXPECT_NE(pixelAt(afterRelease, {300, 400}), pixelAt(before, {300, 400}));
+}
+
 TEST_F(ObjectBrushToolTest, TheMotifKeepsItsOwnBlendModesAfterAStrokeFinishedOrCutShort)
 {
   const auto motif = motifBox({0, 0, 10, 20});
