@@ -3,6 +3,7 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVPasteboardTypes.h"
 
+#include "canvas/interfaces/PVBrushPboardType.h"
 #include "canvas/interfaces/PVCanvasDocument.h"
 #include "canvas/interfaces/PVCanvasTextView.h"
 #include "canvas/interfaces/PVCanvasToolEngine.h"
@@ -54,6 +55,9 @@ constexpr std::array<int, 7> kAlignTypeOfTag = {
 PVGraphicViewActionHandler::PVGraphicViewActionHandler(PVGraphicView& view)
     : owningView_(view), self_(std::make_shared<PVGraphicViewActionHandler*>(this))
 {
+  brushUIObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      PVBrushUISettingsChanged, static_cast<const PVActiveCanvas*>(&owningView_),
+      [this](const platform::Notification&) { brushUIChanged(); });
 }
 
 PVGraphicViewActionHandler::~PVGraphicViewActionHandler() = default;
@@ -113,6 +117,7 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"paste:", ActionTable::member(&H::paste)},
           {"closePath:", ActionTable::member(&H::closePath)},
           {"joinPaths:", ActionTable::member(&H::joinPaths)},
+          {"applyCurrentBrush:", ActionTable::member(&H::applyCurrentBrush)},
           {"cookieCutter:", ActionTable::member(&H::cookieCutter)},
       });
   return table;

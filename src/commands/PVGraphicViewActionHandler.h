@@ -10,6 +10,7 @@
 
 #include "platform/gui/events/Responder.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <memory>
 
@@ -101,7 +102,12 @@ public:
   void removeSoftEdges(platform::gui::ActionSender* sender);
   void changeLineJoinStyle(platform::gui::ActionSender* sender);
   void changeLineCapStyle(platform::gui::ActionSender* sender);
-  // Cut, copy and paste through the clipboard.
+  // Brushes the selected paths and brush strokes with the current brush.
+  void applyCurrentBrush(platform::gui::ActionSender* sender);
+  // PVBrushUISettingsChanged from the canvas: the selection is brushed
+  // again while the tool context is in apply-brush-to-path mode.
+  void brushUIChanged();
+    // Cut, copy and paste through the clipboard.
   void cut(platform::gui::ActionSender* sender);
   void copy(platform::gui::ActionSender* sender);
   void paste(platform::gui::ActionSender* sender);
@@ -136,6 +142,7 @@ private:
   void postSelectionChanged() const;
 
   PVGraphicView& owningView_;
+  platform::ObserverToken brushUIObserver_;
   // Pick callbacks hold it weakly: a pick answered after the handler went
   // does nothing.
   std::shared_ptr<PVGraphicViewActionHandler*> self_;

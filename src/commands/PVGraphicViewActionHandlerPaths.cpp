@@ -1,11 +1,14 @@
-// The path actions of PVGraphicViewActionHandler: close path, join paths
-// and the cookie cutter with its pick.
+// The path actions of PVGraphicViewActionHandler: close path, join paths,
+// the cookie cutter with its pick, and brushing the selected paths.
 
 #include "commands/PVGraphicViewActionHandler.h"
 
 #include "commands/PVGraphicViewActions.h"
 
 #include "canvas/engine/PVGraphicPickerPick.h"
+#include "canvas/view/PVGraphicView.h"
+
+#include "model/PVToolContext.h"
 
 using platform::gui::ActionSender;
 
@@ -35,4 +38,18 @@ void PVGraphicViewActionHandler::actionHandlerCookieCutWithData(const platform::
   if (!a || !pick.graphic)
     return;
   a->cookieCutSelectedWith(pick.primitiveGraphic, data.boolean(kKeepWhere).value_or(false));
+}
+
+void PVGraphicViewActionHandler::applyCurrentBrush(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->applyCurrentBrushSelectedObjects();
+}
+
+void PVGraphicViewActionHandler::brushUIChanged()
+{
+  const PVToolContext* context = owningView_.toolContext();
+  PVGraphicViewActions* a = actions();
+  if (a && context && context->applyBrushToPathMode())
+    a->applyCurrentBrushSelectedObjects();
 }

@@ -1,5 +1,6 @@
 #include "commands/PVGraphicViewActions.h"
 
+#include "commands/PVApplyBrushRuns.h"
 #include "commands/PVCoalescedAttributeChanges.h"
 #include "commands/PVCommandStep.h"
 

@@ -35,6 +35,7 @@ namespace platform::gui {
 class Pasteboard;
 }
 
+class PVApplyBrushRuns;
 class PVCoalescedAttributeChanges;
 class PVCommandStep;
 class PVDesign;
@@ -195,6 +196,16 @@ public:
   void _setSoftEdgesSelectedObjects(bool on, PVDamageArea& area) override;
   void _setBlendModeSelectedObjects(std::int32_t mode, PVDamageArea& area) override;
 
+  // --- Apply brush --------------------------------------------------------------------------
+  // Replaces the selected paths and brush strokes by strokes of the current
+  // brush; a run of calls is one undo step, recorded once the run loop is
+  // idle with no button held (see PVApplyBrushRuns).
+  void applyCurrentBrushSelectedObjects();
+  // Records the open run and ends it; the queued notification calls it.
+  void applyBrushFinishedChanging();
+  // Whether a run waits for its step.
+  bool applyBrushRunOpen() const;
+
   // --- Cut, copy and paste ------------------------------------------------------------------
   // Writes the selection to the clipboard as PDF, graphic objects and TIFF.
   void performMenuCopy();
@@ -242,4 +253,7 @@ private:
   // Made at the first attribute change.
   PVCoalescedAttributeChanges& coalescedAttributes();
   std::unique_ptr<PVCoalescedAttributeChanges> coalescedAttributes_;
+  // Made at the first application of a brush.
+  PVApplyBrushRuns& applyBrushRuns();
+  std::unique_ptr<PVApplyBrushRuns> applyBrushRuns_;
 };

@@ -6,6 +6,8 @@
 #include "tools/paths/PathToolFixtures.h"
 
 #include "tools/paths/PVAddControlPointTool.h"
+#include "tools/BrushTools.h"
+#include "tools/PVPlaybackBrushApplicator.h"
 
 #include "canvas/engine/PVCursors.h"
 
@@ -38,6 +40,24 @@ std::shared_ptr<PVBrush> smoothBrush()
   brush->setMinBrushWidth(2);
   return brush;
 }
+
+// The brush tools in the engine's table and the applicator that replays
+// strokes into them, for one test.
+class InstalledBrushTools {
+public:
+  InstalledBrushTools()
+  {
+    for (auto& [type, factory] : brushToolFactories())
+      registrations_.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
+    PVBrushApplicator::setSharedBrushApplicator(std::make_shared<PVPlaybackBrushApplicator>());
+  }
+  ~InstalledBrushTools() { PVBrushApplicator::setSharedBrushApplicator(nullptr); }
+  InstalledBrushTools(const InstalledBrushTools&) = delete;
+  InstalledBrushTools& operator=(const InstalledBrushTools&) = delete;
+
+private:
+  std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations_;
+};
 
 // A multi-path stroke along `spine`, its outline the spine's box.
 std::shared_ptr<PVMultiPathBrushGraphic> brushStroke(const BezierPath& spine,
@@ -114,7 +134,7 @@ TEST_F(PathToolTest, APathInASelectedGroupIsEditedAndTheGroupIsRedrawnAsItWasAnd
 
 TEST_F(PathToolTest, ABrushStrokeIsReplacedInPlaceAndInTheSelectionAndUndoPutsTheOldOneBack)
 {
-  InstalledApplicator applicator;
+  InstalledBrushTools brushTools;
   auto below = addPath(pathOf({M(20, 20), L(60, 20)}), false);
   auto stroke = brushStroke(pathOf({M(100, 100), L(200, 100)}));
   design.creationLayer()->addGraphic(stroke);
@@ -133,7 +153,12 @@ TEST_F(PathToolTest, ABrushStrokeIsReplacedInPlaceAndInTheSelectionAndUndoPutsTh
   EXPECT_TRUE(sameElements(pathOfGraphic(made), pathOf({M(100, 100), L(220, 150)})));
   EXPECT_TRUE(selection->hasGraphic(*made));
   EXPECT_FALSE(selection->hasGraphic(*stroke));
-  EXPECT_EQ(applicator.fake->calls, 1);
+  // Painted by the smooth brush tool along the new line, 8 wide.
+  ASSERT_TRUE(made->selfBrush());
+  EXPECT_EQ(made->selfBrush()->maxBrushWidth(), 8);
+  EXPECT_NEAR(made->bbox().midX(), 160, 2);
+  EXPECT_NEAR(made->bbox().midY(), 125, 2);
+  EXPECT_GT(made->bbox().height(), 50);
   ASSERT_EQ(steps(), 1u);
 
   document.undo->undo();
