@@ -44,8 +44,14 @@ struct FontBench {
       std::abort();
     folder = pattern + "/";
     fonts = platform::FontManager::availableFonts().size();
+    // The bench lives to the end of the program; its scratch folder goes then.
+    static std::string scratch;
+    scratch = folder;
+    std::atexit([] {
+      std::error_code error;
+      std::filesystem::remove_all(scratch, error);
+    });
   }
-  ~FontBench() { std::filesystem::remove_all(folder); }
 
   std::unique_ptr<PVFontControlsView> makeRow(bool samplesExist)
   {

@@ -40,27 +40,24 @@ int classOfFamily(const std::map<std::string, int>& classes, const std::string& 
   return found == classes.end() ? 0 : found->second;
 }
 
-// "Bold" for "DejaVu Sans Bold"; "Regular" for the plain face (whose
-// display name is the family's, or a face called "Roman").
-std::string faceNameOfFont(const platform::Font& font, const std::vector<FontFamilyMember>& members)
+}  // namespace
+
+std::string fontFaceName(std::string_view displayName, std::string_view familyName, std::string_view postScriptName,
+                         const std::vector<FontFamilyMember>& members)
 {
-  const std::string display = font.displayName();
-  const std::string& family = font.familyName();
   std::string face;
-  if (display.size() > family.size()) {
+  if (displayName.size() > familyName.size()) {
     auto member = std::find_if(members.begin(), members.end(),
-                               [&font](const FontFamilyMember& m) { return m.postScriptName == font.fontName(); });
-    face = member != members.end() ? member->faceName : display.substr(family.size() + 1);
+                               [&](const FontFamilyMember& m) { return m.postScriptName == postScriptName; });
+    face = member != members.end() ? member->faceName : std::string(displayName.substr(familyName.size() + 1));
   } else {
-    face = display == family ? "Regular" : display;
+    face = displayName == familyName ? "Regular" : std::string(displayName);
   }
   face = face.substr(0, face.find(':'));
   if (face == "Roman" || face.empty())
     face = "Regular";
   return face;
 }
-
-}  // namespace
 
 std::vector<std::string> fixedUpCollectionNames()
 {
@@ -418,7 +415,8 @@ void PVFontControlsView::showFaces(const platform::Font& font, const std::vector
   fontFacePopup_->clear();
   for (const std::string& name : currentFacesNames_)
     fontFacePopup_->addItem(QString::fromStdString(name));
-  fontFacePopup_->setCurrentIndex(fontFacePopup_->findText(QString::fromStdString(faceNameOfFont(font, members))));
+  fontFacePopup_->setCurrentIndex(fontFacePopup_->findText(QString::fromStdString(
+      fontFaceName(font.displayName(), font.familyName(), font.fontName(), members))));
 }
 
 void PVFontControlsView::enableTraitButtons(const platform::Font& font, const std::vector<FontFamilyMember>& members)

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,13 @@ class UserDefaults;
 
 // The font lists' collections: only "All Fonts".
 std::vector<std::string> fixedUpCollectionNames();
+
+// The face name a font shows in the face pop-up: the member's face name
+// when the display name is longer than the family's (or what follows the
+// family in it), "Regular" when it is the family's; the part before a ":",
+// and "Regular" for "Roman" and nothing.
+std::string fontFaceName(std::string_view displayName, std::string_view familyName, std::string_view postScriptName,
+                         const std::vector<platform::FontFamilyMember>& members);
 
 // Lower class first (a family without one counts as 0), then by name
 // without regard to case.

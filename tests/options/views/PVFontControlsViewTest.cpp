@@ -222,6 +222,28 @@ TEST(FontFamilyOrderTest, ClassThenNameWithoutCase)
   EXPECT_EQ(families, (std::vector<std::string>{"alpha", "Beta", "Unclassed", "Pi", "Kanji"}));
 }
 
+TEST(FontFaceNameTest, FaceNamesAsTheFacePopupShowsThem)
+{
+  const std::vector<FontFamilyMember> members = {
+      {"DejaVuSans", "Book", 400, 0}, {"DejaVuSans-Bold", "Bold", 700, 2}, {"Times-Roman", "Roman", 400, 0}};
+  struct Case {
+    const char* display;
+    const char* family;
+    const char* postScript;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"DejaVu Sans Bold", "DejaVu Sans", "DejaVuSans-Bold", "Bold"},
+      {"DejaVu Sans", "DejaVu Sans", "DejaVuSans", "Regular"},
+      {"Times Roman", "Times", "Times-Roman", "Regular"},
+      {"Foo Semi:Bold", "Foo", "Foo-SemiBold", "Semi"},
+      {"Foo ", "Foo", "Foo-", "Regular"},
+      {"Other", "Longer Family", "Other", "Other"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fontFaceName(c.display, c.family, c.postScript, members), c.expected) << c.display;
+}
+
 TEST(FontTraitButtonsTest, EachButtonReachesAnExistingFace)
 {
   using platform::BoldFontMask;
