@@ -20,6 +20,7 @@
 #include "io/color/PVColorManagementController.h"
 #include "io/pdf/PVPDFReader.h"
 #include "options/sets/PVToolControlSets.h"
+#include "options/views/PVFontControlsView.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -135,6 +136,17 @@ void setUpMainMenu(PVApplicationDelegate& delegate)
   delegate.menuCommands().setDelegatesForMainMenu(*app->mainMenu());
 }
 
+// Made at launch once the font samples have been drawn, so that the family
+// menu is ready before the text tool is first used.
+void makeFontControlsView(PVApplicationDelegate& delegate)
+{
+  if (!delegate.userDefaults().boolForKey(PVFontControlsView::kFontImagesExistKey))
+    return;
+  PVFontControlsView::sharedRowServices().defaults = &delegate.userDefaults();
+  PVFontControlsView::sharedControlsView();
+  PVFontControlsView::sharedRowServices().defaults = nullptr;
+}
+
 using LaunchPhase = PVApplicationDelegate::LaunchPhase;
 
 // The launch in its order. The launch-time settings and the snapshot of the
@@ -152,7 +164,8 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},
     {LaunchPhase::FirstWakeUp, "the cursor readout palette, hidden", makeCursorReadout},
     {LaunchPhase::AfterSplash, "the colour panel opens on its own page", openColorPanelOnOwnPage},
-    {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"", nullptr},
+    {LaunchPhase::AfterProbe, "the font option view builds its menus when \"PVFontImagesExist\"",
+     makeFontControlsView},
 };
 
 void runSteps(LaunchPhase phase, PVApplicationDelegate& delegate)

@@ -67,6 +67,8 @@ public:
   ~PVApplicationDelegate() override;
 
   // --- Launch and quit -------------------------------------------------------
+  // The defaults the program was launched with, which launch steps read.
+  using PVSettingsHub::userDefaults;
   // The controller of the open documents: its quit, after the user let every
   // edited document go, runs applicationWillTerminate() first.
   void setDocumentController(platform::gui::DocumentController* controller);

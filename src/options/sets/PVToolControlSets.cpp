@@ -5,6 +5,7 @@
 #include "options/sets/PVPathToolControlSet.h"
 #include "options/sets/PVShapeToolControlSets.h"
 #include "options/sets/PVSimpleToolControlSets.h"
+#include "options/sets/PVTextToolControlSet.h"
 
 namespace {
 
@@ -41,4 +42,5 @@ void registerToolControlSets()
   registerSet<PVPickMoveToolControlSet>("PVPickMoveToolControlSet");
   registerSet<PVCopyToolControlSet>("PVCopyToolControlSet");
   registerSet<PVNetPickToolControlSet>("PVNetPickToolControlSet");
+  registerSet<PVTextToolControlSet>("PVTextToolControlSet");
 }

@@ -27,6 +27,9 @@ public:
   void setShowShadows(bool on) { showShadows_ = on; }
   void setShowBlendMode(bool on) { showBlendMode_ = on; }
   void setShowOpacity(bool on) { showOpacity_ = on; }
+  bool showsSoftEdges() const { return showSoftEdges_; }
+  bool showsShadows() const { return showShadows_; }
+  bool showsBlendMode() const { return showBlendMode_; }
   bool controlsVisible() const { return controlsVisible_; }
   // Lends the record (or takes it back with nothing) to the three rows too.
   void setValidateFromAttributeRecord(const AttributeRecord* record);

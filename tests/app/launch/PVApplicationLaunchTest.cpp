@@ -11,6 +11,8 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "io/color/PVColorManagementController.h"
+#include "options/views/PVFontControlsView.h"
+#include "options/views/PVFontSavedFontInfo.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/menus/Menu.h"
@@ -23,7 +25,9 @@
 #include "platform/plist/PlistSerialization.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
+#include "platform/system/FileManagerAdditions.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/text/FontManager.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
 
@@ -303,6 +307,38 @@ TEST_F(LaunchTest, MakesTheSharedObjectsAndWakesUpOnce)
     EXPECT_TRUE(brushTool->isBrushTool());
   }
   platform::gui::RulerUnits::resetToBuiltIns();
+}
+
+TEST_F(LaunchTest, FontRowIsNotMadeAtLaunchBeforeTheSamplesExist)
+{
+  ASSERT_FALSE(defaults.boolForKey(PVFontControlsView::kFontImagesExistKey));
+  // Only a launch with samples makes the shared row.
+  const PVFontControlsView* before = PVFontControlsView::sharedControlsViewIfMade();
+  delegate.applicationDidFinishLaunching();
+  EXPECT_EQ(PVFontControlsView::sharedControlsViewIfMade(), before);
+  delegate.applicationWillTerminate();
+  PVAboutPanel::sharedPalette().orderOut();
+}
+
+TEST_F(LaunchTest, FontRowIsMadeAtLaunchFromAFullCache)
+{
+  const std::optional<std::string> cache =
+      platform::pellApplicationSupportFolderSubfolder(PVFontControlsView::kFontImagesFolderName);
+  ASSERT_TRUE(cache);
+  for (const std::string& font : platform::FontManager::availableFonts())
+    (void)PVFontSavedFontInfo::loadOrDraw(cache, font);
+  defaults.setBool(PVFontControlsView::kFontImagesExistKey, true);
+  // The row is the process's: a text panel shown by an earlier case may have made it.
+  const bool madeByThisLaunch = PVFontControlsView::sharedControlsViewIfMade() == nullptr;
+  delegate.applicationDidFinishLaunching();
+  const PVFontControlsView* row = PVFontControlsView::sharedControlsViewIfMade();
+  ASSERT_NE(row, nullptr);
+  if (madeByThisLaunch) {
+    EXPECT_EQ(row->samplesDrawn(), 0u) << "every sample read from the cache, none drawn behind a panel";
+  }
+  EXPECT_FALSE(row->fontFamilyList().empty());
+  delegate.applicationWillTerminate();
+  PVAboutPanel::sharedPalette().orderOut();
 }
 
 TEST_F(LaunchTest, PaletteListAnswersEveryTagWhileNoPaletteIsFilledIn)

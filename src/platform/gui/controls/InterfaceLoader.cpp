@@ -9,6 +9,7 @@
 #include "platform/gui/controls/PVCustomBorderButtonCell.h"
 #include "platform/gui/controls/PVHilitesByMovingImageButton.h"
 #include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/PopUpButton.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
 #include "platform/system/ResourceLocator.h"
@@ -40,6 +41,7 @@ std::map<std::string, InterfaceLoader::WidgetFactory>& factories()
     std::map<std::string, InterfaceLoader::WidgetFactory> r;
     r["SegmentedControl"] = [](QWidget* parent) { return new SegmentedControl(parent); };
     r["Matrix"] = [](QWidget* parent) { return new Matrix(parent); };
+    r["PopUpButton"] = [](QWidget* parent) { return new PopUpButton(parent); };
     // A plain view of ours: something drawn into the window's image.
     r["View"] = [](QWidget* parent) { return new View(Rect(), parent); };
     r["ProgressIndicator"] = [](QWidget* parent) {

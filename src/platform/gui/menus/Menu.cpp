@@ -3,12 +3,25 @@
 #include "platform/gui/menus/ActionDispatcher.h"
 #include "platform/runtime/Localization.h"
 
+#include "platform/gui/menus/ImageMenuAction.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 
 namespace platform::gui {
+
+namespace {
+
+QAction* makeImageAction(QMenu& menu, MenuItem& item)
+{
+  auto* action = new ImageMenuAction(item.image(), [&item] { Menu::activateImageItem(item); }, &menu);
+  menu.addAction(action);
+  return action;
+}
+
+}  // namespace
 
 MenuDelegate::~MenuDelegate() = default;
 
@@ -48,6 +61,32 @@ void Menu::removeItemAt(std::size_t index)
 {
   if (index < items_.size())
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::unique_ptr<MenuItem> Menu::takeItemAt(std::size_t index)
+{
+  if (index >= items_.size())
+    return nullptr;
+  std::unique_ptr<MenuItem> item = std::move(items_[index]);
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  delete item->qtAction_.data();
+  item->qtAction_ = nullptr;
+  item->menu_ = nullptr;
+  return item;
+}
+
+std::unique_ptr<MenuItem> Menu::takeItem(const MenuItem& item)
+{
+  const int index = indexOfItem(item);
+  return index < 0 ? nullptr : takeItemAt(std::size_t(index));
+}
+
+int Menu::indexOfItem(const MenuItem& item) const
+{
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].get() == &item)
+      return int(i);
+  return -1;
 }
 
 void Menu::removeAllItems()
@@ -201,6 +240,8 @@ void Menu::rebuildQtMenu()
     QAction* action = nullptr;
     if (item->isSeparatorItem()) {
       action = menu->addSeparator();
+    } else if (item->showsImageAtOwnSize() && !item->image().isNull()) {
+      action = makeImageAction(*menu, *item);
     } else if (item->submenu_) {
       QMenu* sub = item->submenu_->qtMenu();
       sub->setTitle(QString::fromStdString(item->title()));
@@ -212,13 +253,18 @@ void Menu::rebuildQtMenu()
       QObject::connect(action, &QAction::triggered, action, [item] { sendItemAction(*item); });
       menu->addAction(action);
     }
-    if (!item->image().isNull())
+    if (!item->image().isNull() && !item->showsImageAtOwnSize())
       action->setIcon(QPixmap::fromImage(item->image()));
     action->setVisible(!item->isHidden());
     item->qtAction_ = action;
     item->setState(item->state());
     item->setEnabled(item->isEnabled());
   }
+}
+
+void Menu::activateImageItem(MenuItem& item)
+{
+  sendItemAction(item);
 }
 
 void Menu::opened()

@@ -43,6 +43,12 @@ public:
   MenuItem& addItem(std::string title, std::string action, std::string keyEquivalent = {});
   MenuItem& insertItem(std::unique_ptr<MenuItem> item, std::size_t index);
   void removeItemAt(std::size_t index);
+  // Takes the item out without destroying it, so that it can be put into
+  // another menu as it is; nothing for an index past the end.
+  std::unique_ptr<MenuItem> takeItemAt(std::size_t index);
+  std::unique_ptr<MenuItem> takeItem(const MenuItem& item);
+  // -1 when the item is not in this menu.
+  int indexOfItem(const MenuItem& item) const;
   void removeAllItems();
   std::size_t numberOfItems() const { return items_.size(); }
   MenuItem* itemAt(std::size_t index) const;
@@ -61,6 +67,8 @@ public:
   void update();
   // Whether the item's action has a target that accepts it now.
   static bool validateItem(MenuItem& item);
+  // What choosing an item that shows its image at its own size does.
+  static void activateImageItem(MenuItem& item);
 
   // Finds the item with the key equivalent (submenus too); when enabled
   // after validation its action is sent. True when an item matched.

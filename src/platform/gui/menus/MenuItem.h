@@ -55,6 +55,10 @@ public:
   void setState(MenuItemState state);
   const QImage& image() const { return image_; }
   void setImage(const QImage& image) { image_ = image; }
+  // A wide image (a sample of a font) shown at its own size in points with
+  // no title, where a plain item's image is a small square icon.
+  bool showsImageAtOwnSize() const { return showsImageAtOwnSize_; }
+  void setShowsImageAtOwnSize(bool flag) { showsImageAtOwnSize_ = flag; }
   const std::any& representedObject() const { return representedObject_; }
   void setRepresentedObject(std::any object) { representedObject_ = std::move(object); }
 
@@ -87,6 +91,7 @@ private:
   bool enabled_ = true;
   bool hidden_ = false;
   bool separator_ = false;
+  bool showsImageAtOwnSize_ = false;
   std::unique_ptr<Menu> submenu_;
   Menu* menu_ = nullptr;
   QPointer<QAction> qtAction_;
