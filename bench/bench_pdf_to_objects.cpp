@@ -3,9 +3,20 @@
 // converted by the reader, beside qpdf's content parser scanning the same
 // page with callbacks that do nothing. The conversion should cost at most
 // 5 times the bare scan, and the larger page about 10 times the smaller.
+//
+// Text and shadings: a page of 2,000 text runs read through a ToUnicode
+// map, beside laying out the same strings at the same sizes with the text
+// layout directly (target: at most 1.5 times); a page of 5,000 "sh" of
+// stitched functions, beside the bare scan of it (at most 5 times).
 #include "io/pdf/PVPDFReader.h"
 
 #include "graphics/kinds/PVGroupGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/text/PVFileReadTextSystem.h"
+
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
+#include "platform/text/LayoutManager.h"
 
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
@@ -41,15 +52,16 @@ std::string pageContent(int operators)
   return content;
 }
 
-std::vector<std::uint8_t> pagePDF(int operators)
+std::vector<std::uint8_t> pagePDF(const std::string& content, const std::string& resources = "<< >>",
+                                  const std::vector<std::string>& objects = {})
 {
-  const std::string content = pageContent(operators);
   std::vector<std::string> bodies{
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources " + resources + " /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
   };
+  bodies.insert(bodies.end(), objects.begin(), objects.end());
   std::string out = "%PDF-1.7\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -57,14 +69,69 @@ std::vector<std::uint8_t> pagePDF(int operators)
     out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
   }
   const std::size_t xref = out.size();
-  out += "xref\n0 5\n0000000000 65535 f \n";
+  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
   for (std::size_t offset : offsets) {
     char line[32];
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
     out += line;
   }
-  out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
   return {out.begin(), out.end()};
+}
+
+std::vector<std::uint8_t> pagePDF(int operators) { return pagePDF(pageContent(operators)); }
+
+// --- Text runs ---------------------------------------------------------------------
+
+constexpr int kTextRuns = 2000;
+
+std::string textRunString(int i) { return "Run " + std::to_string(i) + " of text"; }
+double textRunSize(int i) { return 6 + i % 7; }
+
+std::string utf16Hex(const std::string& ascii)
+{
+  std::string hex;
+  char digits[8];
+  for (char ch : ascii) {
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned char>(ch));
+    hex += digits;
+  }
+  return hex;
+}
+
+std::vector<std::uint8_t> textPagePDF()
+{
+  std::string content = "BT\n";
+  char line[256];
+  for (int i = 0; i < kTextRuns; ++i) {
+    std::snprintf(line, sizeof line, "/F1 %g Tf 1 0 0 1 %d %d Tm <%s> Tj\n", textRunSize(i), i % 150,
+                  (i / 150) * 14 % 190, utf16Hex(textRunString(i)).c_str());
+    content += line;
+  }
+  content += "ET\n";
+  const std::string map = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                          "1 beginbfrange <0020> <007E> <0020> endbfrange\nendcmap\n";
+  return pagePDF(content, "<< /Font << /F1 5 0 R >> >>",
+                 {"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /ToUnicode 6 0 R >>",
+                  "<< /Length " + std::to_string(map.size()) + " >>\nstream\n" + map + "\nendstream"});
+}
+
+// --- Shadings ----------------------------------------------------------------------
+
+constexpr int kShadings = 5000;
+
+std::vector<std::uint8_t> shadingPagePDF()
+{
+  std::string content;
+  for (int i = 0; i < kShadings; ++i)
+    content += "q " + std::to_string(i % 180) + " 0 10 10 re W n /Sh0 sh Q\n";
+  return pagePDF(content, "<< /Shading << /Sh0 5 0 R >> >>",
+                 {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function << /FunctionType 3"
+                  " /Domain [0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >>"
+                  " << /FunctionType 2 /Domain [0 1] /C0 [0 0 1] /C1 [0 1 0] /N 2 >>] /Bounds [0.4]"
+                  " /Encode [0 1 1 0] >> >>"});
 }
 
 class NoCallbacks : public QPDFObjectHandle::ParserCallbacks {
@@ -73,20 +140,23 @@ public:
   void handleEOF() override {}
 };
 
-void BM_ConvertPage(benchmark::State& state)
+void convertPage(benchmark::State& state, const std::vector<std::uint8_t>& pdf)
 {
-  const std::vector<std::uint8_t> pdf = pagePDF(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     PVPDFReader reader(platform::ColorSpace::genericRGB(), nullptr);
     benchmark::DoNotOptimize(reader.parsePDFToPellmark(pdf));
   }
+}
+
+void BM_ConvertPage(benchmark::State& state)
+{
+  convertPage(state, pagePDF(static_cast<int>(state.range(0))));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ConvertPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_BareQpdfScan(benchmark::State& state)
+void bareQpdfScan(benchmark::State& state, const std::vector<std::uint8_t>& pdf)
 {
-  const std::vector<std::uint8_t> pdf = pagePDF(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     QPDF document;
     document.setSuppressWarnings(true);
@@ -94,8 +164,56 @@ void BM_BareQpdfScan(benchmark::State& state)
     NoCallbacks callbacks;
     QPDFPageDocumentHelper(document).getAllPages().front().parseContents(&callbacks);
   }
+}
+
+void BM_BareQpdfScan(benchmark::State& state)
+{
+  bareQpdfScan(state, pagePDF(static_cast<int>(state.range(0))));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_BareQpdfScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertTextPage(benchmark::State& state)
+{
+  convertPage(state, textPagePDF());
+  state.SetItemsProcessed(state.iterations() * kTextRuns);
+}
+BENCHMARK(BM_ConvertTextPage)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same strings at the same sizes laid out by the text
+// system that text groups use.
+void BM_LayOutTextRunsDirectly(benchmark::State& state)
+{
+  std::vector<platform::AttributedString> strings;
+  for (int i = 0; i < kTextRuns; ++i) {
+    platform::TextAttributes attributes;
+    attributes.font = platform::Font::named("DejaVuSans", textRunSize(i));
+    attributes.kern = 0;
+    strings.emplace_back(textRunString(i), attributes);
+  }
+  PVFileReadTextSystem& system = PVTextGroupGraphic::fileReadTextSystem();
+  for (auto _ : state) {
+    for (const platform::AttributedString& string : strings) {
+      system.textStorage().setAttributedString(string);
+      benchmark::DoNotOptimize(system.layoutManager().numberOfGlyphs());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kTextRuns);
+}
+BENCHMARK(BM_LayOutTextRunsDirectly)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertShadingPage(benchmark::State& state)
+{
+  convertPage(state, shadingPagePDF());
+  state.SetItemsProcessed(state.iterations() * kShadings);
+}
+BENCHMARK(BM_ConvertShadingPage)->Unit(benchmark::kMillisecond);
+
+void BM_BareQpdfScanOfShadingPage(benchmark::State& state)
+{
+  bareQpdfScan(state, shadingPagePDF());
+  state.SetItemsProcessed(state.iterations() * kShadings);
+}
+BENCHMARK(BM_BareQpdfScanOfShadingPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // hostile files that must end within their bounds with their problems
 // reported.
 #include "CommandFixtures.h"
+#include "PDFPageSources.h"
 
 #include "io/pdf/PVPDFOperatorTable.h"
 #include "io/pdf/PVPDFWriter.h"
@@ -14,6 +15,7 @@
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -27,6 +29,7 @@
 
 #include "support/DecimalCommaLocale.h"
 #include "support/PDFFixtures.h"
+#include "support/TestFonts.h"
 
 #include "support/gui/GuiTestApplication.h"
 
@@ -34,6 +37,7 @@
 
 #include <QDialog>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -43,59 +47,10 @@ namespace {
 
 using platform::Rect;
 
-// --- Building PDFs -----------------------------------------------------------------
-
-std::string streamObject(const std::string& dictionary, const std::string& data)
-{
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
-struct PDFSource {
-  PDFSource(std::string content_, std::string resources_ = "<< >>", std::vector<std::string> objects_ = {})
-      : content(std::move(content_)), resources(std::move(resources_)), objects(std::move(objects_))
-  {
-  }
-  std::string content;
-  std::string resources;
-  std::vector<std::string> objects;  // numbered from 5 on
-  std::string boxes = "/MediaBox [0 0 200 200]";
-};
-
-std::vector<std::uint8_t> pdfBytes(const PDFSource& source)
-{
-  std::vector<std::string> bodies{
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R " + source.boxes + " /Resources " + source.resources + " /Contents 4 0 R >>",
-      streamObject("", source.content),
-  };
-  bodies.insert(bodies.end(), source.objects.begin(), source.objects.end());
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return {out.begin(), out.end()};
-}
-
-std::vector<std::uint8_t> pdfFixture(const std::string& name)
-{
-  const char* source = std::getenv("PELLMARK_SOURCE_DIR");
-  const std::string path = std::string(source ? source : ".") + "/tests/fixtures/pdf/" + name;
-  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, std::size_t{1} << 24);
-  EXPECT_TRUE(bytes.ok()) << path;
-  return bytes.ok() ? std::move(*bytes) : std::vector<std::uint8_t>{};
-}
+using pdfpages::PDFSource;
+using pdfpages::pdfBytes;
+using pdfpages::pdfFixture;
+using pdfpages::streamObject;
 
 // --- Reading what was made --------------------------------------------------------------
 
@@ -713,6 +668,45 @@ TEST_F(PDFRoundTripTest, ExportedDrawingConvertsBackToTheSameDrawing)
   for (std::size_t i = 0; i < before.rgba.size(); ++i)
     difference += std::abs(int(before.rgba[i]) - int(after.rgba[i]));
   EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 3.0);
+}
+
+// Text cairo wrote converts to text groups of the same strings, which
+// export to a page that draws as the original does.
+TEST_F(PDFRoundTripTest, CairoTextConvertsToTextThatDrawsTheSame)
+{
+  testfonts::registerTestFonts();
+  const std::vector<std::uint8_t> original = pdfFixture("text-dejavu-cairo.pdf");
+  PVPDFReader reader(platform::ColorSpace::genericRGB(), nullptr);
+  std::shared_ptr<PVGroupGraphic> converted = reader.parsePDFToPellmark(original);
+  ASSERT_TRUE(converted);
+  EXPECT_FALSE(reader.readContext().hasSubstitutedFonts());
+  std::vector<std::string> strings;
+  std::vector<std::shared_ptr<PVGraphic>> toVisit{converted};
+  while (!toVisit.empty()) {
+    const std::shared_ptr<PVGraphic> graphic = toVisit.back();
+    toVisit.pop_back();
+    if (auto text = std::dynamic_pointer_cast<PVTextGroupGraphic>(graphic)) {
+      strings.push_back(text->string().string());
+      continue;
+    }
+    for (const auto& member : membersOf(graphic))
+      toVisit.push_back(member);
+  }
+  std::sort(strings.begin(), strings.end());
+  EXPECT_EQ(strings, (std::vector<std::string>{"Hello, PDF", "fine \u201cquotes\u201d"}));
+
+  layer(0).addGraphic(converted);
+  const std::vector<std::uint8_t> exported = exportArea();
+  ASSERT_FALSE(exported.empty());
+  const pixeltest::Pixels before = pdffixtures::toolRendering(original, 72);
+  const pixeltest::Pixels after = pdffixtures::toolRendering(exported, 72);
+  ASSERT_EQ(before.width, after.width);
+  ASSERT_EQ(before.rgba.size(), after.rgba.size());
+  ASSERT_FALSE(before.rgba.empty());
+  double difference = 0;
+  for (std::size_t i = 0; i < before.rgba.size(); ++i)
+    difference += std::abs(int(before.rgba[i]) - int(after.rgba[i]));
+  EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 4.0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "io/pdf/PVPDFOperatorTable.h"
 
+#include "io/pdf/PVPDFShading.h"
 #include "io/pdf/PVVectorReadContext.h"
 
 #include "graphics/paint/PVGradientFill.h"
@@ -285,12 +286,8 @@ void opSetColor(PDFScanner& s, void* info, bool fill, bool patternAllowed)
   }
   case PVVRColorSpace::kPattern:
     if (patternAllowed) {
-      // Shading patterns become gradient fills with the shading
-      // operators; until then the pattern is left unconverted.
-      if (s.popName()) {
-        setUnsupported(context, fill);
-        context.setHasUnsupportedShading();
-      }
+      if (const std::optional<std::string> name = s.popName())
+        gradientFillFromPDFPattern(*name, s.contentStream(), context);
       return;
     }
     setUnsupported(context, fill);
@@ -357,40 +354,121 @@ void opNothing(PDFScanner&, void*) {}
 
 // --- Shading -----------------------------------------------------------------------------
 
-// Shadings become gradient fills with the shading operators; until then
-// what they paint is left out and said so.
 void opShade(PDFScanner& s, void* info)
 {
-  if (s.popName())
-    contextOf(info).setHasUnsupportedShading();
+  const std::optional<std::string> name = s.popName();
+  if (!name)
+    return;
+  PVVectorReadContext& context = contextOf(info);
+  const platform::PDFObject shading = s.contentStream().resource("Shading", *name);
+  std::shared_ptr<PVGradientFill> gradient;
+  if (shading.isDictionary() || shading.isStream())
+    gradient = gradientFillFromPDFShading(shading, context.documentColorSpace());
+  if (!gradient)
+    context.setHasUnsupportedShading();
+  context.shadeRegion(std::move(gradient));
 }
 
-// --- Text state --------------------------------------------------------------------------
+// --- Text ---------------------------------------------------------------------------------
+
+void opBeginText(PDFScanner&, void* info) { contextOf(info).beginText(); }
+void opEndText(PDFScanner&, void* info) { contextOf(info).endText(); }
+
+void opFont(PDFScanner& s, void* info)
+{
+  const std::optional<double> size = s.popNumber();
+  const std::optional<std::string> name = s.popName();
+  if (size && name)
+    contextOf(info).selectFont(*name, *size, s.contentStream());
+}
 
 void opCharacterSpacing(PDFScanner& s, void* info)
 {
   if (const std::optional<double> v = s.popNumber())
-    contextOf(info).currentState().characterSpacing = *v;
+    contextOf(info).setCharacterSpacing(*v);
 }
 void opHorizontalScaling(PDFScanner& s, void* info)
 {
   if (const std::optional<double> v = s.popNumber())
-    contextOf(info).currentState().horizontalScaling = *v;
+    contextOf(info).setHorizontalScaling(*v);
 }
 void opLeading(PDFScanner& s, void* info)
 {
   if (const std::optional<double> v = s.popNumber())
-    contextOf(info).currentState().leading = *v;
+    contextOf(info).setLeading(*v);
 }
 void opRenderingMode(PDFScanner& s, void* info)
 {
   if (const std::optional<long long> v = s.popInteger(); v && *v >= 0 && *v <= 7)
-    contextOf(info).currentState().textRenderingMode = *v;
+    contextOf(info).setTextRenderingMode(*v);
 }
 void opTextRise(PDFScanner& s, void* info)
 {
   if (const std::optional<double> v = s.popNumber())
-    contextOf(info).currentState().textRise = *v;
+    contextOf(info).setTextRise(*v);
+}
+
+void opMoveText(PDFScanner& s, void* info)
+{
+  if (const std::optional<Point> p = popPoint(s))
+    contextOf(info).translateLineMatrix(*p);
+}
+void opMoveTextSetLeading(PDFScanner& s, void* info)
+{
+  if (const std::optional<Point> p = popPoint(s)) {
+    contextOf(info).setLeading(-p->y);
+    contextOf(info).translateLineMatrix(*p);
+  }
+}
+void opTextMatrix(PDFScanner& s, void* info)
+{
+  double v[6];
+  if (popNumbers(s, v, 6))
+    contextOf(info).setTextMatrix(platform::AffineTransform(platform::TransformStruct{v[0], v[1], v[2], v[3], v[4], v[5]}));
+}
+void nextLine(PVVectorReadContext& context) { context.translateLineMatrix({0, -context.leading()}); }
+void opNextLine(PDFScanner&, void* info) { nextLine(contextOf(info)); }
+
+void showString(PVVectorReadContext& context, const std::string& bytes) { context.showText(context.decodeString(bytes)); }
+
+void opShowText(PDFScanner& s, void* info)
+{
+  if (const std::optional<std::string> bytes = s.popString())
+    showString(contextOf(info), *bytes);
+}
+void opNextLineShowText(PDFScanner& s, void* info)
+{
+  const std::optional<std::string> bytes = s.popString();
+  nextLine(contextOf(info));
+  if (bytes)
+    showString(contextOf(info), *bytes);
+}
+// aw ac string: the word spacing aw is not used.
+void opSpacedNextLineShowText(PDFScanner& s, void* info)
+{
+  const std::optional<std::string> bytes = s.popString();
+  const std::optional<double> characterSpacing = s.popNumber();
+  PVVectorReadContext& context = contextOf(info);
+  if (characterSpacing)
+    context.setCharacterSpacing(*characterSpacing);
+  nextLine(context);
+  if (bytes)
+    showString(context, *bytes);
+}
+// Numbers move the pen back by thousandths of the font size in text space.
+void opShowTextArray(PDFScanner& s, void* info)
+{
+  const std::optional<platform::PDFObject> array = s.popArray();
+  if (!array)
+    return;
+  PVVectorReadContext& context = contextOf(info);
+  for (std::size_t i = 0; i < array->count(); ++i) {
+    const platform::PDFObject element = array->at(i);
+    if (const std::optional<double> n = element.number())
+      context.translateTextPoint({-0.001 * *n * context.fontSize(), 0});
+    else if (const std::optional<std::string> bytes = element.string())
+      showString(context, *bytes);
+  }
 }
 
 platform::PDFOperatorTable makeTable()
@@ -441,25 +519,23 @@ platform::PDFOperatorTable makeTable()
       {"cs", opFillColorSpace},
       {"CS", opStrokeColorSpace},
       {"sh", opShade},
-      // Text is shown by the text operators' own handlers; these keep
-      // their place in the table.
-      {"Tj", opNothing},
-      {"Tf", opNothing},
+      {"Tj", opShowText},
+      {"Tf", opFont},
       {"Tc", opCharacterSpacing},
       {"Tw", opNothing},  // word spacing is not used
       {"Tz", opHorizontalScaling},
       {"TL", opLeading},
       {"Tr", opRenderingMode},
       {"Ts", opTextRise},
-      {"BT", opNothing},
-      {"ET", opNothing},
-      {"Td", opNothing},
-      {"TD", opNothing},
-      {"Tm", opNothing},
-      {"T*", opNothing},
-      {"'", opNothing},
-      {"\"", opNothing},
-      {"TJ", opNothing},
+      {"BT", opBeginText},
+      {"ET", opEndText},
+      {"Td", opMoveText},
+      {"TD", opMoveTextSetLeading},
+      {"Tm", opTextMatrix},
+      {"T*", opNextLine},
+      {"'", opNextLineShowText},
+      {"\"", opSpacedNextLineShowText},
+      {"TJ", opShowTextArray},
   };
   for (const auto& [op, callback] : registrations)
     table.setCallback(op, callback);

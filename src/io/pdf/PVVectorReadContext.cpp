@@ -163,6 +163,10 @@ void PVVectorReadContext::clearAndResetContext()
   newDashNames_ = 0;
   currentPath_.removeAllPoints();
   currentPathClosed_ = false;
+  textMatrix_ = AffineTransform(platform::TransformStruct{0, 0, 0, 0, 0, 0});
+  textLineMatrix_ = textMatrix_;
+  textClippingPath_.removeAllPoints();
+  translators_.clear();
 }
 
 // --- State ------------------------------------------------------------------------
@@ -355,6 +359,24 @@ void PVVectorReadContext::clip(platform::WindingRule rule)
   BezierPath path = currentPath_.transformed(currentState().ctm);
   path.setWindingRule(rule);
   currentState().addClipPath(std::move(path));
+}
+
+void PVVectorReadContext::shadeRegion(std::shared_ptr<PVGradientFill> gradient)
+{
+  const PVVectorReadContextRecord& state = currentState();
+  if (gradient)
+    gradient->xformMe(state.ctm);
+  PVPathGraphic::Attributes attributes;
+  attributes.path = BezierPath::withRect(cropBox_);
+  attributes.specialFill = std::move(gradient);
+  attributes.isClosed = true;
+  attributes.lineWidth = 0;
+  attributes.lineCapStyle = state.lineCapStyle;
+  attributes.lineJoinStyle = state.lineJoinStyle;
+  attributes.blendMode = state.blendMode;
+  attributes.alpha = 1;
+  attributes.isNonColorway = true;
+  finishGraphic(PVPathGraphic::make(attributes));
 }
 
 void PVVectorReadContext::finishGraphic(const std::shared_ptr<PVGraphic>& graphic)

@@ -20,9 +20,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <span>
 #include <utility>
 #include <vector>
@@ -47,6 +49,9 @@ public:
   static constexpr std::size_t kMaxStateDepth = 1000;
   static constexpr std::size_t kMaxNewDashNames = 32;
   static constexpr std::uint64_t kMaxImagePixels = std::uint64_t{256} << 20;
+  static constexpr std::size_t kMaxShownStringBytes = 65536;
+  // The largest ToUnicode map read.
+  static constexpr std::uint64_t kMaxCMapBytes = std::uint64_t{64} << 20;
 
   // Colour-matches a decoded image to the document.
   using ImageMatcher = std::function<platform::Image(const platform::Image&, const platform::ColorSpacePtr&)>;
@@ -120,6 +125,46 @@ public:
   void strokePath();
   void fillAndStrokePath(platform::WindingRule rule = platform::WindingRule::NonZero);
   void clip(platform::WindingRule rule = platform::WindingRule::NonZero);
+  // "sh": the crop box painted with the gradient, placed by the CTM. The
+  // fill colour and alpha play no part; with no gradient the box carries
+  // no paint.
+  void shadeRegion(std::shared_ptr<PVGradientFill> gradient);
+
+  // --- Text ----------------------------------------------------------------------------
+  // Text objects: the matrices are zero until the first "BT", so text shown
+  // before it has no size and is not shown.
+  void beginText();
+  // A text clip of more than one element becomes a clip path.
+  void endText();
+  void setTextMatrix(const platform::AffineTransform& matrix);
+  // A move in text space: prepended to the text matrix.
+  void translateTextPoint(platform::Point offset);
+  // Prepended to the text line matrix, which the text matrix then copies.
+  void translateLineMatrix(platform::Point offset);
+  const platform::AffineTransform& textMatrix() const { return textMatrix_; }
+  const platform::BezierPath& textClippingPath() const { return textClippingPath_; }
+  void setLeading(double leading) { currentState().leading = leading; }
+  double leading() const { return currentState().leading; }
+  void setCharacterSpacing(double spacing) { currentState().characterSpacing = spacing; }
+  void setTextRise(double rise) { currentState().textRise = rise; }
+  void setTextRenderingMode(std::int64_t mode) { currentState().textRenderingMode = mode; }
+  std::int64_t textRenderingMode() const { return currentState().textRenderingMode; }
+  void setHorizontalScaling(double percent) { currentState().horizontalScaling = percent; }
+  double fontSize() const { return currentState().fontSize; }
+  unsigned stringEncoding() const { return currentState().stringEncoding; }
+  const std::shared_ptr<PVPDFCMapTranslator>& cMapTranslator() const { return currentState().cMapTranslator; }
+  // "Tf": the font resource's face, encoding and ToUnicode map.
+  void selectFont(const std::string& resourceName, double size, const platform::PDFContentStream& stream);
+  // The installed font of that name, else the one "Times Roman" resolves
+  // to and the substituted-fonts flag.
+  void setFont(const std::string& fontName, double size, unsigned encoding,
+               std::shared_ptr<PVPDFCMapTranslator> translator);
+  // A shown string's bytes as text, by the translator or the encoding; at
+  // most kMaxShownStringBytes of them are read.
+  std::u16string decodeString(const std::string& bytes);
+  // Lays the text out in the current font and places it by the text
+  // matrix and the CTM; the text matrix moves on by its advance.
+  void showText(const std::u16string& text);
 
   // --- Forms and images ---------------------------------------------------------------
   // Runs a form as PDF does: saved state, its /Matrix, clipped to its
@@ -188,4 +233,11 @@ private:
     std::int32_t blendMode;
   };
   std::vector<TransparencySlot> transparencySlots_;
+
+  platform::AffineTransform textMatrix_{platform::TransformStruct{0, 0, 0, 0, 0, 0}};
+  platform::AffineTransform textLineMatrix_{platform::TransformStruct{0, 0, 0, 0, 0, 0}};
+  platform::BezierPath textClippingPath_;
+  // Translators already read, by ToUnicode stream and code width: every
+  // "Tf" of a font would otherwise read its map again.
+  std::map<std::pair<std::pair<int, int>, bool>, std::shared_ptr<PVPDFCMapTranslator>> translators_;
 };
