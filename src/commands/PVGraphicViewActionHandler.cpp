@@ -1,4 +1,6 @@
 #include "commands/PVGraphicViewActionHandler.h"
+#include "commands/PVPDFObjectsReader.h"
+#include "commands/PVRasterizeOptionsSheet.h"
 
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVPasteboardTypes.h"
@@ -98,6 +100,9 @@ const ActionTable& PVGraphicViewActionHandler::actionTable() const
           {"ungroupObjects:", ActionTable::member(&H::ungroupObjects)},
           {"reflectObjects:", ActionTable::member(&H::reflectObjects)},
           {"convertToGuideline:", ActionTable::member(&H::convertToGuideline)},
+          {"convertToOutlines:", ActionTable::member(&H::convertToOutlines)},
+          {"convertPDFToObjects:", ActionTable::member(&H::convertPDFToObjects)},
+          {"rasterizeSelection:", ActionTable::member(&H::rasterizeSelection)},
           {"moveObjectsToLayer:", ActionTable::member(&H::moveObjectsToLayer)},
           {"changeStackingOrder:", ActionTable::member(&H::changeStackingOrder)},
           {"makeSameSize:", ActionTable::member(&H::makeSameSize)},
@@ -224,6 +229,42 @@ void PVGraphicViewActionHandler::convertToGuideline(ActionSender*)
 {
   if (PVGraphicViewActions* a = actions())
     a->convertSelectedToGuideline();
+}
+
+void PVGraphicViewActionHandler::convertToOutlines(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->convertSelectedToOutlines();
+}
+
+void PVGraphicViewActionHandler::convertPDFToObjects(ActionSender*)
+{
+  if (PVGraphicViewActions* a = actions())
+    a->convertSelectedPDFToObjects();
+}
+
+void PVGraphicViewActionHandler::rasterizeSelection(ActionSender*)
+{
+  const PVRasterizeOptionsSheet::Runner& sheet = PVRasterizeOptionsSheet::installed();
+  platform::gui::Window* window = owningView_.window();
+  PVToolContext* context = owningView_.toolContext();
+  const std::weak_ptr<PVGraphicViewActionHandler*> self = self_;
+  const auto ended = [self](int returnCode) {
+    if (auto alive = self.lock())
+      (*alive)->rasterizeSelectionPanelDidEnd(returnCode);
+  };
+  // Without a sheet the options stay as they are, as after OK.
+  if (!sheet || !window || !context ||
+      !sheet(std::shared_ptr<PVToolContext>(std::shared_ptr<void>(), context), *window, ended))
+    rasterizeSelectionPanelDidEnd(1);
+}
+
+void PVGraphicViewActionHandler::rasterizeSelectionPanelDidEnd(int returnCode)
+{
+  if (returnCode == 0)
+    return;
+  if (PVGraphicViewActions* a = actions())
+    a->rasterizeSelectedObjects();
 }
 
 void PVGraphicViewActionHandler::moveObjectsToLayer(ActionSender* sender)
@@ -421,7 +462,7 @@ bool PVGraphicViewActionHandler::validateMenuItem(const platform::gui::MenuItem&
   case kPVConvertToOutlinesTag:
     return selection && selection->flatListHasUnlockedTextGroupGraphics();
   case kPVConvertPDFToObjectsTag:
-    return selection && selection->flatListUnparsedPDFCount() > 0;
+    return selection && selection->flatListUnparsedPDFCount() > 0 && PVPDFObjectsReader::isInstalled();
   case kPVDeselectAllTag:
   case kPVRasterizeTag:
     return selected > 0;

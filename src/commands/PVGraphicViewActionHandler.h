@@ -85,6 +85,12 @@ public:
   void ungroupObjects(platform::gui::ActionSender* sender);
   void reflectObjects(platform::gui::ActionSender* sender);
   void convertToGuideline(platform::gui::ActionSender* sender);
+  void convertToOutlines(platform::gui::ActionSender* sender);
+  void convertPDFToObjects(platform::gui::ActionSender* sender);
+  // Runs the rasterize options sheet of the canvas's window; rasterizes when
+  // it ends with OK, at once when the application installed no sheet.
+  void rasterizeSelection(platform::gui::ActionSender* sender);
+  void rasterizeSelectionPanelDidEnd(int returnCode);
   void moveObjectsToLayer(platform::gui::ActionSender* sender);
   void changeStackingOrder(platform::gui::ActionSender* sender);
   void makeSameSize(platform::gui::ActionSender* sender);

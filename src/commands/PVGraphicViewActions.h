@@ -37,6 +37,7 @@ class Pasteboard;
 
 class PVApplyBrushRuns;
 class PVCoalescedAttributeChanges;
+class PVProgress;
 class PVCommandStep;
 class PVDesign;
 class PVDesignLayer;
@@ -159,6 +160,23 @@ public:
   // selection alert for graphics of several layers.
   void joinSelectedPaths() override;
 
+  // --- Conversions -------------------------------------------------------------------------------
+  // The most pixels a rasterize makes: a larger image is refused with an
+  // alert, as is a resolution that is not a positive number.
+  static constexpr double kMaxRasterizePixels = 100'000'000;
+  // Each unlocked text object (in groups too) becomes a plain group of its
+  // glyph outlines at its place: "Convert to Outline".
+  void convertSelectedToOutlines();
+  // Each unlocked placed PDF becomes the graphics of its first page where
+  // it was shown, through the installed reader (nothing without one); one
+  // alert afterwards about what the reader could not convert, which stays
+  // placed: "Convert PDF To Objects".
+  void convertSelectedPDFToObjects();
+  // The whole selection, locked objects too, becomes one bitmap below its
+  // topmost object, with the tool context's rasterize options: "Rasterize
+  // Objects". Nothing when no image can be made.
+  void rasterizeSelectedObjects();
+
   // --- Guidelines and arrow keys --------------------------------------------------------------
   void convertSelectedToGuideline();
   void handleArrowKeys(char32_t character) override;
@@ -221,6 +239,8 @@ public:
 private:
   PVUndoer* undoer() const;
   PVDesign* design() const;
+  // The document's progress panel; none without a document.
+  PVProgress* progress() const;
   bool hasSelection() const;
   bool allowsPickingLocked() const;
   std::shared_ptr<PVDesignLayer> sharedLayer(const PVDesignLayer* layer) const;

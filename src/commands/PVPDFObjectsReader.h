@@ -30,6 +30,7 @@ public:
 
   // None uninstalls.
   static void install(Maker maker);
+  static bool isInstalled();
   // A reader for one command; nothing without an installed maker.
   static std::unique_ptr<PVPDFObjectsReader> readerForDocument(const PVGraphicsDocument* document);
 };

@@ -12,6 +12,7 @@
 #include "graphics/services/PVObjectSerialNumRegistry.h"
 #include "graphics/services/PVProgress.h"
 #include "graphics/services/PVSettingsHub.h"
+#include "graphics/text/PVTextObjectTextSystem.h"
 
 #include "platform/runtime/DebugLog.h"
 #include "platform/system/FileBytes.h"
@@ -77,6 +78,13 @@ PVGraphicsDocument::PVGraphicsDocument()
 }
 
 PVGraphicsDocument::~PVGraphicsDocument() = default;
+
+PVTextObjectTextSystem* PVGraphicsDocument::textObjectTextSystem()
+{
+  if (!textObjectTextSystem_)
+    textObjectTextSystem_ = PVTextObjectTextSystem::create();
+  return textObjectTextSystem_.get();
+}
 
 void PVGraphicsDocument::setDocumentColorSpace(platform::ColorSpacePtr space)
 {
@@ -166,11 +174,17 @@ std::optional<platform::PlistArray> PVGraphicsDocument::propertyListRepresentati
   return array;
 }
 
+void PVGraphicsDocument::postWillWriteFile()
+{
+  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this,
+                                                     {{PVWillWriteDocumentFileKey, true}});
+}
+
 std::optional<platform::PlistDictionary> PVGraphicsDocument::propertyListRepresentationOfType(const std::string& type)
 {
   if (type != kPellmarkFileType)
     return std::nullopt;
-  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  postWillWriteFile();
   platform::PlistValue document =
       platform::PlistTreeWriter::build([this](platform::PlistWriter& out) { return writeDocument(out); });
   return std::move(*document.asDictionary());
@@ -247,7 +261,7 @@ std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std
 {
   if (type != kPellmarkFileType)
     return {};
-  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  postWillWriteFile();
   auto result =
       platform::toBinary([this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
   return result.ok() ? std::move(result).value() : std::vector<std::uint8_t>{};
@@ -255,7 +269,7 @@ std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std
 
 platform::Result<void> PVGraphicsDocument::writeToFile(const std::string& path)
 {
-  platform::NotificationCenter::defaultCenter().post(PVDocumentWillSaveExportOrPrint, this);
+  postWillWriteFile();
   return platform::writeBinaryFile(
       path, [this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
 }

@@ -42,10 +42,14 @@ class PVBrush;
 class PVGradientFill;
 class PVObjectSerialNumRegistry;
 class PVProgress;
+class PVTextObjectTextSystem;
 
-// Posted (object: the document, no user information) before a save, an
-// export or a print reads the design: editors end the object they edit.
+// Posted (object: the document) before a save, an export or a print reads
+// the design: editors end the object they edit. A save that writes the
+// document's file says so under PVWillWriteDocumentFileKey (a bool): only
+// then does the file hold the step that ending makes.
 inline constexpr char PVDocumentWillSaveExportOrPrint[] = "PVDocumentWillSaveExportOrPrint";
+inline constexpr char PVWillWriteDocumentFileKey[] = "PVWillWriteDocumentFile";
 
 inline constexpr char kPellmarkFileType[] = "PellmarkFile2";
 inline constexpr char kOlderPellmarkFileType[] = "PellmarkFile";
@@ -98,6 +102,9 @@ public:
 
   // --- Contents --------------------------------------------------------------------
   PVDesign& design() const { return *design_; }
+  // The text stack in which text objects are edited in place, made on first
+  // need; none while no editor is installed.
+  PVTextObjectTextSystem* textObjectTextSystem();
   const std::shared_ptr<PVObjectSerialNumRegistry>& objectSerialNumRegistry() const { return registry_; }
   std::vector<Swatch>& swatches() { return swatches_; }
   BrushSlots& documentBrushes() { return documentBrushes_; }
@@ -199,6 +206,8 @@ public:
 
 private:
   PVViewState viewStateToSave() const;
+  // PVDocumentWillSaveExportOrPrint for a write of the document's file.
+  void postWillWriteFile();
   // Hands the whole file to `out`, graphic by graphic, and answers its top
   // dictionary; the file's writers run it.
   platform::PlistRef writeDocument(platform::PlistWriter& out);
@@ -223,6 +232,7 @@ private:
   platform::ColorSpacePtr documentColorSpace_;
   std::int64_t documentColorModel_ = kRGB;
   std::unique_ptr<PVDesign> design_;
+  std::unique_ptr<PVTextObjectTextSystem> textObjectTextSystem_;
   std::vector<Swatch> swatches_;
   BrushSlots documentBrushes_;
   std::string fileType_ = kPellmarkFileType;

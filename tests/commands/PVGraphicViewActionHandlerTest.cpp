@@ -143,8 +143,7 @@ TEST_F(PVGraphicViewActionHandlerTest, TheCommandsAreReachedThroughTheCanvasChai
   EXPECT_EQ(canvas->nextResponder(), &engine);
   EXPECT_EQ(engine.nextResponder(), canvas->actionHandler());
   EXPECT_EQ(targetFor("groupObjects:"), canvas->actionHandler());
-  // Commands the handler leaves to a later part are not answered yet.
-  EXPECT_EQ(targetFor("rasterizeSelection:"), nullptr);
+  EXPECT_EQ(targetFor("rasterizeSelection:"), canvas->actionHandler());
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "tools/PathTools.h"
 #include "tools/PVTextObjectTextView.h"
 #include "tools/ShearTools.h"
+#include "tools/TextTools.h"
 // MenuItem.h needs QAction complete where it is used.
 #include <QAction>
 
@@ -81,6 +82,7 @@ void registerTools(PVApplicationDelegate&)
   registerGradientTools();
   registerShearTools();
   registerBrushTools();
+  registerTextTools();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

@@ -21,6 +21,7 @@ class PVCanvasToolEngine;
 class PVDesign;
 class PVGraphicsDocument;
 class PVObjectSerialNumRegistry;
+class PVProgress;
 class PVToolContext;
 
 // Posted with the document window as object after it was laid out; tools
@@ -53,6 +54,8 @@ public:
   // The view in which text objects are edited in place; none before the
   // document's window loaded.
   virtual PVCanvasTextView* textObjectTextView() const { return nullptr; }
+  // The document's progress panel, for long commands; none when it has none.
+  virtual PVProgress* progress() const { return nullptr; }
 
   // --- What tools that keep undo steps of their own while they work ask; a
   // --- document without a change count answers nothing -------------------------------
@@ -61,4 +64,10 @@ public:
   virtual void decrementChangeCountBy(std::int64_t /*n*/) {}
   // The next done change is not counted: a save already holds it.
   virtual void setSkipOneChangeCountIncrement() {}
+  // The document's own count of changes, which the two above adjust.
+  virtual std::int64_t pvChangeCount() const { return 0; }
+  // While text is typed in place the editor's history stands in for the
+  // document's (driving its change count and Undo item); none gives the
+  // document's own back.
+  virtual void setStandInUndoManager(platform::UndoManager* /*standIn*/) {}
 };

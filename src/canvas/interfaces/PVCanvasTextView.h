@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Posted by the text tool, with its tool engine as object, as an edit of a
+// text object starts and as it ends.
+inline constexpr char PVEditingTextStateChanged[] = "PVEditingTextStateChanged";
+
 class PVCanvasTextView {
 public:
   virtual ~PVCanvasTextView() = default;

@@ -1,5 +1,6 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "canvas/interfaces/PVCanvasToolEngine.h"
 #include "canvas/window/PVDocumentBarDocking.h"
 #include "canvas/window/PVDocumentWindow.h"
@@ -49,9 +50,6 @@ constexpr double kLargestWindowSide = 20000;
 // The stripe's height when the interface file gives none.
 constexpr double kDefaultStripeThickness = 24;
 constexpr char kPalettesDidHideUnhide[] = "PVPalettesDidHideUnhide";
-// Posted by the text tool (object: its engine) as it starts and stops
-// editing text.
-constexpr char kEditingTextStateChanged[] = "PVEditingTextStateChanged";
 
 enum StripeSegment : int {
   kPalettesSegment = 0,
@@ -223,6 +221,9 @@ public:
   void documentShowGrid(bool show) override { owner_.documentShowGrid(show); }
   void decrementChangeCountBy(std::int64_t n) override { owner_.decrementChangeCountBy(n); }
   void setSkipOneChangeCountIncrement() override { owner_.setSkipOneChangeCountIncrement(); }
+  std::int64_t pvChangeCount() const override { return owner_.pvChangeCount(); }
+  PVProgress* progress() const override { return &owner_.progressPanel(); }
+  void setStandInUndoManager(platform::UndoManager* standIn) override { owner_.setStandInUndoManager(standIn); }
 
 private:
   PVGraphicsDocumentController& owner_;
@@ -367,7 +368,12 @@ platform::Result<void> PVGraphicsDocumentController::writeToFile(const std::stri
   if (type != kPellmarkFileType)
     return platform::Failure{platform::localized("Designs are saved as Pellmark documents only.")};
   progressPanel();
-  return document_->writeToFile(path);
+  platform::Result<void> written = document_->writeToFile(path);
+  // An editor ended by this save asked to skip the count of its step; the
+  // file does not hold that step, so it must count.
+  if (!written)
+    skipOneChangeCountIncrement_ = false;
+  return written;
 }
 
 void PVGraphicsDocumentController::saveDocument(Completion done)
@@ -394,6 +400,10 @@ void PVGraphicsDocumentController::makeWindowControllers()
 
 void PVGraphicsDocumentController::close()
 {
+  // An edit in place ends first, while its canvas and text stack exist, and
+  // gives the document its own history back before that is cleared.
+  if (standInUndoManager())
+    endToolEngine();
   undoManager().removeAllActions();
   if (docking_ && !(principalWindow_ && principalWindow_->isVisible()))
     docking_->windowWillClose();
@@ -667,7 +677,7 @@ void PVGraphicsDocumentController::observeWindow()
     const void* engine = real ? static_cast<const void*>(real) : static_cast<const void*>(toolEngine_.get());
     on(PVToolEngineToolDidChange, engine, validate);
     on(PVConstrainDragChanged, engine, validate);
-    on(kEditingTextStateChanged, engine, validate);
+    on(PVEditingTextStateChanged, engine, validate);
   }
 }
 

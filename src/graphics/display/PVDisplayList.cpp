@@ -5,6 +5,7 @@
 #include "graphics/display/PVDisplayListView.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicClassLoader.h"
+#include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPictureConversionBatch.h"
 #include "graphics/services/PVSettingsHub.h"
 
@@ -318,9 +319,24 @@ PVDisplayList::GraphicPtr PVDisplayList::isPointInTextRectangle(platform::Point 
   for (auto it = graphicsList_.rbegin(); it != graphicsList_.rend(); ++it) {
     if (!showGuidelines && (*it)->isGuideline())
       continue;
-    if ((*it)->isPointInTextRectangle(point))
-      return *it;
+    if (GraphicPtr text = textAtPointIn(*it, point))
+      return text;
   }
+  return nullptr;
+}
+
+PVDisplayList::GraphicPtr PVDisplayList::textAtPointIn(const GraphicPtr& graphic, platform::Point point)
+{
+  if (graphic->isPointInTextRectangle(point))
+    return graphic;
+  // A text inside a group is edited in its group.
+  const auto* group = dynamic_cast<const PVGroupGraphic*>(graphic.get());
+  if (!group || graphic->convertibleToOutlines())
+    return nullptr;
+  const auto& members = group->graphics();
+  for (auto it = members.rbegin(); it != members.rend(); ++it)
+    if (GraphicPtr text = textAtPointIn(*it, point))
+      return text;
   return nullptr;
 }
 

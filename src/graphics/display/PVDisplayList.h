@@ -125,8 +125,8 @@ public:
   std::int64_t topLevelUnlockedPathCount() const;
   std::int64_t flatListUnlockedPathCount() const;
   std::int64_t flatListUnparsedPDFCount() const;
-  // The topmost text graphic under the point: nothing when the point is
-  // more than ten screen pixels outside the list's box.
+  // The topmost text graphic under the point, in groups too: nothing when
+  // the point is more than ten screen pixels outside the list's box.
   GraphicPtr isPointInTextRectangle(platform::Point point) const;
   // The fill and stroke colours the flat list has in common (nothing where
   // none was found), and which of them it has.
@@ -236,6 +236,9 @@ protected:
   std::uint64_t listGeneration() const { return listGeneration_; }
 
 private:
+  // `graphic` when its text holds the point, else the topmost such text among
+  // its members.
+  static GraphicPtr textAtPointIn(const GraphicPtr& graphic, platform::Point point);
   std::optional<PVListDragImage> dragImage(const PVDisplayListView& view, const PVDrawOptions& options, bool limitSize,
                                            bool showLocked) const;
   // Calls visit(graphic), bottom first, for every graphic whose total box

@@ -194,11 +194,23 @@ void Document::setUndoManager(std::unique_ptr<UndoManager> manager)
   synchronizeWindows();
 }
 
+void Document::setStandInUndoManager(UndoManager* standIn)
+{
+  if (standIn == standIn_ || standIn == undoManager_.get())
+    return;
+  standIn_ = standIn;
+  // A step already made in this event still counts when it ends.
+  const bool pending = changePending_;
+  observeUndoManager();
+  changePending_ = pending;
+  synchronizeWindows();
+}
+
 void Document::observeUndoManager()
 {
   changePending_ = false;
   undoObservers_.clear();
-  UndoManager* manager = undoManager_.get();
+  UndoManager* manager = &undoManager();
   NotificationCenter& center = manager->notificationCenter();
   undoObservers_.push_back(center.addObserver(UndoManagerDidCloseUndoGroup, manager, [this](const Notification& n) {
     if (n.userInfoValue<bool>(UndoManagerStepAddedKey))
@@ -213,7 +225,7 @@ void Document::observeUndoManager()
 
 void Document::stepAdded()
 {
-  if (undoManager_->runLoop().isHandlingEvent())
+  if (undoManager().runLoop().isHandlingEvent())
     changePending_ = true;
   else
     updateChangeCount(ChangeKind::Done);

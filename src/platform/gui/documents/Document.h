@@ -85,9 +85,18 @@ public:
   bool isDocumentEdited() const { return changeCount_ != 0; }
   int changeCount() const { return changeCount_; }
   virtual void updateChangeCount(ChangeKind kind);
-  UndoManager& undoManager() const { return *undoManager_; }
+  // The manager the document and its windows use: its own, or the stand-in
+  // while one is set.
+  UndoManager& undoManager() const { return standIn_ ? *standIn_ : *undoManager_; }
+  UndoManager& ownUndoManager() const { return *undoManager_; }
   // The new manager drives the change count from now on.
   void setUndoManager(std::unique_ptr<UndoManager> manager);
+  // Makes `standIn` (not owned; none gives the document's own back) the
+  // document's undo manager, driving the change count and the Undo and Redo
+  // items, while the document keeps its own history untouched. An in-place
+  // editor with a history of its own lends it for the length of an edit.
+  void setStandInUndoManager(UndoManager* standIn);
+  UndoManager* standInUndoManager() const { return standIn_; }
 
   // --- Windows ---------------------------------------------------------------------------
   virtual void makeWindowControllers();
@@ -123,6 +132,7 @@ private:
   std::string untitledName_;
   int changeCount_ = 0;
   std::unique_ptr<UndoManager> undoManager_;
+  UndoManager* standIn_ = nullptr;
   std::vector<ObserverToken> undoObservers_;
   ObserverToken eventEnd_;
   bool changePending_ = false;
