@@ -6,6 +6,7 @@
 #include "app/panels/PVLineStylePanelsController.h"
 #include "app/panels/PVPreferencesController.h"
 #include "app/panels/PVRasterizeSelectionController.h"
+#include "app/palettes/PVBrushManager.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVGradientColorPanelController.h"
@@ -35,6 +36,7 @@
 #include "tools/CreationTools.h"
 #include "tools/GradientTools.h"
 #include "tools/PathTools.h"
+#include "tools/PVPlaybackStrokeImageGenerator.h"
 #include "tools/PVTextObjectTextView.h"
 #include "tools/ShearTools.h"
 // MenuItem.h needs QAction complete where it is used.
@@ -80,6 +82,16 @@ void registerTools(PVApplicationDelegate&)
   registerGradientTools();
   registerShearTools();
   registerBrushTools();
+}
+
+// The brush box follows the active document from now on, and brushes draw
+// their sample strokes through the one generator.
+void makeBrushManager(PVApplicationDelegate& delegate)
+{
+  static PVPlaybackStrokeImageGenerator generator;  // serves until quit
+  PVStrokeImageGenerator::install(&generator);
+  if (!delegate.brushManager())
+    delegate.setBrushManager(std::make_shared<PVBrushManager>());
 }
 
 void registerOptionPanels(PVApplicationDelegate&)
@@ -146,7 +158,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "the tools' option panels by class name", registerOptionPanels},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
-    {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
+    {LaunchPhase::FirstWakeUp, "the brush manager", makeBrushManager},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
     {LaunchPhase::FirstWakeUp, "the in-place text editor of the documents' text stacks", installTextEditor},
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},

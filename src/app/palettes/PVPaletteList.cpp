@@ -1,6 +1,7 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVBrushPaletteController.h"
 #include "app/palettes/PVColorChipsController.h"
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
@@ -43,7 +44,8 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
      existingOf<PVSwatchPanelController>},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
-    {2808, "PVBrushPaletteController", nullptr, nullptr},
+    {2808, "PVBrushPaletteController", sharedOf<PVBrushPaletteController>,
+     existingOf<PVBrushPaletteController>},
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
