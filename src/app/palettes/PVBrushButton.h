@@ -7,6 +7,7 @@
 // Let go far from where it started with nothing taking it, the brush is
 // removed with a small puff.
 
+#include "options/views/PVBrushShellServices.h"
 #include "platform/color/Color.h"
 #include "platform/gui/controls/PVHilitesByMovingImageButton.h"
 #include "platform/gui/transfer/DraggingDestination.h"
@@ -26,7 +27,8 @@ class Window;
 
 class PVBrushButton : public platform::gui::PVHilitesByMovingImageButton,
                       public platform::gui::DraggingSource,
-                      public platform::gui::DraggingDestination {
+                      public platform::gui::DraggingDestination,
+                      public PVBrushBoxSlot {
 public:
   static constexpr char kSenderClass[] = "PVBrushButton";
   // A press becomes a drag once the pointer moved this far on either axis.
@@ -55,7 +57,7 @@ public:
   void setBrush(std::shared_ptr<PVBrush> brush);
   const std::shared_ptr<PVBrush>& brush() const { return brush_; }
   // Takes `brush` as the slot's own and tells the manager; false for none.
-  bool setNewBrush(std::shared_ptr<PVBrush> brush);
+  bool setNewBrush(std::shared_ptr<PVBrush> brush) override;
   // The thumbnail is remade now, the tooltip's stroke each time it shows.
   void resetImages();
   void restoreDefaultImage();

@@ -1,5 +1,6 @@
 #include "app/palettes/PVBrushManager.h"
 
+#include "app/palettes/PVBrushButton.h"
 #include "app/palettes/PVBrushPaletteController.h"
 #include "model/PVGraphicsDocument.h"
 
@@ -14,10 +15,13 @@ PVBrushManager::PVBrushManager() : brushPalette_(&PVBrushPaletteController::shar
     mainViewResigned(static_cast<const PVActiveCanvas*>(n.object));
   });
   brushPalette_->setBrushManager(this);
+  PVBrushBox::install(this);
 }
 
 PVBrushManager::~PVBrushManager()
 {
+  if (PVBrushBox::installed() == this)
+    PVBrushBox::install(nullptr);
   if (brushPalette_->brushManager() == this)
     brushPalette_->setBrushManager(nullptr);
 }
@@ -25,6 +29,11 @@ PVBrushManager::~PVBrushManager()
 PVBrushButton* PVBrushManager::firstEmptyBrushButton() const
 {
   return brushPalette_->firstEmptyBrushButton();
+}
+
+PVBrushBoxSlot* PVBrushManager::firstEmptyBrushSlot() const
+{
+  return firstEmptyBrushButton();
 }
 
 void PVBrushManager::setBrushAtIndex(std::size_t index, std::shared_ptr<PVBrush> brush)

@@ -1,6 +1,7 @@
 #include "options/sets/PVToolControlSets.h"
 
 #include "options/framework/PVToolControlSetRegistry.h"
+#include "options/sets/PVBrushToolControlSet.h"
 #include "options/sets/PVMultiCopyToolControlSets.h"
 #include "options/sets/PVPathToolControlSet.h"
 #include "options/sets/PVShapeToolControlSets.h"
@@ -41,4 +42,5 @@ void registerToolControlSets()
   registerSet<PVPickMoveToolControlSet>("PVPickMoveToolControlSet");
   registerSet<PVCopyToolControlSet>("PVCopyToolControlSet");
   registerSet<PVNetPickToolControlSet>("PVNetPickToolControlSet");
+  registerSet<PVBrushToolControlSet>("PVBrushToolControlSet");
 }

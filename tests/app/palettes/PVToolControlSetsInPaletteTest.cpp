@@ -251,8 +251,8 @@ TEST_F(ToolControlSetsInPaletteTest, EveryPanelStacksItsListBottomFirstUnderItsT
 
 TEST_F(ToolControlSetsInPaletteTest, EachToolTypeFindsItsRegisteredSetAndTheUnbuiltOnesShowNone)
 {
-  // Still to come: the brush and text panels.
-  const std::vector<std::uint64_t> unbuilt = {9, 21, 24, 25, 26};
+  // Still to come: the text panel.
+  const std::vector<std::uint64_t> unbuilt = {21};
   for (const auto& [type, className] : PVToolControlPalette::toolControlSets()) {
     SCOPED_TRACE(className);
     const bool expected = std::find(unbuilt.begin(), unbuilt.end(), type) == unbuilt.end();
