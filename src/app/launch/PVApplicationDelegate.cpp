@@ -7,6 +7,7 @@
 #include "app/panels/PVPreferencesController.h"
 #include "app/panels/PVRasterizeSelectionController.h"
 #include "app/palettes/PVBrushManager.h"
+#include "app/palettes/PVBrushSamplePalette.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVGradientColorPanelController.h"
@@ -84,14 +85,16 @@ void registerTools(PVApplicationDelegate&)
   registerBrushTools();
 }
 
-// The brush box follows the active document from now on, and brushes draw
-// their sample strokes through the one generator.
+// The brush box follows the active document from now on, brushes draw
+// their sample strokes through the one generator, and the brush panel's
+// sample switch finds its palette.
 void makeBrushManager(PVApplicationDelegate& delegate)
 {
   static PVPlaybackStrokeImageGenerator generator;  // serves until quit
   PVStrokeImageGenerator::install(&generator);
   if (!delegate.brushManager())
     delegate.setBrushManager(std::make_shared<PVBrushManager>());
+  PVBrushSamplePalette::sharedPalette();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)

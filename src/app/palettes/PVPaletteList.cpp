@@ -2,6 +2,7 @@
 
 #include "app/palettes/PVAlignmentController.h"
 #include "app/palettes/PVBrushPaletteController.h"
+#include "app/palettes/PVBrushSamplePalette.h"
 #include "app/palettes/PVColorChipsController.h"
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
@@ -50,7 +51,7 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
     {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},
-    {2813, "PVBrushSamplePalette", nullptr, nullptr},
+    {2813, "PVBrushSamplePalette", sharedOf<PVBrushSamplePalette>, existingOf<PVBrushSamplePalette>},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
     {2815, "PVGradientColorPanelController", sharedOf<PVGradientColorPanelController>,
      existingOf<PVGradientColorPanelController>},

@@ -4,12 +4,9 @@
 // colour as chosen.
 
 #include "options/views/PVBrushControlsView.h"
+#include "platform/gui/controls/ColorWell.h"
 
 #include <QPointer>
-
-namespace platform::gui {
-class ColorWell;
-}
 
 class PVBrushColorControlsView : public PVBrushControlsView {
 public:

@@ -7,15 +7,11 @@
 // the selection and, while on, follows the selection and undo.
 
 #include "options/views/PVBrushControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <QAbstractButton>
 #include <QPointer>
-
-class QAbstractButton;
-
-namespace platform::gui {
-class SegmentedControl;
-}
 
 class PVBrushExtrasControlsView : public PVBrushControlsView {
 public:

@@ -7,13 +7,12 @@
 
 #include "options/views/PVBrushControlsView.h"
 
+#include <QAbstractSlider>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSpinBox>
 
 #include <cstdint>
-
-class QAbstractSlider;
-class QLineEdit;
-class QSpinBox;
 
 class PVHairWidthControlsView : public PVBrushControlsView {
 public:

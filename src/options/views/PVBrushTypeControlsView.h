@@ -7,9 +7,8 @@
 
 #include "options/views/PVBrushControlsView.h"
 
+#include <QComboBox>
 #include <QPointer>
-
-class QComboBox;
 
 class PVBrushTypeControlsView : public PVBrushControlsView {
 public:

@@ -11,14 +11,13 @@
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <QAbstractButton>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSlider>
 
 #include <optional>
-
-class QAbstractButton;
-class QDoubleSpinBox;
-class QLineEdit;
-class QSlider;
 
 // The example: a quadrilateral m pixels wide at the bottom and M at the
 // top (the widths in screen pixels), in the brush colour on the canvas's

@@ -2,17 +2,27 @@
 // drags: the twelve slots follow the active document, a click makes a copy
 // of a slot's brush current, slots trade brushes by drag and drop (and
 // lose one let go far away), the tooltip waits a second, and drops of
-// foreign or stale brush data are refused.
+// foreign or stale brush data are refused. Then the brush sample palette
+// over a canvas with the smooth brush tool: painted strokes are recorded,
+// replayed with a changed brush, forgotten on clear, and closing the
+// palette turns the brush extras row's sample switch off.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVBrushButton.h"
 #include "app/palettes/PVBrushManager.h"
 #include "app/palettes/PVBrushPaletteController.h"
+#include "app/palettes/PVBrushSamplePalette.h"
+#include "canvas/engine/PVPlaybackToolEngine.h"
+#include "canvas/engine/PVToolRegistry.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
+#include "canvas/view/PVSimpleGraphicView.h"
 #include "graphics/brushes/PVBrush.h"
+#include "graphics/brushes/PVJitterGenerator.h"
 #include "model/PVGraphicsDocument.h"
+#include "options/views/PVBrushExtrasControlsView.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/gui/windows/DisplayScreen.h"
@@ -354,6 +364,107 @@ TEST_F(BrushBoxTest, ADroppedBrushIsTakenOnlyFromALiveDragOfThisProcess)
   }
   ASSERT_NE(button(8).brush(), nullptr);
   EXPECT_NE(button(8).brush(), owned) << "another's own brush is copied";
+}
+
+class BrushSamplePaletteTest : public PaletteTest {
+protected:
+  void SetUp() override
+  {
+    PaletteTest::SetUp();
+    for (auto& [type, factory] : brushToolFactories())
+      registrations.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
+    brush->setBrushType(PVBrush::kSmooth);
+    brush->setMaxBrushWidth(6);
+    brush->setMinBrushWidth(3);
+    brush->setBrushColor(platform::Color::calibratedRGB(0, 0, 0));
+    canvas.context->setCurrentBrush(brush);
+    canvas.engine.type = 9;
+    palette = &PVBrushSamplePalette::sharedPalette();
+    ASSERT_NE(palette->palettePanel(), nullptr);
+    ASSERT_NE(palette->brushSampleView(), nullptr);
+    canvas.becomeActive();
+    palette->orderFront();
+    WindowDriver::showAndWait(*palette->palettePanel());
+    driver = std::make_unique<WindowDriver>(*palette->palettePanel());
+    palette->setShouldValidate(true);
+    palette->validate();
+  }
+  void TearDown() override
+  {
+    driver.reset();
+    palette->handleClearButton(nullptr);
+    palette->setShouldValidate(false);
+    palette->orderOut();
+    canvas.resignActive();
+    registrations.clear();
+    PaletteTest::TearDown();
+  }
+
+  // A stroke across the sample view at `height` (a fraction of it).
+  void paintStroke(double height)
+  {
+    const PVSimpleGraphicView& view = *palette->brushSampleView();
+    const platform::Rect f = view.frame();
+    auto at = [&](double x) { return view.convertPointToView({f.size.width * x, f.size.height * height}, nullptr); };
+    PVJitterGenerator::shared().seed(5);
+    driver->press(at(0.15));
+    for (double x = 0.2; x < 0.85; x += 0.05)
+      driver->drag(at(x));
+    driver->release(at(0.85));
+  }
+  QImage sampleImage() { return palette->palettePanel()->retainedImage(); }
+
+  std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations;
+  std::shared_ptr<PVBrush> brush = std::make_shared<PVBrush>();
+  FakeCanvas canvas;
+  PVBrushSamplePalette* palette = nullptr;
+  std::unique_ptr<WindowDriver> driver;
+};
+
+TEST_F(BrushSamplePaletteTest, RecordedStrokesAreReplayedWithTheNewSettingsAndClearedOnRequest)
+{
+  paintStroke(0.3);
+  paintStroke(0.7);
+  ASSERT_EQ(palette->brushSampleView()->displayList().count(), 2);
+  EXPECT_FALSE(palette->playbackToolEngine()->playbackEvents().empty());
+  const QImage painted = sampleImage();
+
+  brush->setMaxBrushWidth(24);
+  brush->setMinBrushWidth(12);
+  palette->validate();
+  EXPECT_EQ(palette->brushSampleView()->displayList().count(), 2) << "both strokes, replayed";
+  EXPECT_NE(sampleImage(), painted) << "wider strokes";
+
+  palette->setShouldValidate(false);
+  brush->setMaxBrushWidth(6);
+  palette->validate();
+  EXPECT_EQ(palette->brushSampleView()->displayList().count(), 2) << "no replay with the switch off";
+
+  const QImage beforeClear = sampleImage();
+  palette->handleClearButton(nullptr);
+  EXPECT_EQ(palette->brushSampleView()->displayList().count(), 0);
+  EXPECT_TRUE(palette->playbackToolEngine()->playbackEvents().empty());
+  EXPECT_NE(sampleImage(), beforeClear);
+  palette->setShouldValidate(true);
+  palette->validate();
+  EXPECT_EQ(palette->brushSampleView()->displayList().count(), 0) << "nothing left to replay";
+}
+
+TEST_F(BrushSamplePaletteTest, ClosingThePaletteTurnsTheSampleSwitchOff)
+{
+  PVBrushExtrasControlsView& row = PVBrushExtrasControlsView::sharedControlsView();
+  platform::gui::SegmentedControl* sampleSwitch = row.brushSampleSegmentedControl();
+  ASSERT_NE(sampleSwitch, nullptr);
+  sampleSwitch->setSelected(true, 0);
+  row.handleBrushSampleSegmentedControl(sampleSwitch);
+  ASSERT_TRUE(row.brushSampleVisible());
+  EXPECT_TRUE(palette->shouldValidate());
+
+  palette->palettePanel()->performClose();
+  EXPECT_FALSE(palette->isVisible());
+  EXPECT_FALSE(row.brushSampleVisible());
+  EXPECT_FALSE(sampleSwitch->isSelected(0));
+  EXPECT_FALSE(palette->shouldValidate());
 }
 
 }  // namespace
