@@ -6,6 +6,8 @@
 #include "app/panels/PVLineStylePanelsController.h"
 #include "app/panels/PVPreferencesController.h"
 #include "app/panels/PVRasterizeSelectionController.h"
+#include "app/palettes/PVBrushManager.h"
+#include "app/palettes/PVBrushSamplePalette.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVGradientColorPanelController.h"
@@ -36,6 +38,7 @@
 #include "tools/CreationTools.h"
 #include "tools/GradientTools.h"
 #include "tools/PathTools.h"
+#include "tools/PVPlaybackStrokeImageGenerator.h"
 #include "tools/PVTextObjectTextView.h"
 #include "tools/ShearTools.h"
 #include "tools/TextTools.h"
@@ -83,6 +86,18 @@ void registerTools(PVApplicationDelegate&)
   registerShearTools();
   registerBrushTools();
   registerTextTools();
+}
+
+// The brush box follows the active document from now on, brushes draw
+// their sample strokes through the one generator, and the brush panel's
+// sample switch finds its palette.
+void makeBrushManager(PVApplicationDelegate& delegate)
+{
+  static PVPlaybackStrokeImageGenerator generator;  // serves until quit
+  PVStrokeImageGenerator::install(&generator);
+  if (!delegate.brushManager())
+    delegate.setBrushManager(std::make_shared<PVBrushManager>());
+  PVBrushSamplePalette::sharedPalette();
 }
 
 void registerOptionPanels(PVApplicationDelegate&)
@@ -160,7 +175,7 @@ const std::vector<PVApplicationDelegate::LaunchStep> kLaunchSteps = {
     {LaunchPhase::FirstWakeUp, "the tools in the tool engines' table", registerTools},
     {LaunchPhase::FirstWakeUp, "the tools' option panels by class name", registerOptionPanels},
     {LaunchPhase::FirstWakeUp, "palettes placed, or those visible at the last quit shown", placePalettes},
-    {LaunchPhase::FirstWakeUp, "the brush manager", nullptr},
+    {LaunchPhase::FirstWakeUp, "the brush manager", makeBrushManager},
     {LaunchPhase::FirstWakeUp, "the view-less text system for text read from files", makeFileReadTextSystem},
     {LaunchPhase::FirstWakeUp, "the in-place text editor of the documents' text stacks", installTextEditor},
     {LaunchPhase::FirstWakeUp, "menu item images and submenu delegates", setUpMainMenu},

@@ -29,6 +29,10 @@ class PVGradientFill;
 class PVSmallAreaColorWell;
 class PVUndoer;
 
+namespace platform {
+class GraphicsContext;
+}
+
 inline constexpr char PVGradientColorFinishedChanging[] = "PVGradientColorFinishedChanging";
 
 class PVEditGradientFillView : public platform::gui::View {

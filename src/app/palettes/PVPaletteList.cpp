@@ -1,6 +1,8 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVBrushPaletteController.h"
+#include "app/palettes/PVBrushSamplePalette.h"
 #include "app/palettes/PVColorChipsController.h"
 #include "app/palettes/PVColorPanelAdditions.h"
 #include "app/palettes/PVCursorMagnifier.h"
@@ -43,12 +45,13 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
      existingOf<PVSwatchPanelController>},
     {2806, "PVToolControlPalette", sharedOf<PVToolControlPalette>, existingOf<PVToolControlPalette>},
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
-    {2808, "PVBrushPaletteController", nullptr, nullptr},
+    {2808, "PVBrushPaletteController", sharedOf<PVBrushPaletteController>,
+     existingOf<PVBrushPaletteController>},
     {2809, "PVBrushLibrariesController", nullptr, nullptr},
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
     {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},
-    {2813, "PVBrushSamplePalette", nullptr, nullptr},
+    {2813, "PVBrushSamplePalette", sharedOf<PVBrushSamplePalette>, existingOf<PVBrushSamplePalette>},
     {2814, "PVAlignmentController", sharedOf<PVAlignmentController>, existingOf<PVAlignmentController>},
     {2815, "PVGradientColorPanelController", sharedOf<PVGradientColorPanelController>,
      existingOf<PVGradientColorPanelController>},

@@ -29,6 +29,8 @@ inline constexpr char PVPboardBrushIsCopyKey[] = "PVPboardBrushIsCopyKey";
 // another current brush, or whose brush settings a panel changed.
 inline constexpr char PVCurrentBrushDidChange[] = "PVCurrentBrushDidChange";
 inline constexpr char PVBrushUISettingsChanged[] = "PVBrushUISettingsChanged";
+// Object: the brush sample palette's panel, which was ordered out.
+inline constexpr char PVBrushSampleOrderedOut[] = "PVBrushSampleOrderedOut";
 
 namespace PVBrushPboard {
 

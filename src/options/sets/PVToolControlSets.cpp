@@ -1,6 +1,7 @@
 #include "options/sets/PVToolControlSets.h"
 
 #include "options/framework/PVToolControlSetRegistry.h"
+#include "options/sets/PVBrushToolControlSet.h"
 #include "options/sets/PVMultiCopyToolControlSets.h"
 #include "options/sets/PVPathToolControlSet.h"
 #include "options/sets/PVShapeToolControlSets.h"
@@ -43,4 +44,5 @@ void registerToolControlSets()
   registerSet<PVCopyToolControlSet>("PVCopyToolControlSet");
   registerSet<PVNetPickToolControlSet>("PVNetPickToolControlSet");
   registerSet<PVTextToolControlSet>("PVTextToolControlSet");
+  registerSet<PVBrushToolControlSet>("PVBrushToolControlSet");
 }

@@ -50,6 +50,8 @@ protected:
     canvas->setIsMaster(false);
     document.reset();
     palette->newOwningView(nullptr);
+    // A case that activated a well opened the shared colour panel.
+    platform::gui::ColorPanel::shared().orderOut();
     platform::RunLoop::main().setMouseButtonDown(false);
     platform::RunLoop::main().runUntilIdle();
     PaletteTest::TearDown();

@@ -249,10 +249,10 @@ TEST_F(ToolControlSetsInPaletteTest, EveryPanelStacksItsListBottomFirstUnderItsT
   }
 }
 
-TEST_F(ToolControlSetsInPaletteTest, EachToolTypeFindsItsRegisteredSetAndTheUnbuiltOnesShowNone)
+TEST_F(ToolControlSetsInPaletteTest, EachToolTypeFindsItsRegisteredSet)
 {
-  // Still to come: the brush panels.
-  const std::vector<std::uint64_t> unbuilt = {9, 24, 25, 26};
+  // Every tool type has its set now.
+  const std::vector<std::uint64_t> unbuilt = {};
   for (const auto& [type, className] : PVToolControlPalette::toolControlSets()) {
     SCOPED_TRACE(className);
     const bool expected = std::find(unbuilt.begin(), unbuilt.end(), type) == unbuilt.end();

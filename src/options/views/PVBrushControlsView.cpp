@@ -1,0 +1,25 @@
+#include "options/views/PVBrushControlsView.h"
+
+#include "canvas/interfaces/PVActiveCanvas.h"
+#include "canvas/interfaces/PVBrushPboardType.h"
+#include "graphics/brushes/PVBrush.h"
+#include "model/PVToolContext.h"
+#include "platform/runtime/NotificationCenter.h"
+
+std::shared_ptr<PVBrush> PVBrushControlsView::currentBrush() const
+{
+  PVToolContext* context = toolContext();
+  return context ? context->currentBrush() : nullptr;
+}
+
+void PVBrushControlsView::postBrushSettingsChanged() const
+{
+  platform::NotificationCenter::defaultCenter().post(PVBrushUISettingsChanged,
+                                                     static_cast<const PVActiveCanvas*>(owningCanvas()));
+}
+
+void PVBrushControlsView::postSingleParameterChanged() const
+{
+  postNeedsValidation();
+  postBrushSettingsChanged();
+}
