@@ -13,12 +13,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 class PVGraphicView;
+
+// Converts the PostScript files of one drop, all through one converter.
+class PVPostScriptFileConverter {
+public:
+  virtual ~PVPostScriptFileConverter() = default;
+  // An image of the first page of a regular local file, converted safely
+  // under the converter's limits; nothing when it cannot be.
+  virtual std::optional<platform::Image> imageWithPDFFromPSFile(const std::string& path) = 0;
+};
 
 class PVClipboardServices {
 public:
@@ -35,6 +45,15 @@ public:
   virtual std::optional<platform::Image> imageWithContentsOfFile(const std::string& path) = 0;
   // An image decoded from bitmap data; nothing when it cannot be.
   virtual std::optional<platform::Image> imageWithData(std::span<const std::uint8_t> data) = 0;
+  // What a file drop reads one way at a time, each from regular local files
+  // only. The bitmap the decoders read from a file (a PDF file, whatever
+  // its name, gives its first page as a bitmap):
+  virtual std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path) = 0;
+  // A converter for PostScript files, or none when PostScript cannot be
+  // converted here; `whileWaiting` is called often while a conversion runs:
+  virtual std::unique_ptr<PVPostScriptFileConverter> postScriptFileConverter(std::function<void()> whileWaiting) = 0;
+  // A PDF file's first page as a PDF image:
+  virtual std::optional<platform::Image> imageWithPDFFile(const std::string& path) = 0;
   // What asks, once per image whose own profile differs from the
   // document's, whether to convert it: by the user's preference it answers
   // no, asks, or answers yes.

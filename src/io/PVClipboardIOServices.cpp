@@ -5,6 +5,26 @@
 #include "io/pdf/PVPDFWriter.h"
 #include "io/postscript/PVPSToPDFConverter.h"
 
+#include "platform/images/ImageDecoder.h"
+#include "platform/pdf/PDFDocument.h"
+#include "platform/system/FileBytes.h"
+
+namespace {
+
+class PSFileConverter : public PVPostScriptFileConverter {
+public:
+  explicit PSFileConverter(PVPSToPDFConverter converter) : converter_(std::move(converter)) {}
+  std::optional<platform::Image> imageWithPDFFromPSFile(const std::string& path) override
+  {
+    return converter_.imageWithPDFFromPSFile(path);
+  }
+
+private:
+  PVPSToPDFConverter converter_;
+};
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> PVClipboardIOServices::pdfDataInRect(const platform::Rect& rect,
                                                                               PVGraphicView& canvas)
 {
@@ -28,6 +48,29 @@ std::optional<platform::Image> PVClipboardIOServices::imageWithContentsOfFile(co
 std::optional<platform::Image> PVClipboardIOServices::imageWithData(std::span<const std::uint8_t> data)
 {
   return PVImageReader::imageViaImageIOWithData(data);
+}
+
+std::optional<platform::Image> PVClipboardIOServices::imageViaImageIOWithContentsOfFile(const std::string& path)
+{
+  return PVImageReader::imageViaImageIOWithContentsOfFile(path);
+}
+
+std::unique_ptr<PVPostScriptFileConverter> PVClipboardIOServices::postScriptFileConverter(
+    std::function<void()> whileWaiting)
+{
+  std::optional<PVPSToPDFConverter> converter = PVPSToPDFConverter::converter(std::move(whileWaiting));
+  if (!converter)
+    return nullptr;
+  return std::make_unique<PSFileConverter>(std::move(*converter));
+}
+
+std::optional<platform::Image> PVClipboardIOServices::imageWithPDFFile(const std::string& path)
+{
+  platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, platform::kMaxImageFileBytes);
+  if (!bytes)
+    return std::nullopt;
+  platform::Result<platform::Image> image = platform::imageWithPDFData(std::move(*bytes));
+  return image ? std::optional<platform::Image>(std::move(*image)) : std::nullopt;
 }
 
 std::function<bool()> PVClipboardIOServices::shouldMatchQuestion()

@@ -14,6 +14,7 @@
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVCursorReadoutVisibility.h"
+#include "canvas/interfaces/PVDragMagnifier.h"
 #include "canvas/window/PVDockingHost.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewCommandMaker.h"
@@ -234,6 +235,14 @@ PVApplicationDelegate::PVApplicationDelegate(platform::UserDefaults& userDefault
     const PVPalette* readout = PVPaletteList::existingPalette(PVPaletteList::kCursorReadoutTag);
     return readout && readout->isVisible();
   });
+  // A drag from another program over a canvas shows in the magnifier
+  // palette when it is open; while a canvas is active it already feeds it.
+  PVDragMagnifier::installFinder([this]() -> PVDragMagnifier* {
+    if (currentMainView())
+      return nullptr;
+    PVPalette* palette = getCursorMagnifierIfExists();
+    return palette && palette->isVisible() ? dynamic_cast<PVDragMagnifier*>(palette) : nullptr;
+  });
   // Every canvas made from now on gets its command handler and commands.
   PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
   // Cut, copy, paste and drops write and read PDF, PostScript and images.
@@ -281,6 +290,7 @@ PVApplicationDelegate::~PVApplicationDelegate()
   PVGraphicsDocumentController::services().makeDocumentIOActions = nullptr;
   PVCanvasCommandMaker::install(nullptr);
   PVCursorReadoutVisibility::install({});
+  PVDragMagnifier::installFinder({});
   PVClipboardServices::install(nullptr);
   PVLineStylePanels::install(nullptr);
   PVRasterizeOptionsSheet::install({});

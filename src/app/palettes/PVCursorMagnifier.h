@@ -6,12 +6,13 @@
 
 #include "app/palettes/PVPaletteController.h"
 #include "canvas/interfaces/PVCursorMagnifierSink.h"
+#include "canvas/interfaces/PVDragMagnifier.h"
 
 namespace platform::gui {
 class View;
 }
 
-class PVCursorMagnifier : public PVPaletteController, public PVCursorMagnifierSink {
+class PVCursorMagnifier : public PVPaletteController, public PVCursorMagnifierSink, public PVDragMagnifier {
 public:
   static PVCursorMagnifier& sharedPalette();
   static bool exists();
@@ -24,8 +25,8 @@ public:
   void newOwningView(const PVActiveCanvas* canvas) override;
   void owningViewResigned(const PVActiveCanvas* canvas) override;
   // For the length of a drag over a canvas.
-  void attachToView(const PVActiveCanvas* canvas);
-  void detachFromView();
+  void attachToView(const PVActiveCanvas* canvas) override;
+  void detachFromView() override;
 
   // Ignores an empty image.
   void setImage(const QImage& image) override;

@@ -5,6 +5,9 @@
 #include "platform/gui/windows/PVBorderlessKeyWindow.h"
 #include "platform/gui/controls/ProgressIndicator.h"
 #include "platform/gui/windows/View.h"
+#include "platform/runtime/RunLoop.h"
+
+#include <QCoreApplication>
 
 #include <QWidget>
 
@@ -95,6 +98,16 @@ void PVProgressPanel::orderFront()
   }
   moveProgressPanelDown();
   window_->orderFront();
+}
+
+void PVProgressPanel::keepPaintingWhileWaiting()
+{
+  if (!window_ || !window_->isVisible())
+    return;
+  window_->displayIfNeeded();
+  window_->surface()->repaint();
+  const platform::RunLoopHold hold;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
 }
 
 void PVProgressPanel::moveProgressPanelDown()

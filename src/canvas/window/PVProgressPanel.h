@@ -37,6 +37,10 @@ public:
   // Shows the panel in its place without changing its mode or labels.
   void orderFront();
   void moveProgressPanelDown();
+  // Paints the shown panel and lets the window system's events through,
+  // while a long step (a PostScript conversion) waits. User input and
+  // timers wait for the step's end: a click now would land in its middle.
+  void keepPaintingWhileWaiting();
 
   bool isIndeterminate() const { return isIndeterminate_; }
   // None without the content's interface file.

@@ -23,16 +23,11 @@
 
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/panels/OpenPanel.h"
-#include "platform/gui/windows/PVBorderlessKeyWindow.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/runtime/Localization.h"
-#include "platform/runtime/RunLoop.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/UserDefaults.h"
-
-#include <QCoreApplication>
-#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -157,15 +152,7 @@ std::optional<platform::Image> PVImportActions::imageOfFile(const std::string& p
 
 void PVImportActions::keepProgressPainting()
 {
-  platform::gui::PVBorderlessKeyWindow* window = controller_.progressPanel().window();
-  if (!window || !window->isVisible())
-    return;
-  window->displayIfNeeded();
-  window->surface()->repaint();
-  // Window-system events only: a click now would land in the middle of the
-  // import, and timers and idle work wait for its end as well.
-  const platform::RunLoopHold hold;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
+  controller_.progressPanel().keepPaintingWhileWaiting();
 }
 
 platform::Image PVImportActions::matchedImageForImage(const platform::Image& image) const

@@ -5,7 +5,9 @@
 #include "app/launch/PVApplicationDelegate.h"
 #include "app/launch/PVApplicationWindow.h"
 #include "app/menus/PVMainMenu.h"
+#include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVPaletteList.h"
+#include "canvas/interfaces/PVDragMagnifier.h"
 #include "canvas/engine/PVTool.h"
 #include "canvas/engine/PVToolRegistry.h"
 #include "canvas/view/PVGraphicView.h"
@@ -369,6 +371,18 @@ TEST_F(LaunchTest, PaletteListAnswersEveryTagWhileNoPaletteIsFilledIn)
   }
   delegate.freezeColorUIUpdates();  // harmless without the design-colours palette
   delegate.thawColorUIUpdates();
+}
+
+// A drag from another program grabs the magnifier only while it is shown:
+// the palette is never made or shown for a drag.
+TEST_F(LaunchTest, ADragGrabsTheMagnifierPaletteOnlyWhileItIsShown)
+{
+  PVCursorMagnifier& magnifier = PVCursorMagnifier::sharedPalette();
+  magnifier.orderOut();
+  EXPECT_EQ(PVDragMagnifier::magnifierToGrab(), nullptr);
+  magnifier.orderFront();
+  EXPECT_EQ(PVDragMagnifier::magnifierToGrab(), static_cast<PVDragMagnifier*>(&magnifier));
+  magnifier.orderOut();
 }
 
 TEST_F(LaunchTest, AboutCommandReachesTheDelegateAlongTheChain)

@@ -1,0 +1,170 @@
+// Drops onto a shown 1200 × 900 canvas at 100 % over the 100,000 path
+// graphics of BenchPathDesign.h on 5 layers, each beside its yardstick.
+//   BM_ColorDragUpdate   one update of a colour drag: the pick under the
+//                        pointer and the tests of what it found (target:
+//                        within 1.1× of BM_PlainPick).
+//   BM_PlainPick         pickAtPoint: at the same point.
+//   BM_ColorDrop         the drop of a colour on the graphic found there, as
+//                        one "Change Fill" step (the history is emptied
+//                        outside the timing).
+//   BM_FileDrop          a drop of 20 PNG files of 1000 × 1000 pixels as 20
+//                        placed images (undone and forgotten outside the
+//                        timing; target: within 1.2× of BM_DecodeFiles).
+//   BM_DecodeFiles       decoding the same 20 files alone.
+#include "BenchCanvasScene.h"
+
+#include "io/PVClipboardIOServices.h"
+
+#include "commands/PVGraphicViewDragAndDropHandler.h"
+
+#include "canvas/engine/PVGraphicPicker.h"
+
+#include "model/PVDesignLayer.h"
+
+#include "platform/gui/transfer/Pasteboard.h"
+#include "platform/system/TemporaryFolder.h"
+
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 20;
+constexpr int kFileSide = 1000;
+
+// The scene with a drop handler of its own on its canvas, and a point over
+// a graphic near the middle of the window.
+struct DropScene {
+  DropScene() : handler(*scene.canvas)
+  {
+    PVClipboardServices::install(&PVClipboardIOServices::shared());
+    scene.canvas->setColorwayManager(scene.design.colorwayManager());
+    PVGraphicPicker picker(*scene.canvas);
+    PVGraphicPickerPick pick;
+    for (double x = 600; x < 1200 && pick.numAllPickedObjects() == 0; x += 7) {
+      overGraphic = {x, 450};
+      picker.pickAtPoint(overGraphic, pick);
+    }
+  }
+
+  platform::gui::DraggingInfo infoFor(const QMimeData& data) const
+  {
+    platform::gui::DraggingInfo info;
+    info.draggingPasteboard = platform::gui::Pasteboard::forDropData(&data);
+    info.draggingLocation = scene.canvas->convertPointToView(overGraphic, nullptr);
+    info.draggedImageLocation = info.draggingLocation;
+    return info;
+  }
+
+  BenchCanvasScene scene{5};
+  PVGraphicViewDragAndDropHandler handler;
+  platform::Point overGraphic;
+};
+
+DropScene& dropScene()
+{
+  static DropScene* made = new DropScene();  // kept to the end of the process
+  return *made;
+}
+
+// 20 PNG files with a different pattern in each, written once.
+const std::vector<std::string>& pngFiles()
+{
+  static const platform::TemporaryFolder folder = *platform::TemporaryFolder::create("bench-drops");
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> made;
+    for (int i = 0; i < kFiles; ++i) {
+      QImage image(kFileSide, kFileSide, QImage::Format_RGB32);
+      for (int y = 0; y < kFileSide; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < kFileSide; ++x)
+          row[x] = qRgb((x + i * 13) & 255, (y * 3) & 255, (x ^ y) & 255);
+      }
+      made.push_back(folder.path() + "/image-" + std::to_string(i) + ".png");
+      image.save(QString::fromStdString(made.back()), "PNG");
+    }
+    return made;
+  }();
+  return paths;
+}
+
+void BM_ColorDragUpdate(benchmark::State& state)
+{
+  DropScene& s = dropScene();
+  QMimeData red;
+  red.setColorData(QColor(Qt::red));
+  platform::gui::DraggingInfo info = s.infoFor(red);
+  int accepted = 0;
+  for (auto _ : state)
+    accepted += s.handler.colorDraggingUpdated(info) == platform::gui::kDragOperationCopy;
+  state.counters["accepted"] = static_cast<double>(accepted) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ColorDragUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainPick(benchmark::State& state)
+{
+  DropScene& s = dropScene();
+  PVGraphicPicker picker(*s.scene.canvas);
+  PVGraphicPickerPick pick;
+  for (auto _ : state)
+    picker.pickAtPoint(s.overGraphic, pick);
+}
+BENCHMARK(BM_PlainPick)->Unit(benchmark::kMicrosecond);
+
+void BM_ColorDrop(benchmark::State& state)
+{
+  DropScene& s = dropScene();
+  QMimeData red;
+  red.setColorData(QColor(Qt::red));
+  QMimeData blue;
+  blue.setColorData(QColor(Qt::blue));
+  platform::gui::DraggingInfo redInfo = s.infoFor(red);
+  platform::gui::DraggingInfo blueInfo = s.infoFor(blue);
+  s.handler.colorDraggingUpdated(redInfo);
+  bool toRed = true;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.handler.colorPerformDragOperation(toRed ? redInfo : blueInfo));
+    toRed = !toRed;
+    state.PauseTiming();
+    s.scene.undo->removeAllActions();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ColorDrop)->Unit(benchmark::kMicrosecond);
+
+void BM_FileDrop(benchmark::State& state)
+{
+  DropScene& s = dropScene();
+  QMimeData files;
+  QList<QUrl> urls;
+  for (const std::string& path : pngFiles())
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  files.setUrls(urls);
+  platform::gui::DraggingInfo info = s.infoFor(files);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(s.handler.fileCopyPerformDragOperation(info));
+    state.PauseTiming();
+    s.scene.undo->undo();
+    s.scene.undo->removeAllActions();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FileDrop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeFiles(benchmark::State& state)
+{
+  const std::vector<std::string>& paths = pngFiles();
+  for (auto _ : state)
+    for (const std::string& path : paths)
+      benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+}
+BENCHMARK(BM_DecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
