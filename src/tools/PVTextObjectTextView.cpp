@@ -596,11 +596,11 @@ void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
 
 void PVTextObjectTextView::clearSelection() { setSelectedRange({textStorage().attributedString().length(), 0}); }
 
-void PVTextObjectTextView::earlyEndObjectCreation()
+void PVTextObjectTextView::earlyEndObjectCreation(bool save)
 {
   setSelectedRange({selectedRange().location, 0});
   if (owningTool_)
-    owningTool_->endTextWithInSaveFlag(true);
+    owningTool_->endTextWithInSaveFlag(save);
 }
 
 void PVTextObjectTextView::colorwayChanged(const platform::Notification& notification)
@@ -632,9 +632,12 @@ void PVTextObjectTextView::enableNotifications()
     observe(PVGraphicViewBoundsChanged, view, [this](const auto&) { redraw(); });
     observe(PVColorwayNumberChanged, view, [this](const platform::Notification& n) { colorwayChanged(n); });
     if (PVGraphicsDocument* document = view->document())
-      observe(PVDocumentWillSaveExportOrPrint, document, [this](const auto&) { earlyEndObjectCreation(); });
+      observe(PVDocumentWillSaveExportOrPrint, document, [this](const platform::Notification& n) {
+        const bool* writesFile = n.userInfoValue<bool>(PVWillWriteDocumentFileKey);
+        earlyEndObjectCreation(writesFile && *writesFile);
+      });
     if (PVDesign* design = view->currentDesign())
-      observe(PVCreationLayerWillBecomeUnwriteable, design, [this](const auto&) { earlyEndObjectCreation(); });
+      observe(PVCreationLayerWillBecomeUnwriteable, design, [this](const auto&) { earlyEndObjectCreation(false); });
   }
   if (!toolContext_)
     return;

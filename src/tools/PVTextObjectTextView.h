@@ -51,7 +51,7 @@ class PVToolContext;
 class PVTextObjectTextViewOwner {
 public:
   virtual ~PVTextObjectTextViewOwner() = default;
-  // Ends the edit; `save` keeps what was typed as a text object.
+  // Ends the edit; `save` says a save of the document's file ended it.
   virtual void endTextWithInSaveFlag(bool save) = 0;
   // The tool engine never sees the release of a click the editor took.
   virtual void unlockTool() = 0;
@@ -89,7 +89,10 @@ public:
   // The document is about to be saved, exported or printed, or the layer
   // the text goes into about to become unwriteable: the edit ends, keeping
   // the text.
-  void earlyEndObjectCreation();
+  // `save` when a save of the document's file ends the edit, which then
+  // holds the edit's step; false for an export, a print or a creation layer
+  // that can no longer be written.
+  void earlyEndObjectCreation(bool save);
 
   // --- Geometry for the text tool ------------------------------------------------
   double xOffset();

@@ -545,7 +545,8 @@ TEST_F(TextAttributeChangesTest, ColorwaysRecolourTheTextAndAnUnwriteableLayerEn
   ASSERT_TRUE(canvas->currentDesign());
   view->setSelectedRange({1, 2});
   platform::NotificationCenter::defaultCenter().post(PVCreationLayerWillBecomeUnwriteable, canvas->currentDesign());
-  EXPECT_EQ(tool.ends, std::vector<bool>{true});
+  // Not a save: the document must still count the edit as a change.
+  EXPECT_EQ(tool.ends, std::vector<bool>{false});
   EXPECT_EQ(view->selectedRange(), (TextRange{1, 0}));
 }
 
