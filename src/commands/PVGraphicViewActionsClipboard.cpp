@@ -38,20 +38,6 @@ namespace {
 // Each paste of the same clipboard lands this much further up and right.
 constexpr double kPasteOffset = 9;
 
-// A file list holds paths; anything else in it is skipped.
-std::vector<std::string> pastedPaths(const Pasteboard& pasteboard)
-{
-  std::vector<std::string> paths;
-  const std::optional<PlistValue> list = pasteboard.propertyListForType(platform::gui::kFilenamesPboardType);
-  const PlistArray* entries = list ? list->asArray() : nullptr;
-  if (!entries)
-    return paths;
-  for (const PlistValue& entry : *entries)
-    if (const std::string* path = entry.asString(); path && !path->empty() && path->front() == '/')
-      paths.push_back(*path);
-  return paths;
-}
-
 // The images the first image form present gives: a PDF or PostScript entry
 // that cannot be read gives none, whatever else is there.
 std::vector<platform::Image> pastedImages(const Pasteboard& pasteboard, const platform::ColorSpacePtr& documentSpace)
@@ -81,7 +67,7 @@ std::vector<platform::Image> pastedImages(const Pasteboard& pasteboard, const pl
       if (std::optional<platform::Image> image = services->imageWithPostScriptData(*data))
         images.push_back(std::move(*image));
   } else if (*type == kFilenamesPboardType) {
-    for (const std::string& path : pastedPaths(pasteboard))
+    for (const std::string& path : pasteboard.filenames())
       if (std::optional<platform::Image> image = services->imageWithContentsOfFile(path))
         images.push_back(matched(*image));
   } else if (std::optional<PlistData> data = pasteboard.dataForType(*type)) {

@@ -116,20 +116,6 @@ bool isRegularFile(const std::string& path)
   return std::filesystem::is_regular_file(path, error) && !error;
 }
 
-// A file list holds absolute paths; anything else in it is skipped.
-std::vector<std::string> droppedPaths(const gui::Pasteboard& pasteboard)
-{
-  std::vector<std::string> paths;
-  const std::optional<PlistValue> list = pasteboard.propertyListForType(gui::kFilenamesPboardType);
-  const PlistArray* entries = list ? list->asArray() : nullptr;
-  if (!entries)
-    return paths;
-  for (const PlistValue& entry : *entries)
-    if (const std::string* path = entry.asString(); path && !path->empty() && path->front() == '/')
-      paths.push_back(*path);
-  return paths;
-}
-
 // The pasteboard types a canvas is registered for.
 const std::vector<std::string>& draggedTypes()
 {
@@ -679,7 +665,7 @@ bool PVGraphicViewDragAndDropHandler::fileCopyPerformDragOperation(gui::Dragging
   if (!info.draggingPasteboard->hasType(gui::kFilenamesPboardType))
     return false;
   std::vector<GraphicPtr> graphics;
-  for (platform::Image& image : imagesOfDroppedFiles(droppedPaths(*info.draggingPasteboard)))
+  for (platform::Image& image : imagesOfDroppedFiles(info.draggingPasteboard->filenames()))
     if (GraphicPtr graphic = PVFullColorBitmapGraphic::withImage(std::move(image)))
       graphics.push_back(std::move(graphic));
   if (graphics.empty())

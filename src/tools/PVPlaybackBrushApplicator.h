@@ -11,7 +11,7 @@
 // nothing, and cursor changes are held back while it runs. Whoever puts
 // the strokes into a design records the undo step.
 
-#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/interfaces/PVWindowlessToolOwner.h"
 
 #include "graphics/brushes/PVBrushApplicator.h"
 #include "graphics/brushes/PVYForXBezierPathEvaluator.h"
@@ -25,7 +25,7 @@
 
 class PVPlaybackToolEngine;
 
-class PVPlaybackBrushApplicator : public PVBrushApplicator, public PVToolOwner {
+class PVPlaybackBrushApplicator : public PVBrushApplicator, public PVWindowlessToolOwner {
 public:
   // A subpath never asks for more events than this: a hair-thin brush on
   // a long path would otherwise replay millions.
@@ -55,21 +55,7 @@ public:
   // The events of the latest subpath replayed.
   const PVPlaybackToolEngine& playbackToolEngine() const { return *engine_; }
 
-  // --- PVToolOwner: a window-less owner at 100 % -----------------------------------
-  PVCanvasActions* actions() const override { return nullptr; }
-  double magnification() const override { return 1; }
-  double recipMagnification() const override { return 1; }
-  double oneScreenPixel() const override { return 1; }
-  platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View*) const override { return r; }
-  platform::Point convertPointFromView(platform::Point p, const platform::gui::View*) const override { return p; }
-  platform::Point convertPointToView(platform::Point p, const platform::gui::View*) const override { return p; }
-  PVUndoer* undoer() const override { return nullptr; }
-  PVGrid* grid() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return nullptr; }
-  platform::Rect bounds() const override { return {}; }
-  void setCursor(const platform::gui::Cursor&) override {}
-  bool lockFocus() override { return false; }
-  void unlockFocus() override {}
+  // --- PVToolOwner ------------------------------------------------------------------
   // Keeps the stroke, with the current subpath (opened) as its spine and
   // the call's pressure curve.
   void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;

@@ -8,7 +8,7 @@
 
 #include "graphics/brushes/PVStrokeImageGenerator.h"
 
-#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/interfaces/PVWindowlessToolOwner.h"
 #include "model/PVDocumentColorInfo.h"
 
 #include <memory>
@@ -19,7 +19,7 @@ class PVPlaybackToolEngine;
 class PVToolContext;
 struct _playbackEvent;
 
-class PVPlaybackStrokeImageGenerator : public PVStrokeImageGenerator, private PVToolOwner {
+class PVPlaybackStrokeImageGenerator : public PVStrokeImageGenerator, private PVWindowlessToolOwner {
 public:
   PVPlaybackStrokeImageGenerator();
   ~PVPlaybackStrokeImageGenerator() override;
@@ -43,20 +43,7 @@ private:
   };
 
   // --- What the replayed tool asks of its owner ------------------------------------
-  PVCanvasActions* actions() const override { return nullptr; }
-  double magnification() const override { return 1; }
-  double recipMagnification() const override { return 1; }
-  double oneScreenPixel() const override { return 1; }
-  platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View*) const override { return r; }
-  platform::Point convertPointFromView(platform::Point p, const platform::gui::View*) const override { return p; }
-  platform::Point convertPointToView(platform::Point p, const platform::gui::View*) const override { return p; }
-  PVUndoer* undoer() const override { return nullptr; }
-  PVGrid* grid() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return nullptr; }
   platform::Rect bounds() const override;
-  void setCursor(const platform::gui::Cursor&) override {}
-  bool lockFocus() override { return false; }
-  void unlockFocus() override {}
   void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;
   PVToolDriver* toolEngine() const override;
 

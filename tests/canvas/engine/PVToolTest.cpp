@@ -4,7 +4,7 @@
 #include "canvas/engine/PVGraphicPickerPick.h"
 #include "canvas/engine/PVTool.h"
 #include "canvas/interfaces/PVToolDriver.h"
-#include "canvas/interfaces/PVToolOwner.h"
+#include "canvas/interfaces/PVWindowlessToolOwner.h"
 
 #include "platform/gui/windows/Cursor.h"
 #include "platform/gui/transfer/DraggingInfo.h"
@@ -20,22 +20,9 @@ namespace {
 using platform::gui::Cursor;
 
 // An owner that shows cursors by recording them.
-class CursorOwner : public PVToolOwner {
+class CursorOwner : public PVWindowlessToolOwner {
 public:
-  PVCanvasActions* actions() const override { return nullptr; }
-  double magnification() const override { return 1; }
-  double recipMagnification() const override { return 1; }
-  double oneScreenPixel() const override { return 1; }
-  platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View*) const override { return r; }
-  platform::Point convertPointFromView(platform::Point p, const platform::gui::View*) const override { return p; }
-  platform::Point convertPointToView(platform::Point p, const platform::gui::View*) const override { return p; }
-  PVUndoer* undoer() const override { return nullptr; }
-  PVGrid* grid() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return nullptr; }
-  platform::Rect bounds() const override { return {}; }
   void setCursor(const Cursor& cursor) override { shown.push_back(cursor.shape()); }
-  bool lockFocus() override { return false; }
-  void unlockFocus() override {}
   void acceptNewGraphic(std::shared_ptr<PVGraphic>) override {}
   PVToolDriver* toolEngine() const override { return const_cast<PVToolDriver*>(&engine); }
 

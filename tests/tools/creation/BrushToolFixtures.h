@@ -11,6 +11,7 @@
 #include "tools/creation/PVHairBrushTool.h"
 
 #include "canvas/engine/PVPlaybackToolEngine.h"
+#include "canvas/interfaces/PVWindowlessToolOwner.h"
 
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/brushes/PVJitterGenerator.h"
@@ -30,22 +31,9 @@ struct BrushSample {
 // What a brush preview or the applicator would drive a playback engine
 // with: no window, no undoer; it keeps the graphics handed to it and
 // notes whether a cursor was pushed over the commit.
-class BrushPlaybackOwner : public PVToolOwner {
+class BrushPlaybackOwner : public PVWindowlessToolOwner {
 public:
-  PVCanvasActions* actions() const override { return nullptr; }
-  double magnification() const override { return 1; }
-  double recipMagnification() const override { return 1; }
-  double oneScreenPixel() const override { return 1; }
-  platform::Rect convertRectToView(const platform::Rect& r, const platform::gui::View*) const override { return r; }
-  platform::Point convertPointFromView(platform::Point p, const platform::gui::View*) const override { return p; }
-  platform::Point convertPointToView(platform::Point p, const platform::gui::View*) const override { return p; }
-  PVUndoer* undoer() const override { return nullptr; }
-  PVGrid* grid() const override { return nullptr; }
-  platform::UndoManager* undoManager() const override { return nullptr; }
   platform::Rect bounds() const override { return {0, 0, 1200, 900}; }
-  void setCursor(const platform::gui::Cursor&) override {}
-  bool lockFocus() override { return false; }
-  void unlockFocus() override {}
   void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override
   {
     cursorPushedAtCommit = QGuiApplication::overrideCursor() != nullptr;

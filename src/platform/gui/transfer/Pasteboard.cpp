@@ -355,6 +355,19 @@ std::optional<PlistData> Pasteboard::dataForType(const std::string& type) const
   return dataOf(data->data(format));
 }
 
+std::vector<std::string> Pasteboard::filenames() const
+{
+  std::vector<std::string> paths;
+  const std::optional<PlistValue> list = propertyListForType(kFilenamesPboardType);
+  const PlistArray* entries = list ? list->asArray() : nullptr;
+  if (!entries)
+    return paths;
+  for (const PlistValue& entry : *entries)
+    if (const std::string* path = entry.asString(); path && !path->empty() && path->front() == '/')
+      paths.push_back(*path);
+  return paths;
+}
+
 std::optional<PlistValue> Pasteboard::propertyListForType(const std::string& type) const
 {
   if (type == kFilenamesPboardType) {

@@ -77,6 +77,8 @@ public:
   std::optional<std::string> availableTypeFromArray(const std::vector<std::string>& wanted) const;
   std::optional<PlistData> dataForType(const std::string& type) const;
   std::optional<PlistValue> propertyListForType(const std::string& type) const;
+  // The absolute paths of the file list; other entries are skipped.
+  std::vector<std::string> filenames() const;
   std::optional<std::string> stringForType(const std::string& type) const;
   std::optional<Color> color() const;
   // Whether an image can be made from what is here (PDF, TIFF and the other
