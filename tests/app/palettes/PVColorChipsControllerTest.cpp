@@ -163,6 +163,13 @@ TEST_F(ColorChipsPaletteTest, AGridTallerThanTheScreenScrollsSoEveryColourCanBeR
   EXPECT_FALSE(shown.intersects(inContent(last)));
   bar.setValue(bar.maximum());
   EXPECT_TRUE(shown.contains(inContent(last)));
+  // And it is drawn there: the middle of its well shows its colour.
+  panel.displayIfNeeded();
+  const platform::Rect well = last.convertRectToView(last.bounds(), nullptr);
+  const QImage middle = panel.imageFromRect(platform::Rect(well.midX() - 0.5, well.midY() - 0.5, 1, 1));
+  ASSERT_FALSE(middle.isNull());
+  EXPECT_NEAR(middle.pixelColor(0, 0).greenF(), 0.5, 0.1);
+  EXPECT_NEAR(middle.pixelColor(0, 0).blueF(), 0.25, 0.1);
   bar.setValue(0);
 }
 
