@@ -19,13 +19,28 @@ double ChannelPass::storedOfComponent(double component) const
 
 double ChannelPass::zeroValue() const { return storedOfComponent(0); }
 
+namespace {
+
+constexpr std::size_t kMaxRememberedColors = 4096;
+
+}  // namespace
+
 RGBA ChannelPass::drawnRGBA(const Color& color) const
 {
   const double alpha = color.alphaComponent();
-  // A colour already on the target's profile keeps its components.
-  const std::optional<Color> converted = color.colorUsingColorSpace(space_, intent_);
-  const double v = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channel_)))
-                             : zeroValue();
+  const Color opaque = color.withAlphaComponent(1);
+  auto known = storedValues_.find(opaque);
+  if (known == storedValues_.end()) {
+    // A colour already on the target's profile keeps its components.
+    const std::optional<Color> converted = opaque.colorUsingColorSpace(space_, intent_);
+    const double v = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channel_)))
+                               : zeroValue();
+    // Shadings bring a new colour for each sample: the table stays small.
+    if (storedValues_.size() >= kMaxRememberedColors)
+      storedValues_.clear();
+    known = storedValues_.emplace(opaque, v).first;
+  }
+  const double v = known->second;
   return {v, v, v, std::clamp(alpha, 0.0, 1.0)};
 }
 

@@ -18,6 +18,7 @@
 #include "platform/images/Bitmap.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -47,6 +48,8 @@ private:
   RenderingIntent intent_;
   int channel_;
   bool subtractive_;
+  // A design repeats its colours: each is converted once a pass.
+  mutable std::unordered_map<Color, double> storedValues_;
 };
 
 }  // namespace platform

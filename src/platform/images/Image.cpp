@@ -93,12 +93,14 @@ std::optional<Bitmap> drawnByChannels(Size pixels, const ColorSpacePtr& space, R
   if (!bitmap)
     return std::nullopt;
   const auto step = static_cast<std::size_t>(samples);
+  // One surface for every pass: each begins by covering all of it with the
+  // opaque zero colour, and a fresh surface would cost a page fault a page.
+  std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+  if (!context)
+    return std::nullopt;
+  context->setRenderingIntent(intent);
   for (int channel = 0; channel < colours; ++channel) {
-    std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
-    if (!context)
-      return std::nullopt;
     auto pass = std::make_shared<const ChannelPass>(space, intent, channel);
-    context->setRenderingIntent(intent);
     context->setChannelPass(pass);
     fillWithZeroColor(*context, space, pixels);
     drawWithContextCurrent(*context, draw);
@@ -110,7 +112,7 @@ std::optional<Bitmap> drawnByChannels(Size pixels, const ColorSpacePtr& space, R
     }
   }
   if (needsAlpha) {
-    std::unique_ptr<ImageContext> context = ImageContext::create(pixels);
+    context = ImageContext::create(pixels);
     if (!context)
       return std::nullopt;
     context->setRenderingIntent(intent);
