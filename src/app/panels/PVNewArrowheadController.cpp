@@ -2,6 +2,7 @@
 
 #include "app/panels/PVArrowheadExampleView.h"
 #include "app/palettes/PVActiveCanvasSource.h"
+#include "app/panels/UtilityPanelAroundContent.h"
 #include "canvas/engine/PVGraphicPickerPick.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
@@ -112,16 +113,8 @@ void PVNewArrowheadController::awakeFromInterface()
 {
   if (!panelContent_ || !exampleView_ || !widthField_)
     return;
-  const QRect size = panelContent_->geometry();
-  const platform::Rect content(0, 0, size.width(), size.height());
-  panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
+  panel_ = utilityPanelAroundContent(*this, *panelContent_);
   panel_->setTitle(panelContent_->windowTitle().toStdString());
-  auto* contentView = new platform::gui::View(content);
-  releaseTopLevelObject(panelContent_);
-  panelContent_->setParent(contentView);
-  panelContent_->move(0, 0);
-  panelContent_->show();
-  panel_->setContentView(contentView);
   if (transformMatrix_)
     for (int tag = 0; tag < 6; ++tag)
       if (QAbstractButton* button = transformMatrix_->cellWithTag(tag))

@@ -2,6 +2,7 @@
 
 #include "app/panels/PVLineDashExampleView.h"
 #include "app/palettes/PVActiveCanvasSource.h"
+#include "app/panels/UtilityPanelAroundContent.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "graphics/linestyle/PVLineDash.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -101,16 +102,8 @@ void PVNewLineDashController::awakeFromInterface()
   for (QLineEdit* c : cells_)
     if (!c)
       return;
-  const QRect size = panelContent_->geometry();
-  const platform::Rect content(0, 0, size.width(), size.height());
-  panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
+  panel_ = utilityPanelAroundContent(*this, *panelContent_);
   panel_->setTitle(panelContent_->windowTitle().toStdString());
-  auto* contentView = new platform::gui::View(content);
-  releaseTopLevelObject(panelContent_);
-  panelContent_->setParent(contentView);
-  panelContent_->move(0, 0);
-  panelContent_->show();
-  panel_->setContentView(contentView);
   if (okButton_)
     okButton_->setDefault(true);
   panel_->setFrameAutosaveName("PVNewLineDashController");

@@ -1,5 +1,6 @@
 #include "app/panels/PVRasterizeSelectionController.h"
 
+#include "app/panels/UtilityPanelAroundContent.h"
 #include "model/PVToolContext.h"
 #include "options/views/PVTypedNumber.h"
 #include "platform/gui/controls/ColorWell.h"
@@ -98,15 +99,7 @@ void PVRasterizeSelectionController::awakeFromInterface()
   if (!context || !panelContent_ || !colorWell_ || !colorWellLabel_ || !resolutionComboBox_ || !bitmapTypeMatrix_ ||
       !includeShadowsCheckbox_)
     return;
-  const QRect size = panelContent_->geometry();
-  const platform::Rect content(0, 0, size.width(), size.height());
-  panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
-  auto* contentView = new platform::gui::View(content);
-  releaseTopLevelObject(panelContent_);
-  panelContent_->setParent(contentView);
-  panelContent_->move(0, 0);
-  panelContent_->show();
-  panel_->setContentView(contentView);
+  panel_ = utilityPanelAroundContent(*this, *panelContent_);
   if (okButton_)
     okButton_->setDefault(true);
   onComboBoxTyped(resolutionComboBox_, [this] { handleResolutionComboBox(nullptr); });
