@@ -6,6 +6,10 @@
 //                 no lines, reports that it is done: the script runs from the
 //                 first idle moment of the run loop, so this is start-up as
 //                 far as the person waiting for the program sees it
+//   LaunchToIdleWithFontSamples  LaunchToIdle with "PVFontImagesExist" YES
+//                 and the font sample cache full (one launch before the
+//                 repetitions fills it), so the font row is made at launch
+//                 from the cache; against LaunchToIdle, whose default is NO
 //   LaunchToExit  the same with the script "quit": start-up, quit work and
 //                 the end of the process
 //   LaunchWithLargeDocument  LaunchToIdle with bench_document's 100,000
@@ -24,7 +28,11 @@
 
 #include "graphics/display/PVDrawingContext.h"
 
+#include "options/views/PVFontControlsView.h"
+
 #include "platform/drawing/ImageContext.h"
+#include "platform/system/ApplicationIdentity.h"
+#include "platform/system/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,7 +76,9 @@ fs::path programPath()
 // Folders of its own for one run, removed with it.
 class Sandbox {
 public:
-  explicit Sandbox(const std::string& script)
+  // With `keptStorage`, test mode keeps its settings and application-support
+  // folder in the sandbox, so that they outlive one launch.
+  explicit Sandbox(const std::string& script, bool keptStorage = false)
   {
     char name[] = "/tmp/pellmark-bench-startup-XXXXXX";
     if (!::mkdtemp(name))
@@ -79,20 +89,26 @@ public:
     fs::create_directories(root_ / "runtime");
     fs::permissions(root_ / "runtime", fs::perms::owner_all);
     std::ofstream(root_ / "script.txt") << script;
+    if (keptStorage)
+      fs::create_directories(storage());
   }
   ~Sandbox() { fs::remove_all(root_); }
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
+  fs::path storage() const { return root_ / "storage"; }
+
   // The benchmark's own environment with these folders and test mode.
   std::vector<std::string> environment() const
   {
     const std::string home = (root_ / "home").string();
-    const std::vector<std::string> settings = {
+    std::vector<std::string> settings = {
         "QT_QPA_PLATFORM=offscreen", "PELLMARK_TEST_MODE=1", "PELLMARK_LAUNCH_STAGES=1",
         "PELLMARK_TEST_SCRIPT=" + (root_ / "script.txt").string(),
         "TMPDIR=" + (root_ / "tmp").string(), "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
         "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache", "XDG_RUNTIME_DIR=" + (root_ / "runtime").string()};
+    if (fs::is_directory(storage()))
+      settings.push_back("PELLMARK_TEST_STORAGE=" + storage().string());
     std::vector<std::string> env = settings;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -229,24 +245,33 @@ std::string counterName(const std::string& stage)
   return name + "_ms";
 }
 
+// Launch to the script's first idle moment in `sandbox`, with the document
+// when given; false when the program did not get there.
+bool timeLaunchToIdle(benchmark::State& state, const Sandbox& sandbox, const std::string& document)
+{
+  const auto start = Clock::now();
+  RunningProgram program(sandbox, document);
+  if (!program.waitForLine("test script: done")) {
+    state.SkipWithError("the program did not report its script done");
+    return false;
+  }
+  const double idle = std::chrono::duration<double>(Clock::now() - start).count();
+  state.SetIterationTime(idle);
+  for (const auto& [stage, milliseconds] : launchStages(program.written(), start))
+    state.counters[counterName(stage)] = milliseconds;
+  state.counters["Idle_ms"] = idle * 1000;
+  program.terminate();
+  program.waitForExit();
+  return true;
+}
+
 // Launch to the script's first idle moment, with the document when given.
 void launchToIdle(benchmark::State& state, const std::string& document)
 {
   for (auto _ : state) {
     Sandbox sandbox("");
-    const auto start = Clock::now();
-    RunningProgram program(sandbox, document);
-    if (!program.waitForLine("test script: done")) {
-      state.SkipWithError("the program did not report its script done");
+    if (!timeLaunchToIdle(state, sandbox, document))
       return;
-    }
-    const double idle = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(idle);
-    for (const auto& [stage, milliseconds] : launchStages(program.written(), start))
-      state.counters[counterName(stage)] = milliseconds;
-    state.counters["Idle_ms"] = idle * 1000;
-    program.terminate();
-    program.waitForExit();
   }
 }
 
@@ -255,6 +280,52 @@ void LaunchToIdle(benchmark::State& state)
   launchToIdle(state, {});
 }
 BENCHMARK(LaunchToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// A sandbox whose kept settings say the font samples exist, and whose cache
+// one launch has filled.
+class FontSampleSandbox {
+public:
+  static const Sandbox* shared()
+  {
+    static FontSampleSandbox made;
+    return made.filled_ ? &made.sandbox_ : nullptr;
+  }
+
+private:
+  FontSampleSandbox()
+  {
+    const fs::path settings = sandbox_.storage() / "config" / std::string(platform::kSettingsOrganisation) /
+                              (std::string(platform::kSettingsApplication) + ".ini");
+    {
+      platform::UserDefaults defaults(settings.string());
+      defaults.setBool("PVFontImagesExist", true);
+      defaults.synchronize();
+    }
+    RunningProgram program(sandbox_);
+    const fs::path samples =
+        sandbox_.storage() / "data" / std::string(platform::kApplicationIdentifier) / PVFontControlsView::kFontImagesFolderName;
+    filled_ = program.waitForLine("test script: done") && fs::is_directory(samples) && !fs::is_empty(samples);
+    program.terminate();
+    program.waitForExit();
+  }
+
+  Sandbox sandbox_{"", true};
+  bool filled_ = false;
+};
+
+void LaunchToIdleWithFontSamples(benchmark::State& state)
+{
+  const Sandbox* sandbox = FontSampleSandbox::shared();
+  if (!sandbox) {
+    state.SkipWithError("the first launch did not fill the font sample cache");
+    return;
+  }
+  for (auto _ : state)
+    if (!timeLaunchToIdle(state, *sandbox, {}))
+      return;
+}
+BENCHMARK(LaunchToIdleWithFontSamples)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 void LaunchToExit(benchmark::State& state)

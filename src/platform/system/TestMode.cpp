@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace platform {
@@ -17,6 +18,11 @@ bool isTestMode()
 
 std::optional<std::string> testModeStorageFolder()
 {
+  if (const char* kept = std::getenv("PELLMARK_TEST_STORAGE"); kept && kept[0] == '/') {
+    std::error_code error;
+    if (std::filesystem::is_directory(kept, error))
+      return std::string(kept);
+  }
   // Separate from the process's scratch folder, which the program empties at
   // launch.
   static std::mutex mutex;

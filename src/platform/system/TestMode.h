@@ -12,7 +12,9 @@ namespace platform {
 bool isTestMode();
 
 // The private folder of test mode (no trailing slash), made on first use and
-// removed when the process exits; nothing when it cannot be made.
+// removed when the process exits; nothing when it cannot be made. A
+// benchmark that measures later launches names a folder of its own in
+// PELLMARK_TEST_STORAGE (absolute, existing), which is used and kept instead.
 std::optional<std::string> testModeStorageFolder();
 
 }  // namespace platform
