@@ -27,10 +27,15 @@
 #include "platform/gui/transfer/InProcessObjects.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
+#include "support/ColorFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/TestPaths.h"
 #include "support/gui/ScriptedDrag.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
@@ -132,6 +137,7 @@ public:
     std::optional<platform::Image> imageWithPDFFromPSFile(const std::string& path) override
     {
       owner_.converted.push_back(path);
+      owner_.progressShownWhileConverting.push_back(progressPanelShown());
       return PVClipboardIOServices::shared().imageWithPDFFile(owner_.standIn);
     }
 
@@ -147,8 +153,20 @@ public:
     return std::make_unique<Converter>(*this);
   }
 
+  // Whether a shown window says the images are being imported.
+  static bool progressPanelShown()
+  {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible())
+        for (const QLabel* label : window->findChildren<QLabel*>())
+          if (label->text() == "Importing Images.")
+            return true;
+    return false;
+  }
+
   bool canConvert = true;
   int convertersAsked = 0;
+  std::vector<bool> progressShownWhileConverting;
   std::vector<std::string> converted;
   std::string standIn;  // the PDF each conversion gives
 };
@@ -359,6 +377,16 @@ TEST_F(CanvasDropsTest, ACMYKDocumentTakesTheColourInItsSpace)
   ASSERT_TRUE(box->fillColor());
   EXPECT_EQ(box->fillColor()->colorSpace()->model(), platform::ColorSpaceModel::CMYK);
   EXPECT_EQ(document.undo->undoActionName(), "Change Fill");
+}
+
+TEST_F(CanvasDropsTest, AColourThatCannotReachTheDocumentsSpaceIsRefused)
+{
+  colorInfo.space = inputOnlyRGBSpace();
+  ASSERT_NE(colorInfo.space, nullptr);
+  const std::optional<platform::Color> fillBefore = box->fillColor();
+  EXPECT_FALSE(dropForeign(*colourData(Qt::red), kInside));
+  EXPECT_EQ(box->fillColor(), fillBefore);
+  EXPECT_FALSE(document.undo->canUndo());
 }
 
 TEST_F(CanvasDropsTest, ImagesGuidelinesAndLockedGraphicsRefuseColours)
@@ -738,10 +766,15 @@ TEST_F(CanvasFileDropsTest, OneConverterServesADropAndWithoutOneEachFileIsReport
   CountingServices services;
   services.standIn = write("stand-in.pdf", dropPDF(30, 20));
   PVClipboardServices::install(&services);
+  // The progress panel shows only with its interface file.
+  platform::setResourceFolderOverride((sourceFolder() / "resources").string());
+  const std::shared_ptr<void> noOverrideAfter(nullptr, [](void*) { platform::setResourceFolderOverride({}); });
   const std::vector<std::string> paths{write("a.eps", textBytesOf(kDropEPS)), write("b.ps", textBytesOf(kDropEPS))};
   EXPECT_TRUE(dropFiles(paths, {100, 60}));
   EXPECT_EQ(services.convertersAsked, 1);
   EXPECT_EQ(services.converted, paths);
+  EXPECT_EQ(services.progressShownWhileConverting, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(CountingServices::progressPanelShown());
   EXPECT_EQ(placedOrigins().size(), 2u);
 
   // No converter: each PostScript file is reported, asking again for it.

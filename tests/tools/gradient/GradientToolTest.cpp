@@ -5,7 +5,7 @@
 
 #include "tools/gradient/GradientToolFixtures.h"
 
-#include <lcms2.h>
+#include "support/ColorFixtures.h"
 
 #include <cmath>
 #include <limits>
@@ -21,29 +21,6 @@ void expectNear(Point got, Point expected, double tolerance = 1e-9)
 {
   EXPECT_NEAR(got.x, expected.x, tolerance);
   EXPECT_NEAR(got.y, expected.y, tolerance);
-}
-
-// A scanner's space that colours can come from but not go to: it has a
-// table into the connection space and none back.
-platform::ColorSpacePtr inputOnlyRGBSpace()
-{
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 2.1);
-  cmsSetDeviceClass(profile, cmsSigInputClass);
-  cmsSetColorSpace(profile, cmsSigRgbData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsPipeline* toLab = cmsPipelineAlloc(nullptr, 3, 3);
-  cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 3, 3, nullptr));
-  cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
-  cmsUInt32Number size = 0;
-  std::vector<std::uint8_t> bytes;
-  if (cmsSaveProfileToMem(profile, nullptr, &size)) {
-    bytes.resize(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-  }
-  cmsPipelineFree(toLab);
-  cmsCloseProfile(profile);
-  return platform::ColorSpace::fromICCProfileData(bytes);
 }
 
 std::vector<double> tValues(const PVGradientFill& fill)
