@@ -267,9 +267,14 @@ void PVGraphicView::setIsMaster(bool flag)
         actions_->setToolContext(nullptr);
       post(kPVViewResignedActiveView);
     }
+    if (PVDisplayListView::activeView() == &displayListView_)
+      PVDisplayListView::setActiveView(nullptr);
     isMaster_ = false;
     return;
   }
+  // First: whether guidelines are shown, snapped to and picked follows the
+  // canvas the user works in, and the snap points below are collected by it.
+  PVDisplayListView::setActiveView(&displayListView_);
   toolContext_ = owningDoc_ ? owningDoc_->toolContext() : nullptr;
   if (toolContext_)
     toolContext_->setOwningView(this);

@@ -10,6 +10,7 @@
 #include "model/PVRepeatPlacementManager.h"
 #include "model/PVSimplePlacementManager.h"
 
+#include "graphics/display/PVDisplayListView.h"
 #include "graphics/kinds/PVPathGraphic.h"
 
 #include "platform/gui/menus/MenuItem.h"
@@ -61,6 +62,7 @@ TEST_F(PVGraphicViewSwitchesTest, BecomingActiveTakesTheEngineAndSelectsMoveAndP
   EXPECT_EQ(became.count, 1);
   EXPECT_TRUE(canvas->currentCursor().isSameAs(platform::gui::Cursor::crosshairCursor()));
   EXPECT_TRUE(canvas->isMaster());
+  EXPECT_EQ(PVDisplayListView::activeView(), &canvas->displayListView()) << "its guidelines show";
 
   // An engine that has a tool keeps it.
   engine.calls.clear();
@@ -81,6 +83,7 @@ TEST_F(PVGraphicViewSwitchesTest, BecomingInactiveTwiceGivesTheEngineBackOnce)
   EXPECT_EQ(engine.calls, std::vector<std::string>{"popTool"});
   EXPECT_EQ(canvas->toolEngine(), nullptr);
   EXPECT_FALSE(canvas->isMaster());
+  EXPECT_EQ(PVDisplayListView::activeView(), nullptr);
 }
 
 TEST_F(PVGraphicViewSwitchesTest, MouseDownsTravelTheChainAndRightMouseDownsGoStraightToTheEngine)
