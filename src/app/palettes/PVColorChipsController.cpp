@@ -1,6 +1,5 @@
 #include "app/palettes/PVColorChipsController.h"
 
-#include "app/palettes/PVPaletteBackgroundView.h"
 #include "canvas/view/PVGraphicView.h"
 #include "graphics/paint/PVColor.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -29,6 +28,14 @@ std::size_t lastRowFor(std::size_t count)
 {
   return (count + PVColorChipsController::kLabelCells - 1) / PVColorChipsController::kColumns;
 }
+
+// The grid counts its rows from the top, where the label is: a colour added
+// to the table takes the next cell and leaves every well in place.
+class TopDownGridView : public platform::gui::View {
+public:
+  using View::View;
+  bool isFlipped() const override { return true; }
+};
 
 }  // namespace
 
@@ -87,7 +94,7 @@ void PVColorChipsController::awakeFromPalette()
   platform::gui::View* content = panel->contentView();
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
-  gridView_ = new platform::gui::View(content->bounds());
+  gridView_ = new TopDownGridView(content->bounds());
   gridClipView_->addSubview(gridView_);
   gridScroller_ = new QScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
@@ -97,8 +104,10 @@ void PVColorChipsController::awakeFromPalette()
     // the wells, and keeps its offset within its row.
     const QWidget* layout = colorwayNameTextField_->parentWidget();
     const int layoutHeight = layout ? layout->height() : 0;
-    colorwayNameTextFieldYOffset_ = layoutHeight - colorwayNameTextField_->y() - colorwayNameTextField_->height();
+    const int offsetInRow = layoutHeight - colorwayNameTextField_->y() - colorwayNameTextField_->height();
+    const int x = colorwayNameTextField_->x();
     colorwayNameTextField_->setParent(gridView_);
+    colorwayNameTextField_->move(x, static_cast<int>(kCellSize) - offsetInRow - colorwayNameTextField_->height());
     colorwayNameTextField_->setText(QString::fromStdString(platform::localized("Design Colors")));
     colorwayNameTextField_->setAutoFillBackground(false);
     colorwayNameTextField_->setFrameShape(QFrame::NoFrame);
@@ -139,11 +148,11 @@ PVColorWell* PVColorChipsController::newColorWell()
 
 // --- Geometry -----------------------------------------------------------------------
 
-platform::Rect PVColorChipsController::wellFrame(std::size_t index, std::size_t count)
+platform::Rect PVColorChipsController::wellFrame(std::size_t index)
 {
   const std::size_t cell = index + kLabelCells;
   const std::size_t column = cell % kColumns;
-  const std::size_t row = lastRowFor(count) - cell / kColumns;
+  const std::size_t row = cell / kColumns;
   return platform::Rect(kCellSize * static_cast<double>(column), kCellSize * static_cast<double>(row), kCellSize,
                         kCellSize);
 }
@@ -182,17 +191,12 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
   // Wells already in place are left alone: a table that grows by one
   // colour moves one well, not all of them.
   for (std::size_t i = 0; i < colorWells_.size(); ++i) {
-    const platform::Rect frame =
-        i < count ? wellFrame(i, count) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
+    const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
     if (colorWells_[i]->frame() != frame)
       colorWells_[i]->setFrame(frame);
   }
-  if (colorwayNameTextField_) {
-    const double labelY = kCellSize * static_cast<double>(lastRowFor(count)) + colorwayNameTextFieldYOffset_;
-    PVPaletteBackgroundView::placeLayout(*colorwayNameTextField_, {double(colorwayNameTextField_->x()), labelY});
-    if (!colorwayNameTextField_->isEnabled())
-      colorwayNameTextField_->setEnabled(true);
-  }
+  if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
+    colorwayNameTextField_->setEnabled(true);
   if (!table)
     return;
   if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
@@ -220,8 +224,12 @@ void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
   const double shownHeight = scrolls ? tallest : grid.height;
   const double barWidth = scrolls ? gridScroller_->sizeHint().width() : 0;
   resizePanelToContent({grid.width + barWidth, shownHeight});
-  gridClipView_->setFrame(platform::Rect(0, 0, grid.width, shownHeight));
-  gridView_->setFrameSize(grid);
+  // Each frame set re-places every well inside it: only what changed is set.
+  const platform::Rect clip(0, 0, grid.width, shownHeight);
+  if (gridClipView_->frame() != clip)
+    gridClipView_->setFrame(clip);
+  if (gridView_->frame().size != grid)
+    gridView_->setFrameSize(grid);
   const int hidden = scrolls ? static_cast<int>(std::ceil(grid.height - shownHeight)) : 0;
   gridScroller_->setGeometry(static_cast<int>(grid.width), 0, static_cast<int>(barWidth),
                              static_cast<int>(shownHeight));
@@ -254,7 +262,9 @@ void PVColorChipsController::scrollGrid(int value)
     return;
   // Value 0 shows the top rows, the label's among them; y runs up.
   const double top = gridClipView_->frame().height() - gridView_->frame().height();
-  gridView_->setFrameOrigin({0, top + static_cast<double>(value)});
+  const platform::Point origin(0, top + static_cast<double>(value));
+  if (gridView_->frame().origin != origin)
+    gridView_->setFrameOrigin(origin);
 }
 
 void PVColorChipsController::resizePanelToContent(platform::Size content)

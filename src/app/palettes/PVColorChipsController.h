@@ -62,9 +62,9 @@ public:
   // Records the open burst as one undo step.
   void colorwayColorFinishedChanging();
 
-  // The grid's frame for table colour `index` of `count`, in the content
-  // view (y up).
-  static platform::Rect wellFrame(std::size_t index, std::size_t count);
+  // The grid's frame for table colour `index`, in the grid (y down from
+  // the label's row at the top).
+  static platform::Rect wellFrame(std::size_t index);
   // The content size of a grid of `count` colours.
   static platform::Size contentSizeFor(std::size_t count);
 
@@ -104,7 +104,6 @@ private:
   platform::gui::View* gridClipView_ = nullptr;
   platform::gui::View* gridView_ = nullptr;
   QScrollBar* gridScroller_ = nullptr;
-  double colorwayNameTextFieldYOffset_ = 0;
   // The open burst: the colour edited, in which colorway, and its value
   // before the burst. The colour is held, so that undo restores it even
   // after it left the table.

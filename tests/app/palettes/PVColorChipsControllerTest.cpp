@@ -121,9 +121,11 @@ TEST_F(ColorChipsPaletteTest, TheGridGrowsARowAtTheTwelfthColourAndParksSpareWel
 
   addColors(1);
   EXPECT_EQ(contentSize().height, 68);
-  // The label's row moved up; the twelfth colour starts the row below it.
-  expectFrame(palette->colorWells()[0], Rect(136, 34, 34, 34));
-  expectFrame(palette->colorWells()[11], Rect(0, 0, 34, 34));
+  // The grid counts rows down from the label's: the wells in place stay
+  // where they were, and the twelfth colour starts the row below.
+  expectFrame(palette->colorWells()[0], Rect(136, 0, 34, 34));
+  expectFrame(palette->colorWells()[11], Rect(0, 34, 34, 34));
+  EXPECT_LT(palette->colorWells()[0]->y(), palette->colorWells()[11]->y()) << "on screen too";
   const QLabel* label = palette->colorwayNameTextField();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), "Design Colors");
