@@ -9,6 +9,7 @@
 #include "options/views/PVBrushParameterControlsViews.h"
 #include "options/views/PVBrushTypeControlsView.h"
 #include "options/views/PVBrushWidthControlsView.h"
+#include "options/views/PVObjectBrushObjectsControlsView.h"
 
 PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
 {
@@ -27,6 +28,7 @@ PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
                   row<PVBrushDetailsControlsView>(),
                   rule(),
                   row<PVBrushWidthControlsView>(),
+                  row<PVObjectBrushObjectsControlsView>(),
                   rule(),
                   row<PVBrushTypeControlsView>(),
                   rule(),
