@@ -600,6 +600,37 @@ TEST_F(BrushExtrasTest, TurningApplyModeOnTakesTheBrushOfTheFirstStrokeSelected)
   EXPECT_EQ(context().currentBrush()->brushColor().components()[2], 1.0);
 }
 
+TEST_F(BrushExtrasTest, WhileApplyModeIsOnUndoAndRedoOfItsCanvasReReadTheSelection)
+{
+  canvas.select(smoothStroke(platform::Color::calibratedRGB(0, 0, 1)));
+  showPanel();
+  turnApplyModeOn();
+  const std::shared_ptr<PVBrush> taken = context().currentBrush();
+  ASSERT_NE(taken, brush);
+
+  platform::UndoManager elsewhere;
+  struct Case {
+    const char* name;
+    const char* notification;
+    const platform::UndoManager* sender;
+    bool modeOn;
+    bool reRead;
+  };
+  const Case cases[] = {
+      {"undo of its canvas", platform::UndoManagerDidUndoChange, &canvas.documentUndo, true, true},
+      {"redo of its canvas", platform::UndoManagerDidRedoChange, &canvas.documentUndo, true, true},
+      {"undo of another canvas", platform::UndoManagerDidUndoChange, &elsewhere, true, false},
+      {"undo with the mode off", platform::UndoManagerDidUndoChange, &canvas.documentUndo, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context().setApplyBrushToPathMode(c.modeOn);
+    context().setCurrentBrush(brush);
+    platform::NotificationCenter::defaultCenter().post(c.notification, c.sender);
+    EXPECT_EQ(context().currentBrush() != brush, c.reRead);
+  }
+}
+
 TEST_F(BrushExtrasTest, SendingToTheBrushBoxParksABlackCopyOrSaysTheBoxIsFull)
 {
   PVBrushExtrasControlsView& row = PVBrushExtrasControlsView::sharedControlsView();
