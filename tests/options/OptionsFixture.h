@@ -109,6 +109,7 @@ public:
   PVToolContext* toolContext() const override { return context.get(); }
   platform::Color backgroundColor() const override { return background; }
   platform::UndoManager* viewUndoManager() const override { return &viewUndo; }
+  platform::UndoManager* undoManager() const override { return &documentUndo; }
   platform::Rect bounds() const override { return boundsRect; }
   platform::Rect frame() const override { return frameRect; }
   // About the bounds' centre, as the canvas zooms.
@@ -136,6 +137,7 @@ public:
   platform::Rect frameRect{0, 0, 400, 300};
   platform::Rect boundsRect{0, 0, 400, 300};
   mutable platform::UndoManager viewUndo;
+  mutable platform::UndoManager documentUndo;
   OptionsColorInfo colorInfo;
   std::shared_ptr<PVToolContext> context = PVToolContext::create(colorInfo);
   mutable PVDesign design{&colorInfo};

@@ -4,14 +4,18 @@
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
 #include "options/views/PVBrushColorControlsView.h"
+#include "options/views/PVBrushDetailsControlsView.h"
 #include "options/views/PVBrushExtrasControlsView.h"
 #include "options/views/PVBrushParameterControlsViews.h"
 #include "options/views/PVBrushTypeControlsView.h"
 #include "options/views/PVBrushWidthControlsView.h"
+#include "options/views/PVObjectBrushObjectsControlsView.h"
 
 PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
 {
   smoothBrush_ = {row<PVBrushExtrasControlsView>(),
+                  rule(),
+                  row<PVBrushDetailsControlsView>(),
                   rule(),
                   row<PVBrushWidthControlsView>(),
                   row<PVBrushColorControlsView>(),
@@ -21,12 +25,17 @@ PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
                   title()};
   objectBrush_ = {row<PVBrushExtrasControlsView>(),
                   rule(),
+                  row<PVBrushDetailsControlsView>(),
+                  rule(),
                   row<PVBrushWidthControlsView>(),
+                  row<PVObjectBrushObjectsControlsView>(),
                   rule(),
                   row<PVBrushTypeControlsView>(),
                   rule(),
                   title()};
   multiHairBrush_ = {row<PVBrushExtrasControlsView>(),
+                     rule(),
+                     row<PVBrushDetailsControlsView>(),
                      rule(),
                      row<PVHairWidthControlsView>(),
                      row<PVNumHairsControlsView>(),
@@ -37,9 +46,18 @@ PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
                      row<PVBrushTypeControlsView>(),
                      rule(),
                      title()};
-  shadedBrush_ = {
-      row<PVBrushExtrasControlsView>(), rule(), row<PVNumShadesControlsView>(), rule(), row<PVBrushWidthControlsView>(),
-      row<PVBrushColorControlsView>(),  rule(), row<PVBrushTypeControlsView>(), rule(), title()};
+  shadedBrush_ = {row<PVBrushExtrasControlsView>(),
+                  rule(),
+                  row<PVBrushDetailsControlsView>(),
+                  rule(),
+                  row<PVNumShadesControlsView>(),
+                  rule(),
+                  row<PVBrushWidthControlsView>(),
+                  row<PVBrushColorControlsView>(),
+                  rule(),
+                  row<PVBrushTypeControlsView>(),
+                  rule(),
+                  title()};
   controlViewsByBrushType_ = {{PVBrush::kSmooth, &smoothBrush_},
                               {PVBrush::kObject, &objectBrush_},
                               {PVBrush::kMultiHair, &multiHairBrush_},
@@ -59,6 +77,14 @@ platform::Size PVBrushToolControlSet::attachToSuperview(platform::gui::View& sup
   const PVToolContext* context = toolContext();
   const std::int64_t type = context && context->currentBrush() ? context->currentBrush()->brushType() : 0;
   chooseList(listForBrushType(type));
+  // An object brush stamps a motif: its angle, spacing and alignment
+  // matter; the other brushes smooth their stroke instead.
+  const bool object = type == PVBrush::kObject;
+  PVBrushDetailsControlsView& details = PVBrushDetailsControlsView::sharedControlsView();
+  details.setShowAngleSlider(object);
+  details.setShowMotifSpacingSlider(object);
+  details.setShowAlignToPathSegmentedControl(object);
+  details.setShowSmoothingSlider(!object);
   return PVTitledControlSet::attachToSuperview(superview, point);
 }
 

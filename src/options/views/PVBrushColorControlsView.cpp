@@ -1,7 +1,6 @@
 #include "options/views/PVBrushColorControlsView.h"
 
 #include "graphics/brushes/PVBrush.h"
-#include "model/PVDocumentColorInfo.h"
 #include "model/PVToolContext.h"
 #include "platform/gui/controls/ColorWell.h"
 
@@ -50,10 +49,6 @@ void PVBrushColorControlsView::handleBrushColorWell(platform::gui::ActionSender*
   const std::optional<platform::Color> chosen = brushColorWell_->color();
   if (!chosen)
     return;
-  if (const std::shared_ptr<PVBrush> brush = context->currentBrush()) {
-    const platform::ColorSpacePtr space = context->document().documentColorSpace();
-    brush->setBrushColor(space ? chosen->colorUsingColorSpace(space).value_or(*chosen) : *chosen);
-  }
-  context->setFillColor(*chosen);
+  takeBrushColor(*chosen);
   postBrushSettingsChanged();
 }

@@ -11,6 +11,10 @@
 
 class PVBrush;
 
+namespace platform {
+class Color;
+}
+
 class PVBrushControlsView : public PVToolControlsView {
 protected:
   explicit PVBrushControlsView(std::string interfaceName) : PVToolControlsView(std::move(interfaceName)) {}
@@ -18,6 +22,9 @@ protected:
   // The context's current brush; none without a context or brush.
   std::shared_ptr<PVBrush> currentBrush() const;
   void postBrushSettingsChanged() const;
+  // A colour chosen in a brush well: the current brush takes it in the
+  // document's colour space, the context's fill colour as chosen.
+  void takeBrushColor(const platform::Color& chosen) const;
   // A one-value edit: the panel validates again, then the canvas hears of
   // the brush change.
   void postSingleParameterChanged() const;

@@ -4,6 +4,7 @@
 #include "model/PVToolContext.h"
 #include "options/views/PVTypedNumber.h"
 #include "platform/gui/controls/Control.h"
+#include "platform/runtime/Localization.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>
@@ -14,6 +15,19 @@
 #include <cmath>
 
 using platform::gui::Control;
+using platform::gui::SegmentedControl;
+
+namespace {
+
+void showOnSlider(QAbstractSlider* slider, double value, double steps)
+{
+  if (!slider)
+    return;
+  const QSignalBlocker quiet(slider);
+  slider->setValue(static_cast<int>(std::lround(value * steps)));
+}
+
+}  // namespace
 
 // --- Hair width ------------------------------------------------------------------------------------
 
@@ -157,4 +171,166 @@ std::int64_t PVNumShadesControlsView::storedCount(const PVBrush& brush) const
 void PVNumShadesControlsView::storeCount(PVBrush& brush, std::int64_t count) const
 {
   brush.setNumShades(count);
+}
+
+// --- Motif spacing -------------------------------------------------------------------------------
+
+PVMotifSpacingControlsView::PVMotifSpacingControlsView() : PVBrushControlsView("PVMotifSpacingControlsView") {}
+
+const platform::gui::InterfaceOwner::OutletTable& PVMotifSpacingControlsView::outletTable() const
+{
+  static const OutletTable table(&PVToolControlsView::outletTable(),
+                                 {{"motifSpacingSlider", [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<PVMotifSpacingControlsView&>(self).motifSpacingSlider_ =
+                                         qobject_cast<QAbstractSlider*>(o);
+                                   }}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVMotifSpacingControlsView::actionTable() const
+{
+  using platform::gui::ActionTable;
+  static const ActionTable table(
+      &PVToolControlsView::actionTable(),
+      {{"handleMotifSpacingSlider:", ActionTable::member(&PVMotifSpacingControlsView::handleMotifSpacingSlider)}});
+  return table;
+}
+
+void PVMotifSpacingControlsView::validate()
+{
+  if (!motifSpacingSlider_)
+    return;
+  motifSpacingSlider_->setEnabled(toolContext() != nullptr);
+  if (const std::shared_ptr<PVBrush> brush = currentBrush())
+    showOnSlider(motifSpacingSlider_, brush->motifSpacing(), kSliderSteps);
+}
+
+void PVMotifSpacingControlsView::handleMotifSpacingSlider(platform::gui::ActionSender*)
+{
+  const std::shared_ptr<PVBrush> brush = currentBrush();
+  if (!brush || !motifSpacingSlider_)
+    return;
+  brush->setMotifSpacing(motifSpacingSlider_->value() / kSliderSteps);
+  postSingleParameterChanged();
+}
+
+// --- Align to path --------------------------------------------------------------------------------
+
+PVAlignToPathControlsView::PVAlignToPathControlsView() : PVBrushControlsView("PVAlignToPathControlsView") {}
+
+const platform::gui::InterfaceOwner::OutletTable& PVAlignToPathControlsView::outletTable() const
+{
+  static const OutletTable table(&PVToolControlsView::outletTable(),
+                                 {{"alignToPathSegmentedControl", [](InterfaceOwner& self, QObject* o) {
+                                     static_cast<PVAlignToPathControlsView&>(self).alignToPathSegmentedControl_ =
+                                         dynamic_cast<SegmentedControl*>(o);
+                                   }}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVAlignToPathControlsView::actionTable() const
+{
+  using platform::gui::ActionTable;
+  static const ActionTable table(&PVToolControlsView::actionTable(),
+                                 {{"handleAlignToPathSegmentedControl:",
+                                   ActionTable::member(&PVAlignToPathControlsView::handleAlignToPathSegmentedControl)}});
+  return table;
+}
+
+void PVAlignToPathControlsView::awakeFromInterface()
+{
+  SegmentedControl* control = alignToPathSegmentedControl_;
+  if (!control || control->segmentCount() > 0)
+    return;
+  control->setSegmentCount(1);
+  control->setLabel(platform::localized("Align to Path"), 0);
+  control->setTrackingMode(SegmentedControl::Tracking::SelectAny);
+}
+
+void PVAlignToPathControlsView::validate()
+{
+  SegmentedControl* control = alignToPathSegmentedControl_;
+  if (!control)
+    return;
+  control->Control::setEnabled(toolContext() != nullptr);
+  if (const std::shared_ptr<PVBrush> brush = currentBrush(); brush && control->segmentCount() > 0)
+    control->setSelected(brush->alignToPath(), 0);
+}
+
+void PVAlignToPathControlsView::handleAlignToPathSegmentedControl(platform::gui::ActionSender*)
+{
+  const std::shared_ptr<PVBrush> brush = currentBrush();
+  SegmentedControl* control = alignToPathSegmentedControl_;
+  if (!brush || !control || control->segmentCount() == 0)
+    return;
+  brush->setAlignToPath(control->isSelected(0));
+  postSingleParameterChanged();
+}
+
+// --- Smoothness -----------------------------------------------------------------------------------
+
+PVSmoothingSliderControlsView::PVSmoothingSliderControlsView() : PVBrushControlsView("PVSmoothingSliderControlsView")
+{
+}
+
+const platform::gui::InterfaceOwner::OutletTable& PVSmoothingSliderControlsView::outletTable() const
+{
+  using Self = PVSmoothingSliderControlsView;
+  static const OutletTable table(
+      &PVToolControlsView::outletTable(),
+      {{"smoothingPercentTextField",
+        [](InterfaceOwner& self, QObject* o) {
+          static_cast<Self&>(self).smoothingPercentTextField_ = qobject_cast<QLineEdit*>(o);
+        }},
+       {"smoothingPercentSlider", [](InterfaceOwner& self, QObject* o) {
+          static_cast<Self&>(self).smoothingPercentSlider_ = qobject_cast<QAbstractSlider*>(o);
+        }}});
+  return table;
+}
+
+const platform::gui::ActionTable& PVSmoothingSliderControlsView::actionTable() const
+{
+  using platform::gui::ActionTable;
+  static const ActionTable table(
+      &PVToolControlsView::actionTable(),
+      {{"handleSmoothingPercent:", ActionTable::member(&PVSmoothingSliderControlsView::handleSmoothingPercent)}});
+  return table;
+}
+
+void PVSmoothingSliderControlsView::show(std::int64_t percent)
+{
+  if (smoothingPercentTextField_)
+    smoothingPercentTextField_->setText(QString::number(percent));
+  showOnSlider(smoothingPercentSlider_, static_cast<double>(percent), 1);
+}
+
+void PVSmoothingSliderControlsView::validate()
+{
+  const bool enabled = toolContext() != nullptr;
+  for (QWidget* control :
+       {static_cast<QWidget*>(smoothingPercentTextField_), static_cast<QWidget*>(smoothingPercentSlider_)})
+    if (control)
+      control->setEnabled(enabled);
+  if (const std::shared_ptr<PVBrush> brush = currentBrush())
+    show(static_cast<std::int64_t>(std::trunc(brush->brushSmoothnessPercent())));
+}
+
+void PVSmoothingSliderControlsView::handleSmoothingPercent(platform::gui::ActionSender* sender)
+{
+  const std::shared_ptr<PVBrush> brush = currentBrush();
+  const auto* control = dynamic_cast<const Control*>(sender);
+  if (!brush || !control)
+    return;
+  const std::optional<double> value = smoothingPercentTextField_ && control->widget() == smoothingPercentTextField_
+                                          ? parseTypedNumber(smoothingPercentTextField_->text(), "%")
+                                          : std::optional<double>(control->doubleValue());
+  // Beyond a billion per cent is no whole number we keep either.
+  if (!value || !std::isfinite(*value) || std::abs(*value) > 1e9) {
+    show(static_cast<std::int64_t>(std::trunc(brush->brushSmoothnessPercent())));
+    return;
+  }
+  const auto percent = static_cast<std::int64_t>(std::trunc(*value));
+  brush->setBrushSmoothnessPercent(static_cast<double>(percent));
+  show(percent);
+  postSingleParameterChanged();
 }

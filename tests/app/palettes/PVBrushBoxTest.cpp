@@ -20,6 +20,7 @@
 #include "graphics/brushes/PVJitterGenerator.h"
 #include "model/PVGraphicsDocument.h"
 #include "options/views/PVBrushExtrasControlsView.h"
+#include "options/views/PVObjectBrushObjectsControlsView.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/SegmentedControl.h"
@@ -364,6 +365,38 @@ TEST_F(BrushBoxTest, ADroppedBrushIsTakenOnlyFromALiveDragOfThisProcess)
   }
   ASSERT_NE(button(8).brush(), nullptr);
   EXPECT_NE(button(8).brush(), owned) << "another's own brush is copied";
+}
+
+TEST_F(BrushBoxTest, TheObjectBrushPreviewDraggedOntoAnEmptySlotParksABlackCopy)
+{
+  first.becomeActive();
+  const std::shared_ptr<PVBrush> current = brushOfType(PVBrush::kObject);
+  current->setBrushColor(platform::Color::calibratedRGB(1, 0, 0));
+  first.context->setCurrentBrush(current);
+
+  platform::gui::Window panel(platform::Rect({600, 200}, {100, 100}), platform::gui::WindowKind::UtilityPanel);
+  auto* content = new platform::gui::View(platform::Rect({0, 0}, {100, 100}));
+  panel.setContentView(content);
+  auto* preview = new PVObjectBrushObjectsView;
+  preview->setFrame(platform::Rect({10, 10}, {72, 72}));
+  content->addSubview(preview);
+  preview->setToolContext(first.context.get());
+  WindowDriver::showAndWait(panel);
+  WindowDriver previewDriver(panel);
+
+  {
+    ScriptedDrag script(*palette->palettePanel(), {inSlot(5)});
+    previewDriver.press({46, 46});
+    EXPECT_EQ(script.dragsRun(), 1);
+  }
+  previewDriver.release({46, 46});
+  const std::shared_ptr<PVBrush> parked = button(5).brush();
+  ASSERT_NE(parked, nullptr);
+  EXPECT_NE(parked, current) << "a copy";
+  EXPECT_EQ(parked->brushType(), PVBrush::kObject);
+  EXPECT_EQ(parked->brushColor().components()[0], 0) << "black";
+  EXPECT_EQ(current->brushColor().components()[0], 1) << "the current brush keeps its colour";
+  EXPECT_EQ(first.slot(5), parked);
 }
 
 class BrushSamplePaletteTest : public PaletteTest {

@@ -1,6 +1,7 @@
 // The brush tools' panel: its rows by brush type, the widths in the user's
 // unit with their bounds, the type pop-up's pick item, the width example's
-// edges, the one-value rows' notices, and the end of apply-brush-to-path
+// edges, the one-value rows' notices, the details block's rows by type and
+// its edits, the brush colour well, and the end of apply-brush-to-path
 // mode when the user leaves the brush tools.
 
 #include "options/OptionsFixture.h"
@@ -9,12 +10,15 @@
 #include "graphics/brushes/PVBrush.h"
 #include "options/framework/PVHeaderLabelControlsView.h"
 #include "options/sets/PVBrushToolControlSet.h"
+#include "options/views/PVBlendModeControlsView.h"
 #include "options/views/PVBrushColorControlsView.h"
+#include "options/views/PVBrushDetailsControlsView.h"
 #include "options/views/PVBrushExtrasControlsView.h"
 #include "options/views/PVBrushShellServices.h"
 #include "options/views/PVBrushParameterControlsViews.h"
 #include "options/views/PVBrushTypeControlsView.h"
 #include "options/views/PVBrushWidthControlsView.h"
+#include "options/views/PVOpacityControlsView.h"
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
@@ -99,17 +103,18 @@ TEST_F(BrushToolControlSetTest, ThePanelShowsTheRowsOfTheCurrentBrushsType)
   PVToolControlsView* hairs = &PVNumHairsControlsView::sharedControlsView();
   PVToolControlsView* shades = &PVNumShadesControlsView::sharedControlsView();
   PVToolControlsView* type = &PVBrushTypeControlsView::sharedControlsView();
+  PVToolControlsView* details = &PVBrushDetailsControlsView::sharedControlsView();
   struct Case {
     std::int64_t brushType;
     std::vector<PVToolControlsView*> shown;
     std::vector<PVToolControlsView*> hidden;
   };
   const Case cases[] = {
-      {PVBrush::kSmooth, {width, color, type}, {hairs, shades}},
-      {PVBrush::kObject, {width, type}, {color, hairs, shades}},
-      {PVBrush::kMultiHair, {width, color, hairs, type}, {shades}},
-      {PVBrush::kShaded, {width, color, shades, type}, {hairs}},
-      {7, {}, {width, color, hairs, shades, type}},
+      {PVBrush::kSmooth, {details, width, color, type}, {hairs, shades}},
+      {PVBrush::kObject, {details, width, type}, {color, hairs, shades}},
+      {PVBrush::kMultiHair, {details, width, color, hairs, type}, {shades}},
+      {PVBrush::kShaded, {details, width, color, shades, type}, {hairs}},
+      {7, {}, {details, width, color, hairs, shades, type}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.brushType);
@@ -262,6 +267,208 @@ TEST_F(BrushToolControlSetTest, LeavingTheBrushToolsEndsApplyBrushToPathMode)
   }
 }
 
+class BrushDetailsTest : public BrushToolControlSetTest {
+protected:
+  void TearDown() override
+  {
+    discloseDetails(false);
+    BrushToolControlSetTest::TearDown();
+  }
+  // Clicks the details block's disclosure button into `on`.
+  void discloseDetails(bool on)
+  {
+    PVBrushDetailsControlsView& row = PVBrushDetailsControlsView::sharedControlsView();
+    if (!row.showSlidersButton() || row.slidersVisible() == on)
+      return;
+    row.showSlidersButton()->setChecked(on);
+    row.handleShowSlidersButton(platform::gui::Control::attach(row.showSlidersButton()));
+  }
+  static bool onPanel(const platform::gui::View* row) { return row && row->superview() != nullptr; }
+};
+
+TEST_F(BrushDetailsTest, TheDisclosedBlockShowsTheRowsOfTheBrushsTypeBetweenBlendModeAndItsButton)
+{
+  PVBrushDetailsControlsView& details = PVBrushDetailsControlsView::sharedControlsView();
+  PVBlendModeControlsView& blend = PVBlendModeControlsView::sharedControlsView();
+  PVOpacityControlsView& opacity = PVOpacityControlsView::sharedControlsView();
+  platform::gui::View* spacing = PVMotifSpacingControlsView::sharedControlsView().controlsView();
+  platform::gui::View* align = PVAlignToPathControlsView::sharedControlsView().controlsView();
+  platform::gui::View* smoothing = PVSmoothingSliderControlsView::sharedControlsView().controlsView();
+  ASSERT_TRUE(details.positionAndWidthView() && details.angleView() && spacing && align && smoothing);
+
+  showPanel();
+  EXPECT_TRUE(onPanel(details.controlsView()));
+  EXPECT_FALSE(onPanel(details.positionAndWidthView())) << "folded until disclosed";
+  EXPECT_FALSE(blend.usedForBrushes());
+
+  discloseDetails(true);
+  struct Case {
+    std::int64_t type;
+    std::vector<platform::gui::View*> rows;  // bottom first
+    std::vector<platform::gui::View*> hidden;
+  };
+  const Case cases[] = {
+      {PVBrush::kSmooth,
+       {blend.controlsView(), opacity.controlsView(), smoothing, details.positionAndWidthView(), details.controlsView()},
+       {spacing, align, details.angleView()}},
+      {PVBrush::kObject,
+       {blend.controlsView(), opacity.controlsView(), spacing, align, details.angleView(), details.positionAndWidthView(),
+        details.controlsView()},
+       {smoothing}},
+      {PVBrush::kShaded,
+       {blend.controlsView(), opacity.controlsView(), smoothing, details.positionAndWidthView(), details.controlsView()},
+       {spacing, align, details.angleView()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    brush->setBrushType(c.type);
+    showPanel();
+    double below = -1e9;
+    for (platform::gui::View* row : c.rows) {
+      ASSERT_TRUE(onPanel(row)) << row->objectName().toStdString();
+      EXPECT_GT(row->convertPointToView({0, 0}, nullptr).y, below) << "stacked bottom up";
+      below = row->convertPointToView({0, 0}, nullptr).y;
+    }
+    for (platform::gui::View* row : c.hidden)
+      EXPECT_FALSE(onPanel(row));
+    EXPECT_TRUE(blend.usedForBrushes());
+    EXPECT_TRUE(opacity.usedForBrushes());
+  }
+
+  set().detachFromSuperview();
+  EXPECT_FALSE(blend.usedForBrushes()) << "the drawing tools' panels show the rows unmarked";
+  EXPECT_FALSE(opacity.usedForBrushes());
+  EXPECT_FALSE(onPanel(details.positionAndWidthView()));
+  EXPECT_FALSE(onPanel(spacing));
+}
+
+TEST_F(BrushDetailsTest, EachDetailEditStoresItsValueInTheBrushAndTellsTheCanvas)
+{
+  PVBrushDetailsControlsView& details = PVBrushDetailsControlsView::sharedControlsView();
+  PVMotifSpacingControlsView& spacing = PVMotifSpacingControlsView::sharedControlsView();
+  PVAlignToPathControlsView& align = PVAlignToPathControlsView::sharedControlsView();
+  PVSmoothingSliderControlsView& smoothing = PVSmoothingSliderControlsView::sharedControlsView();
+  discloseDetails(true);
+  brush->setBrushType(PVBrush::kObject);
+  showPanel();
+
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::function<double()> stored;
+    double expected;
+  };
+  const Case cases[] = {
+      {"position jitter", [&] { details.positionJitterSlider()->setValue(40); }, [&] { return brush->positionJitter(); },
+       0.4},
+      {"width jitter", [&] { details.widthJitterSlider()->setValue(25); }, [&] { return brush->widthJitter(); }, 0.25},
+      {"angle jitter", [&] { details.angleJitterSlider()->setValue(70); }, [&] { return brush->angleJitter(); }, 0.7},
+      {"motif spacing", [&] { spacing.motifSpacingSlider()->setValue(150); }, [&] { return brush->motifSpacing(); },
+       1.5},
+      {"align to path off",
+       [&] {
+         align.alignToPathSegmentedControl()->setSelected(false, 0);
+         align.handleAlignToPathSegmentedControl(align.alignToPathSegmentedControl());
+       },
+       [&] { return brush->alignToPath() ? 1.0 : 0.0; }, 0},
+      {"smoothness typed, cut to a whole number",
+       [&] { typeIntoBrushField(smoothing.smoothingPercentTextField(), "37.8"); },
+       [&] { return brush->brushSmoothnessPercent(); }, 37},
+      {"smoothness slid", [&] { smoothing.smoothingPercentSlider()->setValue(64); },
+       [&] { return brush->brushSmoothnessPercent(); }, 64},
+  };
+  brush->setAlignToPath(true);
+  NotificationCount changes(PVBrushUISettingsChanged);
+  NotificationCount validations(kPVToolUINeedsValidation);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = changes.count;
+    c.edit();
+    EXPECT_DOUBLE_EQ(c.stored(), c.expected);
+    EXPECT_EQ(changes.count - before, 1);
+    EXPECT_EQ(changes.object, static_cast<const PVActiveCanvas*>(&canvas));
+  }
+  EXPECT_EQ(validations.count, static_cast<int>(std::size(cases)));
+  EXPECT_EQ(smoothing.smoothingPercentSlider()->value(), 64);
+  EXPECT_EQ(smoothing.smoothingPercentTextField()->text(), "64") << "the field follows the slider";
+
+  const int before = changes.count;
+  typeIntoBrushField(smoothing.smoothingPercentTextField(), "nan");
+  EXPECT_DOUBLE_EQ(brush->brushSmoothnessPercent(), 64) << "text that is no number is refused";
+  EXPECT_EQ(smoothing.smoothingPercentTextField()->text(), "64");
+  EXPECT_EQ(changes.count, before);
+
+  // Validation loads another brush's values.
+  auto other = std::make_shared<PVBrush>();
+  other->setBrushType(PVBrush::kObject);
+  other->setAngleJitter(0.2);
+  other->setMotifSpacing(0.8);
+  other->setAlignToPath(true);
+  context().setCurrentBrush(other);
+  set().validate();
+  EXPECT_EQ(details.angleJitterSlider()->value(), 20);
+  EXPECT_EQ(spacing.motifSpacingSlider()->value(), 80);
+  EXPECT_TRUE(align.alignToPathSegmentedControl()->isSelected(0));
+
+  set().detachFromSuperview();
+  set().validate();
+  EXPECT_FALSE(details.angleJitterSlider()->isEnabled()) << "nothing to edit without a context";
+  EXPECT_FALSE(smoothing.smoothingPercentTextField()->isEnabled());
+}
+
+TEST_F(BrushToolControlSetTest, TheBrushColourWellColoursTheBrushInTheDocumentsSpaceAndTheFillAsChosen)
+{
+  PVBrushColorControlsView& row = PVBrushColorControlsView::sharedControlsView();
+  brush->setBrushColor(platform::Color::calibratedRGB(0, 1, 0));
+  showPanel();
+  platform::gui::ColorWell* well = row.brushColorWell();
+  ASSERT_NE(well, nullptr);
+  EXPECT_TRUE(well->isEnabled());
+  ASSERT_TRUE(well->color());
+  EXPECT_EQ(well->color()->components()[1], 1) << "the well shows the brush colour";
+
+  struct CMYKColorInfo : PVDocumentColorInfo {
+    platform::ColorSpacePtr documentColorSpace() const override { return platform::ColorSpace::genericCMYK(); }
+    std::int64_t documentColorModel() const override { return kCMYK; }
+  } cmyk;
+  std::shared_ptr<PVToolContext> cmykContext = PVToolContext::create(cmyk);
+  cmykContext->setOwningView(&canvas);
+  cmykContext->setCurrentBrush(brush);
+
+  const platform::Color blue = platform::Color::calibratedRGB(0, 0, 1);
+  struct Case {
+    const char* name;
+    PVToolContext* context;
+    bool brushMatched;  // the brush colour went through the document's space
+  };
+  const Case cases[] = {{"an RGB document", &context(), false}, {"a CMYK document", cmykContext.get(), true}};
+  NotificationCount changes(PVBrushUISettingsChanged);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    brush->setBrushColor(platform::Color::calibratedRGB(0, 1, 0));
+    set().detachFromSuperview();
+    attach(set(), c.context);
+    set().validate();
+    const int before = changes.count;
+    well->takeColorFromPanel(blue);
+    EXPECT_EQ(changes.count - before, 1);
+    EXPECT_EQ(changes.object, static_cast<const PVActiveCanvas*>(&canvas));
+    // The context keeps colours in its document's space itself.
+    const std::shared_ptr<PVToolContext> probe = PVToolContext::create(c.context->document());
+    probe->setFillColor(blue);
+    EXPECT_TRUE(c.context->fillColor() == probe->fillColor()) << "the fill takes the colour as chosen";
+    const platform::Color taken = brush->brushColor();
+    const std::span<const double> brushColor = taken.components();
+    const bool same = std::abs(brushColor[0]) < 1e-3 && std::abs(brushColor[1]) < 1e-3 &&
+                      std::abs(brushColor[2] - 1) < 1e-3;
+    EXPECT_EQ(!same, c.brushMatched) << brushColor[0] << " " << brushColor[1] << " " << brushColor[2];
+  }
+
+  set().detachFromSuperview();
+  set().validate();
+  EXPECT_FALSE(well->isEnabled());
+}
+
 // The brush box as the panel sees it: one slot, or none when full.
 class FakeBrushBox : public PVBrushBox, public PVBrushBoxSlot {
 public:
@@ -391,6 +598,37 @@ TEST_F(BrushExtrasTest, TurningApplyModeOnTakesTheBrushOfTheFirstStrokeSelected)
   canvas.selection.clearList();
   canvas.select(smoothStroke(platform::Color::calibratedRGB(0, 0, 1)));
   EXPECT_EQ(context().currentBrush()->brushColor().components()[2], 1.0);
+}
+
+TEST_F(BrushExtrasTest, WhileApplyModeIsOnUndoAndRedoOfItsCanvasReReadTheSelection)
+{
+  canvas.select(smoothStroke(platform::Color::calibratedRGB(0, 0, 1)));
+  showPanel();
+  turnApplyModeOn();
+  const std::shared_ptr<PVBrush> taken = context().currentBrush();
+  ASSERT_NE(taken, brush);
+
+  platform::UndoManager elsewhere;
+  struct Case {
+    const char* name;
+    const char* notification;
+    const platform::UndoManager* sender;
+    bool modeOn;
+    bool reRead;
+  };
+  const Case cases[] = {
+      {"undo of its canvas", platform::UndoManagerDidUndoChange, &canvas.documentUndo, true, true},
+      {"redo of its canvas", platform::UndoManagerDidRedoChange, &canvas.documentUndo, true, true},
+      {"undo of another canvas", platform::UndoManagerDidUndoChange, &elsewhere, true, false},
+      {"undo with the mode off", platform::UndoManagerDidUndoChange, &canvas.documentUndo, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context().setApplyBrushToPathMode(c.modeOn);
+    context().setCurrentBrush(brush);
+    platform::NotificationCenter::defaultCenter().post(c.notification, c.sender);
+    EXPECT_EQ(context().currentBrush() != brush, c.reRead);
+  }
 }
 
 TEST_F(BrushExtrasTest, SendingToTheBrushBoxParksABlackCopyOrSaysTheBoxIsFull)
