@@ -207,7 +207,7 @@ void BM_ReadLibrary(benchmark::State& state)
   PVBrushLibraryTableView& table = *palette.brushLibraryTableView();
   for (auto _ : state) {
     palette.selectLibraryNamed(name);
-    table.viewport()->repaint();
+    benchmark::DoNotOptimize(table.viewport()->grab());
   }
   if (palette.currentBrushLibrary().count() != static_cast<std::size_t>(count))
     state.SkipWithError("the library was not read whole");
@@ -231,7 +231,7 @@ void BM_ScrollLibraryTable(benchmark::State& state)
       scroller.setValue(0);
     else
       scroller.triggerAction(QAbstractSlider::SliderPageStepAdd);
-    table.viewport()->repaint();
+    benchmark::DoNotOptimize(table.viewport()->grab());
   }
   palette.orderOut();
 }

@@ -1,6 +1,6 @@
 // Brush libraries on a fixture tree: which folders are libraries and which
 // files are brushes, the user list making "My Brushes", names that cannot
-// become files, and deleting brushes (system ones refused, user ones to the
+// become files, the libraries the program ships, and deleting brushes (system ones refused, user ones to the
 // trash, a refusing trash reported with the brush kept).
 
 #include "app/palettes/BrushLibraryFixture.h"
@@ -113,6 +113,20 @@ TEST_F(BrushLibraryTest, NamesThatCannotBeFilesAreRefused)
   for (const auto& [name, sound] : cases) {
     SCOPED_TRACE(name.size());
     EXPECT_EQ(!PVBrushLibraryFolders::problemWithName(name, "pbr"), sound) << name;
+  }
+}
+
+TEST(ShippedBrushLibrariesTest, EveryShippedBrushReadsWithItsSampleStroke)
+{
+  const fs::path shipped = sourceFolder() / "resources" / "Pell Brushes";
+  const std::pair<std::string, std::size_t> libraries[] = {{"Basic.pbl", 4}, {"Shapes.pbl", 2}};
+  for (const auto& [name, count] : libraries) {
+    SCOPED_TRACE(name);
+    PVBrushLibrary library;
+    library.loadBrushLibraryFromDirectory((shipped / name).string());
+    ASSERT_EQ(library.count(), count);
+    for (std::size_t i = 0; i < count; ++i)
+      EXPECT_FALSE(library.objectValue(1, i).value<QImage>().isNull()) << "stored, not made here";
   }
 }
 
