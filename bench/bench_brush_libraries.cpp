@@ -8,11 +8,22 @@
 //                                   10 ms; the others reported). The object
 //                                   brush draws only once its tool (24) is
 //                                   in the tools' table.
-// Reading brush libraries and scrolling their table are measured once the
-// libraries palette exists.
+//   BM_ReadLibrary/n                reading a library of n brush files (the
+//                                   four types in turn, object brushes of
+//                                   20-graphic motifs, images stored) into
+//                                   the libraries palette and painting the
+//                                   table's visible rows; the per_brush
+//                                   counter compares 200 with 10 (goal:
+//                                   200 within 1.2 times 10 a brush, under
+//                                   0.5 s in all).
+//   BM_ScrollLibraryTable/n         one page scroll of the brush table of a
+//                                   library of n brushes, painted (goal: 200
+//                                   within 1.2 times 20, under 16 ms).
 #include "BenchWindows.h"
 
 #include "app/launch/PVApplicationDelegate.h"
+#include "app/palettes/PVAcceptsBrushDragTableView.h"
+#include "app/palettes/PVBrushLibrariesController.h"
 #include "app/palettes/PVBrushManager.h"
 #include "app/palettes/PVBrushPaletteController.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
@@ -26,7 +37,14 @@
 #include "tools/BrushTools.h"
 #include "tools/PVPlaybackStrokeImageGenerator.h"
 
+#include <QScrollBar>
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -108,5 +126,115 @@ void BM_StrokeImage(benchmark::State& state)
     benchmark::DoNotOptimize(generator.strokeImageForBrush(*brush, {256, 64}, 1.1, std::nullopt));
 }
 BENCHMARK(BM_StrokeImage)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+
+// A resources folder of the benchmark's own whose system libraries are
+// "Bench 10", "Bench 20" and "Bench 200", written once with stored images;
+// everything else is linked from the program's resources. Test
+// mode keeps the user's own brush libraries out of it.
+class BenchLibraries {
+public:
+  static BenchLibraries& shared()
+  {
+    static BenchLibraries* libraries = new BenchLibraries;  // kept for the process
+    return *libraries;
+  }
+  std::string library(int count) const { return (system_ / ("Bench " + std::to_string(count))).string(); }
+
+private:
+  BenchLibraries()
+  {
+    setenv("PELLMARK_TEST_MODE", "1", 1);
+    benchApplication();
+    registerBrushTools();
+    static PVPlaybackStrokeImageGenerator generator;
+    PVStrokeImageGenerator::install(&generator);
+    const std::filesystem::path resources = std::filesystem::path(folder_.path().toStdString()) / "resources";
+    system_ = resources / "Pell Brushes";
+    std::filesystem::create_directories(system_);
+    for (const auto& entry : std::filesystem::directory_iterator(PELLMARK_RESOURCES))
+      if (entry.path().filename() != "Pell Brushes")
+        std::filesystem::create_symlink(entry.path(), resources / entry.path().filename());
+    platform::setResourceFolderOverride(PELLMARK_RESOURCES);
+    for (int count : {10, 20, 200})
+      writeLibrary(count);
+    platform::setResourceFolderOverride(resources.string());
+  }
+  void writeLibrary(int count) const
+  {
+    const std::filesystem::path folder = library(count) + ".pbl";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+      std::shared_ptr<PVBrush> brush;
+      switch (i % 4) {
+      case 0:
+        brush = PVBrush::defaultSmoothBrush();
+        break;
+      case 1:
+        brush = objectBrushOfSquares(20);
+        break;
+      case 2:
+        brush = PVBrush::defaultMultiHairBrush();
+        break;
+      default:
+        brush = PVBrush::defaultShadedBrush();
+        break;
+      }
+      brush->setMaxBrushWidth(8 + i % 17);
+      (void)brush->writeBrushToFile((folder / ("Brush " + std::to_string(i) + ".pbr")).string());
+    }
+  }
+
+  QTemporaryDir folder_;
+  std::filesystem::path system_;
+};
+
+PVBrushLibrariesController& shownLibrariesPalette()
+{
+  PVBrushLibrariesController& palette = PVBrushLibrariesController::sharedPalette();
+  palette.reloadListOfLibraries();
+  palette.orderFront();
+  waitUntilExposed(*palette.palettePanel()->surface());
+  return palette;
+}
+
+void BM_ReadLibrary(benchmark::State& state)
+{
+  benchApplication();
+  PVApplicationDelegate delegate(platform::UserDefaults::standardUserDefaults(), 1);
+  const int count = static_cast<int>(state.range(0));
+  const std::string name = BenchLibraries::shared().library(count);
+  PVBrushLibrariesController& palette = shownLibrariesPalette();
+  PVBrushLibraryTableView& table = *palette.brushLibraryTableView();
+  for (auto _ : state) {
+    palette.selectLibraryNamed(name);
+    benchmark::DoNotOptimize(table.viewport()->grab());
+  }
+  if (palette.currentBrushLibrary().count() != static_cast<std::size_t>(count))
+    state.SkipWithError("the library was not read whole");
+  state.counters["per_brush"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  palette.orderOut();
+}
+BENCHMARK(BM_ReadLibrary)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollLibraryTable(benchmark::State& state)
+{
+  benchApplication();
+  PVApplicationDelegate delegate(platform::UserDefaults::standardUserDefaults(), 1);
+  PVBrushLibrariesController& palette = shownLibrariesPalette();
+  palette.selectLibraryNamed(BenchLibraries::shared().library(static_cast<int>(state.range(0))));
+  PVBrushLibraryTableView& table = *palette.brushLibraryTableView();
+  QScrollBar& scroller = *table.verticalScrollBar();
+  for (auto _ : state) {
+    if (scroller.value() >= scroller.maximum())
+      scroller.setValue(0);
+    else
+      scroller.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    benchmark::DoNotOptimize(table.viewport()->grab());
+  }
+  palette.orderOut();
+}
+BENCHMARK(BM_ScrollLibraryTable)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "app/panels/PVLineStylePanelsController.h"
 #include "app/panels/PVPreferencesController.h"
 #include "app/panels/PVRasterizeSelectionController.h"
+#include "app/palettes/PVBrushLibraryFolders.h"
 #include "app/palettes/PVBrushManager.h"
 #include "app/palettes/PVBrushSamplePalette.h"
+#include "app/palettes/PVSaveNewBrushController.h"
 #include "app/palettes/PVColorPicker.h"
 #include "app/palettes/PVCursorReadoutController.h"
 #include "app/palettes/PVGradientColorPanelController.h"
@@ -472,6 +474,11 @@ const platform::gui::ActionTable& PVApplicationDelegate::actionTable() const
           {"setRenderingQualityFromMenu:",
            platform::gui::ActionTable::member(&PVApplicationDelegate::renderingQualityAction)},
           {"setDistributeTool:", platform::gui::ActionTable::member(&PVApplicationDelegate::distributeToolAction)},
+          {"saveBrushToLibrary:",
+           [](Responder&, platform::gui::ActionSender*) {
+             if (const PVActiveCanvas* canvas = activeCanvas())
+               PVSaveNewBrushController::sharedPalette().writeCurrentBrushToFileForToolContext(canvas->toolContext());
+           }},
           {"setCutPathTool:",
            [](Responder& self, platform::gui::ActionSender*) {
              static_cast<PVApplicationDelegate&>(self).menuCommands().setCutPathTool();
@@ -656,8 +663,5 @@ const std::vector<std::string>& PVApplicationDelegate::importableBitmapImageFile
 
 std::optional<std::string> PVApplicationDelegate::systemBrushLibraryPath()
 {
-  auto folder = platform::resourceFolder();
-  if (!folder)
-    return std::nullopt;
-  return *folder + "/Pell Brushes";
+  return PVBrushLibraryFolders::systemBrushLibraryPath();
 }

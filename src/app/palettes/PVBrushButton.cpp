@@ -1,5 +1,6 @@
 #include "app/palettes/PVBrushButton.h"
 
+#include "app/palettes/PVBrushImages.h"
 #include "app/palettes/PVBrushManager.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
@@ -29,24 +30,6 @@ const bool registeredBrushButton = [] {
 }();
 
 constexpr char kToolTipAction[] = "getToolTipWindow";
-
-// A brush image as the button and the tooltip draw it: its size in points,
-// its pixels at whatever density they were made.
-QImage qImageOfBrushImage(const std::optional<platform::Image>& image)
-{
-  if (!image)
-    return {};
-  const platform::Bitmap* bitmap = image->firstBitmap();
-  if (!bitmap || bitmap->pixelsWide() <= 0 || bitmap->pixelsHigh() <= 0)
-    return {};
-  const std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(platform::RenderingIntent::Default);
-  QImage owned = QImage(pixels.data(), bitmap->pixelsWide(), bitmap->pixelsHigh(), 4 * bitmap->pixelsWide(),
-                        QImage::Format_ARGB32_Premultiplied)
-                     .copy();
-  const double width = image->size().width > 0 ? image->size().width : bitmap->pixelsWide();
-  owned.setDevicePixelRatio(bitmap->pixelsWide() / width);
-  return owned;
-}
 
 // The empty slot when the interface file gave no image: a faint frame.
 QImage emptySlotImage()

@@ -1,6 +1,7 @@
 #include "app/palettes/PVPaletteList.h"
 
 #include "app/palettes/PVAlignmentController.h"
+#include "app/palettes/PVBrushLibrariesController.h"
 #include "app/palettes/PVBrushPaletteController.h"
 #include "app/palettes/PVBrushSamplePalette.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -47,7 +48,8 @@ constexpr std::array<PVPaletteList::Entry, PVPaletteList::kCount> kPalettes = {{
     {2807, "PVToolButtonBar", sharedOf<PVToolButtonBar>, existingOf<PVToolButtonBar>},
     {2808, "PVBrushPaletteController", sharedOf<PVBrushPaletteController>,
      existingOf<PVBrushPaletteController>},
-    {2809, "PVBrushLibrariesController", nullptr, nullptr},
+    {2809, "PVBrushLibrariesController", sharedOf<PVBrushLibrariesController>,
+     existingOf<PVBrushLibrariesController>},
     {2810, "ColorPanel", sharedOf<PVColorPanelAdditions>, existingOf<PVColorPanelAdditions>},
     {2811, "PVCursorReadoutController", sharedOf<PVCursorReadoutController>, existingOf<PVCursorReadoutController>},
     {2812, "PVColorChipsController", sharedOf<PVColorChipsController>, existingOf<PVColorChipsController>},

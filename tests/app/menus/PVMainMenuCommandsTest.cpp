@@ -177,7 +177,8 @@ TEST_F(MainMenuCommandsTest, TheMainMenuOffersThePalettesQualitiesAndToolsThroug
   ASSERT_TRUE(windowItem && windowItem->submenu());
   Menu& window = *windowItem->submenu();
   window.update();
-  const std::set<int> built = {2800, 2801, 2802, 2803, 2804, 2805, 2806, 2807, 2808, 2810, 2811, 2812, 2813, 2814, 2815, 2816};
+  const std::set<int> built = {2800, 2801, 2802, 2803, 2804, 2805, 2806, 2807, 2808,
+                               2809, 2810, 2811, 2812, 2813, 2814, 2815, 2816};
   for (int tag = 2800; tag <= 2816; ++tag) {
     SCOPED_TRACE(tag);
     MenuItem* item = window.itemWithTag(tag);

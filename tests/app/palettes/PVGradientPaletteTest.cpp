@@ -32,7 +32,7 @@ namespace {
 
 using platform::Color;
 using platform::Point;
-using Palette = PVGradientColorPanelController;
+using GradientPanel = PVGradientColorPanelController;
 
 // The target of the test's gradient wells: keeps what each action brought.
 class WellActions : public platform::gui::Responder {
@@ -69,7 +69,7 @@ protected:
     WindowDriver::showAndWait(*document->window());
     canvas = document->mainView();
     canvas->setIsMaster(true);
-    palette = &Palette::sharedPalette();
+    palette = &GradientPanel::sharedPalette();
     ASSERT_NE(palette->palettePanel(), nullptr);
     ASSERT_NE(palette->editGradientView(), nullptr);
     palette->orderFront();
@@ -93,6 +93,9 @@ protected:
     palette->owningViewResigned(palette->owningView());
     platform::RunLoop::main().setMouseButtonDown(false);
     platform::RunLoop::main().runUntilIdle();
+    // An activated well brings the colour panel up; later cases expect it gone.
+    if (platform::gui::ColorPanel::exists())
+      platform::gui::ColorPanel::shared().orderOut();
     PaletteTest::TearDown();
   }
 
@@ -133,7 +136,7 @@ protected:
 
   std::unique_ptr<PVGraphicsDocumentController> document;
   PVGraphicView* canvas = nullptr;
-  Palette* palette = nullptr;
+  GradientPanel* palette = nullptr;
   std::unique_ptr<WindowDriver> driver;
   std::unique_ptr<platform::gui::Window> wells;
   WellActions wellActions;

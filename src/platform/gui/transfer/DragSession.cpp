@@ -62,6 +62,20 @@ DragOperation DragSession::dragImage(View& view, const QImage& image, Point at, 
                                      const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source,
                                      bool /*slideBack: Qt's drag has no slide-back*/)
 {
+  const Point corner = view.convertPointToView(at, nullptr);
+  return run(view, image, Size(event.location.x - corner.x, event.location.y - corner.y), pasteboard, source);
+}
+
+DragOperation DragSession::dragImageFromWidget(QWidget& widget, const QImage& image, Point hotSpot,
+                                               const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source)
+{
+  const double heightInPoints = image.isNull() ? 0 : image.height() / image.devicePixelRatio();
+  return run(widget, image, Size(hotSpot.x, heightInPoints - hotSpot.y), pasteboard, source);
+}
+
+DragOperation DragSession::run(QObject& dragSource, const QImage& image, Size imageOffset,
+                               const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source)
+{
   if (!pasteboard || pasteboard->kind_ != Pasteboard::Kind::Drag || !pasteboard->owned_)
     return kDragOperationNone;
   QMimeData* data = pasteboard->releaseDataForDrag();
@@ -72,11 +86,10 @@ DragOperation DragSession::dragImage(View& view, const QImage& image, Point at, 
   session.source_ = source;
   session.localMask_ = source ? source->draggingSourceOperationMaskForLocal(true) : kDragOperationCopy;
   const DragOperation externalMask = source ? source->draggingSourceOperationMaskForLocal(false) : kDragOperationCopy;
-  const Point corner = view.convertPointToView(at, nullptr);
-  session.imageOffset_ = Size(event.location.x - corner.x, event.location.y - corner.y);
+  session.imageOffset_ = imageOffset;
 
   // QDrag deletes the data object when it goes.
-  QDrag drag(&view);
+  QDrag drag(&dragSource);
   drag.setMimeData(data);
   if (!image.isNull()) {
     drag.setPixmap(QPixmap::fromImage(image));

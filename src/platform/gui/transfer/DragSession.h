@@ -18,6 +18,7 @@
 
 class QDrag;
 class QMimeData;
+class QWidget;
 
 namespace platform::gui {
 
@@ -34,6 +35,10 @@ public:
   // before. Answers the operation taken (none when nothing could start).
   static DragOperation dragImage(View& view, const QImage& image, Point at, const Event& event,
                                  const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source, bool slideBack);
+  // The same from a widget that is no View (a table): `hotSpot` is where
+  // the pointer holds the image, from its top-left corner in points.
+  static DragOperation dragImageFromWidget(QWidget& widget, const QImage& image, Point hotSpot,
+                                           const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source);
 
   // The drag this process runs now, if any.
   static DragSession* current();
@@ -56,6 +61,9 @@ public:
 
 private:
   DragSession() = default;
+  // `imageOffset`: from the image's lower-left corner to the pointer.
+  static DragOperation run(QObject& dragSource, const QImage& image, Size imageOffset,
+                           const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source);
 
   QPointer<QMimeData> data_;
   DraggingSource* source_ = nullptr;

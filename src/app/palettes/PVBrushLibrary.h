@@ -1,0 +1,57 @@
+#pragma once
+// The brushes of one library folder, in the order the file system gives
+// them; each remembers the file it was read from. Subfolders, other files,
+// files over 64 MB and files that are no sound brush are skipped without a
+// word. Each row's 64 × 64 thumbnail and sample stroke are made once, when
+// the library is read: the table asks for them at every paint.
+//
+// System brushes cannot be deleted; a user brush goes to the trash, and
+// stays listed (its file untouched) when the trash refuses it.
+
+#include <QImage>
+#include <QVariant>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PVBrush;
+
+namespace platform::gui {
+class Pasteboard;
+}
+
+class PVBrushLibrary {
+public:
+  static constexpr char kSenderClass[] = "PVBrushLibrary";
+  static constexpr int kThumbnailSide = 64;
+  static constexpr int kDragImageSide = 32;
+
+  PVBrushLibrary();
+
+  void loadBrushLibraryFromDirectory(const std::string& folder);
+
+  std::size_t count() const { return rows_.size(); }
+  // Column 0: the thumbnail, 1: the stroke image (QImage); 2: the name.
+  QVariant objectValue(int column, std::size_t row) const;
+  QImage dragImageForRow(std::size_t row) const;
+  // Starts a drag of `row`: a copy of its brush, kept alive until
+  // dragEnded(), goes on `pasteboard` as the library's. False for no row.
+  bool writeRowToPasteboard(std::size_t row, platform::gui::Pasteboard& pasteboard);
+  void dragEnded() { draggedCopy_.reset(); }
+  std::shared_ptr<PVBrush> brushAtIndex(std::size_t index) const;
+  // Asks, then moves the brush's file to the trash; true when it went.
+  bool deleteBrushAtIndex(std::size_t index);
+
+private:
+  struct Row {
+    std::shared_ptr<PVBrush> brush;
+    QImage thumbnail;
+    QImage strokeImage;
+    QString name;
+  };
+
+  std::vector<Row> rows_;
+  std::shared_ptr<PVBrush> draggedCopy_;
+};
