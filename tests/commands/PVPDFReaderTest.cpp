@@ -16,10 +16,13 @@
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
+#include "graphics/paint/PVGradientColor.h"
+#include "graphics/paint/PVGradientFill.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVPSContext.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "geometry/PVPSStream.h"
+#include "geometry/VectorFunctions.h"
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/gui/panels/DialogAnswerer.h"
@@ -668,6 +671,53 @@ TEST_F(PDFRoundTripTest, ExportedDrawingConvertsBackToTheSameDrawing)
   for (std::size_t i = 0; i < before.rgba.size(); ++i)
     difference += std::abs(int(before.rgba[i]) - int(after.rgba[i]));
   EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 3.0);
+}
+
+// A gradient this program exports (in its fill's own profile) converts back
+// to the same stops and equal-mix fractions.
+TEST_F(PDFRoundTripTest, ExportedGradientConvertsBackToItsStops)
+{
+  const platform::ColorSpacePtr rgb = platform::ColorSpace::genericRGB();
+  const auto colorOf = [&](double r, double g, double b) { return *platform::Color::fromComponents(rgb, {r, g, b, 1}); };
+  auto gradient = std::make_shared<PVGradientFill>(colorOf(1, 0, 0), colorOf(0, 0, 1), platform::Point{20, 100},
+                                                   platform::Point{180, 100}, PVGradientFill::kAxial, rgb, true);
+  gradient->addGradientColor(std::make_shared<PVGradientColor>(colorOf(0, 1, 0), 0.4, 0.3, true));
+  gradient->setEqualMixFractionForEndColor(0.8);
+  PVPathGraphic::Attributes attributes = filledRect({20, 20, 160, 160}, colorOf(0, 0, 0));
+  attributes.fillColor.reset();
+  attributes.specialFill = gradient;
+  layer(0).addGraphic(PVPathGraphic::make(attributes));
+
+  PVPDFReader reader(rgb, nullptr);
+  std::shared_ptr<PVGroupGraphic> converted = reader.parsePDFToPellmark(exportArea());
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(reader.unsupportedEntitiesText(), "");
+  std::shared_ptr<PVGradientFill> read;
+  std::vector<std::shared_ptr<PVGraphic>> toVisit{converted};
+  while (!toVisit.empty() && !read) {
+    const std::shared_ptr<PVGraphic> graphic = toVisit.back();
+    toVisit.pop_back();
+    if (auto path = std::dynamic_pointer_cast<PVPathGraphic>(graphic))
+      read = std::dynamic_pointer_cast<PVGradientFill>(path->specialFill());
+    for (const auto& member : membersOf(graphic))
+      toVisit.push_back(member);
+  }
+  ASSERT_TRUE(read);
+  const auto& written = gradient->gradientColors();
+  const auto& stops = read->gradientColors();
+  ASSERT_EQ(stops.size(), written.size());
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(stops[i]->tValue(), written[i]->tValue(), 1e-3);
+    if (i > 0) {
+      EXPECT_NEAR(stops[i]->equalMixFraction(), written[i]->equalMixFraction(), 1e-3);
+    }
+    const std::optional<platform::Color> color = stops[i]->nsColor().colorUsingColorSpace(rgb);
+    ASSERT_TRUE(color);
+    for (std::size_t c = 0; c < 3; ++c)
+      EXPECT_NEAR(color->component(c), written[i]->nsColor().component(c), 0.01);
+  }
+  EXPECT_NEAR(distanceBetweenPoints(read->startPoint(), read->endPoint()), 160, 1e-3);
 }
 
 // Text cairo wrote converts to text groups of the same strings, which

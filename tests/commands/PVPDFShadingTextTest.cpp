@@ -216,6 +216,18 @@ TEST_F(PDFShadingTextTest, ShadingGeometryFollowsTheTransform)
     EXPECT_FALSE(path->strokeColor());
     EXPECT_EQ(path->pathArray().front().bounds(), platform::Rect(0, 0, 200, 200));
   }
+
+  // A shading painted twice is placed twice, each time by its own CTM.
+  const auto twice = graphicsOf({"/Sh0 sh 1 0 0 1 10 0 cm /Sh0 sh", "<< /Shading << /Sh0 5 0 R >> >>",
+                                 {"<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Function " +
+                                  function + " >>"}});
+  ASSERT_EQ(twice.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::shared_ptr<PVGradientFill> gradient = gradientOf(twice[i]);
+    ASSERT_TRUE(gradient);
+    EXPECT_NEAR(gradient->startPoint().x, 10.0 * i, 1e-9);
+    EXPECT_NEAR(gradient->endPoint().x, 100 + 10.0 * i, 1e-9);
+  }
 }
 
 TEST_F(PDFShadingTextTest, PatternFills)

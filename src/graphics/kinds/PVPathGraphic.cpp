@@ -3,6 +3,7 @@
 #include "graphics/paint/CopiedColors.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/paint/PVGradientColor.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -27,6 +28,15 @@ using platform::Rect;
 namespace {
 
 constexpr double kMinimumSide = 0.001;
+
+// A path of moves alone outlines no area and has no line to stroke.
+bool onlyMovesTo(const BezierPath& path)
+{
+  for (int i = 0; i < path.elementCount(); ++i)
+    if (path.elementAtIndex(i) != platform::PathElement::MoveTo)
+      return false;
+  return true;
+}
 // Gradients drawn into PDF become images at 300 dpi.
 constexpr double kPDFGradientScale = 300.0 / 72;
 
@@ -161,10 +171,15 @@ void PVPathGraphic::resetBounds()
   Rect box;
   if (!stroked && !softEdges() && elements > 2) {
     box = path.bounds();
-    if (hasClips())
-      box = renderedBox(box);
+    if (hasClips()) {
+      const std::optional<Rect> clipped = clippedRectangleBox();
+      box = clipped ? *clipped : renderedBox(box);
+    }
   } else if (std::optional<Rect> outline = strokedBoxFromGeometry()) {
     box = *outline;
+  } else if (!stroked && !softEdges() && onlyMovesTo(path)) {
+    // Nothing to paint (a space of a text): the empty box rendering finds.
+    box = Rect(maximumRenderedBox().origin, {});
   } else {
     box = renderedBox(maximumRenderedBox());
   }
@@ -447,6 +462,41 @@ std::optional<Rect> uprightRectOf(const BezierPath& path)
 }
 
 }  // namespace
+
+std::optional<Rect> PVPathGraphic::clippedRectangleBox() const
+{
+  // Paint fainter than this may leave no pixel that rendering would find.
+  constexpr double kSurelyVisibleAlpha = 2.0 / 255;
+  if (pathArray_.size() != 1 || softEdges() || flags_.stroked())
+    return std::nullopt;
+  if (flags_.filled()) {
+    if (fillDrawingColor().alphaComponent() < kSurelyVisibleAlpha)
+      return std::nullopt;
+  } else {
+    // A gradient paints all of the path where its stops are visible and its
+    // ends apart.
+    const auto* gradient = dynamic_cast<const PVGradientFill*>(specialFill_.get());
+    if (!flags_.hasSpecialFill() || !gradient || isGuideline() || gradient->startPoint() == gradient->endPoint())
+      return std::nullopt;
+    for (const auto& stop : gradient->gradientColors())
+      if (!(stop->nsColor().alphaComponent() >= kSurelyVisibleAlpha))
+        return std::nullopt;
+  }
+  std::optional<Rect> box = uprightRectOf(pathArray_.front());
+  if (!box || !clips())
+    return std::nullopt;
+  for (const BezierPath& clip : *clips()) {
+    const std::optional<Rect> clipBox = uprightRectOf(clip);
+    if (!clipBox)
+      return std::nullopt;
+    const Rect inside = platform::intersectionRect(*box, *clipBox);
+    // Nothing painted: an empty box where the path's starts, as rendering gives.
+    if (!(inside.width() > 0 && inside.height() > 0))
+      return Rect(pathArray_.front().bounds().origin, {});
+    box = inside;
+  }
+  return box;
+}
 
 std::optional<Rect> PVPathGraphic::opaqueInteriorRect() const
 {

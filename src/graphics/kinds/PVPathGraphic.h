@@ -173,6 +173,10 @@ private:
 
   // The box of what drawing paints inside `maximumBbox`, found by rendering.
   platform::Rect renderedBox(const platform::Rect& maximumBbox);
+  // The box of a plain fill of an upright rectangle under clips that are
+  // all upright rectangles: their intersection, which rendering would only
+  // approximate. Nothing when the fill may leave parts unpainted.
+  std::optional<platform::Rect> clippedRectangleBox() const;
   // The box of a stroked path worked out from its outline; nothing where
   // only drawing can tell (soft edges, clips, hairlines).
   std::optional<platform::Rect> strokedBoxFromGeometry();

@@ -143,12 +143,12 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   const Point origin = glyphCount > 0 ? glyphPoint(layout, 0) : Point();
   const AffineTransform fromOrigin = AffineTransform::translation(-origin.x, -origin.y);
   Rect box;
-  BezierPath lastPlaced;
-  lastPlaced.moveTo(Point());
+  // Where the last glyph's advance ends, before the transform.
+  Point penEnd;
   for (std::size_t g = 0; g < glyphCount; ++g) {
     BezierPath outline = placedGlyph(layout, g);
     outline.transformUsing(fromOrigin);
-    lastPlaced = outline;
+    penEnd = outline.currentPoint();
     if (layout.isNullGlyph(g))
       continue;
     box = platform::unionRect(box, outline.bounds());
@@ -158,7 +158,7 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
     if (!paint.makesMembers)
       continue;
     PVPathGraphic::Attributes attributes;
-    attributes.path = outline;
+    attributes.path = std::move(outline);
     attributes.fillColor = paint.fill;
     attributes.strokeColor = paint.stroke;
     attributes.isClosed = true;
@@ -167,10 +167,9 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
     attributes.isNonColorway = createAsNonColorway;
     text->addGraphic(PVPathGraphic::make(attributes));
   }
-  lastPlaced.transformUsing(xform);
-  const Point penEnd = lastPlaced.currentPoint();
+  const Point end = xform.transformPoint(penEnd);
   const Point start = xform.transformPoint(Point());
-  textPointAdvance = {penEnd.x - start.x, penEnd.y - start.y};
+  textPointAdvance = {end.x - start.x, end.y - start.y};
 
   text->resetBbox();
   text->initialTextPoint_ = {-origin.x, -origin.y};

@@ -363,7 +363,7 @@ void opShade(PDFScanner& s, void* info)
   const platform::PDFObject shading = s.contentStream().resource("Shading", *name);
   std::shared_ptr<PVGradientFill> gradient;
   if (shading.isDictionary() || shading.isStream())
-    gradient = gradientFillFromPDFShading(shading, context.documentColorSpace());
+    gradient = context.gradientOfShading(shading);
   if (!gradient)
     context.setHasUnsupportedShading();
   context.shadeRegion(std::move(gradient));

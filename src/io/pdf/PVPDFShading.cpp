@@ -67,6 +67,17 @@ std::optional<Color> colorFromComponentValues(const std::vector<double>& c, cons
     if (c.size() >= 3)
       return Color::fromComponents(ColorSpace::calibratedRGB(), {c[0], c[1], c[2], 1});
     return std::nullopt;
+  case PVVRColorSpace::kICCBased: {
+    // This program's PDF writer puts its gradients in the profile of the
+    // fill's own space: made there, they read back as they were drawn.
+    const auto n = static_cast<std::size_t>(space.numComponents());
+    if (!space.nsColorSpace() || n < 1 || n > 4 || c.size() < n)
+      break;
+    std::vector<double> components(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n));
+    components.push_back(1);
+    color = Color::fromComponents(space.nsColorSpace(), components);
+    break;
+  }
   default:
     return std::nullopt;
   }

@@ -37,7 +37,7 @@ void gradientFillFromPDFPattern(const std::string& name, const platform::PDFCont
                                 PVVectorReadContext& context);
 
 // Components of `space` (the array's first numbers) as a calibrated RGB
-// colour at alpha 1; none for unsupported, ICC-based and pattern spaces, or
-// too few numbers.
+// colour at alpha 1 (ICC-based ones made in their profile first); none for
+// unsupported and pattern spaces, or too few numbers.
 std::optional<platform::Color> colorFromPDFComponents(const platform::PDFObject& components,
                                                       const PVVRColorSpace& space);

@@ -1,5 +1,7 @@
 #include "io/pdf/PVVectorReadContext.h"
 
+#include "io/pdf/PVPDFShading.h"
+
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
@@ -167,6 +169,7 @@ void PVVectorReadContext::clearAndResetContext()
   textLineMatrix_ = textMatrix_;
   textClippingPath_.removeAllPoints();
   translators_.clear();
+  shadingGradients_.clear();
 }
 
 // --- State ------------------------------------------------------------------------
@@ -377,6 +380,17 @@ void PVVectorReadContext::shadeRegion(std::shared_ptr<PVGradientFill> gradient)
   attributes.alpha = 1;
   attributes.isNonColorway = true;
   finishGraphic(PVPathGraphic::make(attributes));
+}
+
+std::shared_ptr<PVGradientFill> PVVectorReadContext::gradientOfShading(const platform::PDFObject& shading)
+{
+  const std::pair<int, int> id = shading.objectID();
+  if (id == std::pair{0, 0})
+    return gradientFillFromPDFShading(shading, documentColorSpace_);
+  auto it = shadingGradients_.find(id);
+  if (it == shadingGradients_.end())
+    it = shadingGradients_.emplace(id, gradientFillFromPDFShading(shading, documentColorSpace_)).first;
+  return it->second ? std::make_shared<PVGradientFill>(*it->second) : nullptr;
 }
 
 void PVVectorReadContext::finishGraphic(const std::shared_ptr<PVGraphic>& graphic)

@@ -129,6 +129,10 @@ public:
   // fill colour and alpha play no part; with no gradient the box carries
   // no paint.
   void shadeRegion(std::shared_ptr<PVGradientFill> gradient);
+  // The gradient of a shading dictionary or stream (gradientFillFromPDFShading),
+  // a copy of its own for each call; none when it cannot be converted. A
+  // shading object painted again is converted only once.
+  std::shared_ptr<PVGradientFill> gradientOfShading(const platform::PDFObject& shading);
 
   // --- Text ----------------------------------------------------------------------------
   // Text objects: the matrices are zero until the first "BT", so text shown
@@ -240,4 +244,7 @@ private:
   // Translators already read, by ToUnicode stream and code width: every
   // "Tf" of a font would otherwise read its map again.
   std::map<std::pair<std::pair<int, int>, bool>, std::shared_ptr<PVPDFCMapTranslator>> translators_;
+  // Gradients already converted, by shading object (none for those that
+  // cannot be).
+  std::map<std::pair<int, int>, std::shared_ptr<const PVGradientFill>> shadingGradients_;
 };

@@ -88,8 +88,8 @@ bool operator==(const Font& a, const Font& b)
 void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font)
 {
   const Point origin = path.currentPoint();
-  const BezierPath outline =
-      font.glyphOutline(glyph).transformed(AffineTransform::translation(origin.x, origin.y));
+  BezierPath outline = font.glyphOutline(glyph);
+  outline.transformUsing(AffineTransform::translation(origin.x, origin.y));
   path.appendPath(outline);
   const Point advance = font.advancementForGlyph(glyph);
   path.moveTo({origin.x + advance.x, origin.y + advance.y});

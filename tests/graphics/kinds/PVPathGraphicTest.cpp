@@ -110,6 +110,14 @@ TEST(PVPathGraphicBounds, FollowTheKindOfPaint)
   flat.isClosed = true;
   expectRectNear(PVPathGraphic::make(flat)->bbox(), {0, 4.9995, 20, 0.001}, 1e-12);
 
+  // Moves alone (a space of a text) paint nothing: an empty box where they are.
+  PVPathGraphic::Attributes moves;
+  moves.path.moveTo({5, 6});
+  moves.path.moveTo({9, 6});
+  moves.fillColor = rgb(1, 0, 0);
+  moves.isClosed = true;
+  expectRectNear(PVPathGraphic::make(moves)->bbox(), {5, 6, 0, 0}, 0.01);
+
   // One stroked segment: its rendered stroke, butt ends.
   auto line = PVPathGraphic::make(strokedLine({{10, 10}, {110, 10}}, rgb(0, 0, 1), 2));
   expectRectNear(line->bbox(), {10, 9, 100, 2}, 0.1);
@@ -117,6 +125,45 @@ TEST(PVPathGraphicBounds, FollowTheKindOfPaint)
   // Arrowheads reach beyond the line's ends and sides.
   line->setEndArrowName("Triangle");
   expectRectNear(line->bbox(), {10, 10 - 4.5, 103, 9}, 0.6);  // sharp tips cover little of their pixels
+}
+
+// Upright rectangles under upright rectangle clips are boxed exactly (no
+// rendering needed); other shapes and faint paint are still measured by
+// drawing, which finds the same box to within its pixels.
+TEST(PVPathGraphicBounds, ClippedRectanglesAreBoxedByTheirIntersection)
+{
+  PathHub hub;
+  const Rect square{10.25, 10.5, 40, 40};
+  struct Case {
+    const char* what;
+    PVPathGraphic::Attributes paint;
+    std::vector<BezierPath> clips;
+    Rect expected;
+    double tolerance;
+  };
+  PVPathGraphic::Attributes gradient = filledRect(square, rgb(0, 0, 0));
+  gradient.fillColor.reset();
+  gradient.specialFill = gradientWithStops({{0, 0.5, rgb(1, 0, 0)}, {1, 0.5, rgb(0, 0, 1)}});
+  const Case cases[] = {
+      {"colour, one clip", filledRect(square, rgb(1, 0, 0)), {BezierPath::withRect({30.3, 0, 100, 15.7})},
+       {30.3, 10.5, 19.95, 5.2}, 1e-9},
+      {"gradient, two clips", gradient,
+       {BezierPath::withRect({0, 20, 100, 100}), BezierPath::withRect({20, 0, 5.5, 100})}, {20, 20, 5.5, 30.5}, 1e-9},
+      {"clip beside it: nothing", filledRect(square, rgb(1, 0, 0)), {BezierPath::withRect({60, 60, 5, 5})},
+       {10.25, 10.5, 0, 0}, 1e-3},
+      // Tighter than the bounds' intersection, {20, 20, 10, 10}.
+      {"oval clip: drawn", filledRect({20, 20, 40, 40}, rgb(1, 0, 0)), {BezierPath::withOvalInRect({0, 0, 30, 30})},
+       {20, 20, 9.14, 9.14}, 0.6},
+      {"invisible colour: drawn", filledRect(square, rgb(1, 0, 0).withAlphaComponent(0)),
+       {BezierPath::withRect({0, 0, 30, 30})}, {10.25, 10.5, 0, 0}, 1e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto graphic = PVPathGraphic::make(c.paint);
+    for (const BezierPath& clip : c.clips)
+      graphic->addClip(clip);
+    expectRectNear(graphic->bbox(), c.expected, c.tolerance);
+  }
 }
 
 TEST(PVPathGraphicBounds, MitredCornersAreInsideTheBox)
