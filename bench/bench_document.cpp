@@ -6,7 +6,10 @@
 // ("open_to_draw_ratio"), since a file the user opens is drawn at once.
 // Opening and saving together are compared with a plain parse and write of
 // the same drawing as JSON into flat arrays (PlainDrawing.h), run in turn
-// with ours: the time and the heap peak of each, and their ratios.
+// with ours: the time and the heap peak of each, and their ratios. The heap
+// counter sees only operator new, so the blocks of the graphic store (where
+// the graphics themselves live) are added to our peak separately ("store_MB",
+// "total_peak_ratio").
 // BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
 // graphics too. PELLMARK_BENCH_PALETTE=64 draws the scene's colours from 64,
@@ -19,6 +22,7 @@
 
 #include "graphics/display/PVDrawingContext.h"
 #include "graphics/paint/PVGradientFill.h"
+#include "graphics/kinds/PVGraphicStore.h"
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 
@@ -164,12 +168,14 @@ Cost costOf(const std::function<void()>& work)
   return {seconds, static_cast<double>(heapcounter::peak.load() - before)};
 }
 
-// Our open and save of the file.
-void openAndSave(const SharedDocument& doc, const std::string& savePath)
+// Our open and save of the file; answers how many blocks the graphic store
+// holds once both are done, the opened design still standing.
+std::size_t openAndSave(const SharedDocument& doc, const std::string& savePath)
 {
   std::unique_ptr<PVGraphicsDocument> opened = openDocument(doc.path);
   if (!opened->writeToFile(savePath))
     throw std::runtime_error("could not write " + savePath);
+  return PVGraphicStore::blockCount();
 }
 
 // The plain program's read and write of the same drawing.
@@ -250,9 +256,14 @@ void BM_OpenAndSaveDocument(benchmark::State& state)
   const std::string plain = doc.plainPath + ".save";
   Cost own{0, 0};
   Cost baseline{0, 0};
+  double storeBytes = 0;
   for (auto _ : state) {
     const Cost b = costOf([&] { plainParseAndWrite(doc, plain); });
-    const Cost o = costOf([&] { openAndSave(doc, ours); });
+    const std::size_t blocksBefore = PVGraphicStore::blockCount();
+    std::size_t blocksAfter = blocksBefore;
+    const Cost o = costOf([&] { blocksAfter = openAndSave(doc, ours); });
+    const std::size_t blocksTaken = blocksAfter > blocksBefore ? blocksAfter - blocksBefore : 0;
+    storeBytes = std::max(storeBytes, static_cast<double>(blocksTaken * PVGraphicStore::kBlockBytes));
     state.SetIterationTime(o.seconds);
     own = {own.seconds + o.seconds, std::max(own.peakBytes, o.peakBytes)};
     baseline = {baseline.seconds + b.seconds, std::max(baseline.peakBytes, b.peakBytes)};
@@ -264,6 +275,8 @@ void BM_OpenAndSaveDocument(benchmark::State& state)
   state.counters["peak_MB"] = own.peakBytes / kMB;
   state.counters["plain_peak_MB"] = baseline.peakBytes / kMB;
   state.counters["peak_ratio"] = own.peakBytes / baseline.peakBytes;
+  state.counters["store_MB"] = storeBytes / kMB;
+  state.counters["total_peak_ratio"] = (own.peakBytes + storeBytes) / baseline.peakBytes;
   state.counters["file_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(ours)) / graphics;
   state.counters["plain_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(plain)) / graphics;
   std::filesystem::remove(ours);

@@ -689,6 +689,8 @@ void PVDisplayList::readGraphicsFromPropertyListRepresentation(const platform::P
   if (static_cast<std::uint64_t>(storedCount) > available)
     context.reportProblem("A list of graphics claims more graphics than it holds; the missing ones were skipped.");
   const std::size_t toRead = std::min<std::size_t>(static_cast<std::size_t>(storedCount), available);
+  // Sized once: a list grown by doubling holds up to twice its graphics.
+  graphicsList_.reserve(graphicsList_.size() + toRead);
   // The list's EPS pictures are converted together once all are read.
   PVPictureConversionBatch pictures(context);
   for (std::size_t i = 0; i < toRead; ++i) {

@@ -4,6 +4,7 @@
 #include "platform/values/Utf8.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -86,9 +87,12 @@ private:
 // addressing over small entries that keep part of their hash, so that a
 // probe rarely has to compare bytes and the table stays in few cache lines:
 // a node-based map spent most of the writing time on allocation and cache
-// misses. Entries are 32-bit: an object numbered beyond that, or kept bytes
-// that would lie beyond it, are simply not shared (no file the reader
-// accepts comes near).
+// misses. An entry is a hash and a reference, 8 bytes: most entries of a
+// large document are long values seen once (a path, a colour), which need
+// nothing else, so where a kept encoding lies and which object holds it are
+// recorded apart, for the kept ones only. Entries are 32-bit: an object
+// numbered beyond that, or kept bytes that would lie beyond it, are simply
+// not shared (no file the reader accepts comes near).
 class ScalarTable {
 public:
   // Encodings up to this size are kept from their first use; longer ones
@@ -105,53 +109,59 @@ public:
     const std::uint32_t hash = hash32(std::hash<std::string_view>{}(encoding));
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.size == kFree) {
+      if (slot.ref == kFree) {
         const std::uint64_t object = writeObject(encoding);
         if (object > kLargest)
           return object;
-        slot = {hash, static_cast<std::uint32_t>(object), 0, 0};
+        slot = {hash, kSeen};
         if (encoding.size() <= kAlwaysKept)
-          keep(slot, encoding);
+          keep(slot, object, encoding);
         ++used_;
         return object;
       }
       if (slot.hash != hash)
         continue;
-      if (slot.size == 0) {
+      if (slot.ref == kSeen) {
         // Seen once and not kept: written once more, and kept from now on.
         const std::uint64_t object = writeObject(encoding);
-        if (object <= kLargest) {
-          slot.object = static_cast<std::uint32_t>(object);
-          keep(slot, encoding);
-        }
+        if (object <= kLargest)
+          keep(slot, object, encoding);
         return object;
       }
-      if (std::string_view(kept_).substr(slot.at, slot.size) == encoding)
-        return slot.object;
+      const Kept& kept = kept_[slot.ref];
+      if (std::string_view(keptBytes_).substr(kept.at, kept.size) == encoding)
+        return kept.object;
     }
   }
 
 private:
   static constexpr std::uint64_t kLargest = 0xFFFFFFFE;
   static constexpr std::size_t kFirstSize = 32;  // small lists are the most frequent
-  static constexpr std::uint32_t kFree = 0xFFFFFFFF;  // in `size`: no entry
+  // In `ref`: no entry; an entry seen once and not kept. Any other value
+  // numbers the entry's record in kept_.
+  static constexpr std::uint32_t kFree = 0xFFFFFFFF;
+  static constexpr std::uint32_t kSeen = 0xFFFFFFFE;
   struct Slot {
     std::uint32_t hash = 0;
-    std::uint32_t object = 0;
-    std::uint32_t at = 0;        // where the kept encoding lies in kept_
-    std::uint32_t size = kFree;  // its length; nothing is kept while 0
+    std::uint32_t ref = kFree;
+  };
+  struct Kept {
+    std::uint32_t object;
+    std::uint32_t at;  // where the encoding lies in keptBytes_
+    std::uint32_t size;
   };
 
   // Its low bits place an entry, all of them tell most unequal entries apart.
   static std::uint32_t hash32(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32 ^ hash); }
 
-  void keep(Slot& slot, std::string_view encoding)
+  void keep(Slot& slot, std::uint64_t object, std::string_view encoding)
   {
-    if (kept_.size() + encoding.size() > kLargest)
+    if (keptBytes_.size() + encoding.size() > kLargest || kept_.size() >= kSeen)
       return;
-    slot.at = static_cast<std::uint32_t>(kept_.size());
-    slot.size = static_cast<std::uint32_t>(encoding.size());
-    kept_.append(encoding);
+    slot.ref = static_cast<std::uint32_t>(kept_.size());
+    kept_.push_back({static_cast<std::uint32_t>(object), static_cast<std::uint32_t>(keptBytes_.size()),
+                     static_cast<std::uint32_t>(encoding.size())});
+    keptBytes_.append(encoding);
   }
 
   void grow()
@@ -160,10 +170,10 @@ private:
     slots_.assign(std::max<std::size_t>(kFirstSize, 2 * old.size()), Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& entry : old) {
-      if (entry.size == kFree)
+      if (entry.ref == kFree)
         continue;
       std::size_t i = entry.hash & mask;
-      while (slots_[i].size != kFree)
+      while (slots_[i].ref != kFree)
         i = (i + 1) & mask;
       slots_[i] = entry;
     }
@@ -171,7 +181,8 @@ private:
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
-  std::string kept_;  // the kept encodings, one after another
+  std::vector<Kept> kept_;
+  std::string keptBytes_;  // the kept encodings, one after another
 };
 
 }  // namespace
@@ -183,7 +194,6 @@ struct BinaryPlistWriter::Impl {
         largestReference(referenceSize >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * referenceSize)) - 1),
         limits(readerLimits)
   {
-    offsets.reserve(kFirstObjects);
     out.append("bplist00");
   }
 
@@ -346,13 +356,15 @@ struct BinaryPlistWriter::Impl {
   }
 
   static constexpr std::size_t kTablePiece = std::size_t(1) << 16;
-  static constexpr std::size_t kFirstObjects = 32;
 
   Output out;
   const unsigned refSize;
   const std::uint64_t largestReference;
   const PlistLimits limits;
-  std::vector<std::uint64_t> offsets;  // where each object starts, by number
+  // Where each object starts, by number. Grown a block at a time: a vector
+  // of a large document's offsets would hold up to twice their size, and
+  // three times while it moves to a larger one.
+  std::deque<std::uint64_t> offsets;
   ScalarTable scalars;
   std::string scratch;  // the object being encoded
   std::string error;

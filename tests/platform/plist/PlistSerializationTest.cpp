@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
@@ -1042,6 +1043,46 @@ TEST(PlistStreaming, LongValuesAreStoredAtMostTwice)
     const Bytes bytes = encodeBinary(value);
     EXPECT_LT(bytes.size(), std::min<std::size_t>(copies, 2) * points.size() + 600) << copies;
     EXPECT_EQ(platform::fromBinary(bytes).valueOr({}), value) << copies;
+  }
+}
+
+TEST(PlistStreaming, RepeatsAreFoundAfterTheTableOfValuesHasGrownManyTimes)
+{
+  // Thousands of distinct values, each handed over again later: every
+  // repeat must still be found once the table of written values has been
+  // rebuilt larger several times. Short values repeat from their second use,
+  // long ones from their third; a repeat found costs only a reference.
+  constexpr std::size_t kDistinct = 5000;
+  struct Case {
+    const char* name;
+    std::function<PlistValue(std::size_t)> value;
+    std::size_t firstShared;  // the copy from which every value is found
+  };
+  const Case cases[] = {
+      {"numbers", [](std::size_t i) { return PlistValue(0.5 + static_cast<double>(i)); }, 1},
+      {"long data",
+       [](std::size_t i) {
+         PlistData data(100, 0);
+         std::memcpy(data.data(), &i, sizeof i);
+         return PlistValue(std::move(data));
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    auto copies = [&](std::size_t count) {
+      PlistArray values;
+      for (std::size_t copy = 0; copy < count; ++copy)
+        for (std::size_t i = 0; i < kDistinct; ++i)
+          values.push_back(c.value(i));
+      return PlistValue(std::move(values));
+    };
+    const PlistValue withRepeat = copies(c.firstShared + 1);
+    const Bytes longer = encodeBinary(withRepeat);
+    const Bytes shorter = encodeBinary(copies(c.firstShared));
+    // Each repeat adds a reference of 2 bytes to the array (and, with 3-byte
+    // offsets, nothing to the offset table).
+    EXPECT_LE(longer.size() - shorter.size(), 3 * kDistinct) << c.name;
+    EXPECT_EQ(platform::fromBinary(longer).valueOr({}), withRepeat) << c.name;
   }
 }
 
