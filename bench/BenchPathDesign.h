@@ -18,9 +18,11 @@ inline constexpr int kBenchPathLayerCount = 5;
 inline const platform::Size kBenchPathPage{841.89, 1190.55};
 
 // Fills `design` (which has one layer) with the graphics on `layerCount`
-// layers, numbered in `registry`.
+// layers, numbered in `registry`. Their sides run from 4 to `largestSide`
+// points: at 60 a point lies in about 100 graphics' boxes, at 110 in
+// about 320.
 inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
-                                int layerCount = kBenchPathLayerCount)
+                                int layerCount = kBenchPathLayerCount, double largestSide = 60)
 {
   PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
   for (int i = 1; i < layerCount; ++i)
@@ -28,7 +30,7 @@ inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObject
   std::mt19937 random(1234);
   std::uniform_real_distribution<double> x(0, kBenchPathPage.width);
   std::uniform_real_distribution<double> y(0, kBenchPathPage.height);
-  std::uniform_real_distribution<double> side(4, 60);
+  std::uniform_real_distribution<double> side(4, largestSide);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int i = 0; i < kBenchPathGraphicCount; ++i) {
     const platform::Rect box(x(random), y(random), side(random), side(random));

@@ -14,12 +14,22 @@
 //   BM_PenCommit  finishing such a path by a click on its last point: the
 //                 building steps leave the history, the path is committed
 //                 and the canvas redrawn under it.
+//   BM_PenBuildWithLook  the same on the empty design with the path drawn
+//                 plain (argument 0), with a shadow (1), closed and filled
+//                 with a gradient fitted to it (2), with arrowheads (3) and
+//                 dashed (4): each repaints rows too, the shadow's widened
+//                 by its offset and blur.
 // Per event, the full design should stay within 1.1× of the empty one, and
 // every event under 5 ms.
 #include "BenchCanvasScene.h"
 
 #include "tools/CreationTools.h"
 #include "tools/paths/PVPathToolInfo.h"
+
+#include "graphics/linestyle/PVArrowheadManager.h"
+#include "graphics/linestyle/PVLineDashManager.h"
+#include "graphics/paint/PVGradientFill.h"
+#include "graphics/services/PVSettingsHub.h"
 
 #include "platform/runtime/RunLoop.h"
 
@@ -178,6 +188,69 @@ void BM_PenBuild(benchmark::State& state)
   state.counters["last_release_ms"] = lastTotal.release / (3.0 * paths);
 }
 BENCHMARK(BM_PenBuild)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+enum class Look { Plain, Shadow, FittedGradient, Arrowheads, Dashes };
+
+// Puts `look` on the scene's tool context; Plain takes every one off.
+void applyLook(Scene& s, Look look)
+{
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  if (!hub.arrowheadManager()) {
+    auto arrowheads = std::make_shared<PVArrowheadManager>();
+    arrowheads->loadSystemArrowheads();
+    hub.setArrowheadManager(arrowheads);
+  }
+  if (!hub.lineDashManager()) {
+    auto dashes = std::make_shared<PVLineDashManager>();
+    dashes->loadSystemLineDashes();
+    hub.setLineDashManager(dashes);
+  }
+  PVToolContext& c = *s.context;
+  c.setHasShadow(look == Look::Shadow);
+  c.setShadowOffset({4, -6});
+  c.setShadowBlurRadius(4);
+  c.setClosed(look == Look::FittedGradient);
+  c.setIsFilled(look == Look::FittedGradient);
+  if (look == Look::FittedGradient) {
+    c.setGradientFill(std::make_shared<PVGradientFill>(platform::Color::deviceRGB(1, 0, 0),
+                                                       platform::Color::deviceRGB(0, 0, 1), Point{0, 0},
+                                                       Point{100, 0}, 0, nullptr, true));
+    c.setFillType(PVToolContext::kGradientFill);
+  } else {
+    c.setFillType(PVToolContext::kFlatColorFill);
+  }
+  const std::vector<std::string>& arrowNames = hub.arrowheadManager()->arrowheadNames();
+  const bool arrows = look == Look::Arrowheads && !arrowNames.empty();
+  c.setStartArrowName(arrows ? std::optional<std::string>(arrowNames.front()) : std::nullopt);
+  c.setEndArrowName(arrows ? std::optional<std::string>(arrowNames.back()) : std::nullopt);
+  c.setLineDashName(look == Look::Dashes ? std::optional<std::string>(PVLineDashManager::kSystemLineDashNames[1])
+                                         : std::nullopt);
+}
+
+void BM_PenBuildWithLook(benchmark::State& state)
+{
+  Scene& s = scene(false);
+  applyLook(s, static_cast<Look>(state.range(0)));
+  Scene::Times last;
+  Scene::Times lastTotal;
+  double drags = 0;
+  int paths = 0;
+  for (auto _ : state) {
+    const Scene::Times times = s.build(&last);
+    lastTotal.drag += last.drag;
+    drags += times.drag;
+    ++paths;
+    state.PauseTiming();
+    s.finish();
+    undoCommit(s);
+    state.ResumeTiming();
+  }
+  applyLook(s, Look::Plain);
+  const double presses = static_cast<double>(paths) * (3 * kSegments + 1);
+  state.counters["drag_ms"] = drags / (presses * kDragsPerPress);
+  state.counters["last_drag_ms"] = lastTotal.drag / (3.0 * paths * kDragsPerPress);
+}
+BENCHMARK(BM_PenBuildWithLook)->DenseRange(0, 4)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PenCommit(benchmark::State& state)
 {

@@ -7,9 +7,16 @@
 //   BM_PickOffThePage   the same search with nothing to draw.
 //   BM_PickAfterAMove   a pick after a command moved one graphic and told
 //                       its layer so: that layer's index is built anew.
-//   BM_ResetGuideRects  collecting the boxes of the visible graphics for the
-//                       alignment guides, which runs after every design
-//                       change while the guides are on.
+//   BM_PickInADenseScene one pick at points that each hit, over 100,000
+//                       graphics up to 110 points a side, where a point
+//                       lies in about 320 graphics' boxes
+//                       ("boxes_under_point"): the whole picking pass
+//                       drawn back to front (argument 0), and the graphics
+//                       drawn from the front until the pick square is
+//                       covered (argument 1).
+//   BM_ResetGuideRects  what every design change costs the alignment
+//                       guides' boxes while the guides are on: they are
+//                       marked stale and collected at the next drawing.
 //   BM_DrawGuides       one step of a drag with guides against the table.
 #include "BenchPathDesign.h"
 
@@ -32,6 +39,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -39,7 +47,8 @@ const platform::Size kA3 = kBenchPathPage;
 
 class BenchCanvas : public PVPlacementView, public PVGraphicPickerView, public PVAlignmentGuidesView {
 public:
-  BenchCanvas() { fillBenchPathDesign(design, registry); }
+  // Graphics up to `largestSide` points a side.
+  explicit BenchCanvas(double largestSide = 60) { fillBenchPathDesign(design, registry, kBenchPathLayerCount, largestSide); }
 
   PVDesign* currentDesign() const override { return const_cast<PVDesign*>(&design); }
   PVSelectionList* selectionList() const override { return nullptr; }
@@ -108,6 +117,82 @@ void BM_PickAfterAMove(benchmark::State& state)
   }
 }
 BENCHMARK(BM_PickAfterAMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The pass drawn whole, back to front, as every pick once was.
+class WholePassPlacement : public PVSimplePlacementManager {
+public:
+  using PVSimplePlacementManager::PVSimplePlacementManager;
+  bool objectIDCandidatesFrontFirst(const platform::Rect&, std::vector<PVGraphic*>&) override { return false; }
+};
+
+class DenseCanvas : public BenchCanvas {
+public:
+  DenseCanvas() : BenchCanvas(110) {}
+  PVPlacementManager* placementManager() const override
+  {
+    return wholePass ? const_cast<WholePassPlacement*>(&wholePassPlacement) : BenchCanvas::placementManager();
+  }
+
+  bool wholePass = false;
+  WholePassPlacement wholePassPlacement{this};
+};
+
+DenseCanvas& denseCanvas()
+{
+  static DenseCanvas* canvas = new DenseCanvas();
+  return *canvas;
+}
+
+// 1,000 random points of the page that hit a graphic, and how many
+// graphics' boxes hold each on average.
+struct HittingPoints {
+  std::vector<platform::Point> points;
+  double boxesUnderPoint = 0;
+};
+
+const HittingPoints& hittingPoints()
+{
+  static const HittingPoints found = [] {
+    DenseCanvas& canvas = denseCanvas();
+    PVGraphicPicker picker(canvas);
+    PVGraphicPickerPick pick;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(0, kA3.width);
+    std::uniform_real_distribution<double> y(0, kA3.height);
+    HittingPoints hits;
+    std::size_t boxes = 0;
+    while (hits.points.size() < 1000) {
+      const platform::Point p{x(random), y(random)};
+      picker.pickAtPoint(p, pick);
+      if (!pick.graphic)
+        continue;
+      hits.points.push_back(p);
+      for (const auto& layer : canvas.design.graphicsLayers())
+        for (const auto& graphic : layer->graphics())
+          boxes += platform::mouseInRect(p, graphic->totalBbox()) ? 1 : 0;
+    }
+    hits.boxesUnderPoint = static_cast<double>(boxes) / static_cast<double>(hits.points.size());
+    return hits;
+  }();
+  return found;
+}
+
+void BM_PickInADenseScene(benchmark::State& state)
+{
+  DenseCanvas& canvas = denseCanvas();
+  const HittingPoints& hits = hittingPoints();
+  canvas.wholePass = state.range(0) == 0;
+  PVGraphicPicker picker(canvas);
+  PVGraphicPickerPick pick;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    picker.pickAtPoint(hits.points[next], pick);
+    next = (next + 1) % hits.points.size();
+  }
+  canvas.wholePass = false;
+  state.counters["boxes_under_point"] = hits.boxesUnderPoint;
+}
+BENCHMARK(BM_PickInADenseScene)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ResetGuideRects(benchmark::State& state)
 {

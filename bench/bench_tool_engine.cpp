@@ -6,12 +6,15 @@
 //                             step picks under the pointer); the share of
 //                             drags that found a path or a point is
 //                             reported.
-//   BM_ResetInterestingPoints collecting the snap points of the visible
-//                             graphics in the view, which runs after every
-//                             design change while point snapping is on.
-//   BM_ResetGuideRects        collecting the alignment guides' boxes, which
-//                             runs after every design change while the
-//                             guides are on.
+//   BM_ResetInterestingPoints what every design change costs the snap
+//                             points while point snapping is on: they are
+//                             only marked stale.
+//   BM_FirstSnapAfterAnEdit   a design change and the next drag event: that
+//                             event collects the snap points of the
+//                             visible graphics in the view again.
+//   BM_ResetGuideRects        what every design change costs the alignment
+//                             guides' boxes while the guides are on; they
+//                             are collected when guides are next drawn.
 #include "BenchPathDesign.h"
 #include "BenchWindows.h"
 
@@ -141,6 +144,20 @@ void BM_ResetInterestingPoints(benchmark::State& state)
   state.counters["points"] = static_cast<double>(s.engine.interestingPoints().size());
 }
 BENCHMARK(BM_ResetInterestingPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FirstSnapAfterAnEdit(benchmark::State& state)
+{
+  Scene& s = scene(state.range(0) != 0);
+  platform::gui::Event e;
+  e.window = &s.window;
+  e.type = platform::gui::EventType::LeftMouseDragged;
+  e.location = s.canvas->convertPointToView({s.canvas->bounds().midX(), s.canvas->bounds().midY()}, nullptr);
+  for (auto _ : state) {
+    s.engine.resetInterestingPoints();
+    s.engine.setToolEngineEvent(e);
+  }
+}
+BENCHMARK(BM_FirstSnapAfterAnEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ResetGuideRects(benchmark::State& state)
 {

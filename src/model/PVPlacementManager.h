@@ -13,7 +13,10 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/plist/PlistValue.h"
 
+#include <vector>
+
 class PVDesign;
+class PVGraphic;
 class PVPSStream;
 class PVSelectionList;
 
@@ -55,6 +58,10 @@ public:
 
   virtual void drawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
   virtual void objectIDDrawMe(platform::GraphicsContext&, const PVDrawOptions&, const platform::Rect&) {}
+  // The graphics objectIDDrawMe() draws for the rectangle, the frontmost
+  // first, each to be drawn alone; false where the placement cannot list
+  // them (a pick then draws the whole pass).
+  virtual bool objectIDCandidatesFrontFirst(const platform::Rect&, std::vector<PVGraphic*>&) { return false; }
   // The visible layers of the canvas's design, bottom first, add their counts.
   void countElements(ElementCount& count) const;
   virtual void psDrawMe(PVPSPageWriter&) {}

@@ -144,6 +144,20 @@ void PVSimplePlacementManager::objectIDDrawMe(platform::GraphicsContext& context
   }
 }
 
+bool PVSimplePlacementManager::objectIDCandidatesFrontFirst(const platform::Rect& rect, std::vector<PVGraphic*>& out)
+{
+  out.clear();
+  PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
+  if (!design)
+    return true;
+  const auto& layers = design->graphicsLayers();
+  for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+    if ((*layer)->visible())
+      (*layer)->appendObjectIDCandidatesFrontFirst(rect, out);
+  }
+  return true;
+}
+
 void PVSimplePlacementManager::psDrawMe(PVPSPageWriter& writer)
 {
   PVPSStream& out = writer.filePointer();

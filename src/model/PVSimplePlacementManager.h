@@ -13,5 +13,6 @@ public:
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                       const platform::Rect& rect) override;
+  bool objectIDCandidatesFrontFirst(const platform::Rect& rect, std::vector<PVGraphic*>& out) override;
   void psDrawMe(PVPSPageWriter& writer) override;
 };

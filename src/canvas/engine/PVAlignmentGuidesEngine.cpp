@@ -53,6 +53,28 @@ void PVAlignmentGuidesEngine::resetGuideRects()
   if (!owningView_ || !owningView_->alignmentGuides())
     return;
   freeGuideRects();
+  // Collected when guides are first drawn: edits in a row pay nothing.
+  rectsStale_ = true;
+}
+
+std::int64_t PVAlignmentGuidesEngine::numAlignmentGuideRects()
+{
+  return static_cast<std::int64_t>(alignmentGuideRects().size());
+}
+
+const std::vector<PVAlignmentGuideRect>& PVAlignmentGuidesEngine::alignmentGuideRects()
+{
+  collectStaleGuideRects();
+  return rects_;
+}
+
+void PVAlignmentGuidesEngine::collectStaleGuideRects()
+{
+  if (!rectsStale_)
+    return;
+  rectsStale_ = false;
+  if (!owningView_)
+    return;
   const PVDesign* design = owningView_->currentDesign();
   if (!design)
     return;
@@ -80,6 +102,7 @@ void PVAlignmentGuidesEngine::freeGuideRects()
   rects_ = {};
   edges_ = {};
   edgesFiled_ = false;
+  rectsStale_ = false;
 }
 
 void PVAlignmentGuidesEngine::fileEdges()
@@ -146,6 +169,7 @@ void PVAlignmentGuidesEngine::drawAlignmentGuidesForAlignmentRect(const PVAlignm
 {
   centerCorrection = Point{0, 0};
   guides_.clear();
+  collectStaleGuideRects();
   if (rects_.empty())
     return;
   collectCandidates(moving, tolerance);

@@ -44,11 +44,12 @@ public:
   void setGuideColor(const platform::Color& color) { guideColor_ = color; }
   const platform::Color& guideColor() const { return guideColor_; }
 
-  // Collects the boxes anew while the view's guides switch is on.
+  // Drops the boxes while the view's guides switch is on; they are
+  // collected anew when next asked for or drawn against.
   void resetGuideRects();
   void freeGuideRects();
-  std::int64_t numAlignmentGuideRects() const { return static_cast<std::int64_t>(rects_.size()); }
-  const std::vector<PVAlignmentGuideRect>& alignmentGuideRects() const { return rects_; }
+  std::int64_t numAlignmentGuideRects();
+  const std::vector<PVAlignmentGuideRect>& alignmentGuideRects();
 
   // Draws, in the current graphics context, the guides that `moving` meets
   // within `tolerance` (view units; every test is strict) and writes the
@@ -75,6 +76,7 @@ private:
   void addShownSegment(const Guide& guide, const platform::Rect& shown, double dashPeriod);
   void fileEdges();
   void collectCandidates(const PVAlignmentGuideRect& t, double tol);
+  void collectStaleGuideRects();
 
   // The records' edges and centres, filed at the first drawing after the
   // table changed: the records that can match are those with one of them
@@ -89,6 +91,8 @@ private:
   std::vector<platform::LineSegment> segments_;
   std::array<ValueBuckets, kEdgeKinds> edges_;
   bool edgesFiled_ = false;
+  // Set by resetGuideRects until the boxes are collected.
+  bool rectsStale_ = false;
   // Positions in the table of the records that can match, in table order.
   std::vector<std::uint32_t> candidates_;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using platform::Point;
 using platform::Rect;
@@ -23,6 +24,8 @@ constexpr std::uint32_t kObjectIDMask = PVObjectSerialNumRegistry::kObjectIDColo
 // Fill types of a graphic.
 constexpr std::uint64_t kFlatFill = 1;
 constexpr std::uint64_t kSpecialFill = 2;
+
+const PVDrawOptions kPickOptions{.suppressShadows = true, .suppressHilite = true};
 
 // The object ID of pixel (column, row), rows from the top; 0 for a pixel
 // not fully covered (an edge that slipped through, or nothing at all).
@@ -102,9 +105,35 @@ void PVGraphicPicker::pickAtPoint(Point point, PVGraphicPickerPick& pick)
     return;
   }
 
-  auto bitmap = platform::ImageContext::create({double(n), double(n)}, 1);
-  if (!bitmap)
+  const PickSquare square{point, s, n};
+  std::optional<std::vector<std::uint8_t>> rows;
+  if (placement->objectIDCandidatesFrontFirst(square.rect(), candidates_))
+    rows = frontFirstRows(square);
+  else
+    rows = drawnRows(square, [&](platform::GraphicsContext& bitmap) {
+      placement->objectIDDrawMe(bitmap, kPickOptions, square.rect());
+    });
+  if (!rows || rows->empty())
     return;
+  ids_ = objectIDsInPickOrder(*rows, n);
+  if (ids_.empty())
+    reportNothingHit(pick);
+  else
+    reportHit(pick);
+}
+
+Rect PVGraphicPicker::PickSquare::rect() const
+{
+  const double half = n / 2.0;
+  return Rect(point.x - half * scale, point.y - half * scale, n * scale, n * scale);
+}
+
+std::optional<std::vector<std::uint8_t>> PVGraphicPicker::drawnRows(
+    const PickSquare& square, const std::function<void(platform::GraphicsContext&)>& draw) const
+{
+  auto bitmap = platform::ImageContext::create({double(square.n), double(square.n)}, 1);
+  if (!bitmap)
+    return std::nullopt;
   {
     platform::GraphicsContext::CurrentScope current(*bitmap);
     bitmap->saveGraphicsState();
@@ -112,22 +141,68 @@ void PVGraphicPicker::pickAtPoint(Point point, PVGraphicPickerPick& pick)
     bitmap->setShouldAntialias(false);
     // The bitmap is drawn whole each time, never repaired in parts.
     bitmap->setCutShapesMatchUncut(false);
-    const double half = n / 2.0;
-    platform::AffineTransform toBitmap = platform::AffineTransform::translation(half - point.x / s, half - point.y / s);
+    const double half = square.n / 2.0;
+    const double s = square.scale;
+    platform::AffineTransform toBitmap =
+        platform::AffineTransform::translation(half - square.point.x / s, half - square.point.y / s);
     toBitmap.scaleBy(1 / s);
     bitmap->concatTransform(toBitmap);
-    const Rect square(point.x - half * s, point.y - half * s, n * s, n * s);
-    placement->objectIDDrawMe(*bitmap, PVDrawOptions{.suppressShadows = true, .suppressHilite = true}, square);
+    draw(*bitmap);
     bitmap->restoreGraphicsState();
   }
-  const std::vector<std::uint8_t> rows = bitmap->rgbaRows();
-  if (rows.empty())
-    return;
-  ids_ = objectIDsInPickOrder(rows, n);
-  if (ids_.empty())
-    reportNothingHit(pick);
-  else
-    reportHit(pick);
+  return bitmap->rgbaRows();
+}
+
+std::optional<std::vector<std::uint8_t>> PVGraphicPicker::frontFirstRows(const PickSquare& square) const
+{
+  // Each pixel keeps the first graphic that covers it fully: what the whole
+  // pass, drawn back to front, leaves on top there. Once every pixel is
+  // taken nothing further back can show, and the search stops.
+  const int n = square.n;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) * 4, 0);
+  std::size_t open = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  for (PVGraphic* graphic : candidates_) {
+    if (!reachesOpenPixel(square, graphic->totalBbox(), rows))
+      continue;
+    const std::optional<std::vector<std::uint8_t>> drawn = drawnRows(
+        square, [&](platform::GraphicsContext& bitmap) { graphic->objectIDDrawMe(bitmap, kPickOptions, square.rect()); });
+    if (!drawn)
+      return std::nullopt;
+    for (std::size_t at = 0; at + 3 < rows.size() && at + 3 < drawn->size(); at += 4) {
+      if (rows[at + 3] == 255 || (*drawn)[at + 3] != 255)
+        continue;
+      std::copy_n(drawn->begin() + static_cast<std::ptrdiff_t>(at), 4, rows.begin() + static_cast<std::ptrdiff_t>(at));
+      --open;
+    }
+    if (open == 0)
+      break;
+  }
+  return rows;
+}
+
+bool PVGraphicPicker::reachesOpenPixel(const PickSquare& square, const Rect& box, const std::vector<std::uint8_t>& rows)
+{
+  // The box in bitmap pixels, a pixel wider on each side than any
+  // rounding of the drawing could reach. A box that cannot be placed
+  // (not finite) is drawn.
+  const double half = square.n / 2.0;
+  const double left = (box.minX() - square.point.x) / square.scale + half - 1;
+  const double right = (box.maxX() - square.point.x) / square.scale + half + 1;
+  const double bottom = (box.minY() - square.point.y) / square.scale + half - 1;
+  const double top = (box.maxY() - square.point.y) / square.scale + half + 1;
+  if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(bottom) || !std::isfinite(top))
+    return true;
+  const int last = square.n - 1;
+  const int firstColumn = static_cast<int>(std::clamp(std::floor(left), 0.0, double(last)));
+  const int lastColumn = static_cast<int>(std::clamp(std::floor(right), 0.0, double(last)));
+  // Rows run from the top; y grows upwards.
+  const int firstRow = last - static_cast<int>(std::clamp(std::floor(top), 0.0, double(last)));
+  const int lastRow = last - static_cast<int>(std::clamp(std::floor(bottom), 0.0, double(last)));
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int column = firstColumn; column <= lastColumn; ++column)
+      if (rows[(static_cast<std::size_t>(row) * static_cast<std::size_t>(square.n) + column) * 4 + 3] != 255)
+        return true;
+  return false;
 }
 
 void PVGraphicPicker::reportNothingHit(PVGraphicPickerPick& pick) const

@@ -334,6 +334,7 @@ void PVToolEngine::setSnapToPoint(bool on)
   } else {
     interestingPoints_.clear();
     interestingPointGridFiled_ = false;
+    interestingPointsStale_ = false;
   }
 }
 
@@ -748,6 +749,7 @@ void PVToolEngine::snapToInterestingPointStep(bool eligible)
   event_.interestingPoint = nullptr;
   if (!snapToPoint_)
     return;
+  collectStaleInterestingPoints();
   const Point at = event_.dragConstrainedPoint;
   const std::size_t found = firstInterestingPointHolding(at);
   if (found != InterestingPointGrid::kNone) {
@@ -828,6 +830,22 @@ void PVToolEngine::resetInterestingPoints()
     return;
   interestingPoints_.clear();
   interestingPointGridFiled_ = false;
+  // Collected when a snap first needs them: a run of edits with no pointer
+  // event between them (nudges, undo and redo, commands) pays nothing.
+  interestingPointsStale_ = true;
+}
+
+const std::vector<std::shared_ptr<PVInterestingPoint>>& PVToolEngine::interestingPoints()
+{
+  collectStaleInterestingPoints();
+  return interestingPoints_;
+}
+
+void PVToolEngine::collectStaleInterestingPoints()
+{
+  if (!interestingPointsStale_)
+    return;
+  interestingPointsStale_ = false;
   const PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
@@ -840,6 +858,8 @@ void PVToolEngine::resetInterestingPoints()
 
 void PVToolEngine::addInterestingPoint(Point point)
 {
+  // The design's points come first, as when they were collected at once.
+  collectStaleInterestingPoints();
   const double recip = owningView_ ? owningView_->recipMagnification() : 1;
   interestingPoints_.push_back(std::make_shared<PVInterestingPoint>(point, kInterestingPointPixels * recip));
   interestingPointGridFiled_ = false;

@@ -152,7 +152,8 @@ public:
   // while point snapping is on.
   void resetInterestingPoints() override;
   void addInterestingPoint(platform::Point point) override;
-  const std::vector<std::shared_ptr<PVInterestingPoint>>& interestingPoints() const { return interestingPoints_; }
+  // The snap points, collected first if a design change left them stale.
+  const std::vector<std::shared_ptr<PVInterestingPoint>>& interestingPoints();
   void resetGuideRects() override;
   platform::Point lastMouseDownViewPoint() const { return lastMouseDownViewPoint_; }
   platform::Point mouseDragDelta() const { return mouseDragDelta_; }
@@ -234,6 +235,7 @@ private:
   // The first interesting point whose square holds `at`, or
   // InterestingPointGrid::kNone.
   std::size_t firstInterestingPointHolding(platform::Point at);
+  void collectStaleInterestingPoints();
 
   platform::NotificationCenter& center_;
   platform::Point lastRulerPoint_{-1, -1};
@@ -279,6 +281,8 @@ private:
   // Filed from interestingPoints_ on the first snap after they changed.
   InterestingPointGrid interestingPointGrid_;
   bool interestingPointGridFiled_ = false;
+  // Set by a design change; the next snap collects the points again.
+  bool interestingPointsStale_ = false;
   std::unique_ptr<PVAlignmentGuidesEngine> guides_;
   std::unique_ptr<PVReadoutSprite> readoutSprite_;
   const platform::gui::Window* readoutWindow_ = nullptr;

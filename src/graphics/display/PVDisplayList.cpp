@@ -485,6 +485,17 @@ void PVDisplayList::objectIDDrawMe(platform::GraphicsContext& context, const PVD
   });
 }
 
+void PVDisplayList::appendObjectIDCandidatesFrontFirst(const platform::Rect& rect, std::vector<PVGraphic*>& out)
+{
+  const bool showGuidelines = PVDisplayListView::activeViewShowsGuidelines();
+  const std::size_t first = out.size();
+  forEachCandidateMeeting(rect, [&](PVGraphic& graphic) {
+    if (passesSwitches(graphic, showGuidelines, false) && boxesMeet(graphic.totalBbox(), rect))
+      out.push_back(&graphic);
+  });
+  std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
 void PVDisplayList::countElements(ElementCount& count) const
 {
   for (const GraphicPtr& graphic : graphicsList_)

@@ -153,6 +153,10 @@ public:
                                                 PVPixelCover& cover) const;
   // The picking pass: every graphic in its object-ID colours.
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
+  // Appends the graphics that pass would draw for `rect`, the last drawn
+  // (the frontmost) first, so that a pick can stop once the front ones
+  // cover what it reads.
+  void appendObjectIDCandidatesFrontFirst(const platform::Rect& rect, std::vector<PVGraphic*>& out);
   void countElements(ElementCount& count) const;
   // As drawMe(), with the context's selection-only switch.
   void psDrawMe(PVPSContext& context) const;

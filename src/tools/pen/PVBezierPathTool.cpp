@@ -657,6 +657,8 @@ PVPenDrawingRecord::Style PVBezierPathTool::drawingStyle() const
   s.dashName = c.lineDashName();
   s.alpha = c.alpha();
   s.blendMode = c.blendMode();
+  if (s.closedPreview && s.filled && s.fillType == kGradientFill && c.gradientFill())
+    s.gradient = c.gradientFill()->propertyListRepresentation();
   return s;
 }
 
@@ -681,12 +683,14 @@ PVPenDrawingRecord::Drawing PVBezierPathTool::describeDrawing() const
 
   if (toolContext_) {
     const PVToolContext& c = *toolContext_;
-    // Painted from the path as a whole: the shadow of all of it, a
-    // gradient fitted to its bounds, the arrowheads at its ends.
-    d.dependsOnWholePath = c.hasShadow() || (s.closedPreview && s.filled && s.fillType == kGradientFill) ||
-                           (!s.closedPreview && (c.startArrowName() || c.endArrowName()));
+    // Painted from the path as a whole: the shadow of all of it, the
+    // arrowheads at its ends. A fitted gradient changes everywhere only
+    // when the box it is fitted to moves.
+    d.dependsOnWholePath = c.hasShadow() || (!s.closedPreview && (c.startArrowName() || c.endArrowName()));
     d.dashed = c.lineDashName().has_value();
   }
+  if (s.gradient && currentPath_)
+    d.gradientBox = currentPath_->bounds();
   Point start;
   if (currentPath_) {
     const int count = currentPath_->elementCount();

@@ -109,7 +109,8 @@ PVPenDrawingRecord::Repaint PVPenDrawingRecord::repaintFor(const Drawing& next, 
   if (!last_ || othersDrew || next.dependsOnWholePath)
     return everything;
   const Drawing& before = *last_;
-  if (before.dependsOnWholePath || before.dashed != next.dashed || !(before.style == next.style))
+  if (before.dependsOnWholePath || before.dashed != next.dashed || !(before.style == next.style) ||
+      before.gradientBox != next.gradientBox)
     return everything;
 
   const std::size_t n = std::max(before.segments.size(), next.segments.size());

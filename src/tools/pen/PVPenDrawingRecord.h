@@ -10,10 +10,11 @@
 // rows the whole drawing is painted again under a clip whose sides are
 // those of a drawing of everything, which leaves each pixel as that
 // drawing paints it; outside them nothing the drawing paints has changed.
-// Whatever depends on the path as a whole (a shadow, a gradient fitted to
-// the path, arrowheads at its ends) repaints everything.
+// A gradient fitted to the path changes everywhere only when the path's box
+// does; a shadow or arrowheads repaint everything.
 
 #include "platform/color/Color.h"
+#include "platform/plist/PlistValue.h"
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
@@ -43,6 +44,8 @@ public:
     std::optional<std::string> dashName;
     double alpha = 1;
     std::int32_t blendMode = 0;
+    // The gradient a filled closed preview is painted with, as stored.
+    std::optional<platform::PlistDictionary> gradient;
     double markSize = 0;
     double pixel = 1;
     // The canvas's visible area in its own coordinates: a scroll or zoom.
@@ -65,6 +68,9 @@ public:
     Style style;
     // Painted as one with the whole path: every drawing repaints all.
     bool dependsOnWholePath = false;
+    // The box the gradient is fitted to: where it moves, the gradient
+    // changes everywhere.
+    std::optional<platform::Rect> gradientBox;
     // A change of one segment moves the dashes of all after it.
     bool dashed = false;
     std::vector<Piece> segments;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pellmark::testing {
@@ -264,6 +265,37 @@ TEST_F(AlignmentGuidesTest, HiddenLayersInvisibleGraphicsAndGraphicsOffTheCanvas
   listView.showGuidelines = true;
   engine.resetGuideRects();
   EXPECT_EQ(engine.numAlignmentGuideRects(), 1);
+}
+
+TEST_F(AlignmentGuidesTest, AfterEachDesignChangeTheTableHoldsTheBoxesAsTheyAreThen)
+{
+  auto moved = box(Rect(100, 100, 50, 50));
+  box(Rect(300, 300, 20, 20));
+  engine.resetGuideRects();
+  struct Edit {
+    const char* what;
+    std::function<void()> change;
+    std::vector<Rect> boxes;
+  };
+  const Edit edits[] = {
+      {"moved", [&] { moved->xformMe(platform::AffineTransform::translation(10, 0), kXformMove); },
+       {Rect(110, 100, 50, 50), Rect(300, 300, 20, 20)}},
+      {"removed", [&] { canvas.design.graphicsLayer(0)->removeGraphic(*moved); }, {Rect(300, 300, 20, 20)}},
+      {"put back on top", [&] { canvas.design.graphicsLayer(0)->addGraphic(moved); },
+       {Rect(300, 300, 20, 20), Rect(110, 100, 50, 50)}},
+  };
+  for (const Edit& edit : edits) {
+    edit.change();
+    canvas.design.graphicsLayer(0)->setBboxDirty();
+    engine.resetGuideRects();
+    std::vector<Rect> table;
+    for (const PVAlignmentGuideRect& r : engine.alignmentGuideRects())
+      table.push_back(Rect(r.lowerLeft.x, r.lowerLeft.y, r.upperRight.x - r.lowerLeft.x, r.upperRight.y - r.lowerLeft.y));
+    EXPECT_EQ(table, edit.boxes) << edit.what;
+    // A guide is drawn against the box where it is now.
+    PaintLog log;
+    EXPECT_EQ(guidesFor(Rect(edit.boxes.back().minX() + 1, 500, 50, 50), 2.5, log), (Point{1, 0})) << edit.what;
+  }
 }
 
 TEST_F(AlignmentGuidesTest, NothingIsCollectedWhileTheSwitchIsOffAndFreeingEmptiesTheTable)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 namespace pellmark::testing {
 namespace {
@@ -330,6 +331,83 @@ TEST_F(IndexedLayerPickTest, AGraphicMovedUnderAnotherStaysBelowIt)
   EXPECT_EQ(pick.graphic, upper);
   upper->xformMe(platform::AffineTransform::translation(0, 500), kXformMove);
   EXPECT_EQ(pickAt(centreOf(18, 18)).graphic, lower);
+}
+
+// The picking pass drawn whole, back to front, as every pick once was.
+class WholePassPlacement : public PVSimplePlacementManager {
+public:
+  using PVSimplePlacementManager::PVSimplePlacementManager;
+  bool objectIDCandidatesFrontFirst(const Rect&, std::vector<PVGraphic*>&) override { return false; }
+};
+
+class WholePassCanvas : public PVGraphicPickerView {
+public:
+  explicit WholePassCanvas(CanvasModel& canvas) : canvas_(canvas), placement_(&canvas) {}
+  PVPlacementManager* placementManager() const override { return const_cast<WholePassPlacement*>(&placement_); }
+  double scale() const override { return canvas_.scale(); }
+  std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return canvas_.registry; }
+  platform::Color backgroundColor() const override { return canvas_.background; }
+
+private:
+  CanvasModel& canvas_;
+  WholePassPlacement placement_;
+};
+
+// Picking from the front and stopping once the square is covered finds
+// what the whole pass finds, in the same order: over filled and stroked
+// paths stacked scores deep, groups, thin lines that leave gaps, two
+// layers and a hidden one.
+TEST_F(GraphicPickerTest, PickingFromTheFrontReportsWhatTheWholePassReportsInTheSameOrder)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> at(0, 60);
+  std::uniform_real_distribution<double> extent(0.5, 30);
+  std::uniform_real_distribution<double> width(0.3, 4);
+  auto someGraphic = [&]() -> std::shared_ptr<PVGraphic> {
+    const double x = at(random);
+    const double y = at(random);
+    switch (random() % 4) {
+    case 0:
+      return PVPathGraphic::make(filledRect(Rect(x, y, extent(random), extent(random)), kRed));
+    case 1:
+      return PVPathGraphic::make(strokedLine({{x, y}, {at(random), at(random)}, {at(random), y}}, kBlue, width(random)));
+    case 2: {
+      PVPathGraphic::Attributes both = filledRect(Rect(x, y, extent(random), extent(random)), kRed);
+      both.strokeColor = kBlue;
+      both.lineWidth = width(random);
+      return PVPathGraphic::make(both);
+    }
+    default: {
+      auto group = PVGroupGraphic::make();
+      group->addGraphic(PVPathGraphic::make(filledRect(Rect(x, y, extent(random), 2), kBlue)));
+      group->addGraphic(PVPathGraphic::make(strokedLine({{x, y}, {x + 10, y + 10}}, kRed, width(random))));
+      return group;
+    }
+    }
+  };
+  canvas.design.addLayer();
+  canvas.design.addLayer();
+  for (int i = 0; i < 240; ++i)
+    canvas.add(someGraphic(), i % 3);
+  canvas.design.setLayerAtIndexVisible(2, false);
+
+  WholePassCanvas wholePassCanvas(canvas);
+  PVGraphicPicker wholePass(wholePassCanvas);
+  for (std::int64_t halfTrap : {0, 3}) {
+    canvas.hub.halfTrap = halfTrap;
+    for (double scale : {0.25, 1.0}) {
+      canvas.viewScale = scale;
+      for (int i = 0; i < 40; ++i) {
+        const Point p{at(random), at(random)};
+        PVGraphicPickerPick expected;
+        wholePass.pickAtPoint(p, expected);
+        const PVGraphicPickerPick pick = pickAt(p);
+        ASSERT_EQ(pick.allPickedObjects, expected.allPickedObjects)
+            << "at (" << p.x << ", " << p.y << ") scale " << scale << " half trap " << halfTrap;
+        ASSERT_EQ(pick.allPickedObjectsSerialNums, expected.allPickedObjectsSerialNums);
+      }
+    }
+  }
 }
 
 // Only fully covered pixels carry an ID: a half-covered edge pixel (alpha

@@ -9,6 +9,7 @@
 #include "platform/runtime/NotificationCenter.h"
 
 #include <cmath>
+#include <functional>
 
 namespace pellmark::testing {
 namespace {
@@ -133,6 +134,51 @@ TEST_F(PVToolEngineSnappingTest, AnInterestingPointBeatsAPathPointWhichBeatsTheG
   engine->setSnapToPath(false);
   engine->mouseMoved(move);
   expectPoint(record().snappedPoint, {100, 100}, "grid only");
+}
+
+TEST_F(PVToolEngineSnappingTest, SnapPointsFollowEachDesignChangeAndTheToolsOwnPointsComeAfterThem)
+{
+  addWideLine();
+  engine->setSnapToPoint(true);
+  std::shared_ptr<PVGraphic> line = design.creationLayer()->graphics().front();
+  auto snapsAt = [&](Point at) {
+    auto move = event(EventType::MouseMoved, at);
+    engine->mouseMoved(move);
+    return record().isPointSnapped;
+  };
+  ASSERT_TRUE(snapsAt({21, 101}));
+
+  struct Edit {
+    const char* what;
+    std::function<void()> change;
+    std::size_t points;
+    Point snaps;
+    Point missed;
+  };
+  const Edit edits[] = {
+      {"moved down", [&] { line->xformMe(platform::AffineTransform::translation(0, 30), kXformMove); }, 4,
+       {21, 131}, {21, 101}},
+      {"removed", [&] { design.creationLayer()->removeGraphic(*line); }, 0, {}, {21, 131}},
+      {"put back", [&] { design.creationLayer()->addGraphic(line); }, 4, {21, 131}, {21, 101}},
+  };
+  for (const Edit& edit : edits) {
+    edit.change();
+    design.creationLayer()->setBboxDirty();
+    // What the canvas does after every design change.
+    engine->resetInterestingPoints();
+    if (edit.points > 0) {
+      EXPECT_TRUE(snapsAt(edit.snaps)) << edit.what;
+    }
+    EXPECT_FALSE(snapsAt(edit.missed)) << edit.what;
+    EXPECT_EQ(engine->interestingPoints().size(), edit.points) << edit.what;
+  }
+
+  // A point a tool adds right after a change joins the design's points.
+  engine->resetInterestingPoints();
+  engine->addInterestingPoint({24, 134});
+  ASSERT_EQ(engine->interestingPoints().size(), 5u);
+  expectPoint(engine->interestingPoints().front()->point(), {20, 130}, "the design's first");
+  expectPoint(engine->interestingPoints().back()->point(), {24, 134}, "the tool's, last");
 }
 
 TEST_F(PVToolEngineSnappingTest, MovesHaveNoPressureEvenFromAPen)

@@ -67,6 +67,8 @@ TEST(PenDrawingRecordTest, RepaintsTheRowsOfWhatChangedOrEverythingWhenTheRowsCa
       {"the line width", [](Record::Drawing& d) { d.style.lineWidth = 3; }, Change::Everything},
       {"a scroll", [](Record::Drawing& d) { d.style.visible.origin.y = 10; }, Change::Everything},
       {"drawn from the whole path", [](Record::Drawing& d) { d.dependsOnWholePath = true; }, Change::Everything},
+      {"the box a gradient is fitted to moved", [](Record::Drawing& d) { d.gradientBox = platform::Rect(0, 0, 9, 9); },
+       Change::Everything},
       {"dashed: every segment after the change moves its dashes",
        [](Record::Drawing& d) {
          d.dashed = true;

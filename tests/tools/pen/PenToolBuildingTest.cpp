@@ -7,6 +7,7 @@
 
 #include "canvas/engine/PVCursors.h"
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/paint/PVGradientFill.h"
 #include "model/PVDesign.h"
 
 #include "geometry/VectorFunctions.h"
@@ -748,6 +749,85 @@ TEST_F(PenRepaintTest, TheWindowShowsWhatADrawingOfEverythingShowsWhileBuildingE
 
     chooseTool(2);
   }
+}
+
+// A gradient fitted to the path and dashes repaint rows; a shadow and
+// arrowheads repaint everything. Each way the window shows what a drawing
+// of everything shows.
+TEST_F(PenRepaintTest, FittedGradientsAndDashesRepaintRowsAndEveryLookMatchesADrawingOfEverything)
+{
+  arrowheads->loadSystemArrowheadsFromText(kTestArrowheads);
+  const auto gradient = std::make_shared<PVGradientFill>(platform::Color::deviceRGB(1, 0, 0),
+                                                         platform::Color::deviceRGB(0, 0, 1), Point{0, 0},
+                                                         Point{100, 0}, 0, nullptr, true);
+  struct Look {
+    const char* name;
+    bool rows;
+    std::function<void(PVToolContext&)> apply;
+  };
+  const Look looks[] = {
+      {"a fitted gradient", true,
+       [&](PVToolContext& c) {
+         c.setClosed(true);
+         c.setIsFilled(true);
+         c.setGradientFill(gradient);
+         c.setFillType(PVToolContext::kGradientFill);
+       }},
+      {"dashes", true,
+       [](PVToolContext& c) {
+         c.setLineDashName("2 6 6");
+         c.setMaxLineWidth(2);
+       }},
+      {"a shadow", false,
+       [](PVToolContext& c) {
+         c.setHasShadow(true);
+         c.setShadowOffset({6, -9});
+         c.setShadowBlurRadius(5);
+         c.setMaxLineWidth(3);
+       }},
+      {"arrowheads", false,
+       [](PVToolContext& c) {
+         c.setStartArrowName("Square");
+         c.setEndArrowName("Triangle");
+         c.setMaxLineWidth(4);
+       }},
+  };
+  auto plainLook = [&] {
+    plainContext();
+    context().setStartArrowName(std::nullopt);
+    context().setEndArrowName(std::nullopt);
+    context().setLineDashName(std::nullopt);
+  };
+  const double s = window->backingScaleFactor();
+  const double canvasHeight = canvas->convertRectToView(canvas->visibleRect(), nullptr).size.height * s;
+  for (const Look& look : looks) {
+    SCOPED_TRACE(look.name);
+    plainLook();
+    look.apply(context());
+    chooseTool(31);
+
+    buildAcrossTheCanvas();
+    EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0) << "while building";
+
+    // A line dragged about near the path's last point, inside its box.
+    const Point end = pen()->previousSegmentEnd();
+    nextSegment(0);
+    window->setRecordsPaintPasses(true);
+    down({end.x + 40, end.y + 10});
+    window->takePaintPasses();
+    dragTo({end.x + 42, end.y + 12});
+    dragTo({end.x + 44, end.y + 14});
+    const std::vector<QRect> passes = window->takePaintPasses();
+    window->setRecordsPaintPasses(false);
+    ASSERT_FALSE(passes.empty());
+    for (const QRect& pass : passes)
+      EXPECT_EQ(pass.height() < canvasHeight / 2, look.rows) << "rows rather than the whole canvas";
+    up({end.x + 44, end.y + 14});
+    EXPECT_EQ(pixelsUnlikeADrawingOfEverything(), 0) << "after the drag";
+
+    chooseTool(2);
+  }
+  plainLook();
 }
 
 TEST_F(PenRepaintTest, AnEventRepaintsOnlyTheRowsItChanges)
