@@ -31,8 +31,9 @@ constexpr double kScale = 2;
 constexpr int kWidth = static_cast<int>(design_drawing::kPage.width * kScale);
 constexpr int kHeight = static_cast<int>(design_drawing::kPage.height * kScale);
 constexpr std::size_t kRowBytes = kWidth * 4;
-// As the canvas's tiles reach past themselves: 64 points, past the shadows.
-constexpr int kMarginPixels = 128;
+// Past the reach of the design's widest shadow (offset and blur), as the
+// canvas's tiles reach past theirs.
+constexpr int kMarginPixels = 64;
 
 using Buffer = std::vector<std::uint8_t>;
 
@@ -83,7 +84,7 @@ TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveThePixelsOfOneDrawing)
 {
   const Buffer whole = drawnOnOneThread(placement);
   // Tiles of odd sizes put tile edges through every kind of graphic.
-  for (const int tilePixels : {37, 128}) {
+  for (const int tilePixels : {45, 128}) {
     Buffer tiled(whole.size(), 0);
     const platform::TileTarget target{tiled.data(), kWidth, kHeight, kRowBytes, kScale, {}};
     const platform::ScopedWorkerThreads threads(4);
