@@ -6,7 +6,8 @@
 // processor time of the thread, steadier on a busy machine); one scroll step by pixel copy and one new
 // graphic painted over the screen, at magnification 4. The scroll step and
 // the new graphic run twice, over all the graphics and over only those near
-// what is shown: neither may grow with the number of graphics.
+// what is shown: neither may grow with the number of graphics. The full
+// display runs once more on 1, 2 and 4 threads.
 #include "BenchDesign.h"
 #include "BenchWindows.h"
 
@@ -19,6 +20,7 @@
 #include "graphics/services/PVSettingsHub.h"
 
 #include "platform/gui/windows/Window.h"
+#include "platform/runtime/WorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,19 +136,45 @@ double cpuSecondsOf(const std::function<void()>& work)
   return threadCPUSeconds() - start;
 }
 
+// On one thread, as the figures before tiled drawing were taken.
 void BM_CanvasFullDisplay(benchmark::State& state)
 {
   Scene& s = scene(View::WholePage);
+  const platform::ScopedWorkerThreads oneThread(1);
   for (auto _ : state)
     s.canvas->display();
 }
 BENCHMARK(BM_CanvasFullDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full display with its tiles drawn on 1, 2 and 4 threads; the goal is
+// at most 0.6 of the one-thread time on 2 and 0.35 on 4
+// ("of_one_thread", against a one-thread display measured in the same run).
+void BM_CanvasFullDisplayThreads(benchmark::State& state)
+{
+  Scene& s = scene(View::WholePage);
+  const auto threads = static_cast<int>(state.range(0));
+  double oneThread = std::numeric_limits<double>::infinity();
+  {
+    const platform::ScopedWorkerThreads pool(1);
+    for (int i = 0; i < 3; ++i)
+      oneThread = std::min(oneThread, secondsOf([&] { s.canvas->display(); }));
+  }
+  const platform::ScopedWorkerThreads pool(threads);
+  double total = 0;
+  for (auto _ : state)
+    total += secondsOf([&] { s.canvas->display(); });
+  state.counters["threads"] = threads;
+  state.counters["of_one_thread"] = total / static_cast<double>(state.iterations()) / oneThread;
+}
+BENCHMARK(BM_CanvasFullDisplayThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CanvasRepairDamagedArea(benchmark::State& state)
 {
   Scene& s = scene(View::WholePage);
   double fullDisplay = std::numeric_limits<double>::infinity();
   double fullDisplayCPU = fullDisplay;
+  // The fraction is of a full display on one thread.
+  const platform::ScopedWorkerThreads oneThread(1);
   for (int i = 0; i < 3; ++i) {
     double cpu = 0;
     fullDisplay = std::min(fullDisplay, secondsOf([&] { cpu = cpuSecondsOf([&] { s.canvas->display(); }); }));

@@ -12,6 +12,7 @@
 #include "model/PVDamageArea.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
+#include "model/PVDesignLayer.h"
 #include "model/PVGrid.h"
 #include "model/PVRepeatPlacementManager.h"
 #include "model/PVSelectionList.h"
@@ -33,6 +34,7 @@
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
+#include "platform/runtime/WorkerPool.h"
 
 #include <cmath>
 
@@ -444,10 +446,46 @@ void PVGraphicView::drawRect(const Rect& dirtyRect)
   if (!context)
     return;
   const Rect r = drawnRectFor(dirtyRect);
+  if (drawTiled(*context, r))
+    return;
   context->saveGraphicsState();
   context->clipToRect(r);
   drawArea(*context, r, r);
   context->restoreGraphicsState();
+}
+
+bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
+{
+  platform::gui::Window* w = window();
+  const double scale = w && w->backingScaleFactor() > 0 ? w->backingScaleFactor() : 1;
+  const Size pixels = convertSizeToView(r.size, nullptr);
+  const double tiles = (pixels.width * scale / kTilePixels) * (pixels.height * scale / kTilePixels);
+  // What lies below a selection is kept from one drawing of the window's
+  // image as it goes, and handles read the active canvas: such drawings
+  // stay on this thread.
+  const bool selects = selectionList_ && !selectionList_->graphics().empty();
+  if (!w || platform::WorkerPool::threadCount() < 2 || tiles < 2 || selects)
+    return false;
+  // Boxes left to their first reading are worked out here, once, and not
+  // by several tiles at a time.
+  if (currentDesign_) {
+    for (const auto& layer : currentDesign_->graphicsLayers())
+      layer->totalBbox();
+  }
+  context.saveGraphicsState();
+  const AreaDrawing drawing = prepareArea(context, r, false);
+  context.restoreGraphicsState();
+  PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
+  if (wheel)
+    wheel->startAnimation();
+  const PVSettingsHub::DrawingValuesScope settingsForTiles(PVSettingsHub::shared());
+  const bool drawn = w->drawTilesAside(*this, r, kTilePixels, scratchMarginPixels(*w),
+                                       [&](platform::GraphicsContext& tileContext, const Rect& tile, const Rect& scratch) {
+                                         paintArea(tileContext, drawing, intersectionRect(tile, r), scratch);
+                                       });
+  if (wheel)
+    wheel->stopAnimation();
+  return drawn;
 }
 
 void PVGraphicView::drawAreaForOutput(platform::GraphicsContext& context, const Rect& area, bool withGrid)
@@ -458,16 +496,47 @@ void PVGraphicView::drawAreaForOutput(platform::GraphicsContext& context, const 
   context.restoreGraphicsState();
 }
 
+PVGraphicView::AreaDrawing PVGraphicView::prepareArea(platform::GraphicsContext& context, const Rect& area,
+                                                      bool gridInOutput)
+{
+  AreaDrawing drawing;
+  drawing.options = prepareDrawing(context);
+  drawing.options.step = stepForDrawing(drawing.options, area);
+  drawing.antialias = PVSettingsHub::shared().antialiasedRendering();
+  drawing.background = backgroundColor();
+  // Pages show the grid as the canvas does; the clipboard's copy, which
+  // holds the selection alone, goes without it.
+  drawing.showsGrid =
+      grid_ && (gridInOutput || (!drawing.options.drawingToPDF && !drawing.options.drawingToBitmap));
+  drawing.viewport = PVGridViewport{bounds(), oneScreenPixel_};
+  drawing.reach = 2 * oneScreenPixel_;
+  if (showPageBounds_ && !drawing.options.suppressPageBounds && owningDoc_) {
+    drawing.pageBounds = {owningDoc_->pageBoundsPath(), owningDoc_->pageMarginsPath()};
+    drawing.pageBoundsColor = contrastingUIColor(drawing.background);
+  }
+  return drawing;
+}
+
 void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& area, const Rect& painted,
                              bool gridInOutput)
 {
   PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
   if (wheel)
     wheel->startAnimation();
-
   context.saveGraphicsState();
-  PVDrawOptions options = prepareDrawing(context);
-  options.step = stepForDrawing(options, area);
+  const AreaDrawing drawing = prepareArea(context, area, gridInOutput);
+  paintArea(context, drawing, area, painted);
+  context.restoreGraphicsState();
+  if (wheel)
+    wheel->stopAnimation();
+}
+
+void PVGraphicView::paintArea(platform::GraphicsContext& context, const AreaDrawing& drawing, const Rect& area,
+                              const Rect& painted) const
+{
+  const PVDrawOptions& options = drawing.options;
+  context.saveGraphicsState();
+  context.setShouldAntialias(drawing.antialias);
   const bool startsAboveSelection = options.step && options.step->startsHere;
   // A PDF page starts empty, and clearing it would turn the whole page
   // into a picture: PDF has no operator that clears.
@@ -478,32 +547,28 @@ void PVGraphicView::drawArea(platform::GraphicsContext& context, const Rect& are
       context.setCompositeOperation(platform::CompositeOperation::SourceIn);
       context.setFillColor(platform::Color::clear());
     } else {
-      context.setFillColor(backgroundColor());
+      context.setFillColor(drawing.background);
     }
     context.fillRect(painted);
     context.restoreGraphicsState();
   }
 
-  // Pages show the grid as the canvas does; the clipboard's copy, which
-  // holds the selection alone, goes without it.
-  const bool showsGrid = grid_ && (gridInOutput || (!options.drawingToPDF && !options.drawingToBitmap));
-  const PVGridViewport viewport{bounds(), oneScreenPixel_};
-  if (showsGrid && grid_->drawUnder() && !startsAboveSelection)
-    grid_->drawGridInRect(context, painted, viewport);
+  if (drawing.showsGrid && grid_->drawUnder() && !startsAboveSelection)
+    grid_->drawGridInRect(context, painted, drawing.viewport);
   // Graphics are picked by their boxes, and antialiasing and soft edges
   // reach a little past a box: a graphic just outside the area still
   // colours its edge pixels, as it does in a full redraw.
-  placementManager_->drawMe(context, options, outsetRectCopy(area, 2 * oneScreenPixel_));
+  placementManager_->drawMe(context, options, outsetRectCopy(area, drawing.reach));
   // Over the whole bounds, so that a repaired rectangle shows the same
   // lines as the rest of the view.
-  if (showsGrid && grid_->drawOver())
-    grid_->drawGridInRect(context, bounds(), viewport);
-  if (showPageBounds_ && !options.suppressPageBounds)
-    strokePageBounds(context);
+  if (drawing.showsGrid && grid_->drawOver())
+    grid_->drawGridInRect(context, drawing.viewport.visibleRect, drawing.viewport);
+  if (drawing.pageBounds) {
+    context.setStrokeColor(drawing.pageBoundsColor);
+    context.strokePath(drawing.pageBounds->first);
+    context.strokePath(drawing.pageBounds->second);
+  }
   context.restoreGraphicsState();
-
-  if (wheel)
-    wheel->stopAnimation();
 }
 
 const PVDrawingStep* PVGraphicView::stepForDrawing(const PVDrawOptions& options, const Rect& area)

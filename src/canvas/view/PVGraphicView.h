@@ -26,12 +26,14 @@
 #include "canvas/view/PVRulerScrollClient.h"
 #include "canvas/interfaces/PVToolOwner.h"
 
+#include "model/PVGrid.h"
 #include "model/PVPlacementManager.h"
 
 #include "graphics/display/PVDisplayListView.h"
 #include "graphics/display/PVDrawOptions.h"
 #include "graphics/services/PVOwningView.h"
 
+#include "platform/color/Color.h"
 #include "platform/gui/windows/Cursor.h"
 #include "platform/gui/transfer/DraggingInfo.h"
 #include "platform/gui/transfer/DraggingSource.h"
@@ -40,12 +42,15 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
+#include "platform/values/BezierPath.h"
 
 #include <QImage>
 #include <QPointer>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform::gui {
@@ -327,6 +332,24 @@ private:
     PVGraphicView& canvas_;
   };
 
+  // What a drawing of an area reads of the canvas and the settings, taken
+  // before it starts, so that tiles drawn on other threads read none of it.
+  struct AreaDrawing {
+    PVDrawOptions options;
+    bool antialias = true;
+    platform::Color background = platform::Color::white();
+    bool showsGrid = false;
+    PVGridViewport viewport;
+    // How far past the area graphics may colour pixels.
+    double reach = 0;
+    // The page and margin outlines, when shown.
+    std::optional<std::pair<platform::BezierPath, platform::BezierPath>> pageBounds;
+    platform::Color pageBoundsColor = platform::Color::black();
+  };
+  // A full display draws its area in tiles of about this many device
+  // pixels square, on the worker pool's threads.
+  static constexpr int kTilePixels = 256;
+
   void recomputeDerivedValues();
   void keepScaleAcrossFrameChange();
   void postBoundsChanged();
@@ -349,6 +372,15 @@ private:
   // The grid shows on screen, and in output when `gridInOutput`.
   void drawArea(platform::GraphicsContext& context, const platform::Rect& area, const platform::Rect& painted,
                 bool gridInOutput = false);
+  AreaDrawing prepareArea(platform::GraphicsContext& context, const platform::Rect& area, bool gridInOutput);
+  // drawArea()'s drawing once prepared: reads only `drawing`, the design
+  // and the grid, so it may run on any thread.
+  void paintArea(platform::GraphicsContext& context, const AreaDrawing& drawing, const platform::Rect& area,
+                 const platform::Rect& painted) const;
+  // Draws `r` (whole device pixels) in tiles on several threads when the
+  // pool has them and `r` spans more than one tile; false when it drew
+  // nothing that way.
+  bool drawTiled(platform::GraphicsContext& context, const platform::Rect& r);
   // Draws one damaged rectangle as drawRect() would, through a scratch
   // image where the window can make one.
   void repairRect(const platform::Rect& dirtyRect);

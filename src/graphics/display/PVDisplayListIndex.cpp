@@ -90,6 +90,7 @@ bool PVDisplayListIndex::findUnreportedChanges(const std::vector<GraphicPtr>& gr
 bool PVDisplayListIndex::positionsMeeting(const std::vector<GraphicPtr>& graphics, const platform::Rect& rect,
                                           std::vector<std::uint32_t>& positions)
 {
+  const std::lock_guard oneQuestion(questions_);
   positions.clear();
   const std::size_t count = graphics.size();
   if (built_ && checkAllBoxes_ && indexedCount_ <= count) {

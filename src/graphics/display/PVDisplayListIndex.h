@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class PVGraphic;
@@ -36,6 +37,8 @@ public:
   // ascending, into `positions`. False (and nothing found) for a rectangle
   // over much of the list, which one pass through the list in order
   // answers faster than the index.
+  // Safe to ask from several threads at once (the tiles of one display):
+  // the index builds and updates itself on a question.
   bool positionsMeeting(const std::vector<GraphicPtr>& graphics, const platform::Rect& rect,
                         std::vector<std::uint32_t>& positions);
 
@@ -74,4 +77,6 @@ private:
   std::vector<std::uint32_t> stalePositions_;
   // Reused between questions: which positions one question found.
   std::vector<std::uint8_t> found_;
+  // One question at a time.
+  std::mutex questions_;
 };

@@ -317,9 +317,12 @@ void PVGroupGraphic::drawMe(GraphicsContext& context, const PVDrawOptions& optio
 {
   // The group's own effects apply to the members as one picture.
   const bool useLayer = hasShadow() || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, options, rect, useLayer, [this, &options, &rect](GraphicsContext& c) {
+  // The group's shadow falls from every member: one lying outside `rect`
+  // may still cast its shadow into it.
+  const Rect membersRect = hasShadow() && !options.suppressShadows ? totalBbox() : rect;
+  drawWithFrame(context, options, rect, useLayer, [this, &options, &membersRect](GraphicsContext& c) {
     for (const std::shared_ptr<PVGraphic>& member : graphicsList_)
-      member->drawMe(c, options, rect);
+      member->drawMe(c, options, membersRect);
   });
 }
 

@@ -402,9 +402,9 @@ bool PVPathGraphic::usesTransparencyLayer() const
 
 namespace {
 
-// Drawing lends the stored path the width of each stroke it draws; this puts
-// the stored width back, so that what a save writes never depends on whether
-// or how the graphic was drawn.
+// The picking pass lends the stored path the width of the stroke it draws;
+// this puts the stored width back, so that what a save writes never
+// depends on whether or how the graphic was drawn.
 class LineWidthLoan {
 public:
   explicit LineWidthLoan(BezierPath& path) : path_(path), width_(path.lineWidth()) {}
@@ -513,8 +513,11 @@ void PVPathGraphic::drawContent(GraphicsContext& context, const PVDrawOptions& o
 {
   if (pathArray_.empty())
     return;
-  BezierPath& path = pathArray_.front();
-  const LineWidthLoan loan(path);
+  // The tiles of one display draw a graphic on several threads at once, so
+  // the width and dash of each stroke go on this thread's copy of the path,
+  // never on the stored one; what a save writes stays as it was, too.
+  thread_local BezierPath path;
+  path = pathArray_.front();
   if (flags_.filled() || (flags_.hasSpecialFill() && isGuideline()))
     drawFill(context, path, fillDrawingColor());
   else if (flags_.hasSpecialFill() && specialFill_)
@@ -567,7 +570,7 @@ void PVPathGraphic::drawSpecialFill(GraphicsContext& context, const PVDrawOption
 void PVPathGraphic::drawStroke(GraphicsContext& context, BezierPath& path, const Color& color)
 {
   PVSettingsHub& hub = PVSettingsHub::shared();
-  setLineDash();
+  applyLineDash(path);
   double reduction = 0;
   if (softEdges() && hub.renderingQuality() >= 2) {
     // The shades widen the stroke, so the stroke itself narrows to keep its
@@ -603,9 +606,12 @@ void PVPathGraphic::drawArrowheads(GraphicsContext& context)
 
 void PVPathGraphic::setLineDash()
 {
-  if (pathArray_.empty())
-    return;
-  BezierPath& path = pathArray_.front();
+  if (!pathArray_.empty())
+    applyLineDash(pathArray_.front());
+}
+
+void PVPathGraphic::applyLineDash(BezierPath& path) const
+{
   const PVLineDashManager* dashes = PVSettingsHub::shared().lineDashManager();
   if (styleName(kLineDash) && dashes)
     dashes->setLineDashNamed(*styleName(kLineDash), path);

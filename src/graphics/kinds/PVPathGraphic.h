@@ -118,6 +118,8 @@ public:
   void drawArrowheads(platform::GraphicsContext& context);
   // The named dash on the path; solid without a name.
   void setLineDash();
+  // The graphic's dash, set on `path`.
+  void applyLineDash(platform::BezierPath& path) const;
 
   // --- PostScript ------------------------------------------------------------------
   void countElements(ElementCount& count) const override;

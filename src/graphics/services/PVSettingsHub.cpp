@@ -132,6 +132,8 @@ platform::Color PVSettingsHub::colorPreference(const std::string& key) const
 
 platform::Color PVSettingsHub::guidelineColor() const
 {
+  if (drawingValues_)
+    return drawingValues_->guidelineColor;
   return colorPreference("Guideline Color");
 }
 
@@ -183,7 +185,20 @@ bool PVSettingsHub::antialiasedRendering() const
 
 std::int64_t PVSettingsHub::renderingIntent() const
 {
+  if (drawingValues_)
+    return drawingValues_->renderingIntent;
   return userDefaults_.integerForKey("ColorMatchRenderingIntent");
+}
+
+PVSettingsHub::DrawingValuesScope::DrawingValuesScope(PVSettingsHub& hub)
+    : hub_(hub), previous_(hub.drawingValues_)
+{
+  hub.drawingValues_ = DrawingValues{hub.guidelineColor(), hub.renderingIntent()};
+}
+
+PVSettingsHub::DrawingValuesScope::~DrawingValuesScope()
+{
+  hub_.drawingValues_ = previous_;
 }
 
 void PVSettingsHub::setRenderingIntent(std::int64_t intent)

@@ -116,6 +116,27 @@ public:
   std::int64_t shouldMatchImages() const;
   void setShouldMatchImages(std::int64_t choice);
 
+  // While one drawing runs on several threads, the live values drawing
+  // reads (guidelineColor(), renderingIntent()) are answered from a copy
+  // taken when the scope begins: user defaults are not read from several
+  // threads at once, and every tile sees the same values. Made and ended
+  // on the thread that starts the drawing, outside it; scopes nest.
+  struct DrawingValues {
+    platform::Color guidelineColor;
+    std::int64_t renderingIntent = 0;
+  };
+  class DrawingValuesScope {
+  public:
+    explicit DrawingValuesScope(PVSettingsHub& hub);
+    ~DrawingValuesScope();
+    DrawingValuesScope(const DrawingValuesScope&) = delete;
+    DrawingValuesScope& operator=(const DrawingValuesScope&) = delete;
+
+  private:
+    PVSettingsHub& hub_;
+    std::optional<DrawingValues> previous_;
+  };
+
   // --- Computed values -------------------------------------------------------
   static platform::Color defaultReadoutSpriteBackgroundColor();
   // 2 generic grey, 1 generic CMYK, anything else generic RGB.
@@ -212,6 +233,7 @@ private:
   std::shared_ptr<PVMultiPathBrushShader> multiPathBrushShader_;
   std::shared_ptr<PVFileReadTextSystem> fileReadTextSystem_;
 
+  std::optional<DrawingValues> drawingValues_;
   std::shared_ptr<PVObjectSerialNumRegistry> currentRegistry_;
   std::vector<std::shared_ptr<PVObjectSerialNumRegistry>> savedRegistries_;
   std::shared_ptr<PVColorwayManager> currentColorway_;

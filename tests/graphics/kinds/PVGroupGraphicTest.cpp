@@ -158,6 +158,31 @@ TEST(PVGroupGraphicDrawing, OnlyTheGroupsOwnEffectsOpenALayer)
   }
 }
 
+TEST(PVGroupGraphicDrawing, AShadowedGroupDrawsTheMembersOutsideTheAreaThatCastShadowIntoIt)
+{
+  PathHub hub;
+  struct Case {
+    const char* name;
+    bool shadow;
+    bool suppressShadows;
+    std::size_t fills;
+  };
+  // The area holds the first box and the second box's shadow, not the box.
+  const Case cases[] = {
+      {"shadow", true, false, 2},
+      {"no shadow", false, false, 1},
+      {"shadows suppressed", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    auto group = groupOf({box({0, 0, 10, 10}), box({20, 0, 10, 10})});
+    if (c.shadow)
+      group->setShadow(platform::Shadow{{-8, 0}, 1, platform::Color::black()});
+    PaintLog log;
+    group->drawMe(log, PVDrawOptions{.suppressShadows = c.suppressShadows}, Rect{0, 0, 16, 10});
+    EXPECT_EQ(log.of(Kind::Fill).size(), c.fills) << c.name;
+  }
+}
+
 TEST(PVGroupGraphicDrawing, OnlyATopLevelGroupOutlinesItsBox)
 {
   PathHub hub;

@@ -219,6 +219,30 @@ TEST(PVSettingsHub, ColorPreferencesAreReadAnewOrAtLaunchAsTheyShould)
   EXPECT_FALSE(next.defaults().color("Max LineWidth"));
 }
 
+TEST(PVSettingsHub, ADrawingOnSeveralThreadsReadsTheValuesOfItsStartUntilItEnds)
+{
+  const auto blue = platform::Color::calibratedRGB(0, 0, 1);
+  const auto red = platform::Color::calibratedRGB(1, 0, 0);
+  platform::UserDefaults defaults("");
+  PVSettingsHub hub(defaults);
+  defaults.setData("Guideline Color", archiveColor(blue));
+  defaults.setInteger("ColorMatchRenderingIntent", 1);
+  {
+    const PVSettingsHub::DrawingValuesScope drawing(hub);
+    defaults.setData("Guideline Color", archiveColor(red));
+    defaults.setInteger("ColorMatchRenderingIntent", 2);
+    EXPECT_EQ(hub.guidelineColor(), blue);
+    EXPECT_EQ(hub.renderingIntent(), 1);
+    {
+      const PVSettingsHub::DrawingValuesScope inner(hub);
+      EXPECT_EQ(hub.guidelineColor(), blue);
+    }
+    EXPECT_EQ(hub.renderingIntent(), 1);
+  }
+  EXPECT_EQ(hub.guidelineColor(), red);
+  EXPECT_EQ(hub.renderingIntent(), 2);
+}
+
 TEST(PVSettingsHub, DamagedColorPreferenceReadsAsItsDefault)
 {
   platform::UserDefaults defaults("");

@@ -1,6 +1,7 @@
 #include "platform/gui/windows/Window.h"
 
 #include "platform/drawing/PixelBufferContext.h"
+#include "platform/drawing/TiledDrawing.h"
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/DisplayScreen.h"
@@ -1243,6 +1244,36 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
   context_->markChanged(changed);
   noteDrawn(changed);
   return true;
+}
+
+bool Window::drawTilesAside(View& view, const Rect& area, int tilePixels, int marginPixels,
+                            const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw)
+{
+  if (!ensureImage() || marginPixels < 0)
+    return false;
+  const double s = image_.devicePixelRatio();
+  const Rect visible = view.convertRectToView(view.visibleRect(), nullptr);
+  const auto isWhole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  // As drawAside(): only drawing in place clips a part-covered pixel right.
+  if (!isWhole(visible.minX() * s) || !isWhole(visible.maxX() * s) || !isWhole(visible.minY() * s) ||
+      !isWhole(visible.maxY() * s))
+    return false;
+  const QRect target = deviceRectOf(view.convertRectToView(area, nullptr)) & deviceRectOf(visible);
+  if (target.isEmpty())
+    return true;
+  const DeviceArea changed{target.left(), target.top(), target.right() + 1, target.bottom() + 1};
+  context_->flushDrawing();
+  // Written in place, as copyArea() writes: the window's context draws into
+  // these very pixels, so the image must not detach from them.
+  const TileTarget pixels{const_cast<uchar*>(image_.constBits()), image_.width(), image_.height(), static_cast<std::size_t>(image_.bytesPerLine()),
+                          s, view.boundsToWindowTransform()};
+  // The retained image keeps its size while the tiles are drawn for it.
+  ++drawingAside_;
+  const bool drawn = drawTiles(pixels, tilesCovering(changed, tilePixels), marginPixels, draw);
+  --drawingAside_;
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  return drawn;
 }
 
 bool Window::holdsThisImage(const DrawingSnapshot& snapshot) const

@@ -248,6 +248,14 @@ public:
   // nothing drawn, when no scratch image can be made or the view's visible
   // edge splits a device pixel; the caller then draws in place.
   bool drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw);
+  // Draws the pixels of `area` that the view shows as drawAside() does, in
+  // tiles of about `tilePixels` square drawn on the worker pool, each
+  // through a scratch image and a context of its own: draw(context, tile,
+  // scratch) runs on any thread, handed the tile and its scratch in view
+  // coordinates, and may read only what no one changes meanwhile. False,
+  // with some of the area perhaps drawn, where drawAside() answers false.
+  bool drawTilesAside(View& view, const Rect& area, int tilePixels, int marginPixels,
+                      const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw);
   // Keeps the whole device pixels inside `r` (window coordinates) of the
   // drawing under way, in place or aside, in `snapshot`. Does nothing when
   // the current graphics context draws elsewhere.

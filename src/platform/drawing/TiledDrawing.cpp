@@ -1,0 +1,105 @@
+#include "platform/drawing/TiledDrawing.h"
+
+#include "platform/drawing/PixelBufferContext.h"
+#include "platform/runtime/WorkerPool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// The box around the corners of `r` mapped by `t`.
+Rect mappedBox(const Rect& r, const AffineTransform& t)
+{
+  const Point corners[] = {t.transformPoint({r.minX(), r.minY()}), t.transformPoint({r.maxX(), r.minY()}),
+                           t.transformPoint({r.minX(), r.maxY()}), t.transformPoint({r.maxX(), r.maxY()})};
+  double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+  for (const Point& p : corners) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// Device pixels (rows from the top) as the target's points (y upwards).
+Rect pointsOf(const DeviceArea& a, const TileTarget& target)
+{
+  const double s = target.scale;
+  return Rect(a.x0 / s, (target.height - a.y1) / s, a.width() / s, a.height() / s);
+}
+
+bool drawTile(const TileTarget& target, const DeviceArea& tile, int margin, const AffineTransform& fromTarget,
+              const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw)
+{
+  const DeviceArea scratchArea{tile.x0 - margin, tile.y0 - margin, tile.x1 + margin, tile.y1 + margin};
+  const std::size_t rowBytes = static_cast<std::size_t>(scratchArea.width()) * 4;
+  std::vector<std::uint8_t> scratch(rowBytes * static_cast<std::size_t>(scratchArea.height()), 0);
+  auto context = PixelBufferContext::create(scratch.data(), scratchArea.width(), scratchArea.height(), rowBytes,
+                                            target.scale);
+  if (!context)
+    return false;
+  // The target's pixels, moved to the scratch's corner by whole pixels.
+  const Rect scratchPoints = pointsOf(scratchArea, target);
+  AffineTransform toScratch = target.toTarget;
+  toScratch.appendTransform(AffineTransform::translation(-scratchPoints.minX(), -scratchPoints.minY()));
+  context->setTransform(toScratch);
+  {
+    GraphicsContext::CurrentScope current(*context);
+    draw(*context, mappedBox(pointsOf(tile, target), fromTarget), mappedBox(scratchPoints, fromTarget));
+  }
+  context->flushDrawing();
+  const std::size_t tileBytes = static_cast<std::size_t>(tile.width()) * 4;
+  for (int row = 0; row < tile.height(); ++row) {
+    const std::uint8_t* from = scratch.data() + static_cast<std::size_t>(row + margin) * rowBytes + margin * 4;
+    std::uint8_t* to = target.pixels + static_cast<std::size_t>(tile.y0 + row) * target.bytesPerRow +
+                       static_cast<std::size_t>(tile.x0) * 4;
+    std::memcpy(to, from, tileBytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<DeviceArea> tilesCovering(const DeviceArea& area, int tilePixels)
+{
+  std::vector<DeviceArea> tiles;
+  if (area.isEmpty() || tilePixels <= 0)
+    return tiles;
+  // As many tiles as the side needs, all of about the same size.
+  const int columns = (area.width() + tilePixels - 1) / tilePixels;
+  const int rows = (area.height() + tilePixels - 1) / tilePixels;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      tiles.push_back(DeviceArea{area.x0 + area.width() * c / columns, area.y0 + area.height() * r / rows,
+                                 area.x0 + area.width() * (c + 1) / columns, area.y0 + area.height() * (r + 1) / rows});
+    }
+  }
+  return tiles;
+}
+
+bool drawTiles(const TileTarget& target, const std::vector<DeviceArea>& tiles, int marginPixels,
+               const std::function<void(GraphicsContext& context, const Rect& tile, const Rect& scratch)>& draw)
+{
+  AffineTransform fromTarget = target.toTarget;
+  if (!target.pixels || marginPixels < 0 || !fromTarget.invert())
+    return false;
+  const DeviceArea whole{0, 0, target.width, target.height};
+  for (const DeviceArea& tile : tiles) {
+    if (tile.isEmpty() || tile.x0 < whole.x0 || tile.y0 < whole.y0 || tile.x1 > whole.x1 || tile.y1 > whole.y1)
+      return false;
+  }
+  std::atomic<bool> allDrawn{true};
+  WorkerPool::forEach(static_cast<int>(tiles.size()), [&](int i) {
+    if (!drawTile(target, tiles[static_cast<std::size_t>(i)], marginPixels, fromTarget, draw))
+      allDrawn.store(false, std::memory_order_relaxed);
+  });
+  return allDrawn.load(std::memory_order_relaxed);
+}
+
+}  // namespace platform

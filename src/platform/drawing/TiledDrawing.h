@@ -1,0 +1,47 @@
+#pragma once
+// Draws a large area of a pixel buffer on several threads: the area is cut
+// into tiles, each drawn into an image of its own through a graphics
+// context of its own on the worker pool, and the tiles' pixels are copied
+// into the buffer. Whatever the drawing reads must stay unchanged while
+// the tiles are drawn.
+//
+// Each tile's image reaches a margin past the tile: a graphic that crosses
+// the tile's edge is drawn whole up to there instead of being cut by a
+// clip, so its pixels come out as one drawing of the whole area gives them.
+
+#include "platform/drawing/CairoGraphicsContext.h"
+#include "platform/values/AffineTransform.h"
+#include "platform/values/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// Pixels drawn into: premultiplied 32-bit ARGB words, rows from the top,
+// `scale` pixels to the point (PixelBufferContext's layout). `toTarget`
+// takes the drawing's coordinates to the buffer's points (y upwards from
+// its bottom edge).
+struct TileTarget {
+  std::uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  std::size_t bytesPerRow = 0;
+  double scale = 1;
+  AffineTransform toTarget;
+};
+
+// The tiles of about `tilePixels` square that cover `area`, rows from the top.
+std::vector<DeviceArea> tilesCovering(const DeviceArea& area, int tilePixels);
+
+// Draws each tile of `tiles` (inside the target) on the worker pool:
+// draw(context, tile, scratch) is handed a context whose transform is the
+// drawing's coordinates, and the tile and its image in those coordinates.
+// The image starts transparent. False, with some tiles perhaps copied, when
+// an image could not be made.
+bool drawTiles(const TileTarget& target, const std::vector<DeviceArea>& tiles, int marginPixels,
+               const std::function<void(GraphicsContext& context, const Rect& tile, const Rect& scratch)>& draw);
+
+}  // namespace platform

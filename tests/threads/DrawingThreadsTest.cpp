@@ -1,0 +1,131 @@
+// One design drawn from several threads at once: the tiles of one drawing
+// on the worker pool, and whole drawings side by side. Each must give the
+// pixels of one drawing on one thread. scripts/tsan-drawing runs this
+// program under ThreadSanitizer, which reports any memory the drawings
+// share without order.
+#include "model/DesignDrawingFixtures.h"
+#include "model/ModelFixtures.h"
+#include "model/PVSimplePlacementManager.h"
+
+#include "graphics/services/PVSettingsHub.h"
+
+#include "geometry/VectorFunctions.h"
+
+#include "support/TestFonts.h"
+
+#include "platform/drawing/PixelBufferContext.h"
+#include "platform/drawing/TiledDrawing.h"
+#include "platform/runtime/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::Rect;
+
+constexpr double kScale = 2;
+constexpr int kWidth = static_cast<int>(design_drawing::kPage.width * kScale);
+constexpr int kHeight = static_cast<int>(design_drawing::kPage.height * kScale);
+constexpr std::size_t kRowBytes = kWidth * 4;
+// Past the reach of the design's widest shadow (offset and blur), as the
+// canvas's tiles reach past theirs.
+constexpr int kMarginPixels = 64;
+
+using Buffer = std::vector<std::uint8_t>;
+
+// The design on a white page through the canvas's placement, in `area`
+// (page points) of `context`, which draws into `painted`.
+void drawDesign(platform::GraphicsContext& context, PVPlacementManager& placement, const Rect& area,
+                const Rect& painted)
+{
+  context.setFillColor(platform::Color::white());
+  context.fillRect(painted);
+  // Antialiased edges reach a pixel past a graphic's box.
+  placement.drawMe(context, PVDrawOptions{.shadowScale = 1}, outsetRectCopy(area, 1));
+}
+
+Buffer drawnOnOneThread(PVPlacementManager& placement)
+{
+  Buffer pixels(kRowBytes * kHeight, 0);
+  auto context = platform::PixelBufferContext::create(pixels.data(), kWidth, kHeight, kRowBytes, kScale);
+  const Rect page({0, 0}, design_drawing::kPage);
+  drawDesign(*context, placement, page, page);
+  context->flushDrawing();
+  return pixels;
+}
+
+int differingPixels(const Buffer& a, const Buffer& b)
+{
+  int count = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4)
+    count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2] || a[i + 3] != b[i + 3];
+  return count;
+}
+
+class DrawingThreadsTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    testfonts::registerTestFonts();
+    view.design = design.get();
+  }
+
+  PathHub hub;
+  std::unique_ptr<PVDesign> design = design_drawing::makeDesign(7);
+  FakePlacementView view;
+  PVSimplePlacementManager placement{&view};
+};
+
+TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveThePixelsOfOneDrawing)
+{
+  const Buffer whole = drawnOnOneThread(placement);
+  // Tiles of odd sizes put tile edges through every kind of graphic.
+  for (const int tilePixels : {45, 128}) {
+    Buffer tiled(whole.size(), 0);
+    const platform::TileTarget target{tiled.data(), kWidth, kHeight, kRowBytes, kScale, {}};
+    const platform::ScopedWorkerThreads threads(4);
+    const PVSettingsHub::DrawingValuesScope settings(hub.hub());
+    const bool drawn = platform::drawTiles(
+        target, platform::tilesCovering({0, 0, kWidth, kHeight}, tilePixels), kMarginPixels,
+        [&](platform::GraphicsContext& context, const Rect& tile, const Rect& scratch) {
+          drawDesign(context, placement, tile, scratch);
+        });
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(differingPixels(tiled, whole), 0) << "tiles of " << tilePixels << " pixels";
+  }
+}
+
+TEST_F(DrawingThreadsTest, WholeDrawingsOnSeveralThreadsAtOnceGiveThePixelsOfOneDrawing)
+{
+  const Buffer alone = drawnOnOneThread(placement);
+  constexpr int kThreads = 4;
+  std::vector<Buffer> drawn(kThreads);
+  {
+    const PVSettingsHub::DrawingValuesScope settings(hub.hub());
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] { drawn[static_cast<std::size_t>(t)] = drawnOnOneThread(placement); });
+  }
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(differingPixels(drawn[static_cast<std::size_t>(t)], alone), 0) << "thread " << t;
+}
+
+TEST(WorkerPoolTest, RunsEveryTaskOnceWhateverTheThreadCount)
+{
+  for (const int threads : {1, 3, 8}) {
+    const platform::ScopedWorkerThreads pool(threads);
+    std::vector<int> runs(50, 0);
+    platform::WorkerPool::forEach(static_cast<int>(runs.size()), [&](int i) {
+      ++runs[static_cast<std::size_t>(i)];
+      // A task that starts a job of its own runs it on its own thread.
+      platform::WorkerPool::forEach(2, [&](int) {});
+    });
+    EXPECT_EQ(runs, std::vector<int>(50, 1)) << threads << " threads";
+  }
+}
+
+}  // namespace
