@@ -18,9 +18,10 @@ inline constexpr int kBenchPathLayerCount = 5;
 inline const platform::Size kBenchPathPage{841.89, 1190.55};
 
 // Fills `design` (which has one layer) with the graphics on `layerCount`
-// layers, numbered in `registry`.
+// layers, numbered in `registry`; `count` makes a sparser page of the same
+// kind for comparison.
 inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
-                                int layerCount = kBenchPathLayerCount)
+                                int layerCount = kBenchPathLayerCount, int count = kBenchPathGraphicCount)
 {
   PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
   for (int i = 1; i < layerCount; ++i)
@@ -30,7 +31,7 @@ inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObject
   std::uniform_real_distribution<double> y(0, kBenchPathPage.height);
   std::uniform_real_distribution<double> side(4, 60);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int i = 0; i < kBenchPathGraphicCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     const platform::Rect box(x(random), y(random), side(random), side(random));
     const platform::Color colour = platform::Color::deviceRGB(unit(random), unit(random), unit(random));
     PVPathGraphic::Attributes a;
