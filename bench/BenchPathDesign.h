@@ -20,9 +20,10 @@ inline const platform::Size kBenchPathPage{841.89, 1190.55};
 // Fills `design` (which has one layer) with the graphics on `layerCount`
 // layers, numbered in `registry`. Their sides run from 4 to `largestSide`
 // points: at 60 a point lies in about 100 graphics' boxes, at 110 in
-// about 320.
+// about 320. `count` makes a sparser page of the same kind for comparison.
 inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
-                                int layerCount = kBenchPathLayerCount, double largestSide = 60)
+                                int layerCount = kBenchPathLayerCount, double largestSide = 60,
+                                int count = kBenchPathGraphicCount)
 {
   PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
   for (int i = 1; i < layerCount; ++i)
@@ -32,7 +33,7 @@ inline void fillBenchPathDesign(PVDesign& design, const std::shared_ptr<PVObject
   std::uniform_real_distribution<double> y(0, kBenchPathPage.height);
   std::uniform_real_distribution<double> side(4, largestSide);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int i = 0; i < kBenchPathGraphicCount; ++i) {
+  for (int i = 0; i < count; ++i) {
     const platform::Rect box(x(random), y(random), side(random), side(random));
     const platform::Color colour = platform::Color::deviceRGB(unit(random), unit(random), unit(random));
     PVPathGraphic::Attributes a;

@@ -143,11 +143,12 @@ void PVGraphicViewActions::deleteSelectedGraphicsWithUndoName(const std::string&
   PVSelectionList* list = selectionList_;
   step.record([list, deleting] { list->addAllGraphicsInArray(deleting); },
               [list, deleting] { list->removeAllGraphicsInArray(deleting); });
-  for (const GraphicPtr& graphic : deleting) {
+  for (const GraphicPtr& graphic : deleting)
     area->addDamageRect(graphic->totalBbox());
-    step.record([graphic] { graphic->undeleteMe(); }, [graphic] { graphic->deleteMe(); });
-    graphic->deleteMe();
-  }
+  // Together: a large selection leaves each layer in one pass.
+  step.record([deleting] { PVGraphic::undeleteGraphics(deleting); },
+              [deleting] { PVGraphic::deleteGraphics(deleting); });
+  PVGraphic::deleteGraphics(deleting);
   list->removeAllGraphicsInArray(deleting);
   step.close();
   postDesignChanged(area);

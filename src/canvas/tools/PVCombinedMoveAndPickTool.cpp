@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using platform::Point;
 using platform::Rect;
@@ -330,9 +331,14 @@ void PVCombinedMoveAndPickTool::selectInMarquee()
   for (const GraphicPtr& graphic : caught)
     area->addDamageRect(graphic->bbox());
   const bool addSelect = toolContext_ && toolContext_->addSelectMode();
+  // Looked up rather than searched: both lists may hold most of a large design.
+  std::unordered_set<const PVGraphic*> inMarquee;
+  if (addSelect)
+    for (const GraphicPtr& graphic : caught)
+      inMarquee.insert(graphic.get());
   for (const GraphicPtr& graphic : previous) {
     area->addDamageRect(graphic->bbox());
-    if (addSelect && std::find(caught.begin(), caught.end(), graphic) == caught.end())
+    if (addSelect && !inMarquee.contains(graphic.get()))
       caught.push_back(graphic);
   }
   if (undoer_)

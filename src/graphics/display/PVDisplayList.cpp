@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -191,6 +192,67 @@ void PVDisplayList::removeGraphic(PVGraphic& graphic)
     index_->invalidate();  // every graphic above moved down
 }
 
+std::vector<std::int64_t> PVDisplayList::removeGraphics(const std::vector<PVGraphic*>& graphics)
+{
+  std::unordered_map<const PVGraphic*, std::int64_t> positions;
+  positions.reserve(graphics.size());
+  for (const PVGraphic* graphic : graphics)
+    positions.emplace(graphic, kNotFound);
+  std::size_t kept = 0;
+  for (std::size_t position = 0; position < graphicsList_.size(); ++position) {
+    GraphicPtr& graphic = graphicsList_[position];
+    if (const auto found = positions.find(graphic.get()); found != positions.end() && found->second == kNotFound) {
+      found->second = static_cast<std::int64_t>(position);
+      if (graphic->owner() == this)
+        graphic->setOwner(nullptr);
+      continue;
+    }
+    if (kept != position)
+      graphicsList_[kept] = std::move(graphic);
+    ++kept;
+  }
+  const bool removed = kept != graphicsList_.size();
+  graphicsList_.resize(kept);
+  if (removed) {
+    listChanged();
+    bboxDirty_ = true;
+    if (index_)
+      index_->invalidate();  // the graphics above the first one moved down
+  }
+  std::vector<std::int64_t> answer;
+  answer.reserve(graphics.size());
+  for (const PVGraphic* graphic : graphics)
+    answer.push_back(positions.at(graphic));
+  return answer;
+}
+
+void PVDisplayList::insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, GraphicPtr>> placed)
+{
+  std::erase_if(placed, [](const auto& entry) { return !entry.second; });
+  if (placed.empty())
+    return;
+  std::ranges::stable_sort(placed, {}, &std::pair<std::int64_t, GraphicPtr>::first);
+  // Merged into a new array: each lands where it stood among those before
+  // it, as inserting them lowest first would put them.
+  std::vector<GraphicPtr> merged;
+  merged.reserve(graphicsList_.size() + placed.size());
+  std::size_t from = 0;
+  for (auto& [position, graphic] : placed) {
+    const auto target = static_cast<std::size_t>(std::max<std::int64_t>(position, 0));
+    while (merged.size() < target && from < graphicsList_.size())
+      merged.push_back(std::move(graphicsList_[from++]));
+    graphic->setOwner(this);
+    unionBoxesWith(*graphic);
+    merged.push_back(std::move(graphic));
+  }
+  while (from < graphicsList_.size())
+    merged.push_back(std::move(graphicsList_[from++]));
+  graphicsList_ = std::move(merged);
+  listChanged();
+  if (index_)
+    index_->invalidate();
+}
+
 void PVDisplayList::clearList()
 {
   for (const GraphicPtr& graphic : graphicsList_) {
@@ -226,6 +288,10 @@ void PVDisplayList::insertGraphic(GraphicPtr graphic, std::int64_t position)
 
 std::int64_t PVDisplayList::positionOfGraphic(const PVGraphic& graphic) const
 {
+  // Where the spatial index last saw it is checked first: replacing graphics
+  // one by one in a long layer would otherwise search it for each.
+  if (const std::size_t slot = graphic.indexSlot(); slot < graphicsList_.size() && graphicsList_[slot].get() == &graphic)
+    return static_cast<std::int64_t>(slot);
   return positionIn(graphicsList_, graphic);
 }
 

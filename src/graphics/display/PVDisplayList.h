@@ -95,6 +95,9 @@ public:
   virtual void addGraphic(GraphicPtr graphic);
   // Clears the owner and takes the graphic out.
   void removeGraphic(PVGraphic& graphic) override;
+  // In one pass over the list.
+  std::vector<std::int64_t> removeGraphics(const std::vector<PVGraphic*>& graphics) override;
+  void insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, GraphicPtr>> placed) override;
   // Deselects and disowns every graphic, empties the list, zero boxes.
   virtual void clearList();
   // At `position` (0 the bottom; clamped to the list), as addGraphic().

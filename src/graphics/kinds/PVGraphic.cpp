@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 #include <utility>
 #include <cmath>
 
@@ -430,6 +431,95 @@ void PVGraphic::undeleteMe()
   reacquireResources();
   if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = registry_.lock())
     registry->reinstateGraphicInRegistry(strokeSerialNum_, fillSerialNum_, self);
+}
+
+namespace {
+
+// The graphics by owner, in the order the owners first come up; those with
+// no owner are left out.
+using GraphicsOfOwner = std::pair<PVGraphicOwner*, std::vector<std::shared_ptr<PVGraphic>>>;
+
+std::vector<GraphicsOfOwner> graphicsByOwner(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
+{
+  std::vector<GraphicsOfOwner> byOwner;
+  std::unordered_map<PVGraphicOwner*, std::size_t> place;
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics) {
+    PVGraphicOwner* owner = graphic ? graphic->owner() : nullptr;
+    if (!owner)
+      continue;
+    const auto [found, added] = place.try_emplace(owner, byOwner.size());
+    if (added)
+      byOwner.emplace_back(owner, std::vector<std::shared_ptr<PVGraphic>>{});
+    byOwner[found->second].second.push_back(graphic);
+  }
+  return byOwner;
+}
+
+}  // namespace
+
+void PVGraphic::deleteGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
+{
+  for (auto& [owner, held] : graphicsByOwner(graphics)) {
+    std::vector<PVGraphic*> leaving;
+    leaving.reserve(held.size());
+    for (const std::shared_ptr<PVGraphic>& graphic : held)
+      leaving.push_back(graphic.get());
+    const std::vector<std::int64_t> positions = owner->removeGraphics(leaving);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      held[i]->oldPositionInList_ = positions[i];
+      held[i]->owner_ = owner;
+    }
+  }
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics) {
+    if (!graphic)
+      continue;
+    graphic->releaseResources();
+    if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = graphic->registry_.lock())
+      registry->removeGraphicFromRegistry(graphic->strokeSerialNum_, graphic->fillSerialNum_, graphic);
+  }
+}
+
+void PVGraphic::undeleteGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics)
+{
+  for (auto& [owner, held] : graphicsByOwner(graphics)) {
+    std::vector<std::pair<std::int64_t, std::shared_ptr<PVGraphic>>> placed;
+    placed.reserve(held.size());
+    for (const std::shared_ptr<PVGraphic>& graphic : held)
+      if (graphic->oldPositionInList_ >= 0)
+        placed.emplace_back(graphic->oldPositionInList_, graphic);
+    owner->insertGraphicsAtPositions(std::move(placed));
+  }
+  // Back in the opposite order of their deletion, as single undos would.
+  for (auto graphic = graphics.rbegin(); graphic != graphics.rend(); ++graphic) {
+    if (!*graphic)
+      continue;
+    (*graphic)->oldPositionInList_ = -1;
+    (*graphic)->reacquireResources();
+    if (const std::shared_ptr<PVObjectSerialNumRegistry> registry = (*graphic)->registry_.lock())
+      registry->reinstateGraphicInRegistry((*graphic)->strokeSerialNum_, (*graphic)->fillSerialNum_, *graphic);
+  }
+}
+
+// --- An owner's batches ----------------------------------------------------------------------
+
+std::vector<std::int64_t> PVGraphicOwner::removeGraphics(const std::vector<PVGraphic*>& graphics)
+{
+  std::vector<std::int64_t> positions;
+  positions.reserve(graphics.size());
+  for (const PVGraphic* graphic : graphics)
+    positions.push_back(positionOfGraphic(*graphic));
+  for (std::size_t i = 0; i < graphics.size(); ++i)
+    if (positions[i] != kNotFound)
+      removeGraphic(*graphics[i]);
+  return positions;
+}
+
+void PVGraphicOwner::insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, std::shared_ptr<PVGraphic>>> placed)
+{
+  // Lowest first: each then lands where it stood among those already back.
+  std::ranges::stable_sort(placed, {}, &std::pair<std::int64_t, std::shared_ptr<PVGraphic>>::first);
+  for (auto& [position, graphic] : placed)
+    insertGraphic(std::move(graphic), position);
 }
 
 void PVGraphic::releaseResources()

@@ -323,6 +323,12 @@ public:
   // releases its resources and its registry entries; undeleteMe() undoes it.
   void deleteMe();
   void undeleteMe();
+  // The same for many graphics, each owner giving up its share in one pass:
+  // one at a time, each would cost a search and a shift of a long layer.
+  // Each remembers where it stood before any left, so graphics deleted
+  // together are undeleted together, by undeleteGraphics().
+  static void deleteGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics);
+  static void undeleteGraphics(const std::vector<std::shared_ptr<PVGraphic>>& graphics);
   virtual void releaseResources();
   virtual void reacquireResources();
   bool resourcesReleased() const { return resourcesReleased_; }

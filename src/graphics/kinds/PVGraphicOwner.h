@@ -32,6 +32,13 @@ public:
   virtual void removeGraphic(PVGraphic& graphic) = 0;
   // Puts the graphic in at `position` and becomes its owner.
   virtual void insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position) = 0;
+  // Takes several graphics out at once, keeping the order of the rest, and
+  // answers where each stood before any left (kNotFound for one it does
+  // not hold), in the order given. Long lists override it to take them out
+  // in one pass rather than a search and a shift each.
+  virtual std::vector<std::int64_t> removeGraphics(const std::vector<PVGraphic*>& graphics);
+  // Puts graphics back where removeGraphics() answered they stood.
+  virtual void insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, std::shared_ptr<PVGraphic>>> placed);
   // The owner's cached box no longer covers its graphics; owners pass it up.
   virtual void setBboxDirty() = 0;
   // `graphic`'s boxes changed (geometry, line width, shadow, members).

@@ -1,5 +1,6 @@
 #include "graphics/kinds/PVGraphic.h"
 
+#include "graphics/display/PVDisplayList.h"
 #include "graphics/fixtures/ColorTableFixtures.h"
 #include "graphics/fixtures/GraphicFixtures.h"
 #include "graphics/fixtures/HubFixtures.h"
@@ -270,6 +271,47 @@ TEST_F(DeletingGraphics, DeleteAndUndeleteRestoreTheSamePlaceNumbersAndColours)
   EXPECT_EQ(registry_->graphicForSerialNumber(stroke), deleted);
   EXPECT_EQ(red->numRefs(), 1);
   EXPECT_NE(table_->indexForPVColor(*red), PVColorwayManager::kNotFound);
+}
+
+TEST_F(DeletingGraphics, GraphicsDeletedTogetherLeaveEachOwnerAndComeBackInPlace)
+{
+  // A display list takes its share out in one pass, the plain owner one by one.
+  PVDisplayList list;
+  std::vector<std::shared_ptr<PVGraphic>> listed;
+  for (int i = 0; i < 5; ++i) {
+    auto graphic = TestRectGraphic::make({10.0 * i, 0, 5, 5}, 1);
+    graphic->setStrokeColor(kRed);
+    graphic->resetBounds();
+    list.addGraphic(graphic);
+    listed.push_back(graphic);
+  }
+  const std::vector<std::shared_ptr<PVGraphic>> owned = owner_.graphics;
+  const std::shared_ptr<PVColor> red = listed[0]->pvStrokeColor()->pvColor();
+  const std::int64_t redRefs = red->numRefs();
+  // Out of painting order, mixing the owners.
+  const std::vector<std::shared_ptr<PVGraphic>> deleting{listed[3], owned[2], listed[0], owned[0], listed[4]};
+
+  PVGraphic::deleteGraphics(deleting);
+  EXPECT_EQ(list.graphics(), (std::vector<std::shared_ptr<PVGraphic>>{listed[1], listed[2]}));
+  EXPECT_EQ(owner_.graphics, std::vector<std::shared_ptr<PVGraphic>>{owned[1]});
+  EXPECT_EQ(list.bbox(), platform::unionRect(listed[1]->bbox(), listed[2]->bbox()));
+  const std::vector<std::int64_t> wherePlaced{3, 2, 0, 0, 4};
+  for (std::size_t i = 0; i < deleting.size(); ++i) {
+    EXPECT_EQ(deleting[i]->oldPositionInList(), wherePlaced[i]) << "where it stood before any left, " << i;
+    EXPECT_EQ(registry_->graphicForSerialNumber(deleting[i]->strokeSerialNum()), nullptr) << i;
+  }
+  EXPECT_EQ(listed[0]->owner(), &list);
+  EXPECT_EQ(red->numRefs(), redRefs - 3);
+
+  PVGraphic::undeleteGraphics(deleting);
+  EXPECT_EQ(list.graphics(), listed);
+  EXPECT_EQ(owner_.graphics, owned);
+  for (const std::shared_ptr<PVGraphic>& graphic : deleting) {
+    EXPECT_EQ(graphic->oldPositionInList(), -1);
+    EXPECT_EQ(registry_->graphicForSerialNumber(graphic->strokeSerialNum()), graphic);
+  }
+  EXPECT_EQ(red->numRefs(), redRefs);
+  EXPECT_EQ(list.bbox(), platform::unionRect(listed[0]->bbox(), listed[4]->bbox()));
 }
 
 TEST_F(DeletingGraphics, DeletingUsesTheRegistryThatNumberedTheGraphic)

@@ -1,0 +1,549 @@
+// The gestures a user repeats, on the path benchmarks' page in a shown
+// window of 1200 × 900 points showing the whole page: 100,000 graphics on 5
+// layers (first argument 1) and, for the ratio, 1,000 on the same page (0).
+// Every action is run twice an iteration: once with the canvas off screen,
+// which times the model's work alone (selection, picking, damage
+// bookkeeping, undo recording) as `model_ms` and as the benchmark's time,
+// and once shown, whose extra time is the canvas's repair, `canvas_ms`.
+// Between runs the action is put back untimed.
+// Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
+// growing with what the action touches rather than with the design.
+//
+//   BM_SelectAll, BM_DeselectAll, BM_InvertSelection
+//                       the commands, from nothing, all and half selected.
+//   BM_MarqueeRelease, BM_NetRelease
+//                       the release of a sweep over the lower half of the
+//                       page.
+//   BM_ClickSelect      a press and release on the topmost graphic.
+//   BM_MoveDrag, BM_ScaleDrag, BM_RotateDrag (second argument: graphics selected)
+//                       one drag event of the move-and-pick tool, or of the
+//                       transform tool on a handle or outside the box.
+//   BM_MoveRelease, BM_ScaleRelease, BM_RotateRelease
+//                       the release that makes the step.
+//   BM_UndoMove, BM_RedoMove, BM_UndoScale, BM_UndoRotate
+//                       undoing and redoing those steps.
+//   BM_HideLayer, BM_ShowLayer, BM_UndoHideLayer
+//                       through the layers palette, a layer of a fifth of
+//                       the graphics.
+//   BM_Delete, BM_UndoDelete
+//                       of half the graphics (50,000 on the full page).
+//   BM_Group, BM_Ungroup
+//                       of 1,000 graphics.
+//   BM_ZoomStep, BM_ScrollStep
+//                       zooming in by 2 and scrolling by 100 points; the
+//                       canvas draws a change of its bounds shown or not,
+//                       so `model_ms` holds the drawing too.
+//   BM_BoxOnTop         the release of a box drawn on the top layer.
+#include "BenchCanvasScene.h"
+
+#include "app/palettes/PVLayerController.h"
+
+#include "commands/PVGraphicViewActions.h"
+#include "commands/PVGraphicViewCommandMaker.h"
+
+#include "canvas/engine/PVToolRegistry.h"
+#include "canvas/interfaces/PVCanvasCommandMaker.h"
+
+#include "tools/CreationTools.h"
+
+#include "platform/system/ResourceLocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::Point;
+using platform::gui::EventType;
+using GraphicPtr = std::shared_ptr<PVGraphic>;
+
+constexpr int kSmallSceneGraphics = 1000;
+// The box tool's number in the engine's table.
+constexpr std::uint64_t kBoxTool = 2;
+
+double secondsSince(Clock::time_point start)
+{
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Scene : BenchCanvasScene {
+  explicit Scene(bool full) : BenchCanvasScene(0)
+  {
+    fillBenchPathDesign(design, registry, kBenchPathLayerCount, 60, full ? kBenchPathGraphicCount : kSmallSceneGraphics);
+    // The graphic the gestures take hold of: on top of everything, so a
+    // press on it picks it.
+    PVSettingsHub::shared().setCurrentSerialNumRegistry(registry);
+    PVPathGraphic::Attributes a;
+    a.path = platform::BezierPath::withRect({400, 580, 30, 30});
+    a.fillColor = platform::Color::deviceRGB(0.2, 0.3, 0.9);
+    a.isClosed = true;
+    held = PVPathGraphic::make(a);
+    design.graphicsLayer(design.numGraphicsLayers() - 1)->addGraphic(held);
+    design.setCreationLayer(design.graphicsLayer(design.numGraphicsLayers() - 1));
+    context->setIsFilled(true);
+
+    const double dpi = PVSettingsHub::shared().screenDPI();
+    canvas->setBoundsByOrigin(
+        {0, 0}, std::min(1200 * 72 / (dpi * kBenchPathPage.width), 900 * 72 / (dpi * kBenchPathPage.height)));
+    actions = dynamic_cast<PVGraphicViewActions*>(canvas->actions());
+    platform::setResourceFolderOverride(PELLMARK_RESOURCES);
+    palette = new PVLayerController;
+    palette->setView(canvas);
+    canvas->display();
+  }
+
+  // Nothing selected, no history, the canvas shown and drawn.
+  void reset()
+  {
+    canvas->setOnScreen(true);
+    selection->clearList();
+    undo->removeAllActions();
+    engine.setTool(PVToolRegistry::kMoveAndPickTool);
+  }
+
+  // The held graphic and, spread evenly over the layers, `count` − 1 others.
+  void selectSpread(std::int64_t count)
+  {
+    std::vector<GraphicPtr> chosen{held};
+    const std::int64_t total = graphicCount();
+    const std::int64_t wanted = std::min(count, total) - 1;
+    if (wanted > 0) {
+      const double step = static_cast<double>(total) / static_cast<double>(wanted);
+      std::int64_t next = 0;
+      std::int64_t at = 0;
+      for (const auto& layer : design.graphicsLayers())
+        for (const GraphicPtr& graphic : layer->graphics()) {
+          if (graphic != held && at == static_cast<std::int64_t>(next * step) &&
+              static_cast<std::int64_t>(chosen.size()) <= wanted) {
+            chosen.push_back(graphic);
+            ++next;
+          }
+          ++at;
+        }
+    }
+    selection->clearListAndAddAllGraphicsInArray(chosen);
+  }
+
+  std::int64_t graphicCount() const
+  {
+    std::int64_t total = 0;
+    for (const auto& layer : design.graphicsLayers())
+      total += static_cast<std::int64_t>(layer->graphics().size());
+    return total;
+  }
+
+  GraphicPtr held;
+  PVGraphicViewActions* actions = nullptr;
+  PVLayerController* palette = nullptr;
+};
+
+Scene& scene(const benchmark::State& state)
+{
+  // The canvas makes its command object when the document is attached.
+  const auto installCommands = [] {
+    registerCreationTools();
+    PVCanvasCommandMaker::install(&PVGraphicViewCommandMaker::shared());
+  };
+  return keptBenchScene<Scene>(state.range(0) != 0, installCommands);
+}
+
+// Times `act` with the canvas off screen and shown, `back` putting it back
+// untimed after each. `prepare` runs untimed before each.
+void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>& prepare,
+                  const std::function<void()>& act, const std::function<void()>& back)
+{
+  double model = 0;
+  double whole = 0;
+  for (auto _ : state) {
+    for (const bool shown : {false, true}) {
+      s.canvas->setOnScreen(shown);
+      prepare();
+      const Clock::time_point t = Clock::now();
+      act();
+      (shown ? whole : model) += secondsSince(t);
+      if (!shown)
+        state.SetIterationTime(secondsSince(t));
+      back();
+    }
+  }
+  s.canvas->setOnScreen(true);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["model_ms"] = 1000 * model / n;
+  state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
+  state.counters["graphics"] = static_cast<double>(s.graphicCount());
+}
+
+void nothing() {}
+
+// --- Selection ----------------------------------------------------------------------------------
+
+void BM_SelectAll(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(state, s, nothing, [&] { s.actions->selectAll(); }, [&] { s.undo->undo(); });
+  s.reset();
+}
+
+void BM_DeselectAll(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(state, s, [&] { s.actions->selectAll(); }, [&] { s.actions->deselectAll(); },
+               [&] { s.undo->removeAllActions(); });
+  s.reset();
+}
+
+void BM_InvertSelection(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(state, s, [&] { s.selectSpread(s.graphicCount() / 2); }, [&] { s.actions->invertSelection(); },
+               [&] {
+                 s.selection->clearList();
+                 s.undo->removeAllActions();
+               });
+  s.reset();
+}
+
+// The release of a sweep drawn by `tool` through `corners`, from empty
+// canvas right of the page over its lower half.
+void measureSweep(benchmark::State& state, std::uint64_t tool, const std::vector<Point>& corners)
+{
+  Scene& s = scene(state);
+  s.reset();
+  double selected = 0;
+  measureSplit(
+      state, s,
+      [&] {
+        s.engine.setTool(tool);
+        s.send(EventType::LeftMouseDown, corners.front());
+        for (std::size_t i = 1; i < corners.size(); ++i)
+          s.send(EventType::LeftMouseDragged, corners[i]);
+      },
+      [&] { s.send(EventType::LeftMouseUp, corners.back()); },
+      [&] {
+        selected = static_cast<double>(s.selection->count());
+        s.undo->undo();
+        s.undo->removeAllActions();
+      });
+  state.counters["selected"] = selected;
+  s.reset();
+}
+
+void BM_MarqueeRelease(benchmark::State& state)
+{
+  measureSweep(state, PVToolRegistry::kMoveAndPickTool, {{1000, 600}, {700, 300}, {2, 2}});
+}
+
+void BM_NetRelease(benchmark::State& state)
+{
+  measureSweep(state, PVToolRegistry::kNetPickTool, {{1000, 600}, {2, 600}, {2, 2}, {1000, 2}, {1000, 598}});
+}
+
+void BM_ClickSelect(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  const Point at{415, 595};
+  measureSplit(
+      state, s, nothing,
+      [&] {
+        s.send(EventType::LeftMouseDown, at);
+        s.send(EventType::LeftMouseUp, at);
+      },
+      [&] {
+        s.undo->undo();
+        s.undo->removeAllActions();
+      });
+  s.reset();
+}
+
+// --- Move, scale, rotate ------------------------------------------------------------------------
+
+// Where a gesture of `tool` presses and where its drag events go.
+struct Drag {
+  std::uint64_t tool;
+  Point press;
+  std::function<Point(int step)> at;
+};
+
+Drag moveDrag(const Scene&)
+{
+  const Point press{415, 595};
+  return {PVToolRegistry::kMoveAndPickTool, press,
+          [press](int step) { return Point{press.x + 20 + 0.5 * (step % 40), press.y + 10}; }};
+}
+
+Drag scaleDrag(const Scene& s)
+{
+  // The upper right handle of the selection's box.
+  const platform::Rect box = s.selection->bbox();
+  const Point press{box.maxX(), box.maxY()};
+  return {PVToolRegistry::kCombinedTransformTool, press,
+          [press](int step) { return Point{press.x + 5 + 0.5 * (step % 40), press.y + 5 + 0.25 * (step % 40)}; }};
+}
+
+Drag rotateDrag(const Scene& s)
+{
+  // Outside the box, right of it, turning about its centre.
+  const platform::Rect box = s.selection->bbox();
+  const Point centre{box.midX(), box.midY()};
+  const double radius = box.width() / 2 + 40;
+  return {PVToolRegistry::kCombinedTransformTool, {centre.x + radius, centre.y}, [centre, radius](int step) {
+            const double angle = 0.05 + 0.01 * (step % 40);
+            return Point{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
+          }};
+}
+
+using DragMaker = Drag (*)(const Scene&);
+
+// One drag event, after a press and a first drag that starts the gesture.
+void measureDragEvents(benchmark::State& state, DragMaker make)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(state.range(1));
+  const Drag drag = make(s);
+  s.engine.setTool(drag.tool);
+  s.send(EventType::LeftMouseDown, drag.press);
+  const Clock::time_point t = Clock::now();
+  s.send(EventType::LeftMouseDragged, drag.at(0));
+  const double first = secondsSince(t);
+  int step = 0;
+  for (auto _ : state) {
+    ++step;
+    platform::gui::Event e = s.eventAt(EventType::LeftMouseDragged, drag.at(step));
+    const Clock::time_point start = Clock::now();
+    s.engine.mouseDragged(e);
+    state.SetIterationTime(secondsSince(start));
+  }
+  // Released where it was pressed: the gesture changes nothing.
+  s.send(EventType::LeftMouseUp, drag.press);
+  state.counters["first_drag_ms"] = 1000 * first;
+  state.counters["selected"] = static_cast<double>(s.selection->count());
+  s.reset();
+}
+
+// The release after a press and 10 drag events.
+void measureRelease(benchmark::State& state, DragMaker make)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(state.range(1));
+  const Drag drag = make(s);
+  measureSplit(
+      state, s,
+      [&] {
+        s.engine.setTool(drag.tool);
+        s.send(EventType::LeftMouseDown, drag.press);
+        for (int step = 0; step < 10; ++step)
+          s.send(EventType::LeftMouseDragged, drag.at(step));
+      },
+      [&] { s.send(EventType::LeftMouseUp, drag.at(10)); }, [&] { s.undo->undo(); });
+  state.counters["selected"] = static_cast<double>(s.selection->count());
+  s.reset();
+}
+
+// Undoing (or redoing, after an undo) the step of a release.
+void measureUndo(benchmark::State& state, DragMaker make, bool redo)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(state.range(1));
+  const Drag drag = make(s);
+  s.engine.setTool(drag.tool);
+  s.send(EventType::LeftMouseDown, drag.press);
+  for (int step = 0; step < 10; ++step)
+    s.send(EventType::LeftMouseDragged, drag.at(step));
+  s.send(EventType::LeftMouseUp, drag.at(10));
+  if (redo)
+    s.undo->undo();
+  const auto undoStep = [&] { s.undo->undo(); };
+  const auto redoStep = [&] { s.undo->redo(); };
+  if (redo)
+    measureSplit(state, s, nothing, redoStep, undoStep);
+  else
+    measureSplit(state, s, nothing, undoStep, redoStep);
+  s.reset();
+}
+
+void BM_MoveDrag(benchmark::State& state) { measureDragEvents(state, moveDrag); }
+void BM_ScaleDrag(benchmark::State& state) { measureDragEvents(state, scaleDrag); }
+void BM_RotateDrag(benchmark::State& state) { measureDragEvents(state, rotateDrag); }
+void BM_MoveRelease(benchmark::State& state) { measureRelease(state, moveDrag); }
+void BM_ScaleRelease(benchmark::State& state) { measureRelease(state, scaleDrag); }
+void BM_RotateRelease(benchmark::State& state) { measureRelease(state, rotateDrag); }
+void BM_UndoMove(benchmark::State& state) { measureUndo(state, moveDrag, false); }
+void BM_RedoMove(benchmark::State& state) { measureUndo(state, moveDrag, true); }
+void BM_UndoScale(benchmark::State& state) { measureUndo(state, scaleDrag, false); }
+void BM_UndoRotate(benchmark::State& state) { measureUndo(state, rotateDrag, false); }
+
+// --- Layers -------------------------------------------------------------------------------------
+
+// The palette's switch of the bottom layer's visibility.
+void hideBottomLayer(Scene& s, bool hidden) { s.palette->setAttributeForLayerAtIndex(0, 0, !hidden); }
+
+// The palette's first switch loads what its table shows: not measured.
+void warmUpLayerSwitch(Scene& s)
+{
+  hideBottomLayer(s, true);
+  hideBottomLayer(s, false);
+  s.reset();
+}
+
+void BM_HideLayer(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  warmUpLayerSwitch(s);
+  measureSplit(state, s, nothing, [&] { hideBottomLayer(s, true); }, [&] { hideBottomLayer(s, false); });
+  state.counters["layer"] = static_cast<double>(s.design.graphicsLayer(0)->graphics().size());
+  s.reset();
+}
+
+void BM_ShowLayer(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  warmUpLayerSwitch(s);
+  measureSplit(state, s, [&] { hideBottomLayer(s, true); }, [&] { hideBottomLayer(s, false); }, nothing);
+  s.reset();
+}
+
+void BM_UndoHideLayer(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  warmUpLayerSwitch(s);
+  measureSplit(state, s, [&] { hideBottomLayer(s, true); }, [&] { s.undo->undo(); }, nothing);
+  s.reset();
+}
+
+// --- Delete, group ------------------------------------------------------------------------------
+
+void BM_Delete(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(
+      state, s, [&] { s.selectSpread(s.graphicCount() / 2); },
+      [&] { s.actions->deleteSelectedGraphicsWithUndoName("Delete Objects"); }, [&] { s.undo->undo(); });
+  s.reset();
+}
+
+void BM_UndoDelete(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(s.graphicCount() / 2);
+  s.actions->deleteSelectedGraphicsWithUndoName("Delete Objects");
+  measureSplit(state, s, nothing, [&] { s.undo->undo(); }, [&] { s.undo->redo(); });
+  s.undo->undo();
+  s.reset();
+}
+
+void BM_Group(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(1000);
+  measureSplit(state, s, nothing, [&] { s.actions->groupSelectedObjects(); }, [&] { s.undo->undo(); });
+  s.reset();
+}
+
+void BM_Ungroup(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(1000);
+  s.actions->groupSelectedObjects();
+  measureSplit(state, s, nothing, [&] { s.actions->ungroupSelectedObjects(); }, [&] { s.undo->undo(); });
+  s.undo->undo();
+  s.reset();
+}
+
+// --- View and drawing ---------------------------------------------------------------------------
+
+void BM_ZoomStep(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(state, s, nothing, [&] { s.canvas->zoomViewByFactor(2, false); },
+               [&] { s.canvas->zoomViewByFactor(0.5, false); });
+  s.reset();
+}
+
+void BM_ScrollStep(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(state, s, nothing, [&] { s.canvas->scrollByOffset({100, 0}, 0, {}); },
+               [&] { s.canvas->scrollByOffset({-100, 0}, 0, {}); });
+  s.reset();
+}
+
+void BM_BoxOnTop(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  measureSplit(
+      state, s,
+      [&] {
+        s.engine.setTool(kBoxTool);
+        s.send(EventType::LeftMouseDown, {100, 100});
+        for (int i = 1; i <= 10; ++i)
+          s.send(EventType::LeftMouseDragged, {100.0 + 8 * i, 100.0 + 5 * i});
+      },
+      [&] { s.send(EventType::LeftMouseUp, {180, 150}); }, [&] { s.undo->undo(); });
+  s.reset();
+}
+
+// Each gesture on the 1,000 and the 100,000 scene; the heavy ones a few
+// times, so that the program runs in a few minutes.
+void onBothScenes(benchmark::internal::Benchmark* b, int iterations)
+{
+  b->Args({0})->Args({1})->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+void withSelections(benchmark::internal::Benchmark* b, int iterations)
+{
+  for (const int scene : {0, 1})
+    for (const int selected : {1, 1000, 50000})
+      b->Args({scene, selected});
+  b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+BENCHMARK(BM_SelectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_NetRelease)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_ClickSelect)->Apply([](auto* b) { onBothScenes(b, 20); });
+BENCHMARK(BM_MoveDrag)->Apply([](auto* b) { withSelections(b, 30); });
+BENCHMARK(BM_MoveRelease)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_UndoMove)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_RedoMove)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_ScaleDrag)->Apply([](auto* b) { withSelections(b, 10); });
+BENCHMARK(BM_ScaleRelease)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_UndoScale)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_RotateDrag)->Apply([](auto* b) { withSelections(b, 30); });
+BENCHMARK(BM_RotateRelease)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_UndoRotate)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_HideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_ShowLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_UndoHideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_Delete)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_UndoDelete)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_Group)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_Ungroup)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_ZoomStep)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_ScrollStep)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_BoxOnTop)->Apply([](auto* b) { onBothScenes(b, 5); });
+
+}  // namespace
