@@ -137,10 +137,9 @@ void PVSaveNewBrushController::awakeFromPalette()
     QObject::connect(nameField_, &QLineEdit::returnPressed, [this] { handleSaveNewBrushTextField(nullptr); });
   if (newLibraryField_)
     QObject::connect(newLibraryField_, &QLineEdit::returnPressed, [this] { handleNewLibraryTextField(nullptr); });
-  // Empty names cannot be confirmed.
+  // Empty names cannot be confirmed, nor a brush saved with no library.
   if (nameField_ && saveButton_)
-    QObject::connect(nameField_, &QLineEdit::textChanged,
-                     [this](const QString& text) { saveButton_->setEnabled(!text.isEmpty()); });
+    QObject::connect(nameField_, &QLineEdit::textChanged, [this](const QString&) { validateSaveButton(); });
   if (newLibraryField_ && newLibraryOKButton_)
     QObject::connect(newLibraryField_, &QLineEdit::textChanged,
                      [this](const QString& text) { newLibraryOKButton_->setEnabled(!text.isEmpty()); });
@@ -234,8 +233,15 @@ void PVSaveNewBrushController::reloadData()
   if (!tableView_)
     return;
   tableView_->reloadData();
-  if (saveButton_)
-    saveButton_->setEnabled(tableView_->numberOfRows() > 0);
+  validateSaveButton();
+}
+
+void PVSaveNewBrushController::validateSaveButton()
+{
+  if (!saveButton_)
+    return;
+  const bool named = !nameField_ || !nameField_->text().isEmpty();
+  saveButton_->setEnabled(named && tableView_ && tableView_->numberOfRows() > 0);
 }
 
 void PVSaveNewBrushController::setSelectedRow(int row)

@@ -39,8 +39,10 @@ public:
   // Brushes" when there is none), selects the remembered row (brought into
   // the list) and runs the dialog until a name is chosen or it is cancelled.
   void startModal();
-  // Reloads the list from disk; Save is enabled when there are rows.
+  // Reloads the list from disk.
   void reloadData();
+  // Save needs a name and a library to save in.
+  void validateSaveButton();
   const std::optional<std::string>& selectedBrushFilename() const { return selectedBrushFilename_; }
   void setSelectedRow(int row);
   std::int64_t lastSelectedIndex() const { return lastSelectedIndex_; }
