@@ -415,8 +415,16 @@ void PVFontControlsView::showFaces(const platform::Font& font, const std::vector
   fontFacePopup_->clear();
   for (const std::string& name : currentFacesNames_)
     fontFacePopup_->addItem(QString::fromStdString(name));
-  fontFacePopup_->setCurrentIndex(fontFacePopup_->findText(QString::fromStdString(
-      fontFaceName(font.displayName(), font.familyName(), font.fontName(), members))));
+  int shown = fontFacePopup_->findText(
+      QString::fromStdString(fontFaceName(font.displayName(), font.familyName(), font.fontName(), members)));
+  // A family whose plain face has its own style name ("Book") calls it
+  // "Regular" nowhere: the font's own member is shown instead of nothing.
+  if (shown < 0) {
+    const auto own = std::find(currentFaces_.begin(), currentFaces_.end(), font.fontName());
+    if (own != currentFaces_.end())
+      shown = static_cast<int>(own - currentFaces_.begin());
+  }
+  fontFacePopup_->setCurrentIndex(shown);
 }
 
 void PVFontControlsView::enableTraitButtons(const platform::Font& font, const std::vector<FontFamilyMember>& members)

@@ -282,8 +282,8 @@ TEST_F(FontControlsTest, FacePopupSelectsTheFontsFace)
       {"DejaVuSans-Bold", "Bold"},
       {"DejaVuSans-BoldOblique", "Bold Oblique"},
       // The plain face's display name is the family's: "Regular", which
-      // these fonts call "Book", so nothing is selected.
-      {"DejaVuSans", QString()},
+      // these fonts call "Book"; the font's own face is shown.
+      {"DejaVuSans", "Book"},
   };
   for (const auto& [font, face] : cases) {
     PVFontControlsView& row = rowShowing(font);
