@@ -1,6 +1,6 @@
 #include "app/palettes/PVBrushButton.h"
 
-#include "app/palettes/PVBrushImages.h"
+#include "platform/gui/controls/PointSizedImages.h"
 #include "app/palettes/PVBrushManager.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
@@ -171,9 +171,9 @@ platform::gui::Window& PVBrushButton::sharedToolTipWindow()
 
 void PVBrushButton::showBrushImages(bool strokeOnBackground)
 {
-  toolTipImage_ = qImageOfBrushImage(strokeOnBackground ? brush_->makeStrokeImageWithBackgroundColor(backgroundColor_)
-                                                        : brush_->strokeImage());
-  setImage(qImageOfBrushImage(strokeOnBackground ? brush_->makeThumbnail() : brush_->thumbnail()));
+  toolTipImage_ = platform::gui::qImageAtPointSize(
+      strokeOnBackground ? brush_->makeStrokeImageWithBackgroundColor(backgroundColor_) : brush_->strokeImage());
+  setImage(platform::gui::qImageAtPointSize(strokeOnBackground ? brush_->makeThumbnail() : brush_->thumbnail()));
   toolTipEnabled_ = true;
 }
 
@@ -206,7 +206,7 @@ void PVBrushButton::resetImages()
   if (!brush_)
     return;
   toolTipImageStale_ = true;
-  setImage(qImageOfBrushImage(brush_->makeThumbnail()));
+  setImage(platform::gui::qImageAtPointSize(brush_->makeThumbnail()));
 }
 
 void PVBrushButton::restoreDefaultImage()
@@ -236,7 +236,7 @@ void PVBrushButton::getToolTipWindow()
   if (!brush_)
     return;
   if (toolTipImageStale_)
-    toolTipImage_ = qImageOfBrushImage(brush_->makeStrokeImageWithBackgroundColor(backgroundColor_));
+    toolTipImage_ = platform::gui::qImageAtPointSize(brush_->makeStrokeImageWithBackgroundColor(backgroundColor_));
   if (toolTipImage_.isNull())
     return;
   platform::gui::Window& tip = sharedToolTipWindow();

@@ -1,6 +1,6 @@
 #include "app/palettes/PVBrushLibrary.h"
 
-#include "app/palettes/PVBrushImages.h"
+#include "platform/gui/controls/PointSizedImages.h"
 #include "app/palettes/PVBrushLibraryFolders.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
@@ -53,8 +53,8 @@ void PVBrushLibrary::loadBrushLibraryFromDirectory(const std::string& folder)
     std::shared_ptr<PVBrush> brush = std::move(read.value());
     brush->setSupportingFile(entry.path);
     Row row;
-    row.thumbnail = qImageOfBrushImage(brush->makeThumbnailSized({kThumbnailSide, kThumbnailSide}));
-    row.strokeImage = qImageOfBrushImage(brush->strokeImage());
+    row.thumbnail = platform::gui::qImageAtPointSize(brush->makeThumbnailSized({kThumbnailSide, kThumbnailSide}));
+    row.strokeImage = platform::gui::qImageAtPointSize(brush->strokeImage());
     row.name = QString::fromStdString(brush->brushName().value_or(std::string()));
     row.brush = std::move(brush);
     rows_.push_back(std::move(row));
@@ -81,7 +81,7 @@ QImage PVBrushLibrary::dragImageForRow(std::size_t row) const
 {
   if (row >= rows_.size())
     return {};
-  return qImageOfBrushImage(rows_[row].brush->makeThumbnailSized({kDragImageSide, kDragImageSide}));
+  return platform::gui::qImageAtPointSize(rows_[row].brush->makeThumbnailSized({kDragImageSide, kDragImageSide}));
 }
 
 bool PVBrushLibrary::writeRowToPasteboard(std::size_t row, platform::gui::Pasteboard& pasteboard)

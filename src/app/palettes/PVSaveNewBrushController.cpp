@@ -1,7 +1,7 @@
 #include "app/palettes/PVSaveNewBrushController.h"
 
 #include "app/palettes/PVAcceptsBrushDragTableView.h"
-#include "app/palettes/PVBrushImages.h"
+#include "platform/gui/controls/PointSizedImages.h"
 #include "app/palettes/PVBrushLibrariesController.h"
 #include "app/palettes/PVBrushLibraryFolders.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
@@ -57,7 +57,7 @@ bool isObjectBrushWithoutObjects(const PVBrush& brush)
 void setIconOfBrushFile(const PVBrush& brush, const std::string& path)
 {
   const int side = platform::Workspace::kIconSize;
-  const QImage thumbnail = qImageOfBrushImage(brush.makeThumbnailSized({double(side), double(side)}));
+  const QImage thumbnail = platform::gui::qImageAtPointSize(brush.makeThumbnailSized({double(side), double(side)}));
   if (thumbnail.isNull())
     return;
   const QImage rows = thumbnail.convertToFormat(QImage::Format_RGBA8888);

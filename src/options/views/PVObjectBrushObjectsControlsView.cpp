@@ -11,6 +11,7 @@
 #include "options/framework/PVDisplayExampleView.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/PointSizedImages.h"
 #include "platform/gui/events/Event.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
@@ -34,22 +35,6 @@ const bool kObjectBrushObjectsViewRegistered = [] {
 }();
 
 constexpr char kMotifDragSenderClass[] = "PVToolControlPalette";
-
-// A brush's thumbnail as a drag image: its size in points, its pixels at
-// whatever density they were made.
-QImage motifDragImage(const std::optional<platform::Image>& image)
-{
-  const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
-  if (!bitmap || bitmap->pixelsWide() <= 0 || bitmap->pixelsHigh() <= 0)
-    return {};
-  const std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(platform::RenderingIntent::Default);
-  QImage owned = QImage(pixels.data(), bitmap->pixelsWide(), bitmap->pixelsHigh(), 4 * bitmap->pixelsWide(),
-                        QImage::Format_ARGB32_Premultiplied)
-                     .copy();
-  const double width = image->size().width > 0 ? image->size().width : bitmap->pixelsWide();
-  owned.setDevicePixelRatio(bitmap->pixelsWide() / width);
-  return owned;
-}
 
 bool isOneColorType(std::int64_t type)
 {
@@ -175,8 +160,8 @@ void PVObjectBrushObjectsView::mouseDown(platform::gui::Event& e)
     return;
   const platform::Point p = convertPointFromView(e.locationInWindow(), nullptr);
   const double half = kDragImageSide / 2;
-  platform::gui::DragSession::dragImage(*this, motifDragImage(dragged->thumbnail()), {p.x - half, p.y - half}, e,
-                                        pasteboard, this, true);
+  platform::gui::DragSession::dragImage(*this, platform::gui::qImageAtPointSize(dragged->thumbnail()),
+                                        {p.x - half, p.y - half}, e, pasteboard, this, true);
 }
 
 // --- The row ---------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "app/palettes/PVBrushImages.h"
+#include "platform/gui/controls/PointSizedImages.h"
 
 #include "platform/color/RenderingIntent.h"
 #include "platform/images/Bitmap.h"
@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-QImage qImageOfBrushImage(const std::optional<platform::Image>& image)
+namespace platform::gui {
+
+QImage qImageAtPointSize(const std::optional<Image>& image)
 {
-  if (!image)
-    return {};
-  const platform::Bitmap* bitmap = image->firstBitmap();
+  const Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
   if (!bitmap || bitmap->pixelsWide() <= 0 || bitmap->pixelsHigh() <= 0)
     return {};
-  const std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(platform::RenderingIntent::Default);
+  const std::vector<std::uint8_t> pixels = bitmap->premultipliedARGB32(RenderingIntent::Default);
   QImage owned = QImage(pixels.data(), bitmap->pixelsWide(), bitmap->pixelsHigh(), 4 * bitmap->pixelsWide(),
                         QImage::Format_ARGB32_Premultiplied)
                      .copy();
@@ -21,3 +21,5 @@ QImage qImageOfBrushImage(const std::optional<platform::Image>& image)
   owned.setDevicePixelRatio(bitmap->pixelsWide() / width);
   return owned;
 }
+
+}  // namespace platform::gui
