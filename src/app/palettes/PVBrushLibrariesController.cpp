@@ -5,6 +5,7 @@
 #include "app/palettes/PVSaveNewBrushController.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/engine/PVCursors.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVGraphicsDocument.h"
@@ -136,7 +137,10 @@ void PVBrushLibrariesController::handleChooseLibrary()
   if (row < 0 || !brushLibraryTableView_)
     return;
   const std::string name = listOfBrushLibraries_->libraryNameForIndex(static_cast<std::size_t>(row));
+  // A library of many brushes takes a moment to read: show the watch meanwhile.
+  PVCursors::watchCursor().push();
   currentBrushLibrary_->loadBrushLibraryFromDirectory(PVBrushLibraryFolders::folderOfLibrary(name));
+  platform::gui::Cursor::pop();
   brushLibraryTableView_->reloadData();
   brushLibraryTableView_->scrollRowToVisible(brushLibraryTableView_->selectedRow());
 }

@@ -52,14 +52,18 @@ bool isObjectBrushWithoutObjects(const PVBrush& brush)
   return !motif || motif->count() == 0;
 }
 
-// The brush's 128-pixel thumbnail becomes the file's icon. A file without
-// an icon is still a sound brush, so a failure here is not reported.
+// The brush's 128-pixel thumbnail becomes the file's icon. Hair brushes'
+// thumbnails are small fixed pictures: they are scaled to the icon's size,
+// as an icon is shown. A file without an icon is still a sound brush, so a
+// failure here is not reported.
 void setIconOfBrushFile(const PVBrush& brush, const std::string& path)
 {
   const int side = platform::Workspace::kIconSize;
-  const QImage thumbnail = platform::gui::qImageAtPointSize(brush.makeThumbnailSized({double(side), double(side)}));
+  QImage thumbnail = platform::gui::qImageAtPointSize(brush.makeThumbnailSized({double(side), double(side)}));
   if (thumbnail.isNull())
     return;
+  if (thumbnail.width() != side && thumbnail.height() != side)
+    thumbnail = thumbnail.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   const QImage rows = thumbnail.convertToFormat(QImage::Format_RGBA8888);
   const std::span<const std::uint8_t> bytes(rows.constBits(), static_cast<std::size_t>(rows.sizeInBytes()));
   (void)platform::Workspace::setIconForFile(bytes, rows.width(), rows.height(), path);
@@ -144,6 +148,13 @@ void PVSaveNewBrushController::awakeFromPalette()
     QObject::connect(newLibraryField_, &QLineEdit::textChanged,
                      [this](const QString& text) { newLibraryOKButton_->setEnabled(!text.isEmpty()); });
   makeNewLibraryPanel();
+  // Both are answered by their buttons only.
+  using TitleButton = platform::gui::Window::TitleButton;
+  if (platform::gui::Window* dialog = palettePanel())
+    dialog->removeTitleButton(TitleButton::Close);
+  if (newLibraryPanel_)
+    for (TitleButton button : {TitleButton::Close, TitleButton::Miniaturize, TitleButton::Zoom})
+      newLibraryPanel_->removeTitleButton(button);
   lastSelectedIndex_ = 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gui/DialogScript.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
+#include "platform/gui/windows/Cursor.h"
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
 
@@ -267,8 +268,10 @@ TEST_F(BrushLibrariesPaletteTest, ClickingALibraryShowsItsBrushes)
   EXPECT_EQ(palette->brushLibraryTableView()->numberOfRows(), 2);
   EXPECT_TRUE(palette->deleteLibraryButton()->isEnabled());
 
+  const platform::gui::Cursor before = platform::gui::Cursor::current();
   driver->click(atRow(libraries, 1));
   EXPECT_EQ(palette->indexOfSelectedLibrary(), 1);
+  EXPECT_TRUE(platform::gui::Cursor::current().isSameAs(before)) << "the watch shown while loading is taken away";
   ASSERT_EQ(palette->brushLibraryTableView()->numberOfRows(), 1);
   EXPECT_EQ(palette->currentBrushLibrary().objectValue(2, 0).toString(), "mine");
 

@@ -21,6 +21,7 @@
 #include "platform/system/Workspace.h"
 #include "support/gui/ScriptedDrag.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -106,7 +107,7 @@ TEST_F(SaveNewBrushTest, TheFirstSaveMakesMyBrushesAndWritesAFileWithItsIcon)
 
   const auto icon = platform::Workspace::iconPathForFile(file.string());
   ASSERT_TRUE(icon);
-  EXPECT_TRUE(fs::exists(*icon));
+  EXPECT_EQ(QImage(QString::fromStdString(*icon)).size(), QSize(128, 128)) << "the icon is the 128-pixel thumbnail";
   EXPECT_EQ(PVBrushLibrariesController::sharedPalette().currentBrushLibrary().count(), 1u)
       << "the libraries palette shows the saved brush";
 }
@@ -211,6 +212,17 @@ TEST_F(SaveNewBrushTest, SystemLibrariesAndEmptyObjectBrushesAreRefused)
   ASSERT_EQ(script.shown.size(), 1u);
   EXPECT_EQ(script.shown[0][1], "Cannot save object brush with no objects.");
   EXPECT_FALSE(fs::exists(userFolder / "Mine.pbl" / "Nothing.pbr"));
+}
+
+TEST_F(SaveNewBrushTest, BothWindowsAreAnsweredByTheirButtonsOnly)
+{
+  const Qt::WindowFlags dialogFlags = dialog->palettePanel()->surface()->windowFlags();
+  const Qt::WindowFlags panelFlags = dialog->newLibraryPanel()->surface()->windowFlags();
+  EXPECT_TRUE(dialogFlags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(dialogFlags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(dialogFlags.testFlag(Qt::Tool)) << "the dialog stays a utility panel";
+  EXPECT_TRUE(panelFlags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_FALSE(panelFlags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
 }
 
 TEST_F(SaveNewBrushTest, NewLibrariesAreMadeSelectedOrTheirFailureShown)

@@ -176,6 +176,35 @@ void Window::setTitle(const std::string& title)
     surface_->setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
 }
 
+void Window::removeTitleButton(TitleButton button)
+{
+  if (!surface_)
+    return;
+  Qt::WindowFlags flags = surface_->windowFlags();
+  if (!flags.testFlag(Qt::CustomizeWindowHint)) {
+    // Once customised, only the buttons named are shown: name the ones the
+    // window had by its kind.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (kind_ == WindowKind::Document)
+      flags |= Qt::WindowMinMaxButtonsHint;
+  }
+  switch (button) {
+  case TitleButton::Close:
+    flags &= ~Qt::WindowCloseButtonHint;
+    break;
+  case TitleButton::Miniaturize:
+    flags &= ~Qt::WindowMinimizeButtonHint;
+    break;
+  case TitleButton::Zoom:
+    flags &= ~Qt::WindowMaximizeButtonHint;
+    break;
+  }
+  const bool shown = surface_->isVisible();
+  surface_->setWindowFlags(flags);
+  if (shown)
+    surface_->show();
+}
+
 bool Window::isDocumentEdited() const
 {
   return surface_ && surface_->isWindowModified();

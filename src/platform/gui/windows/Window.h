@@ -121,6 +121,10 @@ public:
   void setTitle(const std::string& title);
   bool isDocumentEdited() const;
   void setDocumentEdited(bool edited);
+  // Takes buttons off the title bar, for a dialog answered only by its own
+  // buttons; the window manager keeps the title itself.
+  enum class TitleButton { Close, Miniaturize, Zoom };
+  void removeTitleButton(TitleButton button);
 
   // --- Frame -------------------------------------------------------------------------
   Rect frame() const;
