@@ -15,7 +15,8 @@
 //                                   table's visible rows; the per_brush
 //                                   counter compares 200 with 10 (goal:
 //                                   200 within 1.2 times 10 a brush, under
-//                                   0.5 s in all).
+//                                   0.5 s in all). first_read_ms is the
+//                                   process's first, untimed read.
 //   BM_ScrollLibraryTable/n         one page scroll of the brush table of a
 //                                   library of n brushes, painted (goal: 200
 //                                   within 1.2 times 20, under 16 ms).
@@ -42,6 +43,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -205,10 +207,18 @@ void BM_ReadLibrary(benchmark::State& state)
   const std::string name = BenchLibraries::shared().library(count);
   PVBrushLibrariesController& palette = shownLibrariesPalette();
   PVBrushLibraryTableView& table = *palette.brushLibraryTableView();
-  for (auto _ : state) {
+  const auto readAndShow = [&] {
     palette.selectLibraryNamed(name);
     benchmark::DoNotOptimize(table.viewport()->grab());
-  }
+  };
+  // The process's first read also pays one-time costs (libraries loaded,
+  // the heap grown): it is reported apart, and the timed reads come after.
+  const auto firstStart = std::chrono::steady_clock::now();
+  readAndShow();
+  state.counters["first_read_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
+  for (auto _ : state)
+    readAndShow();
   if (palette.currentBrushLibrary().count() != static_cast<std::size_t>(count))
     state.SkipWithError("the library was not read whole");
   state.counters["per_brush"] =
