@@ -10,6 +10,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
+#include "platform/gui/controls/ScaledImageCell.h"
 #include "platform/gui/panels/Alert.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/WorkspaceServices.h"
@@ -24,6 +25,9 @@ namespace {
 PVBrushLibrariesController* sharedLibraries = nullptr;
 
 constexpr int kBrushRowHeight = PVBrushLibrary::kThumbnailSide + 6;
+constexpr int kThumbnailColumnWidth = kBrushRowHeight;
+// Half the sample stroke's width: it shows at half size.
+constexpr int kStrokeColumnWidth = 132;
 
 }  // namespace
 
@@ -111,8 +115,15 @@ void PVBrushLibrariesController::setUpBrushTable()
   table.setGridStyle(Qt::SolidLine);
   table.setVerticalIntercellSpacing(6);
   table.verticalHeader()->setDefaultSectionSize(kBrushRowHeight);
-  table.setIconSize(QSize(PVBrushLibrary::kThumbnailSide * 4, PVBrushLibrary::kThumbnailSide));
+  // The thumbnail and the sample stroke are drawn whole, scaled down to their
+  // columns; the name takes what is left, so nothing scrolls sideways.
+  auto* imageCell = new platform::gui::ScaledImageCell(&table);
+  table.setItemDelegateForColumn(0, imageCell);
+  table.setItemDelegateForColumn(1, imageCell);
+  table.setColumnWidth(0, kThumbnailColumnWidth);
+  table.setColumnWidth(1, kStrokeColumnWidth);
   table.horizontalHeader()->setStretchLastSection(true);
+  table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table.setDoubleAction([this] { handleChooseBrush(); });
   table.setBrushDropHandler([](std::shared_ptr<PVBrush> brush) {
     PVSaveNewBrushController::sharedPalette().writeBrushToFile(std::move(brush));

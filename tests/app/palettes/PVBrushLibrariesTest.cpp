@@ -274,6 +274,10 @@ TEST_F(BrushLibrariesPaletteTest, ClickingALibraryShowsItsBrushes)
   EXPECT_TRUE(platform::gui::Cursor::current().isSameAs(before)) << "the watch shown while loading is taken away";
   ASSERT_EQ(palette->brushLibraryTableView()->numberOfRows(), 1);
   EXPECT_EQ(palette->currentBrushLibrary().objectValue(2, 0).toString(), "mine");
+  const PVBrushLibraryTableView& brushes = *palette->brushLibraryTableView();
+  EXPECT_LE(brushes.columnViewportPosition(2) + brushes.columnWidth(2), brushes.viewport()->width())
+      << "the three columns fit the table: nothing scrolls sideways";
+  EXPECT_GE(brushes.columnWidth(2), 80) << "room for the brush's name";
 
   palette->selectLibraryNamed(userLibrary("Nowhere"));
   EXPECT_EQ(palette->indexOfSelectedLibrary(), 1) << "a name not listed changes nothing";

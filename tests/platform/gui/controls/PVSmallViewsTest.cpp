@@ -4,6 +4,7 @@
 #include "platform/gui/controls/PVStripedRowTableView.h"
 #include "platform/gui/controls/PVToolTipString.h"
 #include "platform/gui/controls/PVVCenteredTextFieldCell.h"
+#include "platform/gui/controls/ScaledImageCell.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/WindowDriver.h"
 
@@ -117,6 +118,24 @@ TEST_F(SmallViewsTest, CellTextIsCentredInATallerRow)
   EXPECT_DOUBLE_EQ(frame.y(), 36.5);
   EXPECT_DOUBLE_EQ(frame.width(), 200);
   EXPECT_DOUBLE_EQ(frame.height(), 17);
+}
+
+TEST_F(SmallViewsTest, ImageCellsShrinkLargeImagesWholeAndCentreThem)
+{
+  struct Case {
+    QSizeF image;
+    QRectF expected;
+  };
+  const QRectF cell(10, 20, 132, 70);  // 128 × 66 inside the inset
+  for (const Case& c : {Case{{256, 64}, {10 + 2, 20 + 2 + 17, 128, 32}},  // wide: scaled to the width
+                        Case{{64, 64}, {10 + 2 + 32, 20 + 2 + 1, 64, 64}},  // fits: kept at its size
+                        Case{{40, 200}, {10 + 2 + 57.4, 20 + 2, 13.2, 66}}}) {
+    const QRectF frame = ScaledImageCell::imageFrame(cell, c.image);
+    EXPECT_NEAR(frame.x(), c.expected.x(), 1e-9) << c.image.width();
+    EXPECT_NEAR(frame.y(), c.expected.y(), 1e-9) << c.image.width();
+    EXPECT_NEAR(frame.width(), c.expected.width(), 1e-9) << c.image.width();
+    EXPECT_NEAR(frame.height(), c.expected.height(), 1e-9) << c.image.width();
+  }
 }
 
 TEST_F(SmallViewsTest, ToolTipStringKeepsItsCopyAndDrawsWhereItMeasures)
