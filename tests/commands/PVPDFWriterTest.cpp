@@ -283,17 +283,20 @@ struct Fidelity {
   int offEdges = 0;
 };
 
-int channelDistance(const std::array<int, 4>& p, const std::array<int, 4>& q)
+// The largest difference of the colour channels of the pixels at sample
+// offsets `i` and `j`.
+int channelDistance(const std::vector<std::uint8_t>& a, std::size_t i, const std::vector<std::uint8_t>& b,
+                    std::size_t j)
 {
-  return std::max({std::abs(p[0] - q[0]), std::abs(p[1] - q[1]), std::abs(p[2] - q[2])});
+  return std::max({std::abs(a[i] - b[j]), std::abs(a[i + 1] - b[j + 1]), std::abs(a[i + 2] - b[j + 2])});
 }
 
 bool flatAround(const pixeltest::Pixels& pixels, int x, int y, int reach)
 {
-  const std::array<int, 4> centre = pixels.at(x, y);
-  for (int ny = std::max(0, y - reach); ny <= std::min(pixels.height - 1, y + reach); ++ny)
-    for (int nx = std::max(0, x - reach); nx <= std::min(pixels.width - 1, x + reach); ++nx)
-      if (channelDistance(pixels.at(nx, ny), centre) > 12)
+  const auto offset = [&](int column, int row) { return (static_cast<std::size_t>(row) * pixels.width + column) * 4; };
+  for (int row = std::max(0, y - reach); row <= std::min(pixels.height - 1, y + reach); ++row)
+    for (int column = std::max(0, x - reach); column <= std::min(pixels.width - 1, x + reach); ++column)
+      if (channelDistance(pixels.rgba, offset(column, row), pixels.rgba, offset(x, y)) > 12)
         return false;
   return true;
 }
@@ -303,18 +306,18 @@ Fidelity fidelityOf(const pixeltest::Pixels& shown, const pixeltest::Pixels& dra
   Fidelity fidelity;
   double total = 0;
   std::size_t within = 0;
-  for (int y = 0; y < shown.height; ++y) {
-    for (int x = 0; x < shown.width; ++x) {
-      const std::array<int, 4> p = shown.at(x, y);
-      const std::array<int, 4> q = drawn.at(x, y);
-      total += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
-      if (channelDistance(p, q) <= 8)
-        ++within;
-      else if (flatAround(drawn, x, y, 2))
-        ++fidelity.offEdges;
+  for (std::size_t i = 0; i < shown.rgba.size(); i += 4) {
+    total += std::abs(shown.rgba[i] - drawn.rgba[i]) + std::abs(shown.rgba[i + 1] - drawn.rgba[i + 1]) +
+             std::abs(shown.rgba[i + 2] - drawn.rgba[i + 2]);
+    if (channelDistance(shown.rgba, i, drawn.rgba, i) <= 8) {
+      ++within;
+      continue;
     }
+    const int pixel = static_cast<int>(i / 4);
+    if (flatAround(drawn, pixel % drawn.width, pixel / drawn.width, 2))
+      ++fidelity.offEdges;
   }
-  const double pixels = static_cast<double>(shown.width) * shown.height;
+  const double pixels = static_cast<double>(shown.rgba.size() / 4);
   fidelity.meanDifference = total / (pixels * 3);
   fidelity.shareWithin8 = static_cast<double>(within) / pixels;
   return fidelity;
