@@ -6,7 +6,8 @@
 // Also: 2,000 and 20,000 distinct gradients written through the PDF
 // context, reported per gradient (the cost should stay linear), and, for
 // information, the scene with every tenth graphic blended at 0.5 and every
-// twentieth casting a blurred shadow.
+// twentieth casting a blurred shadow, and the scene in a CMYK document (its
+// colours matched to generic CMYK, the pages' space CMYK).
 #include "BenchCanvasDocument.h"
 #include "BenchExportScene.h"
 #include "BenchScene.h"
@@ -20,6 +21,7 @@
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
+#include "model/PVGraphicsDocument.h"
 
 #include "platform/drawing/PDFContext.h"
 
@@ -41,14 +43,27 @@ namespace {
 
 constexpr int kGraphics = 100000;
 
+// The canvas's document, answering a model document for the colour space
+// when the scene has one.
+class SceneCanvasDocument : public BenchCanvasDocument {
+public:
+  using BenchCanvasDocument::BenchCanvasDocument;
+  PVGraphicsDocument* graphicsDocument() const override { return colours; }
+  PVGraphicsDocument* colours = nullptr;
+};
+
+enum class SceneKind { Plain, Effects, CMYK };
+
 // The scene on a canvas in no window, at magnification 1.
 struct Scene {
-  explicit Scene(bool effects) : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
+  explicit Scene(SceneKind kind) : design(std::make_unique<PVDesign>(nullptr)), document(design.get(), nullptr, nullptr, undo, nullptr)
   {
     benchApplication();
     bench_scene::fillDesign(*design, kGraphics);
-    if (effects)
+    if (kind == SceneKind::Effects)
       addEffects();
+    if (kind == SceneKind::CMYK)
+      matchToCMYK();
     canvas = std::make_unique<PVGraphicView>(platform::Rect(0, 0, 1200, 900));
     canvas->setupWithOwningDocument(&document);
     canvas->setColorwayManager(design->colorwayManager());
@@ -74,21 +89,40 @@ struct Scene {
     }
   }
 
+  // Colours and gradients in generic CMYK, in a document of that space.
+  void matchToCMYK()
+  {
+    const platform::ColorSpacePtr cmyk = platform::ColorSpace::genericCMYK();
+    for (int layer = 0; layer < bench_scene::kLayerCount; ++layer)
+      for (const std::shared_ptr<PVGraphic>& graphic : design->graphicsLayer(layer)->getGraphics())
+        graphic->matchToColorSpace(cmyk, false);
+    colours = std::make_unique<PVGraphicsDocument>();
+    colours->setDocumentColorSpace(cmyk);
+    document.colours = colours.get();
+  }
+
   std::unique_ptr<PVDesign> design;
   std::shared_ptr<platform::UndoManager> undo = std::make_shared<platform::UndoManager>();
-  BenchCanvasDocument document;
+  SceneCanvasDocument document;
+  std::unique_ptr<PVGraphicsDocument> colours;
   std::unique_ptr<PVGraphicView> canvas;
 };
 
 Scene& plainScene()
 {
-  static Scene made(false);
+  static Scene made(SceneKind::Plain);
   return made;
 }
 
 Scene& effectsScene()
 {
-  static Scene made(true);
+  static Scene made(SceneKind::Effects);
+  return made;
+}
+
+Scene& cmykScene()
+{
+  static Scene made(SceneKind::CMYK);
   return made;
 }
 
@@ -157,6 +191,16 @@ void BM_ExportSceneWithBlendsAndShadows(benchmark::State& state)
   state.counters["Bytes"] = static_cast<double>(fileSize(path));
 }
 BENCHMARK(BM_ExportSceneWithBlendsAndShadows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ExportSceneInCMYKDocument(benchmark::State& state)
+{
+  Scene& scene = cmykScene();
+  const std::string path = folder() + "/cmyk.pdf";
+  for (auto _ : state)
+    exportScene(scene, path);
+  state.counters["Bytes"] = static_cast<double>(fileSize(path));
+}
+BENCHMARK(BM_ExportSceneInCMYKDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Rectangles each with a gradient of its own colours, exactly described.
 void BM_DistinctGradients(benchmark::State& state)

@@ -1,20 +1,37 @@
 // The PDF file writer (the io layer, which this program links): a page for
 // each tile with the tile as its media box, refusals answered before any
 // file is made, no file left behind when writing fails, the grid exactly
-// when the canvas shows it, the same bytes for the same drawing, and the
-// switches left as they were found.
+// when the canvas shows it, the same bytes for the same drawing, the
+// switches left as they were found, a progress panel naming the file when
+// asked, and a page of every kind that pdftoppm and Ghostscript draw as the
+// canvas does.
 #include "CommandFixtures.h"
 
 #include "io/pdf/PVPDFWriter.h"
 
-#include "graphics/display/PVDrawingContext.h"
+#include "io/export/PVBitmapWriter.h"
 
+#include "EveryKindDrawing.h"
+
+#include "graphics/display/PVDrawingContext.h"
+#include "graphics/services/PVSettingsHub.h"
+
+#include "platform/images/ImageDecoder.h"
+
+#include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 
 #include "support/PDFFixtures.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -50,6 +67,51 @@ std::vector<Rect> mediaBoxes(const std::vector<std::uint8_t>& pdf)
     boxes.push_back({x0, y0, std::stod((*it)[3]) - x0, std::stod((*it)[4]) - y0});
   }
   return boxes;
+}
+
+// The texts of the labels in shown windows.
+std::vector<std::string> shownLabels()
+{
+  std::vector<std::string> texts;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible())
+      for (const QLabel* label : window->findChildren<QLabel*>())
+        texts.push_back(label->text().toStdString());
+  return texts;
+}
+
+// A box that notes, each time it is drawn, what the shown windows say.
+class PanelWatchingBox : public PVGraphic {
+public:
+  static std::shared_ptr<PanelWatchingBox> make(const Rect& box)
+  {
+    auto graphic = create<PanelWatchingBox>();
+    graphic->box_ = box;
+    graphic->resetBounds();
+    return graphic;
+  }
+  std::string_view className() const override { return "PVPanelWatchingBox"; }
+  void resetBounds() override { setBbox(box_); }
+  void drawMe(platform::GraphicsContext& context, const PVDrawOptions&, const Rect&) override
+  {
+    labelsWhileDrawn = shownLabels();
+    context.setFillColor(platform::Color::deviceRGB(0, 0, 0));
+    context.fillRect(box_);
+  }
+
+  std::vector<std::string> labelsWhileDrawn;
+
+protected:
+  friend class PVGraphic;
+  PanelWatchingBox() = default;
+
+private:
+  Rect box_;
+};
+
+bool hasLabel(const std::vector<std::string>& texts, const std::string& text)
+{
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 class PDFWriterTest : public CommandTest {
@@ -190,6 +252,144 @@ TEST_F(PDFWriterTest, PagesShowTheGridWhenTheCanvasDoesAndLeaveTheSwitches)
   EXPECT_EQ(inkedPixels(false), 0);
   EXPECT_EQ(PVDrawingContext::currentOptions(), before);
   PVDrawingContext::setOptions(PVDrawOptions{});
+}
+
+TEST_F(PDFWriterTest, AProgressPanelNamesTheFileWhileItIsWrittenWhenAsked)
+{
+  // The panel's window comes from its interface file.
+  platform::setResourceFolderOverride((sourceFolder() / "resources").string());
+  const std::shared_ptr<void> noOverrideAfter(nullptr, [](void*) { platform::setResourceFolderOverride({}); });
+  auto watcher = PanelWatchingBox::make({10, 10, 20, 20});
+  layer(0).addGraphic(watcher);
+  for (const bool asked : {true, false}) {
+    PlistDictionary args = argsFor({0, 0, 100, 100});
+    args["UsesProgressPanel"] = asked;
+    watcher->labelsWhileDrawn = {"not drawn"};
+    ASSERT_TRUE(write(pathOf("watched.pdf"), args));
+    EXPECT_EQ(hasLabel(watcher->labelsWhileDrawn, "Writing pdf file:"), asked);
+    EXPECT_EQ(hasLabel(watcher->labelsWhileDrawn, "watched.pdf"), asked);
+    EXPECT_FALSE(hasLabel(watcher->labelsWhileDrawn, "not drawn"));
+    EXPECT_FALSE(hasLabel(shownLabels(), "Writing pdf file:")) << "the panel is gone afterwards";
+  }
+}
+
+// How close a reader's page comes to the canvas's own drawing.
+struct Fidelity {
+  double meanDifference = 0;  // per colour channel, of 255
+  double shareWithin8 = 0;    // of pixels whose channels all differ by 8 or less
+  // Pixels differing by more than 8 where the canvas's drawing is flat two
+  // pixels around: not a smoothed edge, which readers cover each in their
+  // own way, but a colour or a shape drawn differently.
+  int offEdges = 0;
+};
+
+// The largest difference of the colour channels of the pixels at sample
+// offsets `i` and `j`.
+int channelDistance(const std::vector<std::uint8_t>& a, std::size_t i, const std::vector<std::uint8_t>& b,
+                    std::size_t j)
+{
+  return std::max({std::abs(a[i] - b[j]), std::abs(a[i + 1] - b[j + 1]), std::abs(a[i + 2] - b[j + 2])});
+}
+
+bool flatAround(const pixeltest::Pixels& pixels, int x, int y, int reach)
+{
+  const auto offset = [&](int column, int row) { return (static_cast<std::size_t>(row) * pixels.width + column) * 4; };
+  for (int row = std::max(0, y - reach); row <= std::min(pixels.height - 1, y + reach); ++row)
+    for (int column = std::max(0, x - reach); column <= std::min(pixels.width - 1, x + reach); ++column)
+      if (channelDistance(pixels.rgba, offset(column, row), pixels.rgba, offset(x, y)) > 12)
+        return false;
+  return true;
+}
+
+Fidelity fidelityOf(const pixeltest::Pixels& shown, const pixeltest::Pixels& drawn)
+{
+  Fidelity fidelity;
+  double total = 0;
+  std::size_t within = 0;
+  for (std::size_t i = 0; i < shown.rgba.size(); i += 4) {
+    total += std::abs(shown.rgba[i] - drawn.rgba[i]) + std::abs(shown.rgba[i + 1] - drawn.rgba[i + 1]) +
+             std::abs(shown.rgba[i + 2] - drawn.rgba[i + 2]);
+    if (channelDistance(shown.rgba, i, drawn.rgba, i) <= 8) {
+      ++within;
+      continue;
+    }
+    const int pixel = static_cast<int>(i / 4);
+    if (flatAround(drawn, pixel % drawn.width, pixel / drawn.width, 2))
+      ++fidelity.offEdges;
+  }
+  const double pixels = static_cast<double>(shown.rgba.size() / 4);
+  fidelity.meanDifference = total / (pixels * 3);
+  fidelity.shareWithin8 = static_cast<double>(within) / pixels;
+  return fidelity;
+}
+
+// The canvas's own drawing of `area` as a bitmap export makes it.
+pixeltest::Pixels canvasDrawing(PVGraphicView& canvas, const Rect& area, int dpi, const std::string& path)
+{
+  PVBitmapWriter writer(canvas, PVBitmapWriter::kPNG, area, dpi, 1, false, false, true, true, false, path,
+                        platform::ColorSpace::genericRGB());
+  if (!writer.writeBitmap())
+    return {};
+  platform::ImageDecodeResult image = platform::decodeImageFile(path);
+  const platform::Bitmap* bitmap = image ? image->firstBitmap() : nullptr;
+  if (!bitmap || bitmap->bitsPerSample() != 8)
+    return {};
+  pixeltest::Pixels pixels{bitmap->pixelsWide(), bitmap->pixelsHigh(), {}};
+  const int samples = bitmap->samplesPerPixel();
+  for (int y = 0; y < bitmap->pixelsHigh(); ++y) {
+    const std::uint8_t* row = bitmap->row(y);
+    for (int x = 0; x < bitmap->pixelsWide(); ++x, row += samples)
+      pixels.rgba.insert(pixels.rgba.end(), {row[0], row[1], row[2], samples == 4 ? row[3] : std::uint8_t{255}});
+  }
+  return pixels;
+}
+
+// A page of every kind at a realistic size, drawn at 2 pixels a point by
+// pdftoppm and by Ghostscript, against the bitmap export of the same area.
+TEST_F(PDFWriterTest, ReadersDrawEveryKindAsTheCanvasDoes)
+{
+  for (const everykind::Graphics& part : {everykind::opaqueGraphics(), everykind::transparentGraphics()}) {
+    for (const std::shared_ptr<PVGraphic>& graphic : part) {
+      ASSERT_TRUE(graphic);
+      layer(0).addGraphic(graphic);
+    }
+  }
+  const Rect area({0, 0}, everykind::kPage);
+  const pixeltest::Pixels drawn = canvasDrawing(*canvas, area, 144, pathOf("canvas.png"));
+  ASSERT_EQ(drawn.width, 2 * static_cast<int>(area.width()));
+
+  // As the export frame sets the switches.
+  PVDrawingContext::setSuppressHilite(true);
+  PVDrawingContext::setSuppressPageBounds(true);
+  PVDrawingContext::setShadowScaleFactor(72 / PVSettingsHub::shared().screenDPI());
+  const std::string path = pathOf("every-kind.pdf");
+  const platform::Result<void> written = write(path, argsFor(area));
+  PVDrawingContext::setOptions(PVDrawOptions{});
+  ASSERT_TRUE(written) << written.error();
+  const std::vector<std::uint8_t> pdf = fileBytes(path);
+  EXPECT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+
+  for (const bool ghostscript : {false, true}) {
+    const char* reader = ghostscript ? "Ghostscript" : "pdftoppm";
+    const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144, ghostscript);
+    ASSERT_EQ(shown.width, drawn.width) << reader;
+    ASSERT_EQ(shown.height, drawn.height) << reader;
+    const Fidelity fidelity = fidelityOf(shown, drawn);
+    RecordProperty(std::string(reader) + "MeanDifference", std::to_string(fidelity.meanDifference));
+    RecordProperty(std::string(reader) + "ShareWithin8", std::to_string(fidelity.shareWithin8));
+    EXPECT_LE(fidelity.meanDifference, 2.0) << reader;
+    // Smoothed edges are about 1 % of this page's pixels; those that differ
+    // by more than 8 are what keeps the share below 99.5 %.
+    EXPECT_GE(fidelity.shareWithin8, 0.99) << reader;
+    EXPECT_EQ(fidelity.offEdges, 0) << reader;
+    if (HasFailure()) {
+      std::filesystem::create_directories("pixel-failures");
+      pixeltest::writePNG(std::string("pixel-failures/every-kind-") + reader + ".png", shown);
+      pixeltest::writePNG("pixel-failures/every-kind-canvas.png", drawn);
+      std::ofstream("pixel-failures/every-kind.pdf", std::ios::binary)
+          .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    }
+  }
 }
 
 }  // namespace

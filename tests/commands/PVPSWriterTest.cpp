@@ -1,7 +1,8 @@
 // The PostScript writer (the io layer, which this program links): the text
 // of small drawings against their golden lines, Ghostscript drawing the file
-// as the PDF export draws the same area, the same bytes whatever the
-// locale, and no file at all when writing fails.
+// as the PDF export draws the same area (a page of every kind PostScript
+// carries included), the same bytes whatever the locale, and no file at all
+// when writing fails.
 #include "io/postscript/PVPSWriter.h"
 
 #include "io/export/PVExportWriters.h"
@@ -25,6 +26,8 @@
 
 #include "geometry/PVPSStream.h"
 
+#include "EveryKindDrawing.h"
+
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 
@@ -39,7 +42,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -271,6 +276,60 @@ TEST_F(PSWriterTest, ACanvasShowingARepeatWritesNoPages)
   EXPECT_EQ(text.find(kPSProlog), 0u);
 }
 
+// Ghostscript's page of the PostScript export of `area`, and pdftoppm's of
+// the PDF export, both at 72 dpi and of the area's size.
+struct TwoRenderings {
+  pixeltest::Pixels ps;
+  pixeltest::Pixels pdf;
+};
+
+TwoRenderings psAndPDFOf(PSWriterTest& t, const Rect& area)
+{
+  TwoRenderings out;
+  const std::string psPath = t.pathOf("drawing.ps");
+  EXPECT_TRUE(PVPSWriter(t.canvas(), psPath, psArgs(area)).writePS());
+  const pixeltest::Pixels page = pdffixtures::toolRendering(bytesOf(fileText(psPath)), 72, true);
+  const std::string pdfPath = t.pathOf("drawing.pdf");
+  PVDrawingContext::setSuppressHilite(true);
+  PVDrawingContext::setSuppressPageBounds(true);
+  EXPECT_TRUE(PVPDFWriter::pdfWriter().writePDFToFile(pdfPath, t.canvas(), psArgs(area)));
+  PVDrawingContext::resetContext();
+  out.pdf = pdffixtures::toolRendering(bytesOf(fileText(pdfPath)), 72);
+  if (page.width < out.pdf.width || page.height < out.pdf.height)
+    return out;
+  // The PostScript page has no size of its own: the area lies at its
+  // bottom left.
+  out.ps.width = out.pdf.width;
+  out.ps.height = out.pdf.height;
+  for (int row = 0; row < out.pdf.height; ++row)
+    for (int column = 0; column < out.pdf.width; ++column)
+      for (int channel : page.at(column, page.height - out.pdf.height + row))
+        out.ps.rgba.push_back(static_cast<std::uint8_t>(channel));
+  return out;
+}
+
+// The mean difference per colour channel of the two pages inside `box`
+// (drawing coordinates, y up, of the page at `area`).
+double meanDifferenceIn(const TwoRenderings& pages, const Rect& area, const Rect& box)
+{
+  const int left = std::max(0, static_cast<int>(std::floor(box.minX() - area.minX())));
+  const int right = std::min(pages.pdf.width, static_cast<int>(std::ceil(box.maxX() - area.minX())));
+  const int top = std::max(0, static_cast<int>(std::floor(area.maxY() - box.maxY())));
+  const int bottom = std::min(pages.pdf.height, static_cast<int>(std::ceil(area.maxY() - box.minY())));
+  double difference = 0;
+  int counted = 0;
+  for (int row = top; row < bottom; ++row) {
+    for (int column = left; column < right; ++column) {
+      const std::array<int, 4> a = pages.pdf.at(column, row);
+      const std::array<int, 4> b = pages.ps.at(column, row);
+      for (int channel = 0; channel < 3; ++channel)
+        difference += std::abs(a[channel] - b[channel]);
+      counted += 3;
+    }
+  }
+  return counted ? difference / counted : 0;
+}
+
 TEST_F(PSWriterTest, GhostscriptDrawsWhatThePDFExportDraws)
 {
   addBox({10, 10, 80, 40}, platform::Color::deviceRGB(0.9, 0.2, 0.1));
@@ -301,34 +360,46 @@ TEST_F(PSWriterTest, GhostscriptDrawsWhatThePDFExportDraws)
   addGraphic(image);
 
   const Rect area{0, 0, 170, 100};
-  const std::string psPath = pathOf("drawing.ps");
-  ASSERT_TRUE(PVPSWriter(canvas(), psPath, psArgs(area)).writePS());
-  const pixeltest::Pixels ps = pdffixtures::toolRendering(bytesOf(fileText(psPath)), 72, true);
-  ASSERT_GT(ps.width, 0) << "Ghostscript failed on the file";
+  const TwoRenderings pages = psAndPDFOf(*this, area);
+  ASSERT_EQ(pages.pdf.width, 170);
+  ASSERT_EQ(pages.pdf.height, 100);
+  ASSERT_EQ(pages.ps.width, pages.pdf.width) << "Ghostscript failed on the file";
+  EXPECT_LE(meanDifferenceIn(pages, area, area), 3.0);
+}
 
-  PlistDictionary pdfArgs = psArgs(area);
-  const std::string pdfPath = pathOf("drawing.pdf");
-  PVDrawingContext::setSuppressHilite(true);
-  PVDrawingContext::setSuppressPageBounds(true);
-  ASSERT_TRUE(PVPDFWriter::pdfWriter().writePDFToFile(pdfPath, canvas(), pdfArgs));
-  PVDrawingContext::resetContext();
-  const std::string pdfText = fileText(pdfPath);
-  const pixeltest::Pixels pdf = pdffixtures::toolRendering(bytesOf(pdfText), 72);
-  ASSERT_EQ(pdf.width, 170);
-  ASSERT_EQ(pdf.height, 100);
-
-  // The PostScript page has no size of its own: the area lies at its
-  // bottom left.
-  double difference = 0;
-  for (int row = 0; row < pdf.height; ++row) {
-    for (int column = 0; column < pdf.width; ++column) {
-      const std::array<int, 4> a = pdf.at(column, row);
-      const std::array<int, 4> b = ps.at(column, ps.height - pdf.height + row);
-      for (int channel = 0; channel < 3; ++channel)
-        difference += std::abs(a[channel] - b[channel]);
-    }
+// A drawing of every kind PostScript carries: over the page, and over each
+// graphic's own box, where a kind drawn wrong or left out shows. Smoothed
+// edges stay well below the limit (the stencil, smoothed in the PDF and
+// not in PostScript, differs most: 5.5); a kind left out differs by 30 or
+// more.
+TEST_F(PSWriterTest, GhostscriptDrawsEveryKindAsThePDFExportDoes)
+{
+  // Arrowheads and dashes known by the names the drawing gives, for a
+  // document made under them.
+  PathHub paths;
+  closeDocument();
+  openDocument();
+  const std::shared_ptr<void> closedFirst(nullptr, [this](void*) { closeDocument(); });
+  const everykind::Graphics graphics = everykind::opaqueGraphics();
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics) {
+    ASSERT_TRUE(graphic);
+    addGraphic(graphic);
   }
-  EXPECT_LE(difference / (pdf.width * pdf.height * 3), 3.0);
+  const Rect area({0, 0}, everykind::kPage);
+  const TwoRenderings pages = psAndPDFOf(*this, area);
+  ASSERT_EQ(pages.pdf.width, static_cast<int>(area.width()));
+  ASSERT_EQ(pages.ps.width, pages.pdf.width) << "Ghostscript failed on the file";
+  EXPECT_LE(meanDifferenceIn(pages, area, area), 3.0);
+  for (const std::shared_ptr<PVGraphic>& graphic : graphics) {
+    const Rect box = graphic->totalBbox();
+    EXPECT_LE(meanDifferenceIn(pages, area, box), 10.0)
+        << graphic->className() << " at " << box.minX() << ", " << box.minY();
+  }
+  if (HasFailure()) {
+    std::filesystem::create_directories("pixel-failures");
+    pixeltest::writePNG("pixel-failures/every-kind-ps.png", pages.ps);
+    pixeltest::writePNG("pixel-failures/every-kind-pdf.png", pages.pdf);
+  }
 }
 
 TEST_F(PSWriterTest, ASelectionOnlyExportDrawsOnlyTheSelection)

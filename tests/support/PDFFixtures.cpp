@@ -139,7 +139,8 @@ pixeltest::Pixels toolRendering(const Bytes& pdf, int dpi, bool ghostscript)
   const std::string resolution = std::to_string(dpi);
   const ToolRun run =
       ghostscript ? runOnPDF(pdf,
-                             "gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -sDEVICE=ppmraw -r" +
+                             "gs -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1 -dGraphicsAlphaBits=4 "
+                             "-dTextAlphaBits=4 -sDEVICE=ppmraw -r" +
                                  resolution + " -sOutputFile={dir}/page.ppm {pdf}",
                              "page.ppm")
                   : runOnPDF(pdf, "pdftoppm -f 1 -l 1 -singlefile -r " + resolution + " {pdf} {dir}/page", "page.ppm");

@@ -41,7 +41,8 @@ struct ToolRun {
 ToolRun runOnPDF(const Bytes& pdf, const std::string& commandLine, const std::string& read = {});
 
 // The first page as pdftoppm draws it at `dpi` on white, or as Ghostscript
-// does (`ghostscript`); empty pixels when the tool failed.
+// does (`ghostscript`), both with smoothed edges; empty pixels when the
+// tool failed.
 pixeltest::Pixels toolRendering(const Bytes& pdf, int dpi, bool ghostscript = false);
 
 }  // namespace pdffixtures

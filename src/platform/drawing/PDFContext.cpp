@@ -1170,6 +1170,17 @@ void PDFContext::drawShading(const Shading& shading)
 
 // --- Pictures ----------------------------------------------------------------------
 
+namespace {
+
+// The raster backend smooths pictures at every setting but None, so readers
+// are asked to as well.
+bool smoothsPictures(ImageInterpolation interpolation)
+{
+  return interpolation != ImageInterpolation::None;
+}
+
+}  // namespace
+
 void PDFContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction)
 {
   Impl& d = *impl_;
@@ -1178,7 +1189,7 @@ void PDFContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fract
   const GraphicsState& st = state();
   d.perform(st, baseBoxOfRect(d.ctm, into), false, [&](GraphicsContext& g) { g.drawBitmap(bitmap, into, fraction); },
             [&](const Shadow*) {
-              const int image = d.resources.image(bitmap, st.interpolation == ImageInterpolation::High);
+              const int image = d.resources.image(bitmap, smoothsPictures(st.interpolation));
               d.paintImage(image, d.ctm, into, st.alpha * std::min(fraction, 1.0), st.blendMode);
             });
 }
@@ -1191,8 +1202,7 @@ void PDFContext::fillImageMask(const ImageMask& mask, const Rect& into)
   const GraphicsState& st = state();
   d.perform(st, baseBoxOfRect(d.ctm, into), false, [&](GraphicsContext& g) { g.fillImageMask(mask, into); },
             [&](const Shadow*) {
-              const bool interpolate = st.interpolation == ImageInterpolation::High;
-              const int stencil = d.resources.imageMask(mask, interpolate);
+              const int stencil = d.resources.imageMask(mask, smoothsPictures(st.interpolation));
               const double alpha = st.alpha * st.fillColor.alphaComponent();
               if (mask.bitsPerSample == 1) {
                 // An image mask paints in the fill colour.

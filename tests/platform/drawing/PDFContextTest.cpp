@@ -244,6 +244,8 @@ TEST(PDFContextTest, PopplerShowsWhatTheRasterBackendDraws)
     within += worst <= 8 ? 1 : 0;
   }
   const double pixels = static_cast<double>(shown.rgba.size() / 4);
+  ::testing::Test::RecordProperty("MeanDifference", std::to_string(total / (pixels * 3)));
+  ::testing::Test::RecordProperty("ShareWithin8", std::to_string(static_cast<double>(within) / pixels));
   EXPECT_LE(total / (pixels * 3), 2.0);
   EXPECT_GE(static_cast<double>(within) / pixels, 0.98);
 }
@@ -524,6 +526,28 @@ TEST(PDFContextTest, SixteenBitSamplesKeepTheirDepthAndRaiseTheVersion)
   EXPECT_NE(text.find("/Version /1.5"), std::string::npos);
   // Big-endian in the file, as PDF stores samples.
   EXPECT_NE(text.find(std::string("\x12\x34\xFE\xDC", 4)), std::string::npos);
+}
+
+// The raster backend smooths pictures and stencils at every setting but
+// None; readers are asked to smooth them exactly then.
+TEST(PDFContextTest, PicturesAreSmoothedUnlessTheStateSaysNone)
+{
+  const std::pair<ImageInterpolation, bool> cases[] = {{ImageInterpolation::None, false},
+                                                       {ImageInterpolation::Default, true},
+                                                       {ImageInterpolation::Low, true},
+                                                       {ImageInterpolation::Medium, true},
+                                                       {ImageInterpolation::High, true}};
+  const std::uint8_t stencil[] = {0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0};
+  for (const auto& [interpolation, smoothed] : cases) {
+    const pdffixtures::Bytes pdf = pdfOfPage({40, 20}, [&](GraphicsContext& gc) {
+      gc.setImageInterpolation(interpolation);
+      gc.drawBitmap(checkerWithAlpha(), {0, 0, 20, 20});
+      gc.fillImageMask(ImageMask{8, 8, 1, 1, stencil}, {20, 0, 20, 20});
+    });
+    const std::string text(pdf.begin(), pdf.end());
+    // The picture, its alpha and the stencil.
+    EXPECT_EQ(countOf(text, "/Interpolate true"), smoothed ? 3u : 0u) << static_cast<int>(interpolation);
+  }
 }
 
 }  // namespace
