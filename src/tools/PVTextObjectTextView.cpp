@@ -16,6 +16,7 @@
 #include "model/PVToolContextChanged.h"
 
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/gui/windows/ViewNotifications.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -578,6 +579,13 @@ void PVTextObjectTextView::beginEditingExistingTextGroup(const PVTextGroupGraphi
 
 void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
 {
+  // A Control-click opens the editor's menu under the pointer, wherever
+  // the text lies.
+  if (isEditing() && showContextMenu(e)) {
+    if (owningTool_)
+      owningTool_->unlockTool();
+    return;
+  }
   buildEventLocationXform();
   e.setLocation(eventLocationXformer_.backwardXform(e.locationInWindow()));
   const Point p = convertPointFromView(e.locationInWindow(), nullptr);
@@ -630,6 +638,8 @@ void PVTextObjectTextView::enableNotifications()
   observe(platform::UndoManagerDidRedoChange, &undoManager_, [this](const auto&) { redraw(); });
   if (PVGraphicView* view = canvas()) {
     observe(PVGraphicViewBoundsChanged, view, [this](const auto&) { redraw(); });
+    observe(platform::gui::kViewFrameDidChangeNotification, static_cast<const platform::gui::View*>(view),
+            [this](const auto&) { redraw(); });
     observe(PVColorwayNumberChanged, view, [this](const platform::Notification& n) { colorwayChanged(n); });
     if (PVGraphicsDocument* document = view->document())
       observe(PVDocumentWillSaveExportOrPrint, document, [this](const platform::Notification& n) {

@@ -116,7 +116,8 @@ public:
   }
 
   platform::gui::Window* canvasWindow() const override { return documentWindow; }
-  platform::UndoManager* undoManager() const override { return &documentUndo; }
+  // The document's own, or the history a text edit lends it.
+  platform::UndoManager* undoManager() const override { return lentUndo ? lentUndo : &documentUndo; }
   platform::UndoManager* viewUndoManager() const override { return &viewUndo; }
   platform::Rect bounds() const override { return boundsRect; }
   platform::Rect frame() const override { return frameRect; }
@@ -204,6 +205,7 @@ public:
 
   mutable FakeToolEngine engine;
   mutable platform::UndoManager documentUndo;
+  platform::UndoManager* lentUndo = nullptr;
   mutable platform::UndoManager viewUndo;
   FakeColorInfo colorInfo;
   mutable PVDesign design{&colorInfo};

@@ -525,6 +525,25 @@ TEST_F(TextAttributeChangesTest, PastedShadowsBecomeTheShadowsTextObjectsKeep)
   EXPECT_EQ(text.attributesAt(4).shadow->offset, (platform::Size{2, -2}));
 }
 
+TEST_F(TextAttributeChangesTest, TheTextIsDrawnAgainOverItsCanvasAfterTheCanvasTakesANewFrame)
+{
+  const Rect start = canvas->frame();
+  // Moved within the window, and grown (which also moves its bounds): the
+  // overlay follows the canvas, cleared, and the text comes back on it
+  // where its first glyph now lies.
+  for (const Rect& frame : {Rect(start.origin.x + 20, start.origin.y, start.width(), start.height()),
+                            Rect(start.origin.x, start.origin.y, start.width() + 100, start.height() + 50)}) {
+    canvas->setFrame(frame);
+    canvas->windowResized();
+    const Rect ink = inkOnOverlay();
+    ASSERT_FALSE(platform::isEmptyRect(ink)) << "drawn again after the overlay was cleared";
+    const Rect lineStart = overlayPixelsOf(Rect(shownAt({caretX(0), 0}), {0, 0}));
+    EXPECT_NEAR(ink.minX(), lineStart.minX(), 4 * canvas->overlayWindow()->backingScaleFactor());
+  }
+  canvas->setFrame(start);
+  canvas->windowResized();
+}
+
 TEST_F(TextAttributeChangesTest, ColorwaysRecolourTheTextAndAnUnwriteableLayerEndsTheEdit)
 {
   const platform::Color red = platform::Color::deviceRGB(1, 0, 0);

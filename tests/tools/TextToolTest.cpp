@@ -5,6 +5,7 @@
 #include "canvas/ToolEngineFixtures.h"
 #include "support/TestFonts.h"
 #include "support/TestPaths.h"
+#include "support/gui/PopUpMenus.h"
 #include "support/gui/WindowDriver.h"
 #include "platform/gui/DialogScript.h"
 
@@ -27,6 +28,8 @@
 #include "platform/runtime/RunLoop.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
+
+#include <QMenu>
 
 #include <filesystem>
 #include <map>
@@ -194,6 +197,33 @@ TEST_F(TextToolTest, ANewTextIsOneStepOfOneGlyphGraphicEach)
   history().redo();
   ASSERT_EQ(created().size(), 1u);
   EXPECT_EQ(created().front(), text);
+}
+
+TEST_F(TextToolTest, ARightClickWhileEditingOpensTheEditorsMenuWhoseItemsActOnTheText)
+{
+  clickAt({100, 100});
+  type("abc");
+  PVTextObjectTextView* editor = tool()->textView();
+  const Point overText = canvas->convertPointToView({105, 105}, nullptr);
+  driver->press(overText, Qt::RightButton);
+  driver->release(overText, Qt::RightButton);
+  QMenu* shown = openPopUpMenu();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(editor->contextMenu(), nullptr);
+  EXPECT_EQ(shown, editor->contextMenu()->qtMenu());
+  EXPECT_FALSE(editor->contextMenu()->itemWithTitle("Font"));
+  EXPECT_TRUE(tool()->isEditingText()) << "the right click does not switch tools";
+
+  // Dismissed, it leaves the text as it was; a chosen item edits the text.
+  dismissOpenMenu();
+  EXPECT_EQ(editor->textStorage().attributedString().string(), "abc");
+  driver->click(overText, Qt::MetaModifier);
+  ASSERT_TRUE(chooseInOpenMenu("Select All"));
+  EXPECT_EQ(editor->selectedRange(), (platform::TextRange{0, 3}));
+  type("x");
+  clickAt({350, 300});
+  ASSERT_TRUE(lastText());
+  EXPECT_EQ(lastText()->string().string(), "x");
 }
 
 TEST_F(TextToolTest, ReopeningATextEndsInOneStepOrNone)

@@ -229,6 +229,14 @@ void PVGradientColorPanelController::observeUndoOf(PVActiveCanvas* canvas)
     undoObservers_.push_back(center.addObserver(name, manager, [this](const auto&) { validate(); }));
 }
 
+void PVGradientColorPanelController::followUndoManager()
+{
+  PVPaletteController::followUndoManager();
+  // Only while it observes at all: a palette serving no canvas stays idle.
+  if (!undoObservers_.empty())
+    observeUndoOf(owningView());
+}
+
 void PVGradientColorPanelController::windowWillClose()
 {
   if (PVAllowsGradientColorWell* well = activeWell()) {

@@ -110,6 +110,8 @@ public:
 
 protected:
   void awakeFromPalette() override;
+  // Validates on the undo and redo of the manager now lent, or given back.
+  void followUndoManager() override;
 
 private:
   void loadFromNewView();

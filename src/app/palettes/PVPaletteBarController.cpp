@@ -3,6 +3,7 @@
 #include "app/palettes/PVActiveCanvasSource.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
 #include "app/palettes/PVPassFirstMouseToWindowView.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/system/UserDefaults.h"
 
@@ -79,6 +80,8 @@ void PVPaletteBarController::loadBar(const std::string& name)
     resignedActive_ = notificationCenter().addObserver(kPVViewResignedActiveView, nullptr, [this](const auto& n) {
       owningViewResigned(static_cast<const PVActiveCanvas*>(n.object));
     });
+    editingTextChanged_ = notificationCenter().addObserver(PVEditingTextStateChanged, nullptr,
+                                                           [this](const auto&) { followUndoManager(); });
     awakeFromBar();
   }
   setView(PVActiveCanvasSource::activeCanvas());
@@ -123,6 +126,11 @@ void PVPaletteBarController::orderOut()
 }
 
 void PVPaletteBarController::validate()
+{
+  followUndoManager();
+}
+
+void PVPaletteBarController::followUndoManager()
 {
   PVActiveCanvas* canvas = owningView();
   undoManager_ = canvas ? canvas->undoManager() : nullptr;

@@ -86,6 +86,9 @@ protected:
   QWidget* undockedView() const { return undockedView_; }
 
 private:
+  // The bar's Undo acts on the owning canvas's undo manager, also the one a
+  // text edit lends the document for its length.
+  void followUndoManager();
   void switchTo(QWidget* wanted, QWidget* other, platform::Point at, bool offScreen);
 
   std::string name_;
@@ -98,4 +101,5 @@ private:
   QWidget* undockedView_ = nullptr;
   platform::ObserverToken becameActive_;
   platform::ObserverToken resignedActive_;
+  platform::ObserverToken editingTextChanged_;
 };

@@ -2,6 +2,7 @@
 
 #include "app/palettes/PVActiveCanvasSource.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
@@ -65,6 +66,8 @@ void PVPaletteController::loadPalette(const std::string& name)
     });
     becameKey_ = notificationCenter().addObserver(platform::gui::kWindowDidBecomeKeyNotification, panel_.get(),
                                                   [this](const auto&) { becameKey(); });
+    editingTextChanged_ = notificationCenter().addObserver(PVEditingTextStateChanged, nullptr,
+                                                           [this](const auto&) { followUndoManager(); });
     awakeFromPalette();
   }
   setView(PVActiveCanvasSource::activeCanvas());
@@ -107,6 +110,11 @@ void PVPaletteController::orderOut()
 }
 
 void PVPaletteController::validate()
+{
+  PVPaletteController::followUndoManager();
+}
+
+void PVPaletteController::followUndoManager()
 {
   PVActiveCanvas* canvas = owningView();
   undoManager_ = canvas ? canvas->undoManager() : nullptr;

@@ -69,6 +69,9 @@ protected:
   void loadPalette(const std::string& name);
   // After the panel is made (and only then): set-up that needs the controls.
   virtual void awakeFromPalette() {}
+  // Caches the owning canvas's undo manager again: a text edit lends the
+  // document the editor's history for its length and gives it back after.
+  virtual void followUndoManager();
   platform::NotificationCenter& notificationCenter() const { return platform::NotificationCenter::defaultCenter(); }
 
 private:
@@ -79,4 +82,5 @@ private:
   platform::ObserverToken becameActive_;
   platform::ObserverToken resignedActive_;
   platform::ObserverToken becameKey_;
+  platform::ObserverToken editingTextChanged_;
 };

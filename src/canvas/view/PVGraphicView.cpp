@@ -32,6 +32,7 @@
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/images/Image.h"
 #include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/windows/ViewNotifications.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/WorkerPool.h"
@@ -971,6 +972,10 @@ void PVGraphicView::windowResized()
   boundsTrackingRect_ = addTrackingRect(bounds(), this, nullptr, false);
   if (overlayWindow_)
     resizeOverlayWindow();
+  // Told only now: what is drawn on the overlay for the new frame (the
+  // text being edited) would be cleared with the old overlay.
+  platform::NotificationCenter::defaultCenter().post(platform::gui::kViewFrameDidChangeNotification,
+                                                     static_cast<const platform::gui::View*>(this));
 }
 
 void PVGraphicView::keepScaleAcrossFrameChange()

@@ -3,8 +3,10 @@
 #include "app/palettes/PVAlignmentController.h"
 #include "app/palettes/PVCursorMagnifier.h"
 #include "app/palettes/PVCursorReadoutController.h"
+#include "app/palettes/PVToolButtonBar.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/PaletteFakes.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "canvas/view/PVGraphicView.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
@@ -69,6 +71,30 @@ TEST_F(FloatingPalettesTest, APaletteFollowsTheActiveCanvasAndForgetsAClosedOne)
   EXPECT_EQ(palette.owningView(), nullptr);
   EXPECT_EQ(palette.undoManager(), nullptr);
   EXPECT_EQ(PVApplicationDelegate::activeCanvas(), nullptr);
+}
+
+TEST_F(FloatingPalettesTest, PalettesActOnTheHistoryATextEditLendsAndTakeTheOwnBackAfter)
+{
+  PVToolControlPalette palette;
+  PVToolButtonBar bar;
+  ASSERT_NE(palette.palettePanel(), nullptr);
+  ASSERT_NE(bar.paletteBarPanel(), nullptr);
+  canvas.becomeActive();
+  platform::UndoManager editorHistory;
+  const auto editingTextChanged = [&] {
+    platform::NotificationCenter::defaultCenter().post(PVEditingTextStateChanged, canvas.activeToolEngine());
+  };
+
+  canvas.lentUndo = &editorHistory;
+  editingTextChanged();
+  EXPECT_EQ(palette.undoManager(), &editorHistory);
+  EXPECT_EQ(bar.undoManager(), &editorHistory);
+  EXPECT_EQ(bar.paletteBarPanel()->undoManager(), &editorHistory) << "Undo typed in the bar undoes typing";
+
+  canvas.lentUndo = nullptr;
+  editingTextChanged();
+  EXPECT_EQ(palette.undoManager(), &canvas.documentUndo);
+  EXPECT_EQ(bar.paletteBarPanel()->undoManager(), &canvas.documentUndo);
 }
 
 TEST_F(FloatingPalettesTest, TheCloseBoxOrdersThePaletteOutAndCommitsATypedValue)

@@ -1,8 +1,10 @@
 #include "platform/gui/controls/TextView.h"
 
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/gui/menus/ContextMenu.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/transfer/Pasteboard.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/UndoManager.h"
@@ -685,8 +687,29 @@ TextRange TextView::wordRangeAt(std::size_t index) const
   return {std::size_t(start), std::size_t(end - start)};
 }
 
+bool TextView::showContextMenu(const Event& e)
+{
+  std::unique_ptr<Menu> menu = menuForEvent(e);
+  Window* w = e.window ? e.window : window();
+  if (!menu || !w)
+    return false;
+  w->makeFirstResponder(this);
+  contextMenu_ = std::move(menu);
+  const Point onScreen = w->convertBaseToScreen(e.locationInWindow());
+  popUpContextMenu(*contextMenu_, DisplayScreen::pointToQt(onScreen).toPoint());
+  return true;
+}
+
+void TextView::rightMouseDown(Event& e)
+{
+  if (!showContextMenu(e))
+    View::rightMouseDown(e);
+}
+
 void TextView::mouseDown(Event& e)
 {
+  if (showContextMenu(e))
+    return;
   if (Window* w = window())
     w->makeFirstResponder(this);
   const std::size_t index = indexAtEvent(e);
@@ -704,6 +727,9 @@ void TextView::mouseDown(Event& e)
 
 void TextView::mouseDragged(Event& e)
 {
+  // The release of the Control-click that opened the menu tracks nothing.
+  if (contextMenu_ && contextMenu_->isOpen())
+    return;
   const std::size_t index = indexAtEvent(e);
   const TextRange reach = trackingWords_ ? wordRangeAt(index) : TextRange{index, 0};
   const std::size_t start = std::min(trackingOrigin_.location, reach.location);

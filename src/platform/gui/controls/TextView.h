@@ -132,6 +132,8 @@ public:
   // The editor's context menu: the clipboard, Select All and the text
   // menu's kerning, baseline, script and ligature items.
   virtual std::unique_ptr<Menu> menuForEvent(const Event& e);
+  // The context menu on screen, or the last one shown; none before.
+  Menu* contextMenu() const { return contextMenu_.get(); }
   const ActionTable& actionTable() const override;
 
   // --- Input methods ---------------------------------------------------------------------
@@ -184,7 +186,10 @@ public:
   void setSelectedTextBackgroundColor(const Color& color) { selectionColor_ = color; }
 
   // --- Events ----------------------------------------------------------------------------------
+  // A Control-click opens the context menu instead of placing the caret.
   void mouseDown(Event& e) override;
+  // Opens the context menu.
+  void rightMouseDown(Event& e) override;
   void mouseDragged(Event& e) override;
   void mouseUp(Event& e) override;
   void keyDown(Event& e) override;
@@ -203,6 +208,10 @@ protected:
   void selectRange(TextRange range, SelectionAffinity affinity, bool stillSelecting);
   // The text changed through the view; `range` holds the new text.
   virtual void didChangeText(TextRange range);
+  // Opens the menu menuForEvent() gives for `e` under the pointer, its
+  // items acting on the first responder, which this view becomes; false
+  // when it gives none.
+  bool showContextMenu(const Event& e);
 
 private:
   enum class EditRun { None, Typing, Deleting };
@@ -244,6 +253,8 @@ private:
   std::string markedText_;
   bool insertionPointOn_ = false;
   PerformId blinkTimer_;
+  // Kept while it is open: its items send their actions from it.
+  std::unique_ptr<Menu> contextMenu_;
   // Undo entries outlive no view: they check this first.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/gui/PopUpMenus.h"
+
+#include <QMenu>
+
 #include <functional>
 #include <memory>
 
@@ -457,6 +461,46 @@ TEST_F(TextViewTest, TheContextMenuOffersTheClipboardAndTextMenuForARightClickOn
       EXPECT_TRUE(textView->respondsToAction(item->action())) << item->action();
     }
   }
+}
+
+TEST_F(TextViewTest, ARightOrControlClickOpensTheContextMenuUnderThePointer)
+{
+  using namespace pellmark::testing;
+  typeText("abc");
+  const Point at = overCaret(1);
+
+  // A plain click places the caret and opens nothing.
+  driver->click(at);
+  EXPECT_EQ(openPopUpMenu(), nullptr);
+  EXPECT_EQ(textView->selectedRange(), (TextRange{1, 0}));
+
+  // A right click opens the view's menu where the pointer is; dismissing it
+  // changes nothing.
+  driver->press(at, Qt::RightButton);
+  driver->release(at, Qt::RightButton);
+  QMenu* shown = openPopUpMenu();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown, textView->contextMenu()->qtMenu());
+  const QPointF corner = driver->toQt(at);
+  EXPECT_NEAR(shown->pos().x(), window->surface()->mapToGlobal(corner).x(), 1);
+  EXPECT_TRUE(textView->contextMenu()->isOpen());
+  dismissOpenMenu();
+  EXPECT_EQ(openPopUpMenu(), nullptr);
+  EXPECT_FALSE(textView->contextMenu()->isOpen());
+  EXPECT_EQ(text(), "abc");
+  EXPECT_EQ(textView->selectedRange(), (TextRange{1, 0}));
+
+  // A Control-click opens it too, leaving the caret; a chosen item acts on
+  // the view along the responder chain.
+  driver->click(overCaret(3), Qt::MetaModifier);
+  EXPECT_EQ(textView->selectedRange(), (TextRange{1, 0}));
+  ASSERT_TRUE(chooseInOpenMenu("Select All"));
+  EXPECT_EQ(openPopUpMenu(), nullptr);
+  EXPECT_EQ(textView->selectedRange(), (TextRange{0, 3}));
+  driver->press(at, Qt::RightButton);
+  driver->release(at, Qt::RightButton);
+  ASSERT_TRUE(chooseInOpenMenu("Superscript"));
+  EXPECT_EQ(storage.attributedString().attributesAt(2).superscript, 1);
 }
 
 TEST_F(TextViewTest, AnInputMethodComposesAtTheCaretAndCommitsOnce)
