@@ -91,7 +91,10 @@ void PVPlaceBitmapImageTool::addImageGraphics(const std::vector<std::shared_ptr<
   for (std::size_t i = 0; i < placing.size(); ++i) {
     const std::shared_ptr<PVGraphic>& graphic = placing[i];
     graphic->setTranslationIgnoringClips(cascaded(point, i));
-    graphic->resetBounds();
+    // A picture without clips took its box along; one that moved under its
+    // clips is measured anew.
+    if (graphic->hasClips())
+      graphic->resetBounds();
     owner_->acceptNewGraphic(graphic);
     area->addDamageRect(graphic->bbox());
     if (undoer_) {

@@ -126,11 +126,17 @@ PVMaskBytes createThresholdMaskFromBytes(const PVMaskBytes& mask, int threshold)
   return bits;
 }
 
+PVMaskBytes createPaintedObjectIDMask(int width, int height)
+{
+  const std::int64_t rowBytes = packedBytesPerRow(width);
+  return PVMaskBytes{width, height, rowBytes, 1,
+                     std::vector<std::uint8_t>(static_cast<std::size_t>(rowBytes * height), 0)};
+}
+
 PVMaskBytes createObjectIDMaskFromAlpha(std::span<const std::uint8_t> alphaRows, int width, int height)
 {
   const std::int64_t rowBytes = packedBytesPerRow(width);
-  PVMaskBytes bits{width, height, rowBytes, 1,
-                   std::vector<std::uint8_t>(static_cast<std::size_t>(rowBytes * height), 0)};
+  PVMaskBytes bits = createPaintedObjectIDMask(width, height);
   if (alphaRows.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return bits;
   for (int y = 0; y < height; ++y) {

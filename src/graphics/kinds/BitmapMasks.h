@@ -61,3 +61,5 @@ PVMaskBytes createThresholdMaskFromBytes(const PVMaskBytes& mask, int threshold)
 // A 1-bit picking mask from alpha rows (`width` bytes a row, top row first):
 // masked where alpha is 9 or less, painted where it is 10 or more.
 PVMaskBytes createObjectIDMaskFromAlpha(std::span<const std::uint8_t> alphaRows, int width, int height);
+// The picking mask of a picture that paints every pixel.
+PVMaskBytes createPaintedObjectIDMask(int width, int height);

@@ -49,15 +49,38 @@ void PVBitmapGraphic::xformMe(const platform::AffineTransform& transform, int)
       clip = transform.transformBezierPath(clip);
   }
   xform_.appendTransform(transform);
-  resetBounds();
+  // Image and clips move together: a rendering would find the same box,
+  // moved, at the cost of drawing the whole picture once more.
+  if (isPureTranslation(transform))
+    moveBbox(transform.transformStruct().tX, transform.transformStruct().tY);
+  else
+    resetBounds();
 }
 
 void PVBitmapGraphic::setTranslationIgnoringClips(platform::Point point)
 {
   platform::TransformStruct m = xform_.transformStruct();
+  const double dx = point.x - m.tX;
+  const double dy = point.y - m.tY;
   m.tX = point.x;
   m.tY = point.y;
   xform_.setTransformStruct(m);
+  // Without clips the box goes along with the picture; with them the
+  // caller resets it, the picture having moved under its clips.
+  if (!hasClips() || !clipPaths_)
+    moveBbox(dx, dy);
+}
+
+bool PVBitmapGraphic::isPureTranslation(const platform::AffineTransform& transform)
+{
+  const platform::TransformStruct& m = transform.transformStruct();
+  return m.m11 == 1 && m.m12 == 0 && m.m21 == 0 && m.m22 == 1;
+}
+
+void PVBitmapGraphic::moveBbox(double dx, double dy)
+{
+  const platform::Rect box = bbox();
+  setBbox(platform::Rect(box.minX() + dx, box.minY() + dy, box.width(), box.height()));
 }
 
 platform::Point PVBitmapGraphic::pointOnGraphic() const

@@ -24,10 +24,11 @@ public:
   void setXform(const platform::AffineTransform& transform) { xform_ = transform; }
 
   // Clip paths follow the transform; the transform is appended to `xform`
-  // whatever the type.
+  // whatever the type. A plain move carries the box along.
   void xformMe(const platform::AffineTransform& transform, int type) override;
   void offsetMe(double) override {}
-  // Replaces the translation of `xform`, keeping its other four values.
+  // Replaces the translation of `xform`, keeping its other four values;
+  // the box follows when there are no clips (else the caller resets it).
   void setTranslationIgnoringClips(platform::Point point) override;
   // The image's lower-left corner in the design.
   platform::Point pointOnGraphic() const override;
@@ -43,6 +44,8 @@ protected:
   virtual platform::Size imageSpaceSize() const = 0;
   // The box of what the graphic paints inside its transformed rectangle.
   void resetBoundsToRenderedImage();
+  void moveBbox(double dx, double dy);
+  static bool isPureTranslation(const platform::AffineTransform& transform);
   // The fill's picking colour through `mask` over `into` (image space),
   // inside the clips, sharp: every pixel holds one graphic's colour.
   void drawObjectIDMask(platform::GraphicsContext& context, const platform::Rect& rect, const PVMaskBytes& mask,

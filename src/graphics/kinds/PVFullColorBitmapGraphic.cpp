@@ -298,7 +298,9 @@ const platform::PlistData* PVFullColorBitmapGraphic::getPDFData() const
 
 void PVFullColorBitmapGraphic::resetBounds()
 {
+  measuringBounds_ = true;
   resetBoundsToRenderedImage();
+  measuringBounds_ = false;
 }
 
 void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const
@@ -311,14 +313,37 @@ void PVFullColorBitmapGraphic::drawImageContent(platform::GraphicsContext& conte
     context.drawPDFPage(*pdf_, 0, rect);
 }
 
+bool PVFullColorBitmapGraphic::isOpaqueBitmap() const
+{
+  const Bitmap* bitmap = kind_ == ImageRepKind::Bitmap ? image_.firstBitmap() : nullptr;
+  return bitmap && !bitmap->hasAlpha();
+}
+
+void PVFullColorBitmapGraphic::drawOpaqueStandIn(platform::GraphicsContext& context, const platform::Rect& rect)
+{
+  static const Bitmap standIn = *Bitmap::create(1, 1, ColorSpace::genericRGB(), false);
+  context.saveGraphicsState();
+  context.setImageInterpolation(platform::ImageInterpolation::None);
+  context.drawBitmap(standIn, rect);
+  context.restoreGraphicsState();
+}
+
 void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                                       const platform::Rect& rect)
 {
   const bool useLayer = (hasShadow() && hasClips()) || blendMode_ != 0 || alpha_ < 1;
-  drawWithFrame(context, options, rect, useLayer, [this](platform::GraphicsContext& c) {
+  // Measuring bounds needs only where the picture paints: a bitmap without
+  // alpha paints its whole rectangle, as one opaque pixel stretched over it
+  // does, without converting and resampling every pixel of a large picture.
+  const bool standIn = measuringBounds_ && isOpaqueBitmap();
+  drawWithFrame(context, options, rect, useLayer, [this, standIn](platform::GraphicsContext& c) {
     c.concatTransform(xform_);
     setInterpolationForQuality(c, PVSettingsHub::shared().renderingQuality());
-    drawImageContent(c, platform::Rect(platform::Point{}, image_.size()));
+    const platform::Rect into(platform::Point{}, image_.size());
+    if (standIn)
+      drawOpaqueStandIn(c, into);
+    else
+      drawImageContent(c, into);
   });
 }
 
@@ -353,6 +378,12 @@ void PVFullColorBitmapGraphic::makeObjectIDMask(platform::ReadBudget* budget)
     const double shrink = std::sqrt(static_cast<double>(kMaxObjectIDCapturePixels) / (w * h));
     w = std::max(1.0, std::trunc(w * shrink));
     h = std::max(1.0, std::trunc(h * shrink));
+  }
+  // A bitmap without alpha covers every pixel of the capture: nothing to
+  // draw to learn that.
+  if (isOpaqueBitmap()) {
+    idMask_ = std::make_shared<const PVMaskBytes>(createPaintedObjectIDMask(static_cast<int>(w), static_cast<int>(h)));
+    return;
   }
   // poppler draws a page in this process for as long as the page takes,
   // after its trial at a quarter of this size: a read pays for it from the

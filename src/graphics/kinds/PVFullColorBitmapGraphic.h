@@ -123,6 +123,10 @@ private:
   // The image drawn into `rect`: its first representation, or a placeholder
   // for what cannot be drawn here.
   void drawImageContent(platform::GraphicsContext& context, const platform::Rect& rect) const;
+  // A bitmap source without alpha: it paints every pixel of its rectangle.
+  bool isOpaqueBitmap() const;
+  // What such a picture covers, drawn with one opaque pixel over `rect`.
+  static void drawOpaqueStandIn(platform::GraphicsContext& context, const platform::Rect& rect);
   // Draws the picking mask. Reading a PDF page, the drawing poppler does
   // here is charged to `budget`: its time, and the mask's bytes. Without
   // either left the page is picked over its whole box.
@@ -172,4 +176,6 @@ private:
   std::shared_ptr<const PVMaskBytes> idMask_;
   std::int64_t width_ = 0;
   std::int64_t height_ = 0;
+  // Set while resetBounds() draws the picture only to find where it paints.
+  bool measuringBounds_ = false;
 };

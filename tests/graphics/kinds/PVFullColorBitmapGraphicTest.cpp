@@ -528,3 +528,75 @@ TEST_F(FullColorImage, ColoursCannotBeChangedAndCopiesAreNewGraphics)
   EXPECT_EQ(copy->alpha(), 0.25);
   EXPECT_EQ(archiveImage(copy->image()), archiveImage(graphic->image()));
 }
+
+// A move carries the box along instead of drawing the picture again: the
+// box must be the one a rendering at the new place finds, whichever pixels of
+// the picture are painted and however it was transformed before.
+TEST_F(FullColorImage, AMovedPictureHasTheBoxARenderingThereFinds)
+{
+  struct Case {
+    const char* name;
+    Image image;
+    platform::AffineTransform before;
+  };
+  const Case cases[] = {
+      {"opaque", imageOfSamples(4, 2, ColorSpace::deviceRGB(), false, Bytes(24, 90)), {}},
+      {"transparent margin",
+       imageOfSamples(3, 1, ColorSpace::genericRGB(), true, {0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0}),
+       {}},
+      {"faint edge, scaled", imageOfSamples(2, 1, ColorSpace::genericRGB(), true, {9, 9, 9, 60, 9, 9, 9, 255}),
+       platform::AffineTransform::scaling(1.5, 2.25)},
+  };
+  const platform::Point to{12.25, -7.5};
+  const auto expectNear = [](const platform::Rect& a, const platform::Rect& b, const char* how) {
+    EXPECT_NEAR(a.minX(), b.minX(), 1e-9) << how;
+    EXPECT_NEAR(a.minY(), b.minY(), 1e-9) << how;
+    EXPECT_NEAR(a.width(), b.width(), 1e-9) << how;
+    EXPECT_NEAR(a.height(), b.height(), 1e-9) << how;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto moved = placed(c.image);
+    moved->xformMe(c.before, kXformScale);
+    moved->xformMe(platform::AffineTransform::translation(to.x, to.y), kXformMove);
+    auto placedThere = placed(c.image);
+    placedThere->xformMe(c.before, kXformScale);
+    placedThere->setTranslationIgnoringClips(to);
+    auto rendered = placed(c.image);
+    rendered->setXform(moved->xform());
+    rendered->resetBounds();
+    ASSERT_FALSE(platform::isEmptyRect(rendered->bbox()));
+    expectNear(moved->bbox(), rendered->bbox(), "xformMe");
+    expectNear(placedThere->bbox(), rendered->bbox(), "setTranslationIgnoringClips");
+  }
+}
+
+// A picture without alpha is measured and masked without drawing its
+// pixels: box and mask must be those of the same picture drawn with an
+// opaque alpha channel, at any placement and the highest quality.
+TEST_F(FullColorImage, APictureWithoutAlphaHasTheBoxAndMaskOfItsOpaqueDrawing)
+{
+  hub_.hub().setRenderingQuality(3);
+  Bytes rgb;
+  Bytes rgba;
+  for (int i = 0; i < 5 * 3; ++i) {
+    const auto v = static_cast<std::uint8_t>(i * 17);
+    rgb.insert(rgb.end(), {v, 0, 255});
+    rgba.insert(rgba.end(), {v, 0, 255, 255});
+  }
+  auto opaque = placed(imageOfSamples(5, 3, ColorSpace::deviceRGB(), false, rgb));
+  auto drawn = placed(imageOfSamples(5, 3, ColorSpace::deviceRGB(), true, rgba));
+  EXPECT_EQ(opaque->idImageMask().bytes, drawn->idImageMask().bytes);
+  const platform::AffineTransform placements[] = {
+      {},
+      platform::AffineTransform::scaling(1.37, 2.6),
+      platform::AffineTransform::rotationByDegrees(30),
+  };
+  for (const platform::AffineTransform& placement : placements) {
+    opaque->setXform(placement);
+    drawn->setXform(placement);
+    opaque->resetBounds();
+    drawn->resetBounds();
+    EXPECT_EQ(opaque->bbox(), drawn->bbox()) << placement.transformStruct().m11;
+  }
+}
