@@ -383,6 +383,52 @@ TEST_F(PDFShadingTextTest, StringsDecodeByEncodingAndToUnicodeMap)
   }
 }
 
+// Fonts selected again, mid-text, each keep their own face, size,
+// encoding and map; a substitute says so again wherever it is selected.
+TEST_F(PDFShadingTextTest, FontsSelectedAgainKeepTheirOwnFaceEncodingAndMap)
+{
+  const std::string resources = "<< /Font << /F1 5 0 R /F2 6 0 R /F3 8 0 R >> >>";
+  const std::vector<std::string> objects{
+      "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /ToUnicode 7 0 R >>",
+      "<< /Type /Font /BaseFont /ABCDEF+DejaVuSerif /Encoding /WinAnsiEncoding >>",
+      streamObject("", "1 beginbfrange\n<0020> <007E> <0020>\nendbfrange\n"
+                       "1 beginbfchar\n<0041> <0058>\nendbfchar\n"),
+      "<< /Type /Font /BaseFont /NoSuchFontAnywhere >>"};
+  struct Expected {
+    const char* text;
+    const char* fontName;
+    double size;
+  };
+  struct Case {
+    std::string content;
+    std::vector<Expected> texts;
+    bool substituted;
+  };
+  const Case cases[] = {
+      {"BT /F1 12 Tf 10 100 Td <00410042> Tj /F2 10 Tf (\x93\x41) Tj /F1 20 Tf <0041> Tj /F2 9 Tf (B) Tj ET",
+       {{"XB", "DejaVuSans", 12}, {"\u201c\x41", "DejaVuSerif", 10}, {"X", "DejaVuSans", 20}, {"B", "DejaVuSerif", 9}},
+       false},
+      // The substitute may have no glyphs here: only selected between the texts.
+      {"BT /F3 8 Tf /F1 12 Tf 10 100 Td <0041> Tj /F3 7 Tf /F1 20 Tf <0042> Tj ET",
+       {{"X", "DejaVuSans", 12}, {"B", "DejaVuSans", 20}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const auto texts = textGroupsOf(graphicsOf({c.content, resources, objects}));
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(texts[k]->string().string(), c.texts[k].text);
+      const std::optional<platform::Font>& font = texts[k]->string().attributesAt(0).font;
+      ASSERT_TRUE(font);
+      EXPECT_EQ(font->fontName(), c.texts[k].fontName);
+      EXPECT_DOUBLE_EQ(font->pointSize(), c.texts[k].size);
+    }
+    EXPECT_EQ(problems().hasSubstitutedFonts(), c.substituted);
+  }
+}
+
 TEST_F(PDFShadingTextTest, TextIsPlacedByItsMatricesAndSpacing)
 {
   struct Case {

@@ -49,15 +49,22 @@ Point glyphPoint(const LayoutManager& layout, std::size_t glyph)
   return {location.x + fragment.origin.x, -location.y - fragment.origin.y};
 }
 
-// A path starting at the glyph's point with the glyph's outline in the font
-// the layout took it from (a fallback font where the text's font lacks the
-// character); the current point ends after the glyph's advance.
-BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
+// Makes `path` start at the glyph's point with the glyph's outline in the
+// font the layout took it from (a fallback font where the text's font lacks
+// the character); the current point ends after the glyph's advance. The
+// path keeps its room, so a path placed glyph after glyph allocates once.
+void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t glyph)
 {
-  BezierPath path;
+  path.removeAllPoints();
   path.moveTo(glyphPoint(layout, glyph));
   if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
     platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font);
+}
+
+BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
+{
+  BezierPath path;
+  placeGlyphInto(path, layout, glyph);
   return path;
 }
 
@@ -142,11 +149,20 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   const std::size_t glyphCount = layout.numberOfGlyphs();
   const Point origin = glyphCount > 0 ? glyphPoint(layout, 0) : Point();
   const AffineTransform fromOrigin = AffineTransform::translation(-origin.x, -origin.y);
+  // Every member paints alike: only the path differs from glyph to glyph.
+  PVPathGraphic::Attributes attributes;
+  attributes.fillColor = paint.fill;
+  attributes.strokeColor = paint.stroke;
+  attributes.isClosed = true;
+  attributes.lineWidth = state.lineWidth;
+  attributes.blendMode = state.blendMode;
+  attributes.isNonColorway = createAsNonColorway;
   Rect box;
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
   for (std::size_t g = 0; g < glyphCount; ++g) {
-    BezierPath outline = placedGlyph(layout, g);
+    BezierPath& outline = attributes.path;
+    placeGlyphInto(outline, layout, g);
     outline.transformUsing(fromOrigin);
     penEnd = outline.currentPoint();
     if (layout.isNullGlyph(g))
@@ -155,17 +171,8 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
     outline.transformUsing(xform);
     if (paint.clips)
       textClippingPath.appendPath(outline);
-    if (!paint.makesMembers)
-      continue;
-    PVPathGraphic::Attributes attributes;
-    attributes.path = std::move(outline);
-    attributes.fillColor = paint.fill;
-    attributes.strokeColor = paint.stroke;
-    attributes.isClosed = true;
-    attributes.lineWidth = state.lineWidth;
-    attributes.blendMode = state.blendMode;
-    attributes.isNonColorway = createAsNonColorway;
-    text->addGraphic(PVPathGraphic::make(attributes));
+    if (paint.makesMembers)
+      text->addGraphic(PVPathGraphic::make(attributes));
   }
   const Point end = xform.transformPoint(penEnd);
   const Point start = xform.transformPoint(Point());

@@ -3,8 +3,9 @@
 #include "io/pdf/PVPDFHexStrings.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -22,6 +23,48 @@ std::string upperCased(std::string_view token)
 }
 
 constexpr std::uint64_t kCodeCount = 0x10000;
+constexpr char kCMapHexDigits[] = "0123456789ABCDEF";
+
+// A code's own text, as "%02X%02X" (two-byte codes) or "%02X" write it.
+std::string_view codeTextOf(std::uint32_t code, bool twoByteCharCode, char (&text)[4])
+{
+  const int digits = twoByteCharCode ? 4 : 2;
+  for (int k = digits - 1; k >= 0; --k, code >>= 4)
+    text[k] = kCMapHexDigits[code & 0xF];
+  return {text, static_cast<std::size_t>(digits)};
+}
+
+// Appends `value` as "%0*lX" writes it: upper-case digits, zero-padded to
+// `width`.
+void appendPaddedHex(std::string& hex, std::uint64_t value, int width)
+{
+  char digits[16];
+  int count = 0;
+  do {
+    digits[count++] = kCMapHexDigits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  for (int k = count; k < width; ++k)
+    hex += '0';
+  while (count > 0)
+    hex += digits[--count];
+}
+
+// The code a "bfchar" source stands for when the codes' own texts can
+// equal it: as many upper-case hex digits as the codes have.
+std::optional<std::uint32_t> codeOfCanonicalText(std::string_view text, bool twoByteCharCode)
+{
+  if (text.size() != (twoByteCharCode ? 4u : 2u))
+    return std::nullopt;
+  std::uint32_t code = 0;
+  for (char ch : text) {
+    const char* digit = std::strchr(kCMapHexDigits, ch);
+    if (ch == '\0' || !digit)
+      return std::nullopt;
+    code = code << 4 | static_cast<std::uint32_t>(digit - kCMapHexDigits);
+  }
+  return code;
+}
 
 }  // namespace
 
@@ -47,6 +90,7 @@ PVPDFCMapTranslator::PVPDFCMapTranslator(std::string_view cMapText, bool twoByte
   }
   readTokens(tokens);
   indexRanges();
+  indexCharacters();
 }
 
 std::uint64_t PVPDFCMapTranslator::hexValueOfToken(std::string_view token)
@@ -159,12 +203,26 @@ void PVPDFCMapTranslator::indexRanges()
   }
 }
 
-void PVPDFCMapTranslator::appendTranslation(std::string& hex, std::uint64_t code, const std::string& codeText) const
+// A code is translated by the "bfchar" entry whose source is its own
+// text; sources that no code's text can equal are never used.
+void PVPDFCMapTranslator::indexCharacters()
 {
-  if (const auto it = characterTranslations_.find(codeText); it != characterTranslations_.end()) {
-    hex += it->second;
-    return;
+  for (const auto& [source, destination] : characterTranslations_) {
+    if (const std::optional<std::uint32_t> code = codeOfCanonicalText(source, twoByteCharCode_))
+      characterForCode_.emplace(*code, destination);
   }
+}
+
+void PVPDFCMapTranslator::appendTranslation(std::string& hex, std::uint32_t code) const
+{
+  if (!characterForCode_.empty()) {
+    if (const auto it = characterForCode_.find(code); it != characterForCode_.end()) {
+      hex += it->second;
+      return;
+    }
+  }
+  char text[4];
+  const std::string_view codeText = codeTextOf(code, twoByteCharCode_, text);
   const std::int32_t r = code < rangeForCode_.size() ? rangeForCode_[code] : -1;
   if (r < 0) {
     hex += codeText;
@@ -177,10 +235,7 @@ void PVPDFCMapTranslator::appendTranslation(std::string& hex, std::uint64_t code
     hex += offset < entry.list.size() ? entry.list[offset] : codeText;
     return;
   }
-  char text[40];
-  std::snprintf(text, sizeof text, "%0*lX", std::min(entry.digitCount, 16),
-                static_cast<unsigned long>(entry.start + offset));
-  hex += text;
+  appendPaddedHex(hex, entry.start + offset, std::min(entry.digitCount, 16));
 }
 
 std::u16string PVPDFCMapTranslator::stringFromBytes(const std::uint8_t* bytes, std::size_t length)
@@ -189,13 +244,8 @@ std::u16string PVPDFCMapTranslator::stringFromBytes(const std::uint8_t* bytes, s
   std::string hex;
   hex.reserve(length * 2);
   for (std::size_t i = 0; i + step <= length; i += step) {
-    char codeText[8];
-    if (twoByteCharCode_)
-      std::snprintf(codeText, sizeof codeText, "%02X%02X", bytes[i], bytes[i + 1]);
-    else
-      std::snprintf(codeText, sizeof codeText, "%02X", bytes[i]);
-    const std::uint64_t code = twoByteCharCode_ ? (std::uint64_t{bytes[i]} << 8 | bytes[i + 1]) : bytes[i];
-    appendTranslation(hex, code, codeText);
+    const std::uint32_t code = twoByteCharCode_ ? (std::uint32_t{bytes[i]} << 8 | bytes[i + 1]) : bytes[i];
+    appendTranslation(hex, code);
     if (hex.size() > kMaxTranslatedHexDigits) {
       overBounds_ = true;
       hex.resize(kMaxTranslatedHexDigits);

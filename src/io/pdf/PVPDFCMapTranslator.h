@@ -53,13 +53,16 @@ private:
 
   void readTokens(const std::vector<std::string_view>& tokens);
   void indexRanges();
-  void appendTranslation(std::string& hex, std::uint64_t code, const std::string& codeText) const;
+  void indexCharacters();
+  void appendTranslation(std::string& hex, std::uint32_t code) const;
 
   std::uint64_t minCharCode_ = 0;
   std::uint64_t maxCharCode_ = 0;
   bool twoByteCharCode_;
   bool overBounds_ = false;
   std::unordered_map<std::string, std::string> characterTranslations_;
+  // The "bfchar" entries by the code whose text is their source.
+  std::unordered_map<std::uint32_t, std::string> characterForCode_;
   std::vector<RangeEntry> characterRangeTranslations_;
   // For each code of up to two bytes, the first range that holds it, or -1.
   std::vector<std::int32_t> rangeForCode_;

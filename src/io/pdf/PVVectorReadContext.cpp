@@ -169,6 +169,7 @@ void PVVectorReadContext::clearAndResetContext()
   textLineMatrix_ = textMatrix_;
   textClippingPath_.removeAllPoints();
   translators_.clear();
+  selectedFonts_.clear();
   shadingGradients_.clear();
 }
 

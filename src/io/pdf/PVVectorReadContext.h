@@ -244,6 +244,17 @@ private:
   // Translators already read, by ToUnicode stream and code width: every
   // "Tf" of a font would otherwise read its map again.
   std::map<std::pair<std::pair<int, int>, bool>, std::shared_ptr<PVPDFCMapTranslator>> translators_;
+  // What "Tf" made of each font dictionary, by its object: pages select
+  // a few fonts again and again, and each is resolved once.
+  struct SelectedFont {
+    platform::Font face;  // at the size first selected
+    bool substituted = false;
+    unsigned encoding = 0;
+    std::shared_ptr<PVPDFCMapTranslator> translator;
+  };
+  std::map<std::pair<int, int>, SelectedFont> selectedFonts_;
+  void applyFont(const platform::Font& face, double size, unsigned encoding,
+                 std::shared_ptr<PVPDFCMapTranslator> translator);
   // Gradients already converted, by shading object (none for those that
   // cannot be).
   std::map<std::pair<int, int>, std::shared_ptr<const PVGradientFill>> shadingGradients_;

@@ -61,6 +61,15 @@ unsigned encodingForFont(const platform::PDFObject& encoding)
   return kISOLatin1StringEncoding;
 }
 
+// The installed font of that name, else (substituted) whichever serif the
+// system's match for "Times" gives, as "Times Roman" resolves.
+platform::FontMatch faceForFontName(const std::string& name, double size)
+{
+  if (std::optional<platform::Font> font = platform::Font::named(name, size))
+    return {*font, false};
+  return {platform::Font::matching("Times", size).font, true};
+}
+
 }  // namespace
 
 void PVVectorReadContext::beginText()
@@ -101,6 +110,14 @@ void PVVectorReadContext::selectFont(const std::string& resourceName, double siz
                                      const platform::PDFContentStream& stream)
 {
   const platform::PDFObject font = stream.resource("Font", resourceName);
+  const std::pair<int, int> fontID = font.objectID();
+  if (const auto known = selectedFonts_.find(fontID); known != selectedFonts_.end()) {
+    const SelectedFont& selected = known->second;
+    if (selected.substituted)
+      hasSubstitutedFonts_ = true;
+    applyFont(selected.face, size, selected.encoding, selected.translator);
+    return;
+  }
   const std::string name = withoutSubsetPrefix(font.get("BaseFont").name().value_or(""));
   const platform::PDFObject encoding = font.get("Encoding");
   const bool twoByteCodes = encoding.name() == "Identity-H";
@@ -123,20 +140,30 @@ void PVVectorReadContext::selectFont(const std::string& resourceName, double siz
       translators_[key] = translator;
     }
   }
-  setFont(name, size, translator ? kUnicodeStringEncoding : encodingForFont(encoding), std::move(translator));
+  const unsigned stringEncoding = translator ? kUnicodeStringEncoding : encodingForFont(encoding);
+  const platform::FontMatch match = faceForFontName(name, size);
+  if (match.substituted)
+    hasSubstitutedFonts_ = true;
+  applyFont(match.font, size, stringEncoding, translator);
+  // Fonts written into the page itself have no object to know them by.
+  if (fontID != std::pair{0, 0})
+    selectedFonts_.emplace(fontID, SelectedFont{match.font, match.substituted, stringEncoding, std::move(translator)});
 }
 
 void PVVectorReadContext::setFont(const std::string& fontName, double size, unsigned encoding,
                                   std::shared_ptr<PVPDFCMapTranslator> translator)
 {
-  std::optional<platform::Font> font = platform::Font::named(fontName, size);
-  if (!font) {
-    // "Times Roman" is whichever serif the system's match for "Times" gives.
-    font = platform::Font::matching("Times", size).font;
+  const platform::FontMatch match = faceForFontName(fontName, size);
+  if (match.substituted)
     hasSubstitutedFonts_ = true;
-  }
+  applyFont(match.font, size, encoding, std::move(translator));
+}
+
+void PVVectorReadContext::applyFont(const platform::Font& face, double size, unsigned encoding,
+                                    std::shared_ptr<PVPDFCMapTranslator> translator)
+{
   PVVectorReadContextRecord& state = currentState();
-  state.font = std::make_shared<const platform::Font>(*font);
+  state.font = std::make_shared<const platform::Font>(face.withSize(size));
   state.fontSize = size;
   state.stringEncoding = encoding;
   state.cMapTranslator = std::move(translator);

@@ -88,9 +88,7 @@ bool operator==(const Font& a, const Font& b)
 void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font)
 {
   const Point origin = path.currentPoint();
-  BezierPath outline = font.glyphOutline(glyph);
-  outline.transformUsing(AffineTransform::translation(origin.x, origin.y));
-  path.appendPath(outline);
+  FontCatalog::shared().appendGlyphOutline(path, font.face(), glyph, font.pointSize(), origin);
   const Point advance = font.advancementForGlyph(glyph);
   path.moveTo({origin.x + advance.x, origin.y + advance.y});
 }

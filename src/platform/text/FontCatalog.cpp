@@ -13,7 +13,10 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -194,6 +197,31 @@ bool isRegularFaceName(std::string_view face)
   return false;
 }
 
+// What the catalogue keeps of one face for its glyphs: the raw font at a
+// pixel size of one em in font units, so outlines and advances come out
+// exact and unhinted and only need scaling, and the outlines and advances
+// already asked for (Qt hints every outline it loads, which costs far more
+// than scaling a kept one, and text repeats its letters).
+struct CatalogFaceGlyphs {
+  QRawFont raw;
+  std::unordered_map<std::uint32_t, BezierPath> outlines;
+  // None where Qt answers no advance.
+  std::unordered_map<std::uint32_t, std::optional<QPointF>> advances;
+};
+
+// Faces are found by family and face name; looking one up builds no string.
+struct CatalogFaceKeyLess {
+  using is_transparent = void;
+  using Key = std::pair<std::string_view, std::string_view>;
+  static Key view(const std::pair<std::string, std::string>& key) { return {key.first, key.second}; }
+  static Key view(const Key& key) { return key; }
+  template <typename A, typename B>
+  bool operator()(const A& a, const B& b) const
+  {
+    return view(a) < view(b);
+  }
+};
+
 struct FontCatalog::Impl {
   bool built = false;
   bool usable = false;
@@ -204,37 +232,59 @@ struct FontCatalog::Impl {
   // Qt's matching of missing names, by name.
   std::map<std::string, FontRecordPtr, std::less<>> substitutes;
   std::set<std::string, std::less<>> unknownNames;
-  // Raw fonts at a pixel size of one em in font units, so outlines and
-  // advances come out exact and unhinted and only need scaling.
-  std::map<std::string, QRawFont, std::less<>> rawFonts;
-  // Outlines in font units by face and glyph: Qt hints every outline it
-  // loads, which costs far more than scaling a kept one, and text repeats
-  // its letters. Emptied when it grows past kMaxOutlines.
+  std::map<std::pair<std::string, std::string>, CatalogFaceGlyphs, CatalogFaceKeyLess> faceGlyphs;
+  // Text asks for one face glyph after glyph: the last one found is tried
+  // first.
+  CatalogFaceGlyphs* lastFaceGlyphs = nullptr;
+  const std::pair<std::string, std::string>* lastFaceKey = nullptr;
+  // The kept outlines of all faces together; all are let go when they pass
+  // kMaxOutlines.
   static constexpr std::size_t kMaxOutlines = 20000;
-  std::map<std::pair<std::string, std::uint32_t>, BezierPath> outlines;
+  std::size_t outlineCount = 0;
 
   void ensureBuilt();
   void add(const FontRecordPtr& record);
   void forget();
-  QRawFont& rawFont(const FontRecord& face);
+  CatalogFaceGlyphs& glyphsOf(const FontRecord& face);
+  QRawFont& rawFont(const FontRecord& face) { return glyphsOf(face).raw; }
   const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph);
+  // The advance in font units, y down as Qt answers it.
+  std::optional<QPointF> unitAdvance(const FontRecord& face, std::uint32_t glyph);
 };
 
 const BezierPath& FontCatalog::Impl::unitOutline(const FontRecord& face, std::uint32_t glyph)
 {
-  auto key = std::make_pair(face.family + '\n' + face.face, glyph);
-  auto found = outlines.find(key);
-  if (found != outlines.end())
+  CatalogFaceGlyphs* glyphs = &glyphsOf(face);
+  auto found = glyphs->outlines.find(glyph);
+  if (found != glyphs->outlines.end())
     return found->second;
-  if (outlines.size() >= kMaxOutlines)
-    outlines.clear();
-  QRawFont& raw = rawFont(face);
+  if (outlineCount >= kMaxOutlines) {
+    for (auto& [key, kept] : faceGlyphs)
+      kept.outlines.clear();
+    outlineCount = 0;
+  }
   BezierPath outline;
   outline.setWindingRule(WindingRule::NonZero);
   // Glyph numbers of the font formats Qt reads are 16 bits.
-  if (raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
-    outline = pathFromQt(raw.pathForGlyph(glyph), 1);
-  return outlines.emplace(std::move(key), std::move(outline)).first->second;
+  if (glyphs->raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
+    outline = pathFromQt(glyphs->raw.pathForGlyph(glyph), 1);
+  ++outlineCount;
+  return glyphs->outlines.emplace(glyph, std::move(outline)).first->second;
+}
+
+std::optional<QPointF> FontCatalog::Impl::unitAdvance(const FontRecord& face, std::uint32_t glyph)
+{
+  CatalogFaceGlyphs& glyphs = glyphsOf(face);
+  auto found = glyphs.advances.find(glyph);
+  if (found != glyphs.advances.end())
+    return found->second;
+  const QList<QPointF> advances = glyphs.raw.advancesForGlyphIndexes(
+      QList<quint32>{glyph}, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
+  const std::optional<QPointF> advance =
+      advances.isEmpty() ? std::nullopt : std::optional<QPointF>(advances.front());
+  // Advances are few (one per glyph of a face) and small: they stay.
+  glyphs.advances.emplace(glyph, advance);
+  return advance;
 }
 
 void FontCatalog::Impl::forget()
@@ -245,8 +295,9 @@ void FontCatalog::Impl::forget()
   byDisplayName.clear();
   substitutes.clear();
   unknownNames.clear();
-  rawFonts.clear();
-  outlines.clear();
+  faceGlyphs.clear();
+  lastFaceGlyphs = nullptr;
+  outlineCount = 0;
 }
 
 void FontCatalog::Impl::add(const FontRecordPtr& record)
@@ -293,21 +344,25 @@ void FontCatalog::Impl::ensureBuilt()
   }
 }
 
-QRawFont& FontCatalog::Impl::rawFont(const FontRecord& face)
+CatalogFaceGlyphs& FontCatalog::Impl::glyphsOf(const FontRecord& face)
 {
-  const std::string key = face.family + '\n' + face.face;
-  auto found = rawFonts.find(key);
-  if (found != rawFonts.end())
-    return found->second;
-  QRawFont raw;
-  if (usable) {
-    raw = rawFontOf(face.family, face.face);
-    if (raw.isValid() && raw.familyName().toStdString() == face.family && raw.unitsPerEm() > 0)
-      raw.setPixelSize(raw.unitsPerEm());
-    else
-      raw = QRawFont();
+  if (lastFaceGlyphs && lastFaceKey->first == face.family && lastFaceKey->second == face.face)
+    return *lastFaceGlyphs;
+  auto found = faceGlyphs.find(std::pair<std::string_view, std::string_view>(face.family, face.face));
+  if (found == faceGlyphs.end()) {
+    QRawFont raw;
+    if (usable) {
+      raw = rawFontOf(face.family, face.face);
+      if (raw.isValid() && raw.familyName().toStdString() == face.family && raw.unitsPerEm() > 0)
+        raw.setPixelSize(raw.unitsPerEm());
+      else
+        raw = QRawFont();
+    }
+    found = faceGlyphs.emplace(std::pair{face.family, face.face}, CatalogFaceGlyphs{raw, {}, {}}).first;
   }
-  return rawFonts.emplace(key, raw).first->second;
+  lastFaceKey = &found->first;
+  lastFaceGlyphs = &found->second;
+  return found->second;
 }
 
 FontCatalog& FontCatalog::shared()
@@ -490,18 +545,40 @@ BezierPath FontCatalog::glyphOutline(const FontRecord& face, std::uint32_t glyph
   return outline.transformed(AffineTransform::scaling(scale, scale));
 }
 
+void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                     Point offset)
+{
+  impl_->ensureBuilt();
+  const BezierPath& outline = impl_->unitOutline(face, glyph);
+  QRawFont& raw = impl_->rawFont(face);
+  // The same two steps, point by point, as scaling the outline and then
+  // moving it: the points come out the same to the last bit.
+  const bool scaled = !outline.isEmpty() && raw.isValid();
+  const double scale = scaled ? size / raw.unitsPerEm() : 1;
+  const AffineTransform toSize = AffineTransform::scaling(scale, scale);
+  const AffineTransform move = AffineTransform::translation(offset.x, offset.y);
+  const BezierPath::Elements& elements = outline.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    BezierPath::Element element{elements.kind(i), {}};
+    const Point* points = elements.points(i);
+    for (int k = 0; k < BezierPath::pointCount(element.kind); ++k)
+      element.points[static_cast<std::size_t>(k)] =
+          move.transformPoint(scaled ? toSize.transformPoint(points[k]) : points[k]);
+    path.appendElement(element);
+  }
+}
+
 Point FontCatalog::glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size)
 {
   impl_->ensureBuilt();
   QRawFont& raw = impl_->rawFont(face);
   if (!raw.isValid() || glyph > 0xFFFF)
     return {};
-  const QList<QPointF> advances = raw.advancesForGlyphIndexes(
-      QList<quint32>{glyph}, QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics);
-  if (advances.isEmpty())
+  const std::optional<QPointF> advance = impl_->unitAdvance(face, glyph);
+  if (!advance)
     return {};
   const double scale = size / raw.unitsPerEm();
-  return {advances.front().x() * scale, -advances.front().y() * scale};
+  return {advance->x() * scale, -advance->y() * scale};
 }
 
 std::vector<std::string> FontCatalog::registerFontFile(const std::string& path)

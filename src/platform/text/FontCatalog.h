@@ -70,6 +70,9 @@ public:
   // Glyphs of a face at a size in points, y up, origin on the baseline.
   std::uint32_t glyphForCharacter(const FontRecord& face, char32_t character);
   BezierPath glyphOutline(const FontRecord& face, std::uint32_t glyph, double size);
+  // Appends glyphOutline()'s elements moved by `offset` to `path`, as
+  // transforming a copy and appending it would, without the copy.
+  void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset);
   Point glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size);
 
   // Registers a font file with the application font database; answers the

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using platform::BezierPath;
 using platform::Font;
@@ -216,6 +217,31 @@ TEST_F(FontTest, AppendedGlyphsSitSideBySide)
   ASSERT_EQ(path.elementCount(), placed.elementCount() + 2);
   for (int i = 0; i < placed.elementCount(); ++i)
     EXPECT_EQ(path.element(i + 1), placed.element(i)) << i;
+}
+
+// The catalogue keeps outlines and advances per face: one glyph number
+// asked of faces in turn, of one family too, answers each face's own.
+TEST_F(FontTest, EachFaceAnswersItsOwnGlyphForTheSameGlyphNumber)
+{
+  const Font faces[] = {font("DejaVuSans", 40), font("DejaVuSerif", 40), font("DejaVuSans-Bold", 40)};
+  const std::uint32_t glyph = faces[0].glyphForCharacter(U'a');
+  ASSERT_NE(glyph, 0u);
+  std::vector<BezierPath> outlines;
+  std::vector<double> advances;
+  for (const Font& face : faces) {
+    outlines.push_back(face.glyphOutline(glyph));
+    advances.push_back(face.advancementForGlyph(glyph).x);
+  }
+  for (std::size_t a = 0; a < std::size(faces); ++a) {
+    SCOPED_TRACE(faces[a].fontName());
+    EXPECT_FALSE(outlines[a].isEmpty());
+    for (std::size_t b = a + 1; b < std::size(faces); ++b)
+      EXPECT_NE(outlines[a].elements(), outlines[b].elements()) << faces[b].fontName();
+    // Asked again after the others, and at another size.
+    EXPECT_EQ(faces[a].glyphOutline(glyph).elements(), outlines[a].elements());
+    EXPECT_NEAR(faces[a].withSize(80).advancementForGlyph(glyph).x, 2 * advances[a], 1e-9);
+  }
+  EXPECT_GT(advances[2], advances[0]);
 }
 
 }  // namespace
