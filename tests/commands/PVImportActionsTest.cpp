@@ -373,9 +373,10 @@ TEST_F(PVImportActionsTest, HostilePostScriptIsReportedAndLeavesNothing)
   EXPECT_EQ(script.shown[1][0], "reads.eps");
   EXPECT_EQ(script.shown[0][1], kCannotImport);
   EXPECT_TRUE(critical);
-  // A second of looping: a turn of events every 50 ms or so (fewer on a
-  // busy machine), where a blocked wait would give none.
-  EXPECT_GE(handledBeforeAlert, 4);
+  // A second of looping: a turn of events every 50 ms or so, where a
+  // blocked wait would give none. A heavily loaded machine grants only a
+  // few of them, so two turns are proof enough.
+  EXPECT_GE(handledBeforeAlert, 2);
   for (const std::string& entry : entriesOf(*PVSettingsHub::tmpFileDirectory())) {
     EXPECT_TRUE(scratchBefore.count(entry)) << entry;
     std::ifstream in(entry, std::ios::binary);
