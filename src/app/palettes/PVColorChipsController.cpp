@@ -30,11 +30,13 @@ std::size_t lastRowFor(std::size_t count)
 }
 
 // The grid counts its rows from the top, where the label is: a colour added
-// to the table takes the next cell and leaves every well in place.
+// to the table takes the next cell and leaves every well in place. It draws
+// nothing of its own, so a row added below what is shown draws only that row.
 class TopDownGridView : public platform::gui::View {
 public:
   using View::View;
   bool isFlipped() const override { return true; }
+  bool preservesContentDuringLiveResize() const override { return true; }
 };
 
 }  // namespace
@@ -228,8 +230,6 @@ void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
   const platform::Rect clip(0, 0, grid.width, shownHeight);
   if (gridClipView_->frame() != clip)
     gridClipView_->setFrame(clip);
-  if (gridView_->frame().size != grid)
-    gridView_->setFrameSize(grid);
   const int hidden = scrolls ? static_cast<int>(std::ceil(grid.height - shownHeight)) : 0;
   gridScroller_->setGeometry(static_cast<int>(grid.width), 0, static_cast<int>(barWidth),
                              static_cast<int>(shownHeight));
@@ -241,7 +241,7 @@ void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
     gridScroller_->setRange(0, hidden);
   }
   gridScroller_->setVisible(scrolls);
-  scrollGrid(gridScroller_->value());
+  placeGrid(grid, gridScroller_->value());
 }
 
 double PVColorChipsController::tallestContentHeight() const
@@ -258,13 +258,21 @@ double PVColorChipsController::tallestContentHeight() const
 
 void PVColorChipsController::scrollGrid(int value)
 {
+  if (gridView_)
+    placeGrid(gridView_->frame().size, value);
+}
+
+void PVColorChipsController::placeGrid(platform::Size grid, int value)
+{
   if (!gridClipView_ || !gridView_)
     return;
-  // Value 0 shows the top rows, the label's among them; y runs up.
-  const double top = gridClipView_->frame().height() - gridView_->frame().height();
-  const platform::Point origin(0, top + static_cast<double>(value));
-  if (gridView_->frame().origin != origin)
-    gridView_->setFrameOrigin(origin);
+  // Value 0 shows the top rows, the label's among them; y runs up. Size
+  // and place are set together: a grid grown below what is shown keeps its
+  // top where it was, and only the new row is drawn.
+  const double top = gridClipView_->frame().height() - grid.height;
+  const platform::Rect frame(platform::Point(0, top + static_cast<double>(value)), grid);
+  if (gridView_->frame() != frame)
+    gridView_->setFrame(frame);
 }
 
 void PVColorChipsController::resizePanelToContent(platform::Size content)

@@ -91,6 +91,8 @@ private:
   void fitGridIntoPanel(platform::Size grid);
   double tallestContentHeight() const;
   void scrollGrid(int value);
+  // The grid of `grid` size in the clip view, scrolled `value` down.
+  void placeGrid(platform::Size grid, int value);
   void postColorwayColorChangedNotification(const PVColor& color) const;
   // Table changes rebuild the grid once, when the event that made them ends.
   void colorwayResized();

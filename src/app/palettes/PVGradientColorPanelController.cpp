@@ -148,6 +148,10 @@ void PVGradientColorPanelController::awakeFromPalette()
   if (editGradientView_) {
     editGradientView_->awakeFromNib();
     editGradientView_->setOwner(this);
+    // Over the editor's place in the panel, where it sits while shown.
+    if (platform::gui::View* content = panel->contentView())
+      trackingRectTag_ = content->addTrackingRect(
+          editGradientView_->convertRectToView(editGradientView_->bounds(), content), this, nullptr, false);
     savedEditGradientViewOrigin_ = editGradientView_->frame().origin;
     editGradientView_->setFrameOrigin(PVEditGradientFillView::kParkedOrigin);
   }
@@ -165,6 +169,22 @@ void PVGradientColorPanelController::awakeFromPalette()
   savedNewEndPoint_.reset();
   savedOldStartPoint_.reset();
   savedNewStartPoint_.reset();
+}
+
+void PVGradientColorPanelController::mouseEntered(platform::gui::Event& e)
+{
+  platform::gui::Window* panel = palettePanel();
+  if (e.trackingNumber != trackingRectTag_ || !panel || !editGradientView_)
+    return;
+  panel->makeKeyWindow();
+  panel->makeFirstResponder(editGradientView_);
+}
+
+void PVGradientColorPanelController::mouseExited(platform::gui::Event& e)
+{
+  platform::gui::Window* panel = palettePanel();
+  if (e.trackingNumber == trackingRectTag_ && panel)
+    panel->makeFirstResponder(nullptr);
 }
 
 // --- Following the canvas ------------------------------------------------------------------

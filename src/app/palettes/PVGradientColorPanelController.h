@@ -58,6 +58,12 @@ public:
   void owningViewResigned(const PVActiveCanvas* canvas) override;
   // The panel closing as a window (not hidden): the active well lets go.
   void windowWillClose();
+  // The pointer entering the stop editor's place makes the panel key and
+  // the editor first responder, so it sees mouse moves (its cursor) at
+  // once; leaving clears the panel's first responder.
+  void mouseEntered(platform::gui::Event& e) override;
+  void mouseExited(platform::gui::Event& e) override;
+  int trackingRectTag() const { return trackingRectTag_; }
 
   // --- The wells -----------------------------------------------------------------------
   void setActiveColorWell(PVAllowsGradientColorWell& well) override;
@@ -126,6 +132,7 @@ private:
   static void setPostsCoalescedUndosOf(PVActiveCanvas* canvas, bool on);
 
   platform::Point savedEditGradientViewOrigin_;
+  int trackingRectTag_ = 0;
   bool allowActiveWellNotifications_ = true;
   QPointer<PVAllowsGradientColorWell> activeWell_;
   std::shared_ptr<PVGradientFill> currentGradient_;

@@ -8,6 +8,7 @@
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVEditGradientFillView.h"
 #include "app/palettes/PVGradientColorPanelController.h"
+#include "canvas/engine/PVCursors.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "commands/PVGraphicViewActions.h"
@@ -303,6 +304,33 @@ TEST_F(GradientPaletteTest, AZeroLengthBandsMixPointDoesNotMove)
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(gradient().gradientColors()[1]->equalMixFraction(), 0.5);
   EXPECT_EQ(undo().undoStepCount(), steps + 1) << "a mix-point press records its step all the same";
+}
+
+TEST_F(GradientPaletteTest, ThePointerEnteringTheEditorMakesItFirstResponderAndLeavingClearsIt)
+{
+  platform::gui::Window& panel = *palette->palettePanel();
+  document->window()->makeKeyWindow();
+  // A corner of the panel away from the editor.
+  const platform::Rect editorInPanel = editor().convertRectToView(editor().bounds(), nullptr);
+  const platform::Size size = panel.contentSize();
+  Point outside{1, 1};
+  for (const Point corner : {Point{1, 1}, Point{size.width - 1, 1}, Point{1, size.height - 1}})
+    if (!platform::pointInRect(corner, editorInPanel))
+      outside = corner;
+  ASSERT_FALSE(platform::pointInRect(outside, editorInPanel));
+  driver->move(outside);
+  ASSERT_NE(panel.firstResponder(), &editor());
+  platform::gui::Cursor::arrowCursor().set();
+
+  // The move that enters already reaches the editor: over the end triangle
+  // it shows the grab cursor, with no click in the panel.
+  driver->move(at(editor().stopPoint(1)));
+  EXPECT_TRUE(panel.isKeyWindow());
+  EXPECT_EQ(panel.firstResponder(), &editor());
+  EXPECT_TRUE(platform::gui::Cursor::current().isSameAs(PVCursors::grabbedCornerCursor()));
+
+  driver->move(outside);
+  EXPECT_EQ(panel.firstResponder(), &panel);
 }
 
 TEST_F(GradientPaletteTest, TheThirteenthStopMakesAThirteenthWell)

@@ -30,8 +30,10 @@ public:
   bool flipped = false;
   bool firstMouse = false;
   bool takesFirstResponder = false;
+  bool preservesContent = false;
 
   bool isFlipped() const override { return flipped; }
+  bool preservesContentDuringLiveResize() const override { return preservesContent; }
   bool acceptsFirstMouse(const platform::gui::Event*) override { return firstMouse; }
   bool acceptsFirstResponder() const override { return takesFirstResponder; }
   void drawRect(const platform::Rect& r) override

@@ -33,12 +33,36 @@ Rect View::bounds() const
 void View::setFrame(const Rect& frame)
 {
   const bool moved = frame != frame_;
+  const bool mayKeep = moved && preservesContentDuringLiveResize();
+  const Rect oldBounds = bounds();
+  const AffineTransform oldToWindow = mayKeep ? boundsToWindowTransform() : AffineTransform();
   frame_ = frame;
   placeWidget();
+  if (!moved)
+    return;
+  // Bounds drawn where they still lie keep their pixels: only what the new
+  // frame uncovers is drawn.
+  if (mayKeep && boundsToWindowTransform() == oldToWindow) {
+    setNeedsDisplayOutside(oldBounds, bounds());
+    return;
+  }
   // What the window holds where the view now lies was drawn for something
   // else (or not at all, where it grew).
-  if (moved)
-    setNeedsDisplay(true);
+  setNeedsDisplay(true);
+}
+
+void View::setNeedsDisplayOutside(const Rect& before, const Rect& now)
+{
+  const Rect kept = intersectionRect(before, now);
+  if (isEmptyRect(kept)) {
+    setNeedsDisplayInRect(now);
+    return;
+  }
+  // The strips below and above what was kept, then those beside it.
+  setNeedsDisplayInRect(Rect(now.minX(), now.minY(), now.width(), kept.minY() - now.minY()));
+  setNeedsDisplayInRect(Rect(now.minX(), kept.maxY(), now.width(), now.maxY() - kept.maxY()));
+  setNeedsDisplayInRect(Rect(now.minX(), kept.minY(), kept.minX() - now.minX(), kept.height()));
+  setNeedsDisplayInRect(Rect(kept.maxX(), kept.minY(), now.maxX() - kept.maxX(), kept.height()));
 }
 
 void View::setBounds(const Rect& bounds)

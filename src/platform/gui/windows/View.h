@@ -30,7 +30,9 @@ public:
 
   // --- Geometry -------------------------------------------------------------
   Rect frame() const { return frame_; }
-  // A new frame marks the view for drawing whole.
+  // A new frame marks the view for drawing whole, or only what it uncovers
+  // when the view preserves its content and its bounds stay where they
+  // were in the window.
   void setFrame(const Rect& frame);
   void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
   void setFrameSize(Size size) { setFrame(Rect(frame_.origin, size)); }
@@ -40,6 +42,10 @@ public:
   void setBoundsOrigin(Point origin) { setBounds(Rect(origin, bounds().size)); }
   void setBoundsSize(Size size) { setBounds(Rect(bounds().origin, size)); }
   virtual bool isFlipped() const { return false; }
+  // Whether each point of the bounds is drawn the same whatever the view's
+  // size (a grid of subviews in fixed cells): then what was drawn stays
+  // valid when the frame changes around it.
+  virtual bool preservesContentDuringLiveResize() const { return false; }
 
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
@@ -124,6 +130,8 @@ private:
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;
   Rect visibleInBounds(const Rect& visibleInWindow, const AffineTransform& toWindow) const;
   void forgetDrawing() { dirty_.reset(); }
+  // Marks what `now` holds outside `before` (both bounds rectangles).
+  void setNeedsDisplayOutside(const Rect& before, const Rect& now);
 
   Rect frame_;
   std::optional<Rect> bounds_;

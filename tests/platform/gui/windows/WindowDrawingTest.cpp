@@ -183,6 +183,39 @@ TEST_F(WindowTest, AViewMovedIntoAWindowOrGivenANewFrameDrawsAtTheEndOfThePass)
   barWindow.takeBackContentView();
 }
 
+TEST_F(WindowTest, AFrameChangeMarksOnlyWhatItUncoversWhenThePreservedContentKeepsItsPlace)
+{
+  struct Case {
+    const char* what;
+    bool preserves;
+    bool flipped;
+    Rect newFrame;
+    Rect marked;  // bounds coordinates
+  };
+  const Case cases[] = {
+      {"grown upwards, y up", true, false, Rect(20, 20, 100, 70), Rect(0, 50, 100, 20)},
+      {"grown downwards, y down", true, true, Rect(20, 0, 100, 70), Rect(0, 50, 100, 20)},
+      {"grown to the right and upwards", true, false, Rect(20, 20, 130, 70), Rect(0, 0, 130, 70)},
+      {"moved", true, false, Rect(25, 20, 100, 50), Rect(0, 0, 100, 50)},
+      {"grown downwards, y up: the content moves", true, false, Rect(20, 0, 100, 70), Rect(0, 0, 100, 70)},
+      {"grown, not preserving", false, false, Rect(20, 20, 100, 70), Rect(0, 0, 100, 70)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* grid = new RecordingView(Rect(20, 20, 100, 50));
+    grid->preservesContent = c.preserves;
+    grid->flipped = c.flipped;
+    content->addSubview(grid);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_FALSE(grid->needsDisplay());
+    grid->setFrame(c.newFrame);
+    ASSERT_TRUE(grid->rectNeedingDisplay());
+    const Rect marked = *grid->rectNeedingDisplay();
+    EXPECT_EQ(marked, c.marked) << platform::stringFromRect(marked);
+    delete grid;
+  }
+}
+
 TEST_F(WindowTest, DisplayDrawsAtOnceClippedToTheAskedRectangle)
 {
   view->draw = [&](const Rect&) {
