@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -87,6 +89,28 @@ void verticalPass(const std::uint8_t* in, std::uint8_t* out, std::ptrdiff_t stri
   }
 }
 
+// The smallest box holding every sample that is not 0, as x0, y0, x1, y1
+// (ends excluded); nothing when all are 0.
+std::optional<std::array<int, 4>> inkedBox(const std::uint8_t* samples, int width, int height, std::ptrdiff_t pitch)
+{
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = samples + y * pitch;
+    const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+    if (first == row + width)
+      continue;
+    const auto last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first),
+                                   [](std::uint8_t v) { return v != 0; });
+    x0 = std::min(x0, static_cast<int>(first - row));
+    x1 = std::max(x1, static_cast<int>(last.base() - row));
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+  }
+  if (y1 == 0)
+    return std::nullopt;
+  return std::array<int, 4>{x0, y0, x1, y1};
+}
+
 }  // namespace
 
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma)
@@ -94,6 +118,20 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
   const auto radii = boxBlurRadiiForGaussian(sigma);
   if (!samples || width <= 0 || height <= 0 || radii[2] == 0)
     return;
+  // A shadow's image spans the whole clip, where its shape often covers
+  // little of it. Nothing reaches further than the spread from a sample
+  // that is not 0, and what lies outside the buffer counts as 0 either
+  // way: blurring only the inked box and the spread around it gives the
+  // same samples.
+  const auto inked = inkedBox(samples, width, height, static_cast<std::ptrdiff_t>(stride));
+  if (!inked)
+    return;
+  const int spread = radii[0] + radii[1] + radii[2];
+  const int x0 = std::max(0, (*inked)[0] - spread);
+  const int y0 = std::max(0, (*inked)[1] - spread);
+  samples += static_cast<std::ptrdiff_t>(y0) * static_cast<std::ptrdiff_t>(stride) + x0;
+  width = std::min(width, (*inked)[2] + spread) - x0;
+  height = std::min(height, (*inked)[3] + spread) - y0;
   // Box blurs along x and along y commute, so all the x passes run first,
   // as y passes over the transposed image: every pass then reads whole rows.
   const auto pitch = static_cast<std::ptrdiff_t>(stride);

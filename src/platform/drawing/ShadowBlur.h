@@ -22,6 +22,8 @@ std::array<int, 3> boxBlurRadiiForGaussian(double sigma);
 int blurSpread(double sigma);
 
 // Blurs `width` × `height` samples in place, rows `stride` bytes apart.
+// Only the samples within the spread of one that is not 0 can change, and
+// only they are worked on.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma);
 
 }  // namespace platform
