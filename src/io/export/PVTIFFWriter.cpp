@@ -56,6 +56,16 @@ std::vector<std::uint8_t> packedBandRows(const platform::Bitmap& band, int pixel
   return packed;
 }
 
+// Rows that already lie one after another at the image's width, with
+// nothing to multiply, are written as they are: no copy of the band.
+bool rowsAreTheStrip(const platform::Bitmap& band, int pixelsWide)
+{
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(band.samplesPerPixel());
+  const bool straightRGBAlpha = band.hasAlpha() && band.colorSpaceModel() == platform::ColorSpaceModel::RGB;
+  return band.bytesPerRow() == rowBytes && !straightRGBAlpha;
+}
+
 }  // namespace
 
 PVTIFFWriter::PVTIFFWriter(PVGraphicView& view, const platform::Rect& imageRect, int resolution, bool antialias,
@@ -118,8 +128,12 @@ platform::Result<void> PVTIFFWriter::writeTIFF()
       written = Failure{"a band of the image cannot be drawn"};
       break;
     }
-    const std::vector<std::uint8_t> packed = packedBandRows(*bitmap, fields.pixelsWide);
-    written = (*file)->appendStrip(packed.data(), bitmap->pixelsHigh());
+    if (rowsAreTheStrip(*bitmap, fields.pixelsWide)) {
+      written = (*file)->appendStrip(bitmap->row(0), bitmap->pixelsHigh());
+    } else {
+      const std::vector<std::uint8_t> packed = packedBandRows(*bitmap, fields.pixelsWide);
+      written = (*file)->appendStrip(packed.data(), bitmap->pixelsHigh());
+    }
     panel->incrementProgressPanel();
   }
   if (written)

@@ -140,6 +140,12 @@ void setSourceColor(cairo_t* cr, const ChannelPass* channel, const Color& c, dou
   cairo_set_source_rgba(cr, rgba.red, rgba.green, rgba.blue, rgba.alpha * alpha);
 }
 
+// The non-separable blend modes combine red, green and blue.
+bool mixesLanes(cairo_operator_t op)
+{
+  return op >= CAIRO_OPERATOR_HSL_HUE && op <= CAIRO_OPERATOR_HSL_LUMINOSITY;
+}
+
 // Where an operation paints: the cairo context and where its device space
 // lies in the main target's device space (a shadow image starts at its box).
 struct Target {
@@ -539,6 +545,8 @@ public:
     const cairo_operator_t op = operatorFor(state.compositeOperation, state.blendMode);
     if (state.alpha <= 0 && op != CAIRO_OPERATOR_IN)
       return;
+    if (channel && mixesLanes(op))
+      channel->noteLanesMixed();
     cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     const bool castsShadow = state.shadow && state.shadow->color.toRGBA().alpha > 0;
     std::optional<DeviceBox> box;
@@ -787,6 +795,8 @@ void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, s
     for (double d : dash)
       deviceDash.push_back(d * factor);
   const cairo_operator_t op = operatorFor(st.compositeOperation, st.blendMode);
+  if (impl.channel && mixesLanes(op))
+    impl.channel->noteLanesMixed();
   // Masks painted one after another suit only operators that leave what
   // lies outside each mask alone; vectors stay vectors.
   const bool rasterFits = st.antialias && ((m.xy == 0 && m.yx == 0) || (m.xx == 0 && m.yy == 0)) &&
@@ -975,6 +985,8 @@ void CairoGraphicsContext::drawRecording(const Recording& recording, const Affin
   cairo_matrix_t check = toCairo(t);
   if (!isUsable(check))
     return;
+  if (impl.channel)
+    impl.channel->noteLanesMixed();  // recorded in RGB
   impl.perform(st, box, [&](const Target& target) {
     cairo_save(target.cr);
     place(target.cr);
@@ -991,6 +1003,8 @@ void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageInde
   if (!page || !isDrawableRect(into))
     return;
   Impl& impl = *impl_;
+  if (impl.channel)
+    impl.channel->noteLanesMixed();  // the page draws in RGB
   const GraphicsState& st = state();
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
     cairo_save(t.cr);

@@ -5,9 +5,17 @@
 
 namespace platform {
 
-ChannelPass::ChannelPass(ColorSpacePtr space, RenderingIntent intent, int channel)
-    : space_(std::move(space)), intent_(intent), channel_(channel),
+ChannelPass::ChannelPass(ColorSpacePtr space, RenderingIntent intent, std::span<const int> channels)
+    : space_(std::move(space)), intent_(intent),
+      laneCount_(static_cast<int>(std::min<std::size_t>(channels.size(), kMaxLanes))),
       subtractive_(space_->model() == ColorSpaceModel::CMYK)
+{
+  for (std::size_t lane = 0; lane < kMaxLanes; ++lane)
+    channels_[lane] = channels.empty() ? 0 : channels[lane < channels.size() ? lane : 0];
+}
+
+ChannelPass::ChannelPass(ColorSpacePtr space, RenderingIntent intent, int channel)
+    : ChannelPass(std::move(space), intent, std::span<const int>(&channel, 1))
 {
 }
 
@@ -33,15 +41,17 @@ RGBA ChannelPass::drawnRGBA(const Color& color) const
   if (known == storedValues_.end()) {
     // A colour already on the target's profile keeps its components.
     const std::optional<Color> converted = opaque.colorUsingColorSpace(space_, intent_);
-    const double v = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channel_)))
-                               : zeroValue();
+    std::array<double, kMaxLanes> lanes;
+    for (std::size_t lane = 0; lane < kMaxLanes; ++lane)
+      lanes[lane] = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channels_[lane])))
+                              : zeroValue();
     // Shadings bring a new colour for each sample: the table stays small.
     if (storedValues_.size() >= kMaxRememberedColors)
       storedValues_.clear();
-    known = storedValues_.emplace(opaque, v).first;
+    known = storedValues_.emplace(opaque, lanes).first;
   }
-  const double v = known->second;
-  return {v, v, v, std::clamp(alpha, 0.0, 1.0)};
+  const std::array<double, kMaxLanes>& v = known->second;
+  return {v[0], v[1], v[2], std::clamp(alpha, 0.0, 1.0)};
 }
 
 std::vector<std::uint8_t> ChannelPass::premultipliedARGB32(const Bitmap& bitmap) const
@@ -59,11 +69,12 @@ std::vector<std::uint8_t> ChannelPass::premultipliedARGB32(const Bitmap& bitmap)
     std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
     for (int x = 0; x < w; ++x, in += spp, o += 4) {
       const unsigned a = hasAlpha ? in[spp - 1] : 255;
-      const unsigned sample = in[channel_];
-      const unsigned stored = subtractive_ ? 255 - sample : sample;
-      const auto v = static_cast<std::uint8_t>((stored * a + 127) / 255);
-      // B, G, R, A of the little-endian word.
-      o[0] = o[1] = o[2] = v;
+      // Red, green and blue lie in the little-endian word as bytes 2, 1, 0.
+      for (std::size_t lane = 0; lane < kMaxLanes; ++lane) {
+        const unsigned sample = in[channels_[lane]];
+        const unsigned stored = subtractive_ ? 255 - sample : sample;
+        o[2 - lane] = static_cast<std::uint8_t>((stored * a + 127) / 255);
+      }
       o[3] = static_cast<std::uint8_t>(a);
     }
   }

@@ -3,11 +3,13 @@
 #include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/ImageContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -78,10 +80,35 @@ std::optional<Bitmap> drawnInRGB(Size pixels, const ColorSpacePtr& space, Render
   return withPaddedRows(*packed);
 }
 
-// A grey or CMYK target is drawn once per channel (see ChannelPass), each
-// pass over the zero colour; with alpha, one more pass gives the alpha. The
-// colour then is what was drawn over the zero colour, which is the
-// associated (premultiplied) colour the alpha goes with.
+// Draws one pass over the opaque zero colour and keeps its lanes' bytes as
+// the channels' samples. False when the pass drew something that mixes its
+// lanes, and its samples are not to be kept.
+bool drawChannelPass(ImageContext& context, const std::shared_ptr<const ChannelPass>& pass, const ColorSpacePtr& space,
+                     Size pixels, const std::function<void(GraphicsContext&)>& draw, Bitmap& bitmap)
+{
+  context.setChannelPass(pass);
+  fillWithZeroColor(context, space, pixels);
+  drawWithContextCurrent(context, draw);
+  context.setChannelPass(nullptr);
+  if (pass->laneCount() > 1 && pass->lanesMixed())
+    return false;
+  const auto step = static_cast<std::size_t>(bitmap.samplesPerPixel());
+  const int w = static_cast<int>(pixels.width);
+  for (int lane = 0; lane < pass->laneCount(); ++lane) {
+    for (int y = 0; y < static_cast<int>(pixels.height); ++y) {
+      std::uint8_t* out = bitmap.mutableRow(y) + pass->channelOfLane(lane);
+      context.copyPixelBytes(y, 2 - lane, out, step);  // red, green, blue
+      for (int x = 0; x < w; ++x, out += step)
+        *out = pass->sampleOfStored(*out);
+    }
+  }
+  return true;
+}
+
+// A grey or CMYK target is drawn in passes of up to three channels (see
+// ChannelPass), each pass over the zero colour; with alpha, one more pass
+// gives the alpha. The colour then is what was drawn over the zero colour,
+// which is the associated (premultiplied) colour the alpha goes with.
 std::optional<Bitmap> drawnByChannels(Size pixels, const ColorSpacePtr& space, RenderingIntent intent,
                                       bool needsAlpha, const std::function<void(GraphicsContext&)>& draw)
 {
@@ -99,17 +126,16 @@ std::optional<Bitmap> drawnByChannels(Size pixels, const ColorSpacePtr& space, R
   if (!context)
     return std::nullopt;
   context->setRenderingIntent(intent);
-  for (int channel = 0; channel < colours; ++channel) {
-    auto pass = std::make_shared<const ChannelPass>(space, intent, channel);
-    context->setChannelPass(pass);
-    fillWithZeroColor(*context, space, pixels);
-    drawWithContextCurrent(*context, draw);
-    for (int y = 0; y < h; ++y) {
-      std::uint8_t* out = bitmap->mutableRow(y) + channel;
-      context->copyPixelBytes(y, 2, out, step);  // red; the pass draws greys
-      for (int x = 0; x < w; ++x, out += step)
-        *out = pass->sampleOfStored(*out);
-    }
+  for (int first = 0; first < colours; first += ChannelPass::kMaxLanes) {
+    std::vector<int> channels;
+    for (int channel = first; channel < std::min(colours, first + ChannelPass::kMaxLanes); ++channel)
+      channels.push_back(channel);
+    if (drawChannelPass(*context, std::make_shared<const ChannelPass>(space, intent, channels), space, pixels, draw,
+                        *bitmap))
+      continue;
+    for (int channel : channels)
+      drawChannelPass(*context, std::make_shared<const ChannelPass>(space, intent, channel), space, pixels, draw,
+                      *bitmap);
   }
   if (needsAlpha) {
     context = ImageContext::create(pixels);

@@ -140,3 +140,22 @@ TEST(ImageChannelRendering, MatchingKeepsPixelsAndSizeInPoints)
   EXPECT_TRUE(b.hasAlpha());
   EXPECT_EQ(b.colorSpaceModel(), ColorSpaceModel::CMYK);
 }
+
+TEST(ImageChannelRendering, NonSeparableModesBlendEachChannelAlone)
+{
+  // Cyan, magenta and yellow share one drawing; Luminosity would mix them
+  // there. Drawn one channel at a time, a grey's luminosity over a grey is
+  // the source's grey: each channel takes the upper colour's ink.
+  const double below[] = {0.4, 0.2, 0, 0.1};
+  const double above[] = {0.3, 0.9, 0.5, 0.2};
+  const Bitmap b = leftHalfRendered(ColorSpace::genericCMYK(), false, [&](GraphicsContext& context) {
+    context.setFillColor(inkColor(below[0], below[1], below[2], below[3]));
+    context.fillRect(Rect(0, 0, 2, 4));
+    context.setBlendMode(15);  // Luminosity
+    context.setFillColor(inkColor(above[0], above[1], above[2], above[3]));
+  });
+  const std::vector<int> got = drawnSamplesAt(b, 0, 0);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(got[static_cast<std::size_t>(i)], above[i] * 255, 1) << "channel " << i;
+  EXPECT_EQ(drawnSamplesAt(b, 3, 0), (std::vector<int>{0, 0, 0, 0}));
+}
