@@ -11,6 +11,8 @@
 //
 //   BM_SelectAll, BM_DeselectAll, BM_InvertSelection
 //                       the commands, from nothing, all and half selected.
+//   BM_SelectAllZoomed  select all zoomed in by 4 from the whole page, where
+//                       about a sixteenth of the highlights are in view.
 //   BM_MarqueeRelease, BM_NetRelease
 //                       the release of a sweep over the lower half of the
 //                       page.
@@ -187,6 +189,18 @@ void BM_SelectAll(benchmark::State& state)
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, nothing, [&] { s.actions->selectAll(); }, [&] { s.undo->undo(); });
+  s.reset();
+}
+
+void BM_SelectAllZoomed(benchmark::State& state)
+{
+  Scene& s = scene(state);
+  s.reset();
+  const double wholePage = s.canvas->magnification();
+  s.canvas->zoomViewByFactor(4, false);
+  measureSplit(state, s, nothing, [&] { s.actions->selectAll(); }, [&] { s.undo->undo(); });
+  s.canvas->setBoundsByOrigin({0, 0}, wholePage);
+  s.canvas->display();
   s.reset();
 }
 
@@ -520,6 +534,7 @@ void withSelections(benchmark::internal::Benchmark* b, int iterations)
 }
 
 BENCHMARK(BM_SelectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_SelectAllZoomed)->Apply([](auto* b) { onBothScenes(b, 5); });
 BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
 BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenes(b, 5); });
 BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenes(b, 3); });

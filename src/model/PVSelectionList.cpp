@@ -46,6 +46,40 @@ std::vector<PVSelectionList::GraphicPtr> sortedByDate(std::vector<PVSelectionLis
   return sorted;
 }
 
+// Below this many listed graphics a look at each one's box costs less
+// than asking the layers' indexes.
+constexpr std::size_t kLookedUpSelection = 512;
+
+// The listed graphics whose boxes meet `rect`, in the list's order, found
+// through the spatial indexes of the layers that hold them: a zoomed view or
+// a small repair of a large selection then costs what it shows. Nothing for
+// a small selection or an area over much of the selection's box, which a
+// pass through the list answers as fast. The list mirrors the graphics'
+// selected flags, so a layer's selected graphics are its listed ones.
+std::optional<std::vector<PVGraphic*>> listedGraphicsMeeting(const PVSelectionList& list, const platform::Rect& rect)
+{
+  const PVDesign* design = list.owningDesign();
+  if (!design || list.graphics().size() < kLookedUpSelection)
+    return std::nullopt;
+  const platform::Rect box = list.totalBbox();
+  const platform::Rect shared = platform::intersectionRect(rect, box);
+  const double boxArea = box.width() * box.height();
+  if (!(boxArea > 0) || shared.width() * shared.height() * 4 > boxArea)
+    return std::nullopt;
+  std::vector<PVGraphic*> found;
+  for (const auto& layer : design->graphicsLayers()) {
+    if (!layer->visible() || !list.layersInSelection().contains(layer.get()))
+      continue;
+    const auto first = static_cast<std::ptrdiff_t>(found.size());
+    layer->appendObjectIDCandidatesFrontFirst(rect, found);
+    found.erase(std::remove_if(found.begin() + first, found.end(),
+                               [](const PVGraphic* graphic) { return !graphic->isSelected(); }),
+                found.end());
+    std::reverse(found.begin() + first, found.end());
+  }
+  return found;
+}
+
 }  // namespace
 
 void PVSelectionList::postChanged() const
@@ -70,6 +104,11 @@ void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const P
 {
   if (!boxesMeet(rect, totalBbox()))
     return;
+  if (const std::optional<std::vector<PVGraphic*>> meeting = listedGraphicsMeeting(*this, rect)) {
+    for (PVGraphic* graphic : *meeting)
+      graphic->selectedDrawMe(context, options, rect);
+    return;
+  }
   for (const GraphicPtr& graphic : graphicsList_)
     graphic->selectedDrawMe(context, options, rect);
 }

@@ -4,6 +4,7 @@
 #include "model/PVDamageArea.h"
 
 #include "graphics/fixtures/ListFixtures.h"
+#include "graphics/kinds/PVPathGraphic.h"
 
 #include "platform/drawing/ImageContext.h"
 
@@ -174,6 +175,92 @@ TEST_F(PVSelectionListTest, TopLevelGroupsGoIntoTheDamageArea)
   selection_.addTopLevelGroupsToDamageArea(area);
   ASSERT_EQ(area.numRects(), 1);
   EXPECT_EQ(area.damageRects()[0], Rect(0, 100, 30, 30));
+}
+
+// Six hundred graphics on the middle layer, beside one on each other layer,
+// all selected.
+class LargeSelectionTest : public PVSelectionListTest {
+protected:
+  static constexpr int kColumns = 30;
+  static constexpr int kRows = 20;
+
+  LargeSelectionTest()
+  {
+    for (int i = 0; i < kColumns * kRows; ++i) {
+      auto graphic = CountingGraphic::make(Rect(100.0 + 10 * (i % kColumns), 100.0 + 10 * (i / kColumns), 8, 8));
+      grid_.push_back(graphic);
+      design_.graphicsLayer(1)->addGraphic(graphic);
+    }
+    std::vector<GraphicPtr> chosen(grid_.begin(), grid_.end());
+    chosen.push_back(graphics_[0][0]);
+    chosen.push_back(graphics_[2][1]);
+    selection_.addAllGraphicsInArray(chosen);
+  }
+
+  int gridDraws() const
+  {
+    int draws = 0;
+    for (const auto& graphic : grid_)
+      draws += graphic->selectedDraws;
+    return draws;
+  }
+
+  void drawSelection(const Rect& area)
+  {
+    auto context = platform::ImageContext::create({10, 10});
+    selection_.selectedDrawMe(*context, PVDrawOptions{}, area);
+  }
+
+  std::vector<std::shared_ptr<CountingGraphic>> grid_;
+};
+
+TEST_F(LargeSelectionTest, HighlightsOnlyTheGraphicsThatMeetTheArea)
+{
+  // Three columns and two rows of the grid.
+  drawSelection(Rect(100, 100, 25, 15));
+  EXPECT_EQ(gridDraws(), 6);
+
+  // A graphic moved since (as commands tell the list) is found where it
+  // is now.
+  grid_.front()->xformMe(platform::AffineTransform::translation(0, 500), kXformMove);
+  selection_.setBboxDirty();
+  grid_.front()->selectedDraws = 0;
+  drawSelection(Rect(100, 600, 5, 5));
+  EXPECT_EQ(grid_.front()->selectedDraws, 1);
+  EXPECT_EQ(gridDraws(), 6);
+}
+
+// Overlapping dashed highlights of path graphics: a drawing of a corner of the
+// view through the layers' indexes has the pixels of every listed graphic
+// drawn in the list's order.
+TEST(LargeSelectionPixelsTest, MatchesHighlightingEachListedGraphicInTurn)
+{
+  PVDesign design(nullptr);
+  design.addLayer();
+  for (int i = 0; i < 700; ++i) {
+    const Rect box(7.0 * (i % 25) + (i % 7), 6.0 * (i / 25) + (i % 5), 9 + i % 13, 8 + i % 11);
+    PVPathGraphic::Attributes a;
+    a.path = i % 2 ? platform::BezierPath::withOvalInRect(box) : platform::BezierPath::withRect(box);
+    a.fillColor = platform::Color::deviceRGB(0.2, 0.4, 0.8);
+    a.isClosed = true;
+    design.graphicsLayer(i % 3 == 0 ? 0 : 1)->addGraphic(PVPathGraphic::make(a));
+  }
+  PVSelectionList selection;
+  selection.setOwningDesign(&design);
+  for (const auto& layer : design.graphicsLayers())
+    selection.addAllGraphicsInArray(layer->getGraphics());
+
+  for (const Rect& area : {Rect(40, 30, 50, 40), Rect(0, 0, 200, 200)}) {
+    SCOPED_TRACE(testing::Message() << area.origin.x << ", " << area.size.width);
+    auto drawn = platform::ImageContext::create({200, 200});
+    auto expected = platform::ImageContext::create({200, 200});
+    selection.selectedDrawMe(*drawn, PVDrawOptions{}, area);
+    for (const GraphicPtr& graphic : selection.graphics())
+      graphic->selectedDrawMe(*expected, PVDrawOptions{}, area);
+    const std::vector<std::uint8_t> pixels = drawn->rgbaRows();
+    EXPECT_TRUE(std::ranges::any_of(pixels, [](std::uint8_t byte) { return byte != 0; }));
+    EXPECT_EQ(pixels, expected->rgbaRows());
+  }
 }
 
 // Select all's one walk of the design must leave the selection exactly as the

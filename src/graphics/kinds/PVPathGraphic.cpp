@@ -680,18 +680,36 @@ void PVPathGraphic::objectIDDrawMe(GraphicsContext& context, const PVDrawOptions
   context.restoreGraphicsState();
 }
 
+namespace {
+
+// Whether the highlight of `outline` stays well inside `rect`, so that a
+// clip to it would cut nothing: a large selection's highlights are mostly
+// drawn whole, and a clip adds about a tenth to the cost of one. The
+// highlight reaches past the path by half its width, more at a mitred
+// corner, and by a pixel of antialiasing; two pixels are kept to spare.
+bool hiliteLiesInside(const BezierPath& outline, const Rect& rect)
+{
+  const double pixel = PVSettingsHub::shared().currentMainViewPixelWidth();
+  const double miter = std::isfinite(outline.miterLimit()) ? std::max(outline.miterLimit(), 1.5) : 1.5;
+  const double reach = (0.75 * miter + 3) * pixel;
+  return platform::containsRect(rect, outsetRectCopy(outline.bounds(), reach));
+}
+
+}  // namespace
+
 void PVPathGraphic::selectedDrawMe(GraphicsContext& context, const PVDrawOptions&, const Rect& rect)
 {
   if (!isVisible() || pathArray_.empty() || !platform::intersectsRect(bbox(), rect))
     return;
   context.saveGraphicsState();
   context.setBlendMode(0);
-  context.clipToRect(rect);
+  BezierPath outline = pathArray_.front();
+  if (clipPaths_ || !hiliteLiesInside(outline, rect))
+    context.clipToRect(rect);
   if (clipPaths_) {
     for (const BezierPath& clip : *clipPaths_)
       context.clipToPath(clip);
   }
-  BezierPath outline = pathArray_.front();
   strokePathAsHilite(outline, context);
   if (clipPaths_ && (flags_.filled() || flags_.hasSpecialFill())) {
     // Shows where the clips cut the fill.

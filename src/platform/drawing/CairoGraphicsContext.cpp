@@ -549,15 +549,19 @@ public:
       channel->noteLanesMixed();
     cairo_set_antialias(cr, state.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     const bool castsShadow = state.shadow && state.shadow->color.toRGBA().alpha > 0;
+    // Inside a transparency layer an operation changes the layer's pixels
+    // only, and the layer reports its whole box when it is composited: a
+    // stroke's box costs about as much as the stroke.
+    const bool reports = drawnBoxObserver && layerBoxes.empty();
     std::optional<DeviceBox> box;
-    if (castsShadow || drawnBoxObserver)
+    if (castsShadow || reports)
       box = objectBox();
     if (castsShadow && !box->isEmpty())
       castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint);
     cairo_set_operator(cr, op);
     paint(Target{cr, 0, 0, op, cutShapesMatchUncut});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (drawnBoxObserver && !box->isEmpty())
+    if (reports && !box->isEmpty())
       reportDrawn(*box, castsShadow ? &*state.shadow : nullptr);
   }
 

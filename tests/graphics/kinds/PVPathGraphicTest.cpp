@@ -10,6 +10,8 @@
 
 #include "graphics/fixtures/PathGraphicFixtures.h"
 
+#include "platform/drawing/ImageContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -361,6 +363,32 @@ TEST(PVPathGraphicDrawing, TheHighlightIsAWhiteLineUnderBlackDashesSizedForTheSc
   PaintLog elsewhere;
   graphic->selectedDrawMe(elsewhere, PVDrawOptions{}, {500, 500, 10, 10});
   EXPECT_TRUE(elsewhere.paints.empty());
+}
+
+// A highlight that stays inside the drawn area is drawn without a clip to
+// it: its pixels are those of a drawing clipped to the area, at a sharp
+// mitred corner and at the area's edge too.
+TEST(PVPathGraphicDrawing, AHighlightInsideTheAreaHasTheClippedDrawingsPixels)
+{
+  PathHub hub;
+  BezierPath wedge;
+  wedge.moveTo({20, 20});
+  wedge.lineTo({70, 40});
+  wedge.lineTo({20, 30});
+  wedge.closePath();
+  PVPathGraphic::Attributes a = filledRect({0, 0, 1, 1}, rgb(1, 0, 0));
+  a.path = wedge;
+  auto graphic = PVPathGraphic::make(a);
+  for (const double margin : {0.0, 6.0, 12.0, 30.0}) {
+    SCOPED_TRACE(margin);
+    const Rect area = outsetRectCopy(wedge.bounds(), margin);
+    auto clipped = platform::ImageContext::create({100, 100});
+    clipped->clipToRect(area);
+    graphic->selectedDrawMe(*clipped, PVDrawOptions{}, hugeRect());
+    auto drawn = platform::ImageContext::create({100, 100});
+    graphic->selectedDrawMe(*drawn, PVDrawOptions{}, area);
+    EXPECT_EQ(drawn->rgbaRows(), clipped->rgbaRows());
+  }
 }
 
 // --- Copies ------------------------------------------------------------------------------------

@@ -72,6 +72,22 @@ TEST(PixelBufferContext, AShadowWidensTheReportedBox)
   EXPECT_GE(b.reported[0].y1, 21);  // and 3 lower
 }
 
+TEST(PixelBufferContext, ATransparencyLayerReportsItsBoxWhenComposited)
+{
+  Buffer b(1);
+  b.context->beginTransparencyLayer(Rect(0, 0, 20, 20));
+  b.context->fillRect(Rect(2, 3, 1, 1));
+  b.context->fillRect(Rect(10, 10, 5, 5));
+  EXPECT_TRUE(b.reported.empty());  // the buffer is untouched until then
+  b.context->endTransparencyLayer();
+  ASSERT_EQ(b.reported.size(), 1u);
+  const DeviceArea& layer = b.reported[0];
+  EXPECT_LE(layer.x0, 2);
+  EXPECT_GE(layer.x1, 15);
+  EXPECT_LE(layer.y0, 15);
+  EXPECT_GE(layer.y1, 27);
+}
+
 TEST(PixelBufferContext, RefusesBuffersItCannotDrawInto)
 {
   std::vector<std::uint32_t> pixels(100);
