@@ -29,9 +29,6 @@
 #include "support/PDFFixtures.h"
 #include "support/TestFonts.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -139,22 +136,7 @@ inline std::shared_ptr<PVGraphic> placedPNG()
 // A PDF page of 40 × 24 points with a green triangle and an orange bar.
 inline std::shared_ptr<PVGraphic> placedPDF()
 {
-  pdffixtures::Bytes out;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(pdffixtures::appendBytes, &out, 40, 24);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0.6, 0.2);
-  cairo_move_to(cr, 2, 2);
-  cairo_line_to(cr, 22, 2);
-  cairo_line_to(cr, 2, 16);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 1, 0.5, 0);
-  cairo_rectangle(cr, 4, 18, 34, 5);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
-  platform::Result<platform::Image> page = platform::imageWithPDFData(std::move(out));
+  platform::Result<platform::Image> page = platform::imageWithPDFData(pdffixtures::cornerPDF());
   if (!page)
     return nullptr;
   return placedAt(PVFullColorBitmapGraphic::withImage(*page), scaledThenMoved(3, 3, 30, 30));

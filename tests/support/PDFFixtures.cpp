@@ -1,5 +1,6 @@
 #include "support/PDFFixtures.h"
 
+#include <cairo-pdf.h>
 #include <poppler.h>
 
 #include <cctype>
@@ -18,6 +19,26 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
   auto* out = static_cast<Bytes*>(closure);
   out->insert(out->end(), data, data + length);
   return CAIRO_STATUS_SUCCESS;
+}
+
+Bytes cornerPDF()
+{
+  Bytes out;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, 40, 24);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0.6, 0.2);
+  cairo_move_to(cr, 2, 2);
+  cairo_line_to(cr, 22, 2);
+  cairo_line_to(cr, 2, 16);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 1, 0.5, 0);
+  cairo_rectangle(cr, 4, 18, 34, 5);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return out;
 }
 
 pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left, double top)

@@ -19,6 +19,11 @@ using Bytes = std::vector<std::uint8_t>;
 // A cairo write function that appends to the Bytes at `closure`.
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length);
 
+// A PDF page of 40 × 24 points, not painted itself, with a green triangle
+// in its top-left corner and an orange bar along its bottom: turned or
+// mirrored, it shows.
+Bytes cornerPDF();
+
 // Poppler's drawing of the first page into a transparent width × height
 // image, the page's top-left corner at (left, top) measured down from the
 // image's top-left corner.

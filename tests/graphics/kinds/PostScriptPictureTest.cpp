@@ -33,7 +33,6 @@
 #include "support/PixelTestSupport.h"
 #include "support/TestFonts.h"
 
-#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -254,29 +253,6 @@ std::shared_ptr<Kind> placed(std::shared_ptr<Kind> graphic, const AffineTransfor
   return graphic;
 }
 
-// A PDF page of 40 × 24 points, not painted itself, with a green triangle
-// in its top-left corner and an orange bar along its bottom: turned or
-// mirrored, it shows.
-Bytes cornerPDF()
-{
-  Bytes out;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(pdffixtures::appendBytes, &out, 40, 24);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 0, 0.6, 0.2);
-  cairo_move_to(cr, 2, 2);
-  cairo_line_to(cr, 22, 2);
-  cairo_line_to(cr, 2, 16);
-  cairo_close_path(cr);
-  cairo_fill(cr);
-  cairo_set_source_rgb(cr, 1, 0.5, 0);
-  cairo_rectangle(cr, 4, 18, 34, 5);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
-  return out;
-}
-
 Graphics images()
 {
   // Colour without alpha, stretched to 10 points a pixel, clipped by an oval.
@@ -318,7 +294,7 @@ Graphics images()
   AffineTransform shear(platform::TransformStruct{0.5, 0, 0.15, 0.5, 110, 50});
   placed(stencil, shear);
   // A placed PDF page, which PostScript gets as a picture rendered from it.
-  platform::Result<platform::Image> page = platform::imageWithPDFData(cornerPDF());
+  platform::Result<platform::Image> page = platform::imageWithPDFData(pdffixtures::cornerPDF());
   if (!page)
     return {};
   auto pdf = placed(PVFullColorBitmapGraphic::withImage(*page), AffineTransform::translation(15, 60));
