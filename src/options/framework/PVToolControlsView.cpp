@@ -5,6 +5,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "model/PVToolContext.h"
+#include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -56,6 +57,18 @@ void PVToolControlsView::detachFromSuperview()
 PVActiveCanvas* PVToolControlsView::canvasOf(const PVToolContext* context)
 {
   return context ? dynamic_cast<PVActiveCanvas*>(context->owningView()) : nullptr;
+}
+
+void PVToolControlsView::fillExampleBackground(platform::GraphicsContext& gc, const platform::Rect& area,
+                                               const PVToolContext* context)
+{
+  if (!context) {
+    gc.setFillColor(platform::Color::calibratedWhite(0.5));
+  } else {
+    const PVActiveCanvas* canvas = canvasOf(context);
+    gc.setFillColor(canvas ? canvas->backgroundColor() : platform::Color::white());
+  }
+  gc.fillRect(area);
 }
 
 PVToolInfo* PVToolControlsView::toolInfo() const

@@ -15,6 +15,10 @@
 
 #include <string>
 
+namespace platform {
+class GraphicsContext;
+}
+
 class PVActiveCanvas;
 class PVToolContext;
 
@@ -54,6 +58,11 @@ public:
 
   // The canvas a context serves, when it is one.
   static PVActiveCanvas* canvasOf(const PVToolContext* context);
+  // Fills `area` as the drawing shown for `context` stands on: the
+  // canvas's background (white without a canvas), or mid grey when there
+  // is no context to show.
+  static void fillExampleBackground(platform::GraphicsContext& gc, const platform::Rect& area,
+                                    const PVToolContext* context);
 
 protected:
   explicit PVToolControlsView(std::string interfaceName);

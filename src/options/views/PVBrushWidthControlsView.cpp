@@ -59,9 +59,7 @@ void PVBrushWidthExampleView::drawRect(const platform::Rect&)
   const double m = toolContext->minBrushWidth() * pixelsPerPoint;
   const double big = toolContext->maxBrushWidth() * pixelsPerPoint;
   const platform::Rect r = bounds();
-  const PVActiveCanvas* canvas = PVToolControlsView::canvasOf(toolContext);
-  context->setFillColor(canvas ? canvas->backgroundColor() : platform::Color::white());
-  context->fillRect(r);
+  PVToolControlsView::fillExampleBackground(*context, r, toolContext);
 
   const std::shared_ptr<PVBrush>& brush = toolContext->currentBrush();
   const platform::Color color = !brush                    ? platform::Color::black()

@@ -87,14 +87,9 @@ void PVObjectBrushObjectsView::drawRect(const platform::Rect& dirtyRect)
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context)
     return;
-  if (!toolContext_) {
-    context->setFillColor(platform::Color::calibratedWhite(0.5));
-    context->fillRect(dirtyRect);
+  PVToolControlsView::fillExampleBackground(*context, dirtyRect, toolContext_);
+  if (!toolContext_)
     return;
-  }
-  const PVActiveCanvas* canvas = PVToolControlsView::canvasOf(toolContext_);
-  context->setFillColor(canvas ? canvas->backgroundColor() : platform::Color::white());
-  context->fillRect(dirtyRect);
   if (displayList_->count() == 0) {
     drawWarning(*context);
     return;

@@ -1224,10 +1224,8 @@ void Window::scrollViewRect(View& view, const Rect& r, Size delta)
   noteDrawn(DeviceArea{target.left(), target.top(), target.right() + 1, target.bottom() + 1});
 }
 
-bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw)
+std::optional<QRect> Window::asideTargetOf(View& view, const Rect& area) const
 {
-  if (!ensureImage() || marginPixels < 0)
-    return false;
   const double s = image_.devicePixelRatio();
   const Rect visible = view.convertRectToView(view.visibleRect(), nullptr);
   const auto isWhole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
@@ -1235,10 +1233,21 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
   // view; only drawing in place clips it the same way.
   if (!isWhole(visible.minX() * s) || !isWhole(visible.maxX() * s) || !isWhole(visible.minY() * s) ||
       !isWhole(visible.maxY() * s))
+    return std::nullopt;
+  return deviceRectOf(view.convertRectToView(area, nullptr)) & deviceRectOf(visible);
+}
+
+bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std::function<void(const Rect&)>& draw)
+{
+  if (!ensureImage() || marginPixels < 0)
     return false;
-  const QRect target = deviceRectOf(view.convertRectToView(area, nullptr)) & deviceRectOf(visible);
+  const std::optional<QRect> aside = asideTargetOf(view, area);
+  if (!aside)
+    return false;
+  const QRect target = *aside;
   if (target.isEmpty())
     return true;
+  const double s = image_.devicePixelRatio();
   const QRect scratchArea = target.adjusted(-marginPixels, -marginPixels, marginPixels, marginPixels);
   QImage scratch(scratchArea.size(), QImage::Format_ARGB32_Premultiplied);
   if (scratch.isNull())
@@ -1280,16 +1289,13 @@ bool Window::drawTilesAside(View& view, const Rect& area, int tilePixels, int ma
 {
   if (!ensureImage() || marginPixels < 0)
     return false;
-  const double s = image_.devicePixelRatio();
-  const Rect visible = view.convertRectToView(view.visibleRect(), nullptr);
-  const auto isWhole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-  // As drawAside(): only drawing in place clips a part-covered pixel right.
-  if (!isWhole(visible.minX() * s) || !isWhole(visible.maxX() * s) || !isWhole(visible.minY() * s) ||
-      !isWhole(visible.maxY() * s))
+  const std::optional<QRect> aside = asideTargetOf(view, area);
+  if (!aside)
     return false;
-  const QRect target = deviceRectOf(view.convertRectToView(area, nullptr)) & deviceRectOf(visible);
+  const QRect target = *aside;
   if (target.isEmpty())
     return true;
+  const double s = image_.devicePixelRatio();
   const DeviceArea changed{target.left(), target.top(), target.right() + 1, target.bottom() + 1};
   context_->flushDrawing();
   // Written in place, as copyArea() writes: the window's context draws into

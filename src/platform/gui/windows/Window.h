@@ -352,6 +352,10 @@ private:
   void noteDrawn(const DeviceArea& area);
   // The device pixels `windowRect` touches, or only those it covers whole.
   QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
+  // The device pixels of `area` that a drawing aside of `view` replaces;
+  // nothing when the view's visible edges fall inside pixels, which only
+  // drawing in place clips the same way.
+  std::optional<QRect> asideTargetOf(View& view, const Rect& area) const;
   // Whether `snapshot` was kept from the present image.
   bool holdsThisImage(const DrawingSnapshot& snapshot) const;
   // The pixels the current graphics context draws into, when they are this
