@@ -556,14 +556,30 @@ public:
         objectBox.intersected(clip.offset(-s.offset.width, -s.offset.height).expanded(reach));
     if (source.isEmpty())
       return std::nullopt;
-    const BaseBox box = source.expanded(reach);
-    const double area = (box.x1 - box.x0) * (box.y1 - box.y0);
+    const BaseBox wanted = source.expanded(reach);
+    const double area = (wanted.x1 - wanted.x0) * (wanted.y1 - wanted.y0);
     double scale = kShadowMaskScale;
     if (area * scale * scale > kMaxShadowMaskPixels)
       scale = std::sqrt(kMaxShadowMaskPixels / area);
     if (!(scale > 0) || !std::isfinite(scale))
       return std::nullopt;
-    return ShadowRaster{box, scale};
+    // The mask lands where the shadow falls, so that box is the one put on
+    // the grid; the object is drawn into it from the box less the offset.
+    const BaseBox falls = onPixelGrid(wanted.offset(s.offset.width, s.offset.height), scale);
+    return ShadowRaster{falls.offset(-s.offset.width, -s.offset.height), scale};
+  }
+
+  // `b` widened to whole pixels of `scale` per unit, counted from the
+  // page's top-left corner as readers lay out a page's pixels. A reader
+  // drawing the page at that resolution then puts each mask pixel on one
+  // of its own; a mask half a pixel off is resampled, which shifts and
+  // softens the shadow's edge.
+  BaseBox onPixelGrid(const BaseBox& b, double scale) const
+  {
+    const double left = pageBox.x0;
+    const double top = pageBox.y1;
+    return {left + std::floor((b.x0 - left) * scale) / scale, top - std::ceil((top - b.y0) * scale) / scale,
+            left + std::ceil((b.x1 - left) * scale) / scale, top - std::floor((top - b.y1) * scale) / scale};
   }
 
   std::unique_ptr<ImageContext> makeMirror(const ShadowRaster& raster) const
@@ -636,7 +652,15 @@ public:
     text += "q\n";
     if (!t.isIdentity())
       appendMatrix(text, t);
-    appendMatrix(text, AffineTransform(TransformStruct{into.width(), 0, 0, into.height(), into.minX(), into.minY()}));
+    // The far edges (right, and bottom as the page is seen) stop a hair
+    // short of where they are: readers that give a picture every pixel it
+    // touches take an edge on a pixel boundary as touching the next pixel,
+    // paint one column or row too many and spread the samples over it (a
+    // shadow mask drawn one to one then moves its far side by a pixel).
+    constexpr double kHair = 1e-3;
+    const double hair = into.width() > 1 && into.height() > 1 ? kHair : 0;
+    appendMatrix(text, AffineTransform(TransformStruct{into.width() - hair, 0, 0, into.height() - hair, into.minX(),
+                                                       into.minY() + hair}));
     text += resourceName('X', image) + " Do\nQ\n";
   }
 

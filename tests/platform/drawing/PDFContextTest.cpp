@@ -550,4 +550,55 @@ TEST(PDFContextTest, PicturesAreSmoothedUnlessTheStateSaysNone)
   }
 }
 
+// Drawn by pdftoppm at the shadow masks' 2 pixels a point: a blurred shadow
+// cast from and to fractional positions falls where the raster backend
+// puts it (a mask half a pixel off the reader's pixels is resampled and
+// comes out shifted), and a picture whose far edges fall on pixel
+// boundaries leaves the pixels past them white.
+TEST(PDFContextTest, ShadowMasksAndPicturesKeepToTheReadersPixels)
+{
+  const Size page{120, 80};
+  Bitmap ink = *Bitmap::create(2, 2, ColorSpace::genericRGB(), false);
+  for (int y = 0; y < 2; ++y)
+    std::memset(ink.mutableRow(y), 40, 6);
+  const auto draw = [&](GraphicsContext& gc) {
+    paintWhite(gc, page);
+    // A white disc on white: only its shadow shows, well away from it.
+    Shadow shadow;
+    shadow.offset = {30.25, -3.75};
+    shadow.blurRadius = 2;
+    shadow.color = Color::deviceRGB(0, 0, 0, 0.9);
+    gc.saveGraphicsState();
+    gc.setShadow(shadow);
+    gc.setFillColor(Color::white());
+    gc.fillPath(BezierPath::withOvalInRect({5.3, 40.2, 24, 24}));
+    gc.restoreGraphicsState();
+    gc.drawBitmap(ink, {70, 10, 30, 20});
+  };
+  const pdffixtures::Bytes pdf = pdfOfPage(page, draw);
+  ASSERT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+  const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144);
+  auto raster = ImageContext::create(page, 2);
+  draw(*raster);
+  const pixeltest::Pixels drawn = pixeltest::Pixels::of(*raster);
+  ASSERT_EQ(shown.width, drawn.width);
+  ASSERT_EQ(shown.height, drawn.height);
+
+  int worst = 0;
+  for (int row = 0; row < 2 * 80; ++row) {
+    for (int column = 2 * 30; column < 2 * 70; ++column) {
+      const std::array<int, 4> a = shown.at(column, row);
+      const std::array<int, 4> b = drawn.at(column, row);
+      for (int c = 0; c < 3; ++c)
+        worst = std::max(worst, std::abs(a[c] - b[c]));
+    }
+  }
+  EXPECT_LE(worst, 4) << "the shadow's steepest pixels";
+
+  // The picture spans columns 140 to 199 and rows 100 to 139.
+  EXPECT_LT(shown.at(170, 120)[0], 60);
+  EXPECT_GT(shown.at(200, 120)[0], 247) << "the column past the right edge";
+  EXPECT_GT(shown.at(170, 140)[0], 247) << "the row past the bottom edge";
+}
+
 }  // namespace
