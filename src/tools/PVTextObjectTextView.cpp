@@ -5,6 +5,8 @@
 #include "canvas/view/PVFlippableView.h"
 #include "canvas/view/PVGraphicView.h"
 
+#include "geometry/VectorFunctions.h"
+
 #include "graphics/kinds/PVTextGroupGraphic.h"
 #include "graphics/paint/PVShadow.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -273,14 +275,72 @@ bool PVTextObjectTextView::isPointInBoundingRect(Point p) const
 
 // --- Drawing ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Shadows scale with the zoom for the editor's drawing only.
+platform::LayoutManager::GlyphDrawingOptions glyphDrawingOptions(PVGraphicView* view)
+{
+  platform::LayoutManager::GlyphDrawingOptions options;
+  if (view)
+    options.shadowScale = 72.0 / PVSettingsHub::shared().screenDPI() * view->magnification();
+  return options;
+}
+
+}  // namespace
+
+class PVTextObjectTextView::RedrawBatch {
+public:
+  explicit RedrawBatch(PVTextObjectTextView& view) : view_(view) { ++view_.redrawBatchDepth_; }
+  ~RedrawBatch()
+  {
+    if (--view_.redrawBatchDepth_ == 0)
+      view_.endRedrawBatch();
+  }
+  RedrawBatch(const RedrawBatch&) = delete;
+  RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+private:
+  PVTextObjectTextView& view_;
+};
+
+bool PVTextObjectTextView::deferRedraw(PendingRedraw redraw)
+{
+  if (redrawBatchDepth_ == 0)
+    return false;
+  pendingRedraw_ = std::max(pendingRedraw_, redraw);
+  // The redraw to come erases the caret.
+  pendingCaret_ = false;
+  lastCursorDraw_ = false;
+  return true;
+}
+
+void PVTextObjectTextView::endRedrawBatch()
+{
+  const PendingRedraw redraw = std::exchange(pendingRedraw_, PendingRedraw::None);
+  const bool caret = std::exchange(pendingCaret_, false);
+  if (redraw == PendingRedraw::Everything)
+    drawRect({});
+  else if (redraw == PendingRedraw::Changes)
+    redrawChanges();
+  if (!caret || selectedRange().length > 0)
+    return;
+  // Where the caret stands now: the text may have moved since it was asked for.
+  const std::vector<Rect> rects = layoutManager().rectArrayForCharacterRange(selectedRange());
+  if (!rects.empty())
+    drawCaret(rects.front());
+}
+
 void PVTextObjectTextView::drawRect(const Rect&)
 {
-  if (!allowDisplay_ || !drawToView_)
+  if (deferRedraw(PendingRedraw::Everything) || !allowDisplay_ || !drawToView_)
     return;
   const AffineTransform d = displayTransform();
+  ShownText now = textAsShownNow(d);
   clearOverlayView(drawToView_);
   // The redraw erased the caret.
   lastCursorDraw_ = false;
+  shownCaret_.reset();
+  shown_.reset();
   OverlayFocus focus(drawToView_);
   if (!focus.ok())
     return;
@@ -289,45 +349,222 @@ void PVTextObjectTextView::drawRect(const Rect&)
   context->setShouldAntialias(true);
   context->concatTransform(d);
   drawHiliteRects();
-  // Shadows scale with the zoom for this drawing only.
-  platform::LayoutManager::GlyphDrawingOptions options;
-  if (PVGraphicView* view = canvas())
-    options.shadowScale = 72.0 / PVSettingsHub::shared().screenDPI() * view->magnification();
   const platform::LayoutManager& layout = layoutManager();
-  layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, {0, 0}, *context, options);
+  layout.drawGlyphsForGlyphRange({0, layout.numberOfGlyphs()}, {0, 0}, *context, glyphDrawingOptions(canvas()));
   drawMarkedText();
   context->restoreGraphicsState();
+  didDrawOnOverlay(std::move(now));
 }
 
 void PVTextObjectTextView::redraw() { drawRect({}); }
 
-void PVTextObjectTextView::drawHiliteRects()
+void PVTextObjectTextView::redrawChanges()
 {
-  const TextRange selection = selectedRange();
-  if (selection.length == 0)
+  if (deferRedraw(PendingRedraw::Changes) || !allowDisplay_ || !drawToView_)
+    return;
+  const AffineTransform d = displayTransform();
+  ShownText now = textAsShownNow(d);
+  const std::optional<Rect> changed = overlayKeptDrawing() ? changedArea(now) : std::nullopt;
+  if (!changed) {
+    drawRect({});
+    return;
+  }
+  redrawArea(*changed, std::move(now));
+}
+
+PVTextObjectTextView::ShownText PVTextObjectTextView::textAsShownNow(const AffineTransform& d) const
+{
+  ShownText now;
+  now.d = d;
+  now.hasMarkedText = !markedText().empty();
+  const AttributedString& text = textStorage().attributedString();
+  bool first = true;
+  text.enumerateRuns({0, text.length()}, [&](const TextAttributes& attributes, TextRange) {
+    now.hasShadows = now.hasShadows || attributes.shadow.has_value();
+    const double size = attributes.font ? attributes.font->pointSize() : -1;
+    now.fontSizes = first ? std::pair{size, size}
+                          : std::pair{std::min(now.fontSizes.first, size), std::max(now.fontSizes.second, size)};
+    first = false;
+  });
+  now.hilite = hiliteRects();
+  const std::optional<platform::Color> preferred = PVSettingsHub::shared().defaults().color("Text Hilite Color");
+  now.hiliteColor = preferred ? *preferred : selectedTextBackgroundColor();
+
+  // A paragraph that draws as it did keeps the ink found for it then.
+  const bool sameScale = shown_ && shown_->fontSizes == now.fontSizes;
+  const platform::LayoutManager& layout = layoutManager();
+  const std::vector<platform::LineFragment>& lines = layout.lineFragments();
+  const std::vector<Paragraph> all = paragraphs();
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const TextRange characters{all[i].start, (i + 1 < all.size() ? all[i + 1].start : text.length()) - all[i].start};
+    ShownParagraph shown;
+    shown.text = text.substring(characters);
+    for (; line < lines.size() && lines[line].characterRange.location < characters.end(); ++line)
+      shown.lines.push_back(lines[line].usedRect);
+    shown.glyphs = layout.glyphRangeForCharacterRange(characters);
+    const ShownParagraph* before = sameScale && i < shown_->paragraphs.size() ? &shown_->paragraphs[i] : nullptr;
+    shown.ink = before && drawSame(*before, shown) ? before->ink : layout.inkRectForGlyphRange(shown.glyphs);
+    now.paragraphs.push_back(std::move(shown));
+  }
+  return now;
+}
+
+std::optional<Rect> PVTextObjectTextView::changedArea(const ShownText& now) const
+{
+  if (!shown_)
+    return std::nullopt;
+  const ShownText& before = *shown_;
+  if (before.d != now.d || before.hasMarkedText || now.hasMarkedText || before.hasShadows || now.hasShadows ||
+      before.fontSizes != now.fontSizes)
+    return std::nullopt;
+  Rect inText;
+  const std::size_t count = std::max(before.paragraphs.size(), now.paragraphs.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const ShownParagraph* was = i < before.paragraphs.size() ? &before.paragraphs[i] : nullptr;
+    const ShownParagraph* is = i < now.paragraphs.size() ? &now.paragraphs[i] : nullptr;
+    if (was && is && drawSame(*was, *is))
+      continue;
+    if (was)
+      inText = unionRect(inText, was->ink);
+    if (is)
+      inText = unionRect(inText, is->ink);
+  }
+  if (before.hilite != now.hilite || before.hiliteColor != now.hiliteColor) {
+    for (const Rect& r : before.hilite)
+      inText = unionRect(inText, r);
+    for (const Rect& r : now.hilite)
+      inText = unionRect(inText, r);
+  }
+  Rect area = platform::isEmptyRect(inText) ? Rect() : boundsOfTransformedRect(now.d, inText);
+  if (shownCaret_)
+    area = unionRect(area, *shownCaret_);
+  return area;
+}
+
+bool PVTextObjectTextView::overlayKeptDrawing() const
+{
+  const platform::gui::Window* overlayWindow = drawToView_ ? drawToView_->window() : nullptr;
+  return overlayWindow && overlayDrawing_ && watchedOverlay_ == overlayWindow && !overlayDrawing_->windowGone &&
+         !overlayDrawing_->everything && overlayDrawing_->device.isEmpty();
+}
+
+void PVTextObjectTextView::didDrawOnOverlay(ShownText shown)
+{
+  shown_ = std::move(shown);
+  platform::gui::Window* overlayWindow = drawToView_->window();
+  if (!overlayWindow)
+    return;
+  if (!overlayDrawing_ || watchedOverlay_ != overlayWindow || overlayDrawing_->windowGone) {
+    overlayDrawing_ = overlayWindow->watchDrawnArea();
+    watchedOverlay_ = overlayWindow;
+  }
+  // Only others' drawing counts from here on.
+  overlayDrawing_->clear();
+}
+
+void PVTextObjectTextView::redrawArea(const Rect& inOverlay, ShownText now)
+{
+  // The redraw erases the caret.
+  lastCursorDraw_ = false;
+  shownCaret_.reset();
+  platform::gui::Window* overlayWindow = drawToView_->window();
+  const Rect inWindow = platform::isEmptyRect(inOverlay) || !overlayWindow
+                            ? Rect()
+                            : overlayWindow->pixelAlignedRect(drawToView_->convertRectToView(inOverlay, nullptr));
+  if (platform::isEmptyRect(inWindow)) {
+    // Nothing of the change is on the overlay.
+    shown_ = std::move(now);
+    return;
+  }
+  shown_.reset();
+  OverlayFocus focus(drawToView_);
+  if (!focus.ok())
     return;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
-  const std::optional<platform::Color> preferred = PVSettingsHub::shared().defaults().color("Text Hilite Color");
-  context->setFillColor(preferred ? *preferred : selectedTextBackgroundColor());
+  context->saveGraphicsState();
+  // The area on whole device pixels: what is drawn under this clip matches
+  // a full redraw pixel for pixel.
+  const AffineTransform viewToWindow = context->transform();
+  context->setTransform(AffineTransform());
+  context->clipToRect(inWindow);
+  context->saveGraphicsState();
+  context->setCompositeOperation(platform::CompositeOperation::SourceIn);
+  context->setFillColor(platform::Color::clear());
+  context->fillRect(inWindow);
+  context->restoreGraphicsState();
+  context->setTransform(viewToWindow);
+  context->setShouldAntialias(true);
+  context->concatTransform(now.d);
+  context->setFillColor(now.hiliteColor);
+  for (const Rect& r : now.hilite)
+    context->fillRect(r);
+  // The glyphs whose ink reaches the area, taken in the text view a window
+  // point wider, so that no pixel of the area misses one.
+  AffineTransform back = now.d;
+  back.invert();
+  const Rect wider = drawToView_->convertRectFromView(platform::insetRect(inWindow, -1, -1), nullptr);
+  platform::LayoutManager::GlyphDrawingOptions options = glyphDrawingOptions(canvas());
+  options.area = boundsOfTransformedRect(back, wider);
+  const platform::LayoutManager& layout = layoutManager();
+  for (const ShownParagraph& paragraph : now.paragraphs) {
+    if (platform::intersectsRect(paragraph.ink, *options.area))
+      layout.drawGlyphsForGlyphRange(paragraph.glyphs, {0, 0}, *context, options);
+  }
+  context->restoreGraphicsState();
+  didDrawOnOverlay(std::move(now));
+}
+
+std::vector<Rect> PVTextObjectTextView::hiliteRects() const
+{
+  std::vector<Rect> rects;
+  const TextRange selection = selectedRange();
+  if (selection.length == 0)
+    return rects;
   for (const Paragraph& p : paragraphs()) {
     const std::size_t from = std::max(p.start, selection.location);
     const std::size_t to = std::min(p.contentsEnd, selection.end());
     if (from < to)
-      context->fillRect(correctRectForLineRange({from, to - from}));
+      rects.push_back(correctRectForLineRange({from, to - from}));
   }
+  return rects;
+}
+
+void PVTextObjectTextView::drawHiliteRects()
+{
+  const std::vector<Rect> rects = hiliteRects();
+  if (rects.empty())
+    return;
+  platform::GraphicsContext* context = platform::GraphicsContext::current();
+  const std::optional<platform::Color> preferred = PVSettingsHub::shared().defaults().color("Text Hilite Color");
+  context->setFillColor(preferred ? *preferred : selectedTextBackgroundColor());
+  for (const Rect& r : rects)
+    context->fillRect(r);
 }
 
 void PVTextObjectTextView::drawInsertionPointInRect(const Rect& rect, const platform::Color&, bool turnedOn)
 {
-  PVGraphicView* view = canvas();
-  if (!drawToView_ || !allowDisplay_ || !view)
+  if (!drawToView_ || !allowDisplay_ || !canvas())
     return;
   // A request for the state already shown toggles it.
   const bool draw = turnedOn == lastCursorDraw_ ? !lastCursorDraw_ : turnedOn;
   if (!draw) {
-    redraw();
+    redrawChanges();
     return;
   }
+  if (redrawBatchDepth_ > 0) {
+    pendingCaret_ = true;
+    lastCursorDraw_ = true;
+    return;
+  }
+  drawCaret(rect);
+}
+
+void PVTextObjectTextView::drawCaret(const Rect& rect)
+{
+  PVGraphicView* view = canvas();
+  if (!drawToView_ || !allowDisplay_ || !view)
+    return;
   // As tall as the line's glyphs.
   double height = rect.height();
   const std::size_t start = selectedRange().location;
@@ -350,20 +587,37 @@ void PVTextObjectTextView::drawInsertionPointInRect(const Rect& rect, const plat
     const Point snapped{std::ceil(inWindow.x) + 0.5, std::ceil(inWindow.y) + 0.5};
     return back.transformPoint(drawToView_->convertPointFromView(snapped, nullptr));
   };
+  const Point top = onPixel({rect.origin.x, rect.maxY()});
+  const Point bottom = onPixel({rect.origin.x, rect.maxY() - height});
   platform::BezierPath caret;
-  caret.moveTo(onPixel({rect.origin.x, rect.maxY()}));
-  caret.lineTo(onPixel({rect.origin.x, rect.maxY() - height}));
+  caret.moveTo(top);
+  caret.lineTo(bottom);
   caret.setLineWidth(view->oneScreenPixel() * cursorScaleFactor_);
-  OverlayFocus focus(drawToView_);
-  if (!focus.ok())
-    return;
-  platform::GraphicsContext* context = platform::GraphicsContext::current();
-  context->saveGraphicsState();
-  context->concatTransform(d);
-  context->setStrokeColor(insertionPointColor());
-  context->strokePath(caret);
-  context->restoreGraphicsState();
+  const bool keptDrawing = overlayKeptDrawing();
+  {
+    OverlayFocus focus(drawToView_);
+    if (!focus.ok())
+      return;
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    context->saveGraphicsState();
+    context->concatTransform(d);
+    context->setStrokeColor(insertionPointColor());
+    context->strokePath(caret);
+    context->restoreGraphicsState();
+  }
   lastCursorDraw_ = true;
+  // Where the caret's pixels lie: along its line, as far out as its width
+  // reaches however D turns it, and a screen pixel more.
+  const platform::TransformStruct& m = d.transformStruct();
+  const double reach = caret.lineWidth() * std::sqrt(m.m11 * m.m11 + m.m12 * m.m12 + m.m21 * m.m21 + m.m22 * m.m22) +
+                       view->oneScreenPixel();
+  const Point a = d.transformPoint(top);
+  const Point b = d.transformPoint(bottom);
+  shownCaret_ = Rect(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::abs(a.x - b.x) + 2 * reach,
+                     std::abs(a.y - b.y) + 2 * reach);
+  // The caret is the editor's own drawing; what others drew before still counts.
+  if (keptDrawing)
+    overlayDrawing_->clear();
 }
 
 void PVTextObjectTextView::drawInsertionPoint()
@@ -380,9 +634,10 @@ void PVTextObjectTextView::drawInsertionPoint()
 void PVTextObjectTextView::setSelectedRange(TextRange range, platform::gui::SelectionAffinity affinity,
                                             bool stillSelecting)
 {
+  RedrawBatch batch(*this);
   selectRange(range, affinity, stillSelecting);
   updateInsertionPointStateAndRestartTimer(false);
-  redraw();
+  redrawChanges();
   drawInsertionPoint();
 }
 
@@ -491,11 +746,12 @@ void PVTextObjectTextView::applyAlignmentToText()
 
 void PVTextObjectTextView::insertText(std::string_view utf8)
 {
+  RedrawBatch batch(*this);
   savedAttributes_ = typingAttributes();
   attributesLocked_ = true;
   TextView::insertText(utf8);
   offsetsStale_ = true;
-  redraw();
+  redrawChanges();
   attributesLocked_ = false;
   applyAlignmentToText();
   drawInsertionPoint();
@@ -505,9 +761,10 @@ void PVTextObjectTextView::keyDown(platform::gui::Event& e)
 {
   if (!isEditing())
     return;
+  RedrawBatch batch(*this);
   TextView::keyDown(e);
   offsetsStale_ = true;
-  redraw();
+  redrawChanges();
   drawInsertionPoint();
 }
 
@@ -586,8 +843,7 @@ void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
       owningTool_->unlockTool();
     return;
   }
-  buildEventLocationXform();
-  e.setLocation(eventLocationXformer_.backwardXform(e.locationInWindow()));
+  mapEventLocation(e);
   const Point p = convertPointFromView(e.locationInWindow(), nullptr);
   if (!isPointInBoundingRect(p)) {
     setSelectedRange({selectedRange().location, 0});
@@ -602,7 +858,28 @@ void PVTextObjectTextView::mouseDown(platform::gui::Event& e)
     owningTool_->unlockTool();
 }
 
-void PVTextObjectTextView::clearSelection() { setSelectedRange({textStorage().attributedString().length(), 0}); }
+void PVTextObjectTextView::mouseDragged(platform::gui::Event& e)
+{
+  mapEventLocation(e);
+  TextView::mouseDragged(e);
+}
+
+void PVTextObjectTextView::mouseUp(platform::gui::Event& e)
+{
+  mapEventLocation(e);
+  TextView::mouseUp(e);
+}
+
+void PVTextObjectTextView::mapEventLocation(platform::gui::Event& e)
+{
+  buildEventLocationXform();
+  e.setLocation(eventLocationXformer_.backwardXform(e.locationInWindow()));
+}
+
+void PVTextObjectTextView::clearSelection()
+{
+  setSelectedRange({textStorage().attributedString().length(), 0});
+}
 
 void PVTextObjectTextView::earlyEndObjectCreation(bool save)
 {

@@ -4,8 +4,11 @@
 // edited but is never drawn there. Every redraw goes onto the canvas's
 // overlay, where the text appears at its place in the drawing, turned and
 // scaled like the text object, with its selection highlight and caret.
-// Clicks are mapped back through the same transform, so that they select
-// the characters drawn under the pointer.
+// Clicks, drags and releases are mapped back through the same transform,
+// so that they select the characters drawn under the pointer. The editor
+// maps them itself, wherever they come from (the window, or the text tool
+// passing the click that began the edit); the document window is not asked
+// to rewrite them too, so no location is mapped twice.
 //
 // Coordinates: the text view's are flipped (lines run down from the top of
 // the container); the canvas's are the drawing's, y up; the overlay takes
@@ -34,12 +37,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Posted (idle, coalesced) by the editor, itself the object, after a burst
 // of attribute changes; the action name under kPVUndoActionNameKey.
 inline constexpr char kPVTextAttributesDidFinishChanging[] = "PVTextAttributesDidFinishChanging";
 inline constexpr char kPVUndoActionNameKey[] = "PVUndoActionName";
+
+namespace platform::gui {
+struct DrawnArea;
+class Window;
+}  // namespace platform::gui
 
 class PVFlippableView;
 class PVGraphicView;
@@ -84,6 +93,8 @@ public:
   void beginEditingNewTextGroup(platform::gui::Event& mouseDown);
   void beginEditingExistingTextGroup(const PVTextGroupGraphic& group, platform::gui::Event& mouseDown);
   void mouseDown(platform::gui::Event& e) override;
+  void mouseDragged(platform::gui::Event& e) override;
+  void mouseUp(platform::gui::Event& e) override;
   // Puts the caret at the end of the text.
   void clearSelection();
   // The document is about to be saved, exported or printed, or the layer
@@ -118,6 +129,9 @@ public:
   const PVEventLocationXformer& eventLocationXformer() const { return eventLocationXformer_; }
   // R: where a window location, as the text view takes it, is shown.
   void buildEventLocationXform();
+  // Maps an event's window location back to the one the text view takes
+  // for what is shown there.
+  void mapEventLocation(platform::gui::Event& e);
 
   // --- Attribute changes and their undo -----------------------------------------------
   // Observes the tool context, the canvas and its own undo manager for the
@@ -133,7 +147,9 @@ public:
   platform::UndoManager& textViewUndoManager() const { return undoManager_; }
 
   // --- Drawing -------------------------------------------------------------------------
-  // Everything onto the overlay: the canvas never draws the view.
+  // Everything onto the overlay: the canvas never draws the view. Typing,
+  // selecting and the caret's blinking draw again only the part of the
+  // overlay they changed, and one key press draws once, at its end.
   void drawRect(const platform::Rect& dirtyRect) override;
   void drawInsertionPointInRect(const platform::Rect& rect, const platform::Color& color, bool turnedOn) override;
   void drawInsertionPoint();
@@ -178,7 +194,49 @@ private:
     std::size_t start;
     std::size_t contentsEnd;
   };
+  // One paragraph as the overlay shows it. Its glyphs draw the same again
+  // while its characters and its lines do.
+  struct ShownParagraph {
+    platform::AttributedString text;    // its characters and its line end
+    std::vector<platform::Rect> lines;  // its lines' used rectangles
+    platform::Rect ink;                 // what its glyphs paint, in the text view
+    platform::TextRange glyphs;
+    friend bool drawSame(const ShownParagraph& a, const ShownParagraph& b)
+    {
+      return a.text == b.text && a.lines == b.lines;
+    }
+  };
+  // The text as the overlay shows it (the caret aside).
+  struct ShownText {
+    platform::AffineTransform d;
+    std::vector<ShownParagraph> paragraphs;
+    std::vector<platform::Rect> hilite;  // in the text view
+    platform::Color hiliteColor = platform::Color::clear();
+    // Drawn whole each time: their pixels reach past what is kept here.
+    bool hasMarkedText = false;
+    bool hasShadows = false;
+    // The smallest and largest font sizes: they decide the scale the whole
+    // text is laid out at.
+    std::pair<double, double> fontSizes;
+  };
+  // Redraws asked for inside a batch are made once, when it ends.
+  class RedrawBatch;
+  enum class PendingRedraw { None, Changes, Everything };
   std::vector<Paragraph> paragraphs() const;
+  ShownText textAsShownNow(const platform::AffineTransform& d) const;
+  // Where the overlay must change to show `now` instead of shown_, in
+  // overlay coordinates; nothing when only a full redraw can show it.
+  std::optional<platform::Rect> changedArea(const ShownText& now) const;
+  // Whether the overlay still holds what the editor last drew there.
+  bool overlayKeptDrawing() const;
+  void didDrawOnOverlay(ShownText shown);
+  void redrawChanges();
+  void redrawArea(const platform::Rect& inOverlay, ShownText now);
+  // Inside a batch, notes the redraw for its end and answers true.
+  bool deferRedraw(PendingRedraw redraw);
+  void endRedrawBatch();
+  void drawCaret(const platform::Rect& rect);
+  std::vector<platform::Rect> hiliteRects() const;
   platform::Rect correctRectForLineRange(platform::TextRange characters) const;
   void recalculateOffsets();
   void buildTextObjectXform();
@@ -246,6 +304,14 @@ private:
   std::uint64_t textAlignment_ = 0;
   bool allowDisplay_ = true;
   bool lastCursorDraw_ = false;
+  // What the overlay shows, and what others drew on it since.
+  std::optional<ShownText> shown_;
+  std::optional<platform::Rect> shownCaret_;  // in overlay coordinates
+  std::shared_ptr<platform::gui::DrawnArea> overlayDrawing_;
+  const platform::gui::Window* watchedOverlay_ = nullptr;
+  int redrawBatchDepth_ = 0;
+  PendingRedraw pendingRedraw_ = PendingRedraw::None;
+  bool pendingCaret_ = false;
   std::uint64_t previousTextAlignment_ = 0;
   bool undoManagerLocked_ = false;
   std::unique_ptr<platform::NotificationQueue> notificationQueue_;

@@ -237,6 +237,108 @@ TEST_F(TextObjectTextViewTest, TurnedTextIsDrawnAndClickedTurned)
   EXPECT_EQ(tool.unlocks, 4);
 }
 
+TEST_F(TextObjectTextViewTest, ADragSelectsTheGlyphsDrawnUnderThePointer)
+{
+  for (const double degrees : {0.0, 30.0, 90.0}) {
+    SCOPED_TRACE(degrees);
+    AffineTransform turn = AffineTransform::translation(-100, -100);
+    turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
+    turn.appendTransform(AffineTransform::translation(100, 100));
+    beginExisting(turn, "abcdef");
+    const double y = view->layoutManager().lineFragments()[0].rect.midY();
+    // A little past a caret: the press and the drag land beside it.
+    const auto pastCaret = [&](std::size_t i) { return shownAt({caretX(i) + 0.2 * (caretX(i + 1) - caretX(i)), y}); };
+    driver->pause(1000);
+    driver->press(pastCaret(1));
+    driver->drag(pastCaret(3));
+    driver->drag(pastCaret(4));
+    EXPECT_EQ(view->selectedRange(), (TextRange{1, 3}));
+    driver->release(pastCaret(4));
+    EXPECT_EQ(view->selectedRange(), (TextRange{1, 3}));
+    EXPECT_TRUE(tool.ends.empty());
+  }
+}
+
+// Typing, moving, selecting and the caret's blinking draw again only what
+// they changed, and leave the overlay exactly as drawing everything does.
+TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
+{
+  const auto overlayImage = [&] {
+    return canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  // A shape the redrawn area cuts may round its edge pixels 1/255 apart,
+  // as the canvas's own repairs do. Turned glyphs so cut are antialiased
+  // through a coverage mask of their own, whose edge pixels may lie up to
+  // one coverage step (1/16) from those of the glyph drawn whole.
+  const auto worstDifference = [](const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+      return 255;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QRgb p = a.pixel(x, y);
+        const QRgb q = b.pixel(x, y);
+        worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                          std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      }
+    return worst;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool local;  // changes a line or the caret, not the lines below
+  };
+  // Keys straight to the editor: no blinking runs meanwhile.
+  const auto key = [&](const std::string& characters, std::uint32_t modifiers = 0) {
+    platform::gui::Event e;
+    e.type = platform::gui::EventType::KeyDown;
+    e.characters = characters;
+    e.modifierFlags = modifiers;
+    e.window = window;
+    view->keyDown(e);
+  };
+  const std::string left = QString(QChar(platform::gui::LeftArrowFunctionKey)).toStdString();
+  const Step steps[] = {
+      {"a typed character", [&] { key("x"); }, true},
+      {"a line end", [&] { key("\r"); }, false},
+      {"a backspace joining two lines", [&] { key("\x7f"); }, false},
+      {"a caret move", [&] { key(left); }, true},
+      {"a selection", [&] { key(left, platform::gui::ShiftKeyMask); }, true},
+      {"typing over the selection", [&] { key("y"); }, true},
+      {"the caret blinking off", [&] { view->blinkInsertionPoint(); }, true},
+      {"and on", [&] { view->blinkInsertionPoint(); }, true},
+  };
+  for (const double degrees : {0.0, 30.0}) {
+    SCOPED_TRACE(degrees);
+    AffineTransform turn = AffineTransform::translation(-100, -100);
+    turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
+    turn.appendTransform(AffineTransform::translation(100, 100));
+    beginExisting(turn, "first line\nsecond line\nthird line\nfourth line\nfifth line\nlast");
+    view->setSelectedRange({15, 0});
+    // The first character typed gives every paragraph the alignment's
+    // style, which changes them all.
+    view->insertText("w");
+    window->displayIfNeeded();
+    const double inkArea = inkOnOverlay().width() * inkOnOverlay().height();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      const std::shared_ptr<platform::gui::DrawnArea> drawn = canvas->overlayWindow()->watchDrawnArea();
+      step.act();
+      const QImage partial = overlayImage();
+      EXPECT_FALSE(drawn->everything);
+      // Upright, a line's box is a small part of the text's.
+      if (step.local && degrees == 0) {
+        EXPECT_LT(drawn->device.width() * drawn->device.height(), inkArea / 2);
+      }
+      const bool caretShown = view->lastCursorDraw();
+      view->drawRect({});
+      if (caretShown)
+        view->drawInsertionPoint();
+      EXPECT_LE(worstDifference(partial, overlayImage()), degrees == 0 ? 1 : 16);
+    }
+  }
+}
+
 TEST_F(TextObjectTextViewTest, TheCaretIsOneScreenPixelWideAtAnyScale)
 {
   // An empty text shows its caret alone.

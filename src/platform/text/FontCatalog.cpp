@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -566,6 +567,21 @@ void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, s
           move.transformPoint(scaled ? toSize.transformPoint(points[k]) : points[k]);
     path.appendElement(element);
   }
+}
+
+Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, double size)
+{
+  impl_->ensureBuilt();
+  const BezierPath& outline = impl_->unitOutline(face, glyph);
+  QRawFont& raw = impl_->rawFont(face);
+  if (outline.isEmpty() || !raw.isValid())
+    return outline.controlPointBounds();
+  // Scaling keeps the extreme points extreme.
+  const double scale = size / raw.unitsPerEm();
+  const Rect unit = outline.controlPointBounds();
+  const double x0 = unit.minX() * scale, x1 = unit.maxX() * scale;
+  const double y0 = unit.minY() * scale, y1 = unit.maxY() * scale;
+  return Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
 }
 
 Point FontCatalog::glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size)

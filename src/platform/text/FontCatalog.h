@@ -73,6 +73,10 @@ public:
   // Appends glyphOutline()'s elements moved by `offset` to `path`, as
   // transforming a copy and appending it would, without the copy.
   void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset);
+  // The box of glyphOutline()'s points, without making the outline: what
+  // drawing the glyph can paint lies inside it. Empty for a glyph without
+  // contours.
+  Rect glyphBounds(const FontRecord& face, std::uint32_t glyph, double size);
   Point glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size);
 
   // Registers a font file with the application font database; answers the

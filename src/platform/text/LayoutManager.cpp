@@ -748,6 +748,60 @@ LineMetrics LayoutManager::defaultLineMetricsForFont(const std::optional<Font>& 
   return {line.height() / magnification, line.ascent() / magnification};
 }
 
+namespace {
+
+// How wide a glyph's stroke is, in points: 0 for a fill alone.
+double strokeWidthOf(const TextAttributes& attributes, double glyphSize)
+{
+  const double strokePercent = attributes.strokeWidth.value_or(0);
+  return std::isfinite(strokePercent) ? std::abs(strokePercent) * glyphSize / 100 : 0;
+}
+
+// How far past its outline a glyph's stroke of `width` can paint: its
+// joins and caps are those of a new path.
+double reachOfStroke(double width)
+{
+  const BezierPath path;
+  double factor = 1;
+  if (path.lineJoinStyle() == LineJoin::Miter)
+    factor = std::max(factor, path.miterLimit());
+  if (path.lineCapStyle() == LineCap::Square)
+    factor = std::max(factor, std::sqrt(2.0));
+  return width / 2 * factor;
+}
+
+}  // namespace
+
+Rect LayoutManager::inkRectOfGlyph(const LaidOutGlyph& glyph, const AttributedString& string) const
+{
+  if (!glyph.face)
+    return {};
+  // The outline's box, y up about the glyph's origin, turned the way
+  // drawing places it.
+  const Rect outline = FontCatalog::shared().glyphBounds(*glyph.face, glyph.glyph, glyph.size);
+  if (isEmptyRect(outline))
+    return {};
+  const Rect ink(glyph.position.x + outline.minX(), glyph.position.y - outline.maxY(), outline.width(),
+                 outline.height());
+  const double width = strokeWidthOf(string.attributesAt(glyph.characters.location), glyph.size);
+  if (!(width > 0))
+    return ink;
+  const double reach = reachOfStroke(width);
+  return insetRect(ink, -reach, -reach);
+}
+
+Rect LayoutManager::inkRectForGlyphRange(TextRange glyphRange) const
+{
+  if (!storage_)
+    return {};
+  const AttributedString& string = storage_->attributedString();
+  const auto [first, last] = clippedRange(glyphRange, numberOfGlyphs());
+  Rect ink;
+  for (std::size_t g = first; g < last; ++g)
+    ink = unionRect(ink, inkRectOfGlyph(*glyph(g), string));
+  return ink;
+}
+
 void LayoutManager::drawGlyphsForGlyphRange(TextRange glyphRange, Point origin, GraphicsContext& context,
                                             const GlyphDrawingOptions& options) const
 {
@@ -762,13 +816,16 @@ void LayoutManager::drawGlyphsForGlyphRange(TextRange glyphRange, Point origin, 
     const LaidOutGlyph* laidOut = glyph(g);
     if (!laidOut || !laidOut->face)
       continue;
+    if (options.area &&
+        !intersectsRect(offsetRect(inkRectOfGlyph(*laidOut, string), origin.x, origin.y), *options.area))
+      continue;
     BezierPath outline = glyphOutlineAtIndex(g);
     if (outline.isEmpty())
       continue;
     outline.transformUsing(place);
     const TextAttributes& attributes = string.attributesAt(laidOut->characters.location);
     const double strokePercent = attributes.strokeWidth.value_or(0);
-    const double strokeWidth = std::isfinite(strokePercent) ? std::abs(strokePercent) * laidOut->size / 100 : 0;
+    const double strokeWidth = strokeWidthOf(attributes, laidOut->size);
     context.saveGraphicsState();
     if (attributes.shadow) {
       Shadow shadow;

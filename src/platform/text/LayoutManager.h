@@ -134,7 +134,17 @@ public:
     // Text shadows are drawn with their offsets and blur times this (a
     // zoomed view's magnification), for this drawing only.
     double shadowScale = 1;
+    // When set, only the glyphs whose ink (as inkRectForGlyphRange()
+    // answers it, moved by the origin) meets this rectangle are drawn: a
+    // view repairing part of itself skips the rest. Shadows cast from
+    // glyphs outside it are the caller's to allow for.
+    std::optional<Rect> area;
   };
+  // Around what drawing the glyphs of the range paints, their shadows left
+  // out: the points of their outlines, as far as their strokes can reach,
+  // with the container's origin at (0, 0), y down. The zero rectangle when
+  // they paint nothing.
+  Rect inkRectForGlyphRange(TextRange glyphRange) const;
   // Draws the glyphs of the range with the container's origin at `origin`,
   // into a context whose y grows downwards: filled in the foreground colour
   // (black without one), stroked as the stroke width says, with their shadow.
@@ -155,6 +165,8 @@ private:
   // The caret at `index` (the later one where a wrapped line's end and the
   // next line's start meet); nothing on the extra line.
   const CaretStop* caretStopAt(std::size_t index) const;
+  // The ink of one glyph (see inkRectForGlyphRange()).
+  Rect inkRectOfGlyph(const LaidOutGlyph& glyph, const AttributedString& string) const;
   std::optional<Rect> caretRectAt(std::size_t index) const;
 
   TextStorage* storage_ = nullptr;

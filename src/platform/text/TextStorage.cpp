@@ -22,6 +22,16 @@ void TextStorage::setAttributes(const TextAttributes& attributes, TextRange rang
 
 void TextStorage::addAttributes(const TextAttributes& attributes, TextRange range)
 {
+  // Adding what every character already has changes nothing, and the
+  // layout managers keep their layout.
+  bool changes = false;
+  string_.enumerateRuns(range, [&](const TextAttributes& current, TextRange) {
+    TextAttributes added = current;
+    added.add(attributes);
+    changes = changes || added != current;
+  });
+  if (!changes)
+    return;
   string_.addAttributes(attributes, range);
   ++changeCount_;
 }

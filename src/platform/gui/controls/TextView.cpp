@@ -722,10 +722,14 @@ void TextView::mouseDown(Event& e)
     trackingOrigin_ = trackingWords_ ? wordRangeAt(index) : TextRange{index, 0};
     anchor_ = trackingOrigin_.location;
   }
-  mouseDragged(e);
+  track(e);
 }
 
-void TextView::mouseDragged(Event& e)
+void TextView::mouseDragged(Event& e) { track(e); }
+
+void TextView::mouseUp(Event& e) { track(e); }
+
+void TextView::track(const Event& e)
 {
   // The release of the Control-click that opened the menu tracks nothing.
   if (contextMenu_ && contextMenu_->isOpen())
@@ -737,8 +741,6 @@ void TextView::mouseDragged(Event& e)
   anchor_ = reach.location < trackingOrigin_.location ? trackingOrigin_.end() : trackingOrigin_.location;
   setSelectedRange({start, end - start}, SelectionAffinity::Downstream, e.type != EventType::LeftMouseUp);
 }
-
-void TextView::mouseUp(Event& e) { mouseDragged(e); }
 
 // --- Keys ------------------------------------------------------------------------------------------------
 

@@ -231,6 +231,9 @@ private:
   void restore(const AttributedString& text, TextRange selection);
   TextRange wordRangeAt(std::size_t index) const;
   std::size_t indexAtEvent(const Event& e) const;
+  // One step of mouse tracking: the click, a drag or the release selects
+  // from where the click went down to the event.
+  void track(const Event& e);
   void stopBlinking();
 
   TextContainer& container_;
