@@ -81,13 +81,34 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::makeIn(const Attributes& attribute
   auto graphic = createNumberedIn<PVPathGraphic>(registry);
   // The colours to hold depend on the flag.
   graphic->setIsNonColorway(attributes.isNonColorway);
-  graphic->initialize(attributes, graphic->colorToHold(attributes.strokeColor, table),
+  graphic->initialize(attributes, attributes.path, graphic->colorToHold(attributes.strokeColor, table),
                       graphic->colorToHold(attributes.fillColor, table), table);
   return graphic;
 }
 
-void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                               std::optional<PVColorValue> fillColor, PVColorwayManager* table)
+PVPathGraphic::SamePaintMaker::SamePaintMaker(const Attributes& attributes)
+    : attributes_(attributes), registry_(currentSerialNumRegistry()), table_(currentColorTable())
+{
+}
+
+std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::make(const BezierPath& path)
+{
+  auto graphic = createNumberedIn<PVPathGraphic>(registry_);
+  graphic->setIsNonColorway(attributes_.isNonColorway);
+  // The colours to hold depend only on the flag and the table, alike for
+  // every graphic: the first graphic's serve all of them.
+  if (!colorsConverted_) {
+    strokeColor_ = graphic->colorToHold(attributes_.strokeColor, table_);
+    fillColor_ = graphic->colorToHold(attributes_.fillColor, table_);
+    colorsConverted_ = true;
+  }
+  graphic->initialize(attributes_, path, strokeColor_, fillColor_, table_);
+  return graphic;
+}
+
+void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& path,
+                               std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
+                               PVColorwayManager* table)
 {
   flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsPath, true);
@@ -100,12 +121,12 @@ void PVPathGraphic::initialize(const Attributes& attributes, std::optional<PVCol
 
   // Room for exactly one path: the list holds more only when a file stored
   // more, and reading makes room for those.
-  pathArray_.assign(1, attributes.path);
-  BezierPath& path = pathArray_.front();
+  pathArray_.assign(1, path);
+  BezierPath& held = pathArray_.front();
   if (isLineStyle(attributes.lineCapStyle))
-    path.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));
+    held.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));
   if (isLineStyle(attributes.lineJoinStyle))
-    path.setLineJoinStyle(static_cast<platform::LineJoin>(attributes.lineJoinStyle));
+    held.setLineJoinStyle(static_cast<platform::LineJoin>(attributes.lineJoinStyle));
 
   if (attributes.shadow)
     shadow_ = std::make_unique<PVShadow>(*attributes.shadow, attributes.isNonColorway, table);
@@ -737,8 +758,6 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::copyIn(const std::shared_ptr<PVObj
                                                      PVColorwayManager* table) const
 {
   Attributes attributes;
-  if (!pathArray_.empty())
-    attributes.path = pathArray_.front();
   attributes.specialFill = specialFill_;
   attributes.isClosed = isClosed();
   attributes.lineWidth = maxLineWidth_;
@@ -753,8 +772,10 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::copyIn(const std::shared_ptr<PVObj
   attributes.isNonColorway = isNonColorway();
 
   auto copy = createNumberedIn<PVPathGraphic>(registry);
-  copy->initialize(attributes, colorForCopy(strokeColor_, isNonColorway(), table),
-                   colorForCopy(fillColor_, isNonColorway(), table), table);
+  static const BezierPath noPath;
+  copy->initialize(attributes, pathArray_.empty() ? noPath : pathArray_.front(),
+                   colorForCopy(strokeColor_, isNonColorway(), table), colorForCopy(fillColor_, isNonColorway(), table),
+                   table);
   if (pathArray_.empty()) {
     copy->pathArray_.clear();
     copy->resetBounds();

@@ -65,6 +65,25 @@ public:
   // For readers: numbered in the reading context's registry, coloured in
   // its table.
   static std::shared_ptr<PVPathGraphic> make(const Attributes& attributes, const PVContextInfo& context);
+  // Makes path graphics that paint alike and differ only in their paths
+  // (the glyphs of a text), as make(attributes) would make each: the
+  // colours are converted once and every graphic holds the same ones.
+  // Numbered in the registry and coloured in the table current when the
+  // maker was made.
+  class SamePaintMaker {
+  public:
+    // `attributes.path` is not used; the attributes must outlive the maker.
+    explicit SamePaintMaker(const Attributes& attributes);
+    std::shared_ptr<PVPathGraphic> make(const platform::BezierPath& path);
+
+  private:
+    const Attributes& attributes_;
+    std::shared_ptr<PVObjectSerialNumRegistry> registry_;
+    PVColorwayManager* table_;
+    bool colorsConverted_ = false;
+    std::optional<PVColorValue> strokeColor_;
+    std::optional<PVColorValue> fillColor_;
+  };
   // The reader the class loader calls: a path graphic from its dictionary.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);
@@ -165,8 +184,10 @@ private:
   std::shared_ptr<PVPathGraphic> copyIn(const std::shared_ptr<PVObjectSerialNumRegistry>& registry,
                                         PVColorwayManager* table) const;
   // `table` colours the shadow and special fill of a colorway graphic.
-  void initialize(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                  std::optional<PVColorValue> fillColor, PVColorwayManager* table);
+  // The graphic's path is `path`; the attributes' own is not read.
+  void initialize(const Attributes& attributes, const platform::BezierPath& path,
+                  std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
+                  PVColorwayManager* table);
   void readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   // The special fill as this graphic holds it: a copy, converted to plain
   // colours or to the current colour table by the graphic's flag.

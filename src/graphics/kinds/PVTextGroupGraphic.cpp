@@ -157,11 +157,20 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   attributes.lineWidth = state.lineWidth;
   attributes.blendMode = state.blendMode;
   attributes.isNonColorway = createAsNonColorway;
+  PVPathGraphic::SamePaintMaker members(attributes);
+  if (paint.makesMembers)
+    text->graphicsList_.reserve(glyphCount);
+  // Each glyph is placed in this path and copied into its member. It lives
+  // on from text to text, so that placing glyphs seldom allocates; copying
+  // a new path over it takes the line defaults now in force and keeps its
+  // room.
+  thread_local BezierPath outline;
+  const BezierPath withDefaults;
+  outline = withDefaults;
   Rect box;
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
   for (std::size_t g = 0; g < glyphCount; ++g) {
-    BezierPath& outline = attributes.path;
     placeGlyphInto(outline, layout, g);
     outline.transformUsing(fromOrigin);
     penEnd = outline.currentPoint();
@@ -172,7 +181,7 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
     if (paint.clips)
       textClippingPath.appendPath(outline);
     if (paint.makesMembers)
-      text->addGraphic(PVPathGraphic::make(attributes));
+      text->addGraphic(members.make(outline));
   }
   const Point end = xform.transformPoint(penEnd);
   const Point start = xform.transformPoint(Point());

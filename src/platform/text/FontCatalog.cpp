@@ -556,15 +556,19 @@ void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, s
   // moving it: the points come out the same to the last bit.
   const bool scaled = !outline.isEmpty() && raw.isValid();
   const double scale = scaled ? size / raw.unitsPerEm() : 1;
-  const AffineTransform toSize = AffineTransform::scaling(scale, scale);
-  const AffineTransform move = AffineTransform::translation(offset.x, offset.y);
+  // Written out as AffineTransform::transformPoint computes them, without
+  // a call per point.
+  const TransformStruct toSize = AffineTransform::scaling(scale, scale).transformStruct();
+  const TransformStruct move = AffineTransform::translation(offset.x, offset.y).transformStruct();
+  const auto apply = [](const TransformStruct& m, Point p) {
+    return Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
+  };
   const BezierPath::Elements& elements = outline.elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     BezierPath::Element element{elements.kind(i), {}};
     const Point* points = elements.points(i);
     for (int k = 0; k < BezierPath::pointCount(element.kind); ++k)
-      element.points[static_cast<std::size_t>(k)] =
-          move.transformPoint(scaled ? toSize.transformPoint(points[k]) : points[k]);
+      element.points[static_cast<std::size_t>(k)] = apply(move, scaled ? apply(toSize, points[k]) : points[k]);
     path.appendElement(element);
   }
 }

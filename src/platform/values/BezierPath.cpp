@@ -520,13 +520,26 @@ Rect BezierPath::bounds() const
     {
       extent.add(p0);
       extent.add(p3);
+      // A curve stays inside the hull of its control points: along an axis
+      // where both inner points lie within the box so far, no turning point
+      // can reach beyond it. Glyph outlines put their points at the
+      // extremes, so most of their curves need no roots at all.
+      const bool endsFinite = isFinite(p0) && isFinite(p3);
       double roots[2];
-      int n = derivativeRoots(p0.x, p1.x, p2.x, p3.x, roots);
-      for (int i = 0; i < n; ++i)
-        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
-      n = derivativeRoots(p0.y, p1.y, p2.y, p3.y, roots);
-      for (int i = 0; i < n; ++i)
-        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+      if (!endsFinite || !within(p1.x, p2.x, extent.x0, extent.x1)) {
+        const int n = derivativeRoots(p0.x, p1.x, p2.x, p3.x, roots);
+        for (int i = 0; i < n; ++i)
+          extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+      }
+      if (!endsFinite || !within(p1.y, p2.y, extent.y0, extent.y1)) {
+        const int n = derivativeRoots(p0.y, p1.y, p2.y, p3.y, roots);
+        for (int i = 0; i < n; ++i)
+          extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+      }
+    }
+    static bool within(double a, double b, double low, double high)
+    {
+      return a >= low && a <= high && b >= low && b <= high;
     }
     void endSubpath(const Point&, const Point&) {}
   } visitor;
@@ -657,8 +670,11 @@ BezierPath BezierPath::reversed() const
 
 void BezierPath::transformUsing(const AffineTransform& t)
 {
+  // AffineTransform::transformPoint's arithmetic, written out so that the
+  // loop over every point needs no call per point.
+  const TransformStruct& m = t.transformStruct();
   for (Point& p : elements_.allPoints())
-    p = t.transformPoint(p);
+    p = Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
 }
 
 BezierPath BezierPath::transformed(const AffineTransform& t) const

@@ -313,6 +313,19 @@ TEST(BezierPath, BoundsAreTightToTheCurve)
   EXPECT_EQ(hump.bounds(), Rect(0, 0, 100, 75));
   EXPECT_EQ(hump.controlPointBounds(), Rect(0, 0, 100, 100));
 
+  // After a line as wide as the curve, its inner points lie inside the box
+  // across but not upwards: the turning point upwards still counts.
+  BezierPath arch;
+  arch.moveTo({0, 0});
+  arch.lineTo({100, 0});
+  arch.curveTo({0, 0}, {100, 100}, {0, 100});
+  EXPECT_EQ(arch.bounds(), Rect(0, 0, 100, 75));
+  // A curve whose inner points stay inside the box so far adds nothing.
+  BezierPath inside = BezierPath::withRect(Rect(0, 0, 100, 100));
+  inside.moveTo({10, 10});
+  inside.curveTo({90, 10}, {0, 90}, {100, 90});
+  EXPECT_EQ(inside.bounds(), Rect(0, 0, 100, 100));
+
   BezierPath flatLine;
   flatLine.moveTo({1, 5});
   flatLine.lineTo({11, 5});
