@@ -162,8 +162,9 @@ void BM_DirectDecodeAndLcmsTransform(benchmark::State& state)
       if (bitmap.bitsPerSample() != 8 || bitmap.samplesPerPixel() != 3)
         std::abort();
       cmsHPROFILE rgb = cmsOpenProfileFromMem(embedded.data(), static_cast<cmsUInt32Number>(embedded.size()));
+      // At the intent the import matches at: none is set, so the default.
       cmsHTRANSFORM transform =
-          cmsCreateTransform(rgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+          cmsCreateTransform(rgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
       if (!transform)
         std::abort();
       for (int y = 0; y < kSide; ++y)
