@@ -23,6 +23,7 @@
 
 #include "platform/gui/windows/Window.h"
 #include "platform/images/Bitmap.h"
+#include "platform/images/ConvertedPixelsCache.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
@@ -96,9 +97,13 @@ struct ImportScene {
     platform::UserDefaults::standardUserDefaults().setInteger("ShouldMatchImages", 3);
     platform::UserDefaults::standardUserDefaults().setBool("Open Images Under Cursor", false);
     document = std::make_unique<PVGraphicsDocumentController>();
-    document->graphicsDocument().setDocumentColorSpace(platform::ColorSpace::genericCMYK());
     document->makeWindowControllers();
     if (!document->window() || !document->undoer())
+      std::abort();
+    // After the window controllers: a new document takes the default colour
+    // space as they are made.
+    document->graphicsDocument().setDocumentColorSpace(platform::ColorSpace::genericCMYK());
+    if (document->graphicsDocument().documentColorSpace()->model() != platform::ColorSpaceModel::CMYK)
       std::abort();
     // Shown and main: its canvas is active and its engine has a tool.
     document->window()->makeKeyAndOrderFront();
@@ -144,6 +149,8 @@ void BM_DirectDecodeAndLcmsTransform(benchmark::State& state)
   ImportScene& scene = importScene();
   const auto& cmykBytes = scene.document->graphicsDocument().documentColorSpace()->iccProfileData();
   cmsHPROFILE cmyk = cmsOpenProfileFromMem(cmykBytes.data(), static_cast<cmsUInt32Number>(cmykBytes.size()));
+  // The profile each file embeds, as a reader of the file finds it.
+  const std::vector<std::uint8_t> embedded = srgbProfileData();
   std::vector<std::uint8_t> inks(static_cast<std::size_t>(kSide) * kSide * 4);
   for (auto _ : state) {
     for (const std::string& path : photoFiles()) {
@@ -151,10 +158,13 @@ void BM_DirectDecodeAndLcmsTransform(benchmark::State& state)
       if (!image)
         std::abort();
       const platform::Bitmap& bitmap = *image->firstBitmap();
-      const auto& profile = bitmap.profileData();
-      cmsHPROFILE rgb = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+      // The files are 8-bit RGB without alpha: the transform's input format.
+      if (bitmap.bitsPerSample() != 8 || bitmap.samplesPerPixel() != 3)
+        std::abort();
+      cmsHPROFILE rgb = cmsOpenProfileFromMem(embedded.data(), static_cast<cmsUInt32Number>(embedded.size()));
+      // At the intent the import matches at: none is set, so the default.
       cmsHTRANSFORM transform =
-          cmsCreateTransform(rgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+          cmsCreateTransform(rgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
       if (!transform)
         std::abort();
       for (int y = 0; y < kSide; ++y)
@@ -179,6 +189,7 @@ void BM_PlaceTwentyImportedImages(benchmark::State& state)
   for (const auto& graphic : scene.importAll())
     images.push_back(std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic)->image());
   platform::UndoManager& history = scene.document->undoer()->undoManager();
+  const std::size_t conversionsBefore = platform::ConvertedPixelsCache::shared().conversionCount();
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::shared_ptr<PVGraphic>> graphics;
@@ -192,6 +203,10 @@ void BM_PlaceTwentyImportedImages(benchmark::State& state)
       std::abort();
     state.ResumeTiming();
   }
+  // Pictures converted for drawing, undo's redrawing included: once each
+  // when the conversions are kept.
+  state.counters["Conversions"] =
+      static_cast<double>(platform::ConvertedPixelsCache::shared().conversionCount() - conversionsBefore);
 }
 BENCHMARK(BM_PlaceTwentyImportedImages)->Unit(benchmark::kMillisecond)->Iterations(10);
 

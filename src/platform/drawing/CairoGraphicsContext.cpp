@@ -927,10 +927,12 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
     return;
   const int w = bitmap.pixelsWide();
   const int h = bitmap.pixelsHigh();
-  std::vector<std::uint8_t> pixels = impl_->channel ? impl_->channel->premultipliedARGB32(bitmap)
-                                                    : bitmap.premultipliedARGB32(state().renderingIntent);
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  // Kept with the bitmap: a picture met by many tiles, or drawn again on
+  // every redraw, is converted once. cairo only reads the pixels.
+  const ConvertedPixelsCache::Pixels pixels = impl_->channel ? impl_->channel->drawingPixels(bitmap)
+                                                             : bitmap.drawingPixels(state().renderingIntent);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()),
+                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
   const cairo_matrix_t m = rasterMatrix(into, w, h);
   cairo_pattern_set_matrix(pattern, &m);

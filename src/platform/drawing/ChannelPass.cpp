@@ -81,6 +81,18 @@ std::vector<std::uint8_t> ChannelPass::premultipliedARGB32(const Bitmap& bitmap)
   return out;
 }
 
+ConvertedPixelsCache::Pixels ChannelPass::drawingPixels(const Bitmap& bitmap) const
+{
+  // Two bits a lane's channel, then the lane count; the top bit keeps
+  // these apart from the plain drawing pixels of Bitmap.
+  std::uint64_t lanes = std::uint64_t{1} << 63 | static_cast<std::uint64_t>(laneCount_) << 8;
+  for (std::size_t lane = 0; lane < kMaxLanes; ++lane)
+    lanes |= static_cast<std::uint64_t>(channels_[lane] & 3) << (2 * lane);
+  const ConvertedPixelsCache::Conversion inPass{
+      .targetProfile = space_->profile().serial(), .intent = static_cast<int>(intent_), .variant = lanes};
+  return bitmap.convertedPixels(inPass, [this, &bitmap] { return premultipliedARGB32(bitmap); });
+}
+
 std::uint8_t ChannelPass::sampleOfStored(std::uint8_t stored) const
 {
   return subtractive_ ? static_cast<std::uint8_t>(255 - stored) : stored;

@@ -51,6 +51,9 @@ public:
   // The bitmap's pixels as cairo draws them (premultiplied 32-bit words,
   // rows of 4 × width bytes) in this pass's lanes.
   std::vector<std::uint8_t> premultipliedARGB32(const Bitmap& bitmap) const;
+  // The same, kept with the bitmap's pixels for their next drawing in a
+  // pass of the same space, intent and channels.
+  ConvertedPixelsCache::Pixels drawingPixels(const Bitmap& bitmap) const;
 
   // A stored byte back into the sample written to the bitmap.
   std::uint8_t sampleOfStored(std::uint8_t stored) const;

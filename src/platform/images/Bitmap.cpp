@@ -110,6 +110,7 @@ std::optional<Bitmap> Bitmap::make(int pixelsWide, int pixelsHigh, ColorSpacePtr
     b.byteCount_ = bytesPerRow * static_cast<std::size_t>(pixelsHigh);
     b.pixels_ = zeroFilled ? std::make_shared<std::uint8_t[]>(b.byteCount_)
                            : std::make_shared_for_overwrite<std::uint8_t[]>(b.byteCount_);
+    b.converted_ = std::make_shared<ConvertedPixelsCache::Owner>();
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -123,6 +124,9 @@ std::uint8_t* Bitmap::writablePixels()
     std::copy_n(pixels_.get(), byteCount_, own.get());
     pixels_ = std::move(own);
   }
+  // Whatever is written next must not be drawn from pixels converted before.
+  if (converted_.use_count() != 1 || converted_->hasKeptPixels())
+    converted_ = std::make_shared<ConvertedPixelsCache::Owner>();
   return pixels_.get();
 }
 
@@ -244,6 +248,22 @@ std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) co
     }
   }
   return out;
+}
+
+ConvertedPixelsCache::Pixels Bitmap::drawingPixels(RenderingIntent intent) const
+{
+  const ConvertedPixelsCache::Conversion toDrawing{
+      .targetProfile = ColorProfile::genericRGB()->serial(), .intent = static_cast<int>(intent), .variant = 0};
+  return convertedPixels(toDrawing, [this, intent] { return premultipliedARGB32(intent); });
+}
+
+ConvertedPixelsCache::Pixels Bitmap::convertedPixels(ConvertedPixelsCache::Conversion conversion,
+                                                     const std::function<std::vector<std::uint8_t>()>& convert) const
+{
+  if (!converted_)
+    return std::make_shared<const std::vector<std::uint8_t>>(convert());
+  conversion.sourceProfile = space_->profile().serial();
+  return ConvertedPixelsCache::shared().pixelsFor(*converted_, conversion, convert);
 }
 
 }  // namespace platform

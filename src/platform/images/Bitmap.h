@@ -6,6 +6,7 @@
 // resolution (72 dpi when it equals the pixel size).
 
 #include "platform/color/ColorSpace.h"
+#include "platform/images/ConvertedPixelsCache.h"
 #include "platform/values/Geometry.h"
 
 #include <cstddef>
@@ -83,6 +84,15 @@ public:
   // pixel the 32-bit word A·2²⁴ + R·2¹⁶ + G·2⁸ + B in the machine's byte
   // order, rows of 4 × width bytes; opaque when the bitmap has no alpha.
   std::vector<std::uint8_t> premultipliedARGB32(RenderingIntent intent) const;
+  // The same, kept with these pixels for their next drawing at the intent.
+  ConvertedPixelsCache::Pixels drawingPixels(RenderingIntent intent) const;
+
+  // What `convert` makes of these pixels for `conversion` (whose source
+  // profile is taken from this bitmap), kept with them while they stay
+  // unchanged, for drawing code that converts the same pixels again and
+  // again.
+  ConvertedPixelsCache::Pixels convertedPixels(ConvertedPixelsCache::Conversion conversion,
+                                               const std::function<std::vector<std::uint8_t>()>& convert) const;
 
 private:
   Bitmap() = default;
@@ -109,6 +119,9 @@ private:
   // or handed from one owner to the next, costs no copy of its pixels.
   std::shared_ptr<std::uint8_t[]> pixels_;
   std::size_t byteCount_ = 0;
+  // What drawing made of these pixels: shared with the pixels, replaced
+  // whenever they may change.
+  std::shared_ptr<ConvertedPixelsCache::Owner> converted_;
 };
 
 }  // namespace platform
