@@ -9,6 +9,7 @@
 #include "io/export/PVTIFFWriter.h"
 
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 
 #include "platform/images/ImageDecoder.h"
@@ -291,6 +292,56 @@ TEST_F(TIFFWriterTest, TheTilerPlansBandsWithinTheBudget)
                                  ColorSpace::genericRGB(), platform::RenderingIntent::Default));
   // 600.0000001 points at 72 dpi is 600 pixels, not 601.
   EXPECT_EQ(PVImageTiler::pixelsOf(600.0000001, 72), 600);
+}
+
+// Each band is drawn under a clip at its edges, which cuts the graphics
+// across them; put together, the bands must still be the pixels of the
+// whole area drawn at once.
+TEST_F(TIFFWriterTest, BandsPutTogetherAreTheWholeAreaDrawnAtOnce)
+{
+  using platform::BezierPath;
+  using platform::Color;
+  auto add = [&](BezierPath path, bool closed, std::optional<Color> fill) {
+    PVPathGraphic::Attributes a;
+    a.path = std::move(path);
+    a.isClosed = closed;
+    a.fillColor = fill;
+    a.strokeColor = Color::deviceRGB(0.1, 0.5, 0.3, 0.8);
+    a.lineWidth = 2.7;
+    layer(0).addGraphic(PVPathGraphic::make(a));
+  };
+  add(BezierPath::withOvalInRect({3.3, 5.1, 40.7, 51.9}), true, Color::deviceRGB(0.9, 0.2, 0.1));
+  add(BezierPath::withOvalInRect({20.4, 30.2, 30.1, 21.7}), true, Color::deviceRGB(0.2, 0.3, 0.9, 0.6));
+  BezierPath zigzag;
+  zigzag.appendPolygon({{5.2, 60.3}, {30.7, 12.1}, {44.9, 58.6}, {60.1, 9.4}});
+  add(zigzag, false, std::nullopt);
+  // Past the area's right side as well as across bands.
+  add(BezierPath::withOvalInRect({55.3, 20.6, 30.2, 33.8}), true, Color::deviceRGB(0.5, 0.5, 0.1));
+
+  for (const ColorSpacePtr& space : {ColorSpace::genericRGB(), ColorSpace::genericCMYK()}) {
+    SCOPED_TRACE(space->model() == platform::ColorSpaceModel::CMYK ? "CMYK" : "RGB");
+    // The samples of the 300 × 300 pixel area, the bands one under another.
+    auto drawnInBands = [&](std::int64_t budget) {
+      PVImageTiler tiler(*canvas);
+      EXPECT_TRUE(tiler.setUpTiling(300, true, {0, 0}, {72, 72}, PVImageTiler::kHorizontalBands, 0, budget, false,
+                                    space, platform::RenderingIntent::Default));
+      std::vector<std::uint8_t> samples;
+      while (std::optional<PVImageTiler::Tile> tile = tiler.nextTile()) {
+        const platform::Bitmap& band = *tile->image.firstBitmap();
+        const auto rowBytes = static_cast<std::size_t>(band.pixelsWide() * band.samplesPerPixel());
+        for (int y = 0; y < band.pixelsHigh(); ++y)
+          samples.insert(samples.end(), band.row(y), band.row(y) + rowBytes);
+      }
+      return samples;
+    };
+    const std::vector<std::uint8_t> whole = drawnInBands(PVTIFFWriter::kBandBytes);
+    const std::vector<std::uint8_t> banded = drawnInBands(300 * 4 * 8);  // bands of 8 rows
+    ASSERT_EQ(banded.size(), whole.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      differing += whole[i] != banded[i];
+    EXPECT_EQ(differing, 0u);
+  }
 }
 
 TEST_F(TIFFWriterTest, TheExportFrameWritesTIFFThroughTheWriter)

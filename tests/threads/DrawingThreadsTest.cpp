@@ -1,8 +1,8 @@
 // One design drawn from several threads at once: the tiles of one drawing
-// on the worker pool, and whole drawings side by side. Each must give the
-// pixels of one drawing on one thread. scripts/tsan-drawing runs this
-// program under ThreadSanitizer, which reports any memory the drawings
-// share without order.
+// on the worker pool, and whole drawings side by side, on pixels and into
+// CMYK images. Each must give the pixels of one drawing on one thread.
+// scripts/tsan-drawing runs this program under ThreadSanitizer, which
+// reports any memory the drawings share without order.
 #include "model/DesignDrawingFixtures.h"
 #include "model/ModelFixtures.h"
 #include "model/PVSimplePlacementManager.h"
@@ -15,6 +15,7 @@
 
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/drawing/TiledDrawing.h"
+#include "platform/images/Image.h"
 #include "platform/runtime/WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,38 @@ TEST_F(DrawingThreadsTest, WholeDrawingsOnSeveralThreadsAtOnceGiveThePixelsOfOne
   }
   for (int t = 0; t < kThreads; ++t)
     EXPECT_EQ(differingPixels(drawn[static_cast<std::size_t>(t)], alone), 0) << "thread " << t;
+}
+
+// A CMYK image is drawn a few channels at a time, and the colours it meets
+// are converted once for every image being drawn: images drawn side by
+// side must each give the samples of one image drawn alone.
+TEST_F(DrawingThreadsTest, CMYKImagesOnSeveralThreadsAtOnceGiveTheSamplesOfOneImage)
+{
+  const PVSettingsHub::DrawingValuesScope settings(hub.hub());
+  auto drawnInCMYK = [&] {
+    const Rect page({0, 0}, design_drawing::kPage);
+    const std::optional<platform::Image> image = platform::Image::withPixelSize(
+        page.size, platform::ColorSpace::genericCMYK(), platform::RenderingIntent::Default, false,
+        [&](platform::GraphicsContext& context) { drawDesign(context, placement, page, page); });
+    if (!image)
+      return Buffer();
+    const platform::Bitmap& bitmap = *image->firstBitmap();
+    return Buffer(bitmap.row(0), bitmap.row(0) + bitmap.bytesPerRow() * static_cast<std::size_t>(bitmap.pixelsHigh()));
+  };
+  // Side by side first, so that they convert the colours between them.
+  constexpr int kThreads = 4;
+  std::vector<Buffer> drawn(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&, t] { drawn[static_cast<std::size_t>(t)] = drawnInCMYK(); });
+  }
+  const Buffer alone = drawnInCMYK();
+  ASSERT_FALSE(alone.empty());
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(drawn[static_cast<std::size_t>(t)].size(), alone.size());
+    EXPECT_EQ(differingPixels(drawn[static_cast<std::size_t>(t)], alone), 0) << "thread " << t;
+  }
 }
 
 TEST(WorkerPoolTest, RunsEveryTaskOnceWhateverTheThreadCount)

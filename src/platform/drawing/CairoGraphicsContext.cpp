@@ -191,13 +191,28 @@ double reachOfStroke(cairo_t* cr)
   return cairo_get_line_width(cr) / 2 * factor;
 }
 
+// With the default antialiasing or none (the two used here), cairo cuts a
+// shape at the top and bottom of a surface exactly: each edge keeps its
+// line and only starts or ends at another row. It does the same at the top
+// and bottom of a clip that is one box of whole pixels, but not at the
+// sides of either.
+bool clipIsOneWholePixelBox(cairo_t* cr)
+{
+  // cairo lists a clip as rectangles only when it is a region of whole pixels.
+  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+  const bool oneBox = rectangles->status == CAIRO_STATUS_SUCCESS && rectangles->num_rectangles == 1;
+  cairo_rectangle_list_destroy(rectangles);
+  return oneBox;
+}
+
 // Where cairo paints a shape that the clip cuts through, it builds the
 // shape's outline only as far as the clip reaches, and the edges it cuts
 // come out a little differently: a shape repaired under a small clip would
 // not match what a full redraw shows. On pixels, such a shape is therefore
-// made into a coverage mask of its own whole box, which no clip limits,
-// and the mask is painted under the clip. Shapes inside the clip, vector
-// output, unbounded operators and huge shapes are painted directly.
+// made into a coverage mask across its box's whole width, which no clip
+// limits at the sides, and the mask is painted under the clip. Shapes
+// inside the clip, or cut only where cairo cuts exactly, vector output,
+// unbounded operators and huge shapes are painted directly.
 // Answers false when the shape is left to the caller.
 bool paintCutShapeThroughMask(const Target& t, bool stroke)
 {
@@ -234,14 +249,25 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
     if (isInsideClip(box))
       return false;
   }
+  if (box.x0 >= clip.x0 && box.x1 <= clip.x1 && clipIsOneWholePixelBox(cr))
+    return false;  // cut at its top or bottom only, which cairo does exactly
+
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0) || w * h > kMaxShapeMaskPixels ||
       std::abs(box.x0) > 1e9 || std::abs(box.y0) > 1e9)
     return false;
+  // The mask keeps the box's whole width, and only the rows the clip lets
+  // through: cut there, the mask's own edges cut the shape exactly.
+  const DeviceBox masked{box.x0, std::max(box.y0, std::floor(clip.y0)), box.x1, std::min(box.y1, std::ceil(clip.y1))};
+  if (masked.isEmpty()) {
+    cairo_new_path(cr);
+    return true;  // nothing of it shows
+  }
 
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-  cairo_surface_set_device_offset(mask, -box.x0, -box.y0);
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w),
+                                                     static_cast<int>(masked.y1 - masked.y0));
+  cairo_surface_set_device_offset(mask, -masked.x0, -masked.y0);
   cairo_t* mcr = cairo_create(mask);
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -31,6 +33,59 @@ namespace {
 
 constexpr std::size_t kMaxRememberedColors = 4096;
 
+// The components of a colour in the target space; none when it cannot be
+// converted.
+using TargetComponents = std::optional<std::array<double, 4>>;
+
+// Colours converted into the latest target, kept from pass to pass and from
+// band to band: a banded export draws the same design once a pass in every
+// band, and a shading brings new colours by the hundred each time. Images
+// can be drawn on several threads at once.
+class ConvertedColors {
+public:
+  static ConvertedColors& shared()
+  {
+    static ConvertedColors colors;
+    return colors;
+  }
+
+  TargetComponents components(const Color& opaque, const ColorSpacePtr& space, RenderingIntent intent)
+  {
+    {
+      std::lock_guard lock(mutex_);
+      if (space_ == space && intent_ == intent) {
+        if (auto known = components_.find(opaque); known != components_.end())
+          return known->second;
+      }
+    }
+    // A colour already on the target's profile keeps its components.
+    const std::optional<Color> converted = opaque.colorUsingColorSpace(space, intent);
+    TargetComponents made;
+    if (converted) {
+      made.emplace();
+      for (std::size_t i = 0; i < made->size(); ++i)
+        made->at(i) = converted->component(i);
+    }
+    std::lock_guard lock(mutex_);
+    if (space_ != space || intent_ != intent || components_.size() >= kMaxColors) {
+      components_.clear();
+      space_ = space;
+      intent_ = intent;
+    }
+    components_.emplace(opaque, made);
+    return made;
+  }
+
+private:
+  // Enough for the colours of a few bands of a large design.
+  static constexpr std::size_t kMaxColors = 16384;
+
+  std::mutex mutex_;
+  ColorSpacePtr space_;
+  RenderingIntent intent_ = RenderingIntent::Default;
+  std::unordered_map<Color, TargetComponents> components_;
+};
+
 }  // namespace
 
 RGBA ChannelPass::drawnRGBA(const Color& color) const
@@ -39,12 +94,11 @@ RGBA ChannelPass::drawnRGBA(const Color& color) const
   const Color opaque = color.withAlphaComponent(1);
   auto known = storedValues_.find(opaque);
   if (known == storedValues_.end()) {
-    // A colour already on the target's profile keeps its components.
-    const std::optional<Color> converted = opaque.colorUsingColorSpace(space_, intent_);
+    const TargetComponents converted = ConvertedColors::shared().components(opaque, space_, intent_);
     std::array<double, kMaxLanes> lanes;
     for (std::size_t lane = 0; lane < kMaxLanes; ++lane)
-      lanes[lane] = converted ? storedOfComponent(converted->component(static_cast<std::size_t>(channels_[lane])))
-                              : zeroValue();
+      lanes[lane] =
+          converted ? storedOfComponent(converted->at(static_cast<std::size_t>(channels_[lane]))) : zeroValue();
     // Shadings bring a new colour for each sample: the table stays small.
     if (storedValues_.size() >= kMaxRememberedColors)
       storedValues_.clear();
@@ -93,9 +147,18 @@ ConvertedPixelsCache::Pixels ChannelPass::drawingPixels(const Bitmap& bitmap) co
   return bitmap.convertedPixels(inPass, [this, &bitmap] { return premultipliedARGB32(bitmap); });
 }
 
-std::uint8_t ChannelPass::sampleOfStored(std::uint8_t stored) const
+void ChannelPass::writeSamplesOfRow(const std::uint32_t* drawn, int width, std::uint8_t* out, std::size_t step) const
 {
-  return subtractive_ ? static_cast<std::uint8_t>(255 - stored) : stored;
+  // 255 − v is v with every bit flipped.
+  const std::uint32_t flip = subtractive_ ? 0xff : 0;
+  for (int x = 0; x < width; ++x, out += step) {
+    const std::uint32_t word = drawn[x];
+    // Red, green and blue, the lanes in order, lie at bits 16, 8 and 0.
+    for (int lane = 0; lane < laneCount_; ++lane) {
+      const std::uint32_t stored = (word >> (16 - 8 * lane)) & 0xff;
+      out[channels_[static_cast<std::size_t>(lane)]] = static_cast<std::uint8_t>(stored ^ flip);
+    }
+  }
 }
 
 }  // namespace platform

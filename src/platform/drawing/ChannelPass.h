@@ -55,8 +55,9 @@ public:
   // pass of the same space, intent and channels.
   ConvertedPixelsCache::Pixels drawingPixels(const Bitmap& bitmap) const;
 
-  // A stored byte back into the sample written to the bitmap.
-  std::uint8_t sampleOfStored(std::uint8_t stored) const;
+  // The samples of this pass's channels from a drawn row of `width`
+  // premultiplied 32-bit words, into pixels of `step` bytes from `out`.
+  void writeSamplesOfRow(const std::uint32_t* drawn, int width, std::uint8_t* out, std::size_t step) const;
 
   // Drawing that combines red, green and blue (non-separable blend modes,
   // pictures drawn in RGB) reports itself here: a pass of several lanes

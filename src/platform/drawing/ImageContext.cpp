@@ -111,6 +111,15 @@ void ImageContext::copyPixelBytes(int y, int byteOfPixel, std::uint8_t* out, std
     *out = *in;
 }
 
+const std::uint32_t* ImageContext::premultipliedRow(int y)
+{
+  flush();
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+  return reinterpret_cast<const std::uint32_t*>(data + stride * static_cast<std::size_t>(y));
+}
+
 std::optional<Bitmap> ImageContext::bitmap(const ColorSpacePtr& space, RenderingIntent intent, bool keepAlpha)
 {
   if (!keepAlpha && space && space->profilePtr() == ColorProfile::genericRGB()) {

@@ -38,6 +38,9 @@ public:
   // `outStep` bytes: `byteOfPixel` 0 to 2 picks blue, green or red of the
   // premultiplied pixel, 3 its alpha. What a channel pass reads back.
   void copyPixelBytes(int y, int byteOfPixel, std::uint8_t* out, std::size_t outStep);
+  // Row `y` (the top row 0) as drawn: pixelsWide() premultiplied 32-bit
+  // words A·2²⁴ + R·2¹⁶ + G·2⁸ + B, good until the next drawing.
+  const std::uint32_t* premultipliedRow(int y);
 
   // The drawing converted into `space` (grey, RGB or CMYK) at the intent,
   // sized as this context in points; with alpha when `keepAlpha`.

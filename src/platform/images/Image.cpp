@@ -94,14 +94,10 @@ bool drawChannelPass(ImageContext& context, const std::shared_ptr<const ChannelP
     return false;
   const auto step = static_cast<std::size_t>(bitmap.samplesPerPixel());
   const int w = static_cast<int>(pixels.width);
-  for (int lane = 0; lane < pass->laneCount(); ++lane) {
-    for (int y = 0; y < static_cast<int>(pixels.height); ++y) {
-      std::uint8_t* out = bitmap.mutableRow(y) + pass->channelOfLane(lane);
-      context.copyPixelBytes(y, 2 - lane, out, step);  // red, green, blue
-      for (int x = 0; x < w; ++x, out += step)
-        *out = pass->sampleOfStored(*out);
-    }
-  }
+  // Row by row, every lane at once: each drawn row is read once, while it
+  // is in the cache.
+  for (int y = 0; y < static_cast<int>(pixels.height); ++y)
+    pass->writeSamplesOfRow(context.premultipliedRow(y), w, bitmap.mutableRow(y), step);
   return true;
 }
 
