@@ -7,7 +7,7 @@
 //                           Over the full design it should stay within
 //                           1.1× of the empty one. Argument 2 creates the
 //                           text on the bottom layer instead, under the
-//                           other four: the repair then draws the
+//                           other four: the repair then draws some
 //                           20,000 graphics that lie over the text too.
 //   BM_ConvertToOutlines    convert to outlines of 100 texts of 2,000
 //                           glyphs each (counter: glyphs).
