@@ -1,10 +1,14 @@
 // What the end of a text edit and the conversions cost, on a shown canvas of
 // 1200 × 900 points at 100 %, over an empty design (argument 0) and over the
-// 100,000 path graphics of the design benchmarks (1).
+// 100,000 path graphics of the design benchmarks (1), created on the top
+// layer as the other tool benchmarks do.
 //   BM_EndTextEdit          ending the edit of a 2,000-glyph text: glyph
 //                           output, the commit and the canvas's repair.
 //                           Over the full design it should stay within
-//                           1.1× of the empty one.
+//                           1.1× of the empty one. Argument 2 creates the
+//                           text on the bottom layer instead, under the
+//                           other four: the repair then draws some
+//                           20,000 graphics that lie over the text too.
 //   BM_ConvertToOutlines    convert to outlines of 100 texts of 2,000
 //                           glyphs each (counter: glyphs).
 //   BM_Rasterize            rasterize 1,000 graphics at 300 dpi (counters:
@@ -60,6 +64,8 @@ struct Scene : BenchCanvasScene {
         textDocument(&design, registry, &engine, undo, context.get()),
         actions(*canvas)
   {
+    if (full)
+      design.setCreationLayer(design.graphicsLayer(design.numGraphicsLayers() - 1));
     PVTextObjectTextView::installAsTextViewMaker();
     canvas->setupWithOwningDocument(&textDocument);
     context->setFont(platform::Font::matching("DejaVu Sans", 12).font);
@@ -98,6 +104,9 @@ Scene& scene(const benchmark::State& state)
 void BM_EndTextEdit(benchmark::State& state)
 {
   Scene& s = scene(state);
+  const std::shared_ptr<PVDesignLayer> top = s.design.creationLayer();
+  if (state.range(0) == 2)
+    s.design.setCreationLayer(s.design.graphicsLayer(0));
   for (auto _ : state) {
     state.PauseTiming();
     s.typeText();
@@ -107,8 +116,9 @@ void BM_EndTextEdit(benchmark::State& state)
     s.undo->undo();
     state.ResumeTiming();
   }
+  s.design.setCreationLayer(top);
 }
-BENCHMARK(BM_EndTextEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EndTextEdit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100 texts of 2,000 glyph squares each, selected.
 void selectHundredTexts(Scene& s)

@@ -150,12 +150,20 @@ void PVSelectionList::swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr
   if (!newGraphic || !oldGraphic)
     return;
   const std::int64_t position = positionOfGraphic(*oldGraphic);
-  if (position != kNotFound)
-    graphicsList_[static_cast<std::size_t>(position)] = newGraphic;
-  listChanged();
   oldGraphic->setSelected(false);
   newGraphic->setSelected(true);
   newGraphic->setDateToDate(oldGraphic->date());
+  // A graphic put in the old one's place in its layer takes its place in
+  // the list too: a rebuild would measure every listed graphic again for
+  // each swap, and a command swaps many. The boxes are measured when next
+  // asked for.
+  if (position != kNotFound && newGraphic->owner() && newGraphic->owner() == oldGraphic->owner()) {
+    graphicsList_[static_cast<std::size_t>(position)] = newGraphic;
+    listChanged();
+    setBboxDirty();
+    postChanged();
+    return;
+  }
   rebuildList();
 }
 

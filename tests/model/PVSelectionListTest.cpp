@@ -132,6 +132,16 @@ TEST_F(PVSelectionListTest, SwapPassesThePlaceAndDateOn)
   EXPECT_FALSE(graphics_[0][0]->isSelected());
   EXPECT_EQ(listed(), std::vector<GraphicPtr>{graphics_[0][1]});
   EXPECT_EQ(graphics_[0][1]->date(), date);
+  EXPECT_EQ(selection_.bbox(), Rect(10, 0, 10, 10));
+
+  // Among other selected graphics the new one keeps the list's order and
+  // the boxes follow it.
+  selection_.addGraphic(graphics_[1][0]);
+  selection_.swapGraphic(graphics_[0][0], graphics_[0][1]);
+  EXPECT_EQ(listed(), (std::vector<GraphicPtr>{graphics_[0][0], graphics_[1][0]}));
+  EXPECT_EQ(selection_.bbox(), Rect(0, 0, 10, 30));
+  selection_.clearList();
+  selection_.addGraphic(graphics_[0][1]);
 
   graphics_[0][1]->setIsGuideline(true);
   selection_.removeAllGuidelineGraphics();

@@ -189,7 +189,7 @@ void PVDisplayList::removeGraphic(PVGraphic& graphic)
   listChanged();
   bboxDirty_ = true;
   if (index_)
-    index_->invalidate();  // every graphic above moved down
+    index_->graphicRemoved(static_cast<std::size_t>(position));
 }
 
 std::vector<std::int64_t> PVDisplayList::removeGraphics(const std::vector<PVGraphic*>& graphics)

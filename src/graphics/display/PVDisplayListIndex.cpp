@@ -53,6 +53,14 @@ void PVDisplayListIndex::graphicAppended(PVGraphic& graphic, std::size_t positio
   graphic.setIndexSlot(static_cast<std::uint32_t>(position));
 }
 
+void PVDisplayListIndex::graphicRemoved(std::size_t position)
+{
+  // A graphic added since the build is in no box of the tree: the ones
+  // above it are looked at by position anyway, so nothing indexed moved.
+  if (position < indexedCount_)
+    invalidate();
+}
+
 void PVDisplayListIndex::graphicBoundsChanged(const std::vector<GraphicPtr>& graphics, const PVGraphic& graphic)
 {
   if (!built_)

@@ -6,7 +6,9 @@
 // The index is a packed tree over the graphics' total boxes, built on the
 // first question after it was let go. It follows the list cheaply where it
 // can and lets go of itself where it cannot:
-// - graphics added on top are looked at one by one until there are many;
+// - graphics added on top are looked at one by one until there are many,
+//   and taking such a graphic out again (the undo of a new graphic) moves
+//   no indexed one;
 // - a graphic whose boxes changed (each graphic reports that itself) is
 //   looked at one by one, at its current box, until there are many;
 // - when someone says that the list's boxes changed without saying which,
@@ -44,6 +46,9 @@ public:
 
   // `graphic` now stands at `position`, on top of the list.
   void graphicAppended(PVGraphic& graphic, std::size_t position);
+  // The graphic at `position` left the list; every graphic above it moved
+  // down by one.
+  void graphicRemoved(std::size_t position);
   // `graphic`'s boxes changed.
   void graphicBoundsChanged(const std::vector<GraphicPtr>& graphics, const PVGraphic& graphic);
   // Some graphics may have changed their boxes unreported: the next

@@ -105,6 +105,9 @@ std::shared_ptr<PVGraphic> PVGroupGraphic::removeLastGraphic()
 
 std::int64_t PVGroupGraphic::positionOfGraphic(const PVGraphic& graphic) const
 {
+  // The top member first: emptying a group from the top asks for it each time.
+  if (!graphicsList_.empty() && graphicsList_.back().get() == &graphic)
+    return static_cast<std::int64_t>(graphicsList_.size() - 1);
   return positionIn(graphicsList_, graphic);
 }
 
@@ -113,8 +116,11 @@ void PVGroupGraphic::transferChildernToGroup(PVGroupGraphic& group)
   if (&group == this)
     return;
   const std::vector<std::shared_ptr<PVGraphic>> members = graphicsList_;
+  // Taken out from the top, so that no member moves down the list, each as
+  // removing it alone would; then added in their order.
+  for (auto member = members.rbegin(); member != members.rend(); ++member)
+    removeGraphic(**member);
   for (const std::shared_ptr<PVGraphic>& member : members) {
-    removeGraphic(*member);
     group.addGraphic(member);
     if (group.isSelected() && !member->ownerIsTextGroup())
       member->setSelected(true);

@@ -299,6 +299,30 @@ TEST_F(IndexedLayerPickTest, AChangedGraphicIsPickedAtItsNewPlaceOnly)
   }
 }
 
+// Graphics added on top after the index was built, and taken out again as
+// an undo of their creation does, leave the index answering for every
+// graphic where it is.
+TEST_F(IndexedLayerPickTest, AGraphicAddedOnTopAndTakenOutAgainIsNoLongerPicked)
+{
+  const Point free{602, 602};
+  auto first = PVPathGraphic::make(filledRect(Rect(600, 600, 4, 4), kBlue));
+  auto second = PVPathGraphic::make(filledRect(Rect(600, 600, 4, 4), kRed));
+  canvas.add(first);
+  canvas.add(second);
+  ASSERT_EQ(pickAt(free).graphic, second);
+  second->deleteMe();
+  EXPECT_EQ(pickAt(free).graphic, first);
+  first->deleteMe();
+  EXPECT_EQ(pickAt(free).graphic, nullptr);
+  second->undeleteMe();
+  EXPECT_EQ(pickAt(free).graphic, second);
+  // An indexed graphic taken out moves those above it.
+  square(19, 19)->deleteMe();
+  EXPECT_EQ(pickAt(centreOf(19, 19)).graphic, nullptr);
+  EXPECT_EQ(pickAt(free).graphic, second);
+  EXPECT_EQ(pickAt(centreOf(18, 19)).graphic, square(18, 19));
+}
+
 // A member of a group moves the group's box, which the layer's index
 // follows; so do graphics moved by many at a time, past what the index
 // looks at one by one.
