@@ -33,8 +33,11 @@ public:
   ~PVDocumentWindow() override;
 
   // --- Rewriting event locations ---------------------------------------------
-  // `xformer` is not owned: the text editor that passes it keeps it until it
-  // calls stopXformingEvents().
+  // `xformer` is not owned: whoever passes it keeps it until it calls
+  // stopXformingEvents(). The in-place text editor does not use this: it maps
+  // its own clicks, drags and releases through its transform, so that it
+  // works in any window; the text tool still stops rewriting when an edit
+  // ends, so no edit can leave it on.
   void startXformingEventsWithEventLocationXformer(const PVEventLocationXformer* xformer);
   void stopXformingEvents();
   bool xformEventsFlag() const { return xformEventsFlag_; }
