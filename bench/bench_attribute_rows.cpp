@@ -3,7 +3,8 @@
 // announces code 4 and the palette lays out and validates its panel. In a
 // panel of the colour wells, the stroke row with details open, the effects
 // row open with a shadow on and an example drawing a box in the context's
-// attributes; beside it the same steps in a panel of the stroke row alone.
+// attributes (with a line of its own, as the panels' examples do); beside
+// it the same steps in a panel of the stroke row alone.
 // Rows that did not change should cost little: the full panel is meant to
 // stay within twice the stroke row alone, and a step under 4 ms.
 #include "BenchPanelCanvas.h"
@@ -19,6 +20,7 @@
 #include "options/views/PVEffectsControlsView.h"
 #include "options/views/PVNewStrokeControlsView.h"
 #include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
@@ -33,6 +35,7 @@
 namespace {
 
 constexpr int kSteps = 200;
+constexpr double kExampleLineWidth = 6;
 
 // The full panel, or the stroke row alone; the list is picked at attach.
 class RowsPanel : public PVToolControlSet {
@@ -66,11 +69,14 @@ struct Scene {
     delegate = std::make_unique<PVApplicationDelegate>(platform::UserDefaults::standardUserDefaults(), 1);
     PVToolControlSetRegistry::registerControlSet(
         "PVBoxToolControlSet", []() -> PVToolControlSet& { return PVToolControlSet::sharedControlSet<RowsPanel>(); });
+    // As the panels' examples draw: every attribute of the context but its
+    // line width, for a line of their own.
     PVDisplayExampleControlsView::sharedControlsView().setDrawInvocation(
         [this](platform::GraphicsContext& gc, const PVDrawOptions& options) {
           platform::BezierPath box = platform::BezierPath::withRect(platform::Rect(20, 10, 80, 50));
-          canvas.context->drawClosedPathWithCurrentState(gc, options, box, 0);
-        });
+          canvas.context->drawClosedPathWithCurrentState(gc, options, box, kExampleLineWidth);
+        },
+        this, PVDisplayExampleControlsView::LineWidth::Own);
     canvas.context->setIsStroked(true);
     canvas.context->setHasShadow(true);
     palette = &PVToolControlPalette::sharedPalette();
@@ -81,6 +87,9 @@ struct Scene {
     openDisclosure(stroke.showDetailsButton(), stroke.showDetails());
     PVEffectsControlsView& effects = PVEffectsControlsView::sharedControlsView();
     openDisclosure(effects.showControlsButton(), effects.controlsVisible());
+    // Drawn once, as a palette is on screen before its slider is dragged.
+    if (platform::gui::Window* panel = palette->palettePanel())
+      panel->displayIfNeeded();
   }
   bench_panels::Canvas canvas;
   std::unique_ptr<PVApplicationDelegate> delegate;

@@ -9,6 +9,7 @@
 
 #include "platform/text/FontManager.h"
 
+#include <atomic>
 #include <numbers>
 #include <utility>
 
@@ -20,6 +21,13 @@ namespace {
 Color launchColor(const char* key, const Color& fallback)
 {
   return PVSettingsHub::shared().defaults().color(key).value_or(fallback);
+}
+
+// Shared by every context, so that no two contexts ever count the same.
+std::uint64_t nextChangeCount()
+{
+  static std::atomic<std::uint64_t> count{0};
+  return ++count;
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ PVToolContext::PVToolContext(PVDocumentColorInfo& document, const Font& initialF
   lastMultiHairBrush_ = PVBrush::defaultMultiHairBrush();
   lastShadedBrush_ = PVBrush::defaultShadedBrush();
   currentBrush_ = lastSmoothBrush_;
+  changesBesidesLineWidth_ = nextChangeCount();
 }
 
 PVToolContext::~PVToolContext() = default;
@@ -90,11 +99,19 @@ void PVToolContext::postChangeNotification()
   // Observers may set attributes again while they are told: they get a
   // copy, and the pending information is cleared before they run.
   platform::UserInfo info = std::exchange(notificationInfo_, {});
+  const auto code = info.find(PVToolContextChangeType);
+  const std::int64_t* announced = code == info.end() ? nullptr : std::any_cast<std::int64_t>(&code->second);
+  // Observers may announce changes of their own while they are told.
+  const std::optional<std::int64_t> outer =
+      std::exchange(changeBeingAnnounced_, announced ? std::optional<std::int64_t>(*announced) : std::nullopt);
   center_.post(PVToolContextChanged, this, std::move(info));
+  changeBeingAnnounced_ = outer;
 }
 
 void PVToolContext::announce(std::int64_t code)
 {
+  if (code != PVToolContextChangeLineWidth)
+    changesBesidesLineWidth_ = nextChangeCount();
   notificationInfo_[PVToolContextChangeType] = code;
   postChangeNotification();
 }

@@ -95,6 +95,12 @@ public:
   // next setter overwrites its code.
   void postChangeNotification();
   const platform::UserInfo& notificationInfo() const { return notificationInfo_; }
+  // While PVToolContextChanged is being posted: the code it announces.
+  std::optional<std::int64_t> changeBeingAnnounced() const { return changeBeingAnnounced_; }
+  // Moves on with every change of an attribute but the line width, posted
+  // or not, and is never the same for two contexts: a preview drawn with a
+  // line width of its own still shows this context while it is unchanged.
+  std::uint64_t changesBesidesLineWidth() const { return changesBesidesLineWidth_; }
 
   // --- Colours ---------------------------------------------------------------
   const platform::Color& strokeColor() const { return strokeColor_; }
@@ -439,4 +445,6 @@ private:
 
   bool postsChangeNotifications_ = true;
   platform::UserInfo notificationInfo_;
+  std::optional<std::int64_t> changeBeingAnnounced_;
+  std::uint64_t changesBesidesLineWidth_ = 0;
 };

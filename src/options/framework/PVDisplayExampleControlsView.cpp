@@ -1,5 +1,7 @@
 #include "options/framework/PVDisplayExampleControlsView.h"
 
+#include "model/PVToolContext.h"
+#include "model/PVToolContextChanged.h"
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 
@@ -61,8 +63,13 @@ const platform::gui::ActionTable& PVDisplayExampleControlsView::actionTable() co
   return table;
 }
 
-void PVDisplayExampleControlsView::setDrawInvocation(PVDisplayExampleView::DrawInvocation invocation)
+void PVDisplayExampleControlsView::setDrawInvocation(PVDisplayExampleView::DrawInvocation invocation,
+                                                     const void* drawer, LineWidth lineWidth)
 {
+  if (!drawer || drawer != drawer_ || lineWidth != lineWidth_)
+    drawn_.reset();
+  drawer_ = drawer;
+  lineWidth_ = lineWidth;
   if (displayExampleView_)
     displayExampleView_->setDrawInvocation(std::move(invocation));
 }
@@ -104,8 +111,31 @@ void PVDisplayExampleControlsView::detachFromSuperview()
 
 void PVDisplayExampleControlsView::validate()
 {
-  if (displayExampleView_ && displayExampleView_->window() && displayExampleView_->isVisible())
-    displayExampleView_->display();
+  if (!displayExampleView_ || !displayExampleView_->window() || !displayExampleView_->isVisible())
+    return;
+  // A step of the line width slider validates the whole panel; an example
+  // drawn with its own width would come out the same, shadow blur and all.
+  if (showsContextAlready())
+    return;
+  displayExampleView_->display();
+  if (const PVToolContext* context = displayExampleView_->toolContext())
+    drawn_ = Drawn{context, context->changesBesidesLineWidth()};
+  else
+    drawn_.reset();
+}
+
+bool PVDisplayExampleControlsView::showsContextAlready() const
+{
+  const PVToolContext* context = displayExampleView_->toolContext();
+  if (!context || !drawn_ || lineWidth_ != LineWidth::Own)
+    return false;
+  if (context->changeBeingAnnounced() != PVToolContextChangeLineWidth || drawn_->context != context ||
+      drawn_->contextChanges != context->changesBesidesLineWidth())
+    return false;
+  for (const View* view = displayExampleView_; view; view = view->superview())
+    if (view->needsDisplay())
+      return false;
+  return true;
 }
 
 void PVDisplayExampleControlsView::handleShowExampleButton(platform::gui::ActionSender* sender)

@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 
+#include <cstdint>
+#include <optional>
+
 class PVDisplayExampleControlsView : public PVToolControlsView {
 public:
   static PVDisplayExampleControlsView& sharedControlsView()
@@ -20,7 +23,14 @@ public:
   static bool exampleVisible();
   static void setExampleVisible(bool visible);
 
-  void setDrawInvocation(PVDisplayExampleView::DrawInvocation invocation);
+  // Whose line width an example draws with: the context's, or a width of
+  // its own (the panels' examples all draw a 6-point line), which a change
+  // of the context's line width alone leaves as it was.
+  enum class LineWidth { Context, Own };
+  // `drawer` names who draws: a drawer installing its drawing again (sets
+  // do at every layout) leaves the example as it was drawn.
+  void setDrawInvocation(PVDisplayExampleView::DrawInvocation invocation, const void* drawer = nullptr,
+                         LineWidth lineWidth = LineWidth::Context);
   // 0 × 0 without the example view.
   platform::Size exampleViewSize() const;
 
@@ -29,7 +39,8 @@ public:
   // button row's.
   platform::Size attachToSuperview(platform::gui::View& superview, platform::Point point) override;
   void detachFromSuperview() override;
-  // Redraws the example at once.
+  // Redraws the example at once, unless it is validated for a change of
+  // the line width alone that it does not show.
   void validate() override;
 
   // The button: shows or hides the example and asks for a new layout.
@@ -42,7 +53,20 @@ public:
   const platform::gui::ActionTable& actionTable() const override;
 
 private:
+  // What the example was last drawn for by a validation.
+  struct Drawn {
+    const PVToolContext* context = nullptr;
+    std::uint64_t contextChanges = 0;
+  };
+  // Whether the example shows what it would draw now: its context has
+  // changed only its line width, which the example does not show, and
+  // nothing marked it (or a view it lies in) for drawing since.
+  bool showsContextAlready() const;
+
   QPointer<PVDisplayExampleView> displayExampleView_;
+  const void* drawer_ = nullptr;
+  LineWidth lineWidth_ = LineWidth::Context;
+  std::optional<Drawn> drawn_;
   QPointer<platform::gui::View> displayExampleContainingView_;
   QPointer<QAbstractButton> showExampleButton_;
 };

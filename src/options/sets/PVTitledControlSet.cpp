@@ -55,7 +55,8 @@ PVExampleControlSet::PVExampleControlSet(std::string title)
 platform::Size PVExampleControlSet::attachToSuperview(platform::gui::View& superview, platform::Point point)
 {
   PVDisplayExampleControlsView::sharedControlsView().setDrawInvocation(
-      [this](platform::GraphicsContext& context, const PVDrawOptions& options) { drawExample(context, options); });
+      [this](platform::GraphicsContext& context, const PVDrawOptions& options) { drawExample(context, options); },
+      this, PVDisplayExampleControlsView::LineWidth::Own);
   return PVTitledControlSet::attachToSuperview(superview, point);
 }
 

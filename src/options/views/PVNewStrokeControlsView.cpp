@@ -249,8 +249,8 @@ void PVNewStrokeControlsView::markCell(Matrix* matrix, std::uint64_t tag)
     const bool on = static_cast<std::uint64_t>(cellTag) == tag;
     matrix->setStateOfCellWithTag(cellTag, on ? 1 : 0);
     // The chosen cell is drawn with its border, the others flat.
-    if (auto* cell = qobject_cast<QToolButton*>(matrix->cellWithTag(cellTag)))
-      cell->setAutoRaise(!on);
+    if (auto* cell = qobject_cast<QToolButton*>(matrix->cellWithTag(cellTag)); cell && cell->autoRaise() == on)
+      cell->setAutoRaise(!on);  // relays the button out even when it was so
   }
 }
 

@@ -85,8 +85,21 @@ void PVSFColorWellsAndButtonsControlsView::validate()
   }
   place(strokeColorWell(), allowsStroke && stroked, strokeOrigin_);
   place(fillColorWell(), allowsFill && filled, fillOrigin_);
-  if (platform::gui::View* strip = controlsView())
+  // What changed is drawn at once; a strip showing what it showed is not
+  // drawn again.
+  if (platform::gui::View* strip = controlsView(); strip && needsDisplay(*strip))
     strip->display();
+}
+
+bool PVSFColorWellsAndButtonsControlsView::needsDisplay(const platform::gui::View& view)
+{
+  if (view.needsDisplay())
+    return true;
+  // A hidden well keeps the mark it got while away: nothing draws it.
+  for (const platform::gui::View* subview : view.subviews())
+    if (!subview->isHidden() && needsDisplay(*subview))
+      return true;
+  return false;
 }
 
 void PVSFColorWellsAndButtonsControlsView::handleStrokeFillSegmentedControl(platform::gui::ActionSender*)

@@ -38,6 +38,8 @@ public:
 private:
   // The well at its place while `shown`, else away and hidden.
   static void place(platform::gui::ColorWell* well, bool shown, platform::Point origin);
+  // Whether `view` or a view inside it waits to be drawn.
+  static bool needsDisplay(const platform::gui::View& view);
 
   platform::Point strokeOrigin_;
   platform::Point fillOrigin_;

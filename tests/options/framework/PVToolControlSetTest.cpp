@@ -2,6 +2,8 @@
 #include "options/framework/PVDisplayExampleControlsView.h"
 #include "options/framework/PVHeaderLabelControlsView.h"
 #include "options/framework/PVSeparatorControlsView.h"
+#include "model/PVToolContext.h"
+#include "model/PVToolContextChanged.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"
 
@@ -9,7 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace pellmark::testing;
 using platform::gui::View;
@@ -212,4 +216,64 @@ TEST_F(OptionsTest, PanelInstallsItsOwnDictionaryOrTheOneOfARowAndOtherwiseLeave
   owning.installToolInfo();
   EXPECT_EQ(canvas.context->toolInfo(), &own);
   canvas.context->setToolInfo(nullptr);
+}
+
+TEST_F(OptionsTest, ExampleWithALineOfItsOwnIsNotDrawnAgainForAChangeOfTheLineWidthAlone)
+{
+  PVDisplayExampleControlsView& block = PVDisplayExampleControlsView::sharedControlsView();
+  TestControlSet set;
+  set.setToolControlsViews({example(), header()});
+  int drawings = 0;
+  auto draw = [&drawings](platform::GraphicsContext&, const PVDrawOptions&) { ++drawings; };
+  PVToolContext& context = *canvas.context;
+  attach(set, &context);
+  panel_->displayIfNeeded();  // the panel as it is on screen
+  // As the palette does: every change of the context validates the panel.
+  const platform::ObserverToken validating = platform::NotificationCenter::defaultCenter().addObserver(
+      PVToolContextChanged, &context, [&set](const auto&) { set.validate(); });
+  const int owner = 0;
+  const int otherOwner = 0;
+  struct Case {
+    std::string name;
+    PVDisplayExampleControlsView::LineWidth lineWidth;
+    const void* drawer;
+    std::function<void()> change;
+    int drawingsMore;
+  };
+  const std::vector<Case> cases = {
+      {"own line, width", PVDisplayExampleControlsView::LineWidth::Own, &owner,
+       [&] { context.setMaxLineWidth(context.maxLineWidth() + 1); }, 0},
+      {"own line, stroke colour", PVDisplayExampleControlsView::LineWidth::Own, &owner,
+       [&] { context.setStrokeColor(platform::Color::calibratedRGB(1, 0, 0, 1)); }, 1},
+      {"own line, fill colour set quietly, then width", PVDisplayExampleControlsView::LineWidth::Own, &owner,
+       [&] {
+         context.setPostsChangeNotifications(false);
+         context.setFillColor(platform::Color::calibratedRGB(0, 1, 0, 1));
+         context.setPostsChangeNotifications(true);
+         context.setMaxLineWidth(context.maxLineWidth() + 1);
+       },
+       1},
+      {"own line, validated for something else", PVDisplayExampleControlsView::LineWidth::Own, &owner,
+       [&] { set.validate(); }, 1},
+      {"own line, marked for drawing, width", PVDisplayExampleControlsView::LineWidth::Own, &owner,
+       [&] {
+         block.displayExampleView()->setNeedsDisplay(true);
+         context.setMaxLineWidth(context.maxLineWidth() + 1);
+       },
+       1},
+      {"own line, another drawer, width", PVDisplayExampleControlsView::LineWidth::Own, &otherOwner,
+       [&] { context.setMaxLineWidth(context.maxLineWidth() + 1); }, 1},
+      {"context's line, width", PVDisplayExampleControlsView::LineWidth::Context, &owner,
+       [&] { context.setMaxLineWidth(context.maxLineWidth() + 1); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    block.setDrawInvocation(draw, &owner, PVDisplayExampleControlsView::LineWidth::Own);
+    set.validate();
+    block.setDrawInvocation(draw, c.drawer, c.lineWidth);
+    const int before = drawings;
+    c.change();
+    EXPECT_EQ(drawings - before, c.drawingsMore);
+  }
+  block.setDrawInvocation({});
 }

@@ -48,6 +48,9 @@ ColorWellPanel& ColorWell::panel()
 
 void ColorWell::storeColor(const Color& color)
 {
+  // Panels give their wells the colour they show at every validation.
+  if (color == color_)
+    return;
   color_ = color;
   setNeedsDisplay(true);
 }

@@ -117,11 +117,26 @@ void SpinBoxControl::setDoubleValue(double value)
 {
   if (!std::isfinite(value))
     return;
+  // A spin box given the value it shows still lays its text out again and
+  // repaints: panels set every control at each validation.
+  if (showsValue(value))
+    return;
   ProgramChange change(*this);
   if (auto* whole = qobject_cast<QSpinBox*>(spinBox_.data()))
     whole->setValue(static_cast<int>(std::lround(value)));
   else if (auto* real = qobject_cast<QDoubleSpinBox*>(spinBox_.data()))
     real->setValue(value);
+}
+
+bool SpinBoxControl::showsValue(double value) const
+{
+  // Typing is pending only in the focused box; the value is rounded to the
+  // box's decimals as the box itself rounds it.
+  if (auto* real = qobject_cast<QDoubleSpinBox*>(spinBox_.data()); real && !real->hasFocus())
+    return real->value() == QString::number(value, 'f', real->decimals()).toDouble();
+  if (auto* whole = qobject_cast<QSpinBox*>(spinBox_.data()); whole && !whole->hasFocus())
+    return whole->value() == static_cast<int>(std::lround(value));
+  return false;
 }
 
 std::string SpinBoxControl::stringValue() const
@@ -176,8 +191,15 @@ void LineEditControl::setStringValue(const std::string& text)
 {
   if (!field_)
     return;
+  const QString shown = QString::fromStdString(text);
+  // Setting the text a field shows lays it out and repaints it all the
+  // same; it only ends the field's edit.
+  if (field_->text() == shown) {
+    field_->setModified(false);
+    return;
+  }
   ProgramChange change(*this);
-  field_->setText(QString::fromStdString(text));
+  field_->setText(shown);
 }
 
 // --- Pop-ups and combo boxes ------------------------------------------------------------

@@ -55,6 +55,10 @@ public:
   std::string stringValue() const override;
 
 private:
+  // Whether the box shows `value` already, rounded as it would store it,
+  // with no typing of the user's pending.
+  bool showsValue(double value) const;
+
   QPointer<QAbstractSpinBox> spinBox_;
 };
 

@@ -7,6 +7,16 @@
 #include <cmath>
 
 namespace platform::gui {
+namespace {
+
+// The widget's pixels: what it is given of its rectangle.
+QRect roundedGeometry(const QRectF& r)
+{
+  return QRect(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
+               static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
+}
+
+}  // namespace
 
 View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
@@ -37,9 +47,15 @@ void View::setFrame(const Rect& frame)
   const Rect oldBounds = bounds();
   const AffineTransform oldToWindow = mayKeep ? boundsToWindowTransform() : AffineTransform();
   frame_ = frame;
-  placeWidget();
-  if (!moved)
+  if (!moved) {
+    // Given its own frame again (panels stack their rows again at every
+    // layout): the views inside lie where they did, unless the widget must
+    // follow a superview that changed.
+    if (geometry() != roundedGeometry(widgetRect()))
+      placeWidget();
     return;
+  }
+  placeWidget();
   // Bounds drawn where they still lie keep their pixels: only what the new
   // frame uncovers is drawn.
   if (mayKeep && boundsToWindowTransform() == oldToWindow) {
@@ -93,9 +109,7 @@ QRectF View::widgetRect() const
 
 void View::placeWidget()
 {
-  const QRectF r = widgetRect();
-  setGeometry(QRect(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
-                    static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))));
+  setGeometry(roundedGeometry(widgetRect()));
   placeSubviews();
 }
 

@@ -1079,10 +1079,15 @@ std::vector<QRect> Window::takePaintPasses()
 
 void Window::viewNeedsDisplay(View* view)
 {
-  auto known = std::find(needingDisplay_.begin(), needingDisplay_.end(), view);
-  if (known == needingDisplay_.end())
-    needingDisplay_.emplace_back(view);
-  RunLoop::main().wakeUp();
+  if (std::find(needingDisplay_.begin(), needingDisplay_.end(), view) != needingDisplay_.end())
+    return;
+  // The first view marked since the last pass asks for the pass; the run
+  // loop is woken by a system call, which a layout marking many views
+  // need not make for each.
+  const bool passAsked = !needingDisplay_.empty();
+  needingDisplay_.emplace_back(view);
+  if (!passAsked)
+    RunLoop::main().wakeUp();
 }
 
 void Window::displayIfNeeded()

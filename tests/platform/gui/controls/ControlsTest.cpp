@@ -8,10 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 namespace pellmark::testing {
 namespace {
@@ -238,6 +241,31 @@ TEST_F(ControlsTest, ButtonsFieldsAndPopUps)
   EXPECT_EQ(recorder.sent[0].selected, 12);
   EXPECT_EQ(std::any_cast<std::string>(items->representedObjectOfItem(items->indexOfSelectedItem())), "pt");
   EXPECT_FALSE(items->selectItemWithTag(99));
+}
+
+TEST_F(ControlsTest, FieldsAndStepsGivenTheValueTheyShowKeepTheirEditing)
+{
+  QLineEdit field;
+  auto* text = static_cast<LineEditControl*>(Control::attach(&field));
+  text->setNumberFormat(NumberFormat::fromPattern("0.00# in", QLocale::c()));
+  text->setDoubleValue(0.5);
+  field.setCursorPosition(2);
+  field.setModified(true);
+  text->setDoubleValue(0.5);
+  EXPECT_EQ(field.cursorPosition(), 2);
+  EXPECT_FALSE(field.isModified());  // shown again by the program: nothing left to send
+  text->setDoubleValue(0.75);
+  EXPECT_EQ(field.text(), "0.75 in");
+
+  QDoubleSpinBox stepper;
+  stepper.setDecimals(2);
+  Control* steps = Control::attach(&stepper);
+  // Each value as the box rounds it, whether or not it shows it already.
+  for (const auto& [value, shown] : {std::pair{1.234, 1.23}, {1.2341, 1.23}, {1.236, 1.24}, {7.0, 7.0}}) {
+    steps->setDoubleValue(value);
+    EXPECT_DOUBLE_EQ(stepper.value(), shown) << value;
+    EXPECT_EQ(stepper.cleanText(), stepper.locale().toString(shown, 'f', 2)) << value;
+  }
 }
 
 TEST_F(ControlsTest, DisabledAndUntargetedControls)
