@@ -73,7 +73,12 @@ void PVColorChipsController::rebuildIfPending()
   if (!rebuildPending_ || !isVisible())
     return;
   rebuildPending_ = false;
-  if (!ignoresColorChangeNotifications_)
+  if (ignoresColorChangeNotifications_)
+    return;
+  PVPaletteController::validate();
+  if (PVActiveCanvas* canvas = owningView())
+    rebuildGrid(*canvas, Refresh::ChangedColors);
+  else
     validate();
 }
 
@@ -178,10 +183,10 @@ void PVColorChipsController::validate()
       colorwayNameTextField_->setEnabled(false);
     return;
   }
-  rebuildGrid(*canvas);
+  rebuildGrid(*canvas, Refresh::AllColors);
 }
 
-void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
+void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh)
 {
   ++rebuildCount_;
   const std::shared_ptr<PVColorwayManager> table = canvas.colorwayManager();
@@ -190,31 +195,53 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas)
     newColorWell();
 
   fitGridIntoPanel(contentSizeFor(count));
-  // Wells already in place are left alone: a table that grows by one
-  // colour moves one well, not all of them.
-  for (std::size_t i = 0; i < colorWells_.size(); ++i) {
+  placeWells(count);
+  if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
+    colorwayNameTextField_->setEnabled(true);
+  if (!table) {
+    shownColors_.clear();
+    return;
+  }
+  if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
+    table->setCurrentColorway(view->currentColorway());
+  const std::vector<std::shared_ptr<PVColor>>& colors = table->getPVColorEnumerator();
+  shownColors_.resize(colors.size());
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    // A table that only grew or shrank leaves the wells before the change
+    // showing what they showed. Held weakly, a colour that left the table
+    // is never mistaken for a new one made where it lay.
+    const std::weak_ptr<PVColor>& shown = shownColors_[i];
+    if (refresh == Refresh::ChangedColors && !shown.owner_before(colors[i]) && !colors[i].owner_before(shown))
+      continue;
+    showColor(*colorWells_[i], colors[i]);
+    shownColors_[i] = colors[i];
+  }
+}
+
+void PVColorChipsController::placeWells(std::size_t count)
+{
+  // Wells up to the count placed last are in their cells and the others
+  // parked: only those between the two counts move.
+  const std::size_t from = std::min(placedWells_, count);
+  const std::size_t to = std::min(std::max(placedWells_, count), colorWells_.size());
+  for (std::size_t i = from; i < to; ++i) {
     const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
     if (colorWells_[i]->frame() != frame)
       colorWells_[i]->setFrame(frame);
   }
-  if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
-    colorwayNameTextField_->setEnabled(true);
-  if (!table)
-    return;
-  if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
-    table->setCurrentColorway(view->currentColorway());
-  const std::vector<std::shared_ptr<PVColor>>& colors = table->getPVColorEnumerator();
-  for (std::size_t i = 0; i < colors.size() && i < colorWells_.size(); ++i) {
-    PVColorWell& well = *colorWells_[i];
-    const platform::Color& shown = colors[i]->nsColor();
-    if (well.pvColor() != colors[i] || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
-      well.setColorSpace(shown.colorSpace());
-      well.setColor(shown);
-      well.setPVColor(colors[i]);
-    }
-    if (!well.isEnabled())
-      well.setEnabled(true);
+  placedWells_ = count;
+}
+
+void PVColorChipsController::showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color)
+{
+  const platform::Color& shown = color->nsColor();
+  if (well.pvColor() != color || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
+    well.setColorSpace(shown.colorSpace());
+    well.setColor(shown);
+    well.setPVColor(color);
   }
+  if (!well.isEnabled())
+    well.setEnabled(true);
 }
 
 void PVColorChipsController::fitGridIntoPanel(platform::Size grid)

@@ -84,7 +84,14 @@ protected:
 
 private:
   PVColorWell* newColorWell();
-  void rebuildGrid(PVActiveCanvas& canvas);
+  // A table change leaves the colours it did not move as they are; a
+  // validation looks at every well's colour again.
+  enum class Refresh { ChangedColors, AllColors };
+  void rebuildGrid(PVActiveCanvas& canvas, Refresh refresh);
+  // Puts the wells of a table of `count` colours in their cells and parks
+  // the rest.
+  void placeWells(std::size_t count);
+  void showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color);
   void resizePanelToContent(platform::Size content);
   // Fits the grid of `grid` size into the panel: whole when the screen has
   // room, else as tall as the screen allows, with the scroll bar beside it.
@@ -99,6 +106,10 @@ private:
   void rebuildIfPending();
 
   std::vector<PVColorWell*> colorWells_;
+  // The table colour each well in a cell was last given, and how many wells
+  // are in cells (the others are parked).
+  std::vector<std::weak_ptr<PVColor>> shownColors_;
+  std::size_t placedWells_ = 0;
   bool ignoresColorChangeNotifications_ = false;
   QLabel* colorwayNameTextField_ = nullptr;
   // The wells and the label lie in the grid view, which the clip view shows

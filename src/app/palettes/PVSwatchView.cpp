@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -95,6 +96,20 @@ void fillFrameWithin(platform::GraphicsContext& context, const platform::Rect& b
     if (!platform::isEmptyRect(shown))
       context.fillRect(shown);
   }
+}
+
+// The rows and columns of cells that meet `area`.
+struct CellRange {
+  int firstRow, lastRow, firstColumn, lastColumn;
+};
+
+CellRange cellsMeeting(const platform::Rect& area, int rows)
+{
+  constexpr double spacing = PVSwatchView::kCellSpacing;
+  return {std::max(0, static_cast<int>(std::floor(area.minY() / spacing))),
+          std::min(rows - 1, static_cast<int>(std::floor(area.maxY() / spacing))),
+          std::max(0, static_cast<int>(std::floor(area.minX() / spacing))),
+          std::min(PVSwatchView::kColumns - 1, static_cast<int>(std::floor(area.maxX() / spacing)))};
 }
 
 }  // namespace
@@ -192,14 +207,24 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
   const platform::Rect dirtyRect = platform::intersectionRect(dirty, visibleRect());
   if (!context || platform::isEmptyRect(dirtyRect))
     return;
+  const std::vector<Swatch>* list = swatches();
+  if (redrawFromKeptPixels(*context, dirtyRect, list))
+    return;
+  drawGrid(*context, dirtyRect, list);
+  keepDrawnCells(dirtyRect, list);
+}
+
+void PVSwatchView::drawGrid(platform::GraphicsContext& context, const platform::Rect& dirtyRect,
+                            const std::vector<Swatch>* list) const
+{
   const platform::Rect b = bounds();
-  context->setFillColor(platform::Color::white());
-  context->fillRect(dirtyRect);
+  context.setFillColor(platform::Color::white());
+  context.fillRect(dirtyRect);
   // The frame and the column lines run the grid's whole height; drawn
   // whole, each redraw of a long list would rasterise them all.
   const double lowY = std::max(1.5, std::floor(dirtyRect.minY()) - 1);
   const double highY = std::min(b.height() - 1.5, std::ceil(dirtyRect.maxY()) + 1);
-  fillFrameWithin(*context, b, dirtyRect, gridGrey());
+  fillFrameWithin(context, b, dirtyRect, gridGrey());
 
   platform::BezierPath lines;
   lines.setLineWidth(1);
@@ -213,17 +238,197 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
     lines.moveTo({23.5 + kCellSpacing * j, lowY});
     lines.lineTo({23.5 + kCellSpacing * j, highY});
   }
-  context->setStrokeColor(gridGrey());
-  context->strokePath(lines);
+  context.setStrokeColor(gridGrey());
+  context.strokePath(lines);
 
-  const std::vector<Swatch>* list = swatches();
-  const int firstRow = std::max(0, static_cast<int>(std::floor(dirtyRect.minY() / kCellSpacing)));
-  const int lastRow = std::min(numRows_ - 1, static_cast<int>(std::floor(dirtyRect.maxY() / kCellSpacing)));
-  const int firstColumn = std::max(0, static_cast<int>(std::floor(dirtyRect.minX() / kCellSpacing)));
-  const int lastColumn = std::min(kColumns - 1, static_cast<int>(std::floor(dirtyRect.maxX() / kCellSpacing)));
-  for (int row = firstRow; row <= lastRow; ++row)
-    for (int column = firstColumn; column <= lastColumn; ++column)
-      drawCell(*context, row * kColumns + column, list);
+  const CellRange cells = cellsMeeting(dirtyRect, numRows_);
+  for (int row = cells.firstRow; row <= cells.lastRow; ++row)
+    for (int column = cells.firstColumn; column <= cells.lastColumn; ++column)
+      drawCell(context, row * kColumns + column, list);
+}
+
+// --- Redrawing from kept pixels ---------------------------------------------------------------
+
+PVSwatchView::KeptCell PVSwatchView::cellContent(int cell, const std::vector<Swatch>* list) const
+{
+  if (cell == 0)
+    return {KeptCell::Kind::Trash, std::nullopt};
+  if (!list || static_cast<std::size_t>(cell - 1) >= list->size())
+    return {KeptCell::Kind::Empty, std::nullopt};
+  if (const auto* color = std::get_if<platform::Color>(&(*list)[static_cast<std::size_t>(cell - 1)]))
+    return {KeptCell::Kind::Plain, *color};
+  // A gradient may change in place: it is drawn each time.
+  return {};
+}
+
+bool PVSwatchView::stillShows(const KeptCell& kept, int cell, const std::vector<Swatch>* list) const
+{
+  const bool hasSwatch = list && cell > 0 && static_cast<std::size_t>(cell - 1) < list->size();
+  switch (kept.kind) {
+  case KeptCell::Kind::Trash:
+    return cell == 0;
+  case KeptCell::Kind::Empty:
+    return cell != 0 && !hasSwatch;
+  case KeptCell::Kind::Plain: {
+    if (!hasSwatch)
+      return false;
+    const auto* color = std::get_if<platform::Color>(&(*list)[static_cast<std::size_t>(cell - 1)]);
+    return color && *color == *kept.color;
+  }
+  case KeptCell::Kind::Unknown:
+    break;
+  }
+  return false;
+}
+
+std::optional<PVSwatchView::Placement> PVSwatchView::pixelPlacement() const
+{
+  platform::gui::Window* w = window();
+  // Drawn elsewhere (a drag image, a print), nothing is kept or put back.
+  if (!w || !w->isDrawingIntoImage())
+    return std::nullopt;
+  const double scale = w->backingScaleFactor();
+  const platform::AffineTransform toWindow = boundsToWindowTransform();
+  const platform::TransformStruct& m = toWindow.transformStruct();
+  // Kept pixels move with whole device pixels only: a cell drawn elsewhere
+  // on the pixel grid would come out differently.
+  const auto whole = [](double v) { return v == std::round(v); };
+  if (scale != std::round(scale) || m.m11 != 1 || m.m22 != 1 || m.m12 != 0 || m.m21 != 0 ||
+      !whole(m.tX * scale) || !whole(m.tY * scale) || !whole(w->contentHeight() * scale))
+    return std::nullopt;
+  return Placement{w, toWindow, frame().size, scale, numRows_, drawTrashWarning_};
+}
+
+QRect PVSwatchView::deviceRectOfCell(int cell) const
+{
+  const platform::Rect r = insetRectForCellIndex(cell);
+  const platform::TransformStruct& m = keptPlacement_.toWindow.transformStruct();
+  const double s = keptPlacement_.scale;
+  const double top = keptPlacement_.window->contentHeight() - (r.maxY() + m.tY);
+  return QRect(static_cast<int>(std::lround((r.minX() + m.tX) * s)), static_cast<int>(std::lround(top * s)),
+               static_cast<int>(std::lround(r.width() * s)), static_cast<int>(std::lround(r.height() * s)));
+}
+
+bool PVSwatchView::copyBlockIntoKept(int cell, const KeptCell& content)
+{
+  const QImage* block = nullptr;
+  if (content.kind == KeptCell::Kind::Empty) {
+    block = emptyBlock_ ? &*emptyBlock_ : nullptr;
+  } else if (content.kind == KeptCell::Kind::Plain) {
+    const auto found = colorBlocks_.find(*content.color);
+    block = found != colorBlocks_.end() ? &found->second : nullptr;
+  }
+  const QRect target = deviceRectOfCell(cell);
+  if (!block || block->size() != target.size() || !kept_.kept.contains(target) ||
+      !kept_.pixels.rect().contains(target))
+    return false;
+  const std::size_t bytes = static_cast<std::size_t>(target.width()) * 4;
+  for (int row = 0; row < target.height(); ++row)
+    std::memcpy(kept_.pixels.scanLine(target.top() + row) + static_cast<std::size_t>(target.left()) * 4,
+                block->constScanLine(row), bytes);
+  return true;
+}
+
+void PVSwatchView::keepBlockOf(int cell, const KeptCell& content)
+{
+  // A bound on the colours remembered: a long list scrolled through would
+  // otherwise keep a block for each of its colours.
+  constexpr std::size_t kMostColorBlocks = 256;
+  const QRect source = deviceRectOfCell(cell);
+  if (!kept_.kept.contains(source) || !kept_.pixels.rect().contains(source))
+    return;
+  if (content.kind == KeptCell::Kind::Empty) {
+    if (!emptyBlock_)
+      emptyBlock_ = kept_.pixels.copy(source);
+  } else if (content.kind == KeptCell::Kind::Plain && !colorBlocks_.contains(*content.color)) {
+    if (colorBlocks_.size() >= kMostColorBlocks)
+      colorBlocks_.clear();
+    colorBlocks_.emplace(*content.color, kept_.pixels.copy(source));
+  }
+}
+
+bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
+                                        const std::vector<Swatch>* list)
+{
+  const std::optional<Placement> placement = pixelPlacement();
+  if (!placement) {
+    kept_.clear();
+    keptPlacement_ = {};
+    return false;
+  }
+  if (!(*placement == keptPlacement_)) {
+    // Blocks hold pixels of one scale; everything else kept is of another
+    // placement.
+    if (placement->scale != keptPlacement_.scale) {
+      colorBlocks_.clear();
+      emptyBlock_.reset();
+    }
+    kept_.clear();
+    keptCells_.clear();
+    keptPlacement_ = *placement;
+    return false;
+  }
+  keptCells_.resize(static_cast<std::size_t>(numCells()));
+  // Cells whose swatch changed take the pixels their colour showed before;
+  // the others are drawn over what is put back.
+  std::vector<int> toDraw;
+  const CellRange cells = cellsMeeting(area, numRows_);
+  for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
+    for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
+      const int cell = row * kColumns + column;
+      // A row the area only touches at its edge shows nothing of its cells.
+      if (platform::isEmptyRect(platform::intersectionRect(insetRectForCellIndex(cell), area)))
+        continue;
+      KeptCell& kept = keptCells_[static_cast<std::size_t>(cell)];
+      if (stillShows(kept, cell, list))
+        continue;
+      const KeptCell now = cellContent(cell, list);
+      if (now.kind != KeptCell::Kind::Unknown && copyBlockIntoKept(cell, now)) {
+        kept = now;
+        continue;
+      }
+      toDraw.push_back(cell);
+    }
+  }
+  if (!window()->putBackDrawnPixels(kept_, convertRectToView(area, nullptr)))
+    return false;
+  for (int cell : toDraw) {
+    const platform::Rect r = insetRectForCellIndex(cell);
+    context.setFillColor(platform::Color::white());
+    context.fillRect(r);
+    drawCell(context, cell, list);
+  }
+  for (int cell : toDraw)
+    keepCell(cell, area, list);
+  return true;
+}
+
+void PVSwatchView::keepCell(int cell, const platform::Rect& area, const std::vector<Swatch>* list)
+{
+  const platform::Rect r = insetRectForCellIndex(cell);
+  const platform::Rect drawn = platform::intersectionRect(r, area);
+  if (platform::isEmptyRect(drawn))
+    return;
+  // Only what the clip let through was drawn; only a whole cell gives its
+  // colour's pixels to others.
+  window()->keepDrawnPixels(kept_, convertRectToView(drawn, nullptr));
+  KeptCell& kept = keptCells_[static_cast<std::size_t>(cell)];
+  kept = cellContent(cell, list);
+  if (platform::containsRect(area, r))
+    keepBlockOf(cell, kept);
+}
+
+void PVSwatchView::keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list)
+{
+  const std::optional<Placement> placement = pixelPlacement();
+  if (!placement || !(*placement == keptPlacement_))
+    return;
+  window()->keepDrawnPixels(kept_, convertRectToView(area, nullptr));
+  keptCells_.assign(static_cast<std::size_t>(numCells()), KeptCell{});
+  const CellRange cells = cellsMeeting(area, numRows_);
+  for (int row = cells.firstRow; row <= cells.lastRow; ++row)
+    for (int column = cells.firstColumn; column <= cells.lastColumn; ++column)
+      keepCell(row * kColumns + column, area, list);
 }
 
 void PVSwatchView::drawCell(platform::GraphicsContext& context, int cell, const std::vector<Swatch>* list) const

@@ -16,10 +16,15 @@
 #include "platform/gui/transfer/DraggingDestination.h"
 #include "platform/gui/transfer/DraggingSource.h"
 #include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 #include "platform/images/Bitmap.h"
+
+#include <QImage>
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class PVSwatchView : public platform::gui::View,
                      public platform::gui::DraggingDestination,
@@ -86,6 +91,46 @@ private:
   std::optional<Swatch> droppedItem(const platform::gui::DraggingInfo& info) const;
   void setTrashWarning(bool on);
   void drawCell(platform::GraphicsContext& context, int cell, const std::vector<Swatch>* list) const;
+  // The background, frame, lines and cells of `area`, all drawn.
+  void drawGrid(platform::GraphicsContext& context, const platform::Rect& area, const std::vector<Swatch>* list) const;
+
+  // --- Redrawing from kept pixels -------------------------------------------------------
+  // The grid draws the same pixels for the same cells, so a redisplay puts
+  // back what it drew last and draws only the cells whose swatch changed.
+  // A cell of a plain colour or an empty cell takes the pixels that colour
+  // showed in another cell; gradients are always drawn.
+  struct KeptCell {
+    enum class Kind : unsigned char { Unknown, Trash, Empty, Plain } kind = Kind::Unknown;
+    std::optional<platform::Color> color;
+  };
+  // Where the grid lies in its window's pixels and what draws the same in
+  // every cell; kept pixels serve only the placement they were drawn for.
+  struct Placement {
+    const platform::gui::Window* window = nullptr;
+    platform::AffineTransform toWindow;
+    platform::Size size;
+    double scale = 0;
+    int rows = 0;
+    bool trashWarning = false;
+    friend bool operator==(const Placement&, const Placement&) = default;
+  };
+  KeptCell cellContent(int cell, const std::vector<Swatch>* list) const;
+  // Whether the cell shows what the kept pixels hold for it (never when
+  // they hold nothing known).
+  bool stillShows(const KeptCell& kept, int cell, const std::vector<Swatch>* list) const;
+  std::optional<Placement> pixelPlacement() const;
+  // Draws `area` from the kept pixels where they still hold; false when
+  // nothing could be put back and all of it must be drawn.
+  bool redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
+                            const std::vector<Swatch>* list);
+  // Keeps what was just drawn in `area` and learns which cells it holds.
+  void keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list);
+  // The device pixels of a cell's inset rectangle in the window's image.
+  QRect deviceRectOfCell(int cell) const;
+  bool copyBlockIntoKept(int cell, const KeptCell& content);
+  void keepBlockOf(int cell, const KeptCell& content);
+  // Keeps a cell just drawn into `area`: whole, its pixels and content.
+  void keepCell(int cell, const platform::Rect& area, const std::vector<Swatch>* list);
 
   void setGridHeight(double height);
 
@@ -95,4 +140,12 @@ private:
   int numRows_ = kMinimumRows;
   int selfDragIndex_ = -1;
   bool drawTrashWarning_ = false;
+
+  platform::gui::DrawingSnapshot kept_;
+  Placement keptPlacement_;
+  std::vector<KeptCell> keptCells_;
+  // The pixels of a cell's inset rectangle for each plain colour drawn
+  // lately (no colour stands for an empty cell), at the placement's scale.
+  std::unordered_map<platform::Color, QImage> colorBlocks_;
+  std::optional<QImage> emptyBlock_;
 };

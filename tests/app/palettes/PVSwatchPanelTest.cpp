@@ -198,6 +198,37 @@ TEST_F(SwatchPanelTest, APartOfAScrolledGridRedrawsAsTheWholeGridDraws)
   EXPECT_EQ(panel.imageFromRect(inWindow), whole);
 }
 
+TEST_F(SwatchPanelTest, ARedisplayAfterTheListChangedShowsWhatAFreshGridDraws)
+{
+  // Plain colours, a translucent one and a gradient, drawn once; then
+  // changed behind the grid's back the ways undo and drops change them.
+  swatches() = {Color::calibratedRGB(1, 0, 0), Color::calibratedRGB(0, 1, 0), Color::calibratedRGB(0, 0, 1, 0.5),
+                blackToWhite(), Color::calibratedRGB(1, 1, 0), Color::calibratedRGB(0, 1, 1)};
+  grid().setOwningView(canvas);
+  grid().display();
+  std::swap(swatches()[0], swatches()[4]);
+  swatches().erase(swatches().begin() + 1);
+  swatches().insert(swatches().begin() + 3, Color::calibratedRGB(0, 0, 1, 0.5));
+  swatches()[5] = Color::calibratedRGB(0.25, 0.5, 0.75);
+  swatches().emplace_back(Color::calibratedRGB(1, 0, 0));
+  grid().display();
+
+  // The same list in a grid of its own, drawn for the first time.
+  platform::gui::Window fresh(platform::Rect({600, 200}, grid().frame().size), platform::gui::WindowKind::Borderless);
+  auto* freshGrid = new PVSwatchView(platform::Rect(platform::Point{}, grid().frame().size));
+  freshGrid->awakeFromNib();
+  fresh.contentView()->addSubview(freshGrid);
+  freshGrid->setOwningView(canvas);
+  freshGrid->display();
+
+  const QImage shown = palette->palettePanel()->imageFromRect(grid().convertRectToView(grid().bounds(), nullptr));
+  EXPECT_EQ(shown, fresh.imageFromRect(freshGrid->convertRectToView(freshGrid->bounds(), nullptr)));
+  const platform::Rect changed = grid().convertRectToView(PVSwatchView::insetRectForCellIndex(6), nullptr);
+  const QImage middle = palette->palettePanel()->imageFromRect(
+      platform::Rect(changed.midX() - 0.5, changed.midY() - 0.5, 1, 1));
+  EXPECT_NEAR(middle.pixelColor(0, 0).blueF(), 0.75, 0.05) << "a swatch whose colour changed shows the new one";
+}
+
 TEST_F(SwatchPanelTest, ADraggedSwatchMovesAndUndoPutsItBack)
 {
   setSwatches(5);

@@ -113,8 +113,24 @@ void View::placeWidget()
   placeSubviews();
 }
 
+View::SubviewPlacement View::subviewPlacement() const
+{
+  // What widgetRect() reads of the superview: its bounds' origin, the scale
+  // from bounds to frame and, with y up, the frame's height.
+  const Rect b = bounds();
+  const bool flipped = isFlipped();
+  return {b.origin, frame_.width() / b.width(), frame_.height() / b.height(), flipped,
+          flipped ? 0 : frame_.height()};
+}
+
 void View::placeSubviews()
 {
+  // A view that moved, or grew where its subviews do not hang, leaves them
+  // where they lie in it: a grid of many cells grown by a row places none.
+  const SubviewPlacement placement = subviewPlacement();
+  if (subviewsPlacedFor_ == placement)
+    return;
+  subviewsPlacedFor_ = placement;
   for (View* v : subviews())
     v->placeWidget();
 }

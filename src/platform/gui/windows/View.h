@@ -118,7 +118,18 @@ private:
   // The frame in the parent widget's pixels (y down).
   QRectF widgetRect() const;
   void placeWidget();
+  // Places the subviews' widgets, unless nothing they depend on changed
+  // since they were last placed.
   void placeSubviews();
+  struct SubviewPlacement {
+    Point boundsOrigin;
+    double scaleX = 0;
+    double scaleY = 0;
+    bool flipped = false;
+    double height = 0;  // of the frame, when y runs up
+    friend bool operator==(const SubviewPlacement&, const SubviewPlacement&) = default;
+  };
+  SubviewPlacement subviewPlacement() const;
   AffineTransform boundsToFrameSpace() const;
   void drawWithSubviews(const Rect& r);
   // Whether a widget between this view and its window's content view is
@@ -136,6 +147,7 @@ private:
   Rect frame_;
   std::optional<Rect> bounds_;
   std::optional<Rect> dirty_;  // bounds coordinates
+  std::optional<SubviewPlacement> subviewsPlacedFor_;
   int focusDepth_ = 0;
 };
 

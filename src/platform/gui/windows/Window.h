@@ -264,6 +264,9 @@ public:
   // drawing under way, in place or aside, in `snapshot`. Does nothing when
   // the current graphics context draws elsewhere.
   void keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r);
+  // Whether the current graphics context draws into this window's pixels,
+  // in place or aside: only then can what it draws be kept.
+  bool isDrawingIntoImage() { return drawingUnderWay().has_value(); }
   // Puts the kept pixels of `r` (window coordinates, widened to whole
   // device pixels) into the drawing under way. Answers false, and puts
   // nothing, unless `snapshot` holds every one of them for this image.
