@@ -203,8 +203,9 @@ void BM_PlaceTwentyImportedImages(benchmark::State& state)
       std::abort();
     state.ResumeTiming();
   }
-  // Pictures converted for drawing, undo's redrawing included: once each
-  // when the conversions are kept.
+  // Pictures converted for drawing, undo's redrawing included: those that
+  // show, once each when the conversions are kept. The topmost hides the
+  // rest wherever the canvas shows them.
   state.counters["Conversions"] =
       static_cast<double>(platform::ConvertedPixelsCache::shared().conversionCount() - conversionsBefore);
 }

@@ -5,6 +5,7 @@
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/KeyedArchiving.h"
+#include "geometry/VectorFunctions.h"
 
 #include "platform/system/Compression.h"
 #include "platform/drawing/ImageContext.h"
@@ -345,6 +346,21 @@ void PVFullColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const 
     else
       drawImageContent(c, into);
   });
+}
+
+std::optional<platform::Rect> PVFullColorBitmapGraphic::opaqueInteriorRect() const
+{
+  // Every pixel inside the picture's rectangle gets an opaque colour: the
+  // pixels are opaque, and the edge pixels are repeated outward rather
+  // than faded when they are resampled. A clip, a shadow, alpha or a blend
+  // mode would let something beneath show.
+  if (!isVisible() || !isOpaqueBitmap() || hasClips() || hasShadow() || alpha_ < 1 || blendMode_ != 0)
+    return std::nullopt;
+  // Turned by a quarter or not at all, the rectangle stays upright.
+  const platform::TransformStruct& m = xform_.transformStruct();
+  if (!((m.m12 == 0 && m.m21 == 0) || (m.m11 == 0 && m.m22 == 0)))
+    return std::nullopt;
+  return boundsOfTransformedRect(xform_, platform::Rect(platform::Point{}, image_.size()));
 }
 
 void PVFullColorBitmapGraphic::drawImageAtPixelSize(platform::GraphicsContext& context, platform::Size size) const

@@ -87,6 +87,9 @@ public:
   // --- Drawing -----------------------------------------------------------------
   void resetBounds() override;
   void drawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect) override;
+  // A picture without alpha, drawn whole and plainly over what lies
+  // beneath, hides all of it within its upright rectangle.
+  std::optional<platform::Rect> opaqueInteriorRect() const override;
   void objectIDDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                       const platform::Rect& rect) override;
   void psDrawMe(PVPSContext& context) const override;

@@ -1,6 +1,7 @@
 #include "platform/images/Bitmap.h"
 
 #include "platform/color/ColorTransformCache.h"
+#include "platform/images/PixelMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -108,8 +109,7 @@ std::optional<Bitmap> Bitmap::make(int pixelsWide, int pixelsHigh, ColorSpacePtr
   b.size_ = {static_cast<double>(pixelsWide), static_cast<double>(pixelsHigh)};
   try {
     b.byteCount_ = bytesPerRow * static_cast<std::size_t>(pixelsHigh);
-    b.pixels_ = zeroFilled ? std::make_shared<std::uint8_t[]>(b.byteCount_)
-                           : std::make_shared_for_overwrite<std::uint8_t[]>(b.byteCount_);
+    b.pixels_ = allocatePixelMemory(b.byteCount_, zeroFilled);
     b.converted_ = std::make_shared<ConvertedPixelsCache::Owner>();
   } catch (const std::bad_alloc&) {
     return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<Bitmap> Bitmap::make(int pixelsWide, int pixelsHigh, ColorSpacePtr
 std::uint8_t* Bitmap::writablePixels()
 {
   if (pixels_.use_count() > 1) {
-    std::shared_ptr<std::uint8_t[]> own = std::make_shared_for_overwrite<std::uint8_t[]>(byteCount_);
+    std::shared_ptr<std::uint8_t[]> own = allocatePixelMemory(byteCount_, false);
     std::copy_n(pixels_.get(), byteCount_, own.get());
     pixels_ = std::move(own);
   }

@@ -9,6 +9,7 @@
 #include "model/PVUndoer.h"
 
 #include "graphics/display/PVDrawingContext.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
@@ -18,6 +19,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
 
+#include "platform/images/Image.h"
 #include "platform/values/AffineTransform.h"
 
 #include <random>
@@ -739,6 +741,67 @@ TEST_F(PVGraphicViewDrawingTest, GraphicsHiddenUnderOpaqueOnesAreLeftOut)
     postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
     EXPECT_EQ(maxChannelDifference(shown(), withIt), 0) << "a repair over it";
     layer(c.hiddenLayer).removeGraphic(*hidden);
+    if (c.hidden) {
+      EXPECT_EQ(maxChannelDifference(fullRedraw(), withIt), 0) << "it shows nowhere";
+    }
+  }
+}
+
+// A picture without alpha hides what lies under it as an opaque rectangle
+// does, off the pixel grid and turned a quarter too; a picture that lets
+// anything show through draws it.
+TEST_F(PVGraphicViewDrawingTest, GraphicsHiddenUnderOpaquePicturesAreLeftOut)
+{
+  const Rect hiddenBox(60, 40, 30, 20);
+  // 8 × 8 pixels of 6 points each over (52.3, 32.6) to (100.3, 80.6).
+  const platform::TransformStruct upright{6, 0, 0, 6, 52.3, 32.6};
+  const platform::TransformStruct quarterTurn{0, 6, -6, 0, 100.3, 32.6};
+  const Rect pictureBox(52.3, 32.6, 48, 48);
+  struct Case {
+    const char* name;
+    bool alphaChannel;
+    platform::TransformStruct placement;
+    std::function<void(PVFullColorBitmapGraphic&)> change;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"an opaque picture", false, upright, [](auto&) {}, true},
+      {"turned a quarter", false, quarterTurn, [](auto&) {}, true},
+      {"with an alpha channel", true, upright, [](auto&) {}, false},
+      {"translucent", false, upright, [](auto& g) { g.setAlpha(0.9); }, false},
+      {"clipped", false, upright,
+       [&](auto& g) { g.addClip(platform::BezierPath::withRect({51.3, 31.6, 50, 50})); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer(0).clearList();
+    std::optional<platform::Bitmap> pixels =
+        platform::Bitmap::create(8, 8, platform::ColorSpace::genericRGB(), c.alphaChannel);
+    ASSERT_TRUE(pixels);
+    for (std::size_t i = 0; i < pixels->data().size(); ++i)
+      pixels->mutableData()[i] = static_cast<std::uint8_t>(i * 37 % 256 | (c.alphaChannel && i % 4 == 3 ? 128 : 0));
+    auto picture = PVFullColorBitmapGraphic::withImage(platform::Image::withBitmap(std::move(*pixels)));
+    ASSERT_TRUE(picture);
+    picture->setXform(platform::AffineTransform(c.placement));
+    c.change(*picture);
+    picture->resetBounds();
+    if (const std::optional<Rect> inside = picture->opaqueInteriorRect(); c.hidden && inside) {
+      EXPECT_NEAR(inside->minX(), pictureBox.minX(), 1e-9);
+      EXPECT_NEAR(inside->minY(), pictureBox.minY(), 1e-9);
+      EXPECT_NEAR(inside->maxX(), pictureBox.maxX(), 1e-9);
+      EXPECT_NEAR(inside->maxY(), pictureBox.maxY(), 1e-9);
+    }
+    auto hidden = CountingRect::make(hiddenBox);
+    layer(0).addGraphic(hidden);
+    layer(0).addGraphic(picture);
+
+    const QImage withIt = fullRedraw();
+    EXPECT_EQ(hidden->draws == 0, c.hidden);
+    auto area = PVDamageArea::damageArea();
+    area->addDamageRect(hiddenBox);
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+    EXPECT_EQ(hidden->draws == 0, c.hidden) << "a repair over it";
+    layer(0).removeGraphic(*hidden);
     if (c.hidden) {
       EXPECT_EQ(maxChannelDifference(fullRedraw(), withIt), 0) << "it shows nowhere";
     }

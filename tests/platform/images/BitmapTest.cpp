@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <vector>
 
 using namespace platform;
@@ -68,6 +70,34 @@ TEST(Bitmap, CopiesShareTheirRowsUntilOneWritesAndAWriteReachesOnlyItsOwn)
   for (std::uint8_t& sample : original.mutableData())
     sample = 0;
   EXPECT_EQ(third.row(1)[4], 255) << "writing through the whole span leaves the copy alone";
+}
+
+// Small pictures take their pixels from the heap, large ones from memory
+// mapped for them: both start blank, and copies share and part the same way.
+TEST(Bitmap, SmallAndLargePicturesStartBlankAndPartOnTheFirstWrite)
+{
+  struct Case {
+    int wide, high;
+  };
+  for (const Case c : {Case{3, 2}, Case{2048, 1100}}) {
+    SCOPED_TRACE(c.wide);
+    auto made = Bitmap::create(c.wide, c.high, ColorSpace::genericCMYK(), false);
+    ASSERT_TRUE(made);
+    Bitmap original = std::move(*made);
+    const std::span<const std::uint8_t> pixels = original.data();
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(c.wide) * c.high * 4);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 0; }));
+
+    original.mutableRow(c.high - 1)[c.wide * 4 - 1] = 9;
+    std::optional<Bitmap> copy = original;
+    copy->mutableRow(0)[0] = 7;
+    EXPECT_EQ(original.row(0)[0], 0);
+    EXPECT_EQ(copy->row(c.high - 1)[c.wide * 4 - 1], 9) << "the copy took every pixel along";
+
+    const Bitmap survivor = *copy;
+    copy.reset();
+    EXPECT_EQ(survivor.row(0)[0], 7) << "pixels outlive the bitmap that made them";
+  }
 }
 
 TEST(Bitmap, ProfileIsEmbeddedOnlyForProfileBasedSpaces)
