@@ -267,9 +267,7 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
     return canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   };
   // A shape the redrawn area cuts may round its edge pixels 1/255 apart,
-  // as the canvas's own repairs do. Turned glyphs so cut are antialiased
-  // through a coverage mask of their own, whose edge pixels may lie up to
-  // one coverage step (1/16) from those of the glyph drawn whole.
+  // as the canvas's own repairs do, turned or not.
   const auto worstDifference = [](const QImage& a, const QImage& b) {
     if (a.size() != b.size())
       return 255;
@@ -334,7 +332,7 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
       view->drawRect({});
       if (caretShown)
         view->drawInsertionPoint();
-      EXPECT_LE(worstDifference(partial, overlayImage()), degrees == 0 ? 1 : 16);
+      EXPECT_LE(worstDifference(partial, overlayImage()), 1);
     }
   }
 }

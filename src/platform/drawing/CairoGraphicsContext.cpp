@@ -179,6 +179,21 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
   return box;
 }
 
+// The box around the clip in device space. Asked for in user space, cairo
+// answers the box around the clip there, and under a turned transform that
+// box, turned back, would reach well past the clip.
+DeviceBox deviceClipBox(cairo_t* cr)
+{
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  const DeviceBox box = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
+  cairo_set_matrix(cr, &m);
+  return box;
+}
+
 // How far past its path a stroke can paint, in user space: the farthest a
 // miter join or square cap can reach.
 double reachOfStroke(cairo_t* cr)
@@ -222,9 +237,7 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
   const bool bounded = t.op == CAIRO_OPERATOR_OVER || t.op >= CAIRO_OPERATOR_MULTIPLY;
   if (!bounded || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
     return false;
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-  const DeviceBox clip = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
+  const DeviceBox clip = deviceClipBox(cr);
   auto isInsideClip = [&clip](const DeviceBox& b) {
     return b.x0 >= clip.x0 && b.y0 >= clip.y0 && b.x1 <= clip.x1 && b.y1 <= clip.y1;
   };
@@ -232,6 +245,7 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
   // points, and for a stroke as far past them as it can reach, shows
   // without tessellating the shape. The shape lies inside that box; so the
   // mask of a cut shape takes it too.
+  double x0, y0, x1, y1;
   cairo_path_extents(cr, &x0, &y0, &x1, &y1);
   const DeviceBox pathBox = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
   const double reach = stroke ? reachOfStroke(cr) : 0;

@@ -398,7 +398,8 @@ TEST(GraphicsContext, BadGeometryLeavesTheContextUsable)
 }
 
 // A view repairs part of itself under a small clip and expects the pixels a
-// whole redraw gives: a shape the clip cuts must paint what it paints uncut.
+// whole redraw gives: a shape the clip cuts must paint what it paints uncut,
+// also where the shape is drawn turned inside a clip of whole pixels.
 TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
 {
   BezierPath polyline;
@@ -424,26 +425,32 @@ TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
                         {"whole-pixel steps", false, wholePixelSteps},
                         {"half-pixel box", false, halfPixelBox}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto paint = [&](std::optional<Rect> clip) {
-      auto context = ImageContext::create(Size{100, 100}, 1.5);
-      context->setFillColor(Color::white());
-      context->fillRect(Rect(0, 0, 100, 100));
-      if (clip)
-        context->clipToRect(*clip);
-      context->setColor(Color::deviceRGB(0, 0, 0.5));
-      c.stroke ? context->strokePath(c.path) : context->fillPath(c.path);
-      return std::pair{context->rgbaRows(), context->pixelsWide()};
-    };
-    const auto [whole, width] = paint(std::nullopt);
-    for (double left = 30; left < 50; left += 2 / 3.0) {
-      const auto [cut, cutWidth] = paint(Rect(left, 0, 100, 100));
-      const int firstColumn = static_cast<int>(std::ceil(left * 1.5 - 1e-9));
-      int worst = 0;
-      for (std::size_t i = 0; i < whole.size(); ++i)
-        if (static_cast<int>(i / 4 % static_cast<std::size_t>(width)) >= firstColumn)
-          worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
-      EXPECT_LE(worst, 1) << "clip from " << left;
+    for (const double degrees : {0.0, 30.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << " turned by " << degrees);
+      AffineTransform turn = AffineTransform::translation(-45, -65);
+      turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
+      turn.appendTransform(AffineTransform::translation(45, 65));
+      auto paint = [&](std::optional<Rect> clip) {
+        auto context = ImageContext::create(Size{100, 100}, 1.5);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 100, 100));
+        if (clip)
+          context->clipToRect(*clip);
+        context->concatTransform(turn);
+        context->setColor(Color::deviceRGB(0, 0, 0.5));
+        c.stroke ? context->strokePath(c.path) : context->fillPath(c.path);
+        return std::pair{context->rgbaRows(), context->pixelsWide()};
+      };
+      const auto [whole, width] = paint(std::nullopt);
+      for (double left = 30; left < 50; left += 2 / 3.0) {
+        const auto [cut, cutWidth] = paint(Rect(left, 0, 100, 100));
+        const int firstColumn = static_cast<int>(std::ceil(left * 1.5 - 1e-9));
+        int worst = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+          if (static_cast<int>(i / 4 % static_cast<std::size_t>(width)) >= firstColumn)
+            worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
+        EXPECT_LE(worst, 1) << "clip from " << left;
+      }
     }
   }
 }
