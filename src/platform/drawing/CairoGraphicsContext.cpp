@@ -528,8 +528,9 @@ public:
   std::optional<AffineTransform> singular;
   std::vector<std::optional<AffineTransform>> singularStack;
   std::vector<DeviceBox> layerBoxes;
-  // Forgotten wherever the clip of `cr` changes.
+  // Forgotten wherever the clip of `cr` changes; saved and restored with it.
   DeviceClipCache clipCache;
+  std::vector<DeviceClipCache> clipCacheStack;
 
   DeviceBox deviceClipExtents() const
   {
@@ -719,12 +720,19 @@ void CairoGraphicsContext::backendSave()
 {
   cairo_save(impl_->cr);
   impl_->singularStack.push_back(impl_->singular);
+  impl_->clipCacheStack.push_back(impl_->clipCache);
 }
 
 void CairoGraphicsContext::backendRestore()
 {
   cairo_restore(impl_->cr);
-  impl_->clipCache.forget();
+  // The clip is the one saved, and so is what was found of it.
+  if (impl_->clipCacheStack.empty()) {
+    impl_->clipCache.forget();
+  } else {
+    impl_->clipCache = std::move(impl_->clipCacheStack.back());
+    impl_->clipCacheStack.pop_back();
+  }
   if (!impl_->singularStack.empty()) {
     impl_->singular = impl_->singularStack.back();
     impl_->singularStack.pop_back();
