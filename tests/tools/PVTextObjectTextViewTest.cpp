@@ -305,13 +305,20 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
       {"typing over the selection", [&] { key("y"); }, true},
       {"the caret blinking off", [&] { view->blinkInsertionPoint(); }, true},
       {"and on", [&] { view->blinkInsertionPoint(); }, true},
+      // What follows the tab stays where it was.
+      {"a character typed before a tab",
+       [&] {
+         view->setSelectedRange({view->textStorage().attributedString().utf16().find(u'\t'), 0});
+         key("z");
+       },
+       true},
   };
   for (const double degrees : {0.0, 30.0}) {
     SCOPED_TRACE(degrees);
     AffineTransform turn = AffineTransform::translation(-100, -100);
     turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
     turn.appendTransform(AffineTransform::translation(100, 100));
-    beginExisting(turn, "first line\nsecond line\nthird line\nfourth line\nfifth line\nlast");
+    beginExisting(turn, "first line\nsecond line\n\tthird line\nfourth line\nfifth line\nlast");
     view->setSelectedRange({15, 0});
     // The first character typed gives every paragraph the alignment's
     // style, which changes them all.

@@ -528,9 +528,18 @@ public:
   std::optional<AffineTransform> singular;
   std::vector<std::optional<AffineTransform>> singularStack;
   std::vector<DeviceBox> layerBoxes;
-  // Forgotten wherever the clip of `cr` changes; saved and restored with it.
+  // Forgotten wherever the clip of `cr` changes. For each save, what was
+  // found of the clip saved, kept from the first change of the clip after
+  // the save (none while the clip is still the saved one).
   DeviceClipCache clipCache;
-  std::vector<DeviceClipCache> clipCacheStack;
+  std::vector<std::optional<DeviceClipCache>> clipCacheStack;
+
+  void clipWillChange()
+  {
+    if (!clipCacheStack.empty() && !clipCacheStack.back())
+      clipCacheStack.back() = clipCache;
+    clipCache.forget();
+  }
 
   DeviceBox deviceClipExtents() const
   {
@@ -720,17 +729,18 @@ void CairoGraphicsContext::backendSave()
 {
   cairo_save(impl_->cr);
   impl_->singularStack.push_back(impl_->singular);
-  impl_->clipCacheStack.push_back(impl_->clipCache);
+  impl_->clipCacheStack.emplace_back();
 }
 
 void CairoGraphicsContext::backendRestore()
 {
   cairo_restore(impl_->cr);
-  // The clip is the one saved, and so is what was found of it.
+  // The clip is the one saved: what was found of it then holds again.
   if (impl_->clipCacheStack.empty()) {
     impl_->clipCache.forget();
   } else {
-    impl_->clipCache = std::move(impl_->clipCacheStack.back());
+    if (impl_->clipCacheStack.back())
+      impl_->clipCache = std::move(*impl_->clipCacheStack.back());
     impl_->clipCacheStack.pop_back();
   }
   if (!impl_->singularStack.empty()) {
@@ -957,7 +967,7 @@ void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, s
 void CairoGraphicsContext::clipToPath(const BezierPath& path)
 {
   cairo_t* cr = impl_->cr;
-  impl_->clipCache.forget();
+  impl_->clipWillChange();
   cairo_new_path(cr);
   if (impl_->singular) {
     // Nothing of a collapsed space is inside.
