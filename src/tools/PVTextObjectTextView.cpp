@@ -286,6 +286,147 @@ platform::LayoutManager::GlyphDrawingOptions glyphDrawingOptions(PVGraphicView* 
   return options;
 }
 
+// What typing changes is redrawn in boxes of this many glyphs of a line:
+// on turned text, one box around a whole line would take in parts of its
+// neighbours, and small boxes hug the line.
+constexpr std::size_t kGlyphsPerChangedBox = 4;
+
+// How many characters two texts share from their start, attributes and all.
+std::size_t sharedPrefixLength(const AttributedString& a, const AttributedString& b)
+{
+  const std::u16string& x = a.utf16();
+  const std::u16string& y = b.utf16();
+  const std::size_t same = static_cast<std::size_t>(std::mismatch(x.begin(), x.end(), y.begin(), y.end()).first - x.begin());
+  std::size_t shared = 0;
+  while (shared < same) {
+    TextRange inA, inB;
+    if (!(a.attributesAt(shared, &inA) == b.attributesAt(shared, &inB)))
+      break;
+    shared = std::min(inA.end(), inB.end());
+  }
+  return std::min(shared, same);
+}
+
+// How many characters two texts share at their end, attributes and all.
+std::size_t sharedSuffixLength(const AttributedString& a, const AttributedString& b)
+{
+  const std::u16string& x = a.utf16();
+  const std::u16string& y = b.utf16();
+  const std::size_t same = static_cast<std::size_t>(std::mismatch(x.rbegin(), x.rend(), y.rbegin(), y.rend()).first - x.rbegin());
+  std::size_t shared = 0;
+  while (shared < same) {
+    const std::size_t inX = x.size() - 1 - shared;
+    const std::size_t inY = y.size() - 1 - shared;
+    TextRange inA, inB;
+    if (!(a.attributesAt(inX, &inA) == b.attributesAt(inY, &inB)))
+      break;
+    shared += std::min(inX - inA.location, inY - inB.location) + 1;
+  }
+  return std::min(shared, same);
+}
+
+// Boxes around the ink of glyphs [from, to), a few glyphs of one line each.
+template <class ShownGlyphs>
+void addGlyphBoxes(const ShownGlyphs& glyphs, std::size_t from, std::size_t to, std::vector<Rect>& boxes)
+{
+  Rect box;
+  std::size_t inBox = 0;
+  double lineTop = 0;
+  for (std::size_t g = from; g < to; ++g) {
+    if (platform::isEmptyRect(glyphs[g].ink))
+      continue;
+    if (inBox == kGlyphsPerChangedBox || (inBox > 0 && glyphs[g].lineTop != lineTop)) {
+      boxes.push_back(box);
+      box = Rect();
+      inBox = 0;
+    }
+    box = unionRect(box, glyphs[g].ink);
+    lineTop = glyphs[g].lineTop;
+    ++inBox;
+  }
+  if (inBox > 0)
+    boxes.push_back(box);
+}
+
+// Boxes around what a paragraph drew before (`was`) and draws now (`is`):
+// the glyphs they share at their start and at their end, the same glyph
+// in the same place for the same characters, draw the same and are left out.
+template <class ShownParagraph>
+void addChangedGlyphBoxes(const ShownParagraph* was, const ShownParagraph* is, std::vector<Rect>& boxes)
+{
+  if (!was || !is) {
+    for (const ShownParagraph* p : {was, is}) {
+      if (p)
+        addGlyphBoxes(p->shownGlyphs, 0, p->shownGlyphs.size(), boxes);
+    }
+    return;
+  }
+  const auto& before = was->shownGlyphs;
+  const auto& after = is->shownGlyphs;
+  const std::size_t wasLength = was->text.length();
+  const std::size_t isLength = is->text.length();
+  const std::size_t prefix = sharedPrefixLength(was->text, is->text);
+  const std::size_t suffix = sharedSuffixLength(was->text, is->text);
+  const auto drawnAlike = [](const auto& x, const auto& y) { return x.glyph == y.glyph && x.ink == y.ink; };
+  std::size_t first = 0;
+  while (first < before.size() && first < after.size() && drawnAlike(before[first], after[first]) &&
+         before[first].characters == after[first].characters && before[first].characters.end() <= prefix)
+    ++first;
+  std::size_t last = 0;
+  while (last < before.size() - first && last < after.size() - first) {
+    const auto& x = before[before.size() - 1 - last];
+    const auto& y = after[after.size() - 1 - last];
+    if (!drawnAlike(x, y) || x.characters.location + suffix < wasLength ||
+        y.characters.location + suffix < isLength || wasLength - x.characters.location != isLength - y.characters.location)
+      break;
+    ++last;
+  }
+  addGlyphBoxes(before, first, before.size() - last, boxes);
+  addGlyphBoxes(after, first, after.size() - last, boxes);
+}
+
+// A highlight in pieces no wider than tall, which hug its line when turned.
+void addHilitePieces(const Rect& r, std::vector<Rect>& boxes)
+{
+  const double step = r.height();
+  if (!(step > 0) || !std::isfinite(r.width()) || r.width() / step > 1e4) {
+    boxes.push_back(r);
+    return;
+  }
+  for (double x = r.minX(); x < r.maxX(); x += step)
+    boxes.push_back(Rect(x, r.minY(), std::min(step, r.maxX() - x), r.height()));
+}
+
+// Whether a rectangle of the text view, drawn through `d`, reaches into
+// `area`: the turned rectangle and the area overlap on the area's axes and
+// on the turned rectangle's own.
+bool reaches(const AffineTransform& d, const Rect& inTextView, const Rect& area)
+{
+  const Point corners[] = {d.transformPoint({inTextView.minX(), inTextView.minY()}),
+                           d.transformPoint({inTextView.maxX(), inTextView.minY()}),
+                           d.transformPoint({inTextView.maxX(), inTextView.maxY()}),
+                           d.transformPoint({inTextView.minX(), inTextView.maxY()})};
+  const Point areaCorners[] = {{area.minX(), area.minY()},
+                               {area.maxX(), area.minY()},
+                               {area.maxX(), area.maxY()},
+                               {area.minX(), area.maxY()}};
+  const auto apart = [&](Point axis) {
+    double lo = INFINITY, hi = -INFINITY, areaLo = INFINITY, areaHi = -INFINITY;
+    for (const Point& c : corners) {
+      lo = std::min(lo, c.x * axis.x + c.y * axis.y);
+      hi = std::max(hi, c.x * axis.x + c.y * axis.y);
+    }
+    for (const Point& c : areaCorners) {
+      areaLo = std::min(areaLo, c.x * axis.x + c.y * axis.y);
+      areaHi = std::max(areaHi, c.x * axis.x + c.y * axis.y);
+    }
+    return hi <= areaLo || areaHi <= lo;
+  };
+  const Point alongX{corners[1].x - corners[0].x, corners[1].y - corners[0].y};
+  const Point alongY{corners[3].x - corners[0].x, corners[3].y - corners[0].y};
+  return !apart({1, 0}) && !apart({0, 1}) && !apart({-alongX.y, alongX.x}) && !apart({-alongY.y, alongY.x});
+}
+
 }  // namespace
 
 class PVTextObjectTextView::RedrawBatch {
@@ -364,7 +505,7 @@ void PVTextObjectTextView::redrawChanges()
     return;
   const AffineTransform d = displayTransform();
   ShownText now = textAsShownNow(d);
-  const std::optional<Rect> changed = overlayKeptDrawing() ? changedArea(now) : std::nullopt;
+  const std::optional<std::vector<Rect>> changed = overlayKeptDrawing() ? changedArea(now) : std::nullopt;
   if (!changed) {
     drawRect({});
     return;
@@ -404,13 +545,27 @@ PVTextObjectTextView::ShownText PVTextObjectTextView::textAsShownNow(const Affin
       shown.lines.push_back(lines[line].usedRect);
     shown.glyphs = layout.glyphRangeForCharacterRange(characters);
     const ShownParagraph* before = sameScale && i < shown_->paragraphs.size() ? &shown_->paragraphs[i] : nullptr;
-    shown.ink = before && drawSame(*before, shown) ? before->ink : layout.inkRectForGlyphRange(shown.glyphs);
+    if (before && drawSame(*before, shown)) {
+      shown.ink = before->ink;
+      shown.shownGlyphs = before->shownGlyphs;
+    } else {
+      for (std::size_t g = shown.glyphs.location; g < shown.glyphs.end(); ++g) {
+        ShownGlyph glyph;
+        glyph.ink = layout.inkRectForGlyphRange({g, 1});
+        glyph.glyph = layout.glyphAtIndex(g);
+        glyph.characters = layout.characterRangeForGlyphRange({g, 1});
+        glyph.characters.location -= characters.location;
+        glyph.lineTop = layout.lineFragmentRectForGlyphAtIndex(g).origin.y;
+        shown.ink = unionRect(shown.ink, glyph.ink);
+        shown.shownGlyphs.push_back(glyph);
+      }
+    }
     now.paragraphs.push_back(std::move(shown));
   }
   return now;
 }
 
-std::optional<Rect> PVTextObjectTextView::changedArea(const ShownText& now) const
+std::optional<std::vector<Rect>> PVTextObjectTextView::changedArea(const ShownText& now) const
 {
   if (!shown_)
     return std::nullopt;
@@ -418,27 +573,28 @@ std::optional<Rect> PVTextObjectTextView::changedArea(const ShownText& now) cons
   if (before.d != now.d || before.hasMarkedText || now.hasMarkedText || before.hasShadows || now.hasShadows ||
       before.fontSizes != now.fontSizes)
     return std::nullopt;
-  Rect inText;
+  std::vector<Rect> inText;
   const std::size_t count = std::max(before.paragraphs.size(), now.paragraphs.size());
   for (std::size_t i = 0; i < count; ++i) {
     const ShownParagraph* was = i < before.paragraphs.size() ? &before.paragraphs[i] : nullptr;
     const ShownParagraph* is = i < now.paragraphs.size() ? &now.paragraphs[i] : nullptr;
     if (was && is && drawSame(*was, *is))
       continue;
-    if (was)
-      inText = unionRect(inText, was->ink);
-    if (is)
-      inText = unionRect(inText, is->ink);
+    addChangedGlyphBoxes(was, is, inText);
   }
   if (before.hilite != now.hilite || before.hiliteColor != now.hiliteColor) {
     for (const Rect& r : before.hilite)
-      inText = unionRect(inText, r);
+      addHilitePieces(r, inText);
     for (const Rect& r : now.hilite)
-      inText = unionRect(inText, r);
+      addHilitePieces(r, inText);
   }
-  Rect area = platform::isEmptyRect(inText) ? Rect() : boundsOfTransformedRect(now.d, inText);
+  std::vector<Rect> area;
+  for (const Rect& r : inText) {
+    if (!platform::isEmptyRect(r))
+      area.push_back(boundsOfTransformedRect(now.d, r));
+  }
   if (shownCaret_)
-    area = unionRect(area, *shownCaret_);
+    area.push_back(*shownCaret_);
   return area;
 }
 
@@ -463,16 +619,30 @@ void PVTextObjectTextView::didDrawOnOverlay(ShownText shown)
   overlayDrawing_->clear();
 }
 
-void PVTextObjectTextView::redrawArea(const Rect& inOverlay, ShownText now)
+void PVTextObjectTextView::redrawArea(const std::vector<Rect>& inOverlay, ShownText now)
 {
   // The redraw erases the caret.
   lastCursorDraw_ = false;
   shownCaret_.reset();
-  platform::gui::Window* overlayWindow = drawToView_->window();
-  const Rect inWindow = platform::isEmptyRect(inOverlay) || !overlayWindow
-                            ? Rect()
-                            : overlayWindow->pixelAlignedRect(drawToView_->convertRectToView(inOverlay, nullptr));
-  if (platform::isEmptyRect(inWindow)) {
+  // Each box on whole device pixels, and a device pixel wider: what is drawn
+  // under a clip of such boxes matches a full redraw pixel for pixel, and a
+  // changed glyph lies whole inside its own box.
+  std::vector<Rect> inWindow;
+  Rect windowBounds;
+  if (platform::gui::Window* overlayWindow = drawToView_->window()) {
+    const double pixel = 1 / overlayWindow->backingScaleFactor();
+    for (const Rect& r : inOverlay) {
+      if (platform::isEmptyRect(r))
+        continue;
+      const Rect wider = platform::insetRect(drawToView_->convertRectToView(r, nullptr), -pixel, -pixel);
+      const Rect aligned = overlayWindow->pixelAlignedRect(wider);
+      if (platform::isEmptyRect(aligned))
+        continue;
+      inWindow.push_back(aligned);
+      windowBounds = unionRect(windowBounds, aligned);
+    }
+  }
+  if (inWindow.empty()) {
     // Nothing of the change is on the overlay.
     shown_ = std::move(now);
     return;
@@ -483,15 +653,17 @@ void PVTextObjectTextView::redrawArea(const Rect& inOverlay, ShownText now)
     return;
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   context->saveGraphicsState();
-  // The area on whole device pixels: what is drawn under this clip matches
-  // a full redraw pixel for pixel.
   const AffineTransform viewToWindow = context->transform();
   context->setTransform(AffineTransform());
-  context->clipToRect(inWindow);
+  platform::BezierPath clip;
+  clip.setWindingRule(platform::WindingRule::NonZero);
+  for (const Rect& r : inWindow)
+    clip.appendRect(r);
+  context->clipToPath(clip);
   context->saveGraphicsState();
   context->setCompositeOperation(platform::CompositeOperation::SourceIn);
   context->setFillColor(platform::Color::clear());
-  context->fillRect(inWindow);
+  context->fillRect(windowBounds);
   context->restoreGraphicsState();
   context->setTransform(viewToWindow);
   context->setShouldAntialias(true);
@@ -499,17 +671,37 @@ void PVTextObjectTextView::redrawArea(const Rect& inOverlay, ShownText now)
   context->setFillColor(now.hiliteColor);
   for (const Rect& r : now.hilite)
     context->fillRect(r);
-  // The glyphs whose ink reaches the area, taken in the text view a window
-  // point wider, so that no pixel of the area misses one.
-  AffineTransform back = now.d;
-  back.invert();
-  const Rect wider = drawToView_->convertRectFromView(platform::insetRect(inWindow, -1, -1), nullptr);
-  platform::LayoutManager::GlyphDrawingOptions options = glyphDrawingOptions(canvas());
-  options.area = boundsOfTransformedRect(back, wider);
+  // The glyphs whose ink reaches a box, the boxes taken on the overlay a
+  // hair wider for rounding.
+  std::vector<Rect> areas;
+  Rect areaBounds;
+  for (const Rect& r : inWindow) {
+    areas.push_back(platform::insetRect(drawToView_->convertRectFromView(r, nullptr), -1e-6, -1e-6));
+    areaBounds = unionRect(areaBounds, areas.back());
+  }
+  const auto drawsGlyph = [&](const ShownGlyph& glyph) {
+    if (platform::isEmptyRect(glyph.ink) ||
+        !platform::intersectsRect(boundsOfTransformedRect(now.d, glyph.ink), areaBounds))
+      return false;
+    return std::any_of(areas.begin(), areas.end(), [&](const Rect& area) { return reaches(now.d, glyph.ink, area); });
+  };
+  const platform::LayoutManager::GlyphDrawingOptions options = glyphDrawingOptions(canvas());
   const platform::LayoutManager& layout = layoutManager();
   for (const ShownParagraph& paragraph : now.paragraphs) {
-    if (platform::intersectsRect(paragraph.ink, *options.area))
-      layout.drawGlyphsForGlyphRange(paragraph.glyphs, {0, 0}, *context, options);
+    if (!platform::intersectsRect(boundsOfTransformedRect(now.d, paragraph.ink), areaBounds))
+      continue;
+    // Runs of glyphs to draw, each drawn at once.
+    std::size_t runStart = 0;
+    std::size_t runLength = 0;
+    for (std::size_t g = 0; g <= paragraph.shownGlyphs.size(); ++g) {
+      if (g < paragraph.shownGlyphs.size() && drawsGlyph(paragraph.shownGlyphs[g])) {
+        if (runLength++ == 0)
+          runStart = g;
+      } else if (runLength > 0) {
+        layout.drawGlyphsForGlyphRange({paragraph.glyphs.location + runStart, runLength}, {0, 0}, *context, options);
+        runLength = 0;
+      }
+    }
   }
   context->restoreGraphicsState();
   didDrawOnOverlay(std::move(now));

@@ -194,6 +194,13 @@ private:
     std::size_t start;
     std::size_t contentsEnd;
   };
+  // One glyph as the overlay shows it, in its paragraph.
+  struct ShownGlyph {
+    platform::Rect ink;  // what it paints, in the text view
+    std::uint32_t glyph = 0;
+    platform::TextRange characters;  // from the paragraph's start
+    double lineTop = 0;              // of its line, in the text view
+  };
   // One paragraph as the overlay shows it. Its glyphs draw the same again
   // while its characters and its lines do.
   struct ShownParagraph {
@@ -201,6 +208,7 @@ private:
     std::vector<platform::Rect> lines;  // its lines' used rectangles
     platform::Rect ink;                 // what its glyphs paint, in the text view
     platform::TextRange glyphs;
+    std::vector<ShownGlyph> shownGlyphs;  // one for each of `glyphs`
     friend bool drawSame(const ShownParagraph& a, const ShownParagraph& b)
     {
       return a.text == b.text && a.lines == b.lines;
@@ -225,13 +233,15 @@ private:
   std::vector<Paragraph> paragraphs() const;
   ShownText textAsShownNow(const platform::AffineTransform& d) const;
   // Where the overlay must change to show `now` instead of shown_, in
-  // overlay coordinates; nothing when only a full redraw can show it.
-  std::optional<platform::Rect> changedArea(const ShownText& now) const;
+  // overlay coordinates: small boxes along what changed, which hug turned
+  // lines where one box around them would take in their neighbours.
+  // Nothing when only a full redraw can show it.
+  std::optional<std::vector<platform::Rect>> changedArea(const ShownText& now) const;
   // Whether the overlay still holds what the editor last drew there.
   bool overlayKeptDrawing() const;
   void didDrawOnOverlay(ShownText shown);
   void redrawChanges();
-  void redrawArea(const platform::Rect& inOverlay, ShownText now);
+  void redrawArea(const std::vector<platform::Rect>& inOverlay, ShownText now);
   // Inside a batch, notes the redraw for its end and answers true.
   bool deferRedraw(PendingRedraw redraw);
   void endRedrawBatch();

@@ -267,9 +267,7 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
     return canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   };
   // A shape the redrawn area cuts may round its edge pixels 1/255 apart,
-  // as the canvas's own repairs do. Turned glyphs so cut are antialiased
-  // through a coverage mask of their own, whose edge pixels may lie up to
-  // one coverage step (1/16) from those of the glyph drawn whole.
+  // as the canvas's own repairs do, turned or not.
   const auto worstDifference = [](const QImage& a, const QImage& b) {
     if (a.size() != b.size())
       return 255;
@@ -307,13 +305,20 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
       {"typing over the selection", [&] { key("y"); }, true},
       {"the caret blinking off", [&] { view->blinkInsertionPoint(); }, true},
       {"and on", [&] { view->blinkInsertionPoint(); }, true},
+      // What follows the tab stays where it was.
+      {"a character typed before a tab",
+       [&] {
+         view->setSelectedRange({view->textStorage().attributedString().utf16().find(u'\t'), 0});
+         key("z");
+       },
+       true},
   };
   for (const double degrees : {0.0, 30.0}) {
     SCOPED_TRACE(degrees);
     AffineTransform turn = AffineTransform::translation(-100, -100);
     turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
     turn.appendTransform(AffineTransform::translation(100, 100));
-    beginExisting(turn, "first line\nsecond line\nthird line\nfourth line\nfifth line\nlast");
+    beginExisting(turn, "first line\nsecond line\n\tthird line\nfourth line\nfifth line\nlast");
     view->setSelectedRange({15, 0});
     // The first character typed gives every paragraph the alignment's
     // style, which changes them all.
@@ -334,7 +339,7 @@ TEST_F(TextObjectTextViewTest, RedrawingWhatChangedMatchesAFullRedraw)
       view->drawRect({});
       if (caretShown)
         view->drawInsertionPoint();
-      EXPECT_LE(worstDifference(partial, overlayImage()), degrees == 0 ? 1 : 16);
+      EXPECT_LE(worstDifference(partial, overlayImage()), 1);
     }
   }
 }

@@ -146,6 +146,8 @@ bool mixesLanes(cairo_operator_t op)
   return op >= CAIRO_OPERATOR_HSL_HUE && op <= CAIRO_OPERATOR_HSL_LUMINOSITY;
 }
 
+class DeviceClipCache;
+
 // Where an operation paints: the cairo context and where its device space
 // lies in the main target's device space (a shadow image starts at its box).
 struct Target {
@@ -155,6 +157,8 @@ struct Target {
   cairo_operator_t op = CAIRO_OPERATOR_OVER;
   // Shapes the clip cuts must paint what they paint uncut.
   bool cutShapesMatchUncut = true;
+  // The clip of `cr` as last found, while it stays; none to find it afresh.
+  DeviceClipCache* clip = nullptr;
 
   // The matrix that makes user space the main target's device pixels.
   void setPixelMatrix() const
@@ -178,6 +182,61 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
   }
   return box;
 }
+
+// The clip in device space: the box around it, and the boxes it is made of
+// when it is a region of whole pixels (else the one box around it). Asked
+// for in user space, cairo answers the box around the clip there, which
+// under a turned transform, turned back, would reach well past the clip.
+struct DeviceClip {
+  DeviceBox extents;
+  std::vector<DeviceBox> boxes;
+
+  bool contains(const DeviceBox& b) const
+  {
+    return std::any_of(boxes.begin(), boxes.end(), [&b](const DeviceBox& c) {
+      return b.x0 >= c.x0 && b.y0 >= c.y0 && b.x1 <= c.x1 && b.y1 <= c.y1;
+    });
+  }
+};
+
+DeviceClip deviceClipOf(cairo_t* cr)
+{
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  DeviceClip clip;
+  double x0, y0, x1, y1;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  clip.extents = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
+  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+  if (rectangles->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < rectangles->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = rectangles->rectangles[i];
+      clip.boxes.push_back(deviceBoxOfUserExtents(cr, r.x, r.y, r.x + r.width, r.y + r.height));
+    }
+  }
+  cairo_rectangle_list_destroy(rectangles);
+  if (clip.boxes.empty())
+    clip.boxes.push_back(clip.extents);
+  cairo_set_matrix(cr, &m);
+  return clip;
+}
+
+// The device clip of a context, found when first asked for after the clip
+// changed.
+class DeviceClipCache {
+public:
+  const DeviceClip& of(cairo_t* cr)
+  {
+    if (!clip_)
+      clip_ = deviceClipOf(cr);
+    return *clip_;
+  }
+  void forget() { clip_.reset(); }
+
+private:
+  std::optional<DeviceClip> clip_;
+};
 
 // How far past its path a stroke can paint, in user space: the farthest a
 // miter join or square cap can reach.
@@ -222,16 +281,16 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
   const bool bounded = t.op == CAIRO_OPERATOR_OVER || t.op >= CAIRO_OPERATOR_MULTIPLY;
   if (!bounded || cairo_surface_get_type(cairo_get_group_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE)
     return false;
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-  const DeviceBox clip = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
-  auto isInsideClip = [&clip](const DeviceBox& b) {
-    return b.x0 >= clip.x0 && b.y0 >= clip.y0 && b.x1 <= clip.x1 && b.y1 <= clip.y1;
-  };
+  // A shape inside one box of a clip made of several is not cut.
+  std::optional<DeviceClip> found;
+  const DeviceClip& deviceClip = t.clip ? t.clip->of(cr) : found.emplace(deviceClipOf(cr));
+  const DeviceBox& clip = deviceClip.extents;
+  auto isInsideClip = [&deviceClip](const DeviceBox& b) { return deviceClip.contains(b); };
   // Most shapes lie well inside the clip, which a box around the path's
   // points, and for a stroke as far past them as it can reach, shows
   // without tessellating the shape. The shape lies inside that box; so the
   // mask of a cut shape takes it too.
+  double x0, y0, x1, y1;
   cairo_path_extents(cr, &x0, &y0, &x1, &y1);
   const DeviceBox pathBox = deviceBoxOfUserExtents(cr, x0, y0, x1, y1).expanded(1).integral();
   const double reach = stroke ? reachOfStroke(cr) : 0;
@@ -469,6 +528,18 @@ public:
   std::optional<AffineTransform> singular;
   std::vector<std::optional<AffineTransform>> singularStack;
   std::vector<DeviceBox> layerBoxes;
+  // Forgotten wherever the clip of `cr` changes. For each save, what was
+  // found of the clip saved, kept from the first change of the clip after
+  // the save (none while the clip is still the saved one).
+  DeviceClipCache clipCache;
+  std::vector<std::optional<DeviceClipCache>> clipCacheStack;
+
+  void clipWillChange()
+  {
+    if (!clipCacheStack.empty() && !clipCacheStack.back())
+      clipCacheStack.back() = clipCache;
+    clipCache.forget();
+  }
 
   DeviceBox deviceClipExtents() const
   {
@@ -540,7 +611,7 @@ public:
       m.y0 -= box.y0;
       cairo_set_matrix(shadowCr, &m);
       cairo_set_antialias(shadowCr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-      paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER, cutShapesMatchUncut});
+      paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER, cutShapesMatchUncut, nullptr});
       cairo_destroy(shadowCr);
 
       cairo_surface_flush(image);
@@ -585,7 +656,7 @@ public:
     if (castsShadow && !box->isEmpty())
       castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint);
     cairo_set_operator(cr, op);
-    paint(Target{cr, 0, 0, op, cutShapesMatchUncut});
+    paint(Target{cr, 0, 0, op, cutShapesMatchUncut, &clipCache});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (reports && !box->isEmpty())
       reportDrawn(*box, castsShadow ? &*state.shadow : nullptr);
@@ -658,11 +729,20 @@ void CairoGraphicsContext::backendSave()
 {
   cairo_save(impl_->cr);
   impl_->singularStack.push_back(impl_->singular);
+  impl_->clipCacheStack.emplace_back();
 }
 
 void CairoGraphicsContext::backendRestore()
 {
   cairo_restore(impl_->cr);
+  // The clip is the one saved: what was found of it then holds again.
+  if (impl_->clipCacheStack.empty()) {
+    impl_->clipCache.forget();
+  } else {
+    if (impl_->clipCacheStack.back())
+      impl_->clipCache = std::move(*impl_->clipCacheStack.back());
+    impl_->clipCacheStack.pop_back();
+  }
   if (!impl_->singularStack.empty()) {
     impl_->singular = impl_->singularStack.back();
     impl_->singularStack.pop_back();
@@ -887,6 +967,7 @@ void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, s
 void CairoGraphicsContext::clipToPath(const BezierPath& path)
 {
   cairo_t* cr = impl_->cr;
+  impl_->clipWillChange();
   cairo_new_path(cr);
   if (impl_->singular) {
     // Nothing of a collapsed space is inside.
@@ -1097,6 +1178,7 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
   cairo_push_group(cr);
+  impl.clipCache.forget();
 }
 
 void CairoGraphicsContext::backendEndLayer()
@@ -1105,6 +1187,7 @@ void CairoGraphicsContext::backendEndLayer()
   cairo_t* cr = impl.cr;
   cairo_pattern_t* group = cairo_pop_group(cr);
   cairo_restore(cr);
+  impl.clipCache.forget();
   if (!impl.singularStack.empty()) {
     impl.singular = impl.singularStack.back();
     impl.singularStack.pop_back();

@@ -609,6 +609,7 @@ std::vector<std::string> FontCatalog::registerFontFile(const std::string& path)
   if (id < 0)
     return {};
   impl_->forget();
+  ++registeredFontFiles_;
   std::vector<std::string> families;
   for (const QString& family : QFontDatabase::applicationFontFamilies(id))
     families.push_back(family.toStdString());

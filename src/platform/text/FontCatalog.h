@@ -82,12 +82,16 @@ public:
   // Registers a font file with the application font database; answers the
   // families it holds, none when the file is not a usable font.
   std::vector<std::string> registerFontFile(const std::string& path);
+  // Counts the font files registered: text laid out before another was may
+  // find other fonts now.
+  std::uint64_t registeredFontFiles() const { return registeredFontFiles_; }
 
 private:
   FontCatalog();
   FontRecordPtr chooseSubstitute(std::string_view name);
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::uint64_t registeredFontFiles_ = 0;
 };
 
 }  // namespace platform

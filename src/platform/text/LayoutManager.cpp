@@ -140,6 +140,81 @@ struct LayoutManager::Layout {
   std::vector<std::pair<std::size_t, std::size_t>> stopsOfLine;
   // For each character, the glyphs of its cluster.
   std::vector<TextRange> glyphsOfCharacter;
+
+  // Each paragraph as laid out here, for the next lay-out to take over
+  // where the paragraph is unchanged: typing lays out one paragraph again.
+  struct ParagraphSpan {
+    AttributedString text;  // with its separator
+    std::size_t start = 0;
+    TextRange glyphs;
+    TextRange lines;
+    TextRange stops;
+    double top = 0;     // where its first line begins
+    double bottom = 0;  // where the next paragraph begins
+  };
+  std::vector<ParagraphSpan> paragraphs;
+  // What a paragraph's lay-out depends on besides its text.
+  double width = -1;
+  double padding = -1;
+  double magnification = 0;
+  std::uint64_t fontFiles = 0;
+
+  bool laysOutAlike(const Layout& other) const
+  {
+    return width == other.width && padding == other.padding && magnification == other.magnification &&
+           fontFiles == other.fontFiles;
+  }
+  // The paragraph of `previous` that lays out as `text` does: the one at the
+  // same index before an edit, or at the same index from the end after it.
+  static const ParagraphSpan* sameParagraph(const Layout* previous, const AttributedString& text, std::size_t index,
+                                            std::size_t count)
+  {
+    if (!previous)
+      return nullptr;
+    const std::vector<ParagraphSpan>& old = previous->paragraphs;
+    if (index < old.size() && old[index].text == text)
+      return &old[index];
+    const std::size_t fromEnd = count - index;
+    if (fromEnd <= old.size() && old[old.size() - fromEnd].text == text)
+      return &old[old.size() - fromEnd];
+    return nullptr;
+  }
+  // Appends `span` of `previous`, moved to begin at character `start` and
+  // at `top`.
+  void takeOver(const Layout& previous, const ParagraphSpan& span, std::size_t start, double top,
+                double containerHeight)
+  {
+    // Unsigned shifts wrap around to the right indexes.
+    const std::size_t characterShift = start - span.start;
+    const std::size_t glyphShift = glyphs.size() - span.glyphs.location;
+    const std::size_t lineShift = lines.size() - span.lines.location;
+    const std::size_t stopShift = stops.size() - span.stops.location;
+    const double dy = top - span.top;
+    for (std::size_t g = span.glyphs.location; g < span.glyphs.end(); ++g) {
+      LaidOutGlyph glyph = previous.glyphs[g];
+      glyph.characters.location += characterShift;
+      glyph.line += lineShift;
+      glyph.position.y += dy;
+      glyphs.push_back(glyph);
+    }
+    for (std::size_t l = span.lines.location; l < span.lines.end(); ++l) {
+      LineFragment line = previous.lines[l];
+      line.rect.origin.y += dy;
+      line.usedRect.origin.y += dy;
+      line.glyphRange.location += glyphShift;
+      line.characterRange.location += characterShift;
+      line.inContainer = line.rect.origin.y + line.usedRect.height() <= containerHeight;
+      lines.push_back(line);
+      const auto [first, end] = l < previous.stopsOfLine.size() ? previous.stopsOfLine[l] : std::pair{span.stops.end(), span.stops.end()};
+      stopsOfLine.emplace_back(first + stopShift, end + stopShift);
+    }
+    for (std::size_t i = span.stops.location; i < span.stops.end(); ++i) {
+      CaretStop stop = previous.stops[i];
+      stop.index += characterShift;
+      stop.line += lineShift;
+      stops.push_back(stop);
+    }
+  }
 };
 
 namespace {
@@ -329,6 +404,8 @@ void LayoutManager::ensureLayout() const
   const std::uint64_t change = storage_ ? storage_->changeCount() : 0;
   if (valid_ && layout_ && laidOutChange_ == change)
     return;
+  // A lay-out made for the same container takes over unchanged paragraphs.
+  const std::unique_ptr<Layout> previous = valid_ ? std::move(layout_) : nullptr;
   valid_ = true;
   laidOutChange_ = change;
   layout_ = std::make_unique<Layout>();
@@ -362,8 +439,37 @@ void LayoutManager::ensureLayout() const
   std::map<std::tuple<QString, QString>, FontRecordPtr> faces;
   ParagraphBuilder* builder = nullptr;
   double y = 0;
+  result.width = width;
+  result.padding = padding;
+  result.magnification = magnification;
+  result.fontFiles = FontCatalog::shared().registeredFontFiles();
+  const Layout* before = previous && previous->laysOutAlike(result) ? previous.get() : nullptr;
 
-  for (const Paragraph& paragraph : paragraphsOf(text)) {
+  const std::vector<Paragraph> allParagraphs = paragraphsOf(text);
+  for (std::size_t index = 0; index < allParagraphs.size(); ++index) {
+    const Paragraph& paragraph = allParagraphs[index];
+    Layout::ParagraphSpan span;
+    span.text = string.substring({paragraph.start, paragraph.separatorEnd - paragraph.start});
+    span.start = paragraph.start;
+    span.top = y;
+    span.glyphs.location = result.glyphs.size();
+    span.lines.location = result.lines.size();
+    span.stops.location = result.stops.size();
+    // Where the paragraph's lay-out ends, whether taken over or made.
+    const auto endSpan = [&] {
+      span.glyphs.length = result.glyphs.size() - span.glyphs.location;
+      span.lines.length = result.lines.size() - span.lines.location;
+      span.stops.length = result.stops.size() - span.stops.location;
+      span.bottom = y;
+      result.paragraphs.push_back(std::move(span));
+    };
+    if (const Layout::ParagraphSpan* same =
+            Layout::sameParagraph(before, span.text, index, allParagraphs.size())) {
+      result.takeOver(*before, *same, paragraph.start, y, container.containerSize().height);
+      y += same->bottom - same->top;
+      endSpan();
+      continue;
+    }
     // An empty paragraph takes its font and style from its separator.
     const std::size_t styleIndex = paragraph.end > paragraph.start ? paragraph.start : paragraph.end;
     const TextAttributes& paragraphAttributes = string.attributesAt(std::min(styleIndex, text.size() - 1));
@@ -437,6 +543,7 @@ void LayoutManager::ensureLayout() const
       }
       result.lines.back().glyphRange.length = result.glyphs.size() - result.lines.back().glyphRange.location;
     }
+    endSpan();
   }
 
   result.glyphsOfCharacter.assign(text.size(), TextRange{result.glyphs.size(), 0});

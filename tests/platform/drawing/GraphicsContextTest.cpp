@@ -398,7 +398,8 @@ TEST(GraphicsContext, BadGeometryLeavesTheContextUsable)
 }
 
 // A view repairs part of itself under a small clip and expects the pixels a
-// whole redraw gives: a shape the clip cuts must paint what it paints uncut.
+// whole redraw gives: a shape the clip cuts must paint what it paints uncut,
+// also where the shape is drawn turned inside a clip of whole pixels.
 TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
 {
   BezierPath polyline;
@@ -424,26 +425,69 @@ TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
                         {"whole-pixel steps", false, wholePixelSteps},
                         {"half-pixel box", false, halfPixelBox}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto paint = [&](std::optional<Rect> clip) {
-      auto context = ImageContext::create(Size{100, 100}, 1.5);
-      context->setFillColor(Color::white());
-      context->fillRect(Rect(0, 0, 100, 100));
-      if (clip)
-        context->clipToRect(*clip);
-      context->setColor(Color::deviceRGB(0, 0, 0.5));
-      c.stroke ? context->strokePath(c.path) : context->fillPath(c.path);
-      return std::pair{context->rgbaRows(), context->pixelsWide()};
-    };
-    const auto [whole, width] = paint(std::nullopt);
-    for (double left = 30; left < 50; left += 2 / 3.0) {
-      const auto [cut, cutWidth] = paint(Rect(left, 0, 100, 100));
-      const int firstColumn = static_cast<int>(std::ceil(left * 1.5 - 1e-9));
-      int worst = 0;
-      for (std::size_t i = 0; i < whole.size(); ++i)
-        if (static_cast<int>(i / 4 % static_cast<std::size_t>(width)) >= firstColumn)
-          worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
-      EXPECT_LE(worst, 1) << "clip from " << left;
+    for (const double degrees : {0.0, 30.0}) {
+      SCOPED_TRACE(testing::Message() << c.name << " turned by " << degrees);
+      AffineTransform turn = AffineTransform::translation(-45, -65);
+      turn.appendTransform(AffineTransform::rotationByDegrees(degrees));
+      turn.appendTransform(AffineTransform::translation(45, 65));
+      auto paint = [&](std::optional<Rect> clip) {
+        auto context = ImageContext::create(Size{100, 100}, 1.5);
+        context->setFillColor(Color::white());
+        context->fillRect(Rect(0, 0, 100, 100));
+        if (clip)
+          context->clipToRect(*clip);
+        context->concatTransform(turn);
+        context->setColor(Color::deviceRGB(0, 0, 0.5));
+        c.stroke ? context->strokePath(c.path) : context->fillPath(c.path);
+        return std::pair{context->rgbaRows(), context->pixelsWide()};
+      };
+      const auto [whole, width] = paint(std::nullopt);
+      for (double left = 30; left < 50; left += 2 / 3.0) {
+        const auto [cut, cutWidth] = paint(Rect(left, 0, 100, 100));
+        const int firstColumn = static_cast<int>(std::ceil(left * 1.5 - 1e-9));
+        int worst = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i)
+          if (static_cast<int>(i / 4 % static_cast<std::size_t>(width)) >= firstColumn)
+            worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
+        EXPECT_LE(worst, 1) << "clip from " << left;
+      }
     }
+  }
+}
+
+// A repair of several places at once clips to the boxes of all of them: a
+// shape inside the box around them may still be cut by their edges.
+TEST(GraphicsContext, AShapeCutByAClipOfSeveralBoxesPaintsWhatItPaintsUncut)
+{
+  BezierPath diamond;
+  diamond.appendPolygon({{40, 50}, {47.3, 57.9}, {40.2, 65.1}, {32.9, 57.4}});
+  diamond.closePath();
+  const auto paint = [&](const std::optional<BezierPath>& clip) {
+    auto context = ImageContext::create(Size{100, 100}, 1.5);
+    context->setFillColor(Color::white());
+    context->fillRect(Rect(0, 0, 100, 100));
+    if (clip)
+      context->clipToPath(*clip);
+    context->setColor(Color::deviceRGB(0, 0, 0.5));
+    context->fillPath(diamond);
+    return std::pair{context->rgbaRows(), context->pixelsWide()};
+  };
+  const auto [whole, width] = paint(std::nullopt);
+  // An L of two boxes on whole device pixels: all below y = 56, and left of
+  // `right` above it.
+  for (int column = 51; column < 72; ++column) {
+    const double right = column / 1.5;
+    BezierPath lShape = BezierPath::withRect(Rect(0, 0, 100, 56));
+    lShape.appendRect(Rect(0, 56, right, 44));
+    const auto [cut, cutWidth] = paint(lShape);
+    int worst = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      // The pixel's centre; rows run down from the top.
+      const double x = (static_cast<double>(i / 4 % static_cast<std::size_t>(width)) + 0.5) / 1.5;
+      const double y = 100 - (static_cast<double>(i / 4 / static_cast<std::size_t>(width)) + 0.5) / 1.5;
+      if (y < 56 || x < right)
+        worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
+    }
+    EXPECT_LE(worst, 1) << "upper box to " << right;
   }
 }

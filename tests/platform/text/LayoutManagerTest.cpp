@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using platform::AttributedString;
@@ -272,6 +273,73 @@ TEST_F(LayoutManagerTest, LayoutFollowsTheStorage)
   Stack plain(text("abc"));
   Stack wide(kerned);
   EXPECT_NEAR(wide.origin(2).x - plain.origin(2).x, 20, kQtUnit);
+}
+
+// After an edit the unchanged paragraphs keep their lay-out, moved to
+// where they now begin: everything the layout answers is what laying the
+// edited text out afresh answers.
+TEST_F(LayoutManagerTest, AnEditedTextLaysOutAsTheSameTextLaidOutAfresh)
+{
+  const auto expectLaidOutAfresh = [](const Stack& edited) {
+    Stack fresh(edited.storage.attributedString());
+    const LayoutManager& a = *edited.layout;
+    const LayoutManager& b = *fresh.layout;
+    ASSERT_EQ(a.numberOfGlyphs(), b.numberOfGlyphs());
+    for (std::size_t g = 0; g < a.numberOfGlyphs(); ++g) {
+      EXPECT_EQ(a.glyphAtIndex(g), b.glyphAtIndex(g)) << g;
+      EXPECT_EQ(a.characterRangeForGlyphRange({g, 1}), b.characterRangeForGlyphRange({g, 1})) << g;
+      EXPECT_NEAR(edited.origin(g).x, fresh.origin(g).x, 1e-9) << g;
+      EXPECT_NEAR(edited.origin(g).y, fresh.origin(g).y, 1e-9) << g;
+    }
+    ASSERT_EQ(a.lineFragments().size(), b.lineFragments().size());
+    for (std::size_t l = 0; l < a.lineFragments().size(); ++l) {
+      const LineFragment& x = a.lineFragments()[l];
+      const LineFragment& y = b.lineFragments()[l];
+      EXPECT_EQ(x.glyphRange, y.glyphRange) << l;
+      EXPECT_EQ(x.characterRange, y.characterRange) << l;
+      EXPECT_NEAR(x.rect.origin.y, y.rect.origin.y, 1e-9) << l;
+      EXPECT_NEAR(x.usedRect.width(), y.usedRect.width(), 1e-9) << l;
+    }
+    const std::size_t length = edited.storage.attributedString().length();
+    for (std::size_t c = 0; c <= length; ++c) {
+      EXPECT_EQ(a.glyphRangeForCharacterRange({c, length > c ? 1u : 0u}),
+                b.glyphRangeForCharacterRange({c, length > c ? 1u : 0u}))
+          << c;
+      EXPECT_EQ(a.nextInsertionIndex(c), b.nextInsertionIndex(c)) << c;
+      const std::vector<Rect> caretA = a.rectArrayForCharacterRange({c, 0});
+      const std::vector<Rect> caretB = b.rectArrayForCharacterRange({c, 0});
+      ASSERT_EQ(caretA.size(), caretB.size()) << c;
+      if (!caretA.empty()) {
+        EXPECT_NEAR(caretA[0].origin.x, caretB[0].origin.x, 1e-9) << c;
+        EXPECT_NEAR(caretA[0].origin.y, caretB[0].origin.y, 1e-9) << c;
+      }
+    }
+  };
+  AttributedString start = text("first\nsecond line\n\nfourth\tand tab\nlast", 20);
+  TextAttributes spaced;
+  spaced.paragraphStyle = platform::ParagraphStyle{platform::TextAlignment::Natural, 7};
+  start.addAttributes(spaced, {6, 12});
+  TextAttributes bigger;
+  bigger.font = sans(30);
+  const struct {
+    const char* name;
+    std::function<void(TextStorage&)> edit;
+  } edits[] = {
+      {"a typed character", [](TextStorage& s) { s.replaceCharacters({9, 0}, "x"); }},
+      {"a line end", [](TextStorage& s) { s.replaceCharacters({3, 0}, "\n"); }},
+      {"a line end taken out", [](TextStorage& s) { s.replaceCharacters({5, 1}, ""); }},
+      {"the empty paragraph filled", [](TextStorage& s) { s.replaceCharacters({19, 0}, "new"); }},
+      {"a taller font in one paragraph", [&](TextStorage& s) { s.addAttributes(bigger, {0, 3}); }},
+      {"the first paragraph taken out", [](TextStorage& s) { s.replaceCharacters({0, 6}, ""); }},
+      {"the last paragraph ended", [](TextStorage& s) { s.replaceCharacters({s.attributedString().length(), 0}, "\n"); }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    Stack edited(start);
+    edited.layout->ensureLayout();
+    e.edit(edited.storage);
+    expectLaidOutAfresh(edited);
+  }
 }
 
 TEST_F(LayoutManagerTest, BaselineOffsetsAndScriptsLiftGlyphs)
