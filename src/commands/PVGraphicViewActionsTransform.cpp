@@ -83,37 +83,44 @@ private:
   PVGraphicOwner* last_ = nullptr;
 };
 
-// Transforms `graphics` by one transform each way. One undo entry carries
-// them all: replaying a hundred thousand moves as one loop keeps undo as
-// fast as the move.
+// Transforms `graphics` by one transform each (or all by the only one), and
+// tells their owners once at the end. When the selection is these graphics
+// (as it is right after the command or its undo) its boxes are added up
+// while each graphic is at hand: a second walk over a large selection, each
+// graphic's path read again, cost as much as the transforms.
+void transformEach(const std::vector<std::shared_ptr<PVGraphic>>& graphics,
+                   const std::vector<AffineTransform>& transforms, int type, PVSelectionList* list)
+{
+  const bool areSelection = list && list->graphics() == graphics;
+  PVDisplayList::Boxes boxes;
+  DirtyOwners owners;
+  for (std::size_t i = 0; i < graphics.size(); ++i) {
+    PVGraphic& graphic = *graphics[i];
+    graphic.xformMe(transforms.size() == 1 ? transforms.front() : transforms[i], type);
+    owners.add(graphic);
+    if (areSelection)
+      boxes.add(graphic);
+  }
+  owners.markDirty();
+  if (areSelection)
+    list->setBboxDirtyWithBoxes(boxes);
+  else if (list)
+    list->setBboxDirty();
+}
+
+// One undo entry carries the transforms of all `graphics`: replaying a
+// hundred thousand moves as one loop keeps undo as fast as the move.
 void recordTransforms(PVCommandStep& step, std::vector<std::shared_ptr<PVGraphic>> graphics,
-                      std::vector<AffineTransform> forward, std::vector<AffineTransform> backward, int type)
+                      std::vector<AffineTransform> forward, std::vector<AffineTransform> backward, int type,
+                      PVSelectionList* list)
 {
   if (graphics.empty())
     return;
   auto moved = std::make_shared<const std::vector<std::shared_ptr<PVGraphic>>>(std::move(graphics));
   auto redo = std::make_shared<const std::vector<AffineTransform>>(std::move(forward));
   auto undo = std::make_shared<const std::vector<AffineTransform>>(std::move(backward));
-  const auto at = [](const std::vector<AffineTransform>& transforms, std::size_t i) -> const AffineTransform& {
-    return transforms.size() == 1 ? transforms.front() : transforms[i];
-  };
-  step.record(
-      [moved, undo, type, at] {
-        DirtyOwners owners;
-        for (std::size_t i = moved->size(); i-- > 0;) {
-          (*moved)[i]->xformMe(at(*undo, i), type);
-          owners.add(*(*moved)[i]);
-        }
-        owners.markDirty();
-      },
-      [moved, redo, type, at] {
-        DirtyOwners owners;
-        for (std::size_t i = 0; i < moved->size(); ++i) {
-          (*moved)[i]->xformMe(at(*redo, i), type);
-          owners.add(*(*moved)[i]);
-        }
-        owners.markDirty();
-      });
+  step.record([moved, undo, type, list] { transformEach(*moved, *undo, type, list); },
+              [moved, redo, type, list] { transformEach(*moved, *redo, type, list); });
 }
 
 }  // namespace
@@ -140,23 +147,26 @@ void PVGraphicViewActions::xformSelectedObjects(const AffineTransform& immediate
                 nullptr);
     std::vector<GraphicPtr> transformed;
     transformed.reserve(selected.size());
+    // The selection's boxes, added up in its order while each graphic is at
+    // hand; a locked graphic keeps its boxes.
+    PVDisplayList::Boxes boxes;
     DirtyOwners owners;
     for (const GraphicPtr& graphic : selected) {
-      if (graphic->lockedOrLayerIsLocked())
-        continue;
-      area->addDamageRect(graphic->totalBbox());
-      graphic->xformMe(immediate, xformType);
-      area->addDamageRect(graphic->totalBbox());
-      owners.add(*graphic);
-      transformed.push_back(graphic);
+      if (!graphic->lockedOrLayerIsLocked()) {
+        area->addDamageRect(graphic->totalBbox());
+        graphic->xformMe(immediate, xformType);
+        area->addDamageRect(graphic->totalBbox());
+        owners.add(*graphic);
+        transformed.push_back(graphic);
+      }
+      boxes.add(*graphic);
     }
     owners.markDirty();
-    recordTransforms(step, std::move(transformed), {forward}, {backward}, xformType);
-    step.record([list] { list->setBboxDirty(); }, [list] { list->setBboxDirty(); });
+    list->setBboxDirtyWithBoxes(boxes);
+    recordTransforms(step, std::move(transformed), {forward}, {backward}, xformType, list);
     step.record(nullptr,
                 [list] { platform::NotificationCenter::defaultCenter().post(PVSelectionListBboxChanged, list); });
   }
-  list->setBboxDirty();
   postSelectionBboxChanged();
   postDesignChanged(area);
   owningView_.setNeedsDisplay(true);
@@ -292,7 +302,7 @@ void PVGraphicViewActions::translateGraphics(PVCommandStep& step, PVDamageArea& 
     owners.add(*graphics[i]);
   }
   owners.markDirty();
-  recordTransforms(step, graphics, std::move(forward), std::move(backward), kXformMove);
+  recordTransforms(step, graphics, std::move(forward), std::move(backward), kXformMove, selectionList_);
 }
 
 void PVGraphicViewActions::alignSelectedObjectsWithAlignType(int alignType)

@@ -1,6 +1,7 @@
 #include "geometry/StrokeBounds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -46,6 +47,13 @@ public:
     any_ = true;
   }
   bool any() const { return any_; }
+  // Whether the box so far holds every point within `reach` of `p` on
+  // each axis. Rounding is monotonic, so a point worked out as p plus at
+  // most `reach` lands inside too.
+  bool holdsSquareAround(const Point& p, double reach) const
+  {
+    return p.x - reach >= minX_ && p.x + reach <= maxX_ && p.y - reach >= minY_ && p.y + reach <= maxY_;
+  }
   Rect rect(double outset) const
   {
     return Rect(minX_ - outset, minY_ - outset, maxX_ - minX_ + 2 * outset, maxY_ - minY_ + 2 * outset);
@@ -100,6 +108,15 @@ struct StrokeStyle {
 
 class StrokeExtent {
 public:
+  // What a point worked out as a corner plus a unit vector times the radius
+  // may exceed the radius by: the unit vector of a side whose squared
+  // length is a normal number comes out at most a few units in the last
+  // place long. (That of a shorter side may be a fifth too long: such sides
+  // are never passed over.)
+  static constexpr double kRoundingRoom = 1 + 1e-9;
+  // Up to this many sides a run's sides are all worked out as they come.
+  static constexpr std::size_t kFewSides = 8;
+
   explicit StrokeExtent(const StrokeStyle& style) : style_(style) {}
 
   const Extent& extent() const { return extent_; }
@@ -110,14 +127,32 @@ public:
   {
     const std::size_t n = corners.size();
     const std::size_t sides = closed ? n : n - 1;
-    for (std::size_t i = 0; i < sides; ++i)
-      addSide(corners[i].point, corners[(i + 1) % n].point);
+    if (sides <= kFewSides) {
+      for (std::size_t i = 0; i < sides; ++i)
+        addSide(corners[i].point, corners[(i + 1) % n].point);
+    } else {
+      // The sides at the outermost corners first: most others (the chords
+      // of a curve come in dozens) then lie inside what those reach, and
+      // are passed over. Adding a point twice or in another order gives the
+      // same box.
+      for (const std::size_t k : outermostCorners(corners)) {
+        if (k > 0 || closed)
+          addSide(corners[(k + n - 1) % n].point, corners[k].point);
+        if (k + 1 < n || closed)
+          addSide(corners[k].point, corners[(k + 1) % n].point);
+      }
+      for (std::size_t i = 0; i < sides; ++i)
+        if (!sideInside(corners[i].point, corners[(i + 1) % n].point))
+          addSide(corners[i].point, corners[(i + 1) % n].point);
+    }
+    // Then the turns: most round ones (every chord of a curve ends in one)
+    // lie inside what the sides reach too.
     if (closed) {
       for (std::size_t i = 0; i < n; ++i)
-        addTurn(corners[i], direction(corners[(i + n - 1) % n], corners[i]), direction(corners[i], corners[(i + 1) % n]));
+        addTurnUnlessInside(corners[(i + n - 1) % n], corners[i], corners[(i + 1) % n]);
     } else {
       for (std::size_t i = 1; i + 1 < n; ++i)
-        addTurn(corners[i], direction(corners[i - 1], corners[i]), direction(corners[i], corners[i + 1]));
+        addTurnUnlessInside(corners[i - 1], corners[i], corners[i + 1]);
       addCap(corners[0].point, times(direction(corners[0], corners[1]), -1));
       addCap(corners[n - 1].point, direction(corners[n - 2], corners[n - 1]));
     }
@@ -145,15 +180,63 @@ private:
     extent_.add(minus(b, n));
   }
 
+  // The positions of the corners furthest left, right, down and up.
+  static std::array<std::size_t, 4> outermostCorners(const std::vector<Corner>& corners)
+  {
+    std::array<std::size_t, 4> outermost{};
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      const Point& p = corners[i].point;
+      if (p.x < corners[outermost[0]].point.x)
+        outermost[0] = i;
+      if (p.x > corners[outermost[1]].point.x)
+        outermost[1] = i;
+      if (p.y < corners[outermost[2]].point.y)
+        outermost[2] = i;
+      if (p.y > corners[outermost[3]].point.y)
+        outermost[3] = i;
+    }
+    return outermost;
+  }
+
+  // Whether what a side reaches, no further than the radius from its ends,
+  // adds nothing.
+  bool sideInside(const Point& a, const Point& b) const
+  {
+    const double reach = style_.radius * kRoundingRoom;
+    return hasExactDirection(a, b) && extent_.holdsSquareAround(a, reach) && extent_.holdsSquareAround(b, reach);
+  }
+
+  static bool hasExactDirection(const Point& from, const Point& to)
+  {
+    const Point d = minus(to, from);
+    return dot(d, d) >= std::numeric_limits<double>::min();
+  }
+
+  // Whether the corner turns round and its arc, no further than the radius
+  // from it (with room for the rounding of unit vectors), adds nothing.
+  bool roundTurnInside(const Corner& before, const Corner& corner, const Corner& after) const
+  {
+    if (!corner.smooth && style_.join != LineJoin::Round)
+      return false;
+    return hasExactDirection(before.point, corner.point) && hasExactDirection(corner.point, after.point) &&
+           extent_.holdsSquareAround(corner.point, style_.radius * kRoundingRoom);
+  }
+
+  void addTurnUnlessInside(const Corner& before, const Corner& corner, const Corner& after)
+  {
+    if (!roundTurnInside(before, corner, after))
+      addTurn(corner, direction(before, corner), direction(corner, after));
+  }
+
   // The join at a corner from direction `in` to direction `out`; bevels add
   // nothing the sides have not.
   void addTurn(const Corner& corner, const Point& in, const Point& out)
   {
     const double cosTurn = dot(in, out);
+    const LineJoin join = corner.smooth ? LineJoin::Round : style_.join;
     const std::optional<Point> outward = unit(minus(in, out));
     if (!outward || cosTurn >= 1)
       return;  // straight on
-    const LineJoin join = corner.smooth ? LineJoin::Round : style_.join;
     if (join == LineJoin::Round) {
       Point u = leftNormal(in);
       Point v = leftNormal(out);
@@ -251,13 +334,18 @@ Outline outlineOf(const BezierPath& path, double tolerance)
   bool open = false;
   auto startSubpath = [&](const Point& p) {
     outline.subpaths.push_back(Subpath{});
+    // Room for the chords of an oval, whose bounds are asked for often,
+    // without growing the list step by step.
+    constexpr std::size_t kCornersAtFirst = 48;
+    outline.subpaths.back().corners.reserve(kCornersAtFirst);
     outline.subpaths.back().start = p;
     addCorner(outline.subpaths.back(), p, false);
     open = true;
   };
-  Point points[3];
-  for (int i = 0; i < path.elementCount(); ++i) {
-    switch (path.elementAtIndex(i, points)) {
+  const BezierPath::Elements& elements = path.elements();
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const Point* points = elements.points(i);  // none read for a close
+    switch (elements.kind(i)) {
     case PathElement::MoveTo:
       startSubpath(points[0]);
       current = points[0];

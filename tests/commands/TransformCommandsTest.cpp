@@ -139,6 +139,67 @@ TEST_F(TransformCommandsTest, EveryLayerOfTheMovedGraphicsDropsItsCachedBoxOnMov
   expectLayersShiftedBy(-10);
 }
 
+// The selection's three boxes are those of its graphics after a transform,
+// its undo and its redo: when the selection is what moved, when a locked
+// graphic in it stayed, and when it changed before the undo.
+TEST_F(TransformCommandsTest, TheSelectionsBoxesFollowATransformItsUndoAndRedo)
+{
+  const auto expectBoxesOfItsGraphics = [&](const char* when) {
+    SCOPED_TRACE(when);
+    platform::Rect bbox;
+    platform::Rect total;
+    platform::Rect path;
+    for (const GraphicPtr& graphic : selection->graphics()) {
+      bbox = platform::unionRect(bbox, graphic->bbox());
+      total = platform::unionRect(total, graphic->totalBbox());
+      path = platform::unionRect(path, graphic->pathBbox());
+    }
+    EXPECT_EQ(selection->bbox(), bbox);
+    EXPECT_EQ(selection->totalBbox(), total);
+    EXPECT_EQ(selection->pathBbox(), path);
+  };
+  struct Case {
+    const char* name;
+    bool lockedLayer;
+    bool reselectBeforeUndo;
+  };
+  const Case cases[] = {
+      {"the selection moved", false, false},
+      {"a locked graphic stayed", true, false},
+      {"the selection changed before the undo", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PVPathGraphic::Attributes ring = strokedLine({{0, 0}, {1, 0}}, platform::Color::black(), 4);
+    ring.path = platform::BezierPath::withOvalInRect({50, 10, 40, 30});
+    ring.isClosed = true;
+    const GraphicPtr oval = PVPathGraphic::make(ring);
+    layer(0).addGraphic(oval);
+    const GraphicPtr filled = box(0, {0, 0, 10, 20});
+    const GraphicPtr onOther = box(1, {100, 0, 10, 10});
+    select({oval, filled, onOther});
+    layer(1).setLocked(c.lockedLayer);
+    // Read once, so that each box is held.
+    expectBoxesOfItsGraphics("before");
+
+    actions->rotateSelectedObjects({20, 20}, 30);
+    expectBoxesOfItsGraphics("after the rotation");
+    if (c.reselectBeforeUndo)
+      select({filled});
+    ASSERT_TRUE(undoManager().undo());
+    expectBoxesOfItsGraphics("after its undo");
+    ASSERT_TRUE(undoManager().redo());
+    expectBoxesOfItsGraphics("after its redo");
+
+    layer(1).setLocked(false);
+    undoManager().removeAllActions();
+    selection->clearList();
+    for (const GraphicPtr& graphic : {oval, filled})
+      layer(0).removeGraphic(*graphic);
+    layer(1).removeGraphic(*onOther);
+  }
+}
+
 TEST_F(TransformCommandsTest, RotationTakesPointsCounterClockwise)
 {
   const GraphicPtr line = PVPathGraphic::make(strokedLine({{0, 0}, {1, 0}}, platform::Color::black(), 1));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,50 @@ TEST(StrokeBounds, HairlinesAndBareMovesHaveNoOutline)
   // A line of no length still shows its round caps as a dot.
   BezierPath dot = polyline({{3, 4}, {3, 4}}, LineCap::Round, LineJoin::Miter);
   expectRectNear(*strokeBounds(dot, 2), {2, 3, 2, 2}, 1e-9);
+}
+
+// A curve is followed by dozens of chords, most of which add nothing to the
+// box; those at its outermost reach, its ends and its joins must still
+// count, whatever the join. The box may be larger than the ink by the
+// chords' stray (a few tenths here), never smaller.
+TEST(StrokeBounds, CurvesCutIntoManyChordsReachAsFarAsTheirInk)
+{
+  struct Case {
+    const char* name;
+    BezierPath path;
+    Rect ink;
+  };
+  std::vector<Case> cases;
+  for (const LineJoin join : {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel}) {
+    BezierPath circle = BezierPath::withOvalInRect({-40, -40, 80, 80});
+    circle.setLineJoinStyle(join);
+    cases.push_back({"a circle", circle, {-43, -43, 86, 86}});
+  }
+  for (const LineCap cap : {LineCap::Butt, LineCap::Round}) {
+    BezierPath quarter;
+    quarter.appendArc({0, 0}, 40, 0, 90);
+    quarter.setLineCapStyle(cap);
+    const double capReach = cap == LineCap::Round ? 3 : 0;
+    cases.push_back({"a quarter circle, its ends outermost", quarter,
+                     {-capReach, -capReach, 43 + capReach, 43 + capReach}});
+  }
+  // A half circle closed by a straight side: its mitred corners lie where
+  // the chords end.
+  BezierPath half;
+  half.appendArc({0, 0}, 40, -90, 90);
+  half.closePath();
+  cases.push_back({"a half circle closed by its diameter", half, {-3, -43, 46, 86}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<Rect> box = strokeBounds(c.path, 6);
+    ASSERT_TRUE(box.has_value());
+    constexpr double kStray = 0.5;
+    EXPECT_LE(box->minX(), c.ink.minX() + 1e-9);
+    EXPECT_LE(box->minY(), c.ink.minY() + 1e-9);
+    EXPECT_GE(box->maxX(), c.ink.maxX() - 1e-9);
+    EXPECT_GE(box->maxY(), c.ink.maxY() - 1e-9);
+    expectRectNear(*box, c.ink, kStray);
+  }
 }
 
 // A stored pattern of tiny dashes must not be walked dash by dash: the box

@@ -307,8 +307,6 @@ void PVCombinedMoveAndPickTool::commitMove(const _ToolEngineEvent& event)
   }
   if (owner_ && owner_->actions())
     owner_->actions()->moveSelectedObjects(v);
-  if (selectionList_)
-    selectionList_->setBboxDirty();
   clearOverlayView(overlayView_);
   dragImage_.reset();
 }

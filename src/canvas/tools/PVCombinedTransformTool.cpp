@@ -611,8 +611,6 @@ void PVCombinedTransformTool::finishMove(const _ToolEngineEvent& event)
     owner_->actions()->moveSelectedObjects(v);
   if (undoer_)
     undoer_->endUndoGroupingWithRedoDamageArea(nullptr);
-  if (selectionList_)
-    selectionList_->setBboxDirty();
   resetDragBox();
   drawTmpGraphics();
   dragImage_.reset();
@@ -636,8 +634,6 @@ void PVCombinedTransformTool::finishScale(const _ToolEngineEvent& event)
   if (owner_ && owner_->actions())
     owner_->actions()->xformSelectedObjects(boxMapping(lastBbox_, box), forward, backward, "Scale Objects",
                                             scaleXformType(), initialTotalBbox_);
-  if (selectionList_)
-    selectionList_->setBboxDirty();
   resetDragBox();
   drawTmpGraphics();
   showCursor(toolCursor_);
@@ -679,6 +675,4 @@ void PVCombinedTransformTool::finishRotate(const _ToolEngineEvent& event)
   resetDragBox();
   drawTmpGraphics();
   dragImage_.reset();
-  if (selectionList_)
-    selectionList_->setBboxDirty();
 }

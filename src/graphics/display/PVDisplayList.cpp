@@ -80,16 +80,21 @@ PVDisplayList::~PVDisplayList()
 
 // --- Boxes ---------------------------------------------------------------------------------
 
+void PVDisplayList::Boxes::add(const PVGraphic& graphic)
+{
+  bbox = platform::unionRect(bbox, graphic.bbox());
+  totalBbox = platform::unionRect(totalBbox, graphic.totalBbox());
+  pathBbox = platform::unionRect(pathBbox, graphic.pathBbox());
+}
+
 void PVDisplayList::setZeroBoxes()
 {
-  bbox_ = totalBbox_ = pathBbox_ = platform::Rect();
+  boxes_ = Boxes();
 }
 
 void PVDisplayList::unionBoxesWith(const PVGraphic& graphic)
 {
-  bbox_ = platform::unionRect(bbox_, graphic.bbox());
-  totalBbox_ = platform::unionRect(totalBbox_, graphic.totalBbox());
-  pathBbox_ = platform::unionRect(pathBbox_, graphic.pathBbox());
+  boxes_.add(graphic);
 }
 
 void PVDisplayList::setBboxDirty()
@@ -97,6 +102,13 @@ void PVDisplayList::setBboxDirty()
   bboxDirty_ = true;
   if (index_)
     index_->checkAllBoxes();
+}
+
+void PVDisplayList::setBboxDirtyWithBoxes(const Boxes& boxes)
+{
+  setBboxDirty();
+  boxes_ = boxes;
+  bboxDirty_ = false;
 }
 
 void PVDisplayList::graphicBoundsChanged(const PVGraphic& graphic)
@@ -147,21 +159,21 @@ platform::Rect PVDisplayList::bbox() const
 {
   if (bboxDirty_)
     const_cast<PVDisplayList*>(this)->resetBbox();
-  return bbox_;
+  return boxes_.bbox;
 }
 
 platform::Rect PVDisplayList::totalBbox() const
 {
   if (bboxDirty_)
     const_cast<PVDisplayList*>(this)->resetBbox();
-  return totalBbox_;
+  return boxes_.totalBbox;
 }
 
 platform::Rect PVDisplayList::pathBbox() const
 {
   if (bboxDirty_)
     const_cast<PVDisplayList*>(this)->resetBbox();
-  return pathBbox_;
+  return boxes_.pathBbox;
 }
 
 // --- Content -------------------------------------------------------------------------------
@@ -610,9 +622,7 @@ std::unique_ptr<PVDisplayList> PVDisplayList::deepCopyMe() const
   auto copy = std::make_unique<PVDisplayList>();
   for (const GraphicPtr& graphic : graphicsList_)
     copy->addGraphic(graphic->copyMe());
-  copy->bbox_ = bbox();
-  copy->totalBbox_ = totalBbox();
-  copy->pathBbox_ = pathBbox();
+  copy->boxes_ = Boxes{bbox(), totalBbox(), pathBbox()};
   return copy;
 }
 

@@ -89,6 +89,18 @@ public:
   void setBboxDirty() override;
   // A graphic of the list reports that its boxes changed.
   void graphicBoundsChanged(const PVGraphic& graphic) override;
+  // The unions of graphics' three boxes as the list keeps them, built up
+  // one graphic at a time: added in list order, they are the list's own.
+  struct Boxes {
+    platform::Rect bbox;
+    platform::Rect totalBbox;
+    platform::Rect pathBbox;
+    void add(const PVGraphic& graphic);
+  };
+  // As setBboxDirty(), with `boxes` (every graphic of the list added in
+  // order, as it is now) taken as the list's boxes: a command that has just
+  // changed each graphic of a large list spares it a second walk over them.
+  void setBboxDirtyWithBoxes(const Boxes& boxes);
 
   // --- Content -----------------------------------------------------------------
   // On top; the list becomes the owner and the boxes grow by the graphic's.
@@ -261,9 +273,7 @@ private:
   void drawUnselected(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect,
                       bool showGuidelines, bool showLocked) const;
 
-  mutable platform::Rect bbox_;
-  mutable platform::Rect totalBbox_;
-  mutable platform::Rect pathBbox_;
+  mutable Boxes boxes_;
   mutable bool bboxDirty_ = false;
   std::unique_ptr<PVDisplayListIndex> index_;
   std::uint64_t listGeneration_ = 0;

@@ -159,36 +159,41 @@ void flattenCurve(const Point& p0, const Point& p1, const Point& p2, const Point
 }
 
 // Walks the elements with the current point and subpath start tracked the
-// way every geometric query needs them.
+// way every geometric query needs them. The points are read where they lie:
+// bounds and hit tests walk every path of a large selection, and copying
+// each element out first cost as much as the geometry.
 template <typename Visitor>
 void walk(const BezierPath::Elements& elements, Visitor&& visit)
 {
   Point current{}, start{};
   bool open = false;
-  for (const auto& e : elements) {
-    switch (e.kind) {
+  const std::size_t count = elements.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // A close carries no point: its pointer is not read.
+    const Point* p = elements.points(i);
+    switch (elements.kind(i)) {
     case PathElement::MoveTo:
       if (open)
         visit.endSubpath(current, start);
-      current = start = e.points[0];
+      current = start = p[0];
       open = true;
-      visit.move(e.points[0]);
+      visit.move(p[0]);
       break;
     case PathElement::LineTo:
       if (!open) {
         start = current;
         open = true;
       }
-      visit.line(current, e.points[0]);
-      current = e.points[0];
+      visit.line(current, p[0]);
+      current = p[0];
       break;
     case PathElement::CurveTo:
       if (!open) {
         start = current;
         open = true;
       }
-      visit.curve(current, e.points[0], e.points[1], e.points[2]);
-      current = e.points[2];
+      visit.curve(current, p[0], p[1], p[2]);
+      current = p[2];
       break;
     case PathElement::ClosePath:
       if (open)
