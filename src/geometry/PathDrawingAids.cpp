@@ -1,6 +1,7 @@
 #include "geometry/PathDrawingAids.h"
 
 #include <algorithm>
+#include <array>
 
 using platform::BezierPath;
 using platform::PathElement;
@@ -32,12 +33,8 @@ void strokePathAsHilite(BezierPath& path, platform::GraphicsContext& context, do
 {
   path.setLineWidth(1.5 * pixelWidth);
   path.setLineDash({}, 0);
-  context.setStrokeColor(platform::Color::white());
-  context.strokePath(path);
-  context.setStrokeColor(platform::Color::black());
-  path.setLineDash({dashLength, dashLength}, 0);
-  context.strokePath(path);
-  path.setLineDash({}, 0);
+  const std::array<double, 2> dash{dashLength, dashLength};
+  context.strokeDashedOverSolid(path, platform::Color::white(), platform::Color::black(), dash);
 }
 
 void drawControlPointsSize(const BezierPath& path, platform::GraphicsContext& context, double size)

@@ -7,6 +7,7 @@
 #include "platform/drawing/Recording.h"
 #include "platform/drawing/ShadingSampler.h"
 #include "platform/drawing/ShadowBlur.h"
+#include "platform/drawing/SmoothStrokeRaster.h"
 
 #include <cairo.h>
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -962,6 +964,190 @@ void CairoGraphicsContext::strokeHairlines(std::span<const LineSegment> lines, s
   });
   for (cairo_surface_t* surface : surfaces)
     cairo_surface_destroy(surface);
+}
+
+namespace {
+
+// x × y / 255, rounded, for 8-bit values: what pixman composites with.
+std::uint32_t mulUn8(std::uint32_t x, std::uint32_t y)
+{
+  const std::uint32_t t = x * y + 0x80;
+  return ((t >> 8) + t) >> 8;
+}
+
+// An image target's pixels, to composite a mask into without cairo's
+// per-operation setup: the target's own surface with no layer open, 32-bit
+// premultiplied pixels, and a clip of whole pixels.
+struct DirectPixels {
+  cairo_surface_t* surface = nullptr;
+  unsigned char* data = nullptr;
+  int stride = 0;
+  int width = 0;
+  int height = 0;
+  double offsetX = 0;  // the surface's pixels from device space
+  double offsetY = 0;
+  std::vector<HairlineRaster::Box> clip;  // device pixels
+};
+
+std::optional<DirectPixels> directPixels(cairo_t* cr)
+{
+  cairo_surface_t* surface = cairo_get_target(cr);
+  if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return std::nullopt;
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || scaleX != 1 || scaleY != 1)
+    return std::nullopt;
+  DirectPixels pixels;
+  pixels.surface = surface;
+  pixels.width = cairo_image_surface_get_width(surface);
+  pixels.height = cairo_image_surface_get_height(surface);
+  pixels.stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_get_device_offset(surface, &pixels.offsetX, &pixels.offsetY);
+  if (pixels.offsetX != std::floor(pixels.offsetX) || pixels.offsetY != std::floor(pixels.offsetY))
+    return std::nullopt;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_set_matrix(cr, &m);
+  const bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    pixels.clip.push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                           static_cast<int>(r.y + r.height)});
+  }
+  cairo_rectangle_list_destroy(list);
+  if (!whole)
+    return std::nullopt;
+  cairo_surface_flush(surface);
+  pixels.data = cairo_image_surface_get_data(surface);
+  if (!pixels.data)
+    return std::nullopt;
+  return pixels;
+}
+
+// The mask in `colour` over the pixels, as cairo's OVER with a mask makes
+// it: the colour times the mask's alpha, over what lies there.
+void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
+{
+  const auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+  const std::uint32_t alpha = channel(colour.alpha);
+  const std::array<std::uint32_t, 4> source{channel(colour.blue * colour.alpha), channel(colour.green * colour.alpha),
+                                            channel(colour.red * colour.alpha), alpha};
+  for (const HairlineRaster::Box& clip : pixels.clip) {
+    const int x0 = std::max({clip.x0, mask.x0, static_cast<int>(-pixels.offsetX)});
+    const int y0 = std::max({clip.y0, mask.y0, static_cast<int>(-pixels.offsetY)});
+    const int x1 = std::min({clip.x1, mask.x0 + mask.width, pixels.width - static_cast<int>(pixels.offsetX)});
+    const int y1 = std::min({clip.y1, mask.y0 + mask.height, pixels.height - static_cast<int>(pixels.offsetY)});
+    if (x0 >= x1 || y0 >= y1)
+      continue;
+    const auto rowAt = [&](int y) {
+      return reinterpret_cast<std::uint32_t*>(
+                 pixels.data + static_cast<std::ptrdiff_t>(y + static_cast<int>(pixels.offsetY)) * pixels.stride) +
+             static_cast<int>(pixels.offsetX);
+    };
+    // The rows of a small mask lie far apart in a large image: asked for
+    // all at once, they arrive together rather than one after another.
+    for (int y = y0; y < y1; ++y)
+      for (const std::uint32_t* p = rowAt(y) + x0; p < rowAt(y) + x1; p += 16)
+        __builtin_prefetch(p, 1);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* cover =
+          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (x0 - mask.x0);
+      std::uint32_t* row = rowAt(y) + x0;
+      for (int x = x0; x < x1; ++x, ++cover, ++row) {
+        const std::uint32_t m = *cover;
+        if (m == 0)
+          continue;
+        const std::uint32_t sourceAlpha = mulUn8(alpha, m);
+        const std::uint32_t keep = 255 - sourceAlpha;
+        const std::uint32_t d = *row;
+        std::uint32_t out = 0;
+        for (int c = 0; c < 4; ++c) {
+          const std::uint32_t below = (d >> (8 * c)) & 0xff;
+          out |= std::min<std::uint32_t>(255, mulUn8(source[static_cast<std::size_t>(c)], m) + mulUn8(below, keep))
+                 << (8 * c);
+        }
+        *row = out;
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + static_cast<int>(pixels.offsetX),
+                                       y0 + static_cast<int>(pixels.offsetY), x1 - x0, y1 - y0);
+  }
+}
+
+}  // namespace
+
+void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const Color& under, const Color& over,
+                                                 std::span<const double> dash)
+{
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const cairo_operator_t op = operatorFor(st.compositeOperation, st.blendMode);
+  // Masks suit operators that leave what lies outside them alone.
+  const bool rasterFits = !impl.singular && st.antialias &&
+                          (op == CAIRO_OPERATOR_OVER || op >= CAIRO_OPERATOR_MULTIPLY) && isDrawableDash(dash) &&
+                          std::ranges::all_of(dash, [](double d) { return d > 0; }) &&
+                          cairo_surface_get_type(cairo_get_group_target(impl.cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+  std::optional<SmoothStrokeRaster> raster;
+  if (rasterFits) {
+    cairo_matrix_t m;
+    cairo_get_matrix(impl.cr, &m);
+    raster = SmoothStrokeRaster::of(path, fromCairo(m), cairo_get_tolerance(impl.cr));
+  }
+  if (!raster) {
+    GraphicsContext::strokeDashedOverSolid(path, under, over, dash);
+    return;
+  }
+  std::vector<double> deviceDash(dash.begin(), dash.end());
+  for (double& d : deviceDash)
+    d *= raster->deviceScale();
+  const std::array<SmoothStrokeRaster::Mask, 2> masks{raster->solid(), raster->dashed(deviceDash)};
+  const std::array<Color, 2> colours{under, over};
+  setStrokeColor(over);
+
+  // A plain drawing onto the pixels, as a selection's outlines are drawn,
+  // goes straight into them: cairo's setup of a masked paint costs more
+  // than the stroke's coverage.
+  const bool plain = op == CAIRO_OPERATOR_OVER && !impl.channel && !(st.shadow && st.shadow->color.toRGBA().alpha > 0);
+  auto box = [&] {
+    DeviceBox b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const SmoothStrokeRaster::Mask& mask : masks)
+      if (mask.width > 0 && mask.height > 0)
+        b = {std::min<double>(b.x0, mask.x0), std::min<double>(b.y0, mask.y0),
+             std::max<double>(b.x1, mask.x0 + mask.width), std::max<double>(b.y1, mask.y0 + mask.height)};
+    return b;
+  };
+  if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr) : std::nullopt) {
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+      RGBA colour = colours[i].toRGBA();
+      colour.alpha *= st.alpha;
+      compositeOver(*pixels, masks[i], colour);
+    }
+    if (impl.drawnBoxObserver && impl.layerBoxes.empty())
+      if (const DeviceBox drawn = box(); !drawn.isEmpty())
+        impl.reportDrawn(drawn, nullptr);
+    return;
+  }
+  for (std::size_t i = 0; i < masks.size(); ++i) {
+    const SmoothStrokeRaster::Mask& mask = masks[i];
+    if (mask.width <= 0 || mask.height <= 0)
+      continue;
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(const_cast<unsigned char*>(mask.alpha.data()), CAIRO_FORMAT_A8, mask.width,
+                                            mask.height, static_cast<int>(mask.stride));
+    impl.perform(st, box, [&](const Target& t) {
+      cairo_save(t.cr);
+      t.setPixelMatrix();
+      setSourceColor(t.cr, impl.channel.get(), colours[i], st.alpha);
+      cairo_mask_surface(t.cr, surface, mask.x0, mask.y0);
+      cairo_restore(t.cr);
+    });
+    cairo_surface_destroy(surface);
+  }
 }
 
 void CairoGraphicsContext::clipToPath(const BezierPath& path)

@@ -41,6 +41,8 @@ public:
   void fillPath(const BezierPath& path) override;
   void strokePath(const BezierPath& path) override;
   void strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash) override;
+  void strokeDashedOverSolid(const BezierPath& path, const Color& under, const Color& over,
+                             std::span<const double> dash) override;
   void clipToPath(const BezierPath& path) override;
   void drawShading(const Shading& shading) override;
   void drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction = 1) override;

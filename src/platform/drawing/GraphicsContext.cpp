@@ -62,6 +62,18 @@ void GraphicsContext::strokeHairlines(std::span<const LineSegment> lines, std::s
     strokePath(path);
 }
 
+void GraphicsContext::strokeDashedOverSolid(const BezierPath& path, const Color& under, const Color& over,
+                                            std::span<const double> dash)
+{
+  BezierPath line = path;
+  line.setLineDash({}, 0);
+  setStrokeColor(under);
+  strokePath(line);
+  line.setLineDash(std::vector<double>(dash.begin(), dash.end()), 0);
+  setStrokeColor(over);
+  strokePath(line);
+}
+
 // --- Graphics state --------------------------------------------------------
 
 GraphicsContext::~GraphicsContext() = default;

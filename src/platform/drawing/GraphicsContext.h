@@ -194,6 +194,14 @@ public:
   // draws the lines that run along its pixel rows or columns without a
   // general stroker, for when there are thousands of them.
   virtual void strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash);
+  // The path stroked solid in `under`, then dashed by `dash` (user units,
+  // on and off by turns from its start) in `over` on top: a line that shows
+  // on any background. The path's own width, ends and joins; its dash is
+  // not used. Leaves the stroke colour at `over`. A raster backend draws a
+  // gently turning closed outline or a straight line without a general
+  // stroker, for when there are a hundred thousand of them.
+  virtual void strokeDashedOverSolid(const BezierPath& path, const Color& under, const Color& over,
+                                     std::span<const double> dash);
   // A frame of `width` inside the rectangle, in the fill colour.
   void frameRect(const Rect& r, double width = 1);
   void clipToRect(const Rect& r);

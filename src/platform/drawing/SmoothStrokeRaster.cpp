@@ -1,0 +1,445 @@
+#include "platform/drawing/SmoothStrokeRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+namespace {
+
+// The largest turn at a vertex of a closed outline drawn here. Where a
+// dash ends just past a vertex, its inside edge is bent back onto the next
+// segment, which moves it by less than the stroke's half width times
+// tan(turn / 2): at this turn, under a fifth of a pixel for a stroke of
+// one and a half.
+const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
+
+// Lengths below this many device pixels count as none.
+constexpr double kTiny = 1e-9;
+
+// A dash no finer than this on average, so that a long outline does not
+// turn into millions of pieces.
+constexpr double kMostDashPieces = 20000;
+
+Point operator+(Point a, Point b)
+{
+  return {a.x + b.x, a.y + b.y};
+}
+Point operator-(Point a, Point b)
+{
+  return {a.x - b.x, a.y - b.y};
+}
+Point operator*(double s, Point a)
+{
+  return {s * a.x, s * a.y};
+}
+double dot(Point a, Point b)
+{
+  return a.x * b.x + a.y * b.y;
+}
+double cross(Point a, Point b)
+{
+  return a.x * b.y - a.y * b.x;
+}
+double length(Point a)
+{
+  return std::sqrt(a.x * a.x + a.y * a.y);
+}
+Point unit(Point a)
+{
+  return (1 / length(a)) * a;
+}
+Point leftNormal(Point direction)
+{
+  return {-direction.y, direction.x};
+}
+
+// Where the offsets, `halfWidth` to the left, of the segments coming in
+// along `in` and going on along `out` (unit directions) meet, from the
+// vertex: the mitre point of a gentle turn.
+Point miterOffset(Point in, Point out, double halfWidth)
+{
+  const Point a = leftNormal(in);
+  const Point b = leftNormal(out);
+  return (halfWidth / (1 + dot(a, b))) * (a + b);
+}
+
+// How far back along each segment the inside offsets of a turn from `in`
+// to `out` meet: halfWidth × tan(turn / 2).
+double insideReach(Point in, Point out, double halfWidth)
+{
+  return halfWidth * std::abs(cross(in, out)) / (1 + dot(in, out));
+}
+
+// Splits a cubic until its control points lie within `tolerance` of its
+// chord, appending the ends of the pieces.
+void flattenCubic(Point p0, Point p1, Point p2, Point p3, double tolerance, std::vector<Point>& out, int depth = 0)
+{
+  const Point chord = p3 - p0;
+  const double chordLength = length(chord);
+  const auto distance = [&](Point p) {
+    if (chordLength < kTiny)
+      return length(p - p0);
+    return std::abs(cross(chord, p - p0)) / chordLength;
+  };
+  if (depth >= 16 || (distance(p1) <= tolerance && distance(p2) <= tolerance)) {
+    out.push_back(p3);
+    return;
+  }
+  const Point a = 0.5 * (p0 + p1);
+  const Point b = 0.5 * (p1 + p2);
+  const Point c = 0.5 * (p2 + p3);
+  const Point ab = 0.5 * (a + b);
+  const Point bc = 0.5 * (b + c);
+  const Point mid = 0.5 * (ab + bc);
+  flattenCubic(p0, a, ab, mid, tolerance, out, depth + 1);
+  flattenCubic(mid, bc, c, p3, tolerance, out, depth + 1);
+}
+
+// The device points of a path of one subpath, its curves flattened, and
+// whether it closes; none for any other path.
+std::optional<std::pair<std::vector<Point>, bool>> flattened(const BezierPath& path, const AffineTransform& toDevice,
+                                                             double tolerance)
+{
+  std::vector<Point> points;
+  bool closed = false;
+  for (const BezierPath::Element& e : path.elements()) {
+    if (closed)
+      return std::nullopt;  // something after the close
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      if (!points.empty())
+        return std::nullopt;
+      points.push_back(toDevice.transformPoint(e.points[0]));
+      break;
+    case PathElement::LineTo:
+      if (points.empty())
+        return std::nullopt;
+      points.push_back(toDevice.transformPoint(e.points[0]));
+      break;
+    case PathElement::CurveTo:
+      if (points.empty())
+        return std::nullopt;
+      flattenCubic(points.back(), toDevice.transformPoint(e.points[0]), toDevice.transformPoint(e.points[1]),
+                   toDevice.transformPoint(e.points[2]), tolerance, points);
+      break;
+    case PathElement::ClosePath:
+      closed = true;
+      break;
+    }
+  }
+  for (const Point& p : points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+      return std::nullopt;
+  // Repeated points make no segment.
+  std::vector<Point> distinct;
+  for (const Point& p : points)
+    if (distinct.empty() || length(p - distinct.back()) > kTiny)
+      distinct.push_back(p);
+  if (closed && distinct.size() > 1 && length(distinct.back() - distinct.front()) <= kTiny)
+    distinct.pop_back();
+  return std::pair{std::move(distinct), closed};
+}
+
+// Whether the closed outline turns one way, once round, gently at every
+// vertex, and has segments long enough that its inside offset keeps every
+// one of them.
+bool isSmoothConvexLoop(const std::vector<Point>& points, double halfWidth)
+{
+  const std::size_t n = points.size();
+  if (n < 3)
+    return false;
+  double turning = 0;
+  int side = 0;
+  std::vector<double> reach(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point in = unit(points[i] - points[(i + n - 1) % n]);
+    const Point out = unit(points[(i + 1) % n] - points[i]);
+    if (dot(in, out) < kMaxTurnCos)
+      return false;
+    const double turn = cross(in, out);
+    if (turn != 0) {
+      const int thisSide = turn > 0 ? 1 : -1;
+      if (side != 0 && thisSide != side)
+        return false;
+      side = thisSide;
+    }
+    turning += std::abs(turn);
+    reach[i] = insideReach(in, out, halfWidth);
+  }
+  // Turns of at most 30° sum their sines to between 0.95 and 1 times their
+  // angles: once round is about 6, twice round at least 12.
+  if (turning > 9)
+    return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (length(points[(i + 1) % n] - points[i]) < reach[i] + reach[(i + 1) % n])
+      return false;
+  return true;
+}
+
+// Adds the signed area a line leaves in each pixel of the rows it crosses
+// (left of it, in its direction of y), so that running sums along a row
+// give every pixel the area the outline covers of it.
+void accumulateLine(std::vector<float>& cells, int stride, int rows, Point a, Point b)
+{
+  if (a.y == b.y)
+    return;
+  const double sign = a.y < b.y ? 1 : -1;
+  if (a.y > b.y)
+    std::swap(a, b);
+  const double dxdy = (b.x - a.x) / (b.y - a.y);
+  double x = a.x;
+  if (a.y < 0)
+    x -= a.y * dxdy;
+  const int firstRow = std::max(0, static_cast<int>(std::floor(a.y)));
+  const int endRow = std::min(rows, static_cast<int>(std::ceil(b.y)));
+  for (int row = firstRow; row < endRow; ++row) {
+    const double top = std::max<double>(row, a.y);
+    const double bottom = std::min<double>(row + 1, b.y);
+    const double height = bottom - top;
+    const double nextX = x + dxdy * height;
+    const double d = height * sign;
+    const double left = std::min(x, nextX);
+    const double right = std::max(x, nextX);
+    float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
+    const int leftCell = static_cast<int>(std::floor(left));
+    const int rightCell = static_cast<int>(std::ceil(right));
+    if (rightCell <= leftCell + 1) {
+      // Within one pixel: the part right of the line's mean x spills on.
+      const double middle = 0.5 * (x + nextX) - leftCell;
+      line[leftCell] += static_cast<float>(d - d * middle);
+      line[leftCell + 1] += static_cast<float>(d * middle);
+    } else {
+      const double slope = 1 / (right - left);
+      const double leftPart = left - leftCell;
+      const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
+      const double rightPart = right - rightCell + 1;
+      const double lastArea = 0.5 * slope * rightPart * rightPart;
+      line[leftCell] += static_cast<float>(d * firstArea);
+      if (rightCell == leftCell + 2) {
+        line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
+      } else {
+        const double secondArea = slope * (1.5 - leftPart);
+        line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
+        for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
+          line[cell] += static_cast<float>(d * slope);
+        const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
+        line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
+      }
+      line[rightCell] += static_cast<float>(d * lastArea);
+    }
+    x = nextX;
+  }
+}
+
+}  // namespace
+
+SmoothStrokeRaster::SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale)
+    : points_(std::move(points)), closed_(closed), halfWidth_(halfWidth), scale_(scale)
+{
+}
+
+std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path, const AffineTransform& toDevice,
+                                                         double tolerance, double maxPixels)
+{
+  const TransformStruct& m = toDevice.transformStruct();
+  const double scale = std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
+  const double slack = 1e-9 * scale;
+  const bool similar = (std::abs(m.m11 - m.m22) <= slack && std::abs(m.m12 + m.m21) <= slack) ||
+                       (std::abs(m.m11 + m.m22) <= slack && std::abs(m.m12 - m.m21) <= slack);
+  const double width = path.lineWidth();
+  if (!similar || !(scale > 0) || !std::isfinite(scale) || !(width > 0) || !std::isfinite(width) ||
+      path.lineCapStyle() != LineCap::Butt || !(tolerance > 0))
+    return std::nullopt;
+  const double halfWidth = width * scale / 2;
+  auto shape = flattened(path, toDevice, tolerance);
+  if (!shape)
+    return std::nullopt;
+  auto& [points, closed] = *shape;
+  if (closed ? !isSmoothConvexLoop(points, halfWidth) : points.size() != 2)
+    return std::nullopt;
+  double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+  for (const Point& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const double reach = 2 * halfWidth + 2;
+  if ((x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) > maxPixels || std::abs(x0) > 1e7 || std::abs(x1) > 1e7 ||
+      std::abs(y0) > 1e7 || std::abs(y1) > 1e7)
+    return std::nullopt;
+  return SmoothStrokeRaster(std::move(points), closed, halfWidth, scale);
+}
+
+SmoothStrokeRaster::Mask SmoothStrokeRaster::solid() const
+{
+  if (!closed_)
+    return maskOf(std::vector<Contour>{pieceOutline(points_)});
+  const std::size_t n = points_.size();
+  Contour outside;
+  Contour inside;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point in = unit(points_[i] - points_[(i + n - 1) % n]);
+    const Point out = unit(points_[(i + 1) % n] - points_[i]);
+    const Point offset = miterOffset(in, out, halfWidth_);
+    outside.push_back(points_[i] + offset);
+    inside.push_back(points_[i] - offset);
+  }
+  std::reverse(inside.begin(), inside.end());
+  return maskOf(std::vector<Contour>{outside, inside});
+}
+
+SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash) const
+{
+  double round = 0;
+  for (const double d : dash)
+    round += d;
+  const std::size_t n = points_.size();
+  const std::size_t segments = closed_ ? n : n - 1;
+  double total = 0;
+  for (std::size_t i = 0; i < segments; ++i)
+    total += length(points_[(i + 1) % n] - points_[i]);
+  if (dash.empty() || !(round > 0) || total / round * static_cast<double>(dash.size()) > kMostDashPieces)
+    return solid();
+
+  std::vector<std::vector<Point>> pieces;
+  std::vector<Point> piece;
+  std::size_t index = 0;
+  double left = dash[0];
+  bool on = true;
+  bool everOff = false;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const Point a = points_[i];
+    const Point b = points_[(i + 1) % n];
+    const double segmentLength = length(b - a);
+    const Point along = (1 / segmentLength) * (b - a);
+    double at = 0;
+    while (at < segmentLength) {
+      const double step = std::min(left, segmentLength - at);
+      if (on) {
+        if (piece.empty())
+          piece.push_back(a + at * along);
+        piece.push_back(a + (at + step) * along);
+      }
+      at += step;
+      left -= step;
+      if (left <= 0) {
+        if (on && piece.size() >= 2)
+          pieces.push_back(piece);
+        piece.clear();
+        on = !on;
+        everOff = true;
+        index = (index + 1) % dash.size();
+        left = dash[index];
+      }
+    }
+  }
+  if (closed_ && !everOff)
+    return solid();
+  if (piece.size() >= 2) {
+    // A closed path still on where it closes runs on into its first dash,
+    // which starts on at the start.
+    if (closed_ && !pieces.empty() && length(pieces.front().front() - points_.front()) <= kTiny) {
+      piece.insert(piece.end(), pieces.front().begin() + 1, pieces.front().end());
+      pieces.front() = piece;
+    } else {
+      pieces.push_back(piece);
+    }
+  }
+
+  std::vector<Contour> contours;
+  for (std::vector<Point>& p : pieces) {
+    // Points a dash passes twice without moving make no segment.
+    p.erase(std::unique(p.begin(), p.end(), [](Point a, Point b) { return length(a - b) <= kTiny; }), p.end());
+    if (p.size() >= 2)
+      contours.push_back(pieceOutline(p));
+  }
+  return maskOf(contours);
+}
+
+SmoothStrokeRaster::Contour SmoothStrokeRaster::pieceOutline(const std::vector<Point>& given) const
+{
+  std::vector<Point> points = given;
+  // A dash that ends just past a vertex, closer than where the inside
+  // offsets of the turn meet, would fold its inside edge over its end:
+  // the short end is laid along the next segment instead.
+  const auto straightenEnd = [&](bool atStart) {
+    if (points.size() < 3)
+      return;
+    const std::size_t end = atStart ? 0 : points.size() - 1;
+    const std::size_t vertex = atStart ? 1 : points.size() - 2;
+    const std::size_t next = atStart ? 2 : points.size() - 3;
+    const Point toEnd = points[end] - points[vertex];
+    const Point toNext = unit(points[next] - points[vertex]);
+    const double endLength = length(toEnd);
+    if (endLength >= insideReach(unit(-1 * toEnd), toNext, halfWidth_))
+      return;
+    points[vertex] = points[vertex] - endLength * toNext;
+    points.erase(points.begin() + static_cast<std::ptrdiff_t>(end));
+  };
+  straightenEnd(true);
+  straightenEnd(false);
+
+  const std::size_t n = points.size();
+  Contour left;
+  Contour right;
+  for (std::size_t i = 0; i < n; ++i) {
+    Point offset;
+    if (i == 0)
+      offset = halfWidth_ * leftNormal(unit(points[1] - points[0]));
+    else if (i == n - 1)
+      offset = halfWidth_ * leftNormal(unit(points[i] - points[i - 1]));
+    else
+      offset = miterOffset(unit(points[i] - points[i - 1]), unit(points[i + 1] - points[i]), halfWidth_);
+    left.push_back(points[i] + offset);
+    right.push_back(points[i] - offset);
+  }
+  left.insert(left.end(), right.rbegin(), right.rend());
+  return left;
+}
+
+SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(std::span<const Contour> contours) const
+{
+  Mask mask;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Contour& contour : contours)
+    for (const Point& p : contour) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+  if (!(x0 < x1) || !(y0 < y1))
+    return mask;
+  mask.x0 = static_cast<int>(std::floor(x0));
+  mask.y0 = static_cast<int>(std::floor(y0));
+  mask.width = static_cast<int>(std::ceil(x1)) - mask.x0;
+  mask.height = static_cast<int>(std::ceil(y1)) - mask.y0;
+  // Room for what a line at the right edge spills into the next cell.
+  const int cellStride = mask.width + 2;
+  // Kept between masks: most are small, and there are many of them.
+  thread_local std::vector<float> cells;
+  cells.assign(static_cast<std::size_t>(cellStride) * static_cast<std::size_t>(mask.height), 0.0f);
+  const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
+  for (const Contour& contour : contours)
+    for (std::size_t i = 0; i < contour.size(); ++i)
+      accumulateLine(cells, cellStride, mask.height, contour[i] - origin, contour[(i + 1) % contour.size()] - origin);
+
+  mask.stride = (static_cast<std::size_t>(mask.width) + 3) & ~std::size_t{3};
+  mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);
+  for (int row = 0; row < mask.height; ++row) {
+    const float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cellStride);
+    std::uint8_t* out = mask.alpha.data() + static_cast<std::size_t>(row) * mask.stride;
+    float sum = 0;
+    for (int x = 0; x < mask.width; ++x) {
+      sum += line[x];
+      const float cover = std::min(1.0f, std::abs(sum));
+      out[x] = static_cast<std::uint8_t>(cover * 255 + 0.5f);
+    }
+  }
+  return mask;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// Coverage masks of thin strokes of two plain shapes, for drawing a hundred
+// thousand of them (the outlines of a large selection) where a general
+// stroker and scan converter spend tens of microseconds on each:
+//
+// - a closed outline that turns one way only, and gently at every vertex
+//   once its curves are flattened (an oval, a circle, a rounded blob);
+// - one straight line with butt ends.
+//
+// The stroke of such a shape is a ring (or a box) whose edges are the
+// path's offsets, so its coverage comes from one pass over a few dozen
+// edges: each pixel gets the exact area of the stroke inside it. A dash
+// cuts the ring into pieces with butt ends, each outlined the same way.
+// Anything else (sharp corners, several subpaths, other ends, a skewing
+// transform, a huge box) is left to a general stroker: of() answers none.
+
+#include "platform/values/AffineTransform.h"
+#include "platform/values/BezierPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+class SmoothStrokeRaster {
+public:
+  // Alpha of the device pixels [x0, x0 + width) × [y0, y0 + height), row
+  // after row, `stride` bytes a row (a multiple of four).
+  struct Mask {
+    int x0 = 0, y0 = 0, width = 0, height = 0;
+    std::size_t stride = 0;
+    std::vector<std::uint8_t> alpha;
+  };
+
+  // The stroke of `path` at its own line width, mapped by `toDevice`
+  // (which must only scale uniformly, turn, flip and move), its curves
+  // flattened to within `tolerance` device pixels; none when the path is
+  // not one of the shapes above or its box holds more than `maxPixels`.
+  static std::optional<SmoothStrokeRaster> of(const BezierPath& path, const AffineTransform& toDevice, double tolerance,
+                                              double maxPixels = 1 << 20);
+
+  Mask solid() const;
+  // Dashed by `dash` (device pixels, on and off by turns from the path's
+  // start, each length positive); a closed path's last dash runs on into
+  // its first when both are on where the path closes.
+  Mask dashed(std::span<const double> dash) const;
+
+  // How far the dash scales from user units to device pixels.
+  double deviceScale() const { return scale_; }
+
+private:
+  using Contour = std::vector<Point>;
+  SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale);
+
+  // The outline of the piece of stroke along `points` (open, butt ends).
+  Contour pieceOutline(const std::vector<Point>& points) const;
+  Mask maskOf(std::span<const Contour> contours) const;
+
+  std::vector<Point> points_;  // device pixels; a closed path's first point is not repeated
+  bool closed_ = false;
+  double halfWidth_ = 0;
+  double scale_ = 1;
+};
+
+}  // namespace platform

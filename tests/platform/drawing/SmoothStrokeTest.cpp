@@ -1,0 +1,231 @@
+// A line shown solid under dashes, drawn on a raster without the general
+// stroker where the shape allows: the pixels of the two strokes it stands
+// for, within antialiasing's rounding, and the stroker itself for any
+// other shape.
+
+#include "platform/drawing/ImageContext.h"
+#include "platform/drawing/SmoothStrokeRaster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+const std::vector<double> kDash{4, 4};
+// Antialiasing's rounding: exact areas against the stroker's sampling, of
+// 8-bit channels, the largest difference of a channel and the mean.
+constexpr int kLargestDifference = 16;
+constexpr double kMeanDifference = 0.1;
+
+// Light grey, so that both the white and the black strokes show.
+std::unique_ptr<ImageContext> canvas(double scale)
+{
+  auto image = ImageContext::create({80, 60}, scale);
+  image->setFillColor(Color::deviceRGB(0.6, 0.6, 0.6));
+  image->fillRect({0, 0, 80, 60});
+  return image;
+}
+
+// The same drawing as two plain strokes.
+void strokeTwice(GraphicsContext& context, BezierPath path)
+{
+  path.setLineDash({}, 0);
+  context.setStrokeColor(Color::white());
+  context.strokePath(path);
+  path.setLineDash(kDash, 0);
+  context.setStrokeColor(Color::black());
+  context.strokePath(path);
+}
+
+struct Difference {
+  int largest = 0;
+  double mean = 0;
+  int changed = 0;
+};
+
+Difference compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+  Difference d;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int delta = std::abs(int{a[i]} - int{b[i]});
+    d.largest = std::max(d.largest, delta);
+    sum += delta;
+    d.changed += delta > 0;
+  }
+  d.mean = sum / static_cast<double>(a.size());
+  return d;
+}
+
+BezierPath withWidth(BezierPath path, double width, LineCap cap = LineCap::Butt)
+{
+  path.setLineWidth(width);
+  path.setLineCapStyle(cap);
+  return path;
+}
+
+BezierPath line(Point from, Point to)
+{
+  BezierPath path;
+  path.moveTo(from);
+  path.lineTo(to);
+  return path;
+}
+
+struct Case {
+  std::string name;
+  BezierPath path;
+  double scale;
+  AffineTransform turn;
+};
+
+TEST(SmoothStroke, GentleOutlinesAndLinesLookAsTheTwoStrokes)
+{
+  const std::vector<Case> cases{
+      {"oval", withWidth(BezierPath::withOvalInRect({10.3, 12.7, 41.2, 30.5}), 1.5), 1, {}},
+      {"small circle", withWidth(BezierPath::withOvalInRect({30.2, 20.1, 7, 7}), 1.5), 1, {}},
+      {"oval at 2", withWidth(BezierPath::withOvalInRect({5.5, 4.25, 60, 44}), 0.75), 2, {}},
+      {"turned oval", withWidth(BezierPath::withOvalInRect({-20, -12, 40, 24}), 1.5), 1,
+       [] {
+         AffineTransform t = AffineTransform::translation(40.3, 30.6);
+         t.rotateByDegrees(33);
+         return t;
+       }()},
+      {"slanted line", withWidth(line({4.2, 6.9}, {71.5, 50.3}), 1.5), 1, {}},
+      {"level line", withWidth(line({4.2, 30.5}, {71.5, 30.5}), 1.5), 1, {}},
+      {"short line", withWidth(line({20.5, 20.5}, {23, 22}), 1.5), 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(
+        SmoothStrokeRaster::of(c.turn.transformBezierPath(c.path), AffineTransform::scaling(c.scale, c.scale), 0.1));
+    auto fast = canvas(c.scale);
+    auto plain = canvas(c.scale);
+    fast->concatTransform(c.turn);
+    plain->concatTransform(c.turn);
+    fast->strokeDashedOverSolid(c.path, Color::white(), Color::black(), kDash);
+    strokeTwice(*plain, c.path);
+    const Difference d = compare(fast->rgbaRows(), plain->rgbaRows());
+    EXPECT_LE(d.largest, kLargestDifference);
+    EXPECT_LE(d.mean, kMeanDifference);
+    EXPECT_GT(d.changed, 0) << "the raster draws it";
+    EXPECT_EQ(fast->transform(), plain->transform());
+  }
+}
+
+// Under a clip of whole pixels or not, inside a transparency layer and at
+// an alpha, the drawing is still the two strokes'.
+TEST(SmoothStroke, ClipsLayersAndAlphaApplyAsToStrokes)
+{
+  const BezierPath oval = withWidth(BezierPath::withOvalInRect({10.3, 12.7, 41.2, 30.5}), 1.5);
+  const std::vector<std::pair<std::string, std::function<void(GraphicsContext&)>>> setups{
+      {"whole-pixel clip",
+       [](GraphicsContext& c) {
+         c.clipToRect({20, 10, 25, 30});
+       }},
+      {"clip between pixels",
+       [](GraphicsContext& c) {
+         c.clipToRect({20.4, 10.3, 25.1, 30.6});
+       }},
+      {"alpha", [](GraphicsContext& c) { c.setAlpha(0.5); }},
+      {"layer", [](GraphicsContext& c) { c.beginTransparencyLayer(Rect(0, 0, 80, 60)); }},
+  };
+  for (const auto& [name, setUp] : setups) {
+    SCOPED_TRACE(name);
+    auto fast = canvas(1);
+    auto plain = canvas(1);
+    for (GraphicsContext* context :
+         {static_cast<GraphicsContext*>(fast.get()), static_cast<GraphicsContext*>(plain.get())}) {
+      context->saveGraphicsState();
+      setUp(*context);
+    }
+    fast->strokeDashedOverSolid(oval, Color::white(), Color::black(), kDash);
+    strokeTwice(*plain, oval);
+    for (GraphicsContext* context :
+         {static_cast<GraphicsContext*>(fast.get()), static_cast<GraphicsContext*>(plain.get())}) {
+      if (name == "layer")
+        context->endTransparencyLayer();
+      context->restoreGraphicsState();
+    }
+    const Difference d = compare(fast->rgbaRows(), plain->rgbaRows());
+    EXPECT_LE(d.largest, kLargestDifference);
+    EXPECT_LE(d.mean, kMeanDifference);
+  }
+}
+
+TEST(SmoothStroke, OtherShapesGoToTheStroker)
+{
+  BezierPath twoLines = line({10, 10}, {30, 10});
+  twoLines.moveTo({10, 20});
+  twoLines.lineTo({30, 20});
+  BezierPath bent = line({10, 10}, {30, 10});
+  bent.lineTo({30, 40});
+  // A 24-gon gone round twice turns gently but crosses itself everywhere.
+  std::vector<Point> twiceRound;
+  for (int i = 0; i < 48; ++i)
+    twiceRound.push_back(
+        {40 + 20 * std::cos(i * std::numbers::pi / 12), 30 + 20 * std::sin(i * std::numbers::pi / 12)});
+  BezierPath twice;
+  twice.appendPolygon(twiceRound);
+  twice.closePath();
+  const std::vector<Case> cases{
+      {"twice round", withWidth(twice, 1.5), 1, {}},
+      {"box", withWidth(BezierPath::withRect({10.3, 12.7, 41.2, 30.5}), 1.5), 1, {}},
+      {"two lines", withWidth(twoLines, 1.5), 1, {}},
+      {"bent line", withWidth(bent, 1.5), 1, {}},
+      {"round ends", withWidth(line({4.2, 6.9}, {71.5, 50.3}), 1.5, LineCap::Round), 1, {}},
+      {"tiny circle", withWidth(BezierPath::withOvalInRect({30, 20, 1, 1}), 1.5), 1, {}},
+      {"flat oval", withWidth(BezierPath::withOvalInRect({8, 25.4, 60, 3}), 1.5), 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(SmoothStrokeRaster::of(c.path, AffineTransform::scaling(c.scale, c.scale), 0.1));
+    auto fast = canvas(c.scale);
+    auto plain = canvas(c.scale);
+    fast->strokeDashedOverSolid(c.path, Color::white(), Color::black(), kDash);
+    strokeTwice(*plain, c.path);
+    EXPECT_EQ(fast->rgbaRows(), plain->rgbaRows());
+  }
+  // A skewed drawing turns the pen, which the raster does not draw.
+  AffineTransform skew(TransformStruct{1, 0, 0.5, 1, 0, 0});
+  EXPECT_FALSE(SmoothStrokeRaster::of(withWidth(BezierPath::withOvalInRect({10, 10, 40, 30}), 1.5), skew, 0.1));
+}
+
+// Dashes are pieces of the solid stroke: none covers a pixel more than the
+// stroke does, where the path closes or where a dash turns a vertex, and
+// together they cover their share of it; a dash longer than the outline
+// is the whole stroke.
+TEST(SmoothStroke, DashesArePiecesOfTheSolidStroke)
+{
+  const BezierPath oval = withWidth(BezierPath::withOvalInRect({10.3, 12.7, 41.2, 30.5}), 1.5);
+  const auto raster = SmoothStrokeRaster::of(oval, {}, 0.1);
+  ASSERT_TRUE(raster);
+  const SmoothStrokeRaster::Mask solid = raster->solid();
+  EXPECT_EQ(raster->dashed(std::vector<double>{1000, 1}).alpha, solid.alpha);
+
+  const SmoothStrokeRaster::Mask dashes = raster->dashed(std::vector<double>{3.3, 2.9});
+  ASSERT_EQ(dashes.x0, solid.x0);
+  ASSERT_EQ(dashes.y0, solid.y0);
+  ASSERT_EQ(dashes.alpha.size(), solid.alpha.size());
+  int largestExcess = 0;
+  double dashed = 0;
+  double whole = 0;
+  for (std::size_t i = 0; i < solid.alpha.size(); ++i) {
+    largestExcess = std::max(largestExcess, int{dashes.alpha[i]} - int{solid.alpha[i]});
+    dashed += dashes.alpha[i];
+    whole += solid.alpha[i];
+  }
+  EXPECT_LE(largestExcess, 1);
+  EXPECT_NEAR(dashed / whole, 3.3 / 6.2, 0.03);
+}
+
+}  // namespace
