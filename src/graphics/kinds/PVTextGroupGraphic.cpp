@@ -61,6 +61,18 @@ void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t g
     platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font);
 }
 
+// placeGlyphInto() followed by transforming the path with `then`, the
+// same points in one pass.
+void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t glyph, const AffineTransform& then)
+{
+  path.removeAllPoints();
+  const Point at = glyphPoint(layout, glyph);
+  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
+    platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then);
+  else
+    path.moveTo(then.transformPoint(at));
+}
+
 BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
 {
   BezierPath path;
@@ -171,8 +183,7 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
   for (std::size_t g = 0; g < glyphCount; ++g) {
-    placeGlyphInto(outline, layout, g);
-    outline.transformUsing(fromOrigin);
+    placeGlyphInto(outline, layout, g, fromOrigin);
     penEnd = outline.currentPoint();
     if (layout.isNullGlyph(g))
       continue;

@@ -93,4 +93,13 @@ void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font
   path.moveTo({origin.x + advance.x, origin.y + advance.y});
 }
 
+void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
+                               const AffineTransform& then)
+{
+  path.moveTo(then.transformPoint(origin));
+  FontCatalog::shared().appendGlyphOutline(path, font.face(), glyph, font.pointSize(), origin, then);
+  const Point advance = font.advancementForGlyph(glyph);
+  path.moveTo(then.transformPoint({origin.x + advance.x, origin.y + advance.y}));
+}
+
 }  // namespace platform

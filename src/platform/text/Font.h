@@ -93,5 +93,11 @@ struct FontMatch {
 // point, then moves the current point on by the glyph's advance, so glyphs
 // appended one after another sit side by side.
 void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font);
+// Appends a move to `origin`, the glyph's outline there and a move on by
+// its advance, every point taken through `then` as
+// AffineTransform::transformPoint() computes it: the points that appending
+// the glyph at `origin` and transforming the path afterwards would give.
+void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
+                               const AffineTransform& then);
 
 }  // namespace platform

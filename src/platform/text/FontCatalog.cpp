@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -549,28 +550,34 @@ BezierPath FontCatalog::glyphOutline(const FontRecord& face, std::uint32_t glyph
 void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
                                      Point offset)
 {
+  appendGlyphOutline(path, face, glyph, size, offset, nullptr);
+}
+
+void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                     Point offset, const AffineTransform& then)
+{
+  appendGlyphOutline(path, face, glyph, size, offset, &then);
+}
+
+void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                     Point offset, const AffineTransform* then)
+{
   impl_->ensureBuilt();
   const BezierPath& outline = impl_->unitOutline(face, glyph);
   QRawFont& raw = impl_->rawFont(face);
   // The same two steps, point by point, as scaling the outline and then
   // moving it: the points come out the same to the last bit.
   const bool scaled = !outline.isEmpty() && raw.isValid();
-  const double scale = scaled ? size / raw.unitsPerEm() : 1;
-  // Written out as AffineTransform::transformPoint computes them, without
-  // a call per point.
-  const TransformStruct toSize = AffineTransform::scaling(scale, scale).transformStruct();
-  const TransformStruct move = AffineTransform::translation(offset.x, offset.y).transformStruct();
-  const auto apply = [](const TransformStruct& m, Point p) {
-    return Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
-  };
-  const BezierPath::Elements& elements = outline.elements();
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    BezierPath::Element element{elements.kind(i), {}};
-    const Point* points = elements.points(i);
-    for (int k = 0; k < BezierPath::pointCount(element.kind); ++k)
-      element.points[static_cast<std::size_t>(k)] = apply(move, scaled ? apply(toSize, points[k]) : points[k]);
-    path.appendElement(element);
+  std::array<AffineTransform, 3> steps;
+  std::size_t count = 0;
+  if (scaled) {
+    const double scale = size / raw.unitsPerEm();
+    steps[count++] = AffineTransform::scaling(scale, scale);
   }
+  steps[count++] = AffineTransform::translation(offset.x, offset.y);
+  if (then)
+    steps[count++] = *then;
+  path.appendPath(outline, std::span<const AffineTransform>(steps.data(), count));
 }
 
 Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, double size)

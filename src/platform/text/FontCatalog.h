@@ -73,6 +73,9 @@ public:
   // Appends glyphOutline()'s elements moved by `offset` to `path`, as
   // transforming a copy and appending it would, without the copy.
   void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset);
+  // The same, with every appended point then taken through `then`.
+  void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset,
+                          const AffineTransform& then);
   // The box of glyphOutline()'s points, without making the outline: what
   // drawing the glyph can paint lies inside it. Empty for a glyph without
   // contours.
@@ -89,6 +92,8 @@ public:
 private:
   FontCatalog();
   FontRecordPtr chooseSubstitute(std::string_view name);
+  void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset,
+                          const AffineTransform* then);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::uint64_t registeredFontFiles_ = 0;

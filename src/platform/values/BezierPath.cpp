@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -158,42 +160,50 @@ void flattenCurve(const Point& p0, const Point& p1, const Point& p2, const Point
   flattenCurve(s, r1, r2, p3, tol2, depth + 1, out);
 }
 
+// AffineTransform::transformPoint's arithmetic, written out so that the
+// loop over every point needs no call per point.
+void transformPoints(std::span<Point> points, const AffineTransform& t)
+{
+  const TransformStruct& m = t.transformStruct();
+  for (Point& p : points)
+    p = Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
+}
+
 // Walks the elements with the current point and subpath start tracked the
-// way every geometric query needs them. The points are read where they lie:
-// bounds and hit tests walk every path of a large selection, and copying
-// each element out first cost as much as the geometry.
+// way every geometric query needs them. The points are read where they are
+// kept, one run after another, without making an element of each.
 template <typename Visitor>
 void walk(const BezierPath::Elements& elements, Visitor&& visit)
 {
   Point current{}, start{};
   bool open = false;
+  const Point* points = elements.allPoints().data();
   const std::size_t count = elements.size();
   for (std::size_t i = 0; i < count; ++i) {
-    // A close carries no point: its pointer is not read.
-    const Point* p = elements.points(i);
-    switch (elements.kind(i)) {
+    const PathElement kind = elements.kind(i);
+    switch (kind) {
     case PathElement::MoveTo:
       if (open)
         visit.endSubpath(current, start);
-      current = start = p[0];
+      current = start = points[0];
       open = true;
-      visit.move(p[0]);
+      visit.move(points[0]);
       break;
     case PathElement::LineTo:
       if (!open) {
         start = current;
         open = true;
       }
-      visit.line(current, p[0]);
-      current = p[0];
+      visit.line(current, points[0]);
+      current = points[0];
       break;
     case PathElement::CurveTo:
       if (!open) {
         start = current;
         open = true;
       }
-      visit.curve(current, p[0], p[1], p[2]);
-      current = p[2];
+      visit.curve(current, points[0], points[1], points[2]);
+      current = points[2];
       break;
     case PathElement::ClosePath:
       if (open)
@@ -202,6 +212,7 @@ void walk(const BezierPath::Elements& elements, Visitor&& visit)
       open = false;
       break;
     }
+    points += BezierPath::pointCount(kind);
   }
   if (open)
     visit.endSubpath(current, start);
@@ -255,20 +266,6 @@ void BezierPath::setLineDash(const std::vector<double>& pattern, double phase)
 }
 
 // --- Construction -----------------------------------------------------------
-
-int BezierPath::pointCount(PathElement kind)
-{
-  switch (kind) {
-  case PathElement::MoveTo:
-  case PathElement::LineTo:
-    return 1;
-  case PathElement::CurveTo:
-    return 3;
-  case PathElement::ClosePath:
-    return 0;
-  }
-  return 0;
-}
 
 void BezierPath::moveTo(const Point& p)
 {
@@ -387,6 +384,14 @@ void BezierPath::appendPath(const BezierPath& other)
   elements_.append(other.elements_);
 }
 
+void BezierPath::appendPath(const BezierPath& other, std::span<const AffineTransform> steps)
+{
+  const std::size_t first = elements_.allPoints().size();
+  elements_.append(other.elements_);
+  for (const AffineTransform& step : steps)
+    transformPoints(elements_.allPoints().subspan(first), step);
+}
+
 // --- Elements ---------------------------------------------------------------
 
 BezierPath::Element BezierPath::Elements::operator[](std::size_t i) const
@@ -397,56 +402,188 @@ BezierPath::Element BezierPath::Elements::operator[](std::size_t i) const
   return e;
 }
 
+namespace {
+
+std::size_t blockBytes(std::size_t elements, std::size_t points)
+{
+  return points * sizeof(Point) + elements * (sizeof(std::uint32_t) + sizeof(std::uint8_t));
+}
+
+// Counts are kept in 32 bits, as the first-point indexes are.
+std::uint32_t checkedCount(std::size_t n)
+{
+  if (n > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("path too long");
+  return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+BezierPath::Elements::Elements(const Elements& other)
+{
+  if (other.size_ == 0)
+    return;
+  reallocate(other.size_, other.pointCount_);
+  *this = other;
+}
+
+BezierPath::Elements::Elements(Elements&& other) noexcept
+    : points_(std::exchange(other.points_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      pointCount_(std::exchange(other.pointCount_, 0)),
+      pointCapacity_(std::exchange(other.pointCapacity_, 0))
+{
+}
+
+BezierPath::Elements& BezierPath::Elements::operator=(const Elements& other)
+{
+  if (this == &other)
+    return *this;
+  if (other.size_ > capacity_ || other.pointCount_ > pointCapacity_) {
+    release();
+    reallocate(other.size_, other.pointCount_);
+  }
+  std::copy_n(other.points_, other.pointCount_, points_);
+  std::copy_n(other.firsts(), other.size_, firsts());
+  std::copy_n(other.kinds(), other.size_, kinds());
+  size_ = other.size_;
+  pointCount_ = other.pointCount_;
+  return *this;
+}
+
+BezierPath::Elements& BezierPath::Elements::operator=(Elements&& other) noexcept
+{
+  if (this == &other)
+    return *this;
+  release();
+  points_ = std::exchange(other.points_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  pointCount_ = std::exchange(other.pointCount_, 0);
+  pointCapacity_ = std::exchange(other.pointCapacity_, 0);
+  return *this;
+}
+
+BezierPath::Elements::~Elements() { release(); }
+
+void BezierPath::Elements::release() noexcept
+{
+  if (points_)
+    ::operator delete(points_, blockBytes(capacity_, pointCapacity_));
+  points_ = nullptr;
+  size_ = capacity_ = pointCount_ = pointCapacity_ = 0;
+}
+
+void BezierPath::Elements::reallocate(std::size_t elements, std::size_t points)
+{
+  const std::uint32_t newCapacity = checkedCount(elements);
+  const std::uint32_t newPointCapacity = checkedCount(points);
+  auto* block = static_cast<Point*>(::operator new(blockBytes(newCapacity, newPointCapacity)));
+  auto* newFirsts = reinterpret_cast<std::uint32_t*>(block + newPointCapacity);
+  auto* newKinds = reinterpret_cast<std::uint8_t*>(newFirsts + newCapacity);
+  if (points_) {
+    std::copy_n(points_, pointCount_, block);
+    std::copy_n(firsts(), size_, newFirsts);
+    std::copy_n(kinds(), size_, newKinds);
+    ::operator delete(points_, blockBytes(capacity_, pointCapacity_));
+  }
+  points_ = block;
+  capacity_ = newCapacity;
+  pointCapacity_ = newPointCapacity;
+}
+
+void BezierPath::Elements::makeRoom(std::size_t moreElements, std::size_t morePoints)
+{
+  const std::size_t elements = std::size_t{size_} + moreElements;
+  const std::size_t points = std::size_t{pointCount_} + morePoints;
+  if (elements <= capacity_ && points <= pointCapacity_)
+    return;
+  // Both runs grow together, as paths are built element by element.
+  reallocate(std::max({elements, std::size_t{capacity_} * 2, std::size_t{4}}),
+             std::max({points, std::size_t{pointCapacity_} * 2, std::size_t{4}}));
+}
+
 void BezierPath::Elements::push_back(const Element& e)
 {
-  kinds_.push_back(static_cast<std::uint8_t>(e.kind));
-  first_.push_back(static_cast<std::uint32_t>(points_.size()));
-  points_.insert(points_.end(), e.points.begin(), e.points.begin() + pointCount(e.kind));
+  const int count = pointCount(e.kind);
+  makeRoom(1, static_cast<std::size_t>(count));
+  kinds()[size_] = static_cast<std::uint8_t>(e.kind);
+  firsts()[size_] = pointCount_;
+  std::copy_n(e.points.begin(), count, points_ + pointCount_);
+  ++size_;
+  pointCount_ += static_cast<std::uint32_t>(count);
 }
 
 void BezierPath::Elements::insert(std::size_t i, const Element& e)
 {
-  const std::uint32_t at = i < size() ? first_[i] : static_cast<std::uint32_t>(points_.size());
   const int count = pointCount(e.kind);
-  kinds_.insert(kinds_.begin() + static_cast<std::ptrdiff_t>(i), static_cast<std::uint8_t>(e.kind));
-  first_.insert(first_.begin() + static_cast<std::ptrdiff_t>(i), at);
-  points_.insert(points_.begin() + at, e.points.begin(), e.points.begin() + count);
-  for (std::size_t k = i + 1; k < first_.size(); ++k)
-    first_[k] += static_cast<std::uint32_t>(count);
+  makeRoom(1, static_cast<std::size_t>(count));
+  const std::uint32_t at = i < size_ ? firsts()[i] : pointCount_;
+  std::uint8_t* kindRun = kinds();
+  std::uint32_t* firstRun = firsts();
+  std::copy_backward(kindRun + i, kindRun + size_, kindRun + size_ + 1);
+  std::copy_backward(firstRun + i, firstRun + size_, firstRun + size_ + 1);
+  std::copy_backward(points_ + at, points_ + pointCount_, points_ + pointCount_ + count);
+  kindRun[i] = static_cast<std::uint8_t>(e.kind);
+  firstRun[i] = at;
+  std::copy_n(e.points.begin(), count, points_ + at);
+  ++size_;
+  pointCount_ += static_cast<std::uint32_t>(count);
+  for (std::size_t k = i + 1; k < size_; ++k)
+    firstRun[k] += static_cast<std::uint32_t>(count);
 }
 
 void BezierPath::Elements::erase(std::size_t i)
 {
-  const std::uint32_t at = first_[i];
-  const int count = pointCount(kind(i));
-  kinds_.erase(kinds_.begin() + static_cast<std::ptrdiff_t>(i));
-  first_.erase(first_.begin() + static_cast<std::ptrdiff_t>(i));
-  points_.erase(points_.begin() + at, points_.begin() + at + count);
-  for (std::size_t k = i; k < first_.size(); ++k)
-    first_[k] -= static_cast<std::uint32_t>(count);
+  std::uint8_t* kindRun = kinds();
+  std::uint32_t* firstRun = firsts();
+  const std::uint32_t at = firstRun[i];
+  const auto count = static_cast<std::uint32_t>(pointCount(kind(i)));
+  std::copy(kindRun + i + 1, kindRun + size_, kindRun + i);
+  std::copy(firstRun + i + 1, firstRun + size_, firstRun + i);
+  std::copy(points_ + at + count, points_ + pointCount_, points_ + at);
+  --size_;
+  pointCount_ -= count;
+  for (std::size_t k = i; k < size_; ++k)
+    firstRun[k] -= count;
 }
 
 void BezierPath::Elements::append(const Elements& other)
 {
-  const auto offset = static_cast<std::uint32_t>(points_.size());
-  kinds_.insert(kinds_.end(), other.kinds_.begin(), other.kinds_.end());
-  for (std::uint32_t first : other.first_)
-    first_.push_back(first + offset);
-  points_.insert(points_.end(), other.points_.begin(), other.points_.end());
+  const std::uint32_t count = other.size_;
+  const std::uint32_t otherPoints = other.pointCount_;
+  if (count == 0)
+    return;
+  // Made before reading the other's runs: it may be this path itself.
+  makeRoom(count, otherPoints);
+  const std::uint32_t offset = pointCount_;
+  std::copy_n(other.kinds(), count, kinds() + size_);
+  std::uint32_t* firstRun = firsts() + size_;
+  const std::uint32_t* otherFirsts = other.firsts();
+  for (std::uint32_t k = 0; k < count; ++k)
+    firstRun[k] = otherFirsts[k] + offset;
+  std::copy_n(other.points_, otherPoints, points_ + offset);
+  size_ += count;
+  pointCount_ += otherPoints;
 }
 
 void BezierPath::Elements::clear()
 {
-  kinds_.clear();
-  first_.clear();
-  points_.clear();
+  size_ = 0;
+  pointCount_ = 0;
 }
 
 void BezierPath::Elements::reserve(std::size_t n)
 {
-  kinds_.reserve(n);
-  first_.reserve(n);
-  points_.reserve(n);
+  if (n > capacity_ || n > pointCapacity_)
+    reallocate(std::max<std::size_t>(n, capacity_), std::max<std::size_t>(n, pointCapacity_));
+}
+
+bool operator==(const BezierPath::Elements& a, const BezierPath::Elements& b)
+{
+  return a.size_ == b.size_ && a.pointCount_ == b.pointCount_ && std::equal(a.kinds(), a.kinds() + a.size_, b.kinds()) &&
+         std::equal(a.points_, a.points_ + a.pointCount_, b.points_);
 }
 
 BezierPath::Element BezierPath::element(int i) const
@@ -515,15 +652,29 @@ Rect BezierPath::bounds() const
 {
   struct Visitor {
     Extent extent;
-    void move(const Point& p) { extent.add(p); }
+    // A segment starts where the element before it ended, a point already
+    // counted, except for a segment before any move: that one starts at
+    // the origin.
+    bool originPending = true;
+    void move(const Point& p)
+    {
+      extent.add(p);
+      originPending = false;
+    }
+    void addStart(const Point& start)
+    {
+      if (originPending)
+        extent.add(start);
+      originPending = false;
+    }
     void line(const Point& a, const Point& b)
     {
-      extent.add(a);
+      addStart(a);
       extent.add(b);
     }
     void curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3)
     {
-      extent.add(p0);
+      addStart(p0);
       extent.add(p3);
       // A curve stays inside the hull of its control points: along an axis
       // where both inner points lie within the box so far, no turning point
@@ -675,11 +826,7 @@ BezierPath BezierPath::reversed() const
 
 void BezierPath::transformUsing(const AffineTransform& t)
 {
-  // AffineTransform::transformPoint's arithmetic, written out so that the
-  // loop over every point needs no call per point.
-  const TransformStruct& m = t.transformStruct();
-  for (Point& p : elements_.allPoints())
-    p = Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
+  transformPoints(elements_.allPoints(), t);
 }
 
 BezierPath BezierPath::transformed(const AffineTransform& t) const

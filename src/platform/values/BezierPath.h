@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -33,9 +34,10 @@ public:
     friend bool operator==(const Element&, const Element&) = default;
   };
 
-  // The elements kept flat: one kind byte each, the points of all of them
-  // in one run (a move or line holds one, a curve three, a close none), and
-  // where each element's points begin. Read element by element as values.
+  // The elements kept flat in one block of memory: the points of all of
+  // them in one run (a move or line holds one, a curve three, a close none),
+  // where each element's points begin, and one kind byte each. Read element
+  // by element as values. A path that is copied takes one allocation.
   class Elements {
   public:
     class const_iterator {
@@ -68,11 +70,19 @@ public:
     using iterator = const_iterator;
     using value_type = Element;
 
-    std::size_t size() const { return kinds_.size(); }
-    bool empty() const { return kinds_.empty(); }
-    PathElement kind(std::size_t i) const { return static_cast<PathElement>(kinds_[i]); }
-    const Point* points(std::size_t i) const { return points_.data() + first_[i]; }
-    Point* points(std::size_t i) { return points_.data() + first_[i]; }
+    Elements() = default;
+    Elements(const Elements& other);
+    Elements(Elements&& other) noexcept;
+    // Keeps this block when the other's elements fit in it.
+    Elements& operator=(const Elements& other);
+    Elements& operator=(Elements&& other) noexcept;
+    ~Elements();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    PathElement kind(std::size_t i) const { return static_cast<PathElement>(kinds()[i]); }
+    const Point* points(std::size_t i) const { return points_ + firsts()[i]; }
+    Point* points(std::size_t i) { return points_ + firsts()[i]; }
     Element operator[](std::size_t i) const;
     Element back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
@@ -82,21 +92,32 @@ public:
     void insert(std::size_t i, const Element& e);
     void erase(std::size_t i);
     void append(const Elements& other);
+    // Keeps the room.
     void clear();
+    // Room for n elements and n points.
     void reserve(std::size_t n);
     // Every point of every element, in order.
-    std::vector<Point>& allPoints() { return points_; }
-    const std::vector<Point>& allPoints() const { return points_; }
+    std::span<Point> allPoints() { return {points_, pointCount_}; }
+    std::span<const Point> allPoints() const { return {points_, pointCount_}; }
 
-    friend bool operator==(const Elements& a, const Elements& b)
-    {
-      return a.kinds_ == b.kinds_ && a.points_ == b.points_;
-    }
+    friend bool operator==(const Elements& a, const Elements& b);
 
   private:
-    std::vector<std::uint8_t> kinds_;
-    std::vector<std::uint32_t> first_;  // index in points_ of each element's first point
-    std::vector<Point> points_;
+    // The block holds pointCapacity_ points, then capacity_ first-point
+    // indexes, then capacity_ kinds.
+    std::uint32_t* firsts() const { return reinterpret_cast<std::uint32_t*>(points_ + pointCapacity_); }
+    std::uint8_t* kinds() const { return reinterpret_cast<std::uint8_t*>(firsts() + capacity_); }
+    // Room for `moreElements` and `morePoints` beyond those held.
+    void makeRoom(std::size_t moreElements, std::size_t morePoints);
+    // Moves the contents into a block of exactly this room.
+    void reallocate(std::size_t elements, std::size_t points);
+    void release() noexcept;
+
+    Point* points_ = nullptr;  // the start of the block
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+    std::uint32_t pointCount_ = 0;
+    std::uint32_t pointCapacity_ = 0;
   };
 
   BezierPath();
@@ -130,6 +151,11 @@ public:
   void appendPolygon(const std::vector<Point>& points);
   // Appends every element of `other` as it is.
   void appendPath(const BezierPath& other);
+  // Appends every element of `other` with each of its points taken through
+  // `steps` in turn, each step as AffineTransform::transformPoint()
+  // computes it: the same points as transforming a copy step by step, in
+  // one pass.
+  void appendPath(const BezierPath& other, std::span<const AffineTransform> steps);
   // Appends one element as it is, without starting a subpath for it.
   void appendElement(const Element& e) { elements_.push_back(e); }
 
@@ -137,7 +163,19 @@ public:
   int elementCount() const { return static_cast<int>(elements_.size()); }
   bool isEmpty() const { return elements_.empty(); }
   // Number of points an element of this kind carries (1, 1, 3, 0).
-  static int pointCount(PathElement kind);
+  static constexpr int pointCount(PathElement kind)
+  {
+    switch (kind) {
+    case PathElement::MoveTo:
+    case PathElement::LineTo:
+      return 1;
+    case PathElement::CurveTo:
+      return 3;
+    case PathElement::ClosePath:
+      return 0;
+    }
+    return 0;
+  }
   // Kind of element i; fills `points` (room for three) with the points the
   // element carries when given. An index out of range answers ClosePath and
   // writes nothing.

@@ -331,6 +331,49 @@ TEST(BezierPath, BoundsAreTightToTheCurve)
   flatLine.lineTo({11, 5});
   EXPECT_EQ(flatLine.bounds(), Rect(1, 5, 10, 0));  // a zero height is still a place
   EXPECT_EQ(BezierPath().bounds(), Rect());
+
+  // A segment before any move starts at the origin; one after a close
+  // starts where the closed subpath began.
+  BezierPath unmoved;
+  unmoved.appendElement({PathElement::LineTo, {Point{10, 20}, Point{}, Point{}}});
+  EXPECT_EQ(unmoved.bounds(), Rect(0, 0, 10, 20));
+  BezierPath reopened;
+  reopened.moveTo({5, 5});
+  reopened.lineTo({10, 5});
+  reopened.closePath();
+  reopened.appendElement({PathElement::CurveTo, {Point{6, 6}, Point{7, 7}, Point{8, 9}}});
+  EXPECT_EQ(reopened.bounds(), Rect(5, 5, 5, 4));
+}
+
+TEST(BezierPath, AssignedPathsHoldTheirOwnElements)
+{
+  const BezierPath oval = BezierPath::withOvalInRect(Rect(0, 0, 40, 20));
+  const BezierPath square = BezierPath::withRect(Rect(1, 2, 3, 4));
+  struct Case {
+    const char* what;
+    BezierPath target;
+    const BezierPath* source;
+  } cases[] = {
+      {"a longer path over a shorter one", square, &oval},
+      {"a shorter path over a longer one", oval, &square},
+      {"an empty path over a full one", oval, nullptr},
+      {"a full path over an empty one", BezierPath(), &oval},
+  };
+  const BezierPath empty;
+  for (Case& c : cases) {
+    const BezierPath& source = c.source ? *c.source : empty;
+    c.target = source;
+    EXPECT_EQ(c.target, source) << c.what;
+    EXPECT_EQ(c.target.bounds(), source.bounds()) << c.what;
+    // The copy is its own: changing it leaves the source alone. Each
+    // source is closed or empty, so the line starts with a move.
+    c.target.lineTo({100, 100});
+    EXPECT_EQ(c.target.elementCount(), source.elementCount() + 2) << c.what;
+    EXPECT_NE(c.target, source) << c.what;
+    BezierPath moved = std::move(c.target);
+    EXPECT_EQ(moved.elementCount(), source.elementCount() + 2) << c.what;
+    EXPECT_EQ(moved.currentPoint(), (Point{100, 100})) << c.what;
+  }
 }
 
 TEST(BezierPath, ContainsFollowsTheWindingRule)

@@ -27,7 +27,8 @@ protected:
 
 std::vector<Point> pathPoints(const platform::BezierPath& path)
 {
-  return path.elements().allPoints();
+  const auto points = path.elements().allPoints();
+  return {points.begin(), points.end()};
 }
 
 void expectPointsNear(const std::vector<Point>& actual, const std::vector<Point>& expected)
