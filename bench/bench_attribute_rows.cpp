@@ -4,7 +4,9 @@
 // panel of the colour wells, the stroke row with details open, the effects
 // row open with a shadow on and an example drawing a box in the context's
 // attributes (with a line of its own, as the panels' examples do); beside
-// it the same steps in a panel of the stroke row alone.
+// it the same steps in a panel of the stroke row alone. A third figure,
+// without a target, has the example draw at the context's line width, so
+// that every step draws it again, shadow and all.
 // Rows that did not change should cost little: the full panel is meant to
 // stay within twice the stroke row alone, and a step under 4 ms.
 #include "BenchPanelCanvas.h"
@@ -27,6 +29,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -69,14 +72,7 @@ struct Scene {
     delegate = std::make_unique<PVApplicationDelegate>(platform::UserDefaults::standardUserDefaults(), 1);
     PVToolControlSetRegistry::registerControlSet(
         "PVBoxToolControlSet", []() -> PVToolControlSet& { return PVToolControlSet::sharedControlSet<RowsPanel>(); });
-    // As the panels' examples draw: every attribute of the context but its
-    // line width, for a line of their own.
-    PVDisplayExampleControlsView::sharedControlsView().setDrawInvocation(
-        [this](platform::GraphicsContext& gc, const PVDrawOptions& options) {
-          platform::BezierPath box = platform::BezierPath::withRect(platform::Rect(20, 10, 80, 50));
-          canvas.context->drawClosedPathWithCurrentState(gc, options, box, kExampleLineWidth);
-        },
-        this, PVDisplayExampleControlsView::LineWidth::Own);
+    installExample(PVDisplayExampleControlsView::LineWidth::Own);
     canvas.context->setIsStroked(true);
     canvas.context->setHasShadow(true);
     palette = &PVToolControlPalette::sharedPalette();
@@ -90,6 +86,18 @@ struct Scene {
     // Drawn once, as a palette is on screen before its slider is dragged.
     if (platform::gui::Window* panel = palette->palettePanel())
       panel->displayIfNeeded();
+  }
+  // As the panels' examples draw: every attribute of the context but its
+  // line width, for a line of their own; or the context's width as well.
+  void installExample(PVDisplayExampleControlsView::LineWidth lineWidth)
+  {
+    const double width = lineWidth == PVDisplayExampleControlsView::LineWidth::Own ? kExampleLineWidth : 0;
+    PVDisplayExampleControlsView::sharedControlsView().setDrawInvocation(
+        [this, width](platform::GraphicsContext& gc, const PVDrawOptions& options) {
+          platform::BezierPath box = platform::BezierPath::withRect(platform::Rect(20, 10, 80, 50));
+          canvas.context->drawClosedPathWithCurrentState(gc, options, box, width);
+        },
+        this, lineWidth);
   }
   bench_panels::Canvas canvas;
   std::unique_ptr<PVApplicationDelegate> delegate;
@@ -113,9 +121,20 @@ void runWidthSteps(benchmark::State& state, bool strokeRowAlone)
     state.SkipWithError("the stroke row has no slider");
     return;
   }
+  // The knob goes up and down its whole range, so that each step changes
+  // the width and sends.
+  const int low = slider->minimum() + 1;
+  const int span = std::max(1, slider->maximum() - low);
+  const int stride = std::max(1, span / 50);
+  int value = low;
+  int direction = 1;
   for (auto _ : state)
-    for (int step = 1; step <= kSteps; ++step)
-      slider->setValue(step * 10);  // as the knob is dragged: each step sends
+    for (int step = 1; step <= kSteps; ++step) {
+      if (value + direction * stride > slider->maximum() || value + direction * stride < low)
+        direction = -direction;
+      value += direction * stride;
+      slider->setValue(value);
+    }
   state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   RowsPanel::strokeRowAlone = false;
@@ -126,6 +145,15 @@ void BM_WidthStepsInTheFullPanel(benchmark::State& state)
   runWidthSteps(state, false);
 }
 BENCHMARK(BM_WidthStepsInTheFullPanel)->Unit(benchmark::kMillisecond);
+
+void BM_WidthStepsInTheFullPanelExampleAtTheContextWidth(benchmark::State& state)
+{
+  Scene& s = scene();
+  s.installExample(PVDisplayExampleControlsView::LineWidth::Context);
+  runWidthSteps(state, false);
+  s.installExample(PVDisplayExampleControlsView::LineWidth::Own);
+}
+BENCHMARK(BM_WidthStepsInTheFullPanelExampleAtTheContextWidth)->Unit(benchmark::kMillisecond);
 
 void BM_WidthStepsWithTheStrokeRowAlone(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "platform/text/FontCatalog.h"
 
 #include <QFontDatabase>
+#include <QList>
 #include <QString>
 
 namespace platform {
