@@ -9,11 +9,13 @@
 #include "platform/pdf/QpdfPageForm.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -139,6 +141,88 @@ bool appendPathOperators(std::string& out, const BezierPath& path, const AffineT
       return false;
     }
   }
+  return true;
+}
+
+// Readers that give a shape every pixel, or every subsample of a pixel, it
+// touches take an edge lying exactly on a boundary as touching what lies
+// past it, and paint one column or row too many along the right and bottom
+// edges. Such edges are written this much short (in page units; 0.002 of a
+// pixel at 144 dpi, far too little to show in any reader).
+constexpr double kFarEdgeHair = 1e-3;
+
+// The corners of `path` mapped by `t` when it is one rectangle with its
+// sides along the axes: a move, three lines, perhaps a fourth back to the
+// start, and perhaps a close.
+std::optional<std::array<Point, 4>> axisAlignedCorners(const BezierPath& path, const AffineTransform& t)
+{
+  std::array<Point, 4> corners;
+  std::size_t count = 0;
+  bool closed = false;
+  for (const BezierPath::Element& e : path.elements()) {
+    const bool expected = count == 0 ? e.kind == PathElement::MoveTo : e.kind == PathElement::LineTo;
+    if (closed || e.kind == PathElement::CurveTo || (e.kind != PathElement::ClosePath && !expected))
+      return std::nullopt;
+    if (e.kind == PathElement::ClosePath) {
+      closed = true;
+      continue;
+    }
+    const Point p = t.transformPoint(e.points[0]);
+    if (count == 4 && p == corners[0]) {
+      closed = true;
+      continue;
+    }
+    if (count == 4)
+      return std::nullopt;
+    corners[count++] = p;
+  }
+  if (count != 4)
+    return std::nullopt;
+  // Each side runs along one axis, and the next along the other.
+  const auto alongX = [&](std::size_t side) {
+    const Point a = corners[side % 4];
+    const Point b = corners[(side + 1) % 4];
+    return a.y == b.y && a.x != b.x;
+  };
+  const auto alongY = [&](std::size_t side) {
+    const Point a = corners[side % 4];
+    const Point b = corners[(side + 1) % 4];
+    return a.x == b.x && a.y != b.y;
+  };
+  for (std::size_t side = 0; side < 4; ++side) {
+    if (!(alongX(side) ? alongY(side + 1) : alongY(side) && alongX(side + 1)))
+      return std::nullopt;
+  }
+  return corners;
+}
+
+// The operators of a filled or clipping path mapped by `t`. A rectangle
+// along the axes has its far edges (right, and bottom as the page is seen)
+// written a hair short: a reader then paints the pixels it covers and none
+// past them, as the raster backend does. False, with nothing appended, when
+// a point is not a finite number.
+bool appendAreaOperators(std::string& out, const BezierPath& path, const AffineTransform& t)
+{
+  std::optional<std::array<Point, 4>> corners = axisAlignedCorners(path, t);
+  if (!corners)
+    return appendPathOperators(out, path, &t);
+  BaseBox box;
+  for (const Point p : *corners)
+    box.add(p.x, p.y);
+  if (!std::isfinite(box.x0) || !std::isfinite(box.y0) || !std::isfinite(box.x1) || !std::isfinite(box.y1))
+    return false;
+  const bool roomy = box.x1 - box.x0 > 10 * kFarEdgeHair && box.y1 - box.y0 > 10 * kFarEdgeHair;
+  for (std::size_t i = 0; i < 4; ++i) {
+    Point p = (*corners)[i];
+    if (roomy) {
+      p.x = p.x == box.x1 ? box.x1 - kFarEdgeHair : p.x;
+      p.y = p.y == box.y0 ? box.y0 + kFarEdgeHair : p.y;
+    }
+    appendCoordinate(out, p.x);
+    appendCoordinate(out, p.y);
+    out += i == 0 ? "m\n" : "l\n";
+  }
+  out += "h\n";
   return true;
 }
 
@@ -653,12 +737,10 @@ public:
     if (!t.isIdentity())
       appendMatrix(text, t);
     // The far edges (right, and bottom as the page is seen) stop a hair
-    // short of where they are: readers that give a picture every pixel it
-    // touches take an edge on a pixel boundary as touching the next pixel,
-    // paint one column or row too many and spread the samples over it (a
-    // shadow mask drawn one to one then moves its far side by a pixel).
-    constexpr double kHair = 1e-3;
-    const double hair = into.width() > 1 && into.height() > 1 ? kHair : 0;
+    // short of where they are, or readers paint one column or row too many
+    // and spread the samples over it (a shadow mask drawn one to one then
+    // moves its far side by a pixel).
+    const double hair = into.width() > 1 && into.height() > 1 ? kFarEdgeHair : 0;
     appendMatrix(text, AffineTransform(TransformStruct{into.width() - hair, 0, 0, into.height() - hair, into.minX(),
                                                        into.minY() + hair}));
     text += resourceName('X', image) + " Do\nQ\n";
@@ -936,7 +1018,7 @@ void PDFContext::fillPath(const BezierPath& path)
             [&](const Shadow* shadow) {
               const AffineTransform t = shadow ? Impl::offsetBy(d.ctm, *shadow) : d.ctm;
               std::string ops;
-              if (!appendPathOperators(ops, path, &t))
+              if (!appendAreaOperators(ops, path, t))
                 return;
               const Color& color = shadow ? shadow->color : st.fillColor;
               double alpha = st.fillColor.alphaComponent() * st.alpha;
@@ -995,7 +1077,7 @@ void PDFContext::clipToPath(const BezierPath& path)
     mirror.clipToPath(path);
   });
   std::string ops;
-  if (!isInvertible(d.ctm) || path.isEmpty() || !appendPathOperators(ops, path, &d.ctm)) {
+  if (!isInvertible(d.ctm) || path.isEmpty() || !appendAreaOperators(ops, path, d.ctm)) {
     // Nothing of a collapsed space, or of a path that cannot be written, is inside.
     d.content().text += "0 0 0 0 re W n\n";
     d.clip = BaseBox{0, 0, 0, 0};

@@ -601,4 +601,47 @@ TEST(PDFContextTest, ShadowMasksAndPicturesKeepToTheReadersPixels)
   EXPECT_GT(shown.at(170, 140)[0], 247) << "the row past the bottom edge";
 }
 
+// Rectangles whose right and bottom edges fall on pixel boundaries, drawn by
+// pdftoppm at 2 pixels a point, paint nothing past those edges, as the
+// raster backend does: a blend clipped to one (the reader gives a clip the
+// next column when its edge lies on a boundary) and one filled in a layer
+// (where the reader does not snap rectangles to its pixels).
+TEST(PDFContextTest, RectanglesOnPixelBoundariesPaintNothingPastThem)
+{
+  const Size page{100, 60};
+  const auto draw = [&](GraphicsContext& gc) {
+    paintWhite(gc, page);
+    gc.saveGraphicsState();
+    gc.clipToRect({10, 10, 30, 40});
+    gc.drawShading(Shading::axial(
+        {10, 0}, {40, 0}, ColorSpace::genericRGB(),
+        [](double t, std::span<double> c) {
+          c[0] = 0.2 * t;
+          c[1] = 0.2;
+          c[2] = 0.6;
+          c[3] = 1;
+        },
+        true, true));
+    gc.restoreGraphicsState();
+    gc.beginTransparencyLayer(Rect{50, 10, 40, 40});
+    gc.setFillColor(Color::deviceRGB(0.6, 0.1, 0.1));
+    gc.fillRect({55, 10, 30, 40});
+    gc.endTransparencyLayer();
+  };
+  const pdffixtures::Bytes pdf = pdfOfPage(page, draw);
+  ASSERT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+  const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144);
+  ASSERT_EQ(shown.width, 200);
+  struct Edge {
+    const char* what;
+    int insideColumn, insideRow, pastColumn, pastRow;
+  };
+  // Rows count from the top: the bottom edges, at y = 10, end row 99.
+  for (const Edge& e : {Edge{"the blend's right edge", 79, 60, 80, 60}, Edge{"the blend's bottom edge", 40, 99, 40, 100},
+                        Edge{"the layer's right edge", 169, 60, 170, 60}, Edge{"the layer's bottom edge", 140, 99, 140, 100}}) {
+    EXPECT_LT(shown.at(e.insideColumn, e.insideRow)[0], 160) << e.what;
+    EXPECT_EQ(shown.at(e.pastColumn, e.pastRow), (std::array<int, 4>{255, 255, 255, 255})) << e.what;
+  }
+}
+
 }  // namespace
