@@ -19,7 +19,14 @@
 //   BM_ClickSelect      a press and release on the topmost graphic.
 //   BM_MoveDrag, BM_ScaleDrag, BM_RotateDrag (second argument: graphics selected)
 //                       one drag event of the move-and-pick tool, or of the
-//                       transform tool on a handle or outside the box.
+//                       transform tool on a handle or outside the box. Each
+//                       iteration sends one event with the overlay taken
+//                       away, so that the tool draws nothing (`model_ms`,
+//                       and the benchmark's time), and one with the
+//                       overlay in place, whose extra is the feedback's
+//                       drawing and repair (`canvas_ms`); both counters are
+//                       processor time of the thread, which a shared
+//                       machine disturbs less than the clock.
 //   BM_MoveRelease, BM_ScaleRelease, BM_RotateRelease
 //                       the release that makes the step.
 //   BM_UndoMove, BM_RedoMove, BM_UndoScale, BM_UndoRotate
@@ -45,6 +52,7 @@
 
 #include "canvas/engine/PVToolRegistry.h"
 #include "canvas/interfaces/PVCanvasCommandMaker.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "tools/CreationTools.h"
 
@@ -55,7 +63,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -72,6 +82,39 @@ double secondsSince(Clock::time_point start)
 {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+double threadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Takes the overlay's content view out of the overlay for as long as it
+// lives: the tools' feedback then has nowhere to draw.
+class OverlayTakenAway {
+public:
+  explicit OverlayTakenAway(PVGraphicView& canvas) : canvas_(canvas), overlay_(canvas.overlayWindow())
+  {
+    if (overlay_)
+      overlay_->lendContentView(holder_);
+  }
+  ~OverlayTakenAway()
+  {
+    if (!overlay_)
+      return;
+    overlay_->takeBackContentView();
+    overlay_->setContentBounds(canvas_.bounds());
+    overlay_->contentView()->setNeedsDisplay(false);
+  }
+  OverlayTakenAway(const OverlayTakenAway&) = delete;
+  OverlayTakenAway& operator=(const OverlayTakenAway&) = delete;
+
+private:
+  PVGraphicView& canvas_;
+  PVOverlayWindow* overlay_;
+  platform::gui::View holder_{platform::Rect(0, 0, 1, 1)};
+};
 
 struct Scene : BenchCanvasScene {
   explicit Scene(bool full) : BenchCanvasScene(0)
@@ -330,15 +373,28 @@ void measureDragEvents(benchmark::State& state, DragMaker make)
   s.send(EventType::LeftMouseDragged, drag.at(0));
   const double first = secondsSince(t);
   int step = 0;
+  double model = 0;
+  double whole = 0;
   for (auto _ : state) {
-    ++step;
-    platform::gui::Event e = s.eventAt(EventType::LeftMouseDragged, drag.at(step));
-    const Clock::time_point start = Clock::now();
-    s.engine.mouseDragged(e);
-    state.SetIterationTime(secondsSince(start));
+    for (const bool shown : {false, true}) {
+      ++step;
+      platform::gui::Event e = s.eventAt(EventType::LeftMouseDragged, drag.at(step));
+      std::optional<OverlayTakenAway> away;
+      if (!shown)
+        away.emplace(*s.canvas);
+      const Clock::time_point start = Clock::now();
+      const double processor = threadSeconds();
+      s.engine.mouseDragged(e);
+      (shown ? whole : model) += threadSeconds() - processor;
+      if (!shown)
+        state.SetIterationTime(secondsSince(start));
+    }
   }
   // Released where it was pressed: the gesture changes nothing.
   s.send(EventType::LeftMouseUp, drag.press);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["model_ms"] = 1000 * model / n;
+  state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
   state.counters["first_drag_ms"] = 1000 * first;
   state.counters["selected"] = static_cast<double>(s.selection->count());
   s.reset();

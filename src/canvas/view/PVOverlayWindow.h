@@ -14,6 +14,9 @@
 #include "canvas/view/PVFlippableView.h"
 #include "platform/gui/windows/OverlayWindow.h"
 
+#include <memory>
+#include <optional>
+
 class PVOverlayWindow : public platform::gui::OverlayWindow {
 public:
   // Over `underlyingView`, which must already lie in its window. The
@@ -24,6 +27,15 @@ public:
   PVFlippableView* contentFlippableView() const;
 
   // Erases every temporary graphic and shows the empty overlay at once; the
-  // content view no longer needs display.
+  // content view no longer needs display. Only the pixels drawn since the
+  // last clear are erased and shown again: a tool that redraws its
+  // feedback at every drag event costs the area it drew, not the canvas.
   void clearContent();
+
+private:
+  // Fills `area` (device pixels of the image), or the whole content when
+  // none is given, with nothing.
+  void erase(const std::optional<QRect>& area);
+
+  std::shared_ptr<platform::gui::DrawnArea> drawnSinceClear_;
 };

@@ -103,6 +103,29 @@ TEST_F(OverlayWindowTest, StartsClearAndClearingErasesEveryTemporaryGraphic)
   EXPECT_EQ(overlay.areaDrawnSinceFlush(), QRect());
 }
 
+TEST_F(OverlayWindowTest, ClearingErasesAndShowsAgainOnlyWhatWasDrawnSinceTheLastClear)
+{
+  PVOverlayWindow overlay(*canvas);
+  const auto drawnAt = [&](Point p) { return overlay.retainedImage().pixelColor(overlayPixelOver(overlay, *canvas, p)); };
+  fill(*overlay.contentView(), Rect(300, 200, 100, 80), Qt::red);
+  overlay.clearContent();
+  fill(*overlay.contentView(), Rect(20, 30, 10, 10), Qt::blue);
+  overlay.flushWindow();
+  overlay.setRecordsPaintPasses(true);
+  overlay.clearContent();
+  EXPECT_EQ(drawnAt({25, 35}).alpha(), 0);
+  EXPECT_EQ(drawnAt({350, 240}).alpha(), 0);
+  // Only the blue square was drawn since the last clear: only it is shown
+  // again.
+  const QPoint low = overlayPixelOver(overlay, *canvas, {20, 30});
+  const QPoint high = overlayPixelOver(overlay, *canvas, {30, 40});
+  const QRect square = QRect(QPoint(low.x(), high.y()), QPoint(high.x(), low.y())).adjusted(-1, -1, 1, 1);
+  const std::vector<QRect> passes = overlay.takePaintPasses();
+  ASSERT_FALSE(passes.empty());
+  for (const QRect& pass : passes)
+    EXPECT_TRUE(square.contains(pass)) << pass.x() << ", " << pass.y() << " " << pass.width() << " × " << pass.height();
+}
+
 TEST_F(OverlayWindowTest, TheTextToolFlipsTheContentView)
 {
   PVOverlayWindow overlay(*canvas);
