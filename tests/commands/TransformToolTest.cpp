@@ -240,8 +240,7 @@ TEST_F(TransformToolTest, ItsStepsStayInTheHistoryAfterTheToolEndsAndAScaleCutSh
   const std::vector<Point> before = pointsOf(*triangle);
   press({80, 80});
   drag({120, 120});
-  EXPECT_EQ(pointsOf(*triangle), before) << "the graphics change at the release";
-  EXPECT_NE(qAlpha(overlayAt({100, 45})), 0) << "the stretched image shows where they will go";
+  ASSERT_NE(pointsOf(*triangle), before);
   engine->setTool(PVToolRegistry::kMoveAndPickTool);
   release({120, 120});
   EXPECT_EQ(pointsOf(*triangle), before);
@@ -323,6 +322,7 @@ TEST_F(TransformToolTest, BelowTheSmallestWidthTheFeedbackStopsAndTheCornerThenF
   const QImage feedback = canvas->overlayWindow()->retainedImage();
   drag({40.004, 75});
   EXPECT_EQ(transformTool().dragBox(), Rect(40, 40, 20, 30));
+  EXPECT_EQ(triangle->bbox(), Rect(40, 40, 20, 30));
   EXPECT_EQ(canvas->overlayWindow()->retainedImage(), feedback) << "nothing drawn";
   drag({50, 90});
   EXPECT_EQ(transformTool().dragBox(), Rect(40, 40, 10, 50));

@@ -135,8 +135,11 @@ void PVCombinedTransformTool::endTool()
 {
   if (toolState_ != kIdle && toolEngine_)
     toolEngine_->hideReadoutSprite();
-  // A gesture cut short (the tool switched in the middle of it) changed
-  // nothing yet: the graphics change at the release.
+  // A scale cut short (the tool switched in the middle of it) would leave
+  // the graphics changed without a step to undo it: they go back to where
+  // the gesture found them, where the canvas still shows them.
+  if (toolState_ == kScaling && selectionList_)
+    selectionList_->xformMe(boxMapping(lastBbox_, initialBbox_), scaleXformType());
   toolState_ = kIdle;
   dragImage_.reset();
   handleBox_.reset();
@@ -273,16 +276,14 @@ void PVCombinedTransformTool::mouseDown(_ToolEngineEvent& event)
     toolEngine_->resetDragConstrainStartPoint(event.point);
   initialBbox_ = selectionList_ ? selectionList_->pathBbox() : Rect();
   lastBbox_ = initialBbox_;
-  if (toolState_ == kScaling)
-    startScaling();
-  // Each gesture that changes the selection shows its image, made once here
-  // and placed anew at every drag event.
-  if (toolState_ == kMoving || toolState_ == kRotating || toolState_ == kScaling)
+  if (toolState_ == kMoving || toolState_ == kRotating)
     makeDragImage();
   if (toolState_ == kMoving) {
     const Rect box = selectionList_ ? selectionList_->bbox() : Rect();
     alignmentTestRect_ = {box.origin, rectCenter(box), farCorner(box)};
     centerCorrection_ = {0, 0};
+  } else if (toolState_ == kScaling) {
+    startScaling();
   } else if (toolState_ == kRotating) {
     postMeasuredAngle(owner_, 0);
   }
@@ -296,6 +297,7 @@ void PVCombinedTransformTool::startScaling()
     toolState_ = kIdle;
     return;
   }
+  initialTotalBbox_ = selectionList_ ? selectionList_->totalBbox() : Rect();
   corners_ = cornersForHandle(dragBox_, activeHandle_);
   currentMoveableCorner_ = corners_.moveable;
 }
@@ -475,6 +477,8 @@ void PVCombinedTransformTool::dragScale(const _ToolEngineEvent& event)
   const std::optional<Rect> box = scaledBox(corner);
   if (!box)
     return;
+  if (selectionList_)
+    selectionList_->xformMe(boxMapping(lastBbox_, *box), scaleXformType());
   lastMousePoint_ = current;
   lastBbox_ = *box;
   dragBox_ = *box;
@@ -495,11 +499,8 @@ void PVCombinedTransformTool::drawScaleFeedback()
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!focus.ok() || !context)
     return;
-  // The image of the selection at the press, stretched from the box it
-  // had then onto the box it reaches now.
-  AffineTransform placement = AffineTransform::scaling(1 / imageScale_, 1 / imageScale_);
-  placement.appendTransform(boxMapping(initialBbox_, dragBox_));
-  drawDragImage(placement);
+  if (selectionList_ && owner_)
+    drawSelectionTranslucent(*context, *selectionList_, owner_->bounds());
   if (rotationCenterGlyph_)
     rotationCenterGlyph_->drawHotPoint(rotationCenter_, false);
   if (handleBox_)
@@ -626,16 +627,15 @@ void PVCombinedTransformTool::finishScale(const _ToolEngineEvent& event)
   }
   // A box snapped too thin keeps the last one the drag reached.
   const Rect box = scaledBox(corner).value_or(lastBbox_);
-  // What is done is the map of the box at mouse-down onto the box now
-  // (never a mirror), applied to the graphics as the press found them, as
-  // a redo applies it; undo maps it back.
+  // What was done is the map of the box at mouse-down onto the box now
+  // (the product of the drag's steps, never a mirror); undo maps it back.
   const AffineTransform forward = boxMapping(initialBbox_, box);
   const AffineTransform backward = boxMapping(box, initialBbox_);
   if (owner_ && owner_->actions())
-    owner_->actions()->xformSelectedObjects(forward, backward, "Scale Objects", scaleXformType());
+    owner_->actions()->xformSelectedObjects(boxMapping(lastBbox_, box), forward, backward, "Scale Objects",
+                                            scaleXformType(), initialTotalBbox_);
   resetDragBox();
   drawTmpGraphics();
-  dragImage_.reset();
   showCursor(toolCursor_);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 // The transform tool: moves, scales and rotates the selection on the
 // canvas. A handle box surrounds the selection and a cross marks the
-// rotation centre. Dragging a handle scales, dragging inside the box
-// moves, dragging outside it rotates about the centre; each shows a
-// translucent screen image of the selection, made at the press, stretched,
-// moved or turned on the overlay, and changes the graphics only at the
-// release, so that a drag event costs the same for any selection. Dragging
-// the cross moves the centre. Each gesture ends in one undo step; readouts
+// rotation centre. Dragging a handle scales (the selected graphics change
+// step by step and show translucently on the overlay), dragging inside the
+// box moves, dragging outside it rotates about the centre (both with a
+// screen image of the selection following the pointer), and dragging the
+// cross moves the centre. Each gesture ends in one undo step; readouts
 // beside the pointer show the centre, the size or the angle.
 //
 // Between gestures the tool keeps its rotation centre (the selection's
@@ -64,8 +63,8 @@ public:
   void mouseDown(_ToolEngineEvent& event) override;
   void mouseDragged(_ToolEngineEvent& event) override;
   void mouseUp(_ToolEngineEvent& event) override;
-  // The release scales the graphics from the box they had at the press: a
-  // delete or nudge in between would be scaled from the wrong box.
+  // While scaling, the graphics are changed before the step that records
+  // it: a delete or nudge then would leave them beyond undo.
   bool holdsSelectionEdits() const override { return toolState_ == kScaling; }
 
   // The rotation centre; undo and redo of the tool's steps set it.
@@ -135,6 +134,7 @@ private:
   platform::Rect dragBox_;
   platform::Rect initialBbox_;
   platform::Rect lastBbox_;
+  platform::Rect initialTotalBbox_;
   platform::gui::Cursor savedCursor_;
   std::unique_ptr<PVHandleBox> handleBox_;
   int activeHandle_ = -1;
