@@ -42,6 +42,43 @@ struct DeviceBox {
 // allocated anyway); the operation still draws.
 constexpr double kMaxShadowPixels = 1 << 28;
 
+// Operators for which a mask resampled by resampleAlphaForPlacement and
+// placed on whole pixels gives the very pixels of the mask placed between
+// them. The others either reach past the mask (cairo then treats a
+// filtered mask's edges its own way) or are combined in floating point
+// from the filtered samples, which rounds differently.
+bool combinesResampledMasksAlike(cairo_operator_t op)
+{
+  switch (op) {
+  case CAIRO_OPERATOR_OVER:
+  case CAIRO_OPERATOR_ATOP:
+  case CAIRO_OPERATOR_DEST:
+  case CAIRO_OPERATOR_DEST_OVER:
+  case CAIRO_OPERATOR_DEST_OUT:
+  case CAIRO_OPERATOR_XOR:
+  case CAIRO_OPERATOR_ADD:
+  case CAIRO_OPERATOR_MULTIPLY:
+  case CAIRO_OPERATOR_SCREEN:
+  case CAIRO_OPERATOR_OVERLAY:
+  case CAIRO_OPERATOR_DARKEN:
+  case CAIRO_OPERATOR_LIGHTEN:
+  case CAIRO_OPERATOR_HARD_LIGHT:
+  case CAIRO_OPERATOR_DIFFERENCE:
+  case CAIRO_OPERATOR_EXCLUSION:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Whether cairo places an image at `position` without filtering: its
+// fixed-point coordinates keep 1/256 pixel, and what rounds to a whole
+// pixel there is placed on it.
+bool liesOnWholePixels(double position)
+{
+  return std::fmod(std::round(position * 256), 256.0) == 0;
+}
+
 cairo_matrix_t toCairo(const AffineTransform& t)
 {
   const TransformStruct& m = t.transformStruct();
@@ -622,14 +659,48 @@ public:
       cairo_surface_mark_dirty(image);
 
       const auto [dx, dy] = deviceShadowOffset(s);
-      cairo_save(cr);
-      cairo_identity_matrix(cr);
-      setSourceColor(cr, channel.get(), s.color, 1);
-      cairo_set_operator(cr, op);
-      cairo_mask_surface(cr, image, box.x0 + dx, box.y0 + dy);
-      cairo_restore(cr);
+      maskWithShadowImage(s, op, image, box.x0 + dx, box.y0 + dy);
     }
     cairo_surface_destroy(image);
+  }
+
+  // Paints the shadow colour through `image` placed at (x, y) in device
+  // pixels. Off whole pixels, the image is resampled here as cairo's filter
+  // would and placed on whole pixels, which gives the same pixels several
+  // times faster.
+  void maskWithShadowImage(const Shadow& s, cairo_operator_t op, cairo_surface_t* image, double x, double y)
+  {
+    cairo_surface_t* placed = nullptr;
+    if (liesOnWholePixels(x) && liesOnWholePixels(y)) {
+      x = std::round(x);
+      y = std::round(y);
+    } else if (combinesResampledMasksAlike(op)) {
+      const PixelPlacement px = pixelPlacementAt(x);
+      const PixelPlacement py = pixelPlacementAt(y);
+      const int w = cairo_image_surface_get_width(image);
+      const int h = cairo_image_surface_get_height(image);
+      placed = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 1, h + 1);
+      if (cairo_surface_status(placed) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(placed);
+        resampleAlphaForPlacement(cairo_image_surface_get_data(image), w, h,
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(image)),
+                                  cairo_image_surface_get_data(placed),
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(placed)), px.weight,
+                                  py.weight);
+        cairo_surface_mark_dirty(placed);
+        image = placed;
+        x = px.origin;
+        y = py.origin;
+      }
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    setSourceColor(cr, channel.get(), s.color, 1);
+    cairo_set_operator(cr, op);
+    cairo_mask_surface(cr, image, x, y);
+    cairo_restore(cr);
+    if (placed)
+      cairo_surface_destroy(placed);
   }
 
   // Runs one painting operation under the graphics state: its shadow first

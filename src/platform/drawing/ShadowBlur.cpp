@@ -159,4 +159,48 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
   }
 }
 
+PixelPlacement pixelPlacementAt(double position)
+{
+  // The filter finds where a device pixel's centre falls in the image in
+  // 16.16 fixed point and weighs the pixels around it by the fraction's top
+  // seven bits. Output column k holds image pixels k - 1 and k.
+  const auto fixed = static_cast<std::int64_t>(std::llround(-position * 65536));
+  const std::int64_t whole = fixed >> 16;
+  return {static_cast<int>(-1 - whole), static_cast<int>(((fixed & 0xffff) >> 9) << 1)};
+}
+
+void resampleAlphaForPlacement(const std::uint8_t* samples, int width, int height, std::size_t stride,
+                               std::uint8_t* out, std::size_t outStride, int weightX, int weightY)
+{
+  if (width <= 0 || height <= 0)
+    return;
+  const auto w = static_cast<std::size_t>(width);
+  // Each row of the image weighed across, into the two output rows it
+  // reaches; a zero row stands in above the first and below the last.
+  const std::uint32_t after = static_cast<std::uint32_t>(weightX);
+  const std::uint32_t before = 256 - after;
+  std::vector<std::uint32_t> above(w + 1, 0);
+  std::vector<std::uint32_t> below(w + 1);
+  auto weighAcross = [&](int row, std::vector<std::uint32_t>& sums) {
+    if (row >= height) {
+      std::fill(sums.begin(), sums.end(), 0u);
+      return;
+    }
+    const std::uint8_t* r = samples + static_cast<std::size_t>(row) * stride;
+    sums[0] = r[0] * after;
+    for (std::size_t k = 1; k < w; ++k)
+      sums[k] = r[k - 1] * before + r[k] * after;
+    sums[w] = r[w - 1] * before;
+  };
+  const std::uint32_t down = static_cast<std::uint32_t>(weightY);
+  const std::uint32_t up = 256 - down;
+  for (int j = 0; j <= height; ++j) {
+    weighAcross(j, below);
+    std::uint8_t* o = out + static_cast<std::size_t>(j) * outStride;
+    for (std::size_t k = 0; k <= w; ++k)
+      o[k] = static_cast<std::uint8_t>((above[k] * up + below[k] * down) >> 16);
+    above.swap(below);
+  }
+}
+
 }  // namespace platform
