@@ -89,6 +89,50 @@ TEST(ShadowBlur, BlurringOnlyAroundTheInkGivesTheSamplesOfAWholeBlur)
   EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
 }
 
+// Rows alike are blurred once and repeated. A trail of grains far to the
+// right, one sample in each row at a column of its own, makes every row
+// unlike the others; left of the trail's spread both blurs must agree,
+// for a filled box, a box with soft sides and a framed box.
+TEST(ShadowBlur, RowsAlikeBlurAsRowsThatDiffer)
+{
+  const double sigma = 2.5;
+  const int spread = blurSpread(sigma);
+  const int width = 120;
+  const int height = 60;
+  const int trail = 90;
+  using Fill = std::uint8_t (*)(int x, int y);
+  const std::pair<const char*, Fill> shapes[] = {
+      {"filled box", [](int x, int y) -> std::uint8_t { return x >= 10 && x < 50 && y >= 8 && y < 44 ? 255 : 0; }},
+      {"soft sides",
+       [](int x, int y) -> std::uint8_t {
+         if (y < 12 || y >= 40 || x < 6 || x >= 60)
+           return 0;
+         return static_cast<std::uint8_t>(std::min({255, (x - 5) * 40, (60 - x) * 30}));
+       }},
+      {"frame", [](int x, int y) -> std::uint8_t {
+         const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
+         const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
+         return outer && !inner ? 200 : 0;
+       }}};
+  for (const auto& [name, fill] : shapes) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> alike(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        alike[static_cast<std::size_t>(y * width + x)] = fill(x, y);
+    std::vector<std::uint8_t> unlike = alike;
+    for (int y = 0; y < height; ++y)
+      unlike[static_cast<std::size_t>(y * width + trail + y % 23)] = 90;
+    gaussianBlurAlpha(alike.data(), width, height, static_cast<std::size_t>(width), sigma);
+    gaussianBlurAlpha(unlike.data(), width, height, static_cast<std::size_t>(width), sigma);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < trail - spread; ++x)
+        differing += alike[static_cast<std::size_t>(y * width + x)] != unlike[static_cast<std::size_t>(y * width + x)];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 // An alpha image placed between whole pixels is read by cairo's filter;
 // resampled first and placed on whole pixels, it must give the very same
 // pixels, over a background and in a colour that show every rounding.
@@ -100,10 +144,13 @@ TEST(ShadowBlur, ResamplingForWholePixelsGivesTheFiltersPixels)
   const auto imageStride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
   cairo_surface_flush(image);
   std::uint8_t* samples = cairo_image_surface_get_data(image);
+  // Rows 2 to 6 are alike, as inside a shape.
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
+    for (int x = 0; x < width; ++x) {
+      const int row = std::clamp(y, 2, 6) == y ? 2 : y;
       samples[static_cast<std::size_t>(y) * imageStride + static_cast<std::size_t>(x)] =
-          static_cast<std::uint8_t>((x * 37 + y * 91 + x * y * 13) % 256 | (x == 6 ? 255 : 0));
+          static_cast<std::uint8_t>((x * 37 + row * 91 + x * row * 13) % 256 | (x == 6 ? 255 : 0));
+    }
   cairo_surface_mark_dirty(image);
 
   auto draw = [](auto&& mask) {
