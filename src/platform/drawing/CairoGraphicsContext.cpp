@@ -42,6 +42,52 @@ struct DeviceBox {
 // allocated anyway); the operation still draws.
 constexpr double kMaxShadowPixels = 1 << 28;
 
+// Operators for which a mask resampled by resampleAlphaForPlacement and
+// placed on whole pixels gives the very pixels of the mask placed between
+// them. The others either reach past the mask (cairo then treats a
+// filtered mask's edges its own way) or are combined in floating point
+// from the filtered samples, which rounds differently.
+bool combinesResampledMasksAlike(cairo_operator_t op)
+{
+  switch (op) {
+  case CAIRO_OPERATOR_OVER:
+  case CAIRO_OPERATOR_ATOP:
+  case CAIRO_OPERATOR_DEST:
+  case CAIRO_OPERATOR_DEST_OVER:
+  case CAIRO_OPERATOR_DEST_OUT:
+  case CAIRO_OPERATOR_XOR:
+  case CAIRO_OPERATOR_ADD:
+  case CAIRO_OPERATOR_MULTIPLY:
+  case CAIRO_OPERATOR_SCREEN:
+  case CAIRO_OPERATOR_OVERLAY:
+  case CAIRO_OPERATOR_DARKEN:
+  case CAIRO_OPERATOR_LIGHTEN:
+  case CAIRO_OPERATOR_HARD_LIGHT:
+  case CAIRO_OPERATOR_DIFFERENCE:
+  case CAIRO_OPERATOR_EXCLUSION:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool wholeDeviceOffset(cairo_surface_t* surface)
+{
+  double x = 0, y = 0;
+  cairo_surface_get_device_offset(surface, &x, &y);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(surface, &sx, &sy);
+  return x == std::round(x) && y == std::round(y) && std::abs(x) < 1e9 && std::abs(y) < 1e9 && sx == 1 && sy == 1;
+}
+
+// Whether cairo places an image at `position` without filtering: its
+// fixed-point coordinates keep 1/256 pixel, and what rounds to a whole
+// pixel there is placed on it.
+bool liesOnWholePixels(double position)
+{
+  return std::fmod(std::round(position * 256), 256.0) == 0;
+}
+
 cairo_matrix_t toCairo(const AffineTransform& t)
 {
   const TransformStruct& m = t.transformStruct();
@@ -592,7 +638,8 @@ public:
   // Draws `paint` into an alpha image of its box, blurs it and composites it
   // in the shadow colour, offset in device space.
   template <class Paint>
-  void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint)
+  void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint,
+                  cairo_surface_t* paintedImage)
   {
     const double sigma = shadowSigma(s);
     const int spread = blurSpread(sigma) + 1;
@@ -605,7 +652,9 @@ public:
     if (w * h > kMaxShadowPixels)
       return;
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && paintedImage) {
+      copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
+    } else if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_t* shadowCr = cairo_create(image);
       cairo_matrix_t m;
       cairo_get_matrix(cr, &m);
@@ -615,29 +664,100 @@ public:
       cairo_set_antialias(shadowCr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
       paint(Target{shadowCr, box.x0, box.y0, CAIRO_OPERATOR_OVER, cutShapesMatchUncut, nullptr});
       cairo_destroy(shadowCr);
-
+    }
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(image);
       gaussianBlurAlpha(cairo_image_surface_get_data(image), static_cast<int>(w), static_cast<int>(h),
                         static_cast<std::size_t>(cairo_image_surface_get_stride(image)), sigma);
       cairo_surface_mark_dirty(image);
 
       const auto [dx, dy] = deviceShadowOffset(s);
-      cairo_save(cr);
-      cairo_identity_matrix(cr);
-      setSourceColor(cr, channel.get(), s.color, 1);
-      cairo_set_operator(cr, op);
-      cairo_mask_surface(cr, image, box.x0 + dx, box.y0 + dy);
-      cairo_restore(cr);
+      maskWithShadowImage(s, op, image, box.x0 + dx, box.y0 + dy);
     }
     cairo_surface_destroy(image);
+  }
+
+  // Fills the alpha image `into`, whose first pixel is device pixel
+  // (x0, y0), with the alpha of the ARGB image `from`, placed in device
+  // space by its device offset and clear around it: what painting it onto
+  // a clear alpha image gives, without cairo's general path.
+  static void copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0, int y0)
+  {
+    cairo_surface_flush(from);
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(from, &offsetX, &offsetY);
+    const int fromWidth = cairo_image_surface_get_width(from);
+    const int fromHeight = cairo_image_surface_get_height(from);
+    const auto fromStride = static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(from));
+    const std::uint8_t* fromData = cairo_image_surface_get_data(from);
+    const int width = cairo_image_surface_get_width(into);
+    const int height = cairo_image_surface_get_height(into);
+    const auto stride = static_cast<std::ptrdiff_t>(cairo_image_surface_get_stride(into));
+    std::uint8_t* data = cairo_image_surface_get_data(into);
+    // The image's pixel (i, j) lies on device pixel (i - offsetX, j - offsetY).
+    const int left = x0 + static_cast<int>(offsetX);
+    const int top = y0 + static_cast<int>(offsetY);
+    const int i0 = std::clamp(-left, 0, width);
+    const int i1 = std::clamp(fromWidth - left, i0, width);
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = data + y * stride;
+      const int j = y + top;
+      if (j < 0 || j >= fromHeight || i0 == i1)
+        continue;  // the new image is clear
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + j * fromStride) + left;
+      for (int i = i0; i < i1; ++i)
+        row[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    }
+    cairo_surface_mark_dirty(into);
+  }
+
+  // Paints the shadow colour through `image` placed at (x, y) in device
+  // pixels. Off whole pixels, the image is resampled here as cairo's filter
+  // would and placed on whole pixels, which gives the same pixels several
+  // times faster.
+  void maskWithShadowImage(const Shadow& s, cairo_operator_t op, cairo_surface_t* image, double x, double y)
+  {
+    cairo_surface_t* placed = nullptr;
+    if (liesOnWholePixels(x) && liesOnWholePixels(y)) {
+      x = std::round(x);
+      y = std::round(y);
+    } else if (combinesResampledMasksAlike(op)) {
+      const PixelPlacement px = pixelPlacementAt(x);
+      const PixelPlacement py = pixelPlacementAt(y);
+      const int w = cairo_image_surface_get_width(image);
+      const int h = cairo_image_surface_get_height(image);
+      placed = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 1, h + 1);
+      if (cairo_surface_status(placed) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(placed);
+        resampleAlphaForPlacement(cairo_image_surface_get_data(image), w, h,
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(image)),
+                                  cairo_image_surface_get_data(placed),
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(placed)), px.weight,
+                                  py.weight);
+        cairo_surface_mark_dirty(placed);
+        image = placed;
+        x = px.origin;
+        y = py.origin;
+      }
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    setSourceColor(cr, channel.get(), s.color, 1);
+    cairo_set_operator(cr, op);
+    cairo_mask_surface(cr, image, x, y);
+    cairo_restore(cr);
+    if (placed)
+      cairo_surface_destroy(placed);
   }
 
   // Runs one painting operation under the graphics state: its shadow first
   // (when one is set), then the operation with the alpha folded in and the
   // blend mode as the operator. `objectBox` (the device box the operation
   // covers) is asked for only with a shadow or an observer of drawn boxes.
+  // `paintedImage`, when given, is an ARGB image in device space that
+  // `paint` paints whole at alpha 1: a shadow then takes its alpha as it is.
   template <class State, class ObjectBox, class Paint>
-  void perform(const State& state, ObjectBox&& objectBox, Paint&& paint)
+  void perform(const State& state, ObjectBox&& objectBox, Paint&& paint, cairo_surface_t* paintedImage = nullptr)
   {
     if (singular)
       return;
@@ -656,7 +776,7 @@ public:
     if (castsShadow || reports)
       box = objectBox();
     if (castsShadow && !box->isEmpty())
-      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint);
+      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint, paintedImage);
     cairo_set_operator(cr, op);
     paint(Target{cr, 0, 0, op, cutShapesMatchUncut, &clipCache});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -1390,13 +1510,23 @@ void CairoGraphicsContext::backendEndLayer()
   // drawn into it after a usable transform was set.
   const auto keptSingular = impl.singular;
   impl.singular.reset();
-  impl.perform(st, [&] { return box; }, [&](const Target& t) {
-    cairo_save(t.cr);
-    t.setPixelMatrix();
-    cairo_set_source(t.cr, group);
-    cairo_paint_with_alpha(t.cr, st.alpha);
-    cairo_restore(t.cr);
-  });
+  // A group of an image target is an image whose device offset places it.
+  cairo_surface_t* groupImage = nullptr;
+  if (cairo_pattern_get_surface(group, &groupImage) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(groupImage) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(groupImage) != CAIRO_FORMAT_ARGB32 || st.alpha != 1 ||
+      !wholeDeviceOffset(groupImage))
+    groupImage = nullptr;
+  impl.perform(
+      st, [&] { return box; },
+      [&](const Target& t) {
+        cairo_save(t.cr);
+        t.setPixelMatrix();
+        cairo_set_source(t.cr, group);
+        cairo_paint_with_alpha(t.cr, st.alpha);
+        cairo_restore(t.cr);
+      },
+      groupImage);
   impl.singular = keptSingular;
   cairo_pattern_destroy(group);
 }

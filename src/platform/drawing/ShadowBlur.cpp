@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,16 +60,24 @@ struct WindowMean {
   std::uint32_t reciprocal;
 };
 
-// One vertical box pass from `in` (rows `width` bytes apart) into `out`
-// (rows `stride` apart), row by row with a running sum per column so that
-// memory is read in order. A radius of 0 copies.
-void verticalPass(const std::uint8_t* in, std::uint8_t* out, std::ptrdiff_t stride, int width, int height,
-                  int radius, std::vector<std::uint32_t>& sums)
+bool rowsEqual(const std::uint8_t* a, const std::uint8_t* b, int width)
+{
+  return std::memcmp(a, b, static_cast<std::size_t>(width)) == 0;
+}
+
+// One vertical box pass from `in` (rows `inPitch` bytes apart) into `out`
+// (rows `outPitch` apart), row by row with a running sum per column so
+// that memory is read in order. A radius of 0 copies. Where the row that
+// enters the window equals the row that leaves it, the sums stay as they
+// were and the output row repeats the one above: inside and outside a
+// shape, most rows are alike.
+void verticalPass(const std::uint8_t* in, std::ptrdiff_t inPitch, std::uint8_t* out, std::ptrdiff_t outPitch,
+                  int width, int height, int radius, std::vector<std::uint32_t>& sums)
 {
   const WindowMean mean(radius);
   std::fill_n(sums.begin(), width, 0u);
   std::uint32_t* s = sums.data();
-  auto rowAt = [&](int row) { return in + static_cast<std::ptrdiff_t>(row) * width; };
+  auto rowAt = [&](int row) { return in + static_cast<std::ptrdiff_t>(row) * inPitch; };
   auto add = [&](const std::uint8_t* r) {
     for (int x = 0; x < width; ++x)
       s[x] += r[x];
@@ -76,33 +85,107 @@ void verticalPass(const std::uint8_t* in, std::uint8_t* out, std::ptrdiff_t stri
   for (int y = 0; y < std::min(radius, height); ++y)
     add(rowAt(y));
   for (int y = 0; y < height; ++y) {
-    if (y + radius < height)
+    std::uint8_t* row = out + y * outPitch;
+    const bool enters = y + radius < height;
+    const bool leaves = y - radius - 1 >= 0;
+    if (enters && leaves && rowsEqual(rowAt(y + radius), rowAt(y - radius - 1), width)) {
+      std::memcpy(row, row - outPitch, static_cast<std::size_t>(width));
+      continue;
+    }
+    if (enters)
       add(rowAt(y + radius));
-    if (y - radius - 1 >= 0) {
+    if (leaves) {
       const std::uint8_t* r = rowAt(y - radius - 1);
       for (int x = 0; x < width; ++x)
         s[x] -= r[x];
     }
-    std::uint8_t* row = out + y * stride;
     for (int x = 0; x < width; ++x)
       row[x] = mean(s[x]);
   }
 }
 
+// The horizontal box passes of one row, from `in` into `out`. Each pass
+// takes running sums of the row padded with zeros by its radius; a
+// window's sum is then the difference of two of them.
+class RowBlur {
+public:
+  RowBlur(int width, const std::array<int, 3>& radii)
+      : width_(width), radii_(radii), row_(static_cast<std::size_t>(width)),
+        sums_(static_cast<std::size_t>(width + 2 * std::max({radii[0], radii[1], radii[2]}) + 1))
+  {
+  }
+
+  void operator()(const std::uint8_t* in, std::uint8_t* out)
+  {
+    std::memcpy(row_.data(), in, static_cast<std::size_t>(width_));
+    for (std::size_t i = 0; i < radii_.size(); ++i)
+      pass(radii_[i], i + 1 == radii_.size() ? out : row_.data());
+  }
+
+private:
+  void pass(int radius, std::uint8_t* out)
+  {
+    const WindowMean mean(radius);
+    std::uint32_t* sums = sums_.data();
+    // sums[i] adds the first i samples of the padded row.
+    const auto padding = static_cast<std::size_t>(radius);
+    std::fill_n(sums, padding + 1, 0u);
+    std::uint32_t total = 0;
+    for (int x = 0; x < width_; ++x)
+      sums[padding + 1 + static_cast<std::size_t>(x)] = total += row_[static_cast<std::size_t>(x)];
+    std::fill_n(sums + padding + 1 + width_, padding, total);
+    const std::size_t window = 2 * padding + 1;
+    for (int x = 0; x < width_; ++x)
+      out[x] = mean(sums[static_cast<std::size_t>(x) + window] - sums[x]);
+  }
+
+  int width_;
+  std::array<int, 3> radii_;
+  std::vector<std::uint8_t> row_;
+  std::vector<std::uint32_t> sums_;
+};
+
+// The first sample in [begin, end) that is not 0, or end; eight at a time
+// through the long runs of 0 around a shape.
+const std::uint8_t* firstInked(const std::uint8_t* begin, const std::uint8_t* end)
+{
+  for (; end - begin >= 8; begin += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, begin, sizeof eight);
+    if (eight != 0)
+      break;
+  }
+  return std::find_if(begin, end, [](std::uint8_t v) { return v != 0; });
+}
+
+// One past the last sample in [begin, end) that is not 0, or begin.
+const std::uint8_t* lastInkedEnd(const std::uint8_t* begin, const std::uint8_t* end)
+{
+  for (; end - begin >= 8; end -= 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, end - 8, sizeof eight);
+    if (eight != 0)
+      break;
+  }
+  while (end > begin && end[-1] == 0)
+    --end;
+  return end;
+}
+
 // The smallest box holding every sample that is not 0, as x0, y0, x1, y1
-// (ends excluded); nothing when all are 0.
+// (ends excluded); nothing when all are 0. Past the first inked row, only
+// the samples beyond the box so far are looked at for its sides.
 std::optional<std::array<int, 4>> inkedBox(const std::uint8_t* samples, int width, int height, std::ptrdiff_t pitch)
 {
   int x0 = width, y0 = height, x1 = 0, y1 = 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = samples + y * pitch;
-    const std::uint8_t* first = std::find_if(row, row + width, [](std::uint8_t v) { return v != 0; });
+    const std::uint8_t* first = firstInked(row, row + width);
     if (first == row + width)
       continue;
-    const auto last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(first),
-                                   [](std::uint8_t v) { return v != 0; });
     x0 = std::min(x0, static_cast<int>(first - row));
-    x1 = std::max(x1, static_cast<int>(last.base() - row));
+    x1 = std::max(x1, static_cast<int>(lastInkedEnd(row + std::max(x1, x0), row + width) - row));
+    x1 = std::max(x1, static_cast<int>(first - row) + 1);
     y0 = std::min(y0, y);
     y1 = y + 1;
   }
@@ -132,30 +215,80 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
   samples += static_cast<std::ptrdiff_t>(y0) * static_cast<std::ptrdiff_t>(stride) + x0;
   width = std::min(width, (*inked)[2] + spread) - x0;
   height = std::min(height, (*inked)[3] + spread) - y0;
-  // Box blurs along x and along y commute, so all the x passes run first,
-  // as y passes over the transposed image: every pass then reads whole rows.
+  // The horizontal passes row by row; a row like the one above blurs
+  // alike. Then the vertical passes over the whole box.
   const auto pitch = static_cast<std::ptrdiff_t>(stride);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::vector<std::uint8_t> a(count);
-  std::vector<std::uint8_t> b(count);
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(std::max(width, height)));
-
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      a[static_cast<std::size_t>(x) * height + y] = samples[y * pitch + x];
-  for (int radius : radii) {
-    verticalPass(a.data(), b.data(), height, height, width, radius, sums);
-    a.swap(b);
+  const auto a = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+  const auto b = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+  RowBlur blurRow(width, radii);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = samples + y * pitch;
+    std::uint8_t* out = a.get() + static_cast<std::ptrdiff_t>(y) * width;
+    if (y > 0 && rowsEqual(in, in - pitch, width))
+      std::memcpy(out, out - width, static_cast<std::size_t>(width));
+    else
+      blurRow(in, out);
   }
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      b[static_cast<std::size_t>(y) * width + x] = a[static_cast<std::size_t>(x) * height + y];
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
+  verticalPass(a.get(), width, b.get(), width, width, height, radii[0], sums);
+  verticalPass(b.get(), width, a.get(), width, width, height, radii[1], sums);
+  verticalPass(a.get(), width, samples, pitch, width, height, radii[2], sums);
+}
 
-  for (std::size_t i = 0; i < radii.size(); ++i) {
-    const bool last = i + 1 == radii.size();
-    verticalPass(b.data(), last ? samples : a.data(), last ? pitch : width, width, height, radii[i], sums);
-    if (!last)
-      a.swap(b);
+PixelPlacement pixelPlacementAt(double position)
+{
+  // The filter finds where a device pixel's centre falls in the image in
+  // 16.16 fixed point and weighs the pixels around it by the fraction's top
+  // seven bits. Output column k holds image pixels k - 1 and k.
+  const auto fixed = static_cast<std::int64_t>(std::llround(-position * 65536));
+  const std::int64_t whole = fixed >> 16;
+  return {static_cast<int>(-1 - whole), static_cast<int>(((fixed & 0xffff) >> 9) << 1)};
+}
+
+void resampleAlphaForPlacement(const std::uint8_t* samples, int width, int height, std::size_t stride,
+                               std::uint8_t* out, std::size_t outStride, int weightX, int weightY)
+{
+  if (width <= 0 || height <= 0)
+    return;
+  const auto w = static_cast<std::size_t>(width);
+  // Each row of the image weighed across, into the two output rows it
+  // reaches; a zero row stands in above the first and below the last.
+  const std::uint32_t after = static_cast<std::uint32_t>(weightX);
+  const std::uint32_t before = 256 - after;
+  std::vector<std::uint32_t> above(w + 1, 0);
+  std::vector<std::uint32_t> below(w + 1);
+  auto weighAcross = [&](int row, std::vector<std::uint32_t>& sums) {
+    if (row >= height) {
+      std::fill(sums.begin(), sums.end(), 0u);
+      return;
+    }
+    const std::uint8_t* r = samples + static_cast<std::size_t>(row) * stride;
+    sums[0] = r[0] * after;
+    for (std::size_t k = 1; k < w; ++k)
+      sums[k] = r[k - 1] * before + r[k] * after;
+    sums[w] = r[w - 1] * before;
+  };
+  const std::uint32_t down = static_cast<std::uint32_t>(weightY);
+  const std::uint32_t up = 256 - down;
+  auto rowAt = [&](int row) { return samples + static_cast<std::size_t>(row) * stride; };
+  // Output row j mixes image rows j - 1 and j: after three equal image
+  // rows it repeats the row above, and the weighed row above stands for
+  // the next one too.
+  bool aboveRepeats = false;
+  for (int j = 0; j <= height; ++j) {
+    const bool repeats = j >= 1 && j < height && rowsEqual(rowAt(j), rowAt(j - 1), width);
+    if (repeats && aboveRepeats) {
+      std::memcpy(out + static_cast<std::size_t>(j) * outStride, out + static_cast<std::size_t>(j - 1) * outStride,
+                  w + 1);
+      continue;
+    }
+    aboveRepeats = repeats;
+    weighAcross(j, below);
+    std::uint8_t* o = out + static_cast<std::size_t>(j) * outStride;
+    for (std::size_t k = 0; k <= w; ++k)
+      o[k] = static_cast<std::uint8_t>((above[k] * up + below[k] * down) >> 16);
+    above.swap(below);
   }
 }
 

@@ -26,4 +26,20 @@ int blurSpread(double sigma);
 // only they are worked on.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma);
 
+// An alpha image placed at a fractional device position is read by the
+// rasteriser between two of its pixels in each direction, which is many
+// times slower than placing it on whole pixels. These resample it as that
+// filter does (weights in steps of 1/128 pixel, 8-bit sums cut off), so
+// that the result can be placed on whole pixels with the same samples.
+struct PixelPlacement {
+  int origin = 0;  // the device pixel of the resampled image's first column or row
+  int weight = 0;  // of the image pixel after, in 1/256 (even, below 256)
+};
+PixelPlacement pixelPlacementAt(double position);
+
+// Writes the (width + 1) × (height + 1) samples of `samples` resampled for
+// placements of these weights into `out`, rows `outStride` bytes apart.
+void resampleAlphaForPlacement(const std::uint8_t* samples, int width, int height, std::size_t stride,
+                               std::uint8_t* out, std::size_t outStride, int weightX, int weightY);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/drawing/ShadowBlur.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,4 +87,107 @@ TEST(ShadowBlur, BlurringOnlyAroundTheInkGivesTheSamplesOfAWholeBlur)
   std::vector<std::uint8_t> empty(stride * height, 0);
   gaussianBlurAlpha(empty.data(), width, height, stride, sigma);
   EXPECT_EQ(std::count(empty.begin(), empty.end(), 0), static_cast<long>(empty.size()));
+}
+
+// Rows alike are blurred once and repeated. A trail of grains far to the
+// right, one sample in each row at a column of its own, makes every row
+// unlike the others; left of the trail's spread both blurs must agree,
+// for a filled box, a box with soft sides and a framed box.
+TEST(ShadowBlur, RowsAlikeBlurAsRowsThatDiffer)
+{
+  const double sigma = 2.5;
+  const int spread = blurSpread(sigma);
+  const int width = 120;
+  const int height = 60;
+  const int trail = 90;
+  using Fill = std::uint8_t (*)(int x, int y);
+  const std::pair<const char*, Fill> shapes[] = {
+      {"filled box", [](int x, int y) -> std::uint8_t { return x >= 10 && x < 50 && y >= 8 && y < 44 ? 255 : 0; }},
+      {"soft sides",
+       [](int x, int y) -> std::uint8_t {
+         if (y < 12 || y >= 40 || x < 6 || x >= 60)
+           return 0;
+         return static_cast<std::uint8_t>(std::min({255, (x - 5) * 40, (60 - x) * 30}));
+       }},
+      {"frame", [](int x, int y) -> std::uint8_t {
+         const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
+         const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
+         return outer && !inner ? 200 : 0;
+       }}};
+  for (const auto& [name, fill] : shapes) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> alike(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        alike[static_cast<std::size_t>(y * width + x)] = fill(x, y);
+    std::vector<std::uint8_t> unlike = alike;
+    for (int y = 0; y < height; ++y)
+      unlike[static_cast<std::size_t>(y * width + trail + y % 23)] = 90;
+    gaussianBlurAlpha(alike.data(), width, height, static_cast<std::size_t>(width), sigma);
+    gaussianBlurAlpha(unlike.data(), width, height, static_cast<std::size_t>(width), sigma);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < trail - spread; ++x)
+        differing += alike[static_cast<std::size_t>(y * width + x)] != unlike[static_cast<std::size_t>(y * width + x)];
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// An alpha image placed between whole pixels is read by cairo's filter;
+// resampled first and placed on whole pixels, it must give the very same
+// pixels, over a background and in a colour that show every rounding.
+TEST(ShadowBlur, ResamplingForWholePixelsGivesTheFiltersPixels)
+{
+  const int width = 13;
+  const int height = 9;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  const auto imageStride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
+  cairo_surface_flush(image);
+  std::uint8_t* samples = cairo_image_surface_get_data(image);
+  // Rows 2 to 6 are alike, as inside a shape.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int row = std::clamp(y, 2, 6) == y ? 2 : y;
+      samples[static_cast<std::size_t>(y) * imageStride + static_cast<std::size_t>(x)] =
+          static_cast<std::uint8_t>((x * 37 + row * 91 + x * row * 13) % 256 | (x == 6 ? 255 : 0));
+    }
+  cairo_surface_mark_dirty(image);
+
+  auto draw = [](auto&& mask) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 24);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgba(cr, 0.2, 0.7, 0.4, 0.8);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 2, 1, 27, 21);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, 0.9, 0.1, 0.6, 0.7);
+    mask(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    const std::uint8_t* data = cairo_image_surface_get_data(target);
+    std::vector<std::uint8_t> pixels(data, data + cairo_image_surface_get_stride(target) * 24);
+    cairo_surface_destroy(target);
+    return pixels;
+  };
+  // Halves, a fraction on the filter's 1/128 steps and one between them,
+  // and positions a hair off whole pixels across, on either side of 0.
+  const std::pair<double, double> positions[] = {{5.5, 4.5},     {7.25, 3.0},          {4.0, 6.8671875},
+                                                 {6.3141, 5.713}, {-2.6, -1.05},        {3.0009765625, 8.99},
+                                                 {20.8, 17.2},    {9.99951171875, 2.5}, {-0.0001, 3.4}};
+  for (auto [x, y] : positions) {
+    SCOPED_TRACE(testing::Message() << x << ", " << y);
+    const auto filtered = draw([&](cairo_t* cr) { cairo_mask_surface(cr, image, x, y); });
+    const PixelPlacement px = pixelPlacementAt(x);
+    const PixelPlacement py = pixelPlacementAt(y);
+    cairo_surface_t* placed = cairo_image_surface_create(CAIRO_FORMAT_A8, width + 1, height + 1);
+    cairo_surface_flush(placed);
+    resampleAlphaForPlacement(samples, width, height, imageStride, cairo_image_surface_get_data(placed),
+                              static_cast<std::size_t>(cairo_image_surface_get_stride(placed)), px.weight,
+                              py.weight);
+    cairo_surface_mark_dirty(placed);
+    const auto resampled = draw([&](cairo_t* cr) { cairo_mask_surface(cr, placed, px.origin, py.origin); });
+    cairo_surface_destroy(placed);
+    EXPECT_EQ(filtered, resampled);
+  }
+  cairo_surface_destroy(image);
 }
