@@ -8,7 +8,8 @@
 // Large buffers are therefore mapped on their own and offered to the system
 // as huge pages: a few hundred times fewer first-write stops. The system
 // hands out mapped memory already zeroed, so a zero-filled buffer needs no
-// pass of its own either.
+// pass of its own either. A freed large buffer is kept for the next one of
+// its size, which then needs no new memory from the system at all.
 
 #include <cstddef>
 #include <cstdint>

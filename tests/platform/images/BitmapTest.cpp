@@ -100,6 +100,23 @@ TEST(Bitmap, SmallAndLargePicturesStartBlankAndPartOnTheFirstWrite)
   }
 }
 
+// A large picture's memory, once freed, goes to the next picture of its
+// size: a blank one must still start blank, whatever the last one held.
+TEST(Bitmap, ALargePictureTakingFreedMemoryStartsBlank)
+{
+  const auto scribbled = [] {
+    auto made = Bitmap::create(2048, 1100, ColorSpace::genericCMYK(), false);
+    for (int y = 0; y < made->pixelsHigh(); ++y)
+      std::fill_n(made->mutableRow(y), made->bytesPerRow(), std::uint8_t{0xab});
+    return made->data().data();
+  };
+  const std::uint8_t* freed = scribbled();
+  auto blank = Bitmap::create(2048, 1100, ColorSpace::genericCMYK(), false);
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(blank->data().data(), freed) << "the freed memory is taken again";
+  EXPECT_TRUE(std::ranges::all_of(blank->data(), [](std::uint8_t v) { return v == 0; }));
+}
+
 TEST(Bitmap, ProfileIsEmbeddedOnlyForProfileBasedSpaces)
 {
   auto device = Bitmap::create(1, 1, ColorSpace::deviceRGB(), false);
