@@ -244,6 +244,10 @@ void PVToolControlPalette::layoutPalette()
     } while (layoutAgain_);
   }
   layingOut_ = false;
+  // Drawn at once, only where rows moved, came or went and what a new size
+  // uncovered: the rest of the panel keeps its pixels.
+  if (isVisible())
+    palettePanel()->displayIfNeeded();
   validate();
 }
 
@@ -271,9 +275,8 @@ void PVToolControlPalette::layOutOnce()
   const double width = size.width + (old.width() - content.width);
   const double height = size.height + (old.height() - content.height);
   const platform::Rect frame(old.minX(), old.minY() - (height - old.height()), width, height);
-  // A panel that keeps its size (most layouts) is not drawn again whole.
   if (frame != old)
-    panel.setFrame(frame, true);
+    panel.setFrame(frame, false);
 }
 
 void PVToolControlPalette::validate()

@@ -20,6 +20,11 @@ public:
 
   explicit PVToolControlPaletteContentView(const platform::Rect& frame);
 
+  // The grey is the same at every point whatever the size, and the panel
+  // hangs from the bottom edge: a new size keeps what was drawn, and the
+  // panel's layout has drawn again where rows moved.
+  bool preservesContentDuringLiveResize() const override { return true; }
+
   void setToolContext(PVToolContext* context) { toolContext_ = context; }
   PVToolContext* toolContext() const { return toolContext_; }
 

@@ -1,6 +1,7 @@
 #include "options/framework/PVRowLayoutPass.h"
 
 #include "platform/gui/windows/View.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QPointer>
 
@@ -11,22 +12,37 @@ using platform::gui::View;
 
 namespace {
 
+// A row taken off during a pass, and where it lay.
+struct SetAside {
+  QPointer<View> row;
+  QPointer<View> superview;
+  platform::Rect frame;
+};
+
 int openRowPasses = 0;
-std::vector<QPointer<View>>& rowsSetAside()
+std::vector<SetAside>& rowsSetAside()
 {
-  static std::vector<QPointer<View>> rows;
+  static std::vector<SetAside> rows;
   return rows;
 }
 
-// Forgets `row` if it was set aside; whether it was.
-bool takeBackSetAside(View* row)
+std::vector<SetAside>::iterator findSetAside(const View* row)
 {
-  std::vector<QPointer<View>>& rows = rowsSetAside();
-  const auto it = std::find(rows.begin(), rows.end(), row);
-  if (it == rows.end())
-    return false;
-  rows.erase(it);
-  return true;
+  std::vector<SetAside>& rows = rowsSetAside();
+  return std::find_if(rows.begin(), rows.end(), [row](const SetAside& s) { return s.row == row; });
+}
+
+// Rows draw little of their own: the panel behind them shows through. Where
+// a row left or now lies (`frame` in `superview`), the window's content
+// view draws again, so that nothing of what was there stays in the pixels.
+void redrawUnder(View* superview, const platform::Rect& frame)
+{
+  platform::gui::Window* window = superview ? superview->window() : nullptr;
+  View* content = window ? window->contentView() : nullptr;
+  if (!content || platform::isEmptyRect(frame))
+    return;
+  const platform::Rect inWindow = superview->convertRectToView(frame, nullptr);
+  content->setNeedsDisplayInRect(content->convertRectFromView(inWindow, nullptr));
 }
 
 }  // namespace
@@ -41,11 +57,13 @@ PVRowLayoutPass::~PVRowLayoutPass()
   if (--openRowPasses > 0)
     return;
   // Taken out first: removing a row may run code that opens a pass.
-  std::vector<QPointer<View>> rows;
+  std::vector<SetAside> rows;
   rows.swap(rowsSetAside());
-  for (const QPointer<View>& row : rows)
-    if (row)
-      row->removeFromSuperview();
+  for (const SetAside& s : rows)
+    if (s.row) {
+      redrawUnder(s.superview, s.frame);
+      s.row->removeFromSuperview();
+    }
 }
 
 void PVRowLayoutPass::takeOff(View* row)
@@ -56,16 +74,26 @@ void PVRowLayoutPass::takeOff(View* row)
     row->removeFromSuperview();
     return;
   }
-  if (row->superview() && std::find(rowsSetAside().begin(), rowsSetAside().end(), row) == rowsSetAside().end())
-    rowsSetAside().emplace_back(row);
+  if (row->superview() && findSetAside(row) == rowsSetAside().end())
+    rowsSetAside().push_back({row, row->superview(), row->frame()});
 }
 
 void PVRowLayoutPass::putOn(View* row, View& superview, platform::Point origin)
 {
   if (!row)
     return;
-  const bool wasSetAside = takeBackSetAside(row);
-  if (!wasSetAside || row->superview() != &superview)
+  const auto it = findSetAside(row);
+  const bool wasSetAside = it != rowsSetAside().end();
+  const SetAside before = wasSetAside ? *it : SetAside{};
+  if (wasSetAside)
+    rowsSetAside().erase(it);
+  const bool inPlace = wasSetAside && before.superview == &superview && row->superview() == &superview;
+  if (!inPlace)
     superview.addSubview(row);
   row->setFrameOrigin(origin);
+  // A row back where it was leaves the pixels alone.
+  if (openRowPasses == 0 || (inPlace && row->frame() == before.frame))
+    return;
+  redrawUnder(before.superview, before.frame);
+  redrawUnder(&superview, row->frame());
 }

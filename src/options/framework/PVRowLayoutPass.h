@@ -7,6 +7,11 @@
 // only when its origin changed. Whatever is still set aside when the
 // outermost pass closes comes off then. Without a pass, rows come off and
 // go on at once.
+//
+// A row that moved, came or went during a pass has its window's content
+// view draw again where it lay and where it lies: rows mostly draw nothing
+// of their own, and a panel that keeps its pixels across a layout must not
+// keep what a row left behind.
 
 #include "platform/values/Geometry.h"
 

@@ -9,6 +9,20 @@
 
 using platform::gui::View;
 
+namespace {
+
+// The container the rows stack in. It draws nothing of its own and the rows
+// hang from its bottom edge, so a new height leaves every point of it as it
+// was; its widget keeps the tallest height it had, so that the rows' widgets
+// stay put in it while rows come and go above them.
+class RowStackView : public View {
+public:
+  explicit RowStackView(const platform::Rect& frame) : View(frame) { setKeepsTallestWidget(true); }
+  bool preservesContentDuringLiveResize() const override { return true; }
+};
+
+}  // namespace
+
 PVToolControlSet::PVToolControlSet() = default;
 
 PVToolControlSet::~PVToolControlSet()
@@ -22,7 +36,7 @@ View& PVToolControlSet::controlSetView()
 {
   // Made again should the palette that held it have gone with it.
   if (!controlSetView_)
-    controlSetView_ = new View(platform::Rect(0, 0, 100, 100));
+    controlSetView_ = new RowStackView(platform::Rect(0, 0, 100, 100));
   return *controlSetView_;
 }
 

@@ -6,6 +6,7 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "model/PVToolContextChanged.h"
+#include "options/framework/PVDisplayExampleControlsView.h"
 #include "options/framework/PVHeaderLabelControlsView.h"
 #include "options/framework/PVSeparatorControlsView.h"
 #include "options/framework/PVToolControlSet.h"
@@ -322,6 +323,52 @@ TEST_F(ToolControlPaletteTest, ALayoutThatChangesNoRowLeavesTheRowsInPlaceAndThe
   EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), 1);
   EXPECT_EQ(title->superview(), &brush->controlSetView());
   title->removeEventFilter(&moves);
+}
+
+TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawingGives)
+{
+  // Three rules, the example and the title: the rules stay put while the
+  // example comes and goes above them.
+  struct ExampleSet : PVToolControlSet {
+    ExampleSet()
+    {
+      ViewList list(3, &PVSeparatorControlsView::sharedControlsView());
+      list.push_back(&PVDisplayExampleControlsView::sharedControlsView());
+      list.push_back(&PVHeaderLabelControlsView::sharedControlsView());
+      setToolControlsViews(list);
+    }
+  } lines;
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
+                                               [&lines]() -> PVToolControlSet& { return lines; });
+  showOn(canvas, 5);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto layOut = [&] {
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+  };
+  const struct Step {
+    const char* what;
+    std::function<void()> run;
+  } steps[] = {
+      {"example hidden", [&] { PVDisplayExampleControlsView::setExampleVisible(false), layOut(); }},
+      {"example shown", [&] { PVDisplayExampleControlsView::setExampleVisible(true), layOut(); }},
+      {"hidden again", [&] { PVDisplayExampleControlsView::setExampleVisible(false), layOut(); }},
+      {"shown again", [&] { PVDisplayExampleControlsView::setExampleVisible(true), layOut(); }},
+      {"a shorter panel", [&] { switchTool(canvas, 2); }},
+      {"back to the example", [&] { switchTool(canvas, 5); }},
+  };
+  double height = panel.contentSize().height;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_NE(panel.contentSize().height, height);
+    height = panel.contentSize().height;
+    const QImage kept = panel.retainedImage();
+    panel.display();
+    EXPECT_TRUE(kept == panel.retainedImage());
+  }
+  switchTool(canvas, 2);
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
 }
 
 TEST_F(ToolControlPaletteTest, WithThePaletteClosedToolsStillFindTheirPanelsDictionary)

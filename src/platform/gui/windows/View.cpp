@@ -4,6 +4,7 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::gui {
@@ -47,6 +48,8 @@ void View::setFrame(const Rect& frame)
   const Rect oldBounds = bounds();
   const AffineTransform oldToWindow = mayKeep ? boundsToWindowTransform() : AffineTransform();
   frame_ = frame;
+  if (keepsTallestWidget_)
+    tallestHeight_ = std::max(tallestHeight_, frame_.height());
   if (!moved) {
     // Given its own frame again (panels stack their rows again at every
     // layout): the views inside lie where they did, unless the widget must
@@ -89,6 +92,19 @@ void View::setBounds(const Rect& bounds)
   placeSubviews();
 }
 
+void View::setKeepsTallestWidget(bool flag)
+{
+  keepsTallestWidget_ = flag;
+  tallestHeight_ = frame_.height();
+  placeWidget();
+}
+
+double View::widgetHeight() const
+{
+  // Flipped, the subviews hang from the top edge, which the room would move.
+  return keepsTallestWidget_ && !isFlipped() ? std::max(tallestHeight_, frame_.height()) : frame_.height();
+}
+
 QRectF View::widgetRect() const
 {
   if (const View* super = superview()) {
@@ -98,13 +114,15 @@ QRectF View::widgetRect() const
     const double sy = super->frame_.height() / b.height();
     const double x = (frame_.minX() - b.minX()) * sx;
     const double w = frame_.width() * sx;
-    const double h = frame_.height() * sy;
-    const double y = super->isFlipped() ? (frame_.minY() - b.minY()) * sy
-                                        : super->frame_.height() - (frame_.maxY() - b.minY()) * sy;
+    const double room = (widgetHeight() - frame_.height()) * sy;
+    const double h = frame_.height() * sy + room;
+    const double y = super->isFlipped() ? (frame_.minY() - b.minY()) * sy - room
+                                        : super->widgetHeight() - (frame_.maxY() - b.minY()) * sy - room;
     return QRectF(x, y, w, h);
   }
   const double parentHeight = parentWidget() ? parentWidget()->height() : frame_.height();
-  return QRectF(frame_.minX(), parentHeight - frame_.maxY(), frame_.width(), frame_.height());
+  const double room = widgetHeight() - frame_.height();
+  return QRectF(frame_.minX(), parentHeight - frame_.maxY() - room, frame_.width(), frame_.height() + room);
 }
 
 void View::placeWidget()
@@ -116,11 +134,11 @@ void View::placeWidget()
 View::SubviewPlacement View::subviewPlacement() const
 {
   // What widgetRect() reads of the superview: its bounds' origin, the scale
-  // from bounds to frame and, with y up, the frame's height.
+  // from bounds to frame and, with y up, the widget's height.
   const Rect b = bounds();
   const bool flipped = isFlipped();
   return {b.origin, frame_.width() / b.width(), frame_.height() / b.height(), flipped,
-          flipped ? 0 : frame_.height()};
+          flipped ? 0 : widgetHeight()};
 }
 
 void View::placeSubviews()

@@ -46,6 +46,12 @@ public:
   // size (a grid of subviews in fixed cells): then what was drawn stays
   // valid when the frame changes around it.
   virtual bool preservesContentDuringLiveResize() const { return false; }
+  // A view whose height comes and goes at its top (a panel whose upper rows
+  // are shown and hidden) may keep its widget as tall as its tallest frame
+  // so far, reaching up past the frame. Its subviews hang from its bottom
+  // edge (y up), so they then keep their place in the widget, and Qt moves
+  // one widget instead of each of theirs when the frame changes height.
+  void setKeepsTallestWidget(bool flag);
 
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
@@ -130,6 +136,8 @@ private:
     friend bool operator==(const SubviewPlacement&, const SubviewPlacement&) = default;
   };
   SubviewPlacement subviewPlacement() const;
+  // The frame's height plus the room its widget keeps above it.
+  double widgetHeight() const;
   AffineTransform boundsToFrameSpace() const;
   void drawWithSubviews(const Rect& r);
   // Whether a widget between this view and its window's content view is
@@ -148,6 +156,8 @@ private:
   std::optional<Rect> bounds_;
   std::optional<Rect> dirty_;  // bounds coordinates
   std::optional<SubviewPlacement> subviewsPlacedFor_;
+  bool keepsTallestWidget_ = false;
+  double tallestHeight_ = 0;
   int focusDepth_ = 0;
 };
 

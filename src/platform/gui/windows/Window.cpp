@@ -915,6 +915,40 @@ double Window::backingScaleFactor() const
   return surface_ ? surface_->devicePixelRatioF() : 1;
 }
 
+namespace {
+
+void copyArea(const QImage& from, const QRect& fromArea, QImage& to, QPoint toOrigin);
+
+// The store for an image of `device` pixels, with some room to grow: a
+// window resized a little at a time takes no new memory at every step.
+QSize storeSizeFor(QSize device)
+{
+  constexpr int kStep = 64;
+  const auto up = [](int v) { return (v + kStep - 1) / kStep * kStep; };
+  return {up(device.width()), up(device.height())};
+}
+
+// Whether a store of `store` pixels serves an image of `device` pixels: it
+// holds it, and is not so much larger that it keeps memory for nothing.
+bool storeServes(QSize store, QSize device)
+{
+  if (store.width() < device.width() || store.height() < device.height())
+    return false;
+  const QSize needed = storeSizeFor(device);
+  return qint64(store.width()) * store.height() <= 4 * qint64(needed.width()) * needed.height();
+}
+
+void fillArea(QImage& image, const QRect& area, quint32 pixel)
+{
+  const QRect r = area & image.rect();
+  for (int row = r.top(); row <= r.bottom(); ++row) {
+    auto* line = reinterpret_cast<quint32*>(const_cast<uchar*>(image.constScanLine(row)));
+    std::fill(line + r.left(), line + r.left() + r.width(), pixel);
+  }
+}
+
+}  // namespace
+
 bool Window::ensureImage()
 {
   if (!surface_)
@@ -930,13 +964,15 @@ bool Window::ensureImage()
     return true;
   if (device.isEmpty())
     return false;
+  // A content view drawn the same at each point whatever its size marks
+  // only what a new size uncovers (see View::setFrame): the rest of the
+  // image stays as it was drawn.
+  const bool keep = context_ && image_.devicePixelRatio() == scale && contentView_ &&
+                    contentView_->preservesContentDuringLiveResize();
   context_.reset();
-  image_ = QImage(device, QImage::Format_ARGB32_Premultiplied);
   ++imageGeneration_;
-  if (image_.isNull())
+  if (!placeImage(device, scale, keep))
     return false;
-  image_.fill(isOpaque() ? Qt::white : Qt::transparent);
-  image_.setDevicePixelRatio(scale);
   context_ = PixelBufferContext::create(image_.bits(), device.width(), device.height(),
                                         static_cast<std::size_t>(image_.bytesPerLine()), scale);
   if (!context_)
@@ -945,8 +981,40 @@ bool Window::ensureImage()
   cache_.reset();
   noteAllChanged();
   drawnSinceFlush_ = image_.rect();
-  if (contentView_)
+  if (contentView_ && !keep)
     contentView_->setNeedsDisplay(true);
+  return true;
+}
+
+bool Window::placeImage(QSize device, double scale, bool keep)
+{
+  // Held until the old pixels are copied, should the store be replaced.
+  const QImage oldImage = image_;
+  const QImage oldStore = backing_;
+  const bool newStore = !storeServes(backing_.size(), device);
+  if (newStore) {
+    image_ = QImage();
+    backing_ = QImage(storeSizeFor(device), QImage::Format_ARGB32_Premultiplied);
+    if (backing_.isNull())
+      return false;
+  }
+  // Rows run down from the top: the image ends at the store's last row.
+  uchar* first = const_cast<uchar*>(backing_.constScanLine(backing_.height() - device.height()));
+  image_ = QImage(first, device.width(), device.height(), backing_.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+  image_.setDevicePixelRatio(scale);
+  const quint32 blank = isOpaque() ? 0xffffffffu : 0u;
+  if (!keep) {
+    fillArea(image_, image_.rect(), blank);
+    return true;
+  }
+  const QSize old = oldImage.size();
+  const QRect kept = QRect(0, device.height() - old.height(), old.width(), old.height()) & image_.rect();
+  if (newStore && !kept.isEmpty())
+    copyArea(oldImage, kept.translated(0, old.height() - device.height()), image_, kept.topLeft());
+  // What the old image did not cover starts blank, as a new image does.
+  fillArea(image_, QRect(0, 0, device.width(), kept.isEmpty() ? device.height() : kept.top()), blank);
+  if (!kept.isEmpty())
+    fillArea(image_, QRect(kept.right() + 1, kept.top(), device.width() - kept.width(), kept.height()), blank);
   return true;
 }
 

@@ -352,6 +352,11 @@ private:
 
   void setUp(const Rect& contentRect);
   bool ensureImage();
+  // Makes image_ `device` pixels at `scale` over the backing store, reusing
+  // it when the size fits. With `keep`, the pixels of the image so far stay
+  // at their window coordinates (the bottom-left corner holds still) and
+  // only what lies outside them starts afresh.
+  bool placeImage(QSize device, double scale, bool keep);
   void noteDrawn(const DeviceArea& area);
   // The device pixels `windowRect` touches, or only those it covers whole.
   QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
@@ -414,6 +419,10 @@ private:
   bool swallowingClick_ = false;
   bool qtHasGrab_ = false;  // a press went to one of Qt's own widgets
 
+  // The retained image is the bottom-left part of a store that may be
+  // larger: a window that shrinks, or grows back within the store, takes
+  // no new memory, and its pixels stay where they were in the window.
+  QImage backing_;
   QImage image_;
   std::unique_ptr<PixelBufferContext> context_;
   std::vector<View*> focusStack_;

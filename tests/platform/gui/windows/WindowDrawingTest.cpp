@@ -216,6 +216,76 @@ TEST_F(WindowTest, AFrameChangeMarksOnlyWhatItUncoversWhenThePreservedContentKee
   }
 }
 
+TEST_F(WindowTest, ANewSizeKeepsThePixelsOfAPreservingContentWhereTheyLieInTheWindow)
+{
+  const platform::Size sizes[] = {{400, 360}, {460, 360}, {400, 250}};
+  struct Case {
+    const char* what;
+    bool preserves;
+    std::vector<Rect> contentDraws[3];  // the content's bounds, after each size
+  };
+  const Case cases[] = {
+      {"preserving", true, {{Rect(0, 300, 400, 60)}, {Rect(400, 0, 60, 360)}, {}}},
+      {"not preserving", false, {{Rect(0, 0, 400, 360)}, {Rect(0, 0, 460, 360)}, {Rect(0, 0, 400, 250)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    content->preservesContent = c.preserves;
+    std::vector<Rect> drawn;
+    content->draw = [&](const Rect& r) {
+      drawn.push_back(r);
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(0.5, 0.5, 0.5));
+      context->fillRect(r);
+    };
+    view->draw = [&](const Rect&) {
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(0, 0, 1));
+      context->fillRect(Rect(10, 5, 20, 10));
+    };
+    window->display();
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      window->setContentSize(sizes[i]);
+      drawn.clear();
+      window->displayIfNeeded();
+      EXPECT_EQ(drawn, c.contentDraws[i]);
+      const QImage kept = window->retainedImage();
+      window->display();
+      EXPECT_TRUE(kept == window->retainedImage());
+    }
+    window->setContentSize({400, 300});
+    window->display();
+  }
+}
+
+TEST_F(WindowTest, AViewKeepingItsTallestWidgetLeavesItsSubviewsWidgetsInPlace)
+{
+  auto* stack = new RecordingView(Rect(20, 20, 100, 50));
+  content->addSubview(stack);
+  stack->setKeepsTallestWidget(true);
+  auto* row = new RecordingView(Rect(0, 10, 100, 20));
+  stack->addSubview(row);
+  struct Moves : QObject {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+      count += e->type() == QEvent::Move;
+      return false;
+    }
+    int count = 0;
+  } moves;
+  row->installEventFilter(&moves);
+  // Only a frame taller than any before moves them.
+  const std::pair<double, int> steps[] = {{80, 1}, {30, 1}, {60, 1}, {100, 2}, {50, 2}};
+  for (const auto& [height, movesSoFar] : steps) {
+    stack->setFrameSize({100, height});
+    EXPECT_EQ(moves.count, movesSoFar) << height;
+    // Where the frames put it: window (20, 30)-(120, 50), y up.
+    EXPECT_EQ(row->mapTo(window->surface(), QPoint(0, 0)), QPoint(20, 300 - 50)) << height;
+    EXPECT_EQ(stack->hitTest(Point{30, 60}), height > 40 ? stack : nullptr) << height;
+  }
+}
+
 TEST_F(WindowTest, DisplayDrawsAtOnceClippedToTheAskedRectangle)
 {
   view->draw = [&](const Rect&) {
