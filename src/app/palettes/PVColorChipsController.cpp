@@ -98,6 +98,9 @@ void PVColorChipsController::awakeFromPalette()
 {
   platform::gui::Window* panel = palettePanel();
   panel->setFrameAutosaveName("PVColorChipsController");
+  // Colours pasted or dropped one event at a time grow the grid a row at
+  // a time: the panel draws what they changed once the loop comes round.
+  panel->setDisplaysOncePerLoopTurn(true);
   platform::gui::View* content = panel->contentView();
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
@@ -194,7 +197,11 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   while (colorWells_.size() < count)
     newColorWell();
 
-  fitGridIntoPanel(contentSizeFor(count));
+  // Colours added one event at a time change the grid's size once a row:
+  // in between, the panel, clip view and scroll bar stay as they are.
+  const platform::Size grid = contentSizeFor(count);
+  if (refresh == Refresh::AllColors || fittedGrid_ != grid)
+    fitGridIntoPanel(grid);
   placeWells(count);
   if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
     colorwayNameTextField_->setEnabled(true);
@@ -248,6 +255,7 @@ void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
 {
   if (!gridClipView_ || !gridView_ || !gridScroller_)
     return;
+  fittedGrid_ = grid;
   const double tallest = tallestContentHeight();
   const bool scrolls = grid.height > tallest;
   const double shownHeight = scrolls ? tallest : grid.height;

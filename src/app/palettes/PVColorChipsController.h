@@ -110,6 +110,8 @@ private:
   // are in cells (the others are parked).
   std::vector<std::weak_ptr<PVColor>> shownColors_;
   std::size_t placedWells_ = 0;
+  // The grid size the panel was last fitted to.
+  std::optional<platform::Size> fittedGrid_;
   bool ignoresColorChangeNotifications_ = false;
   QLabel* colorwayNameTextField_ = nullptr;
   // The wells and the label lie in the grid view, which the clip view shows

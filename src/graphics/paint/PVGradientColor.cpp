@@ -98,6 +98,12 @@ GradientComponents PVGradientColor::componentsIn(const ColorSpacePtr& space) con
 {
   GradientComponents values{};
   const Color& color = nsColor();
+  // Most stops are in their fill's space already: no converted copy.
+  if (space && color.colorSpace() == space) {
+    const auto own = color.components();
+    std::copy_n(own.begin(), std::min(own.size(), values.size()), values.begin());
+    return values;
+  }
   std::optional<Color> converted = space ? color.colorUsingColorSpace(space) : std::optional<Color>(color);
   if (!converted) {
     values[static_cast<std::size_t>(space->numberOfColorComponents())] = color.alphaComponent();

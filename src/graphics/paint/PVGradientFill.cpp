@@ -461,12 +461,27 @@ void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space, platform::Ren
 {
   if (!space)
     return;
+  // A fill wholly in the space already has nothing to convert, and its
+  // components stand: a tool context takes the gradient of every step of
+  // a drag in the gradient palette through here.
+  if (isWhollyIn(space)) {
+    setColorSpace(space);
+    return;
+  }
   setColorSpace(space);
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
     if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space, intent))
       setColorWithNoReset(*converted, *stop);
   }
   stopsChanged();
+}
+
+bool PVGradientFill::isWhollyIn(const ColorSpacePtr& space) const
+{
+  return platform::sameColorSpace(nsColorSpace_, space) &&
+         std::ranges::all_of(gradientColors_, [&](const std::shared_ptr<PVGradientColor>& stop) {
+           return platform::sameColorSpace(stop->nsColor().colorSpace(), space);
+         });
 }
 
 void PVGradientFill::assignColorSpace(const ColorSpacePtr& space)

@@ -203,6 +203,8 @@ private:
   std::shared_ptr<const std::vector<platform::ShadingColorStop>> exactStops() const;
 
   void setColorSpace(const platform::ColorSpacePtr& space);
+  // Whether the fill and every stop's colour are in `space`.
+  bool isWhollyIn(const platform::ColorSpacePtr& space) const;
   void commonFinishInit();
   // After a stop's colour or the stop list changed.
   void stopsChanged();

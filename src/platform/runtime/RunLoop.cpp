@@ -229,6 +229,9 @@ bool RunLoop::drainOnce()
   // Loose undo registrations of this pass close before idle notifications
   // record steps of their own.
   endPass();
+  // What the pass's end scheduled for the next turn is work of this drain.
+  const std::optional<double> due = nextDue();
+  worked = worked || (due && *due <= now());
   if (mayPostIdleNotifications())
     worked = postIdleNotifications() || worked;
   return worked;

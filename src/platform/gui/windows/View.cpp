@@ -371,9 +371,8 @@ void View::unlockFocus()
     w->unlockFocusOn(*this);
 }
 
-bool View::insideHiddenContainer() const
+bool View::insideHiddenContainer(const Window* w) const
 {
-  const Window* w = window();
   const QWidget* top = w ? w->contentView() : nullptr;
   for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget())
     if (p->isHidden())
@@ -385,10 +384,11 @@ void View::drawWithSubviews(const Rect& r)
 {
   // A view in a container that is not shown (a page of a panel not chosen)
   // would otherwise draw into the window over what is shown there.
-  if (insideHiddenContainer())
+  Window* w = window();
+  if (insideHiddenContainer(w))
     return;
   const AffineTransform toWindow = boundsToWindowTransform();
-  drawTree(r, toWindow, visibleRectInWindow(toWindow), window());
+  drawTree(r, toWindow, visibleRectInWindow(toWindow), w);
 }
 
 void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w)
@@ -405,7 +405,9 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
       drawRect(area);
       context->restoreGraphicsState();
     }
-    unlockFocus();
+    // The window is known: looking it up again walks up every widget.
+    --focusDepth_;
+    w->unlockFocusOn(*this);
   }
   // Each subview's place in the window follows from this view's, so the
   // tree is drawn without walking up from every view again.

@@ -140,9 +140,9 @@ private:
   double widgetHeight() const;
   AffineTransform boundsToFrameSpace() const;
   void drawWithSubviews(const Rect& r);
-  // Whether a widget between this view and its window's content view is
-  // hidden: such a view is not on screen, whatever it asks for.
-  bool insideHiddenContainer() const;
+  // Whether a widget between this view and the content view of its window
+  // `w` is hidden: such a view is not on screen, whatever it asks for.
+  bool insideHiddenContainer(const Window* w) const;
   void drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.

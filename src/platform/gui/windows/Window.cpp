@@ -121,7 +121,41 @@ void Window::setUp(const Rect& contentRect)
 {
   auto* content = new View(Rect(Point{}, contentRect.size), surface_);
   contentView_ = content;
-  passEnd_ = RunLoop::main().observeEventEnd([this] { displayIfNeeded(); });
+  passEnd_ = RunLoop::main().observeEventEnd([this] { eventEnded(); });
+}
+
+void Window::eventEnded()
+{
+  if (!displaysOncePerLoopTurn_) {
+    displayIfNeeded();
+    return;
+  }
+  if (needingDisplay_.empty() || pendingDisplay_)
+    return;
+  // Qt coalesces its update requests the same way: the events one turn
+  // of the loop handles are drawn together when it comes round.
+  // What a read of the pixels drew early is flushed here too.
+  pendingDisplay_ = RunLoop::main().performAfterDelay(0, [this] {
+    pendingDisplay_ = PerformId();
+    drawMarkedViews();
+    flushWindow();
+  });
+}
+
+void Window::drawPendingDisplay()
+{
+  // The flush stays with the pending turn.
+  if (pendingDisplay_)
+    drawMarkedViews();
+}
+
+void Window::setDisplaysOncePerLoopTurn(bool flag)
+{
+  displaysOncePerLoopTurn_ = flag;
+  if (!flag && pendingDisplay_) {
+    RunLoop::main().cancel(pendingDisplay_);
+    pendingDisplay_ = PerformId();
+  }
 }
 
 Window::~Window()
@@ -137,6 +171,8 @@ Window::~Window()
   if (sheet_)
     sheet_->sheetParent_ = nullptr;
   passEnd_.reset();
+  if (pendingDisplay_)
+    RunLoop::main().cancel(pendingDisplay_);
   if (contentViewIsLent())
     delete contentView_.data();
   if (surface_) {
@@ -1051,6 +1087,7 @@ QImage Window::retainedImage()
 {
   if (!ensureImage())
     return {};
+  drawPendingDisplay();
   context_->flushDrawing();
   return image_.copy();
 }
@@ -1059,6 +1096,7 @@ QImage Window::imageFromRect(const Rect& r)
 {
   if (!ensureImage())
     return {};
+  drawPendingDisplay();
   context_->flushDrawing();
   return image_.copy(deviceRectOf(r));
 }
@@ -1121,6 +1159,11 @@ void Window::paintSurface(QWidget& surface, const QRect& dirty)
 {
   if (!ensureImage())
     return;
+  // Drawn now and flushed when the turn comes: a flush here would repaint
+  // inside this paint.
+  disableFlushWindow();
+  drawPendingDisplay();
+  enableFlushWindow();
   context_->flushDrawing();
   const double s = image_.devicePixelRatio();
   const QRectF source(dirty.x() * s, dirty.y() * s, dirty.width() * s, dirty.height() * s);
@@ -1147,13 +1190,18 @@ std::vector<QRect> Window::takePaintPasses()
 
 void Window::viewNeedsDisplay(View* view)
 {
-  if (std::find(needingDisplay_.begin(), needingDisplay_.end(), view) != needingDisplay_.end())
+  // Looked up by address: a window that draws once per turn gathers a mark
+  // from every view a burst touched. A view gone since it was marked no
+  // longer answers to its address.
+  const auto queued = queuedViews_.find(view);
+  if (queued != queuedViews_.end() && queued->second == view)
     return;
   // The first view marked since the last pass asks for the pass; the run
   // loop is woken by a system call, which a layout marking many views
   // need not make for each.
   const bool passAsked = !needingDisplay_.empty();
   needingDisplay_.emplace_back(view);
+  queuedViews_[view] = view;
   if (!passAsked)
     RunLoop::main().wakeUp();
 }
@@ -1162,8 +1210,15 @@ void Window::displayIfNeeded()
 {
   if (needingDisplay_.empty())
     return;
+  drawMarkedViews();
+  flushWindow();
+}
+
+void Window::drawMarkedViews()
+{
   std::vector<QPointer<View>> views;
   views.swap(needingDisplay_);
+  queuedViews_.clear();
   // Superviews first: drawing one draws its subviews and clears what they
   // asked for inside it, so a subview marked earlier is not drawn twice.
   auto depth = [](const View* v) {
@@ -1185,7 +1240,6 @@ void Window::displayIfNeeded()
     v->dirty_.reset();
     v->drawWithSubviews(r);
   }
-  flushWindow();
 }
 
 void Window::display()
@@ -1205,6 +1259,7 @@ void Window::setViewsNeedDisplay(bool flag)
     if (v)
       v->forgetDrawing();
   needingDisplay_.clear();
+  queuedViews_.clear();
 }
 
 bool Window::viewsNeedDisplay() const
@@ -1225,6 +1280,7 @@ void Window::viewWillGo(View* view)
   if (firstResponder_ == view)
     firstResponder_ = nullptr;
   needingDisplay_.erase(std::remove(needingDisplay_.begin(), needingDisplay_.end(), view), needingDisplay_.end());
+  queuedViews_.erase(view);
   std::erase_if(cursorRects_, [view](const CursorRect& c) { return c.view == view || !c.view; });
   std::erase_if(trackingRects_, [view](const TrackingRect& t) { return t.view == view || !t.view; });
   while (std::find(focusStack_.begin(), focusStack_.end(), view) != focusStack_.end())

@@ -17,6 +17,7 @@
 #include "platform/gui/events/EventTranslator.h"
 #include "platform/gui/events/Responder.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/values/Geometry.h"
 
 #include <QImage>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QWidget;
@@ -281,6 +283,11 @@ public:
   QRect areaDrawnSinceFlush() const { return drawnSinceFlush_; }
 
   void displayIfNeeded();
+  // Off by default: what views mark is drawn when each event ends. On, it
+  // is drawn once the run loop comes round again, so that a burst of
+  // events each changing a little (a thousand colours added one by one)
+  // draws once. Reading the pixels draws what waits first.
+  void setDisplaysOncePerLoopTurn(bool flag);
   void display();
   void setViewsNeedDisplay(bool flag);
   bool viewsNeedDisplay() const;
@@ -374,6 +381,12 @@ private:
   void noteAllChanged();
   void restoreCachedArea(const QRect& area);
   void viewNeedsDisplay(View* view);
+  // When an event ends: draws what was marked, now or on the next turn.
+  void eventEnded();
+  // Draws the views marked since the last drawing, without flushing.
+  void drawMarkedViews();
+  // Draws what waits for the next turn, for those about to read pixels.
+  void drawPendingDisplay();
   void viewWillGo(View* view);
   // viewWillGo() for the view and every view inside it.
   void viewsWillGo(View& view);
@@ -437,7 +450,10 @@ private:
   QRect drawnSinceCache_;
   std::vector<std::weak_ptr<DrawnArea>> drawnAreaWatches_;
   std::vector<QPointer<View>> needingDisplay_;
+  std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
+  bool displaysOncePerLoopTurn_ = false;
+  PerformId pendingDisplay_;
   bool recordsPaintPasses_ = false;
   std::vector<QRect> paintPasses_;
 

@@ -110,6 +110,59 @@ TEST_F(WindowTest, MarkedViewsDrawWhenTheRunLoopPassEnds)
   EXPECT_EQ(drawn, 1);
 }
 
+TEST_F(WindowTest, AWindowDrawingOncePerLoopTurnDrawsABurstOfEventsOnceAndInFull)
+{
+  // Four cells, each event recolouring one and marking only it.
+  std::vector<QColor> cells(4, Qt::white);
+  const auto cellRect = [](std::size_t i) { return Rect(25.0 * static_cast<double>(i), 0, 25, 50); };
+  int drawn = 0;
+  view->draw = [&](const Rect&) {
+    ++drawn;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      fill(*view, cellRect(i), cells[i]);
+  };
+  window->setDisplaysOncePerLoopTurn(true);
+  platform::RunLoop& loop = platform::RunLoop::main();
+  const auto recolour = [&](std::size_t i, QColor color) {
+    loop.beginEvent();
+    cells[i] = color;
+    view->setNeedsDisplayInRect(cellRect(i));
+    loop.endEvent();
+  };
+  recolour(0, Qt::red);
+  recolour(2, Qt::blue);
+  recolour(3, Qt::green);
+  EXPECT_EQ(drawn, 0);
+  loop.runUntilIdle();
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(window->viewsNeedDisplay());
+  EXPECT_FALSE(window->takePaintPasses().empty()) << "what was drawn reaches the screen";
+  const QImage afterTurn = window->retainedImage();
+  window->display();
+  EXPECT_EQ(afterTurn, window->retainedImage());
+
+  // Pixels read before the turn show what waits; the turn still flushes it.
+  window->takePaintPasses();
+  recolour(1, Qt::black);
+  EXPECT_TRUE(driver->pixelIs(px(120), px(200), Qt::black));
+  EXPECT_TRUE(window->takePaintPasses().empty());
+  loop.runUntilIdle();
+  EXPECT_FALSE(window->takePaintPasses().empty());
+
+  // Switched off, the next event's end draws again; a turn pending when
+  // the window goes reaches nothing.
+  window->setDisplaysOncePerLoopTurn(false);
+  const int before = drawn;
+  recolour(1, Qt::white);
+  EXPECT_EQ(drawn, before + 1);
+  window->setDisplaysOncePerLoopTurn(true);
+  recolour(1, Qt::red);
+  driver.reset();
+  window.reset();
+  loop.runUntilIdle();
+  EXPECT_EQ(drawn, before + 1);
+}
+
 TEST_F(WindowTest, ASubviewMarkedBeforeItsSuperviewIsDrawnOnceWithIt)
 {
   int drawn = 0;
