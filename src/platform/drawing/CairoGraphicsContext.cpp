@@ -1156,6 +1156,9 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
   const std::uint32_t alpha = channel(colour.alpha);
   const std::array<std::uint32_t, 4> source{channel(colour.blue * colour.alpha), channel(colour.green * colour.alpha),
                                             channel(colour.red * colour.alpha), alpha};
+  // An opaque colour fully covering a pixel replaces it: OVER leaves
+  // nothing of what lay there, and x × 255 / 255 rounds back to x.
+  const std::uint32_t opaque = source[0] | source[1] << 8 | source[2] << 16 | source[3] << 24;
   for (const HairlineRaster::Box& clip : pixels.clip) {
     const int x0 = std::max({clip.x0, mask.x0, static_cast<int>(-pixels.offsetX)});
     const int y0 = std::max({clip.y0, mask.y0, static_cast<int>(-pixels.offsetY)});
@@ -1181,6 +1184,10 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
         const std::uint32_t m = *cover;
         if (m == 0)
           continue;
+        if (m == 255 && alpha == 255) {
+          *row = opaque;
+          continue;
+        }
         const std::uint32_t sourceAlpha = mulUn8(alpha, m);
         const std::uint32_t keep = 255 - sourceAlpha;
         const std::uint32_t d = *row;
