@@ -10,6 +10,7 @@
 // display runs once more on 1, 2 and 4 threads.
 #include "BenchDesign.h"
 #include "BenchWindows.h"
+#include "ThreadClock.h"
 
 #include "canvas/interfaces/PVCanvasDocument.h"
 #include "canvas/view/PVGraphicView.h"
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
@@ -120,20 +120,13 @@ double secondsOf(const std::function<void()>& work)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double threadCPUSeconds()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The processor time this thread spends on `work`: on a machine shared
 // with other busy processes it varies far less than the time on the clock.
 double cpuSecondsOf(const std::function<void()>& work)
 {
-  const double start = threadCPUSeconds();
+  const double start = threadSeconds();
   work();
-  return threadCPUSeconds() - start;
+  return threadSeconds() - start;
 }
 
 // On one thread, as the figures before tiled drawing were taken.

@@ -14,6 +14,7 @@
 // A drag event among the 100,000 should stay within 1.1× of the 100 alone,
 // and under 16 ms.
 #include "BenchCanvasScene.h"
+#include "ThreadClock.h"
 
 #include "tools/GradientTools.h"
 
@@ -25,7 +26,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -37,15 +37,6 @@ constexpr int kWorkingGraphics = 100;
 constexpr int kDragsPerGesture = 20;
 constexpr std::uint64_t kGradientTool = 34;
 constexpr std::uint64_t kMovePickTool = 10;
-
-// The processor time of this thread: the machine's other work does not
-// count, as it does in wall-clock time.
-double threadSeconds()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 platform::Color benchGrey(double white)
 {

@@ -44,6 +44,7 @@
 //                       so `model_ms` holds the drawing too.
 //   BM_BoxOnTop         the release of a box drawn on the top layer.
 #include "BenchCanvasScene.h"
+#include "ThreadClock.h"
 
 #include "app/palettes/PVLayerController.h"
 
@@ -63,7 +64,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -81,13 +81,6 @@ constexpr std::uint64_t kBoxTool = 2;
 double secondsSince(Clock::time_point start)
 {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double threadSeconds()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Takes the overlay's content view out of the overlay for as long as it

@@ -22,6 +22,7 @@
 // Per event, the full design should stay within 1.1× of the empty one, and
 // every event under 5 ms.
 #include "BenchCanvasScene.h"
+#include "ThreadClock.h"
 
 #include "tools/CreationTools.h"
 #include "tools/paths/PVPathToolInfo.h"
@@ -35,7 +36,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -45,15 +45,6 @@ using platform::gui::EventType;
 
 constexpr int kSegments = 200;
 constexpr int kDragsPerPress = 2;
-
-// The processor time of this thread: the machine's other work does not
-// count, as it does in wall-clock time.
-double threadSeconds()
-{
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 constexpr int kColumns = 20;
 constexpr int kRows = kSegments / kColumns + 1;

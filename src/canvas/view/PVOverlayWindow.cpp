@@ -2,7 +2,6 @@
 
 #include "platform/drawing/GraphicsContext.h"
 
-
 using platform::gui::View;
 
 PVOverlayWindow::PVOverlayWindow(View& underlyingView) : OverlayWindow(underlyingView)

@@ -94,24 +94,31 @@ void PVGradientColor::setEqualMixFraction(double fraction)
   interpolationExponent_ = interpolationExponentForFraction(equalMixFraction_);
 }
 
-GradientComponents PVGradientColor::componentsIn(const ColorSpacePtr& space) const
+namespace {
+
+GradientComponents gradientComponentsOf(const Color& color)
 {
   GradientComponents values{};
+  const auto source = color.components();
+  std::copy_n(source.begin(), std::min(source.size(), values.size()), values.begin());
+  return values;
+}
+
+}  // namespace
+
+GradientComponents PVGradientColor::componentsIn(const ColorSpacePtr& space) const
+{
   const Color& color = nsColor();
   // Most stops are in their fill's space already: no converted copy.
-  if (space && color.colorSpace() == space) {
-    const auto own = color.components();
-    std::copy_n(own.begin(), std::min(own.size(), values.size()), values.begin());
-    return values;
-  }
-  std::optional<Color> converted = space ? color.colorUsingColorSpace(space) : std::optional<Color>(color);
+  if (!space || color.colorSpace() == space)
+    return gradientComponentsOf(color);
+  const std::optional<Color> converted = color.colorUsingColorSpace(space);
   if (!converted) {
+    GradientComponents values{};
     values[static_cast<std::size_t>(space->numberOfColorComponents())] = color.alphaComponent();
     return values;
   }
-  const auto source = converted->components();
-  std::copy_n(source.begin(), std::min(source.size(), values.size()), values.begin());
-  return values;
+  return gradientComponentsOf(*converted);
 }
 
 void PVGradientColor::convertToNonColorway()

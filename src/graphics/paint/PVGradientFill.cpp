@@ -464,11 +464,10 @@ void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space, platform::Ren
   // A fill wholly in the space already has nothing to convert, and its
   // components stand: a tool context takes the gradient of every step of
   // a drag in the gradient palette through here.
-  if (isWhollyIn(space)) {
-    setColorSpace(space);
-    return;
-  }
+  const bool alreadyIn = isWhollyIn(space);
   setColorSpace(space);
+  if (alreadyIn)
+    return;
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
     if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space, intent))
       setColorWithNoReset(*converted, *stop);
