@@ -28,6 +28,10 @@ namespace {
 // have before its resolution is lowered.
 constexpr double kShadowMaskScale = 2;
 constexpr double kMaxShadowMaskPixels = 4e6;
+// 8-bit stencils shown enlarged are smoothed to as many pixels a point as
+// shadow masks, within as many pixels.
+constexpr double kSmoothedStencilScale = kShadowMaskScale;
+constexpr double kMaxSmoothedStencilPixels = kMaxShadowMaskPixels;
 // Placed PDF pages too large to copy, drawn as pictures.
 constexpr double kPictureScale = 4;
 constexpr double kMaxPicturePixels = 16e6;
@@ -150,6 +154,8 @@ bool appendPathOperators(std::string& out, const BezierPath& path, const AffineT
 // edges. Such edges are written this much short (in page units; 0.002 of a
 // pixel at 144 dpi, far too little to show in any reader).
 constexpr double kFarEdgeHair = 1e-3;
+// The same for pictures, on every side (see paintImage).
+constexpr double kPictureEdgeHair = 1e-4;
 
 // The corners of `path` mapped by `t` when it is one rectangle with its
 // sides along the axes: a move, three lines, perhaps a fourth back to the
@@ -736,13 +742,17 @@ public:
     text += "q\n";
     if (!t.isIdentity())
       appendMatrix(text, t);
-    // The far edges (right, and bottom as the page is seen) stop a hair
-    // short of where they are, or readers paint one column or row too many
-    // and spread the samples over it (a shadow mask drawn one to one then
-    // moves its far side by a pixel).
-    const double hair = into.width() > 1 && into.height() > 1 ? kFarEdgeHair : 0;
-    appendMatrix(text, AffineTransform(TransformStruct{into.width() - hair, 0, 0, into.height() - hair, into.minX(),
-                                                       into.minY() + hair}));
+    // Every edge comes a hair inside where it is. Readers give a picture
+    // every pixel its edges touch, so one lying on a pixel boundary (or a
+    // rounding error past it, as where a reader adds the height to the
+    // bottom to find the top) takes one column or row too many and spreads
+    // the samples over it: a shadow mask drawn one to one then moves its
+    // far side by a pixel. The hair is kept well under one step of the
+    // fixed-point positions some readers place rows with, or their rows
+    // shift instead.
+    const double hair = into.width() > 1 && into.height() > 1 ? kPictureEdgeHair : 0;
+    appendMatrix(text, AffineTransform(TransformStruct{into.width() - 2 * hair, 0, 0, into.height() - 2 * hair,
+                                                       into.minX() + hair, into.minY() + hair}));
     text += resourceName('X', image) + " Do\nQ\n";
   }
 
@@ -1285,6 +1295,68 @@ bool smoothsPictures(ImageInterpolation interpolation)
   return interpolation != ImageInterpolation::None;
 }
 
+struct SampleSize {
+  int width = 0;
+  int height = 0;
+};
+
+// How many samples an 8-bit stencil drawn into `into` under `ctm` is
+// smoothed to: kSmoothedStencilScale a point along each of its sides, never
+// fewer than its own. Nothing when it is not shown enlarged, or too large.
+std::optional<SampleSize> smoothedStencilSize(const ImageMask& mask, const AffineTransform& ctm, const Rect& into)
+{
+  const TransformStruct& m = ctm.transformStruct();
+  double width = std::round(std::hypot(m.m11, m.m12) * into.width() * kSmoothedStencilScale);
+  double height = std::round(std::hypot(m.m21, m.m22) * into.height() * kSmoothedStencilScale);
+  if (!std::isfinite(width) || !std::isfinite(height))
+    return std::nullopt;
+  width = std::max(width, static_cast<double>(mask.width));
+  height = std::max(height, static_cast<double>(mask.height));
+  if (width * height > kMaxSmoothedStencilPixels) {
+    const double fewer = std::sqrt(kMaxSmoothedStencilPixels / (width * height));
+    width = std::max(std::floor(width * fewer), static_cast<double>(mask.width));
+    height = std::max(std::floor(height * fewer), static_cast<double>(mask.height));
+  }
+  if (width * height > kMaxSmoothedStencilPixels || (width <= mask.width && height <= mask.height))
+    return std::nullopt;
+  return SampleSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
+// The stencil's coverage as the raster backend draws it onto `size`.
+std::vector<std::uint8_t> smoothedCoverage(const ImageMask& mask, SampleSize size, ImageInterpolation interpolation)
+{
+  const double width = size.width;
+  const double height = size.height;
+  const std::unique_ptr<ImageContext> raster = ImageContext::create({width, height});
+  if (!raster)
+    return {};
+  raster->setImageInterpolation(interpolation);
+  raster->setFillColor(Color::black());
+  raster->fillImageMask(mask, {0, 0, width, height});
+  return raster->alphaRows();
+}
+
+// The soft mask an 8-bit stencil is painted through. Readers enlarge a
+// mask each with a filter of their own (one of them half a sample off),
+// none with the raster backend's, so a stencil shown enlarged is written
+// as the raster backend smooths it: a reader drawing at the resolution of
+// shadow masks then copies its samples, and one drawing finer starts from
+// edges smoothed as on screen.
+int stencilSoftMask(PDFResourceTable& resources, const ImageMask& mask, const AffineTransform& ctm, const Rect& into,
+                    ImageInterpolation interpolation)
+{
+  if (smoothsPictures(interpolation)) {
+    if (const std::optional<SampleSize> size = smoothedStencilSize(mask, ctm, into)) {
+      const int smoothed =
+          resources.smoothedMaskCoverage(mask, size->width, size->height, static_cast<int>(interpolation),
+                                         [&] { return smoothedCoverage(mask, *size, interpolation); });
+      if (smoothed)
+        return smoothed;
+    }
+  }
+  return resources.imageMask(mask, smoothsPictures(interpolation));
+}
+
 }  // namespace
 
 void PDFContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction)
@@ -1308,14 +1380,15 @@ void PDFContext::fillImageMask(const ImageMask& mask, const Rect& into)
   const GraphicsState& st = state();
   d.perform(st, baseBoxOfRect(d.ctm, into), false, [&](GraphicsContext& g) { g.fillImageMask(mask, into); },
             [&](const Shadow*) {
-              const int stencil = d.resources.imageMask(mask, smoothsPictures(st.interpolation));
               const double alpha = st.alpha * st.fillColor.alphaComponent();
               if (mask.bitsPerSample == 1) {
                 // An image mask paints in the fill colour.
                 d.setFillColor(st.fillColor);
-                d.paintImage(stencil, d.ctm, into, alpha, st.blendMode);
+                d.paintImage(d.resources.imageMask(mask, smoothsPictures(st.interpolation)), d.ctm, into, alpha,
+                             st.blendMode);
               } else {
-                d.paintImage(d.resources.colorUnderMask(st.fillColor, stencil), d.ctm, into, alpha, st.blendMode);
+                const int coverage = stencilSoftMask(d.resources, mask, d.ctm, into, st.interpolation);
+                d.paintImage(d.resources.colorUnderMask(st.fillColor, coverage), d.ctm, into, alpha, st.blendMode);
               }
             });
 }

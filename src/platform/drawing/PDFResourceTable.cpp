@@ -173,7 +173,10 @@ int PDFResourceTable::image(const Bitmap& bitmap, bool interpolate)
   return object;
 }
 
-int PDFResourceTable::imageMask(const ImageMask& mask, bool interpolate)
+namespace {
+
+// The mask's rows without the padding past each row's samples.
+std::vector<std::uint8_t> packedRows(const ImageMask& mask)
 {
   const std::size_t rowBytes = mask.bitsPerSample == 8 ? static_cast<std::size_t>(mask.width)
                                                        : (static_cast<std::size_t>(mask.width) + 7) / 8;
@@ -183,6 +186,14 @@ int PDFResourceTable::imageMask(const ImageMask& mask, bool interpolate)
     const std::uint8_t* row = mask.samples.data() + static_cast<std::size_t>(y) * mask.bytesPerRow;
     samples.insert(samples.end(), row, row + rowBytes);
   }
+  return samples;
+}
+
+}  // namespace
+
+int PDFResourceTable::imageMask(const ImageMask& mask, bool interpolate)
+{
+  std::vector<std::uint8_t> samples = packedRows(mask);
   const ByteFingerprint print = fingerprintOf(samples);
   const ImageKey key{print.hash, print.crc, mask.width, mask.height, -mask.bitsPerSample, 0, interpolate, 0};
   if (auto found = images_.find(key); found != images_.end())
@@ -203,6 +214,24 @@ int PDFResourceTable::imageMask(const ImageMask& mask, bool interpolate)
       s = static_cast<std::uint8_t>(255 - s);
     object = grayImage(samples, mask.width, mask.height, 8, interpolate);
   }
+  images_.emplace(key, object);
+  return object;
+}
+
+int PDFResourceTable::smoothedMaskCoverage(const ImageMask& mask, int width, int height, int filter,
+                                           const std::function<std::vector<std::uint8_t>()>& draw)
+{
+  const ByteFingerprint print = fingerprintOf(packedRows(mask));
+  // The stencil's own size is kept apart from the unsmoothed masks' keys,
+  // which hold 0 there.
+  const ImageKey key{print.hash,  print.crc, width, height, -mask.bitsPerSample - 100 * (filter + 1), mask.width,
+                     true,        static_cast<std::uint64_t>(mask.height)};
+  if (auto found = images_.find(key); found != images_.end())
+    return found->second;
+  const std::vector<std::uint8_t> coverage = draw();
+  if (coverage.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return 0;
+  const int object = grayImage(coverage, width, height, 8, true);
   images_.emplace(key, object);
   return object;
 }

@@ -10,10 +10,12 @@
 #include "platform/pdf/PDFObjectWriter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace platform {
 
@@ -35,6 +37,11 @@ public:
   // A stencil: 1-bit masks as an image mask; for 8-bit ones the soft mask
   // of the inverted samples, to go under colorUnderMask.
   int imageMask(const ImageMask& mask, bool interpolate);
+  // The soft mask of an 8-bit stencil smoothed onto `width` × `height`
+  // samples by `filter` (an ImageInterpolation): `draw` makes its coverage,
+  // once for each stencil, size and filter.
+  int smoothedMaskCoverage(const ImageMask& mask, int width, int height, int filter,
+                           const std::function<std::vector<std::uint8_t>()>& draw);
   // A 1 × 1 image of `color` (its own space) under a soft mask of `alpha`
   // (rows of `width` bytes): how shadows and 8-bit stencils are painted.
   int colorUnderAlpha(const Color& color, std::span<const std::uint8_t> alpha, int width, int height,

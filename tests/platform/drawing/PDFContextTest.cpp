@@ -601,6 +601,72 @@ TEST(PDFContextTest, ShadowMasksAndPicturesKeepToTheReadersPixels)
   EXPECT_GT(shown.at(170, 140)[0], 247) << "the row past the bottom edge";
 }
 
+// An 8-bit stencil shown enlarged, drawn by pdftoppm and by Ghostscript at
+// 2 pixels a point, has the raster backend's smoothed edges at each
+// smoothing the canvas uses: the readers enlarge masks with filters of
+// their own, pdftoppm's half a sample off. The smoothed mask is written
+// once however often it is drawn at one size; a stencil shown at or below
+// its own size, or unsmoothed, keeps its samples.
+TEST(PDFContextTest, EnlargedStencilsAreSmoothedAsTheRasterBackendSmoothsThem)
+{
+  constexpr int kSide = 12;
+  std::array<std::uint8_t, kSide * kSide> disc{};
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      disc[static_cast<std::size_t>(y * kSide + x)] = std::hypot(x - 5.5, y - 5.5) < 4.5 ? 0 : 255;
+  const ImageMask mask{kSide, kSide, 8, kSide, disc};
+  const Size page{100, 100};
+  const auto draw = [&](GraphicsContext& gc, ImageInterpolation interpolation) {
+    paintWhite(gc, page);
+    gc.setImageInterpolation(interpolation);
+    gc.setFillColor(Color::deviceRGB(0.5, 0, 0.7));
+    // Three points a sample across and two and a half down; and larger,
+    // placed by the transform. Readers find a picture's top by adding its
+    // height to its bottom, so the top edge, on a pixel boundary, may come
+    // out a rounding error above it.
+    gc.fillImageMask(mask, {10, 5, 36, 30});
+    gc.concatTransform(AffineTransform::translation(20, 30));
+    gc.fillImageMask(mask, {0, 0, 64, 64});
+  };
+  for (const ImageInterpolation interpolation : {ImageInterpolation::Low, ImageInterpolation::High}) {
+    const pdffixtures::Bytes pdf = pdfOfPage(page, [&](GraphicsContext& gc) { draw(gc, interpolation); });
+    ASSERT_TRUE(pdffixtures::passesQpdfCheck(pdf));
+    auto raster = ImageContext::create(page, 2);
+    draw(*raster, interpolation);
+    const pixeltest::Pixels drawn = pixeltest::Pixels::of(*raster);
+    for (const bool ghostscript : {false, true}) {
+      const pixeltest::Pixels shown = pdffixtures::toolRendering(pdf, 144, ghostscript);
+      ASSERT_EQ(shown.width, drawn.width);
+      ASSERT_EQ(shown.height, drawn.height);
+      int worst = 0;
+      for (std::size_t i = 0; i < shown.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(shown.rgba[i]) - int(drawn.rgba[i])));
+      EXPECT_LE(worst, 2) << (ghostscript ? "Ghostscript" : "pdftoppm") << ", smoothing "
+                          << static_cast<int>(interpolation);
+    }
+  }
+
+  struct Case {
+    const char* what;
+    ImageInterpolation interpolation;
+    Rect into;
+    const char* width;  // of the soft mask written
+  };
+  for (const Case& c : {Case{"enlarged", ImageInterpolation::High, {0, 0, 36, 30}, "/Width 72"},
+                        Case{"at its own size", ImageInterpolation::High, {0, 0, 6, 6}, "/Width 12"},
+                        Case{"unsmoothed", ImageInterpolation::None, {0, 0, 36, 30}, "/Width 12"}}) {
+    const pdffixtures::Bytes pdf = pdfOfPage(page, [&](GraphicsContext& gc) {
+      gc.setImageInterpolation(c.interpolation);
+      gc.fillImageMask(mask, c.into);
+      gc.concatTransform(AffineTransform::translation(0, 5));
+      gc.fillImageMask(mask, c.into);
+    });
+    const std::string text = inflatedText(pdf);
+    EXPECT_EQ(countOf(text, "/Subtype /Image"), 2u) << c.what << ": one mask under one colour";
+    EXPECT_EQ(countOf(text, c.width), 1u) << c.what;
+  }
+}
+
 // Rectangles whose right and bottom edges fall on pixel boundaries, drawn by
 // pdftoppm at 2 pixels a point, paint nothing past those edges, as the
 // raster backend does: a blend clipped to one (the reader gives a clip the
