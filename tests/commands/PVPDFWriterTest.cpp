@@ -378,9 +378,10 @@ TEST_F(PDFWriterTest, ReadersDrawEveryKindAsTheCanvasDoes)
     RecordProperty(std::string(reader) + "MeanDifference", std::to_string(fidelity.meanDifference));
     RecordProperty(std::string(reader) + "ShareWithin8", std::to_string(fidelity.shareWithin8));
     EXPECT_LE(fidelity.meanDifference, 2.0) << reader;
-    // Smoothed edges are about 1 % of this page's pixels; those that differ
-    // by more than 8 are what keeps the share below 99.5 %.
-    EXPECT_GE(fidelity.shareWithin8, 0.99) << reader;
+    // Smoothed edges are about 1 % of this page's pixels, and each reader
+    // covers them its own way: Ghostscript's differ by more than 8 too
+    // often to reach 99.5 %.
+    EXPECT_GE(fidelity.shareWithin8, ghostscript ? 0.99 : 0.995) << reader;
     EXPECT_EQ(fidelity.offEdges, 0) << reader;
     if (HasFailure()) {
       std::filesystem::create_directories("pixel-failures");
