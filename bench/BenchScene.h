@@ -3,7 +3,9 @@
 // graphics (filled rectangles, filled and stroked ovals, stroked polylines,
 // rectangles with an axial gradient; every 10th entry a group of four)
 // spread over an A3 page on 5 layers, the same for every run (see
-// paletteSize() for a scene whose colours repeat).
+// paletteSize() for a scene whose colours repeat). The styled scene dashes
+// some strokes and blends some graphics as well, over the same shapes and
+// colours.
 
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -23,6 +25,8 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace bench_scene {
 
@@ -69,6 +73,8 @@ struct SceneGraphic {
   RGB fill{};
   RGB stroke{};
   std::array<RGB, 2> gradient{};  // the colours at t 0 and 1, from the box's corner to the opposite one
+  std::string_view lineDash;      // the name of a system dash; empty: solid
+  std::int32_t blendMode = 0;
 
   bool hasFill() const { return kind == kFilledRect || kind == kFilledStrokedOval; }
   bool hasStroke() const { return kind == kFilledStrokedOval || kind == kStrokedPolyline; }
@@ -121,22 +127,45 @@ inline SceneGraphic randomSceneGraphic(std::mt19937& random)
   return g;
 }
 
+// Dashes a third of the strokes with one of the system dashes and blends an
+// eighth of the graphics. Drawn from a stream of its own, so that the styled
+// scene has the same shapes and colours as the plain one.
+inline void styleSceneGraphic(SceneGraphic& g, std::mt19937& random)
+{
+  static constexpr std::array<std::string_view, 4> kDashes{"2 12 12", "2 6 6", "2 2 2", "2 1 9"};
+  std::uniform_int_distribution<int> third(0, 2);
+  std::uniform_int_distribution<int> dash(0, 3);
+  std::uniform_int_distribution<int> eighth(0, 7);
+  std::uniform_int_distribution<std::int32_t> mode(1, 15);
+  if (g.hasStroke() && third(random) == 0)
+    g.lineDash = kDashes[static_cast<std::size_t>(dash(random))];
+  if (eighth(random) == 0)
+    g.blendMode = mode(random);
+}
+
 // Calls visit(entry, member, graphic) for each of `count` graphics: entry is
 // the number of the top-level entry (on layer entry % kLayerCount), member
 // the graphic's place in its group or -1. Every 10th entry is a group of
-// kGroupSize paths.
+// kGroupSize paths. `styled` adds dashes and blend modes.
 template <class Visit>
-void walkScene(int count, Visit&& visit)
+void walkScene(int count, Visit&& visit, bool styled = false)
 {
   std::mt19937 random(1234);
+  std::mt19937 styles(4321);
+  auto next = [&] {
+    SceneGraphic g = randomSceneGraphic(random);
+    if (styled)
+      styleSceneGraphic(g, styles);
+    return g;
+  };
   int made = 0;
   for (int entry = 0; made < count; ++entry) {
     if (entry % 10 == 0 && made + kGroupSize <= count) {
       for (int j = 0; j < kGroupSize; ++j)
-        visit(entry, j, randomSceneGraphic(random));
+        visit(entry, j, next());
       made += kGroupSize;
     } else {
-      visit(entry, -1, randomSceneGraphic(random));
+      visit(entry, -1, next());
       ++made;
     }
   }
@@ -175,10 +204,13 @@ inline std::shared_ptr<PVGraphic> pathGraphicOf(const SceneGraphic& g)
     a.strokeColor = deviceColor(g.stroke);
   if (g.kind == SceneGraphic::kGradientRect)
     a.specialFill = gradientOf(g);
+  if (!g.lineDash.empty())
+    a.lineDashName = std::string(g.lineDash);
+  a.blendMode = g.blendMode;
   return PVPathGraphic::make(a);
 }
 
-inline void fillDesign(PVDesign& design, int count)
+inline void fillDesign(PVDesign& design, int count, bool styled = false)
 {
   for (int i = 1; i < kLayerCount; ++i)
     design.addLayer();
@@ -194,7 +226,7 @@ inline void fillDesign(PVDesign& design, int count)
       design.graphicsLayer(entry % kLayerCount)->addGraphic(group);
     }
     group->addGraphic(graphic);
-  });
+  }, styled);
 }
 
 }  // namespace bench_scene

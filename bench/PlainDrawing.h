@@ -23,6 +23,8 @@ struct PlainDrawing {
   std::vector<std::int32_t> layer;
   std::vector<std::int32_t> group;  // the group's number in its layer, or -1
   std::vector<double> lineWidth;
+  std::vector<std::int32_t> lineDash;  // in `dashNames`, or -1: solid
+  std::vector<std::int32_t> blendMode;
   std::vector<std::int64_t> fillAt;      // 3 numbers in `colors`
   std::vector<std::int64_t> strokeAt;    // 3 numbers in `colors`
   std::vector<std::int64_t> gradientAt;  // kGradientNumbers in `gradients`
@@ -33,6 +35,7 @@ struct PlainDrawing {
   std::vector<double> gradients;
   std::string elements;  // one letter an element: m, l, c, z
   std::vector<double> points;
+  std::vector<std::string> dashNames;  // each name once
 
   // Start and end points, then t, r, g, b of each of two stops.
   static constexpr int kGradientNumbers = 12;
@@ -48,11 +51,23 @@ struct PlainDrawing {
     layer.push_back(onLayer);
     group.push_back(inGroup);
     lineWidth.push_back(width);
+    lineDash.push_back(-1);
+    blendMode.push_back(0);
     fillAt.push_back(-1);
     strokeAt.push_back(-1);
     gradientAt.push_back(-1);
     elementsAt.push_back(static_cast<std::int64_t>(elements.size()));
     pointsAt.push_back(static_cast<std::int64_t>(points.size()));
+  }
+  // The place of the dash `name` in dashNames, added if new.
+  std::int32_t dashNamed(std::string_view name)
+  {
+    for (std::size_t i = 0; i < dashNames.size(); ++i) {
+      if (dashNames[i] == name)
+        return static_cast<std::int32_t>(i);
+    }
+    dashNames.emplace_back(name);
+    return static_cast<std::int32_t>(dashNames.size() - 1);
   }
   std::int64_t elementEnd(std::size_t i) const
   {
@@ -103,6 +118,15 @@ inline std::string writePlainJson(const PlainDrawing& d)
     number(out, d.group[i]);
     out += ",\"lineWidth\":";
     number(out, d.lineWidth[i]);
+    if (d.lineDash[i] >= 0) {
+      out += ",\"dash\":\"";
+      out += d.dashNames[static_cast<std::size_t>(d.lineDash[i])];
+      out += '"';
+    }
+    if (d.blendMode[i] != 0) {
+      out += ",\"blend\":";
+      number(out, d.blendMode[i]);
+    }
     if (d.fillAt[i] >= 0) {
       out += ",\"fill\":";
       numbers(out, d.colors, d.fillAt[i], d.fillAt[i] + 3);
@@ -167,6 +191,10 @@ private:
         d.group[i] = static_cast<std::int32_t>(number());
       else if (name == "lineWidth")
         d.lineWidth[i] = number();
+      else if (name == "dash")
+        d.lineDash[i] = d.dashNamed(string());
+      else if (name == "blend")
+        d.blendMode[i] = static_cast<std::int32_t>(number());
       else if (name == "fill")
         d.fillAt[i] = numbers(d.colors);
       else if (name == "stroke")

@@ -9,12 +9,16 @@
 // with ours: the time and the heap peak of each, and their ratios. The heap
 // counter sees only operator new, so the blocks of the graphic store (where
 // the graphics themselves live) are added to our peak separately ("store_MB",
-// "total_peak_ratio").
+// "total_peak_ratio"); the resident peak of each in a child process counts
+// everything ("rss_peak_ratio").
+// The second argument, when 1, opens and saves the styled scene (a third of
+// the strokes dashed, an eighth of the graphics blended).
 // BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
 // graphics too. PELLMARK_BENCH_PALETTE=64 draws the scene's colours from 64,
 // so that they repeat as in real drawings.
 #include "BenchScene.h"
+#include "ChildPeakMemory.h"
 #include "HeapCounter.h"
 #include "PlainDrawing.h"
 
@@ -53,13 +57,16 @@ using namespace bench_scene;
 constexpr double kBackingScale = 150.0 / 72.0;
 
 // The same scene as the plain program holds it.
-PlainDrawing plainScene(int count)
+PlainDrawing plainScene(int count, bool styled)
 {
   PlainDrawing d;
   walkScene(count, [&](int entry, int member, const SceneGraphic& g) {
     d.beginGraphic(std::string(PVPathGraphic::kClassName), entry % kLayerCount, member < 0 ? -1 : entry,
                    g.lineWidth);
     const std::size_t i = d.size() - 1;
+    if (!g.lineDash.empty())
+      d.lineDash[i] = d.dashNamed(g.lineDash);
+    d.blendMode[i] = g.blendMode;
     auto appendColor = [&](const RGB& c) {
       const auto at = static_cast<std::int64_t>(d.colors.size());
       d.colors.insert(d.colors.end(), c.begin(), c.end());
@@ -85,26 +92,26 @@ PlainDrawing plainScene(int count)
         d.points.push_back(e.points[static_cast<std::size_t>(p)].y);
       }
     }
-  });
+  }, styled);
   return d;
 }
 
-std::string benchFile(int count, const char* extension)
+std::string benchFile(int count, bool styled, const char* extension)
 {
-  return (std::filesystem::temp_directory_path() /
-          ("bench-document-" + std::to_string(::getpid()) + "-" + std::to_string(count) + extension))
+  return (std::filesystem::temp_directory_path() / ("bench-document-" + std::to_string(::getpid()) + "-" +
+                                                    std::to_string(count) + (styled ? "-styled" : "") + extension))
       .string();
 }
 
 // The scene of `count` graphics as our document and its file, and as the
 // plain program's JSON file.
 struct SharedDocument {
-  explicit SharedDocument(int graphics) : count(graphics)
+  SharedDocument(int graphics, bool withStyles) : count(graphics), styled(withStyles)
   {
-    fillDesign(document.design(), count);
+    fillDesign(document.design(), count, styled);
     if (!document.writeToFile(path))
       throw std::runtime_error("could not write " + path);
-    writePlainFile(plainPath, writePlainJson(plainScene(count)));
+    writePlainFile(plainPath, writePlainJson(plainScene(count, styled)));
   }
   ~SharedDocument()
   {
@@ -112,18 +119,31 @@ struct SharedDocument {
     std::filesystem::remove(plainPath);
   }
   int count;
+  bool styled;
   PVGraphicsDocument document;
-  std::string path = benchFile(count, ".pm");
-  std::string plainPath = benchFile(count, ".json");
+  std::string path = benchFile(count, styled, ".pm");
+  std::string plainPath = benchFile(count, styled, ".json");
 };
 
-SharedDocument& shared(int count)
+SharedDocument& shared(int count, bool styled = false)
 {
-  static std::map<int, std::unique_ptr<SharedDocument>> documents;
-  std::unique_ptr<SharedDocument>& doc = documents[count];
+  static std::map<std::pair<int, bool>, std::unique_ptr<SharedDocument>> documents;
+  std::unique_ptr<SharedDocument>& doc = documents[{count, styled}];
   if (!doc)
-    doc = std::make_unique<SharedDocument>(count);
+    doc = std::make_unique<SharedDocument>(count, styled);
   return *doc;
+}
+
+// The shared document the benchmark's arguments name: its count, and
+// whether it is styled.
+SharedDocument& sharedOf(const benchmark::State& state)
+{
+  return shared(static_cast<int>(state.range(0)), state.range(1) != 0);
+}
+
+void documentSizes(benchmark::internal::Benchmark* bench)
+{
+  bench->Args({10000, 0})->Args({100000, 0})->Args({100000, 1});
 }
 
 std::unique_ptr<PVGraphicsDocument> openDocument(const std::string& path)
@@ -191,7 +211,7 @@ constexpr double kMB = 1 << 20;
 // beyond the design itself.
 void BM_SaveDocument(benchmark::State& state)
 {
-  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  SharedDocument& doc = sharedOf(state);
   const std::string path = doc.path + ".save";
   double peakBytes = 0;
   for (auto _ : state) {
@@ -205,7 +225,7 @@ void BM_SaveDocument(benchmark::State& state)
   state.counters["peak_MB"] = peakBytes / kMB;
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveDocument)->Apply(documentSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening (its heap peak the largest of the iterations, and what the opened
 // document holds), then one full draw
@@ -213,7 +233,7 @@ BENCHMARK(BM_SaveDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 // sees the page is the reading.
 void BM_OpenDocument(benchmark::State& state)
 {
-  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  SharedDocument& doc = sharedOf(state);
   double opening = 0;
   double peakBytes = 0;
   double heldBytes = 0;
@@ -234,7 +254,7 @@ void BM_OpenDocument(benchmark::State& state)
   state.counters["draw_ms"] = drawing * 1000;
   state.counters["open_to_draw_ratio"] = perOpen / drawing;
 }
-BENCHMARK(BM_OpenDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDocument)->Apply(documentSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawDocument(benchmark::State& state)
 {
@@ -251,7 +271,7 @@ BENCHMARK(BM_DrawDocument)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealT
 // per graphic of both files.
 void BM_OpenAndSaveDocument(benchmark::State& state)
 {
-  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  SharedDocument& doc = sharedOf(state);
   const std::string ours = doc.path + ".save";
   const std::string plain = doc.plainPath + ".save";
   Cost own{0, 0};
@@ -268,6 +288,13 @@ void BM_OpenAndSaveDocument(benchmark::State& state)
     own = {own.seconds + o.seconds, std::max(own.peakBytes, o.peakBytes)};
     baseline = {baseline.seconds + b.seconds, std::max(baseline.peakBytes, b.peakBytes)};
   }
+  // The resident peaks see what the heap counter cannot: what C libraries
+  // take with malloc, the store and the mapped file. Freed memory goes back
+  // to the system first, so that neither side reuses pages already resident.
+  ::malloc_trim(0);
+  const double rss = peakMegabytesOf([&] { openAndSave(doc, ours); });
+  ::malloc_trim(0);
+  const double plainRss = peakMegabytesOf([&] { plainParseAndWrite(doc, plain); });
   const double graphics = doc.count;
   const double iterations = static_cast<double>(state.iterations());
   state.counters["plain_ms"] = baseline.seconds / iterations * 1000;
@@ -277,14 +304,16 @@ void BM_OpenAndSaveDocument(benchmark::State& state)
   state.counters["peak_ratio"] = own.peakBytes / baseline.peakBytes;
   state.counters["store_MB"] = storeBytes / kMB;
   state.counters["total_peak_ratio"] = (own.peakBytes + storeBytes) / baseline.peakBytes;
+  state.counters["rss_peak_MB"] = rss;
+  state.counters["plain_rss_peak_MB"] = plainRss;
+  state.counters["rss_peak_ratio"] = rss / plainRss;
   state.counters["file_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(ours)) / graphics;
   state.counters["plain_B_per_graphic"] = static_cast<double>(std::filesystem::file_size(plain)) / graphics;
   std::filesystem::remove(ours);
   std::filesystem::remove(plain);
 }
 BENCHMARK(BM_OpenAndSaveDocument)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Apply(documentSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
@@ -302,7 +331,7 @@ std::vector<char> fileBytes(const std::string& path)
 // save; the timing is that of the first open and save.
 void BM_ReopenAndSaveAgain(benchmark::State& state)
 {
-  SharedDocument& doc = shared(static_cast<int>(state.range(0)));
+  SharedDocument& doc = sharedOf(state);
   const std::string once = doc.path + ".once";
   const std::string twice = doc.path + ".twice";
   for (auto _ : state) {
@@ -323,10 +352,10 @@ void BM_ReopenAndSaveAgain(benchmark::State& state)
 
 void withLargeDesign(benchmark::internal::Benchmark* bench)
 {
-  bench->Arg(100000);
+  bench->Args({100000, 0})->Args({100000, 1});
   const char* large = std::getenv("PELLMARK_BENCH_LARGE");
   if (large && std::atoi(large) > 0)
-    bench->Arg(std::atoi(large));
+    bench->Args({std::atoi(large), 0});
 }
 BENCHMARK(BM_ReopenAndSaveAgain)->Apply(withLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -317,6 +317,7 @@ platform::Result<BezierPath> readPackedPath(std::span<const std::uint8_t> body)
     return damagedPath("a number is not finite");
 
   BezierPath path;
+  path.reserve(layout.elements, layout.points);
   std::size_t next = 0;
   for (std::uint8_t code : kinds) {
     BezierPath::Element element;

@@ -574,10 +574,12 @@ void BezierPath::Elements::clear()
   pointCount_ = 0;
 }
 
-void BezierPath::Elements::reserve(std::size_t n)
+void BezierPath::Elements::reserve(std::size_t n) { reserve(n, n); }
+
+void BezierPath::Elements::reserve(std::size_t elements, std::size_t points)
 {
-  if (n > capacity_ || n > pointCapacity_)
-    reallocate(std::max<std::size_t>(n, capacity_), std::max<std::size_t>(n, pointCapacity_));
+  if (elements > capacity_ || points > pointCapacity_)
+    reallocate(std::max<std::size_t>(elements, capacity_), std::max<std::size_t>(points, pointCapacity_));
 }
 
 bool operator==(const BezierPath::Elements& a, const BezierPath::Elements& b)

@@ -96,6 +96,8 @@ public:
     void clear();
     // Room for n elements and n points.
     void reserve(std::size_t n);
+    // Room for `elements` elements that carry `points` points in all.
+    void reserve(std::size_t elements, std::size_t points);
     // Every point of every element, in order.
     std::span<Point> allPoints() { return {points_, pointCount_}; }
     std::span<const Point> allPoints() const { return {points_, pointCount_}; }
@@ -158,6 +160,13 @@ public:
   void appendPath(const BezierPath& other, std::span<const AffineTransform> steps);
   // Appends one element as it is, without starting a subpath for it.
   void appendElement(const Element& e) { elements_.push_back(e); }
+  // Room for `elements` more elements carrying `points` points in all: a
+  // path whose size is known before it is built then takes one block of
+  // just that size (a read design holds many such paths).
+  void reserve(std::size_t elements, std::size_t points)
+  {
+    elements_.reserve(elements_.size() + elements, elements_.allPoints().size() + points);
+  }
 
   // --- Elements ------------------------------------------------------------
   int elementCount() const { return static_cast<int>(elements_.size()); }

@@ -305,6 +305,41 @@ TEST(BezierPath, EditsInTheMiddleKeepEveryOtherElement)
   EXPECT_NE(twice.elements(), path.elements());
 }
 
+// Room is counted in elements and in points apart (a curve carries three
+// points, a close none); a path given room keeps what it holds, and what is
+// appended into the room lands after it.
+TEST(BezierPath, ReservedRoomKeepsTheElementsHeld)
+{
+  using Element = BezierPath::Element;
+  const Element curve{C, {Point{2, 0}, Point{3, 0}, Point{4, 4}}};
+  const Element close{Z, {}};
+  const BezierPath square = BezierPath::withRect(Rect(1, 2, 3, 4));
+  struct Case {
+    const char* what;
+    BezierPath start;
+    std::size_t elements, points;
+    std::vector<Element> appended;
+  } cases[] = {
+      {"curves into an empty path", BezierPath(), 2, 6, {Element{M, {Point{0, 0}}}, curve}},
+      {"curves after a rectangle", square, 2, 6, {Element{M, {Point{0, 0}}}, curve}},
+      {"closes without points", square, 3, 0, {close, close, close}},
+      {"no room at all", square, 0, 0, {curve}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BezierPath path = c.start;
+    path.reserve(c.elements, c.points);
+    EXPECT_EQ(path, c.start);
+    for (const Element& e : c.appended)
+      path.appendElement(e);
+    ASSERT_EQ(path.elementCount(), c.start.elementCount() + static_cast<int>(c.appended.size()));
+    for (int i = 0; i < c.start.elementCount(); ++i)
+      EXPECT_EQ(path.element(i), c.start.element(i)) << "element " << i;
+    for (std::size_t k = 0; k < c.appended.size(); ++k)
+      EXPECT_EQ(path.element(c.start.elementCount() + static_cast<int>(k)), c.appended[k]) << "appended " << k;
+  }
+}
+
 TEST(BezierPath, BoundsAreTightToTheCurve)
 {
   BezierPath hump;
