@@ -34,6 +34,15 @@ struct DeviceBox {
   {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
   }
+  // The box around both; an empty box adds nothing.
+  DeviceBox united(const DeviceBox& o) const
+  {
+    if (o.isEmpty())
+      return *this;
+    if (isEmpty())
+      return o;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+  }
   // The smallest box of whole pixels containing this one.
   DeviceBox integral() const { return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)}; }
 };
@@ -1471,9 +1480,9 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   const bool castsShadow = st.shadow && st.shadow->color.toRGBA().alpha > 0;
   if (castsShadow) {
     // The shadow may fall into the clip from drawing outside it, so the
-    // layer keeps what the shadow needs, and the clip applies when the
-    // layer is composited.
-    box = impl.shadowSourceBox(*st.shadow, box);
+    // layer keeps what the shadow needs as well as what shows inside the
+    // clip, and the clip applies when the layer is composited.
+    box = box.intersected(clip).united(impl.shadowSourceBox(*st.shadow, box));
     cairo_reset_clip(cr);
   } else {
     box = box.intersected(clip);

@@ -205,3 +205,23 @@ TEST(GraphicsContextShadow, FallsIntoTheClipFromDrawingOutsideIt)
     EXPECT_TRUE(pixeltest::near(p.atModel(25, 10), {0, 0, 255, 255}, 0)) << layer;
   }
 }
+
+TEST(GraphicsContextShadow, ALayerKeepsWhatItDrawsInsideTheClipWhereItsShadowFallsOutside)
+{
+  // The shadow falls right, past the clip's right edge; the layer's own
+  // pixels next to that edge still show, over their shadow's.
+  for (double blur : {0.0, 4.0}) {
+    auto context = ImageContext::create({40, 20});
+    ASSERT_TRUE(context);
+    context->clipToRect(Rect(0, 0, 20, 20));
+    context->setShadow(opaqueShadow({15, 0}, blur));
+    context->beginTransparencyLayer(Rect(5, 5, 14, 10));
+    context->setFillColor(Color::deviceRGB(1, 0, 0));
+    context->fillRect(Rect(5, 5, 14, 10));
+    context->endTransparencyLayer();
+    const Pixels p = Pixels::of(*context);
+    for (double x : {6.0, 12.0, 18.5})
+      EXPECT_TRUE(pixeltest::near(p.atModel(x, 10), {255, 0, 0, 255}, 0)) << blur << " at " << x;
+    EXPECT_EQ(p.atModel(25, 10)[3], 0) << blur;
+  }
+}
