@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -33,6 +34,15 @@ struct DeviceBox {
   DeviceBox intersected(const DeviceBox& o) const
   {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  // The box around both; an empty box adds nothing.
+  DeviceBox united(const DeviceBox& o) const
+  {
+    if (o.isEmpty())
+      return *this;
+    if (isEmpty())
+      return o;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
   }
   // The smallest box of whole pixels containing this one.
   DeviceBox integral() const { return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)}; }
@@ -296,6 +306,16 @@ double reachOfStroke(cairo_t* cr)
   if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE)
     factor = std::max(factor, std::sqrt(2.0));
   return cairo_get_line_width(cr) / 2 * factor;
+}
+
+// Whether the clip is a region of whole pixels, which has no soft edges.
+bool clipIsWholePixels(cairo_t* cr)
+{
+  // cairo lists a clip as rectangles only when it is a region of whole pixels.
+  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+  const bool whole = rectangles->status == CAIRO_STATUS_SUCCESS;
+  cairo_rectangle_list_destroy(rectangles);
+  return whole;
 }
 
 // With the default antialiasing or none (the two used here), cairo cuts a
@@ -667,12 +687,31 @@ public:
     }
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_surface_flush(image);
-      gaussianBlurAlpha(cairo_image_surface_get_data(image), static_cast<int>(w), static_cast<int>(h),
-                        static_cast<std::size_t>(cairo_image_surface_get_stride(image)), sigma);
+      const int width = static_cast<int>(w);
+      const int height = static_cast<int>(h);
+      std::uint8_t* samples = cairo_image_surface_get_data(image);
+      const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
+      const auto inked = inkedAlphaBox(samples, width, height, stride);
+      if (inked)
+        gaussianBlurAlpha(samples, width, height, stride, sigma, *inked);
       cairo_surface_mark_dirty(image);
-
+      // The image spans what the clip could show of the shadow, where the
+      // shape often covers little. Under an operator that leaves the
+      // pixels a clear mask covers as they were, only the part the blur
+      // spread the ink over is placed: the rest is clear. (Through a clip
+      // with soft edges, cairo's result depends on the mask's size.)
+      ImagePart part{0, 0, width, height};
+      if (combinesResampledMasksAlike(op) && clipIsWholePixels(cr)) {
+        if (!inked) {
+          cairo_surface_destroy(image);
+          return;
+        }
+        const int reach = blurSpread(sigma);
+        part = {std::max(0, (*inked)[0] - reach), std::max(0, (*inked)[1] - reach),
+                std::min(width, (*inked)[2] + reach), std::min(height, (*inked)[3] + reach)};
+      }
       const auto [dx, dy] = deviceShadowOffset(s);
-      maskWithShadowImage(s, op, image, box.x0 + dx, box.y0 + dy);
+      maskWithShadowImage(s, op, image, part, box.x0 + dx, box.y0 + dy);
     }
     cairo_surface_destroy(image);
   }
@@ -711,43 +750,68 @@ public:
     cairo_surface_mark_dirty(into);
   }
 
-  // Paints the shadow colour through `image` placed at (x, y) in device
-  // pixels. Off whole pixels, the image is resampled here as cairo's filter
-  // would and placed on whole pixels, which gives the same pixels several
-  // times faster.
-  void maskWithShadowImage(const Shadow& s, cairo_operator_t op, cairo_surface_t* image, double x, double y)
+  // A part of an image, in its pixels: columns x0 to x1 and rows y0 to y1
+  // (ends excluded).
+  struct ImagePart {
+    int x0, y0, x1, y1;
+  };
+
+  // Paints the shadow colour through `part` of `image`, the image placed
+  // at (x, y) in device pixels. Off whole pixels, the part is resampled
+  // here as cairo's filter would and placed on whole pixels, which gives
+  // the same pixels several times faster.
+  void maskWithShadowImage(const Shadow& s, cairo_operator_t op, cairo_surface_t* image, ImagePart part, double x,
+                           double y)
   {
+    const double imageX = x;
+    const double imageY = y;
+    // Image rows start on four bytes, as the rasteriser wants them.
+    part.x0 -= part.x0 % 4;
+    const int w = part.x1 - part.x0;
+    const int h = part.y1 - part.y0;
+    if (w <= 0 || h <= 0)
+      return;
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
+    const std::uint8_t* samples =
+        cairo_image_surface_get_data(image) + static_cast<std::size_t>(part.y0) * stride + part.x0;
+    // The placement is found for the whole image, and the part moved by
+    // whole pixels from there.
     cairo_surface_t* placed = nullptr;
     if (liesOnWholePixels(x) && liesOnWholePixels(y)) {
-      x = std::round(x);
-      y = std::round(y);
+      x = std::round(x) + part.x0;
+      y = std::round(y) + part.y0;
+      placed = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(samples), CAIRO_FORMAT_A8, w, h,
+                                                   static_cast<int>(stride));
     } else if (combinesResampledMasksAlike(op)) {
       const PixelPlacement px = pixelPlacementAt(x);
       const PixelPlacement py = pixelPlacementAt(y);
-      const int w = cairo_image_surface_get_width(image);
-      const int h = cairo_image_surface_get_height(image);
       placed = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 1, h + 1);
       if (cairo_surface_status(placed) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(placed);
-        resampleAlphaForPlacement(cairo_image_surface_get_data(image), w, h,
-                                  static_cast<std::size_t>(cairo_image_surface_get_stride(image)),
-                                  cairo_image_surface_get_data(placed),
+        resampleAlphaForPlacement(samples, w, h, stride, cairo_image_surface_get_data(placed),
                                   static_cast<std::size_t>(cairo_image_surface_get_stride(placed)), px.weight,
                                   py.weight);
         cairo_surface_mark_dirty(placed);
-        image = placed;
-        x = px.origin;
-        y = py.origin;
+        x = px.origin + part.x0;
+        y = py.origin + part.y0;
       }
+    } else {
+      placed = cairo_surface_reference(image);
+    }
+    if (cairo_surface_status(placed) != CAIRO_STATUS_SUCCESS) {
+      // Without memory for the resampled part, cairo places the image.
+      cairo_surface_destroy(placed);
+      placed = cairo_surface_reference(image);
+      x = imageX;
+      y = imageY;
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     setSourceColor(cr, channel.get(), s.color, 1);
     cairo_set_operator(cr, op);
-    cairo_mask_surface(cr, image, x, y);
+    cairo_mask_surface(cr, placed, x, y);
     cairo_restore(cr);
-    if (placed)
-      cairo_surface_destroy(placed);
+    cairo_surface_destroy(placed);
   }
 
   // Runs one painting operation under the graphics state: its shadow first
@@ -1471,9 +1535,9 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   const bool castsShadow = st.shadow && st.shadow->color.toRGBA().alpha > 0;
   if (castsShadow) {
     // The shadow may fall into the clip from drawing outside it, so the
-    // layer keeps what the shadow needs, and the clip applies when the
-    // layer is composited.
-    box = impl.shadowSourceBox(*st.shadow, box);
+    // layer keeps what the shadow needs as well as what shows inside the
+    // clip, and the clip applies when the layer is composited.
+    box = box.intersected(clip).united(impl.shadowSourceBox(*st.shadow, box));
     cairo_reset_clip(cr);
   } else {
     box = box.intersected(clip);

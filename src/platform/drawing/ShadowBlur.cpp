@@ -172,11 +172,14 @@ const std::uint8_t* lastInkedEnd(const std::uint8_t* begin, const std::uint8_t* 
   return end;
 }
 
-// The smallest box holding every sample that is not 0, as x0, y0, x1, y1
-// (ends excluded); nothing when all are 0. Past the first inked row, only
-// the samples beyond the box so far are looked at for its sides.
-std::optional<std::array<int, 4>> inkedBox(const std::uint8_t* samples, int width, int height, std::ptrdiff_t pitch)
+}  // namespace
+
+// Past the first inked row, only the samples beyond the box so far are
+// looked at for its sides.
+std::optional<std::array<int, 4>> inkedAlphaBox(const std::uint8_t* samples, int width, int height,
+                                                std::size_t stride)
 {
+  const auto pitch = static_cast<std::ptrdiff_t>(stride);
   int x0 = width, y0 = height, x1 = 0, y1 = 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = samples + y * pitch;
@@ -194,9 +197,16 @@ std::optional<std::array<int, 4>> inkedBox(const std::uint8_t* samples, int widt
   return std::array<int, 4>{x0, y0, x1, y1};
 }
 
-}  // namespace
-
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma)
+{
+  if (!samples || width <= 0 || height <= 0 || boxBlurRadiiForGaussian(sigma)[2] == 0)
+    return;
+  if (const auto inked = inkedAlphaBox(samples, width, height, stride))
+    gaussianBlurAlpha(samples, width, height, stride, sigma, *inked);
+}
+
+void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
+                       const std::array<int, 4>& inked)
 {
   const auto radii = boxBlurRadiiForGaussian(sigma);
   if (!samples || width <= 0 || height <= 0 || radii[2] == 0)
@@ -206,15 +216,12 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
   // that is not 0, and what lies outside the buffer counts as 0 either
   // way: blurring only the inked box and the spread around it gives the
   // same samples.
-  const auto inked = inkedBox(samples, width, height, static_cast<std::ptrdiff_t>(stride));
-  if (!inked)
-    return;
   const int spread = radii[0] + radii[1] + radii[2];
-  const int x0 = std::max(0, (*inked)[0] - spread);
-  const int y0 = std::max(0, (*inked)[1] - spread);
+  const int x0 = std::max(0, inked[0] - spread);
+  const int y0 = std::max(0, inked[1] - spread);
   samples += static_cast<std::ptrdiff_t>(y0) * static_cast<std::ptrdiff_t>(stride) + x0;
-  width = std::min(width, (*inked)[2] + spread) - x0;
-  height = std::min(height, (*inked)[3] + spread) - y0;
+  width = std::min(width, inked[2] + spread) - x0;
+  height = std::min(height, inked[3] + spread) - y0;
   // The horizontal passes row by row; a row like the one above blurs
   // alike. Then the vertical passes over the whole box.
   const auto pitch = static_cast<std::ptrdiff_t>(stride);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -25,6 +26,14 @@ int blurSpread(double sigma);
 // Only the samples within the spread of one that is not 0 can change, and
 // only they are worked on.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma);
+// The same for samples whose inked box (see below) is known.
+void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
+                       const std::array<int, 4>& inked);
+
+// The smallest box holding every sample that is not 0, as x0, y0, x1, y1
+// (ends excluded); none when all are 0.
+std::optional<std::array<int, 4>> inkedAlphaBox(const std::uint8_t* samples, int width, int height,
+                                                std::size_t stride);
 
 // An alpha image placed at a fractional device position is read by the
 // rasteriser between two of its pixels in each direction, which is many

@@ -205,3 +205,54 @@ TEST(GraphicsContextShadow, FallsIntoTheClipFromDrawingOutsideIt)
     EXPECT_TRUE(pixeltest::near(p.atModel(25, 10), {0, 0, 255, 255}, 0)) << layer;
   }
 }
+
+TEST(GraphicsContextShadow, ALayerKeepsWhatItDrawsInsideTheClipWhereItsShadowFallsOutside)
+{
+  // The shadow falls right, past the clip's right edge; the layer's own
+  // pixels next to that edge still show, over their shadow's.
+  for (double blur : {0.0, 4.0}) {
+    auto context = ImageContext::create({40, 20});
+    ASSERT_TRUE(context);
+    context->clipToRect(Rect(0, 0, 20, 20));
+    context->setShadow(opaqueShadow({15, 0}, blur));
+    context->beginTransparencyLayer(Rect(5, 5, 14, 10));
+    context->setFillColor(Color::deviceRGB(1, 0, 0));
+    context->fillRect(Rect(5, 5, 14, 10));
+    context->endTransparencyLayer();
+    const Pixels p = Pixels::of(*context);
+    for (double x : {6.0, 12.0, 18.5})
+      EXPECT_TRUE(pixeltest::near(p.atModel(x, 10), {255, 0, 0, 255}, 0)) << blur << " at " << x;
+    EXPECT_EQ(p.atModel(25, 10)[3], 0) << blur;
+  }
+}
+
+TEST(GraphicsContextShadow, IsTheSameWhereverItsShapeLiesInTheClip)
+{
+  // A layer as large as the clip casts the shadow of a small shape in it.
+  // Only the part of the shadow's image that the blur spreads the shape
+  // over is placed; moved by whole pixels, the shadow moves alike. Offsets
+  // on and between pixels, shapes moved so that the part starts on and off
+  // four-pixel boundaries.
+  for (Size offset : {Size{4, -3}, Size{3.5, -2.25}}) {
+    auto drawnAt = [&](int moved) {
+      auto context = ImageContext::create({80, 40});
+      context->clipToRect(Rect(0, 0, 80, 40));
+      context->setShadow(opaqueShadow(offset, 3));
+      context->beginTransparencyLayer(Rect(0, 0, 80, 40));
+      context->setFillColor(Color::deviceRGB(1, 0, 0));
+      context->fillRect(Rect(20 + moved, 15, 7, 5));
+      context->endTransparencyLayer();
+      return Pixels::of(*context);
+    };
+    const Pixels unmoved = drawnAt(0);
+    for (int moved : {1, 2, 3, 5, 30}) {
+      const Pixels p = drawnAt(moved);
+      int differing = 0;
+      for (int row = 0; row < 40; ++row)
+        for (int column = 0; column + moved < 80; ++column)
+          differing += p.at(column + moved, row) != unmoved.at(column, row);
+      EXPECT_EQ(differing, 0) << offset.width << " moved " << moved;
+    }
+    EXPECT_EQ(unmoved.atModel(27.5 + offset.width, 17.5 + offset.height)[2], 255);  // the shadow is there
+  }
+}
