@@ -371,6 +371,8 @@ void PVApplicationDelegate::postUpdateReadyNotification()
 void PVApplicationDelegate::applicationWillTerminate()
 {
   platform::TemporaryFolder::removeProcessFolder();
+  // Frames still waiting for the run loop go first: the rewriting reads them.
+  platform::gui::Window::saveFramesNotYetSaved();
   for (const auto& [autosaveName, height] : kRewrittenFrames)
     rewriteSavedFrame(autosaveName, height);
   palettes_.savePaletteVisibility();

@@ -112,6 +112,9 @@ void PVToolControlPalette::awakeFromPalette()
 {
   platform::gui::Window& panel = *palettePanel();
   panel.setFrameAutosaveName("PVToolControlPalette");
+  // A panel follows every tool switch and option shown or hidden with a
+  // new height: its frame is written once the run loop comes round.
+  panel.setSavesFrameOncePerLoopTurn(true);
   // The panel's content becomes ours; the file's layout moves into it as a
   // placeholder until the first panel is shown.
   platform::gui::View* old = panel.contentView();
@@ -244,11 +247,13 @@ void PVToolControlPalette::layoutPalette()
     } while (layoutAgain_);
   }
   layingOut_ = false;
+  // Validated first: an example row draws itself together with what the
+  // layout marked, so that a row that came is not drawn twice.
+  validate();
   // Drawn at once, only where rows moved, came or went and what a new size
   // uncovered: the rest of the panel keeps its pixels.
   if (isVisible())
     palettePanel()->displayIfNeeded();
-  validate();
 }
 
 void PVToolControlPalette::layOutOnce()

@@ -117,7 +117,10 @@ void PVDisplayExampleControlsView::validate()
   // drawn with its own width would come out the same, shadow blur and all.
   if (showsContextAlready())
     return;
-  displayExampleView_->display();
+  // Drawn at once, with whatever else waits to be drawn in the panel: a
+  // layout that just placed the example marked it there already.
+  displayExampleView_->setNeedsDisplay(true);
+  displayExampleView_->displayIfNeeded();
   if (const PVToolContext* context = displayExampleView_->toolContext())
     drawn_ = Drawn{context, context->changesBesidesLineWidth()};
   else

@@ -41,8 +41,7 @@ void redrawUnder(View* superview, const platform::Rect& frame)
   View* content = window ? window->contentView() : nullptr;
   if (!content || platform::isEmptyRect(frame))
     return;
-  const platform::Rect inWindow = superview->convertRectToView(frame, nullptr);
-  content->setNeedsDisplayInRect(content->convertRectFromView(inWindow, nullptr));
+  content->setNeedsDisplayInRect(superview->convertRectToView(frame, content));
 }
 
 }  // namespace

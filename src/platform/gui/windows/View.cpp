@@ -127,7 +127,11 @@ QRectF View::widgetRect() const
 
 void View::placeWidget()
 {
-  setGeometry(roundedGeometry(widgetRect()));
+  // Once placed, an unchanged geometry is not given to Qt again: it would
+  // work through it all the same.
+  const QRect placed = roundedGeometry(widgetRect());
+  if (placed != geometry() || !testAttribute(Qt::WA_Resized) || !testAttribute(Qt::WA_Moved))
+    setGeometry(placed);
   placeSubviews();
 }
 
@@ -274,14 +278,26 @@ Rect mapRect(const Rect& r, const std::function<Point(Point)>& map)
 
 }  // namespace
 
+// Each corner goes through the window as a point does, with the transforms
+// walked up once for both.
 Rect View::convertRectToView(const Rect& r, const View* view) const
 {
-  return mapRect(r, [&](Point p) { return convertPointToView(p, view); });
+  const AffineTransform toWindow = boundsToWindowTransform();
+  if (!view)
+    return mapRect(r, [&](Point p) { return toWindow.transformPoint(p); });
+  AffineTransform back = view->boundsToWindowTransform();
+  back.invert();
+  return mapRect(r, [&](Point p) { return back.transformPoint(toWindow.transformPoint(p)); });
 }
 
 Rect View::convertRectFromView(const Rect& r, const View* view) const
 {
-  return mapRect(r, [&](Point p) { return convertPointFromView(p, view); });
+  AffineTransform back = boundsToWindowTransform();
+  back.invert();
+  if (!view)
+    return mapRect(r, [&](Point p) { return back.transformPoint(p); });
+  const AffineTransform fromView = view->boundsToWindowTransform();
+  return mapRect(r, [&](Point p) { return back.transformPoint(fromView.transformPoint(p)); });
 }
 
 Size View::convertSizeToView(Size s, const View* view) const

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <tuple>
+#include <typeinfo>
 
 namespace platform::gui {
 namespace {
@@ -173,6 +175,7 @@ Window::~Window()
   passEnd_.reset();
   if (pendingDisplay_)
     RunLoop::main().cancel(pendingDisplay_);
+  savePendingFrame();
   if (contentViewIsLent())
     delete contentView_.data();
   if (surface_) {
@@ -187,9 +190,11 @@ Window::~Window()
 
 Window* Window::forWidget(const QWidget* widget)
 {
+  // Asked for every view that draws or is marked: the exact type is
+  // checked, which costs far less than a cast through each view's bases.
   for (const QWidget* w = widget; w; w = w->parentWidget())
-    if (auto* s = dynamic_cast<const WindowSurface*>(w))
-      return s->owner();
+    if (typeid(*w) == typeid(WindowSurface))
+      return static_cast<const WindowSurface*>(w)->owner();
   return nullptr;
 }
 
@@ -273,9 +278,15 @@ void Window::setFrame(const Rect& frame, bool display)
   const int extraWidth = outer.width() - inner.width();
   const int extraHeight = outer.height() - inner.height();
   const QRectF qt = DisplayScreen::rectToQt(frame);
-  surface_->move(qt.topLeft().toPoint());
-  surface_->resize(std::max(1, static_cast<int>(std::lround(qt.width())) - extraWidth),
+  // Qt goes to the window system even for what stays: a panel keeping its
+  // top edge while it grows or shrinks does not move.
+  const QPoint origin = qt.topLeft().toPoint();
+  if (origin != outer.topLeft())
+    surface_->move(origin);
+  const QSize size(std::max(1, static_cast<int>(std::lround(qt.width())) - extraWidth),
                    std::max(1, static_cast<int>(std::lround(qt.height())) - extraHeight));
+  if (size != inner.size())
+    surface_->resize(size);
   if (display && surface_->isVisible())
     this->display();
 }
@@ -411,6 +422,9 @@ bool Window::setFrameFromString(const std::string& text)
   const auto& v = *values;
   const Rect f(static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
                static_cast<double>(v[3]));
+  // A move or resize before this one is written before the restored
+  // frame takes its place, which is not written.
+  savePendingFrame();
   restoringFrame_ = true;
   setFrame(placeOnScreen(f), false);
   restoringFrame_ = false;
@@ -436,13 +450,59 @@ void Window::setFrameAutosaveName(const std::string& name)
     saveFrameUsingName(name);
 }
 
-void Window::autosaveFrame() const
+namespace {
+
+// The windows whose frame waits for the run loop's turn to be written.
+std::vector<Window*>& windowsWithFramesToSave()
+{
+  static std::vector<Window*> windows;
+  return windows;
+}
+
+}  // namespace
+
+void Window::autosaveFrame()
 {
   // While its content is lent (a bar docked into a document window) the
   // window follows where that content lies, which is no place to reopen it
   // at: the frame saved before stands.
-  if (!autosaveName_.empty() && !restoringFrame_ && !contentViewIsLent())
+  if (autosaveName_.empty() || restoringFrame_ || contentViewIsLent())
+    return;
+  if (!savesFrameOncePerLoopTurn_) {
     saveFrameUsingName(autosaveName_);
+    return;
+  }
+  if (pendingFrameSave_)
+    return;
+  pendingFrameSave_ = RunLoop::main().performAfterDelay(0, [this] { savePendingFrame(); });
+  windowsWithFramesToSave().push_back(this);
+}
+
+void Window::savePendingFrame()
+{
+  if (!pendingFrameSave_)
+    return;
+  RunLoop::main().cancel(pendingFrameSave_);
+  pendingFrameSave_ = PerformId();
+  std::erase(windowsWithFramesToSave(), this);
+  // The frame now is the one the last move or resize left.
+  if (surface_)
+    saveFrameUsingName(autosaveName_);
+}
+
+void Window::setSavesFrameOncePerLoopTurn(bool flag)
+{
+  savesFrameOncePerLoopTurn_ = flag;
+  if (!flag)
+    savePendingFrame();
+}
+
+void Window::saveFramesNotYetSaved()
+{
+  // Copied: each save takes its window off the list.
+  const std::vector<Window*> windows = windowsWithFramesToSave();
+  for (Window* w : windows)
+    w->savePendingFrame();
 }
 
 // --- Ordering, key and main -------------------------------------------------------------
@@ -673,6 +733,8 @@ void Window::lendContentView(View& holder)
   View* content = contentView_;
   if (!content || !surface_ || contentViewIsLent() || holder.window() == this)
     return;
+  // The frame it floated at is the one to reopen it at.
+  savePendingFrame();
   viewsWillGo(*content);
   holder.addSubview(content);
 }
@@ -1227,13 +1289,21 @@ void Window::drawMarkedViews()
       ++d;
     return d;
   };
-  std::vector<std::pair<int, QPointer<View>>> byDepth;
+  // In the order marked within one depth; sorted by the mark's place too,
+  // which needs no buffer as a stable sort does.
+  struct Marked {
+    int depth;
+    std::size_t order;
+    QPointer<View> view;
+  };
+  std::vector<Marked> byDepth;
   byDepth.reserve(views.size());
   for (const QPointer<View>& v : views)
-    byDepth.emplace_back(depth(v), v);
-  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& entry : byDepth) {
-    const QPointer<View>& v = entry.second;
+    byDepth.push_back({depth(v), byDepth.size(), v});
+  std::sort(byDepth.begin(), byDepth.end(),
+            [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
+  for (const Marked& entry : byDepth) {
+    const QPointer<View>& v = entry.view;
     if (!v || !v->dirty_)
       continue;
     const Rect r = *v->dirty_;

@@ -155,6 +155,14 @@ public:
   // move or resize.
   void setFrameAutosaveName(const std::string& name);
   const std::string& frameAutosaveName() const { return autosaveName_; }
+  // Off by default: the autosaved frame is written at every move and
+  // resize. On, a window moved or resized many times in one turn of the
+  // run loop (a panel laid out again and again) writes it once, when the
+  // loop comes round, and at the latest when the window goes, lends its
+  // content or saveFramesNotYetSaved() runs.
+  void setSavesFrameOncePerLoopTurn(bool flag);
+  // Writes every frame still waiting for its turn, for a quit.
+  static void saveFramesNotYetSaved();
   void saveFrameUsingName(const std::string& name) const;
   bool setFrameUsingName(const std::string& name);
 
@@ -405,7 +413,9 @@ private:
   void surfaceMoved();
   void surfaceActivated(bool active);
   void post(const char* name) const;
-  void autosaveFrame() const;
+  void autosaveFrame();
+  // Writes the frame a move or resize left waiting for its turn.
+  void savePendingFrame();
   // Once the window manager has framed the shown window, moves a frame that
   // sticks out of its screen's free area inside it.
   void keepInsideScreenOnceFramed();
@@ -426,6 +436,8 @@ private:
   bool acceptsMouseMoved_ = true;
   std::string autosaveName_;
   bool restoringFrame_ = false;
+  bool savesFrameOncePerLoopTurn_ = false;
+  PerformId pendingFrameSave_;
 
   EventTranslator translator_;
   QPointer<View> mouseDownView_;

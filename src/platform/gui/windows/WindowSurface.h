@@ -10,7 +10,7 @@ namespace platform::gui {
 
 class Window;
 
-class WindowSurface : public QWidget {
+class WindowSurface final : public QWidget {
 public:
   WindowSurface(Window& owner, QWidget* parent, Qt::WindowFlags flags);
   ~WindowSurface() override;

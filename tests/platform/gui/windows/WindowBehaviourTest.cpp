@@ -5,6 +5,7 @@
 #include "platform/gui/windows/Cursor.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/NotificationQueue.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/system/UserDefaults.h"
 #include "support/ImageFixtures.h"
 
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +231,44 @@ TEST_F(WindowBehaviourTest, TheFrameIsAutosavedUnderItsName)
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, window->stringWithSavedFrame());
   platform::UserDefaults::standardUserDefaults().removeObjectForKey("NSWindow Frame GuiTestFrame");
+}
+
+TEST_F(WindowBehaviourTest, AFrameSavedOncePerLoopTurnIsWrittenLastAsItStoodAndNeverLost)
+{
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  const std::string key = "NSWindow Frame GuiTestOncePerTurn";
+  struct Case {
+    const char* name;
+    std::function<void(std::unique_ptr<Window>&)> write;
+  };
+  const Case cases[] = {
+      {"the run loop comes round", [](auto&) { platform::RunLoop::main().runUntilIdle(); }},
+      {"the quit writes what waits", [](auto&) { Window::saveFramesNotYetSaved(); }},
+      {"the window goes", [](auto& w) { w.reset(); }},
+      {"the setting is switched off", [](auto& w) { w->setSavesFrameOncePerLoopTurn(false); }},
+      {"the content is lent", [&](auto& w) { w->lendContentView(*content); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto panel = std::make_unique<Window>(Rect(40, 300, 200, 150), WindowKind::UtilityPanel);
+    panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
+    panel->setFrameAutosaveName("GuiTestOncePerTurn");
+    panel->setSavesFrameOncePerLoopTurn(true);
+    WindowDriver::showAndWait(*panel);
+    const auto shown = defaults.stringForKey(key);
+    panel->setFrame(Rect(60, 280, 220, 170), false);
+    panel->setFrame(Rect(60, 250, 220, 200), false);
+    EXPECT_EQ(defaults.stringForKey(key), shown) << "written in its turn, not at each resize";
+    const std::string last = panel->stringWithSavedFrame();
+    c.write(panel);
+    EXPECT_EQ(defaults.stringForKey(key), last);
+    defaults.removeObjectForKey(key);
+    if (panel)
+      panel->takeBackContentView();
+    panel.reset();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(defaults.stringForKey(key).has_value()) << "nothing waits any more";
+  }
 }
 
 TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
