@@ -95,6 +95,7 @@ void transformEach(const std::vector<std::shared_ptr<PVGraphic>>& graphics,
   PVDisplayList::Boxes boxes;
   DirtyOwners owners;
   for (std::size_t i = 0; i < graphics.size(); ++i) {
+    prefetchAheadOfTransform(graphics, i);
     PVGraphic& graphic = *graphics[i];
     graphic.xformMe(transforms.size() == 1 ? transforms.front() : transforms[i], type);
     owners.add(graphic);
@@ -151,7 +152,9 @@ void PVGraphicViewActions::xformSelectedObjects(const AffineTransform& immediate
     // hand; a locked graphic keeps its boxes.
     PVDisplayList::Boxes boxes;
     DirtyOwners owners;
-    for (const GraphicPtr& graphic : selected) {
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+      prefetchAheadOfTransform(selected, i);
+      const GraphicPtr& graphic = selected[i];
       if (!graphic->lockedOrLayerIsLocked()) {
         area->addDamageRect(graphic->totalBbox());
         graphic->xformMe(immediate, xformType);

@@ -115,11 +115,26 @@ void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const P
 
 void PVSelectionList::xformMe(const platform::AffineTransform& transform, int type)
 {
-  for (const GraphicPtr& graphic : graphicsList_) {
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    prefetchAheadOfTransform(graphicsList_, i);
+    const GraphicPtr& graphic = graphicsList_[i];
     if (graphic->lockedOrLayerIsLocked())
       continue;
     graphic->xformMe(transform, type);
     // The layer's cached boxes no longer cover the moved graphic.
+    graphic->setOwnerBboxDirty();
+  }
+  setBboxDirty();
+}
+
+void PVSelectionList::xformMeWithCoveringBoxes(const platform::AffineTransform& transform, int type)
+{
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    prefetchAheadOfTransform(graphicsList_, i);
+    const GraphicPtr& graphic = graphicsList_[i];
+    if (graphic->lockedOrLayerIsLocked())
+      continue;
+    graphic->xformMeWithCoveringBox(transform, type);
     graphic->setOwnerBboxDirty();
   }
   setBboxDirty();

@@ -360,6 +360,19 @@ public:
   virtual std::shared_ptr<PVGraphic> copyMe();
   // `type` is a PVXformType, possibly with kXformScalesLineWidths added.
   virtual void xformMe(const platform::AffineTransform&, int /*type*/) {}
+  // A step of a gesture that transforms the graphic again when it ends
+  // (the transform tool's scale, followed step by step): as xformMe(), but
+  // the box need only cover what is drawn; the gesture's last transform
+  // finds the box itself. The base is xformMe().
+  virtual void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
+  {
+    xformMe(transform, type);
+  }
+  // Asks the processor to start fetching what a transform reads `depth`
+  // steps from the graphic's first bytes (1: its own fields that lead to
+  // its geometry, 2: what they point to, 3: the points); changes nothing.
+  // See prefetchAheadOfTransform().
+  virtual void prefetchGeometry(int /*depth*/) const {}
   virtual void offsetMe(double /*distance*/) {}
   virtual void setTranslationIgnoringClips(platform::Point) {}
 
@@ -545,3 +558,9 @@ private:
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
   bool resourcesReleased_ = false;
 };
+
+// For a walk that transforms graphics[i] now: the graphics a few places on
+// are fetched ahead in stages, each stage reading only what the one before
+// brought in. A walk over a large selection otherwise waits on memory for
+// every graphic in turn, much longer than its arithmetic takes.
+void prefetchAheadOfTransform(const std::vector<std::shared_ptr<PVGraphic>>& graphics, std::size_t i);
