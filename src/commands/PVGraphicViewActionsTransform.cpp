@@ -95,7 +95,6 @@ void transformEach(const std::vector<std::shared_ptr<PVGraphic>>& graphics,
   PVDisplayList::Boxes boxes;
   DirtyOwners owners;
   for (std::size_t i = 0; i < graphics.size(); ++i) {
-    prefetchAheadOfTransform(graphics, i);
     PVGraphic& graphic = *graphics[i];
     graphic.xformMe(transforms.size() == 1 ? transforms.front() : transforms[i], type);
     owners.add(graphic);
@@ -152,9 +151,7 @@ void PVGraphicViewActions::xformSelectedObjects(const AffineTransform& immediate
     // hand; a locked graphic keeps its boxes.
     PVDisplayList::Boxes boxes;
     DirtyOwners owners;
-    for (std::size_t i = 0; i < selected.size(); ++i) {
-      prefetchAheadOfTransform(selected, i);
-      const GraphicPtr& graphic = selected[i];
+    for (const GraphicPtr& graphic : selected) {
       if (!graphic->lockedOrLayerIsLocked()) {
         area->addDamageRect(graphic->totalBbox());
         graphic->xformMe(immediate, xformType);

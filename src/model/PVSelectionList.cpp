@@ -115,9 +115,7 @@ void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const P
 
 void PVSelectionList::xformMe(const platform::AffineTransform& transform, int type)
 {
-  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
-    prefetchAheadOfTransform(graphicsList_, i);
-    const GraphicPtr& graphic = graphicsList_[i];
+  for (const GraphicPtr& graphic : graphicsList_) {
     if (graphic->lockedOrLayerIsLocked())
       continue;
     graphic->xformMe(transform, type);
@@ -129,9 +127,7 @@ void PVSelectionList::xformMe(const platform::AffineTransform& transform, int ty
 
 void PVSelectionList::xformMeWithCoveringBoxes(const platform::AffineTransform& transform, int type)
 {
-  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
-    prefetchAheadOfTransform(graphicsList_, i);
-    const GraphicPtr& graphic = graphicsList_[i];
+  for (const GraphicPtr& graphic : graphicsList_) {
     if (graphic->lockedOrLayerIsLocked())
       continue;
     graphic->xformMeWithCoveringBox(transform, type);

@@ -813,28 +813,6 @@ void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type
   updateBboxAfterXform(transform, type);
 }
 
-void PVPathGraphic::prefetchGeometry(int depth) const
-{
-  if (depth <= 1) {
-    __builtin_prefetch(&pathArray_);
-    return;
-  }
-  if (pathArray_.empty())
-    return;
-  if (depth == 2) {
-    __builtin_prefetch(&pathArray_.front().elements());
-    return;
-  }
-  // An oval's points take four cache lines; the processor brings in the
-  // lines that follow the first two itself.
-  const std::span<const platform::Point> points = pathArray_.front().elements().allPoints();
-  if (points.empty())
-    return;
-  __builtin_prefetch(points.data());
-  if (points.size() > 4)
-    __builtin_prefetch(points.data() + 4);
-}
-
 void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
 {
   const int code = baseXformType(type);

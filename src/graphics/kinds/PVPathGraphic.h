@@ -152,7 +152,6 @@ public:
   // Without working out the stroke's outline: the box is the path's
   // control points' box widened by the most a stroke can reach.
   void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type) override;
-  void prefetchGeometry(int depth) const override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
 
