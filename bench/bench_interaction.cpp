@@ -5,7 +5,9 @@
 // which times the model's work alone (selection, picking, damage
 // bookkeeping, undo recording) as `model_ms` and as the benchmark's time,
 // and once shown, whose extra time is the canvas's repair, `canvas_ms`.
-// Between runs the action is put back untimed.
+// Between runs the action is put back untimed. `model_cpu_ms` is the
+// model's share in processor time of the thread, which a shared machine
+// disturbs less than the clock.
 // Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
 // growing with what the action touches rather than with the design.
 //
@@ -197,15 +199,19 @@ void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>
 {
   double model = 0;
   double whole = 0;
+  double modelProcessor = 0;
   for (auto _ : state) {
     for (const bool shown : {false, true}) {
       s.canvas->setOnScreen(shown);
       prepare();
       const Clock::time_point t = Clock::now();
+      const double processor = threadSeconds();
       act();
       (shown ? whole : model) += secondsSince(t);
-      if (!shown)
+      if (!shown) {
+        modelProcessor += threadSeconds() - processor;
         state.SetIterationTime(secondsSince(t));
+      }
       back();
     }
   }
@@ -213,6 +219,7 @@ void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>
   const double n = static_cast<double>(state.iterations());
   state.counters["model_ms"] = 1000 * model / n;
   state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
+  state.counters["model_cpu_ms"] = 1000 * modelProcessor / n;
   state.counters["graphics"] = static_cast<double>(s.graphicCount());
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -322,54 +323,87 @@ double addCurve(Subpath& subpath, const Point& p0, const Point& p1, const Point&
   return chordError(p0, p1, p2, p3, steps);
 }
 
+// The subpaths of a path as corners. The lists keep their room from one
+// path to the next (see strokeBounds()): only the first `count` subpaths
+// are this path's.
 struct Outline {
   std::vector<Subpath> subpaths;
+  std::size_t count = 0;
   double stray = 0;  // how far the chords may stray from the curves
+
+  std::span<const Subpath> used() const { return {subpaths.data(), count}; }
+  Subpath& last() { return subpaths[count - 1]; }
+
+  // A path of many subpaths or of very long curves leaves no large lists
+  // behind on the thread.
+  void trim()
+  {
+    constexpr std::size_t kKeptSubpaths = 16;
+    constexpr std::size_t kKeptCorners = 4096;
+    if (subpaths.size() > kKeptSubpaths)
+      subpaths.resize(kKeptSubpaths);
+    for (Subpath& subpath : subpaths)
+      if (subpath.corners.capacity() > kKeptCorners)
+        subpath.corners = std::vector<Corner>();
+  }
+
+  void startSubpath(const Point& p)
+  {
+    if (count == subpaths.size()) {
+      subpaths.emplace_back();
+      // Room for the chords of an oval, whose bounds are asked for often,
+      // without growing the list step by step.
+      constexpr std::size_t kCornersAtFirst = 48;
+      subpaths.back().corners.reserve(kCornersAtFirst);
+    }
+    Subpath& subpath = subpaths[count++];
+    subpath.corners.clear();
+    subpath.closed = false;
+    subpath.drawn = false;
+    subpath.start = p;
+    addCorner(subpath, p, false);
+  }
 };
 
-Outline outlineOf(const BezierPath& path, double tolerance)
+void outlineOf(const BezierPath& path, double tolerance, Outline& outline)
 {
-  Outline outline;
+  outline.count = 0;
+  outline.stray = 0;
   Point current;
   bool open = false;
-  auto startSubpath = [&](const Point& p) {
-    outline.subpaths.push_back(Subpath{});
-    // Room for the chords of an oval, whose bounds are asked for often,
-    // without growing the list step by step.
-    constexpr std::size_t kCornersAtFirst = 48;
-    outline.subpaths.back().corners.reserve(kCornersAtFirst);
-    outline.subpaths.back().start = p;
-    addCorner(outline.subpaths.back(), p, false);
-    open = true;
-  };
   const BezierPath::Elements& elements = path.elements();
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const Point* points = elements.points(i);  // none read for a close
     switch (elements.kind(i)) {
     case PathElement::MoveTo:
-      startSubpath(points[0]);
+      outline.startSubpath(points[0]);
+      open = true;
       current = points[0];
       break;
     case PathElement::LineTo:
-      if (!open)
-        startSubpath(current);
-      outline.subpaths.back().drawn = true;
-      addCorner(outline.subpaths.back(), points[0], false);
+      if (!open) {
+        outline.startSubpath(current);
+        open = true;
+      }
+      outline.last().drawn = true;
+      addCorner(outline.last(), points[0], false);
       current = points[0];
       break;
     case PathElement::CurveTo:
-      if (!open)
-        startSubpath(current);
-      outline.subpaths.back().drawn = true;
-      outline.stray = std::max(outline.stray, addCurve(outline.subpaths.back(), current, points[0], points[1],
-                                                       points[2], tolerance));
+      if (!open) {
+        outline.startSubpath(current);
+        open = true;
+      }
+      outline.last().drawn = true;
+      outline.stray =
+          std::max(outline.stray, addCurve(outline.last(), current, points[0], points[1], points[2], tolerance));
       current = points[2];
       break;
     case PathElement::ClosePath:
       if (!open)
         break;
       {
-        Subpath& subpath = outline.subpaths.back();
+        Subpath& subpath = outline.last();
         subpath.closed = true;
         subpath.drawn = true;
         // The closing side ends where the subpath began; that corner is the
@@ -382,7 +416,6 @@ Outline outlineOf(const BezierPath& path, double tolerance)
       break;
     }
   }
-  return outline;
 }
 
 // --- Dashes ------------------------------------------------------------------------------
@@ -592,10 +625,14 @@ std::optional<Rect> strokeBounds(const BezierPath& path, double lineWidth)
   // The back end follows curves to a tenth of a unit; so do we, and widen
   // the box by however far our chords may stray.
   constexpr double kTolerance = 0.1;
-  const Outline outline = outlineOf(path, kTolerance);
+  // Kept from one call to the next on each thread: boxes are asked for by
+  // the thousand (a transformed selection), and making the lists anew cost
+  // a good part of the work.
+  thread_local Outline outline;
+  outlineOf(path, kTolerance, outline);
   StrokeExtent stroke(style);
   const std::optional<Dashes> dashes = drawableDashes(path);
-  for (const Subpath& subpath : outline.subpaths) {
+  for (const Subpath& subpath : outline.used()) {
     if (!subpath.drawn)
       continue;
     if (subpath.corners.size() < 2) {
@@ -609,7 +646,9 @@ std::optional<Rect> strokeBounds(const BezierPath& path, double lineWidth)
       stroke.addRun(subpath.corners, subpath.closed);
     }
   }
+  const double stray = outline.stray;
+  outline.trim();
   if (!stroke.extent().any())
     return Rect(path.bounds().origin, {});
-  return stroke.extent().rect(outline.stray);
+  return stroke.extent().rect(stray);
 }

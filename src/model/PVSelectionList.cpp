@@ -125,6 +125,17 @@ void PVSelectionList::xformMe(const platform::AffineTransform& transform, int ty
   setBboxDirty();
 }
 
+void PVSelectionList::xformMeWithCoveringBoxes(const platform::AffineTransform& transform, int type)
+{
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (graphic->lockedOrLayerIsLocked())
+      continue;
+    graphic->xformMeWithCoveringBox(transform, type);
+    graphic->setOwnerBboxDirty();
+  }
+  setBboxDirty();
+}
+
 // --- Selecting -----------------------------------------------------------------------------
 
 void PVSelectionList::addGraphic(GraphicPtr graphic)

@@ -47,6 +47,10 @@ public:
   void selectedDrawMe(platform::GraphicsContext& context, const PVDrawOptions& options, const platform::Rect& rect);
   // Transforms the listed graphics that are neither locked nor on a locked layer.
   void xformMe(const platform::AffineTransform& transform, int type);
+  // The same, each graphic with a box that need only cover what it draws
+  // (PVGraphic::xformMeWithCoveringBox): for the steps of a gesture whose
+  // end transforms the graphics again.
+  void xformMeWithCoveringBoxes(const platform::AffineTransform& transform, int type);
 
   // --- Selecting ---------------------------------------------------------------
   // Stamps the selection date, selects, rebuilds.

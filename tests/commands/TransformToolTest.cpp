@@ -283,6 +283,47 @@ TEST_F(TransformToolTest, ACornerDraggedPastTheFixedCornerScalesWithoutMirroring
   expectCanvasMatchesRedraw();
 }
 
+TEST_F(TransformToolTest, AStrokedGraphicIsCoveredWhileScaledAndHasItsOwnBoxOnceTheScaleEnds)
+{
+  // A thick stroke whose box only the outline tells: while the drag goes on
+  // the box may be larger, never smaller; at the end it is the one a
+  // graphic made with the same path finds.
+  PVPathGraphic::Attributes a;
+  a.path = platform::BezierPath::withOvalInRect({100, 100, 40, 20});
+  a.strokeColor = platform::Color::deviceRGB(0.8, 0.1, 0.1);
+  a.lineWidth = 6;
+  a.isClosed = true;
+  const auto oval = PVPathGraphic::make(a);
+  design.creationLayer()->addGraphic(oval);
+  selection->clearList();
+  selection->addGraphic(oval);
+  const auto ownBox = [&] {
+    PVPathGraphic::Attributes same = a;
+    same.path = *oval->getPath();
+    return PVPathGraphic::make(same)->bbox();
+  };
+
+  for (const bool cutShort : {true, false}) {
+    SCOPED_TRACE(cutShort ? "the tool switched before the release" : "released");
+    useTransformTool();
+    press({140, 120});
+    for (const Point p : {Point{150, 130}, Point{170, 125}, Point{165, 140}}) {
+      drag(p);
+      EXPECT_TRUE(platform::containsRect(oval->bbox(), ownBox())) << p.x << ", " << p.y;
+    }
+    if (cutShort)
+      engine->setTool(PVToolRegistry::kMoveAndPickTool);
+    // Where the last drag went: the release's own step changes nothing.
+    release({165, 140});
+    EXPECT_EQ(oval->bbox(), ownBox());
+    expectCanvasMatchesRedraw();
+  }
+  EXPECT_EQ(history().undoActionName(), "Scale Objects");
+  ASSERT_TRUE(history().undo());
+  EXPECT_EQ(oval->bbox(), ownBox());
+  EXPECT_FALSE(history().canUndo()) << "the scale cut short left no step";
+}
+
 TEST_F(TransformToolTest, TheAspectAndTheCentreAreKeptWhenAsked)
 {
   // Constrained: a drag mostly along x sets the height from the ratio.

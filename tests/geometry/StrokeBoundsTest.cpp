@@ -144,3 +144,29 @@ TEST(StrokeBounds, TinyDashesAreBoundedWithoutWalkingThem)
 }
 
 }  // namespace
+
+// Boxes are worked out one after another on the same thread: a path's box
+// owes nothing to the paths measured before it, however many subpaths or
+// chords those had.
+TEST(StrokeBounds, ABoxDoesNotDependOnThePathsMeasuredBefore)
+{
+  BezierPath oval = BezierPath::withOvalInRect({0, 0, 40, 20});
+  BezierPath openLine = polyline({{5, 5}, {30, 5}}, LineCap::Round, LineJoin::Miter);
+  BezierPath many;
+  for (int i = 0; i < 40; ++i)
+    many.appendOvalInRect({100.0 * i, 0, 5000, 3000});
+  std::vector<Point> zigzag;
+  for (int i = 0; i < 6000; ++i)
+    zigzag.push_back({0.5 * i, 10.0 * (i % 2)});
+  many.appendPolygon(zigzag);
+  std::vector<BezierPath> paths{oval, openLine, many};
+  std::vector<Rect> alone;
+  for (const BezierPath& path : paths)
+    alone.push_back(*strokeBounds(path, 3));
+  for (const std::vector<int>& order : {std::vector<int>{2, 0, 1}, {1, 2, 1, 0}, {0, 2, 0}}) {
+    for (const int i : order) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(*strokeBounds(paths[static_cast<std::size_t>(i)], 3), alone[static_cast<std::size_t>(i)]);
+    }
+  }
+}

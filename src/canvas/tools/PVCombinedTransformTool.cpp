@@ -477,8 +477,11 @@ void PVCombinedTransformTool::dragScale(const _ToolEngineEvent& event)
   const std::optional<Rect> box = scaledBox(corner);
   if (!box)
     return;
+  // Each step's boxes need only cover the graphics for the feedback: the
+  // release (or the tool's end) transforms them once more, which finds the
+  // boxes themselves.
   if (selectionList_)
-    selectionList_->xformMe(boxMapping(lastBbox_, *box), scaleXformType());
+    selectionList_->xformMeWithCoveringBoxes(boxMapping(lastBbox_, *box), scaleXformType());
   lastMousePoint_ = current;
   lastBbox_ = *box;
   dragBox_ = *box;

@@ -360,6 +360,14 @@ public:
   virtual std::shared_ptr<PVGraphic> copyMe();
   // `type` is a PVXformType, possibly with kXformScalesLineWidths added.
   virtual void xformMe(const platform::AffineTransform&, int /*type*/) {}
+  // A step of a gesture that transforms the graphic again when it ends
+  // (the transform tool's scale, followed step by step): as xformMe(), but
+  // the box need only cover what is drawn; the gesture's last transform
+  // finds the box itself. The base is xformMe().
+  virtual void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
+  {
+    xformMe(transform, type);
+  }
   virtual void offsetMe(double /*distance*/) {}
   virtual void setTranslationIgnoringClips(platform::Point) {}
 

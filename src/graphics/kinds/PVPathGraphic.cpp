@@ -793,7 +793,7 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::copyIn(const std::shared_ptr<PVObj
   return copy;
 }
 
-void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type)
+void PVPathGraphic::xformGeometry(const platform::AffineTransform& transform, int type)
 {
   if (!pathArray_.empty())
     pathArray_.front().transformUsing(transform);
@@ -805,7 +805,25 @@ void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type
     specialFill_->xformMe(transform);
   if (xformScalesLineWidths(type))
     maxLineWidth_ *= lineWidthScaleFactor(transform);
+}
+
+void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type)
+{
+  xformGeometry(transform, type);
   updateBboxAfterXform(transform, type);
+}
+
+void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
+{
+  const int code = baseXformType(type);
+  if (code == kXformMove || code == kXformReflect || pathArray_.empty()) {
+    xformMe(transform, type);
+    return;
+  }
+  xformGeometry(transform, type);
+  // A plain fill's box is the path's own, as resetBounds() finds it.
+  const bool plainFill = !flags_.stroked() && !softEdges() && !hasClips() && pathArray_.front().elementCount() > 2;
+  setBbox(withMinimumSides(plainFill ? pathArray_.front().bounds() : maximumRenderedBox()));
 }
 
 void PVPathGraphic::offsetMe(double distance)

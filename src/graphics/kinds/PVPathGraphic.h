@@ -149,6 +149,9 @@ public:
   // For readers: a copy numbered and coloured in the reading context.
   std::shared_ptr<PVPathGraphic> copyForReading(const PVContextInfo& context) const;
   void xformMe(const platform::AffineTransform& transform, int type) override;
+  // Without working out the stroke's outline: the box is the path's
+  // control points' box widened by the most a stroke can reach.
+  void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type) override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
 
@@ -205,6 +208,8 @@ private:
   std::optional<platform::Rect> strokedBoxFromGeometry();
   // A box sure to hold everything drawn, for measuring by drawing.
   platform::Rect maximumRenderedBox();
+  // The points, clips, fill and line width transformed; the box left as it was.
+  void xformGeometry(const platform::AffineTransform& transform, int type);
   bool usesTransparencyLayer() const;
   void drawContent(platform::GraphicsContext& context, const PVDrawOptions& options);
   void drawFill(platform::GraphicsContext& context, platform::BezierPath& path, const platform::Color& color);
