@@ -7,7 +7,12 @@
 // and once shown, whose extra time is the canvas's repair, `canvas_ms`.
 // Between runs the action is put back untimed. `model_cpu_ms` is the
 // model's share in processor time of the thread, which a shared machine
-// disturbs less than the clock.
+// disturbs less than the clock; `canvas_cpu_ms` is the canvas's share in
+// processor time of the whole process, the worker pool's threads included.
+// Select all, the sweeps' releases and undoing a delete repaint most of the
+// window: on the 100,000 scene they also run with the worker pool set to 1
+// and to 2 threads (second argument; 0 leaves the pool at the cores the
+// process may use).
 // Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
 // growing with what the action touches rather than with the design.
 //
@@ -59,6 +64,7 @@
 
 #include "tools/CreationTools.h"
 
+#include "platform/runtime/WorkerPool.h"
 #include "platform/system/ResourceLocator.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +72,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -84,6 +91,29 @@ double secondsSince(Clock::time_point start)
 {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// The processor time of every thread of the process, the drawing's tiles
+// on the worker pool included.
+double processSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The worker pool's threads for as long as it lives, from the benchmark's
+// second argument.
+class PoolOf {
+public:
+  explicit PoolOf(const benchmark::State& state)
+  {
+    if (state.range(1) > 0)
+      pool_.emplace(static_cast<int>(state.range(1)));
+  }
+
+private:
+  std::optional<platform::ScopedWorkerThreads> pool_;
+};
 
 // Takes the overlay's content view out of the overlay for as long as it
 // lives: the tools' feedback then has nowhere to draw.
@@ -200,13 +230,17 @@ void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>
   double model = 0;
   double whole = 0;
   double modelProcessor = 0;
+  double modelCpu = 0;
+  double wholeCpu = 0;
   for (auto _ : state) {
     for (const bool shown : {false, true}) {
       s.canvas->setOnScreen(shown);
       prepare();
       const Clock::time_point t = Clock::now();
       const double processor = threadSeconds();
+      const double cpu = processSeconds();
       act();
+      (shown ? wholeCpu : modelCpu) += processSeconds() - cpu;
       (shown ? whole : model) += secondsSince(t);
       if (!shown) {
         modelProcessor += threadSeconds() - processor;
@@ -220,6 +254,7 @@ void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>
   state.counters["model_ms"] = 1000 * model / n;
   state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
   state.counters["model_cpu_ms"] = 1000 * modelProcessor / n;
+  state.counters["canvas_cpu_ms"] = 1000 * std::max(0.0, wholeCpu - modelCpu) / n;
   state.counters["graphics"] = static_cast<double>(s.graphicCount());
 }
 
@@ -229,6 +264,7 @@ void nothing() {}
 
 void BM_SelectAll(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, nothing, [&] { s.actions->selectAll(); }, [&] { s.undo->undo(); });
@@ -272,6 +308,7 @@ void BM_InvertSelection(benchmark::State& state)
 // canvas right of the page over its lower half.
 void measureSweep(benchmark::State& state, std::uint64_t tool, const std::vector<Point>& corners)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   double selected = 0;
@@ -509,6 +546,7 @@ void BM_Delete(benchmark::State& state)
 
 void BM_UndoDelete(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(s.graphicCount() / 2);
@@ -581,6 +619,16 @@ void onBothScenes(benchmark::internal::Benchmark* b, int iterations)
   b->Args({0})->Args({1})->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
+// The heavy repaints of the 100,000 scene also with the canvas's tiles on
+// two threads (second argument: the worker pool's threads; 0 leaves the
+// pool as the process found it).
+void onBothScenesAndTwoThreads(benchmark::internal::Benchmark* b, int iterations)
+{
+  b->Args({0, 0})->Args({1, 0})->Args({1, 1})->Args({1, 2});
+  b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
+
 void withSelections(benchmark::internal::Benchmark* b, int iterations)
 {
   for (const int scene : {0, 1})
@@ -589,12 +637,12 @@ void withSelections(benchmark::internal::Benchmark* b, int iterations)
   b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
-BENCHMARK(BM_SelectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_SelectAll)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
 BENCHMARK(BM_SelectAllZoomed)->Apply([](auto* b) { onBothScenes(b, 5); });
 BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
 BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenes(b, 5); });
-BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_NetRelease)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_NetRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_ClickSelect)->Apply([](auto* b) { onBothScenes(b, 20); });
 BENCHMARK(BM_MoveDrag)->Apply([](auto* b) { withSelections(b, 30); });
 BENCHMARK(BM_MoveRelease)->Apply([](auto* b) { withSelections(b, 3); });
@@ -610,7 +658,7 @@ BENCHMARK(BM_HideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
 BENCHMARK(BM_ShowLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
 BENCHMARK(BM_UndoHideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
 BENCHMARK(BM_Delete)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_UndoDelete)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_UndoDelete)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_Group)->Apply([](auto* b) { onBothScenes(b, 3); });
 BENCHMARK(BM_Ungroup)->Apply([](auto* b) { onBothScenes(b, 3); });
 BENCHMARK(BM_ZoomStep)->Apply([](auto* b) { onBothScenes(b, 3); });

@@ -5,6 +5,7 @@
 // reports any memory the drawings share without order.
 #include "model/DesignDrawingFixtures.h"
 #include "model/ModelFixtures.h"
+#include "model/PVSelectionList.h"
 #include "model/PVSimplePlacementManager.h"
 
 #include "graphics/services/PVSettingsHub.h"
@@ -20,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -59,6 +62,15 @@ Buffer drawnOnOneThread(PVPlacementManager& placement)
   return pixels;
 }
 
+// The largest difference of one channel.
+int largestDifference(const Buffer& a, const Buffer& b)
+{
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+  return largest;
+}
+
 int differingPixels(const Buffer& a, const Buffer& b)
 {
   int count = 0;
@@ -75,8 +87,13 @@ protected:
     view.design = design.get();
   }
 
+  // Draws the design in tiles of `tilePixels` on four threads: no channel
+  // may differ from `whole` by more than `allowed`.
+  void expectTilesGive(const Buffer& whole, int tilePixels, int allowed);
+
   PathHub hub;
   std::unique_ptr<PVDesign> design = design_drawing::makeDesign(7);
+  PVSelectionList selection;
   FakePlacementView view;
   PVSimplePlacementManager placement{&view};
 };
@@ -85,19 +102,38 @@ TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveThePixelsOfOneDrawing)
 {
   const Buffer whole = drawnOnOneThread(placement);
   // Tiles of odd sizes put tile edges through every kind of graphic.
-  for (const int tilePixels : {45, 128}) {
-    Buffer tiled(whole.size(), 0);
-    const platform::TileTarget target{tiled.data(), kWidth, kHeight, kRowBytes, kScale, {}};
-    const platform::ScopedWorkerThreads threads(4);
-    const PVSettingsHub::DrawingValuesScope settings(hub.hub());
-    const bool drawn = platform::drawTiles(
-        target, platform::tilesCovering({0, 0, kWidth, kHeight}, tilePixels), kMarginPixels,
-        [&](platform::GraphicsContext& context, const Rect& tile, const Rect& scratch) {
-          drawDesign(context, placement, tile, scratch);
-        });
-    ASSERT_TRUE(drawn);
-    EXPECT_EQ(differingPixels(tiled, whole), 0) << "tiles of " << tilePixels << " pixels";
-  }
+  for (const int tilePixels : {45, 128})
+    expectTilesGive(whole, tilePixels, 0);
+}
+
+TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveTheSelectionsOutlinesOfOneDrawing)
+{
+  std::vector<std::shared_ptr<PVGraphic>> chosen;
+  for (const auto& layer : design->graphicsLayers())
+    for (std::size_t i = 0; i < layer->graphics().size(); i += 2)
+      chosen.push_back(layer->graphics()[i]);
+  selection.setOwningDesign(design.get());
+  selection.clearListAndAddAllGraphicsInArray(chosen);
+  view.selection = &selection;
+  const Buffer whole = drawnOnOneThread(placement);
+  // An outline crossing a tile's edge is stroked there under a clip, and
+  // cairo rounds some of the edge's antialiased pixels a level apart.
+  expectTilesGive(whole, 45, 1);
+}
+
+void DrawingThreadsTest::expectTilesGive(const Buffer& whole, int tilePixels, int allowed)
+{
+  Buffer tiled(whole.size(), 0);
+  const platform::TileTarget target{tiled.data(), kWidth, kHeight, kRowBytes, kScale, {}};
+  const platform::ScopedWorkerThreads threads(4);
+  const PVSettingsHub::DrawingValuesScope settings(hub.hub());
+  const bool drawn = platform::drawTiles(
+      target, platform::tilesCovering({0, 0, kWidth, kHeight}, tilePixels), kMarginPixels,
+      [&](platform::GraphicsContext& context, const Rect& tile, const Rect& scratch) {
+        drawDesign(context, placement, tile, scratch);
+      });
+  ASSERT_TRUE(drawn);
+  EXPECT_LE(largestDifference(tiled, whole), allowed) << "tiles of " << tilePixels << " pixels";
 }
 
 TEST_F(DrawingThreadsTest, WholeDrawingsOnSeveralThreadsAtOnceGiveThePixelsOfOneDrawing)

@@ -461,11 +461,7 @@ bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
   const double scale = w && w->backingScaleFactor() > 0 ? w->backingScaleFactor() : 1;
   const Size pixels = convertSizeToView(r.size, nullptr);
   const double tiles = (pixels.width * scale / kTilePixels) * (pixels.height * scale / kTilePixels);
-  // What lies below a selection is kept from one drawing of the window's
-  // image as it goes, and handles read the active canvas: such drawings
-  // stay on this thread.
-  const bool selects = selectionList_ && !selectionList_->graphics().empty();
-  if (!w || platform::WorkerPool::threadCount() < 2 || tiles < 2 || selects)
+  if (!w || platform::WorkerPool::threadCount() < 2 || tiles < 2)
     return false;
   // Boxes left to their first reading are worked out here, once, and not
   // by several tiles at a time.
@@ -473,9 +469,15 @@ bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
     for (const auto& layer : currentDesign_->graphicsLayers())
       layer->totalBbox();
   }
+  if (selectionList_)
+    selectionList_->totalBbox();
   context.saveGraphicsState();
   const AreaDrawing drawing = prepareArea(context, r, false);
   context.restoreGraphicsState();
+  // A drawing that starts above the selection found what lies below it
+  // already put back into the window's pixels: the tiles go on from them.
+  // Otherwise each tile keeps its own part of what lies below.
+  const bool continuesImage = drawing.options.step && drawing.options.step->startsHere;
   PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
   if (wheel)
     wheel->startAnimation();
@@ -483,7 +485,8 @@ bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
   const bool drawn = w->drawTilesAside(*this, r, kTilePixels, scratchMarginPixels(*w),
                                        [&](platform::GraphicsContext& tileContext, const Rect& tile, const Rect& scratch) {
                                          paintArea(tileContext, drawing, intersectionRect(tile, r), scratch);
-                                       });
+                                       },
+                                       continuesImage);
   if (wheel)
     wheel->stopAnimation();
   return drawn;
@@ -588,6 +591,10 @@ const PVDrawingStep* PVGraphicView::stepForDrawing(const PVDrawOptions& options,
 void PVGraphicView::repairRect(const Rect& dirtyRect)
 {
   const Rect r = drawnRectFor(dirtyRect);
+  // A large repair (a selection of much of the view changing) is drawn
+  // as a full display is.
+  if (platform::GraphicsContext* context = platform::GraphicsContext::current(); context && drawTiled(*context, r))
+    return;
   platform::gui::Window* w = window();
   // The graphics that reach past the rectangle are drawn whole into the
   // scratch, not cut by a clip at its edge: a shape a clip cuts has to be

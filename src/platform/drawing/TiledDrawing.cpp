@@ -12,6 +12,40 @@ namespace platform {
 
 namespace {
 
+thread_local const TileUnderWay* currentTile = nullptr;
+
+// Makes `tile` the tile under way on this thread for as long as it lives.
+class TileScope {
+public:
+  explicit TileScope(const TileUnderWay& tile) : previous_(currentTile) { currentTile = &tile; }
+  ~TileScope() { currentTile = previous_; }
+  TileScope(const TileScope&) = delete;
+  TileScope& operator=(const TileScope&) = delete;
+
+private:
+  const TileUnderWay* previous_;
+};
+
+// Copies the target's pixels under `scratchArea` into the scratch, which
+// starts transparent where it reaches past the target.
+void copyTargetInto(std::vector<std::uint8_t>& scratch, const DeviceArea& scratchArea, const TileTarget& target)
+{
+  const int x0 = std::max(scratchArea.x0, 0);
+  const int x1 = std::min(scratchArea.x1, target.width);
+  const int y0 = std::max(scratchArea.y0, 0);
+  const int y1 = std::min(scratchArea.y1, target.height);
+  if (x0 >= x1 || y0 >= y1)
+    return;
+  const std::size_t rowBytes = static_cast<std::size_t>(scratchArea.width()) * 4;
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* from = target.pixels + static_cast<std::size_t>(y) * target.bytesPerRow +
+                               static_cast<std::size_t>(x0) * 4;
+    std::uint8_t* to = scratch.data() + static_cast<std::size_t>(y - scratchArea.y0) * rowBytes +
+                       static_cast<std::size_t>(x0 - scratchArea.x0) * 4;
+    std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * 4);
+  }
+}
+
 // The box around the corners of `r` mapped by `t`.
 Rect mappedBox(const Rect& r, const AffineTransform& t)
 {
@@ -40,6 +74,8 @@ bool drawTile(const TileTarget& target, const DeviceArea& tile, int margin, cons
   const DeviceArea scratchArea{tile.x0 - margin, tile.y0 - margin, tile.x1 + margin, tile.y1 + margin};
   const std::size_t rowBytes = static_cast<std::size_t>(scratchArea.width()) * 4;
   std::vector<std::uint8_t> scratch(rowBytes * static_cast<std::size_t>(scratchArea.height()), 0);
+  if (target.continuesTarget)
+    copyTargetInto(scratch, scratchArea, target);
   auto context = PixelBufferContext::create(scratch.data(), scratchArea.width(), scratchArea.height(), rowBytes,
                                             target.scale);
   if (!context)
@@ -50,6 +86,8 @@ bool drawTile(const TileTarget& target, const DeviceArea& tile, int margin, cons
   toScratch.appendTransform(AffineTransform::translation(-scratchPoints.minX(), -scratchPoints.minY()));
   context->setTransform(toScratch);
   {
+    const TileUnderWay under{&target, scratch.data(), rowBytes, scratchArea, tile, context.get()};
+    const TileScope tileScope(under);
     GraphicsContext::CurrentScope current(*context);
     draw(*context, mappedBox(pointsOf(tile, target), fromTarget), mappedBox(scratchPoints, fromTarget));
   }
@@ -65,6 +103,11 @@ bool drawTile(const TileTarget& target, const DeviceArea& tile, int margin, cons
 }
 
 }  // namespace
+
+const TileUnderWay* tileUnderWay()
+{
+  return currentTile;
+}
 
 std::vector<DeviceArea> tilesCovering(const DeviceArea& area, int tilePixels)
 {

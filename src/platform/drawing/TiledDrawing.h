@@ -20,6 +20,8 @@
 
 namespace platform {
 
+class PixelBufferContext;
+
 // Pixels drawn into: premultiplied 32-bit ARGB words, rows from the top,
 // `scale` pixels to the point (PixelBufferContext's layout). `toTarget`
 // takes the drawing's coordinates to the buffer's points (y upwards from
@@ -31,7 +33,26 @@ struct TileTarget {
   std::size_t bytesPerRow = 0;
   double scale = 1;
   AffineTransform toTarget;
+  // The tiles' images start as the target's pixels rather than transparent:
+  // a drawing that goes on from what the target already holds.
+  bool continuesTarget = false;
 };
+
+// The tile a drawTiles() task draws on the calling thread: its image, where
+// that image and the tile lie in the target's pixels, and the context
+// drawing into the image. Only the tile's pixels are final: the margin
+// around it holds just what reaches in from graphics meeting the tile.
+struct TileUnderWay {
+  const TileTarget* target = nullptr;
+  std::uint8_t* pixels = nullptr;
+  std::size_t bytesPerRow = 0;
+  DeviceArea image;
+  DeviceArea tile;
+  PixelBufferContext* context = nullptr;
+};
+
+// The tile being drawn on this thread; null outside drawTiles()'s tasks.
+const TileUnderWay* tileUnderWay();
 
 // The tiles of about `tilePixels` square that cover `area`, rows from the top.
 std::vector<DeviceArea> tilesCovering(const DeviceArea& area, int tilePixels);

@@ -8,13 +8,18 @@
 
 #include "canvas/CanvasFixtures.h"
 
+#include "model/PVDamageArea.h"
+#include "model/PVDesignChanged.h"
+
 #include "support/TestFonts.h"
 
 #include "platform/runtime/WorkerPool.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <span>
 
 namespace pellmark::testing {
 namespace {
@@ -71,6 +76,54 @@ protected:
     return shown();
   }
 
+  struct View {
+    const char* name;
+    platform::Point origin;
+    double magnification;
+  };
+
+  // Each view shown on one thread and in tiles on several.
+  void expectTilesShowWhatOneThreadShows(std::span<const View> views)
+  {
+    for (const View& view : views) {
+      canvas->setBoundsByOrigin(view.origin, view.magnification);
+      const QImage alone = displayedOn(1);
+      const std::uint64_t spreadBefore = platform::WorkerPool::spreadJobCount();
+      const QImage tiled = displayedOn(4);
+      EXPECT_GT(platform::WorkerPool::spreadJobCount(), spreadBefore) << view.name << ": drawn on one thread";
+      // cairo's gradients step their colour along each row from where the
+      // row's drawing starts, which a tile's edge moves: a gradient's pixel
+      // may round a level or two apart. Anything missing, doubled or
+      // misplaced differs by far more.
+      EXPECT_LE(largestDifference(tiled, alone), 2) << view.name;
+    }
+  }
+
+  // Every `step`th graphic of every layer.
+  void selectEvery(std::size_t step)
+  {
+    std::vector<std::shared_ptr<PVGraphic>> chosen;
+    for (const auto& layer : design.graphicsLayers())
+      for (std::size_t i = 0; i < layer->graphics().size(); i += step)
+        chosen.push_back(layer->graphics()[i]);
+    selection->clearListAndAddAllGraphicsInArray(chosen);
+  }
+
+  // Moves the selected graphics by (dx, dy), naming them as the graphics
+  // changed, as the commands post such an edit.
+  void moveSelection(double dx, double dy)
+  {
+    auto area = PVDamageArea::damageArea();
+    const auto damage = [&] {
+      for (const auto& graphic : selection->graphics())
+        area->addDamageRectOfGraphic(graphic->totalBbox(), graphic);
+    };
+    damage();
+    selection->xformMe(platform::AffineTransform::translation(dx, dy), kXformMove);
+    damage();
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+  }
+
   PathHub hub;
   FakeDesignDocument colorInfo;
   PVDesign design{&colorInfo};
@@ -81,27 +134,50 @@ protected:
 
 TEST_F(PVGraphicViewTilesTest, AFullDisplayOnSeveralThreadsShowsWhatOneThreadShows)
 {
-  struct View {
-    const char* name;
-    platform::Point origin;
-    double magnification;
-  };
   // The whole page, where tiles cut through many small graphics, and the
   // corner holding the layers of every kind of drawing, magnified, with
   // nothing shadowed crossing the canvas's edge (one thread's drawing is
   // clipped there, tiles are not).
   const View views[] = {{"whole page", {0, 0}, 0.3}, {"corner", {-10, -10}, 1.5}};
-  for (const View& view : views) {
-    canvas->setBoundsByOrigin(view.origin, view.magnification);
-    const QImage alone = displayedOn(1);
-    const std::uint64_t spreadBefore = platform::WorkerPool::spreadJobCount();
-    const QImage tiled = displayedOn(4);
-    EXPECT_GT(platform::WorkerPool::spreadJobCount(), spreadBefore) << view.name << ": drawn on one thread";
-    // cairo's gradients step their colour along each row from where the
-    // row's drawing starts, which a tile's edge moves: a gradient's pixel
-    // may round a level or two apart. Anything missing, doubled or
-    // misplaced differs by far more.
-    EXPECT_LE(largestDifference(tiled, alone), 2) << view.name;
+  expectTilesShowWhatOneThreadShows(views);
+}
+
+// The selection's outlines are drawn in the tiles too, cut at their edges,
+// and each tile keeps its part of what lies below the selection for the
+// repairs that follow.
+TEST_F(PVGraphicViewTilesTest, ASelectionOnSeveralThreadsShowsWhatOneThreadShows)
+{
+  selectEvery(3);
+  const View views[] = {{"whole page", {0, 0}, 0.3}, {"corner", {-10, -10}, 1.5}};
+  expectTilesShowWhatOneThreadShows(views);
+
+  canvas->setBoundsByOrigin({0, 0}, 0.3);
+  const platform::ScopedWorkerThreads pool(4);
+  canvas->display();
+  // A small repair puts back what the tiles kept; one over the whole
+  // selection goes on in tiles from what it put back.
+  struct Edit {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Edit edits[] = {
+      {"one selected graphic moved", [&] {
+         const auto graphic = selection->graphics()[selection->graphics().size() / 2];
+         auto area = PVDamageArea::damageArea();
+         area->addDamageRectOfGraphic(graphic->totalBbox(), graphic);
+         graphic->xformMe(platform::AffineTransform::translation(6, -4), kXformMove);
+         selection->setBboxDirty();
+         area->addDamageRectOfGraphic(graphic->totalBbox(), graphic);
+         postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+       }},
+      {"the whole selection moved", [&] { moveSelection(-9, 7); }},
+  };
+  for (const Edit& edit : edits) {
+    edit.run();
+    loop.runUntilIdle();
+    const QImage repaired = shown();
+    EXPECT_LE(largestDifference(repaired, displayedOn(1)), 2) << edit.name;
+    canvas->display();
   }
 }
 

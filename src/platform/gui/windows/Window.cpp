@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <tuple>
 #include <typeinfo>
@@ -1484,7 +1485,8 @@ bool Window::drawAside(View& view, const Rect& area, int marginPixels, const std
 }
 
 bool Window::drawTilesAside(View& view, const Rect& area, int tilePixels, int marginPixels,
-                            const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw)
+                            const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw,
+                            bool continuesImage)
 {
   if (!ensureImage() || marginPixels < 0)
     return false;
@@ -1500,7 +1502,7 @@ bool Window::drawTilesAside(View& view, const Rect& area, int tilePixels, int ma
   // Written in place, as copyArea() writes: the window's context draws into
   // these very pixels, so the image must not detach from them.
   const TileTarget pixels{const_cast<uchar*>(image_.constBits()), image_.width(), image_.height(), static_cast<std::size_t>(image_.bytesPerLine()),
-                          s, view.boundsToWindowTransform()};
+                          s, view.boundsToWindowTransform(), continuesImage};
   // The retained image keeps its size while the tiles are drawn for it.
   ++drawingAside_;
   const bool drawn = drawTiles(pixels, tilesCovering(changed, tilePixels), marginPixels, draw);
@@ -1525,18 +1527,51 @@ std::optional<Window::DrawingTarget> Window::drawingUnderWay()
   return std::nullopt;
 }
 
+bool Window::readySnapshot(DrawingSnapshot& snapshot) const
+{
+  if (holdsThisImage(snapshot))
+    return true;
+  snapshot.clear();
+  snapshot.pixels = QImage(image_.size(), QImage::Format_ARGB32_Premultiplied);
+  if (snapshot.pixels.isNull())
+    return false;
+  snapshot.imageGeneration = imageGeneration_;
+  return true;
+}
+
+void Window::keepTilePixels(DrawingSnapshot& snapshot, const TileUnderWay& tile, const Rect& r)
+{
+  // Tiles of one drawing keep into one snapshot from several threads.
+  static std::mutex keeping;
+  const std::scoped_lock lock(keeping);
+  if (!readySnapshot(snapshot))
+    return;
+  const QRect area = deviceRectOf(r, true) & QRect(QPoint(tile.tile.x0, tile.tile.y0), QPoint(tile.tile.x1 - 1, tile.tile.y1 - 1));
+  if (area.isEmpty())
+    return;
+  tile.context->flushDrawing();
+  const std::size_t bytes = static_cast<std::size_t>(area.width()) * 4;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const std::uint8_t* from = tile.pixels + static_cast<std::size_t>(y - tile.image.y0) * tile.bytesPerRow +
+                               static_cast<std::size_t>(area.left() - tile.image.x0) * 4;
+    uchar* to = const_cast<uchar*>(snapshot.pixels.constScanLine(y)) + static_cast<std::size_t>(area.left()) * 4;
+    std::memcpy(to, from, bytes);
+  }
+  snapshot.kept += area;
+}
+
 void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
 {
+  if (const TileUnderWay* tile = tileUnderWay();
+      tile && tile->target->pixels == image_.constBits() && GraphicsContext::current() == tile->context) {
+    keepTilePixels(snapshot, *tile, r);
+    return;
+  }
   const std::optional<DrawingTarget> target = drawingUnderWay();
   if (!target)
     return;
-  if (!holdsThisImage(snapshot)) {
-    snapshot.clear();
-    snapshot.pixels = QImage(image_.size(), QImage::Format_ARGB32_Premultiplied);
-    if (snapshot.pixels.isNull())
-      return;
-    snapshot.imageGeneration = imageGeneration_;
-  }
+  if (!readySnapshot(snapshot))
+    return;
   // Only pixels the drawing covers whole hold its state.
   const QRect area = deviceRectOf(r, true) & target->area;
   if (area.isEmpty())

@@ -38,6 +38,7 @@ class QWidget;
 namespace platform {
 class GraphicsContext;
 class PixelBufferContext;
+struct TileUnderWay;
 class UndoManager;
 }  // namespace platform
 
@@ -268,11 +269,16 @@ public:
   // scratch) runs on any thread, handed the tile and its scratch in view
   // coordinates, and may read only what no one changes meanwhile. False,
   // with some of the area perhaps drawn, where drawAside() answers false.
+  // With `continuesImage` each tile's image starts as the window's pixels
+  // instead of transparent. keepDrawnPixels() called from a tile keeps that
+  // tile's pixels.
   bool drawTilesAside(View& view, const Rect& area, int tilePixels, int marginPixels,
-                      const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw);
+                      const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw,
+                      bool continuesImage = false);
   // Keeps the whole device pixels inside `r` (window coordinates) of the
-  // drawing under way, in place or aside, in `snapshot`. Does nothing when
-  // the current graphics context draws elsewhere.
+  // drawing under way, in place, aside or in a tile (the tile's own pixels
+  // only; tiles may keep at once), in `snapshot`. Does nothing when the
+  // current graphics context draws elsewhere.
   void keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r);
   // Whether the current graphics context draws into this window's pixels,
   // in place or aside: only then can what it draws be kept.
@@ -381,6 +387,9 @@ private:
   std::optional<QRect> asideTargetOf(View& view, const Rect& area) const;
   // Whether `snapshot` was kept from the present image.
   bool holdsThisImage(const DrawingSnapshot& snapshot) const;
+  // Makes `snapshot` one for this image, empty, unless it is one already.
+  bool readySnapshot(DrawingSnapshot& snapshot) const;
+  void keepTilePixels(DrawingSnapshot& snapshot, const TileUnderWay& tile, const Rect& r);
   // The pixels the current graphics context draws into, when they are this
   // window's.
   std::optional<DrawingTarget> drawingUnderWay();
