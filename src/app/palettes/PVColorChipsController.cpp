@@ -101,6 +101,8 @@ void PVColorChipsController::awakeFromPalette()
   // Colours pasted or dropped one event at a time grow the grid a row at
   // a time: the panel draws what they changed once the loop comes round.
   panel->setDisplaysOncePerLoopTurn(true);
+  // Its height follows the table, up to the screen's.
+  panel->setKeepsLargestBackingStore(true);
   platform::gui::View* content = panel->contentView();
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
@@ -207,13 +209,20 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     colorwayNameTextField_->setEnabled(true);
   if (!table) {
     shownColors_.clear();
+    shownTable_.reset();
     return;
   }
   if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
     table->setCurrentColorway(view->currentColorway());
   const std::vector<std::shared_ptr<PVColor>>& colors = table->getPVColorEnumerator();
+  // Colours added one event at a time: only the new tail is looked at.
+  const bool onlyAppended = refresh == Refresh::ChangedColors && shownTable_.lock() == table &&
+                            shownRearrangements_ == table->rearrangementCount();
+  const std::size_t first = onlyAppended ? std::min(shownColors_.size(), colors.size()) : 0;
+  shownTable_ = table;
+  shownRearrangements_ = table->rearrangementCount();
   shownColors_.resize(colors.size());
-  for (std::size_t i = 0; i < colors.size(); ++i) {
+  for (std::size_t i = first; i < colors.size(); ++i) {
     // A table that only grew or shrank leaves the wells before the change
     // showing what they showed. Held weakly, a colour that left the table
     // is never mistaken for a new one made where it lay.

@@ -23,6 +23,7 @@
 
 class PVColor;
 class PVColorWell;
+class PVColorwayManager;
 class QLabel;
 class QScrollBar;
 namespace platform::gui {
@@ -109,6 +110,10 @@ private:
   // The table colour each well in a cell was last given, and how many wells
   // are in cells (the others are parked).
   std::vector<std::weak_ptr<PVColor>> shownColors_;
+  // The table they came from and its rearrangement count then: while both
+  // stand, the table only grew at its end and only the new tail is looked at.
+  std::weak_ptr<PVColorwayManager> shownTable_;
+  std::uint64_t shownRearrangements_ = 0;
   std::size_t placedWells_ = 0;
   // The grid size the panel was last fitted to.
   std::optional<platform::Size> fittedGrid_;

@@ -120,6 +120,8 @@ void PVColorTableIndex::insert(std::int64_t index, std::shared_ptr<PVColor> colo
 {
   const PVColor* key = color.get();
   const bool appended = index == size();
+  if (!appended)
+    ++rearrangements_;
   const NodeId id = newNode(std::move(color));
   entries_.emplace(key, id);
   fileByValue(id);
@@ -143,6 +145,7 @@ std::shared_ptr<PVColor> PVColorTableIndex::erase(const PVColor& color)
     return nullptr;
   const NodeId id = found->second;
   const std::int64_t index = indexOf(color);
+  ++rearrangements_;
   entries_.erase(found);
   unfileByValue(id);
 
@@ -162,6 +165,7 @@ std::shared_ptr<PVColor> PVColorTableIndex::erase(const PVColor& color)
 
 void PVColorTableIndex::assign(std::vector<std::shared_ptr<PVColor>> colors)
 {
+  ++rearrangements_;
   nodes_.assign(1, Node{});
   freeNodes_.clear();
   entries_.clear();

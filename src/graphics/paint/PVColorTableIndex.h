@@ -54,6 +54,9 @@ public:
   void assign(std::vector<std::shared_ptr<PVColor>> colors);
   // Files the colour again under its active colour, after that changed.
   void refile(const PVColor& color);
+  // Counts the changes other than a colour appended at the end: while the
+  // count stands, every colour keeps the position it had.
+  std::uint64_t rearrangementCount() const { return rearrangements_; }
 
 private:
   using NodeId = std::uint32_t;
@@ -94,4 +97,5 @@ private:
   std::unordered_multimap<std::size_t, NodeId> byValue_;
   mutable std::vector<std::shared_ptr<PVColor>> flat_;
   mutable bool flatValid_ = true;
+  std::uint64_t rearrangements_ = 0;
 };

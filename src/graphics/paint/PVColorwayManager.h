@@ -70,6 +70,9 @@ public:
   std::int64_t numColorsInColorway() const { return colors_.size(); }
   // The colours in table order; the list is good until the table changes.
   const std::vector<std::shared_ptr<PVColor>>& getPVColorEnumerator() const { return colors_.inOrder(); }
+  // Changes with every change to the table but a colour appended at its
+  // end (see PVColorTableIndex::rearrangementCount).
+  std::uint64_t rearrangementCount() const { return colors_.rearrangementCount(); }
   std::int64_t indexForPVColor(const PVColor& color) const { return colors_.indexOf(color); }
   // Nothing for an index outside the table (a damaged file's reference).
   std::shared_ptr<PVColor> pvColorForIndex(std::int64_t index) const;

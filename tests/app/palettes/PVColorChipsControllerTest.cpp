@@ -2,7 +2,8 @@
 // tables of several sizes, a colour-panel drag recorded as one step that
 // undo reverts, a well set to its own colour recording nothing, the grid
 // following the table (once per event, not while frozen) and the colorway,
-// and hiding letting go of the colour panel.
+// and hiding letting go of the colour panel; the wells showing the table
+// in order through appends, removals and returns.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -253,6 +254,55 @@ TEST_F(ColorChipsPaletteTest, TableChangesRebuildOncePerEventAndNotWhileFrozen)
   platform::RunLoop::main().endEvent();
   EXPECT_EQ(palette->rebuildCount(), rebuilds + 2);
   EXPECT_EQ(palette->colorWells()[198]->frame().origin.x, 1000);
+}
+
+TEST_F(ColorChipsPaletteTest, WellsShowTheTableInOrderThroughAppendsRemovalsAndReturns)
+{
+  platform::RunLoop& loop = platform::RunLoop::main();
+  const auto expectWellsShowTheTable = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const auto& colors = table().getPVColorEnumerator();
+    ASSERT_GE(palette->colorWells().size(), colors.size());
+    for (std::size_t i = 0; i < palette->colorWells().size(); ++i) {
+      const PVColorWell* well = palette->colorWells()[i];
+      if (i < colors.size()) {
+        EXPECT_EQ(well->pvColor(), colors[i]) << i;
+        expectFrame(well, Palette::wellFrame(i));
+      } else {
+        expectFrame(well, Rect(1000, 1000, 34, 34));
+      }
+    }
+  };
+  clearTable();
+  const auto first = addColors(20);
+  for (int i = 0; i < 4; ++i)
+    addColors(1);
+  expectWellsShowTheTable("appends");
+
+  loop.beginEvent();
+  table().removePVColor(*first[5]);
+  loop.endEvent();
+  expectWellsShowTheTable("a removal from the middle");
+  addColors(2);
+  expectWellsShowTheTable("appends after it");
+  loop.beginEvent();
+  table().insertPVColor(first[5], 5);
+  loop.endEvent();
+  expectWellsShowTheTable("its return to the middle");
+
+  // One event taking the first colour out and adding one: the table grew
+  // by none, and every well moved up.
+  loop.beginEvent();
+  table().removePVColor(*first[0]);
+  table().pvColorForNSColor(Color::calibratedRGB(0.9, 0.1, 0.8));
+  loop.endEvent();
+  expectWellsShowTheTable("a removal and an append in one event");
+  loop.beginEvent();
+  table().removePVColor(*first[1]);
+  table().pvColorForNSColor(Color::calibratedRGB(0.8, 0.1, 0.9));
+  table().pvColorForNSColor(Color::calibratedRGB(0.7, 0.1, 0.9));
+  loop.endEvent();
+  expectWellsShowTheTable("a removal and two appends in one event");
 }
 
 TEST_F(ColorChipsPaletteTest, SwitchingColorwayRebuildsWithThatColorwaysColours)

@@ -85,10 +85,27 @@ struct TableAndScan {
     scan.insert(scan.begin() + static_cast<std::ptrdiff_t>(at), color);
   }
 
+  // While the table's rearrangement count stands, the order last checked
+  // is still the start of the table's.
+  void expectOrderKeptUnlessRearranged()
+  {
+    if (table.rearrangementCount() == checkedRearrangements) {
+      ASSERT_LE(checkedOrder.size(), scan.size());
+      EXPECT_TRUE(std::equal(checkedOrder.begin(), checkedOrder.end(), scan.begin()))
+          << "the order changed with the rearrangement count standing";
+    }
+    checkedOrder = scan;
+    checkedRearrangements = table.rearrangementCount();
+  }
+
+  std::vector<std::shared_ptr<PVColor>> checkedOrder;
+  std::uint64_t checkedRearrangements = 0;
+
   // Every answer of the table against the walk over the expected order,
   // asked both while entries have just moved and after a full enumeration.
   void expectAnswersOfTheScan()
   {
+    expectOrderKeptUnlessRearranged();
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass == 0 ? "right after the edit" : "after enumerating");
       ASSERT_EQ(table.numColorsInColorway(), static_cast<std::int64_t>(scan.size()));
@@ -126,8 +143,10 @@ TEST(PVColorTableIndex, AnswersWhatAWalkOverTheTableAnswersThroughScriptedEdits)
   t.release(1);  // out of the middle
   t.release(0);  // and from the front
   t.expectAnswersOfTheScan();
+  const std::uint64_t rearrangements = t.table.rearrangementCount();
   t.use(paletteColor(7));  // appended while two are out
-  t.retake(1);             // undo of the second removal, then of the first
+  EXPECT_EQ(t.table.rearrangementCount(), rearrangements) << "appending leaves every colour where it was";
+  t.retake(1);  // undo of the second removal, then of the first
   t.retake(0);
   t.expectAnswersOfTheScan();
 

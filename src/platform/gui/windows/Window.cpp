@@ -1028,11 +1028,14 @@ QSize storeSizeFor(QSize device)
 }
 
 // Whether a store of `store` pixels serves an image of `device` pixels: it
-// holds it, and is not so much larger that it keeps memory for nothing.
-bool storeServes(QSize store, QSize device)
+// holds it, and is not so much larger that it keeps memory for nothing
+// (unless `anyLarger`).
+bool storeServes(QSize store, QSize device, bool anyLarger)
 {
   if (store.width() < device.width() || store.height() < device.height())
     return false;
+  if (anyLarger)
+    return true;
   const QSize needed = storeSizeFor(device);
   return qint64(store.width()) * store.height() <= 4 * qint64(needed.width()) * needed.height();
 }
@@ -1090,10 +1093,12 @@ bool Window::placeImage(QSize device, double scale, bool keep)
   // Held until the old pixels are copied, should the store be replaced.
   const QImage oldImage = image_;
   const QImage oldStore = backing_;
-  const bool newStore = !storeServes(backing_.size(), device);
+  const bool newStore = !storeServes(backing_.size(), device, keepsLargestBackingStore_);
   if (newStore) {
     image_ = QImage();
-    backing_ = QImage(storeSizeFor(device), QImage::Format_ARGB32_Premultiplied);
+    const QSize size =
+        keepsLargestBackingStore_ ? storeSizeFor(device).expandedTo(oldStore.size()) : storeSizeFor(device);
+    backing_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     if (backing_.isNull())
       return false;
   }

@@ -302,6 +302,11 @@ public:
   // events each changing a little (a thousand colours added one by one)
   // draws once. Reading the pixels draws what waits first.
   void setDisplaysOncePerLoopTurn(bool flag);
+  // Off by default: a window that shrank a long way takes a smaller store.
+  // On, it keeps the largest store it had, for a window that often grows
+  // back (a palette following a table, never taller than its screen): new
+  // memory costs a page fault for each page it draws into.
+  void setKeepsLargestBackingStore(bool flag) { keepsLargestBackingStore_ = flag; }
   void display();
   void setViewsNeedDisplay(bool flag);
   bool viewsNeedDisplay() const;
@@ -474,6 +479,7 @@ private:
   std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
   bool displaysOncePerLoopTurn_ = false;
+  bool keepsLargestBackingStore_ = false;
   PerformId pendingDisplay_;
   bool recordsPaintPasses_ = false;
   std::vector<QRect> paintPasses_;

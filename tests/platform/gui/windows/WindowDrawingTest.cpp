@@ -312,6 +312,30 @@ TEST_F(WindowTest, ANewSizeKeepsThePixelsOfAPreservingContentWhereTheyLieInTheWi
   }
 }
 
+TEST_F(WindowTest, AWindowKeepingItsLargestStoreDrawsInFullAtEverySize)
+{
+  window->setKeepsLargestBackingStore(true);
+  view->setHidden(true);
+  // Shrunk a long way, grown back inside the kept store, then past it in
+  // one direction only.
+  const platform::Size sizes[] = {{460, 400}, {60, 30}, {300, 380}, {200, 520}, {460, 400}};
+  const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+  window->display();
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(i);
+    content->draw = [&](const Rect& r) {
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(colors[i].redF(), colors[i].greenF(), colors[i].blueF()));
+      context->fillRect(r);
+    };
+    window->setContentSize(sizes[i]);
+    window->displayIfNeeded();
+    EXPECT_EQ(window->retainedImage().size(), QSize(px(sizes[i].width), px(sizes[i].height)));
+    EXPECT_TRUE(driver->pixelsNotOf(colors[i]).empty());
+  }
+  content->draw = nullptr;
+}
+
 TEST_F(WindowTest, AViewKeepingItsTallestWidgetLeavesItsSubviewsWidgetsInPlace)
 {
   auto* stack = new RecordingView(Rect(20, 20, 100, 50));
