@@ -16,11 +16,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace platform::gui {
 namespace {
 
 constexpr const char* kPrivatePrefix = "application/x-pellmark-";
+
+// The MIME type that carries one of our own pasteboard types.
+std::string privateMimeType(std::string_view type)
+{
+  std::string mime(kPrivatePrefix);
+  mime += type;
+  return mime;
+}
 constexpr const char* kTIFFMime = "image/tiff";
 constexpr const char* kPNGMime = "image/png";
 constexpr const char* kJPEGMime = "image/jpeg";
@@ -138,7 +148,7 @@ std::string Pasteboard::mimeTypeForType(const std::string& type)
     return "text/plain";
   if (type == kFilenamesPboardType)
     return "text/uri-list";
-  return kPrivatePrefix + type;
+  return privateMimeType(type);
 }
 
 void Pasteboard::clipboardChanged()
@@ -268,7 +278,7 @@ bool Pasteboard::setColor(const Color& color)
     return false;
   const RGBA rgba = color.toRGBA();
   target->setColorData(QColor::fromRgbF(float(rgba.red), float(rgba.green), float(rgba.blue), float(rgba.alpha)));
-  target->setData(QString::fromStdString(kPrivatePrefix + std::string(kColorPboardType)), bytesOf(*bytes));
+  target->setData(QString::fromStdString(privateMimeType(kColorPboardType)), bytesOf(*bytes));
   return true;
 }
 
@@ -401,7 +411,7 @@ std::optional<Color> Pasteboard::color() const
   const QMimeData* data = mimeData();
   if (!data || !hasType(kColorPboardType))
     return std::nullopt;
-  const QString privateFormat = QString::fromStdString(kPrivatePrefix + std::string(kColorPboardType));
+  const QString privateFormat = QString::fromStdString(privateMimeType(kColorPboardType));
   if (data->hasFormat(privateFormat)) {
     const PlistReadResult read = fromBinary(dataOf(data->data(privateFormat)), kPasteboardPlistLimits);
     if (const PlistDictionary* dict = read ? read->asDictionary() : nullptr)
