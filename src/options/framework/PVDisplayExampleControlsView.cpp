@@ -117,10 +117,16 @@ void PVDisplayExampleControlsView::validate()
   // drawn with its own width would come out the same, shadow blur and all.
   if (showsContextAlready())
     return;
-  // Drawn at once, with whatever else waits to be drawn in the panel: a
-  // layout that just placed the example marked it there already.
-  displayExampleView_->setNeedsDisplay(true);
-  displayExampleView_->displayIfNeeded();
+  // Drawn at once. When other views of the panel wait to be drawn (a
+  // layout that just placed the example marked it there already), it is
+  // drawn with them; alone, it is drawn directly, without a mark that would
+  // wake the run loop for a pass with nothing left to draw.
+  if (displayExampleView_->window()->viewsNeedDisplay()) {
+    displayExampleView_->setNeedsDisplay(true);
+    displayExampleView_->displayIfNeeded();
+  } else {
+    displayExampleView_->display();
+  }
   if (const PVToolContext* context = displayExampleView_->toolContext())
     drawn_ = Drawn{context, context->changesBesidesLineWidth()};
   else
