@@ -115,22 +115,21 @@ void PVSelectionList::selectedDrawMe(platform::GraphicsContext& context, const P
 
 void PVSelectionList::xformMe(const platform::AffineTransform& transform, int type)
 {
-  for (const GraphicPtr& graphic : graphicsList_) {
-    if (graphic->lockedOrLayerIsLocked())
-      continue;
-    graphic->xformMe(transform, type);
-    // The layer's cached boxes no longer cover the moved graphic.
-    graphic->setOwnerBboxDirty();
-  }
-  setBboxDirty();
+  xformUnlocked(transform, type, &PVGraphic::xformMe);
 }
 
 void PVSelectionList::xformMeWithCoveringBoxes(const platform::AffineTransform& transform, int type)
 {
+  xformUnlocked(transform, type, &PVGraphic::xformMeWithCoveringBox);
+}
+
+void PVSelectionList::xformUnlocked(const platform::AffineTransform& transform, int type, GraphicXform xform)
+{
   for (const GraphicPtr& graphic : graphicsList_) {
     if (graphic->lockedOrLayerIsLocked())
       continue;
-    graphic->xformMeWithCoveringBox(transform, type);
+    ((*graphic).*xform)(transform, type);
+    // The layer's cached boxes no longer cover the moved graphic.
     graphic->setOwnerBboxDirty();
   }
   setBboxDirty();

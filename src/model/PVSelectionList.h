@@ -111,6 +111,11 @@ public:
   void restorePostsNotificationsAndPostImmediate();
 
 private:
+  using GraphicXform = void (PVGraphic::*)(const platform::AffineTransform&, int);
+  // Applies `xform` to the listed graphics that are neither locked nor on a
+  // locked layer.
+  void xformUnlocked(const platform::AffineTransform& transform, int type, GraphicXform xform);
+
   void postChanged() const;
   // Deselects every listed graphic and hands back the list, leaving it empty.
   std::vector<GraphicPtr> takeListWithoutPosting();
