@@ -26,9 +26,11 @@ private:
   const TileUnderWay* previous_;
 };
 
-// Copies the target's pixels under `scratchArea` into the scratch, which
-// starts transparent where it reaches past the target.
-void copyTargetInto(std::vector<std::uint8_t>& scratch, const DeviceArea& scratchArea, const TileTarget& target)
+// Copies the pixels under `scratchArea` of `start` (laid out as the
+// target's) into the scratch, which starts transparent where it reaches
+// past the target.
+void copyTargetInto(std::vector<std::uint8_t>& scratch, const DeviceArea& scratchArea, const TileTarget& target,
+                    const std::uint8_t* start)
 {
   const int x0 = std::max(scratchArea.x0, 0);
   const int x1 = std::min(scratchArea.x1, target.width);
@@ -38,8 +40,8 @@ void copyTargetInto(std::vector<std::uint8_t>& scratch, const DeviceArea& scratc
     return;
   const std::size_t rowBytes = static_cast<std::size_t>(scratchArea.width()) * 4;
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* from = target.pixels + static_cast<std::size_t>(y) * target.bytesPerRow +
-                               static_cast<std::size_t>(x0) * 4;
+    const std::uint8_t* from =
+        start + static_cast<std::size_t>(y) * target.bytesPerRow + static_cast<std::size_t>(x0) * 4;
     std::uint8_t* to = scratch.data() + static_cast<std::size_t>(y - scratchArea.y0) * rowBytes +
                        static_cast<std::size_t>(x0 - scratchArea.x0) * 4;
     std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * 4);
@@ -68,14 +70,17 @@ Rect pointsOf(const DeviceArea& a, const TileTarget& target)
   return Rect(a.x0 / s, (target.height - a.y1) / s, a.width() / s, a.height() / s);
 }
 
-bool drawTile(const TileTarget& target, const DeviceArea& tile, int margin, const AffineTransform& fromTarget,
+// `start` is what the tile's image starts from when the drawing continues
+// the target.
+bool drawTile(const TileTarget& target, const std::uint8_t* start, const DeviceArea& tile, int margin,
+              const AffineTransform& fromTarget,
               const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw)
 {
   const DeviceArea scratchArea{tile.x0 - margin, tile.y0 - margin, tile.x1 + margin, tile.y1 + margin};
   const std::size_t rowBytes = static_cast<std::size_t>(scratchArea.width()) * 4;
   std::vector<std::uint8_t> scratch(rowBytes * static_cast<std::size_t>(scratchArea.height()), 0);
-  if (target.continuesTarget)
-    copyTargetInto(scratch, scratchArea, target);
+  if (start)
+    copyTargetInto(scratch, scratchArea, target, start);
   auto context = PixelBufferContext::create(scratch.data(), scratchArea.width(), scratchArea.height(), rowBytes,
                                             target.scale);
   if (!context)
@@ -137,9 +142,16 @@ bool drawTiles(const TileTarget& target, const std::vector<DeviceArea>& tiles, i
     if (tile.isEmpty() || tile.x0 < whole.x0 || tile.y0 < whole.y0 || tile.x1 > whole.x1 || tile.y1 > whole.y1)
       return false;
   }
+  // A tile's margin reaches into its neighbours, which other threads write
+  // back meanwhile: tiles that continue the target start from its pixels as
+  // they were before any tile was drawn.
+  std::vector<std::uint8_t> before;
+  if (target.continuesTarget)
+    before.assign(target.pixels, target.pixels + target.bytesPerRow * static_cast<std::size_t>(target.height));
+  const std::uint8_t* start = target.continuesTarget ? before.data() : nullptr;
   std::atomic<bool> allDrawn{true};
   WorkerPool::forEach(static_cast<int>(tiles.size()), [&](int i) {
-    if (!drawTile(target, tiles[static_cast<std::size_t>(i)], marginPixels, fromTarget, draw))
+    if (!drawTile(target, start, tiles[static_cast<std::size_t>(i)], marginPixels, fromTarget, draw))
       allDrawn.store(false, std::memory_order_relaxed);
   });
   return allDrawn.load(std::memory_order_relaxed);
