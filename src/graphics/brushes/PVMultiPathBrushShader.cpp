@@ -3,9 +3,13 @@
 #include "graphics/services/PVSettingsHub.h"
 
 #include <memory>
+#include <mutex>
 
 PVMultiPathBrushShader& PVMultiPathBrushShader::installedShader()
 {
+  // Brushes drawn in tiles on several threads may be the first to ask.
+  static std::mutex installing;
+  const std::scoped_lock lock(installing);
   PVSettingsHub& hub = PVSettingsHub::shared();
   if (!hub.multiPathBrushShader())
     hub.setMultiPathBrushShader(std::make_shared<PVMultiPathBrushShader>());
