@@ -10,6 +10,12 @@
 //   BM_FileDrop          a drop of 20 PNG files of 1000 × 1000 pixels as 20
 //                        placed images (undone and forgotten outside the
 //                        timing; target: within 1.2× of BM_DecodeFiles).
+//                        "pageFaults" counts, per drop, the pages the system
+//                        supplied on their first write: a drop whose 60 MB of
+//                        pixels the process does not hold yet (the first one,
+//                        or any while earlier pictures stay) takes about
+//                        15,000, and on a virtual machine they can cost twice
+//                        the decoding; a drop after an undo reuses the memory.
 //   BM_DecodeFiles       decoding the same 20 files alone.
 #include "BenchCanvasScene.h"
 
@@ -23,6 +29,8 @@
 
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/system/TemporaryFolder.h"
+
+#include <sys/resource.h>
 
 #include <QImage>
 #include <QMimeData>
@@ -95,6 +103,14 @@ const std::vector<std::string>& pngFiles()
   return paths;
 }
 
+// Pages the system has supplied to this process on their first write.
+long minorPageFaults()
+{
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 void BM_ColorDragUpdate(benchmark::State& state)
 {
   DropScene& s = dropScene();
@@ -148,13 +164,17 @@ void BM_FileDrop(benchmark::State& state)
     urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
   files.setUrls(urls);
   platform::gui::DraggingInfo info = s.infoFor(files);
+  long pageFaults = 0;
   for (auto _ : state) {
+    const long faultsBefore = minorPageFaults();
     benchmark::DoNotOptimize(s.handler.fileCopyPerformDragOperation(info));
     state.PauseTiming();
+    pageFaults += minorPageFaults() - faultsBefore;
     s.scene.undo->undo();
     s.scene.undo->removeAllActions();
     state.ResumeTiming();
   }
+  state.counters["pageFaults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FileDrop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
