@@ -17,6 +17,12 @@
 //                        15,000, and on a virtual machine they can cost twice
 //                        the decoding; a drop after an undo reuses the memory.
 //   BM_DecodeFiles       decoding the same 20 files alone.
+//   BM_FileDropIntoNewMemory / BM_DecodeFilesIntoNewMemory
+//                        the same drop, and the same decoding with all 20
+//                        pictures held as a drop holds them, each after the
+//                        process has given its free memory back: both pay
+//                        for 60 MB of new pages, as a process's first drop
+//                        does (target: the drop within 1.2× of the decoding).
 #include "BenchCanvasScene.h"
 
 #include "io/PVClipboardIOServices.h"
@@ -30,6 +36,7 @@
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/system/TemporaryFolder.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QImage>
@@ -39,6 +46,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,5 +194,54 @@ void BM_DecodeFiles(benchmark::State& state)
       benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
 }
 BENCHMARK(BM_DecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Gives the heap's free pages back to the system, so that the next
+// pictures are written to pages it must supply anew.
+void giveFreeMemoryBack() { malloc_trim(0); }
+
+void BM_FileDropIntoNewMemory(benchmark::State& state)
+{
+  DropScene& s = dropScene();
+  QMimeData files;
+  QList<QUrl> urls;
+  for (const std::string& path : pngFiles())
+    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  files.setUrls(urls);
+  platform::gui::DraggingInfo info = s.infoFor(files);
+  long pageFaults = 0;
+  for (auto _ : state) {
+    const long faultsBefore = minorPageFaults();
+    benchmark::DoNotOptimize(s.handler.fileCopyPerformDragOperation(info));
+    state.PauseTiming();
+    pageFaults += minorPageFaults() - faultsBefore;
+    s.scene.undo->undo();
+    s.scene.undo->removeAllActions();
+    giveFreeMemoryBack();
+    state.ResumeTiming();
+  }
+  state.counters["pageFaults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_FileDropIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeFilesIntoNewMemory(benchmark::State& state)
+{
+  const std::vector<std::string>& paths = pngFiles();
+  long pageFaults = 0;
+  for (auto _ : state) {
+    const long faultsBefore = minorPageFaults();
+    std::vector<std::optional<platform::Image>> held;
+    held.reserve(paths.size());
+    for (const std::string& path : paths)
+      held.push_back(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+    benchmark::DoNotOptimize(held.data());
+    state.PauseTiming();
+    pageFaults += minorPageFaults() - faultsBefore;
+    held.clear();
+    giveFreeMemoryBack();
+    state.ResumeTiming();
+  }
+  state.counters["pageFaults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DecodeFilesIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
