@@ -2,10 +2,13 @@
 
 // Use qpdf's interface without its old PointerHolder type.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFTokenizer.hh>
+#include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -293,27 +296,46 @@ struct PDFScanCallbacks : QPDFObjectHandle::ParserCallbacks {
   void handleObject(QPDFObjectHandle object) override
   {
     if (!object.isOperator()) {
-      PDFScanner::Operand operand;
-      if (object.isNumber()) {
-        operand.isNumber = true;
-        operand.number = object.getNumericValue();
-      } else {
-        operand.object = PDFObjectAccess::make(document_, object);
-      }
-      scanner_.operands_.push_back(std::move(operand));
+      if (object.isNumber())
+        pushNumber(object.getNumericValue());
+      else
+        pushObject(std::move(object));
       return;
     }
-    if (limits_.operatorsLeft == 0) {
-      overLimit = true;
+    if (!runOperator(object.getOperatorValue()))
       terminateParsing();
-    }
-    --limits_.operatorsLeft;
-    if (PDFOperatorCallback callback = scanner_.table_.callback(object.getOperatorValue()))
-      callback(scanner_, scanner_.info_);
-    scanner_.operands_.clear();
   }
 
   void handleEOF() override {}
+
+  void pushNumber(double number)
+  {
+    PDFScanner::Operand operand;
+    operand.isNumber = true;
+    operand.number = number;
+    scanner_.operands_.push_back(std::move(operand));
+  }
+
+  void pushObject(QPDFObjectHandle object)
+  {
+    PDFScanner::Operand operand;
+    operand.object = PDFObjectAccess::make(document_, std::move(object));
+    scanner_.operands_.push_back(std::move(operand));
+  }
+
+  // False when the operator budget is spent: the scan ends there.
+  bool runOperator(const std::string& op)
+  {
+    if (limits_.operatorsLeft == 0) {
+      overLimit = true;
+      return false;
+    }
+    --limits_.operatorsLeft;
+    if (PDFOperatorCallback callback = scanner_.table_.callback(op))
+      callback(scanner_, scanner_.info_);
+    scanner_.operands_.clear();
+    return true;
+  }
 
   bool overLimit = false;
 
@@ -322,6 +344,119 @@ private:
   std::shared_ptr<QPDF> document_;
   PDFScanLimits& limits_;
 };
+
+namespace {
+
+// The operands and operators of a content stream, read straight off qpdf's
+// tokenizer: most of a page is numbers, names, strings and operators, and
+// reading those as tokens spares making a qpdf object of each.
+//
+// Everything else (dictionaries, arrays of more than numbers and strings,
+// booleans, null, inline images, tokens qpdf finds bad) is left to qpdf's
+// own content parser from that token on to the end, so that such content
+// reads exactly as the parser reads it. The tokenizer splits the text at
+// the same places the parser does, so the parser taking over at a token
+// boundary sees the rest as it would have.
+class TokenScan {
+public:
+  TokenScan(const std::string& text, QPDF* document, PDFScanCallbacks& callbacks)
+      : text_(text), document_(document), callbacks_(callbacks),
+        input_(std::make_shared<BufferInputSource>("content stream", text))
+  {
+    tokenizer_.allowEOF();
+  }
+
+  void run()
+  {
+    for (;;) {
+      const QPDFTokenizer::Token token = tokenizer_.readToken(input_, "content stream", true);
+      const qpdf_offset_t start = input_->getLastOffset();
+      switch (token.getType()) {
+      case QPDFTokenizer::tt_eof:
+        return;
+      case QPDFTokenizer::tt_integer:
+        callbacks_.pushNumber(integerValue(token));
+        break;
+      case QPDFTokenizer::tt_real:
+        callbacks_.pushNumber(realValue(token));
+        break;
+      case QPDFTokenizer::tt_name:
+        callbacks_.pushObject(QPDFObjectHandle::newName(token.getValue()));
+        break;
+      case QPDFTokenizer::tt_string:
+        callbacks_.pushObject(QPDFObjectHandle::newString(token.getValue()));
+        break;
+      case QPDFTokenizer::tt_array_open:
+        if (std::optional<QPDFObjectHandle> array = plainArray())
+          callbacks_.pushObject(std::move(*array));
+        else
+          return parseRestFrom(start);
+        break;
+      case QPDFTokenizer::tt_word:
+        // Inline image data follows "ID": the parser knows where it ends.
+        if (token.getValue() == "ID")
+          return parseRestFrom(start);
+        if (!callbacks_.runOperator(token.getValue()))
+          return;
+        break;
+      default:
+        return parseRestFrom(start);
+      }
+    }
+  }
+
+private:
+  // As the parser makes integer objects and reads their values.
+  static double integerValue(const QPDFTokenizer::Token& token)
+  {
+    return static_cast<double>(QUtil::string_to_ll(token.getValue().c_str()));
+  }
+  static double realValue(const QPDFTokenizer::Token& token)
+  {
+    return QPDFObjectHandle::newReal(token.getValue()).getNumericValue();
+  }
+
+  // An array of numbers and strings only (what "TJ" takes), read after its
+  // "["; nothing for any other array, which the caller leaves to the parser.
+  std::optional<QPDFObjectHandle> plainArray()
+  {
+    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+    for (;;) {
+      const QPDFTokenizer::Token token = tokenizer_.readToken(input_, "content stream", true);
+      switch (token.getType()) {
+      case QPDFTokenizer::tt_array_close:
+        return array;
+      case QPDFTokenizer::tt_integer:
+        array.appendItem(QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str())));
+        break;
+      case QPDFTokenizer::tt_real:
+        array.appendItem(QPDFObjectHandle::newReal(token.getValue()));
+        break;
+      case QPDFTokenizer::tt_string:
+        array.appendItem(QPDFObjectHandle::newString(token.getValue()));
+        break;
+      default:
+        return std::nullopt;
+      }
+    }
+  }
+
+  // qpdf's content parser reads the text from `offset` to the end.
+  void parseRestFrom(qpdf_offset_t offset)
+  {
+    const auto from = static_cast<std::size_t>(std::max<qpdf_offset_t>(0, offset));
+    QPDFObjectHandle rest = QPDFObjectHandle::newStream(document_, text_.substr(std::min(from, text_.size())));
+    QPDFObjectHandle::parseContentStream(rest, &callbacks_);
+  }
+
+  const std::string& text_;
+  QPDF* document_;
+  PDFScanCallbacks& callbacks_;
+  std::shared_ptr<InputSource> input_;
+  QPDFTokenizer tokenizer_;
+};
+
+}  // namespace
 
 PDFScanner::PDFScanner(PDFContentStream stream, const PDFOperatorTable& table, void* info)
     : stream_(std::move(stream)), table_(table), info_(info)
@@ -361,9 +496,8 @@ PDFScanResult PDFScanner::scan(PDFScanLimits& limits)
       text.append(decoded->bytes.begin(), decoded->bytes.end());
       text.push_back('\n');
     }
-    QPDFObjectHandle whole = QPDFObjectHandle::newStream(node->document.get(), text);
     PDFScanCallbacks callbacks(*this, node->document, limits);
-    QPDFObjectHandle::parseContentStream(whole, &callbacks);
+    TokenScan(text, node->document.get(), callbacks).run();
     operands_.clear();
     return callbacks.overLimit ? PDFScanResult::OverLimit : PDFScanResult::Finished;
   } catch (const std::exception&) {
