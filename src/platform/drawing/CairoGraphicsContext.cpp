@@ -31,6 +31,7 @@ struct DeviceBox {
   bool isEmpty() const { return !(x1 > x0 && y1 > y0); }
   DeviceBox expanded(double d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
   DeviceBox offset(double dx, double dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+  bool contains(const DeviceBox& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
   DeviceBox intersected(const DeviceBox& o) const
   {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -656,10 +657,12 @@ public:
   }
 
   // Draws `paint` into an alpha image of its box, blurs it and composites it
-  // in the shadow colour, offset in device space.
+  // in the shadow colour, offset in device space. When the alpha image
+  // takes in all of `paintedImage`, `paintedInk` is given the device box of
+  // its pixels that are not clear (empty when all are).
   template <class Paint>
   void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint,
-                  cairo_surface_t* paintedImage)
+                  cairo_surface_t* paintedImage, std::optional<DeviceBox>* paintedInk)
   {
     const double sigma = shadowSigma(s);
     const int spread = blurSpread(sigma) + 1;
@@ -692,6 +695,10 @@ public:
       std::uint8_t* samples = cairo_image_surface_get_data(image);
       const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
       const auto inked = inkedAlphaBox(samples, width, height, stride);
+      if (paintedImage && paintedInk && box.contains(deviceBoxOfImage(paintedImage)))
+        *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
+                                        box.y0 + (*inked)[3]}
+                            : DeviceBox{};
       if (inked)
         gaussianBlurAlpha(samples, width, height, stride, sigma, *inked);
       cairo_surface_mark_dirty(image);
@@ -714,6 +721,15 @@ public:
       maskWithShadowImage(s, op, image, part, box.x0 + dx, box.y0 + dy);
     }
     cairo_surface_destroy(image);
+  }
+
+  // The device pixels an image covers, placed by its device offset.
+  static DeviceBox deviceBoxOfImage(cairo_surface_t* image)
+  {
+    double offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_offset(image, &offsetX, &offsetY);
+    return {-offsetX, -offsetY, cairo_image_surface_get_width(image) - offsetX,
+            cairo_image_surface_get_height(image) - offsetY};
   }
 
   // Fills the alpha image `into`, whose first pixel is device pixel
@@ -819,9 +835,11 @@ public:
   // blend mode as the operator. `objectBox` (the device box the operation
   // covers) is asked for only with a shadow or an observer of drawn boxes.
   // `paintedImage`, when given, is an ARGB image in device space that
-  // `paint` paints whole at alpha 1: a shadow then takes its alpha as it is.
+  // `paint` paints whole at alpha 1: a shadow then takes its alpha as it is,
+  // and tells `paintedInk` where it is not clear (see castShadow).
   template <class State, class ObjectBox, class Paint>
-  void perform(const State& state, ObjectBox&& objectBox, Paint&& paint, cairo_surface_t* paintedImage = nullptr)
+  void perform(const State& state, ObjectBox&& objectBox, Paint&& paint, cairo_surface_t* paintedImage = nullptr,
+               std::optional<DeviceBox>* paintedInk = nullptr)
   {
     if (singular)
       return;
@@ -840,7 +858,7 @@ public:
     if (castsShadow || reports)
       box = objectBox();
     if (castsShadow && !box->isEmpty())
-      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint, paintedImage);
+      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint, paintedImage, paintedInk);
     cairo_set_operator(cr, op);
     paint(Target{cr, 0, 0, op, cutShapesMatchUncut, &clipCache});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -1588,16 +1606,28 @@ void CairoGraphicsContext::backendEndLayer()
       cairo_image_surface_get_format(groupImage) != CAIRO_FORMAT_ARGB32 || st.alpha != 1 ||
       !wholeDeviceOffset(groupImage))
     groupImage = nullptr;
+  // Where the shadow found the group clear, an operator that leaves what a
+  // clear source covers as it was changes nothing: under a clip of whole
+  // pixels, only the part of the group that is not clear is composited.
+  std::optional<DeviceBox> groupInk;
   impl.perform(
       st, [&] { return box; },
       [&](const Target& t) {
+        const bool inkOnly = groupInk && combinesResampledMasksAlike(t.op) && clipIsWholePixels(t.cr);
+        if (inkOnly && groupInk->isEmpty())
+          return;
         cairo_save(t.cr);
         t.setPixelMatrix();
+        if (inkOnly) {
+          cairo_new_path(t.cr);
+          cairo_rectangle(t.cr, groupInk->x0, groupInk->y0, groupInk->x1 - groupInk->x0, groupInk->y1 - groupInk->y0);
+          cairo_clip(t.cr);
+        }
         cairo_set_source(t.cr, group);
         cairo_paint_with_alpha(t.cr, st.alpha);
         cairo_restore(t.cr);
       },
-      groupImage);
+      groupImage, &groupInk);
   impl.singular = keptSingular;
   cairo_pattern_destroy(group);
 }

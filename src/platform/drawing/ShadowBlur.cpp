@@ -65,42 +65,75 @@ bool rowsEqual(const std::uint8_t* a, const std::uint8_t* b, int width)
   return std::memcmp(a, b, static_cast<std::size_t>(width)) == 0;
 }
 
-// One vertical box pass from `in` (rows `inPitch` bytes apart) into `out`
-// (rows `outPitch` apart), row by row with a running sum per column so
-// that memory is read in order. A radius of 0 copies. Where the row that
-// enters the window equals the row that leaves it, the sums stay as they
-// were and the output row repeats the one above: inside and outside a
-// shape, most rows are alike.
-void verticalPass(const std::uint8_t* in, std::ptrdiff_t inPitch, std::uint8_t* out, std::ptrdiff_t outPitch,
+// The rows of one step of a blur. Inside and outside a shape most rows are
+// like the one above; such a row is not stored again but stands for the
+// row above (its pointer is that row's), so a pass over it costs nothing.
+// `startOfRun[y]` is the first row of the run of rows alike that row y
+// belongs to. Rows of different runs may be alike too; they are then
+// worked out as if unlike, which gives the same samples.
+struct BlurRows {
+  std::vector<const std::uint8_t*> row;
+  std::vector<int> startOfRun;
+
+  explicit BlurRows(int height) : row(static_cast<std::size_t>(height)), startOfRun(static_cast<std::size_t>(height))
+  {
+  }
+
+  // Row y is row y - 1 again.
+  void repeat(int y)
+  {
+    const auto i = static_cast<std::size_t>(y);
+    row[i] = row[i - 1];
+    startOfRun[i] = startOfRun[i - 1];
+  }
+  void set(int y, const std::uint8_t* samples)
+  {
+    const auto i = static_cast<std::size_t>(y);
+    row[i] = samples;
+    startOfRun[i] = y;
+  }
+  // For rows a < b.
+  bool knownAlike(int a, int b) const { return startOfRun[static_cast<std::size_t>(b)] <= a; }
+};
+
+// One vertical box pass from `in` into `out`, row by row with a running sum
+// per column so that memory is read in order. A radius of 0 copies. Where
+// the row that enters the window is like the row that leaves it, the sums
+// stay as they were and the output row repeats the one above. Rows worked
+// out are written to `store`, rows `pitch` bytes apart; with `storeAll`,
+// repeated rows are copied there too.
+void verticalPass(const BlurRows& in, BlurRows& out, std::uint8_t* store, std::ptrdiff_t pitch, bool storeAll,
                   int width, int height, int radius, std::vector<std::uint32_t>& sums)
 {
   const WindowMean mean(radius);
   std::fill_n(sums.begin(), width, 0u);
   std::uint32_t* s = sums.data();
-  auto rowAt = [&](int row) { return in + static_cast<std::ptrdiff_t>(row) * inPitch; };
   auto add = [&](const std::uint8_t* r) {
     for (int x = 0; x < width; ++x)
       s[x] += r[x];
   };
   for (int y = 0; y < std::min(radius, height); ++y)
-    add(rowAt(y));
+    add(in.row[static_cast<std::size_t>(y)]);
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = out + y * outPitch;
+    std::uint8_t* row = store + y * pitch;
     const bool enters = y + radius < height;
     const bool leaves = y - radius - 1 >= 0;
-    if (enters && leaves && rowsEqual(rowAt(y + radius), rowAt(y - radius - 1), width)) {
-      std::memcpy(row, row - outPitch, static_cast<std::size_t>(width));
+    if (enters && leaves && in.knownAlike(y - radius - 1, y + radius)) {
+      out.repeat(y);
+      if (storeAll)
+        std::memcpy(row, row - pitch, static_cast<std::size_t>(width));
       continue;
     }
     if (enters)
-      add(rowAt(y + radius));
+      add(in.row[static_cast<std::size_t>(y + radius)]);
     if (leaves) {
-      const std::uint8_t* r = rowAt(y - radius - 1);
+      const std::uint8_t* r = in.row[static_cast<std::size_t>(y - radius - 1)];
       for (int x = 0; x < width; ++x)
         s[x] -= r[x];
     }
     for (int x = 0; x < width; ++x)
       row[x] = mean(s[x]);
+    out.set(y, row);
   }
 }
 
@@ -222,25 +255,39 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
   samples += static_cast<std::ptrdiff_t>(y0) * static_cast<std::ptrdiff_t>(stride) + x0;
   width = std::min(width, inked[2] + spread) - x0;
   height = std::min(height, inked[3] + spread) - y0;
-  // The horizontal passes row by row; a row like the one above blurs
-  // alike. Then the vertical passes over the whole box.
+  // Which rows are like the one above is found once: the passes keep such
+  // rows alike, and repeat them rather than work them out. The horizontal
+  // passes row by row, then the vertical passes over the whole box.
   const auto pitch = static_cast<std::ptrdiff_t>(stride);
+  BlurRows image(height);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = samples + y * pitch;
+    if (y > 0 && rowsEqual(in, in - pitch, width))
+      image.repeat(y);
+    else
+      image.set(y, in);
+  }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const auto a = std::make_unique_for_overwrite<std::uint8_t[]>(count);
   const auto b = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+  BlurRows across(height);
   RowBlur blurRow(width, radii);
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = samples + y * pitch;
+    if (y > 0 && image.knownAlike(y - 1, y)) {
+      across.repeat(y);
+      continue;
+    }
     std::uint8_t* out = a.get() + static_cast<std::ptrdiff_t>(y) * width;
-    if (y > 0 && rowsEqual(in, in - pitch, width))
-      std::memcpy(out, out - width, static_cast<std::size_t>(width));
-    else
-      blurRow(in, out);
+    blurRow(image.row[static_cast<std::size_t>(y)], out);
+    across.set(y, out);
   }
   std::vector<std::uint32_t> sums(static_cast<std::size_t>(width));
-  verticalPass(a.get(), width, b.get(), width, width, height, radii[0], sums);
-  verticalPass(b.get(), width, a.get(), width, width, height, radii[1], sums);
-  verticalPass(a.get(), width, samples, pitch, width, height, radii[2], sums);
+  BlurRows down(height);
+  verticalPass(across, down, b.get(), width, false, width, height, radii[0], sums);
+  verticalPass(down, across, a.get(), width, false, width, height, radii[1], sums);
+  // The last pass writes every row into the image, whose rows the passes
+  // no longer read.
+  verticalPass(across, image, samples, pitch, true, width, height, radii[2], sums);
 }
 
 PixelPlacement pixelPlacementAt(double position)

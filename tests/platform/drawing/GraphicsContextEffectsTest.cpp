@@ -256,3 +256,45 @@ TEST(GraphicsContextShadow, IsTheSameWhereverItsShapeLiesInTheClip)
     EXPECT_EQ(unmoved.atModel(27.5 + offset.width, 17.5 + offset.height)[2], 255);  // the shadow is there
   }
 }
+
+TEST(GraphicsContextShadow, ALayerShowsEveryPixelItDrewBesideItsShadow)
+{
+  // The layer is composited only where it is not clear. Its soft edges,
+  // next to the sides of its box and of the clip (of whole pixels), must
+  // show as a layer without a shadow shows them; the shadow falls well to
+  // the right.
+  struct Case {
+    double scale;
+    bool clipped;
+  };
+  for (const Case c : {Case{1, false}, Case{1, true}, Case{2, true}, Case{1.5, false}}) {
+    SCOPED_TRACE(testing::Message() << c.scale << (c.clipped ? " clipped" : ""));
+    auto drawn = [&](bool shadowed) {
+      auto context = ImageContext::create({200, 40}, c.scale);
+      if (c.clipped)
+        context->clipToRect(Rect(2, 2, 190, 34));
+      if (shadowed)
+        context->setShadow(opaqueShadow({120, 0}, 2));
+      context->beginTransparencyLayer(Rect(2.5, 1.5, 35, 36));
+      context->setFillColor(Color::deviceRGB(1, 0, 0, 0.7));
+      context->fillPath(BezierPath::withOvalInRect(Rect(2.6, 1.7, 20.3, 15.2)));
+      BezierPath line;
+      line.moveTo({4.3, 36.9});
+      line.lineTo({37.2, 20.1});
+      line.setLineWidth(1.3);
+      context->setStrokeColor(Color::deviceRGB(0, 0.4, 0.2));
+      context->strokePath(line);
+      context->endTransparencyLayer();
+      return Pixels::of(*context);
+    };
+    const Pixels plain = drawn(false);
+    const Pixels shadowed = drawn(true);
+    // Left of the shadow both agree; right of it, the shadow shows.
+    int differing[2] = {0, 0};
+    for (int row = 0; row < static_cast<int>(40 * c.scale); ++row)
+      for (int column = 0; column < static_cast<int>(200 * c.scale); ++column)
+        differing[column >= 50 * c.scale] += plain.at(column, row) != shadowed.at(column, row);
+    EXPECT_EQ(differing[0], 0);
+    EXPECT_GT(differing[1], 0);
+  }
+}

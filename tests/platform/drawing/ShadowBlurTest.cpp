@@ -113,6 +113,13 @@ TEST(ShadowBlur, RowsAlikeBlurAsRowsThatDiffer)
          const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
          const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
          return outer && !inner ? 200 : 0;
+       }},
+      // Thin bars: rows alike come back after a row or two unlike them,
+      // closer than the blur's reach.
+      {"bars", [](int x, int y) -> std::uint8_t {
+         if (x < 8 || x >= 56 || y < 6 || y >= 50)
+           return 0;
+         return y % 5 == 0 || y % 7 == 1 ? static_cast<std::uint8_t>(120 + x) : 0;
        }}};
   for (const auto& [name, fill] : shapes) {
     SCOPED_TRACE(name);
