@@ -30,7 +30,10 @@ void PVPaletteBackgroundView::drawRect(const platform::Rect& dirtyRect)
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context)
     return;
-  context->setFillColor(platform::Color::calibratedWhite(kPanelGrey));
+  // Made once: a colour converts its components when made, and panels
+  // draw their grey at every layout that moves a row.
+  static const platform::Color grey = platform::Color::calibratedWhite(kPanelGrey);
+  context->setFillColor(grey);
   context->fillRect(dirtyRect);
 }
 

@@ -31,6 +31,10 @@ PVToolControlPaletteContentView::PVToolControlPaletteContentView(const platform:
     : PVPaletteBackgroundView(frame)
 {
   registerForDraggedTypes(*this, {PVBrushPboardType});
+  // The panel grows and shrinks at its top with every option row shown or
+  // hidden. Kept at its tallest, the widget only moves with the window's
+  // new height, and the rows' container inside it stays where it is.
+  setKeepsTallestWidget(true);
 }
 
 DragOperation PVToolControlPaletteContentView::draggingEntered(platform::gui::DraggingInfo& info)

@@ -2,6 +2,7 @@
 
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
+#include "options/framework/PVRowLayoutPass.h"
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 
@@ -96,6 +97,10 @@ platform::Size PVDisplayExampleControlsView::attachToSuperview(View& superview, 
     const double height = addRow(displayExampleContainingView_, superview, point).height;
     point.y += height;
     size.height += height;
+  } else {
+    // Hidden where it lies, so that showing it again within the same panel
+    // only shows it.
+    PVRowLayoutPass::hideInPlace(displayExampleContainingView_, superview);
   }
   addRow(buttonRow, superview, point);
   if (showExampleButton_)

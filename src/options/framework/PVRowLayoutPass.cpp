@@ -89,10 +89,32 @@ void PVRowLayoutPass::putOn(View* row, View& superview, platform::Point origin)
   const bool inPlace = wasSetAside && before.superview == &superview && row->superview() == &superview;
   if (!inPlace)
     superview.addSubview(row);
+  // A row kept hidden in place takes its origin while still hidden, which
+  // Qt only notes, and then shows where it lies.
+  const bool shownAgain = inPlace && row->isHidden();
   row->setFrameOrigin(origin);
+  if (shownAgain)
+    row->show();
   // A row back where it was leaves the pixels alone.
-  if (openRowPasses == 0 || (inPlace && row->frame() == before.frame))
+  if (openRowPasses == 0 || (inPlace && !shownAgain && row->frame() == before.frame))
     return;
-  redrawUnder(before.superview, before.frame);
+  // A hidden row left nothing where it lay.
+  if (!shownAgain)
+    redrawUnder(before.superview, before.frame);
   redrawUnder(&superview, row->frame());
+}
+
+void PVRowLayoutPass::hideInPlace(View* row, View& superview)
+{
+  if (!row)
+    return;
+  const auto it = findSetAside(row);
+  if (it == rowsSetAside().end() || it->superview != &superview || row->superview() != &superview)
+    return;
+  const platform::Rect frame = it->frame;
+  rowsSetAside().erase(it);
+  if (row->isHidden())
+    return;
+  row->hide();
+  redrawUnder(&superview, frame);
 }

@@ -8,6 +8,10 @@
 // outermost pass closes comes off then. Without a pass, rows come off and
 // go on at once.
 //
+// A row that comes and goes in one place (the example above its button
+// row) may instead stay on its superview hidden: shown again there, it is
+// neither re-parented nor placed anew.
+//
 // A row that moved, came or went during a pass has its window's content
 // view draw again where it lay and where it lies: rows mostly draw nothing
 // of their own, and a panel that keeps its pixels across a layout must not
@@ -29,4 +33,7 @@ public:
   static void takeOff(platform::gui::View* row);
   // Puts `row` on `superview` with its lower-left corner at `origin`.
   static void putOn(platform::gui::View* row, platform::gui::View& superview, platform::Point origin);
+  // Keeps `row`, set aside from `superview` by the open pass, on it but
+  // hidden. A row that lay elsewhere, or is off, comes off as ever.
+  static void hideInPlace(platform::gui::View* row, platform::gui::View& superview);
 };

@@ -25,6 +25,7 @@
 
 #include <QLabel>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,41 @@ public:
 private:
   std::string name_;
 };
+
+// Three rules, the example and the title: the rules stay put while the
+// example comes and goes above them.
+struct RulesExampleTitleSet : PVToolControlSet {
+  RulesExampleTitleSet()
+  {
+    ViewList list(3, &PVSeparatorControlsView::sharedControlsView());
+    list.push_back(&PVDisplayExampleControlsView::sharedControlsView());
+    list.push_back(&PVHeaderLabelControlsView::sharedControlsView());
+    setToolControlsViews(list);
+  }
+};
+
+// Every shown view's widget lies where its frame puts it in the window:
+// Qt places the controls inside by it and sends them their clicks. A
+// widget may reach higher than its frame, never lower.
+void expectWidgetsAtTheirFrames(platform::gui::Window& panel)
+{
+  QWidget* surface = panel.surface();
+  const double height = panel.contentHeight();
+  QList<QWidget*> widgets = panel.contentView()->findChildren<QWidget*>();
+  widgets.push_back(panel.contentView());
+  for (QWidget* child : widgets) {
+    auto* view = dynamic_cast<platform::gui::View*>(child);
+    if (!view || !view->isVisibleTo(surface))
+      continue;
+    const platform::Rect r = view->convertRectToView(view->bounds(), nullptr);
+    const QRect widget(view->mapTo(surface, QPoint(0, 0)), view->size());
+    SCOPED_TRACE(view->objectName().toStdString());
+    EXPECT_EQ(widget.left(), std::lround(r.minX()));
+    EXPECT_EQ(widget.width(), std::lround(r.width()));
+    EXPECT_EQ(widget.top() + widget.height(), std::lround(height - r.minY()));
+    EXPECT_LE(widget.top(), std::lround(height - r.maxY()));
+  }
+}
 
 class ToolControlPaletteTest : public PaletteTest {
 protected:
@@ -327,17 +363,7 @@ TEST_F(ToolControlPaletteTest, ALayoutThatChangesNoRowLeavesTheRowsInPlaceAndThe
 
 TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawingGives)
 {
-  // Three rules, the example and the title: the rules stay put while the
-  // example comes and goes above them.
-  struct ExampleSet : PVToolControlSet {
-    ExampleSet()
-    {
-      ViewList list(3, &PVSeparatorControlsView::sharedControlsView());
-      list.push_back(&PVDisplayExampleControlsView::sharedControlsView());
-      list.push_back(&PVHeaderLabelControlsView::sharedControlsView());
-      setToolControlsViews(list);
-    }
-  } lines;
+  RulesExampleTitleSet lines;
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
                                                [&lines]() -> PVToolControlSet& { return lines; });
   showOn(canvas, 5);
@@ -366,9 +392,64 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
     const QImage kept = panel.retainedImage();
     panel.display();
     EXPECT_TRUE(kept == panel.retainedImage());
+    expectWidgetsAtTheirFrames(panel);
   }
   switchTool(canvas, 2);
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
+}
+
+TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPanel)
+{
+  RulesExampleTitleSet lines;
+  RulesExampleTitleSet arcs;
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
+                                               [&lines]() -> PVToolControlSet& { return lines; });
+  PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", [&arcs]() -> PVToolControlSet& { return arcs; });
+  showOn(canvas, 5);
+  platform::gui::View* example = PVDisplayExampleControlsView::sharedControlsView().displayExampleContainingView();
+  ASSERT_NE(example, nullptr);
+  ASSERT_EQ(example->superview(), &lines.controlSetView());
+  struct Reparents : QObject {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+      count += e->type() == QEvent::ParentChange;
+      return false;
+    }
+    int count = 0;
+  } reparents;
+  example->installEventFilter(&reparents);
+  const auto showExample = [&](bool shown) {
+    PVDisplayExampleControlsView::setExampleVisible(shown);
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+  };
+  const platform::Point inExample = example->convertPointToView({20, 20}, nullptr);
+
+  // Hidden and shown within one panel, it stays in it.
+  showExample(false);
+  EXPECT_TRUE(example->isHidden());
+  EXPECT_EQ(example->superview(), &lines.controlSetView());
+  EXPECT_NE(palette->contentView()->hitTest(inExample), example);
+  showExample(true);
+  EXPECT_FALSE(example->isHidden());
+  EXPECT_EQ(reparents.count, 0);
+
+  // Hidden, it leaves the panel it lay in for another, with it or without.
+  showExample(false);
+  switchTool(canvas, 13);
+  EXPECT_EQ(example->superview(), nullptr);
+  switchTool(canvas, 2);
+  EXPECT_EQ(example->superview(), nullptr);
+  showExample(true);
+  switchTool(canvas, 13);
+  EXPECT_EQ(example->superview(), &arcs.controlSetView());
+  EXPECT_FALSE(example->isHidden());
+  expectWidgetsAtTheirFrames(*palette->palettePanel());
+
+  example->removeEventFilter(&reparents);
+  switchTool(canvas, 2);
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
+  PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", {});
 }
 
 TEST_F(ToolControlPaletteTest, WithThePaletteClosedToolsStillFindTheirPanelsDictionary)

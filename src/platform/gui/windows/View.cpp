@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace platform::gui {
 namespace {
@@ -413,7 +414,10 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden())
     return;
-  if (w && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+  // A plain view (a row of controls, a container) draws nothing of its
+  // own: the window is not focused on it only to run an empty drawRect.
+  const bool drawsItself = typeid(*this) != typeid(View);
+  if (drawsItself && w && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
@@ -429,6 +433,11 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // tree is drawn without walking up from every view again.
   const Rect areaInWindow = mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
   for (View* v : subviews()) {
+    // A subview draws inside its frame only: one the area misses (most
+    // rows of a panel when one row changed) is passed over before its
+    // place in the window is worked out.
+    if (isEmptyRect(intersectionRect(area, v->frame_)))
+      continue;
     AffineTransform subToWindow = v->boundsToFrameSpace();
     subToWindow.appendTransform(toWindow);
     const Rect subVisible =
