@@ -12,7 +12,11 @@
 // Select all, the sweeps' releases and undoing a delete repaint most of the
 // window: on the 100,000 scene they also run with the worker pool set to 1
 // and to 2 threads (second argument; 0 leaves the pool at the cores the
-// process may use).
+// process may use). So do the other actions whose repair the canvas may
+// draw in tiles (deselect, invert, select all zoomed, the layer switches,
+// delete, group, ungroup, zoom and scroll) and, with the 50,000 selected,
+// the releases of a move, scale or rotation and their undos (third
+// argument).
 // Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
 // growing with what the action touches rather than with the design.
 //
@@ -34,6 +38,11 @@
 //                       drawing and repair (`canvas_ms`); both counters are
 //                       processor time of the thread, which a shared
 //                       machine disturbs less than the clock.
+//   BM_ScaleDragOnThreads (third argument: the worker pool's threads)
+//                       a scale drag event of 50,000 graphics, whose
+//                       translucent preview the pool draws in tiles; also
+//                       `canvas_cpu_ms` over all threads and
+//                       `canvas_wall_ms` by the clock.
 //   BM_MoveRelease, BM_ScaleRelease, BM_RotateRelease
 //                       the release that makes the step.
 //   BM_UndoMove, BM_RedoMove, BM_UndoScale, BM_UndoRotate
@@ -105,10 +114,10 @@ double processSeconds()
 // second argument.
 class PoolOf {
 public:
-  explicit PoolOf(const benchmark::State& state)
+  explicit PoolOf(const benchmark::State& state, int argument = 1)
   {
-    if (state.range(1) > 0)
-      pool_.emplace(static_cast<int>(state.range(1)));
+    if (state.range(argument) > 0)
+      pool_.emplace(static_cast<int>(state.range(argument)));
   }
 
 private:
@@ -273,6 +282,7 @@ void BM_SelectAll(benchmark::State& state)
 
 void BM_SelectAllZoomed(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   const double wholePage = s.canvas->magnification();
@@ -285,6 +295,7 @@ void BM_SelectAllZoomed(benchmark::State& state)
 
 void BM_DeselectAll(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, [&] { s.actions->selectAll(); }, [&] { s.actions->deselectAll(); },
@@ -294,6 +305,7 @@ void BM_DeselectAll(benchmark::State& state)
 
 void BM_InvertSelection(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, [&] { s.selectSpread(s.graphicCount() / 2); }, [&] { s.actions->invertSelection(); },
@@ -440,6 +452,7 @@ void measureDragEvents(benchmark::State& state, DragMaker make)
 // The release after a press and 10 drag events.
 void measureRelease(benchmark::State& state, DragMaker make)
 {
+  const PoolOf pool(state, 2);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(state.range(1));
@@ -460,6 +473,7 @@ void measureRelease(benchmark::State& state, DragMaker make)
 // Undoing (or redoing, after an undo) the step of a release.
 void measureUndo(benchmark::State& state, DragMaker make, bool redo)
 {
+  const PoolOf pool(state, 2);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(state.range(1));
@@ -477,6 +491,55 @@ void measureUndo(benchmark::State& state, DragMaker make, bool redo)
     measureSplit(state, s, nothing, redoStep, undoStep);
   else
     measureSplit(state, s, nothing, undoStep, redoStep);
+  s.reset();
+}
+
+// One scale drag event of the 100,000 scene with the worker pool at the
+// third argument's threads, which draw the translucent graphics in tiles:
+// `canvas_ms` is the feedback's processor time on the main thread as above,
+// `canvas_cpu_ms` that of the whole process and `canvas_wall_ms` by the clock.
+void BM_ScaleDragOnThreads(benchmark::State& state)
+{
+  const std::optional<platform::ScopedWorkerThreads> pool(std::in_place, static_cast<int>(state.range(2)));
+  Scene& s = scene(state);
+  s.reset();
+  s.selectSpread(state.range(1));
+  const Drag drag = scaleDrag(s);
+  s.engine.setTool(drag.tool);
+  s.send(EventType::LeftMouseDown, drag.press);
+  s.send(EventType::LeftMouseDragged, drag.at(0));
+  int step = 0;
+  double model = 0;
+  double whole = 0;
+  double modelCpu = 0;
+  double wholeCpu = 0;
+  double modelWall = 0;
+  double wholeWall = 0;
+  for (auto _ : state) {
+    for (const bool shown : {false, true}) {
+      ++step;
+      platform::gui::Event e = s.eventAt(EventType::LeftMouseDragged, drag.at(step));
+      std::optional<OverlayTakenAway> away;
+      if (!shown)
+        away.emplace(*s.canvas);
+      const Clock::time_point start = Clock::now();
+      const double processor = threadSeconds();
+      const double cpu = processSeconds();
+      s.engine.mouseDragged(e);
+      (shown ? whole : model) += threadSeconds() - processor;
+      (shown ? wholeCpu : modelCpu) += processSeconds() - cpu;
+      (shown ? wholeWall : modelWall) += secondsSince(start);
+      if (!shown)
+        state.SetIterationTime(secondsSince(start));
+    }
+  }
+  s.send(EventType::LeftMouseUp, drag.press);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["model_ms"] = 1000 * model / n;
+  state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
+  state.counters["canvas_cpu_ms"] = 1000 * std::max(0.0, wholeCpu - modelCpu) / n;
+  state.counters["canvas_wall_ms"] = 1000 * std::max(0.0, wholeWall - modelWall) / n;
+  state.counters["selected"] = static_cast<double>(s.selection->count());
   s.reset();
 }
 
@@ -506,6 +569,7 @@ void warmUpLayerSwitch(Scene& s)
 
 void BM_HideLayer(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
@@ -516,6 +580,7 @@ void BM_HideLayer(benchmark::State& state)
 
 void BM_ShowLayer(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
@@ -525,6 +590,7 @@ void BM_ShowLayer(benchmark::State& state)
 
 void BM_UndoHideLayer(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
@@ -536,6 +602,7 @@ void BM_UndoHideLayer(benchmark::State& state)
 
 void BM_Delete(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(
@@ -558,6 +625,7 @@ void BM_UndoDelete(benchmark::State& state)
 
 void BM_Group(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(1000);
@@ -567,6 +635,7 @@ void BM_Group(benchmark::State& state)
 
 void BM_Ungroup(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(1000);
@@ -580,6 +649,7 @@ void BM_Ungroup(benchmark::State& state)
 
 void BM_ZoomStep(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, nothing, [&] { s.canvas->zoomViewByFactor(2, false); },
@@ -589,6 +659,7 @@ void BM_ZoomStep(benchmark::State& state)
 
 void BM_ScrollStep(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(state, s, nothing, [&] { s.canvas->scrollByOffset({100, 0}, 0, {}); },
@@ -637,32 +708,50 @@ void withSelections(benchmark::internal::Benchmark* b, int iterations)
   b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
+// The releases and undos also with the 50,000 on the 100,000 scene repainted
+// by the worker pool's 1 and 2 threads (third argument, 0 leaving the pool
+// as the process found it).
+void withSelectionsAndTwoThreads(benchmark::internal::Benchmark* b, int iterations)
+{
+  for (const int scene : {0, 1})
+    for (const int selected : {1, 1000, 50000})
+      b->Args({scene, selected, 0});
+  b->Args({1, 50000, 1})->Args({1, 50000, 2});
+  b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
+}
+
 BENCHMARK(BM_SelectAll)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
-BENCHMARK(BM_SelectAllZoomed)->Apply([](auto* b) { onBothScenes(b, 5); });
-BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenes(b, 5); });
-BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_SelectAllZoomed)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
+BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
+BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
 BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_NetRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_ClickSelect)->Apply([](auto* b) { onBothScenes(b, 20); });
 BENCHMARK(BM_MoveDrag)->Apply([](auto* b) { withSelections(b, 30); });
-BENCHMARK(BM_MoveRelease)->Apply([](auto* b) { withSelections(b, 3); });
-BENCHMARK(BM_UndoMove)->Apply([](auto* b) { withSelections(b, 3); });
-BENCHMARK(BM_RedoMove)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_MoveRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
+BENCHMARK(BM_UndoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
+BENCHMARK(BM_RedoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_ScaleDrag)->Apply([](auto* b) { withSelections(b, 10); });
-BENCHMARK(BM_ScaleRelease)->Apply([](auto* b) { withSelections(b, 3); });
-BENCHMARK(BM_UndoScale)->Apply([](auto* b) { withSelections(b, 3); });
+BENCHMARK(BM_ScaleDragOnThreads)
+    ->Args({1, 50000, 1})
+    ->Args({1, 50000, 2})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_ScaleRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
+BENCHMARK(BM_UndoScale)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_RotateDrag)->Apply([](auto* b) { withSelections(b, 30); });
-BENCHMARK(BM_RotateRelease)->Apply([](auto* b) { withSelections(b, 3); });
-BENCHMARK(BM_UndoRotate)->Apply([](auto* b) { withSelections(b, 3); });
-BENCHMARK(BM_HideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_ShowLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_UndoHideLayer)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_Delete)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_RotateRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
+BENCHMARK(BM_UndoRotate)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
+BENCHMARK(BM_HideLayer)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_ShowLayer)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_UndoHideLayer)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_Delete)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_UndoDelete)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
-BENCHMARK(BM_Group)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_Ungroup)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_ZoomStep)->Apply([](auto* b) { onBothScenes(b, 3); });
-BENCHMARK(BM_ScrollStep)->Apply([](auto* b) { onBothScenes(b, 3); });
+BENCHMARK(BM_Group)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_Ungroup)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_ZoomStep)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
+BENCHMARK(BM_ScrollStep)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_BoxOnTop)->Apply([](auto* b) { onBothScenes(b, 5); });
 
 }  // namespace

@@ -125,7 +125,9 @@ void PVSelectionList::xformMeWithCoveringBoxes(const platform::AffineTransform& 
 
 void PVSelectionList::xformUnlocked(const platform::AffineTransform& transform, int type, GraphicXform xform)
 {
-  for (const GraphicPtr& graphic : graphicsList_) {
+  for (std::size_t i = 0; i < graphicsList_.size(); ++i) {
+    prefetchAheadOfTransform(graphicsList_, i);
+    const GraphicPtr& graphic = graphicsList_[i];
     if (graphic->lockedOrLayerIsLocked())
       continue;
     ((*graphic).*xform)(transform, type);

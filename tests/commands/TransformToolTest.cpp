@@ -283,45 +283,55 @@ TEST_F(TransformToolTest, ACornerDraggedPastTheFixedCornerScalesWithoutMirroring
   expectCanvasMatchesRedraw();
 }
 
-TEST_F(TransformToolTest, AStrokedGraphicIsCoveredWhileScaledAndHasItsOwnBoxOnceTheScaleEnds)
+TEST_F(TransformToolTest, AGraphicIsCoveredWhileScaledAndHasItsOwnBoxOnceTheScaleEnds)
 {
-  // A thick stroke whose box only the outline tells: while the drag goes on
+  // Ovals, whose control points reach past the curve: a thick stroke, whose
+  // box only the outline tells, and a plain fill. While the drag goes on
   // the box may be larger, never smaller; at the end it is the one a
   // graphic made with the same path finds.
-  PVPathGraphic::Attributes a;
-  a.path = platform::BezierPath::withOvalInRect({100, 100, 40, 20});
-  a.strokeColor = platform::Color::deviceRGB(0.8, 0.1, 0.1);
-  a.lineWidth = 6;
-  a.isClosed = true;
-  const auto oval = PVPathGraphic::make(a);
-  design.creationLayer()->addGraphic(oval);
-  selection->clearList();
-  selection->addGraphic(oval);
-  const auto ownBox = [&] {
-    PVPathGraphic::Attributes same = a;
-    same.path = *oval->getPath();
-    return PVPathGraphic::make(same)->bbox();
-  };
+  PVPathGraphic::Attributes stroked;
+  stroked.path = platform::BezierPath::withOvalInRect({100, 100, 40, 20});
+  stroked.strokeColor = platform::Color::deviceRGB(0.8, 0.1, 0.1);
+  stroked.lineWidth = 6;
+  stroked.isClosed = true;
+  PVPathGraphic::Attributes filled;
+  filled.path = stroked.path;
+  filled.fillColor = platform::Color::deviceRGB(0.1, 0.6, 0.2);
+  filled.isClosed = true;
 
-  for (const bool cutShort : {true, false}) {
-    SCOPED_TRACE(cutShort ? "the tool switched before the release" : "released");
-    useTransformTool();
-    press({140, 120});
-    for (const Point p : {Point{150, 130}, Point{170, 125}, Point{165, 140}}) {
-      drag(p);
-      EXPECT_TRUE(platform::containsRect(oval->bbox(), ownBox())) << p.x << ", " << p.y;
+  for (const auto& [name, a] : {std::pair{"stroked", stroked}, std::pair{"filled", filled}}) {
+    SCOPED_TRACE(name);
+    const auto oval = PVPathGraphic::make(a);
+    design.creationLayer()->addGraphic(oval);
+    selection->clearList();
+    selection->addGraphic(oval);
+    history().removeAllActions();
+    const auto ownBox = [&] {
+      PVPathGraphic::Attributes same = a;
+      same.path = *oval->getPath();
+      return PVPathGraphic::make(same)->bbox();
+    };
+
+    for (const bool cutShort : {true, false}) {
+      SCOPED_TRACE(cutShort ? "the tool switched before the release" : "released");
+      useTransformTool();
+      press({140, 120});
+      for (const Point p : {Point{150, 130}, Point{170, 125}, Point{165, 140}}) {
+        drag(p);
+        EXPECT_TRUE(platform::containsRect(oval->bbox(), ownBox())) << p.x << ", " << p.y;
+      }
+      if (cutShort)
+        engine->setTool(PVToolRegistry::kMoveAndPickTool);
+      // Where the last drag went: the release's own step changes nothing.
+      release({165, 140});
+      EXPECT_EQ(oval->bbox(), ownBox());
+      expectCanvasMatchesRedraw();
     }
-    if (cutShort)
-      engine->setTool(PVToolRegistry::kMoveAndPickTool);
-    // Where the last drag went: the release's own step changes nothing.
-    release({165, 140});
+    EXPECT_EQ(history().undoActionName(), "Scale Objects");
+    ASSERT_TRUE(history().undo());
     EXPECT_EQ(oval->bbox(), ownBox());
-    expectCanvasMatchesRedraw();
+    EXPECT_FALSE(history().canUndo()) << "the scale cut short left no step";
   }
-  EXPECT_EQ(history().undoActionName(), "Scale Objects");
-  ASSERT_TRUE(history().undo());
-  EXPECT_EQ(oval->bbox(), ownBox());
-  EXPECT_FALSE(history().canUndo()) << "the scale cut short left no step";
 }
 
 TEST_F(TransformToolTest, TheAspectAndTheCentreAreKeptWhenAsked)

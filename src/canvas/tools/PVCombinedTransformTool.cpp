@@ -503,7 +503,7 @@ void PVCombinedTransformTool::drawScaleFeedback()
   if (!focus.ok() || !context)
     return;
   if (selectionList_ && owner_)
-    drawSelectionTranslucent(*context, *selectionList_, owner_->bounds());
+    drawSelectionTranslucent(*context, *selectionList_, owner_->bounds(), overlayView_);
   if (rotationCenterGlyph_)
     rotationCenterGlyph_->drawHotPoint(rotationCenter_, false);
   if (handleBox_)

@@ -47,6 +47,9 @@ void drawSelectionImageAtOrigin(const platform::Image& image, double imageScale,
 
 // Draws the selection where it lies, as one translucent layer at the
 // dragged-objects opacity, clipped to `shown` (model coordinates): the live
-// preview of a selection being scaled or sheared.
+// preview of a selection being scaled or sheared. Given `tiledOn`, the
+// overlay view `context` draws into, whose window holds nothing where the
+// selection lies, a large area is drawn in tiles on the worker pool, each a
+// translucent layer of its own, with the pixels of one layer.
 void drawSelectionTranslucent(platform::GraphicsContext& context, PVSelectionList& selection,
-                              const platform::Rect& shown);
+                              const platform::Rect& shown, PVFlippableView* tiledOn = nullptr);

@@ -624,3 +624,17 @@ std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const
   // No stamp is kNoDate, below every stamp given.
   return date_ <=> other.date_;
 }
+
+void prefetchAheadOfTransform(const std::vector<std::shared_ptr<PVGraphic>>& graphics, std::size_t i)
+{
+  // Far enough apart that each fetch arrives before its stage reads it.
+  constexpr std::size_t kStage = 4;
+  const std::size_t n = graphics.size();
+  if (i + 4 * kStage < n)
+    __builtin_prefetch(graphics[i + 4 * kStage].get());
+  for (int depth = 1; depth <= 3; ++depth) {
+    const std::size_t ahead = i + static_cast<std::size_t>(4 - depth) * kStage;
+    if (ahead < n)
+      graphics[ahead]->prefetchGeometry(depth);
+  }
+}

@@ -368,6 +368,11 @@ public:
   {
     xformMe(transform, type);
   }
+  // Asks the processor to start fetching what a transform reads `depth`
+  // steps from the graphic's first bytes (1: its own fields that lead to
+  // its geometry, 2: what they point to, 3: the points); changes nothing.
+  // See prefetchAheadOfTransform().
+  virtual void prefetchGeometry(int /*depth*/) const {}
   virtual void offsetMe(double /*distance*/) {}
   virtual void setTranslationIgnoringClips(platform::Point) {}
 
@@ -553,3 +558,9 @@ private:
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
   bool resourcesReleased_ = false;
 };
+
+// For a walk that transforms graphics[i] now: the graphics a few places on
+// are fetched ahead in stages, each stage reading only what the one before
+// brought in. A walk over a large selection otherwise waits on memory for
+// every graphic in turn, much longer than its arithmetic takes.
+void prefetchAheadOfTransform(const std::vector<std::shared_ptr<PVGraphic>>& graphics, std::size_t i);

@@ -235,6 +235,11 @@ std::optional<Rect> PVPathGraphic::strokedBoxFromGeometry()
 
 Rect PVPathGraphic::maximumRenderedBox()
 {
+  return maximumRenderedBoxAround(pathArray_.front().bounds());
+}
+
+Rect PVPathGraphic::maximumRenderedBoxAround(const Rect& pathBox)
+{
   const BezierPath& path = pathArray_.front();
   const int elements = path.elementCount();
   const bool stroked = flags_.stroked();
@@ -247,7 +252,7 @@ Rect PVPathGraphic::maximumRenderedBox()
     const bool mitred = path.lineJoinStyle() == platform::LineJoin::Miter && elements > 2;
     margin += maxLineWidth_ * (mitred ? std::max(1.0, path.miterLimit() / 2) : 1.0);
   }
-  Rect box = outsetRectCopy(path.bounds(), margin);
+  Rect box = outsetRectCopy(pathBox, margin);
   if (stroked && !isClosed()) {
     // Arrowheads reach several line widths beyond the path's ends.
     std::optional<BezierPath> startArrow;
@@ -813,6 +818,28 @@ void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type
   updateBboxAfterXform(transform, type);
 }
 
+void PVPathGraphic::prefetchGeometry(int depth) const
+{
+  if (depth <= 1) {
+    __builtin_prefetch(&pathArray_);
+    return;
+  }
+  if (pathArray_.empty())
+    return;
+  if (depth == 2) {
+    __builtin_prefetch(&pathArray_.front().elements());
+    return;
+  }
+  // An oval's points take four cache lines; the processor brings in the
+  // lines that follow the first two itself.
+  const std::span<const platform::Point> points = pathArray_.front().elements().allPoints();
+  if (points.empty())
+    return;
+  __builtin_prefetch(points.data());
+  if (points.size() > 4)
+    __builtin_prefetch(points.data() + 4);
+}
+
 void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
 {
   const int code = baseXformType(type);
@@ -821,9 +848,12 @@ void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& tran
     return;
   }
   xformGeometry(transform, type);
-  // A plain fill's box is the path's own, as resetBounds() finds it.
-  const bool plainFill = !flags_.stroked() && !softEdges() && !hasClips() && pathArray_.front().elementCount() > 2;
-  setBbox(withMinimumSides(plainFill ? pathArray_.front().bounds() : maximumRenderedBox()));
+  // The control points' box holds the curves without finding where they
+  // turn; a plain fill draws nothing beyond its path.
+  const BezierPath& path = pathArray_.front();
+  const Rect pathBox = path.controlPointBounds();
+  const bool plainFill = !flags_.stroked() && !softEdges() && !hasClips() && path.elementCount() > 2;
+  setBbox(withMinimumSides(plainFill ? pathBox : maximumRenderedBoxAround(pathBox)));
 }
 
 void PVPathGraphic::offsetMe(double distance)

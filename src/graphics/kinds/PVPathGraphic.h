@@ -152,6 +152,7 @@ public:
   // Without working out the stroke's outline: the box is the path's
   // control points' box widened by the most a stroke can reach.
   void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type) override;
+  void prefetchGeometry(int depth) const override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
 
@@ -208,6 +209,8 @@ private:
   std::optional<platform::Rect> strokedBoxFromGeometry();
   // A box sure to hold everything drawn, for measuring by drawing.
   platform::Rect maximumRenderedBox();
+  // The same around `pathBox`, a box that holds the path.
+  platform::Rect maximumRenderedBoxAround(const platform::Rect& pathBox);
   // The points, clips, fill and line width transformed; the box left as it was.
   void xformGeometry(const platform::AffineTransform& transform, int type);
   bool usesTransparencyLayer() const;

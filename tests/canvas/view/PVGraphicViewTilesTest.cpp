@@ -7,6 +7,9 @@
 #include "model/DesignDrawingFixtures.h"
 
 #include "canvas/CanvasFixtures.h"
+#include "canvas/view/OverlayDrawing.h"
+#include "canvas/view/PVFlippableView.h"
+#include "canvas/view/PVOverlayWindow.h"
 
 #include "model/PVDamageArea.h"
 #include "model/PVDesignChanged.h"
@@ -179,6 +182,38 @@ TEST_F(PVGraphicViewTilesTest, ASelectionOnSeveralThreadsShowsWhatOneThreadShows
     EXPECT_LE(largestDifference(repaired, displayedOn(1)), 2) << edit.name;
     canvas->display();
   }
+}
+
+// The translucent preview of a scaled selection, drawn on the overlay in
+// tiles, each its own layer: the same pixels as one layer on one thread.
+TEST_F(PVGraphicViewTilesTest, TheTranslucentSelectionOnSeveralThreadsShowsWhatOneThreadShows)
+{
+  selectEvery(2);
+  canvas->createOverlayWindowOverWindow(*window);
+  canvas->setBoundsByOrigin({0, 0}, 0.3);
+  canvas->display();
+  PVFlippableView* overlay = canvas->overlayWindow()->contentFlippableView();
+  const auto previewOn = [&](int threads) {
+    const platform::ScopedWorkerThreads pool(threads);
+    clearOverlayView(overlay);
+    {
+      OverlayFocus focus(overlay);
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      EXPECT_TRUE(focus.ok() && context);
+      if (context)
+        drawSelectionTranslucent(*context, *selection, canvas->bounds(), overlay);
+    }
+    return canvas->overlayWindow()->retainedImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const QImage alone = previewOn(1);
+  const std::uint64_t spreadBefore = platform::WorkerPool::spreadJobCount();
+  const QImage tiled = previewOn(4);
+  EXPECT_GT(platform::WorkerPool::spreadJobCount(), spreadBefore) << "drawn on one thread";
+  EXPECT_LE(largestDifference(tiled, alone), 2);
+  QImage empty(alone.size(), alone.format());
+  empty.fill(Qt::transparent);
+  EXPECT_GT(largestDifference(alone, empty), 0) << "nothing drawn";
+  EXPECT_EQ(previewOn(1), alone) << "the tiles left nothing behind";
 }
 
 }  // namespace
