@@ -264,10 +264,23 @@ void PVColorChipsController::placeWells(std::size_t count)
   const std::size_t to = std::min(std::max(placedWells_, count), colorWells_.size());
   for (std::size_t i = from; i < to; ++i) {
     const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
-    if (colorWells_[i]->frame() != frame)
-      colorWells_[i]->setFrame(frame);
+    if (colorWells_[i]->frame() == frame)
+      continue;
+    // A well parked leaves its cell showing its colour until the panel's
+    // background is drawn there again; the grid itself draws nothing.
+    if (i >= count)
+      markCellForRedrawing(colorWells_[i]->frame());
+    colorWells_[i]->setFrame(frame);
   }
   placedWells_ = count;
+}
+
+void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
+{
+  platform::gui::Window* panel = palettePanel();
+  platform::gui::View* content = panel ? panel->contentView() : nullptr;
+  if (gridView_ && content)
+    content->setNeedsDisplayInRect(gridView_->convertRectToView(cell, content));
 }
 
 void PVColorChipsController::showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color)

@@ -92,6 +92,8 @@ private:
   // Puts the wells of a table of `count` colours in their cells and parks
   // the rest.
   void placeWells(std::size_t count);
+  // Marks a cell of the grid for drawing with what lies under the wells.
+  void markCellForRedrawing(const platform::Rect& cell);
   // Drops the drawing marks of wells `from` to `to` that lie outside the
   // part of the grid shown.
   void forgetMarksOutsideShownRows(std::size_t from, std::size_t to);

@@ -300,6 +300,17 @@ TEST_F(ColorChipsPaletteTest, WellsShowTheTableInOrderThroughAppendsRemovalsAndR
   table().removePVColor(*first[5]);
   loop.endEvent();
   expectWellsShowTheTable("a removal from the middle");
+  // The cell the last colour left is drawn empty again, as the cell after it.
+  platform::gui::Window& panel = *palette->palettePanel();
+  panel.displayIfNeeded();
+  const auto middleOfCell = [&](std::size_t i) {
+    const platform::gui::View* grid = palette->colorWells().front()->superview();
+    const Rect cell = grid->convertRectToView(Palette::wellFrame(i), nullptr);
+    return panel.imageFromRect(Rect(cell.midX() - 0.5, cell.midY() - 0.5, 1, 1)).pixelColor(0, 0);
+  };
+  const std::size_t left = table().numColorsInColorway();
+  EXPECT_EQ(middleOfCell(left), middleOfCell(left + 1));
+  EXPECT_NE(middleOfCell(left - 1), middleOfCell(left + 1));
   addColors(2);
   expectWellsShowTheTable("appends after it");
   loop.beginEvent();
