@@ -204,12 +204,16 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   const platform::Size grid = contentSizeFor(count);
   if (refresh == Refresh::AllColors || fittedGrid_ != grid)
     fitGridIntoPanel(grid);
+  // The wells this rebuild moves or recolours.
+  const std::size_t firstMoved = std::min(placedWells_, count);
+  const std::size_t endMoved = std::min(std::max(placedWells_, count), colorWells_.size());
   placeWells(count);
   if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
     colorwayNameTextField_->setEnabled(true);
   if (!table) {
     shownColors_.clear();
     shownTable_.reset();
+    forgetMarksOutsideShownRows(firstMoved, endMoved);
     return;
   }
   if (const auto* view = dynamic_cast<const PVGraphicView*>(&canvas))
@@ -232,6 +236,24 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     showColor(*colorWells_[i], colors[i]);
     shownColors_[i] = colors[i];
   }
+  forgetMarksOutsideShownRows(std::min(firstMoved, first), std::max(endMoved, colors.size()));
+}
+
+void PVColorChipsController::forgetMarksOutsideShownRows(std::size_t from, std::size_t to)
+{
+  if (!gridClipView_ || !gridScroller_)
+    return;
+  // A well marked below the rows shown would wait in the panel's marks and
+  // be looked at when the panel draws, to draw nothing. Whatever reveals
+  // it (a scroll, a taller panel) draws the grid where it lies.
+  // The clip view shows the grid from the scroll value down (see placeGrid).
+  const platform::Size clip = gridClipView_->frame().size;
+  const platform::Rect shown(0, static_cast<double>(gridScroller_->value()), clip.width, clip.height);
+  for (std::size_t i = from; i < std::min(to, colorWells_.size()); ++i) {
+    PVColorWell& well = *colorWells_[i];
+    if (well.needsDisplay() && !platform::intersectsRect(well.frame(), shown))
+      well.setNeedsDisplay(false);
+  }
 }
 
 void PVColorChipsController::placeWells(std::size_t count)
@@ -242,10 +264,23 @@ void PVColorChipsController::placeWells(std::size_t count)
   const std::size_t to = std::min(std::max(placedWells_, count), colorWells_.size());
   for (std::size_t i = from; i < to; ++i) {
     const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
-    if (colorWells_[i]->frame() != frame)
-      colorWells_[i]->setFrame(frame);
+    if (colorWells_[i]->frame() == frame)
+      continue;
+    // A well parked leaves its cell showing its colour until the panel's
+    // background is drawn there again; the grid itself draws nothing.
+    if (i >= count)
+      markCellForRedrawing(colorWells_[i]->frame());
+    colorWells_[i]->setFrame(frame);
   }
   placedWells_ = count;
+}
+
+void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
+{
+  platform::gui::Window* panel = palettePanel();
+  platform::gui::View* content = panel ? panel->contentView() : nullptr;
+  if (gridView_ && content)
+    content->setNeedsDisplayInRect(gridView_->convertRectToView(cell, content));
 }
 
 void PVColorChipsController::showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color)

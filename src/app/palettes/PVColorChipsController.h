@@ -92,6 +92,11 @@ private:
   // Puts the wells of a table of `count` colours in their cells and parks
   // the rest.
   void placeWells(std::size_t count);
+  // Marks a cell of the grid for drawing with what lies under the wells.
+  void markCellForRedrawing(const platform::Rect& cell);
+  // Drops the drawing marks of wells `from` to `to` that lie outside the
+  // part of the grid shown.
+  void forgetMarksOutsideShownRows(std::size_t from, std::size_t to);
   void showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color);
   void resizePanelToContent(platform::Size content);
   // Fits the grid of `grid` size into the panel: whole when the screen has

@@ -71,6 +71,21 @@ PVGradientColor::PVGradientColor(PVColor& color, double tValue, double equalMixF
   color_.incrementRef();
 }
 
+PVGradientColor::PVGradientColor(CopyKey, const PVGradientColor& stop)
+    : tValue_(stop.tValue_),
+      interpolationExponent_(stop.interpolationExponent_),
+      equalMixFraction_(stop.equalMixFraction_),
+      isNonColorway_(true),
+      color_(stop.color_.isColorway() ? PVColorValue(stop.nsColor()) : stop.color_)
+{
+  color_.incrementRef();
+}
+
+std::shared_ptr<PVGradientColor> PVGradientColor::nonColorwayCopyOf(const PVGradientColor& stop)
+{
+  return std::make_shared<PVGradientColor>(CopyKey{}, stop);
+}
+
 PVGradientColor::~PVGradientColor()
 {
   if (!resourcesReleased_)

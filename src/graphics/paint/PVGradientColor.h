@@ -39,6 +39,16 @@ public:
   // A colorway stop on a table colour the caller already holds: copies
   // within one table share the very colour, never one that merely looks alike.
   PVGradientColor(PVColor& color, double tValue, double equalMixFraction);
+  // A non-colorway stop with the colour, place and mix of `stop`; a plain
+  // colour is immutable, so the copy shares it.
+  static std::shared_ptr<PVGradientColor> nonColorwayCopyOf(const PVGradientColor& stop);
+  // What only the stop itself can make: the copy's constructor is public
+  // for make_shared, which puts the stop and its count in one allocation.
+  class CopyKey {
+    friend class PVGradientColor;
+    CopyKey() = default;
+  };
+  PVGradientColor(CopyKey, const PVGradientColor& stop);
   ~PVGradientColor();
   PVGradientColor(const PVGradientColor&) = delete;
   PVGradientColor& operator=(const PVGradientColor&) = delete;

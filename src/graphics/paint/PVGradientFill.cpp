@@ -109,19 +109,49 @@ PVGradientFill::PVGradientFill(const PVGradientFill& other)
       xform_(other.xform_)
 {
   resourcesReleased_ = false;
+  if (isNonColorway_) {
+    copyNonColorwayStops(other);
+    return;
+  }
   PVColorwayManager* currentTable = PVSettingsHub::shared().currentColorwayManager().get();
   for (const std::shared_ptr<PVGradientColor>& stop : other.gradientColors_) {
     std::shared_ptr<PVColor> entry = stop->isNonColorway() ? nullptr : stop->color().pvColor();
     // Within one table the copy uses the very same colours; only a copy into
     // another table has to find its colours there by value.
     const bool sameTable = entry && (!currentTable || !entry->owner() || entry->owner() == currentTable);
-    if (!isNonColorway_ && sameTable)
+    if (sameTable)
       gradientColors_.push_back(std::make_shared<PVGradientColor>(*entry, stop->tValue(), stop->equalMixFraction()));
     else
       gradientColors_.push_back(std::make_shared<PVGradientColor>(stop->nsColor(), stop->tValue(),
-                                                                  stop->equalMixFraction(), isNonColorway_));
+                                                                  stop->equalMixFraction(), false));
   }
   commonFinishInit();
+}
+
+void PVGradientFill::copyNonColorwayStops(const PVGradientFill& other)
+{
+  // Palettes copy their gradient at every step of a drag: stops of plain
+  // colours share them, and their components, computed from those very
+  // colours in this same space, are taken as they are.
+  bool allPlain = true;
+  gradientColors_.reserve(other.gradientColors_.size());
+  for (const std::shared_ptr<PVGradientColor>& stop : other.gradientColors_) {
+    allPlain = allPlain && !stop->color().isColorway();
+    gradientColors_.push_back(PVGradientColor::nonColorwayCopyOf(*stop));
+  }
+  if (!allPlain || !other.componentsCurrent_) {
+    // A table colour's value may have changed since, or a batch left the
+    // components behind the stops: computed afresh.
+    commonFinishInit();
+    return;
+  }
+  const GradInterpFnInfo& source = *other.interpolationFunctionInfo_;
+  GradInterpFnInfo info;
+  info.numComponents = source.numComponents;
+  info.gradientColors = source.gradientColors;
+  info.components = source.components;
+  *interpolationFunctionInfo_ = std::move(info);
+  componentsCurrent_ = true;
 }
 
 PVGradientFill::~PVGradientFill() = default;
@@ -135,6 +165,7 @@ std::shared_ptr<PVGradientFill> PVGradientFill::blackAndWhiteGradientWithColorSp
 void PVGradientFill::setColorSpace(const ColorSpacePtr& space)
 {
   nsColorSpace_ = space ? space : ColorSpace::genericRGB();
+  componentsCurrent_ = false;
   numComponents_ = std::min<std::int64_t>(nsColorSpace_->numberOfColorComponents() + 1,
                                           static_cast<std::int64_t>(Color::kMaxComponents));
 }
@@ -414,6 +445,7 @@ void PVGradientFill::resetColorComponents()
   }
   // In place: the shading's function holds this same record.
   *interpolationFunctionInfo_ = std::move(info);
+  componentsCurrent_ = true;
 }
 
 platform::Shading PVGradientFill::shading() const
@@ -607,6 +639,7 @@ void PVGradientFill::setColor(const Color& color, PVGradientColor& stop)
 
 void PVGradientFill::setColorWithNoReset(const Color& color, PVGradientColor& stop)
 {
+  componentsCurrent_ = false;
   stop.setColor(colorInFillSpace(color));
 }
 

@@ -206,6 +206,8 @@ private:
   // Whether the fill and every stop's colour are in `space`.
   bool isWhollyIn(const platform::ColorSpacePtr& space) const;
   void commonFinishInit();
+  // The copy constructor's stops for a non-colorway gradient.
+  void copyNonColorwayStops(const PVGradientFill& other);
   // After a stop's colour or the stop list changed.
   void stopsChanged();
   platform::Color colorInFillSpace(const platform::Color& color) const;
@@ -220,5 +222,8 @@ private:
   // Shared with the shading's function and recomputed in place, so a
   // shading never evaluates stops that are gone.
   std::shared_ptr<GradInterpFnInfo> interpolationFunctionInfo_ = std::make_shared<GradInterpFnInfo>();
+  // Whether the record was computed from the stops as they are and in this
+  // space: a batch of colour changes or a new space leave it behind.
+  bool componentsCurrent_ = false;
   std::vector<platform::ObserverToken> colorObservers_;
 };

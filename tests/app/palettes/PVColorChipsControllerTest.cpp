@@ -173,6 +173,23 @@ TEST_F(ColorChipsPaletteTest, AGridTallerThanTheScreenScrollsSoEveryColourCanBeR
   ASSERT_FALSE(middle.isNull());
   EXPECT_NEAR(middle.pixelColor(0, 0).greenF(), 0.5, 0.1);
   EXPECT_NEAR(middle.pixelColor(0, 0).blueF(), 0.25, 0.1);
+
+  // Scrolled to the end, a colour added in the last row is drawn at once
+  // (wells outside the rows shown wait for the scroll that reveals them).
+  platform::RunLoop& loop = platform::RunLoop::main();
+  loop.beginEvent();
+  table().pvColorForNSColor(Color::calibratedRGB(0.1, 0.9, 0.6));
+  loop.endEvent();
+  ASSERT_EQ(bar.value(), bar.maximum());
+  PVColorWell& newest = *wellFor(table().getPVColorEnumerator().back());
+  EXPECT_TRUE(shown.contains(inContent(newest)));
+  panel.displayIfNeeded();
+  const platform::Rect newestWell = newest.convertRectToView(newest.bounds(), nullptr);
+  const QImage newestMiddle =
+      panel.imageFromRect(platform::Rect(newestWell.midX() - 0.5, newestWell.midY() - 0.5, 1, 1));
+  ASSERT_FALSE(newestMiddle.isNull());
+  EXPECT_NEAR(newestMiddle.pixelColor(0, 0).redF(), 0.1, 0.1);
+  EXPECT_NEAR(newestMiddle.pixelColor(0, 0).greenF(), 0.9, 0.1);
   bar.setValue(0);
 }
 
@@ -283,6 +300,17 @@ TEST_F(ColorChipsPaletteTest, WellsShowTheTableInOrderThroughAppendsRemovalsAndR
   table().removePVColor(*first[5]);
   loop.endEvent();
   expectWellsShowTheTable("a removal from the middle");
+  // The cell the last colour left is drawn empty again, as the cell after it.
+  platform::gui::Window& panel = *palette->palettePanel();
+  panel.displayIfNeeded();
+  const auto middleOfCell = [&](std::size_t i) {
+    const platform::gui::View* grid = palette->colorWells().front()->superview();
+    const Rect cell = grid->convertRectToView(Palette::wellFrame(i), nullptr);
+    return panel.imageFromRect(Rect(cell.midX() - 0.5, cell.midY() - 0.5, 1, 1)).pixelColor(0, 0);
+  };
+  const std::size_t left = table().numColorsInColorway();
+  EXPECT_EQ(middleOfCell(left), middleOfCell(left + 1));
+  EXPECT_NE(middleOfCell(left - 1), middleOfCell(left + 1));
   addColors(2);
   expectWellsShowTheTable("appends after it");
   loop.beginEvent();

@@ -246,6 +246,31 @@ TEST(PVGradientFillStops, MatchingToAnotherSpaceConvertsEveryStop)
   EXPECT_EQ(out[4], 1);
 }
 
+TEST(PVGradientFillStops, ACopyEvaluatesItsOwnStopsAndEditsApart)
+{
+  auto fill = gradientWithStops({{0, 0.5, black}, {0.4, 0.25, red}, {1, 0.5, white}}, PVGradientFill::kAxial);
+  ASSERT_TRUE(fill->isNonColorway());
+  const PVGradientFill copy(*fill);
+  for (double t : {0.0, 0.2, 0.4, 0.7, 1.0})
+    EXPECT_EQ(evaluate(copy, t), evaluate(*fill, t)) << t;
+
+  // A batch of colour changes leaves the components behind until its end:
+  // a copy made meanwhile shows the stops as they are.
+  fill->setColorWithNoReset(blue, *fill->gradientColors()[1]);
+  const PVGradientFill midBatch(*fill);
+  EXPECT_NEAR(evaluate(midBatch, 0.4)[2], 1, 1e-6);
+  EXPECT_NEAR(evaluate(midBatch, 0.4)[0], 0, 1e-6);
+
+  // Editing the copy leaves the original and its colours as they were.
+  PVGradientFill edited(copy);
+  edited.setTValue(0.8, *edited.gradientColors()[1]);
+  edited.setColor(green, 1);
+  EXPECT_DOUBLE_EQ(copy.gradientColors()[1]->tValue(), 0.4);
+  EXPECT_EQ(copy.colorForIndex(1), red);
+  EXPECT_EQ(evaluate(copy, 0.4), evaluate(PVGradientFill(copy), 0.4));
+  EXPECT_NEAR(evaluate(edited, 0.8)[1], 1, 1e-6);
+}
+
 // --- Colorways ------------------------------------------------------------------------------
 
 TEST(PVGradientFillColorways, DeletingAndUndeletingRestoresTheTableIndexes)
