@@ -21,14 +21,24 @@ bool bandHolds(const GradInterpFnInfo& info, std::size_t k, double t)
   return aboveLower && t <= stops[k].tValue;
 }
 
+// Whether what `band` keeps of stops k − 1 and k is what they hold now.
+bool bandIsCurrent(const GradInterpFnInfo& info, const GradInterpBand& band, std::size_t k)
+{
+  const GradInterpStop& upper = info.gradientColors[k];
+  return band.bandLowerLimitTValue == info.gradientColors[k - 1].tValue &&
+         band.bandUpperLimitTValue == upper.tValue && band.bandExponent == upper.interpolationExponent &&
+         band.bandEqualMixFraction == upper.equalMixFraction;
+}
+
 // The band of upper stop k, k ≥ 1 the smallest with t ≤ t(k).
-void selectBand(GradInterpFnInfo& info, double t)
+void selectBand(const GradInterpFnInfo& info, GradInterpBand& band, double t)
 {
   const auto& stops = info.gradientColors;
-  auto k = static_cast<std::size_t>(info.bandUpperColorIndex);
-  if (k >= 1 && k < stops.size() && bandHolds(info, k, t))
+  auto k = static_cast<std::size_t>(band.bandUpperColorIndex);
+  const bool kept = k >= 1 && k < stops.size() && bandIsCurrent(info, band, k);
+  if (kept && bandHolds(info, k, t))
     return;
-  if (k >= 1 && k < stops.size() && t > stops[k].tValue) {
+  if (kept && t > stops[k].tValue) {
     // Increasing samples: step on from the kept band.
     while (k + 1 < stops.size() && t > stops[k].tValue)
       ++k;
@@ -40,12 +50,12 @@ void selectBand(GradInterpFnInfo& info, double t)
   const GradInterpStop& upper = stops[k];
   const double lower = stops[k - 1].tValue;
   const double width = upper.tValue - lower;
-  info.bandUpperColorIndex = static_cast<std::int64_t>(k);
-  info.bandLowerLimitTValue = lower;
-  info.bandUpperLimitTValue = upper.tValue;
-  info.recipBandDeltaT = width > 0 ? 1 / width : 0;
-  info.bandExponent = upper.interpolationExponent;
-  info.bandEqualMixFraction = upper.equalMixFraction;
+  band.bandUpperColorIndex = static_cast<std::int64_t>(k);
+  band.bandLowerLimitTValue = lower;
+  band.bandUpperLimitTValue = upper.tValue;
+  band.recipBandDeltaT = width > 0 ? 1 / width : 0;
+  band.bandExponent = upper.interpolationExponent;
+  band.bandEqualMixFraction = upper.equalMixFraction;
 }
 
 double bentPosition(double u, double exponent, double equalMixFraction)
@@ -79,7 +89,7 @@ double interpolationExponentForFraction(double equalMixFraction)
   return kLnHalf / std::log(m);
 }
 
-void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double> out)
+void evaluateGradientFunction(const GradInterpFnInfo& info, GradInterpBand& band, double t, std::span<double> out)
 {
   const auto& stops = info.gradientColors;
   t = std::isnan(t) ? 0 : std::clamp(t, 0.0, 1.0);
@@ -91,14 +101,14 @@ void evaluateGradientFunction(GradInterpFnInfo& info, double t, std::span<double
     writeComponents(info.componentsOf(info.colorCount() - 1), out);
     return;
   }
-  selectBand(info, t);
-  const auto upperIndex = static_cast<std::size_t>(info.bandUpperColorIndex);
+  selectBand(info, band, t);
+  const auto upperIndex = static_cast<std::size_t>(band.bandUpperColorIndex);
   const std::span<const double> from = info.componentsOf(upperIndex - 1);
   const std::span<const double> to = info.componentsOf(upperIndex);
-  const double u = info.recipBandDeltaT > 0
-                       ? std::clamp((t - info.bandLowerLimitTValue) * info.recipBandDeltaT, 0.0, 1.0)
+  const double u = band.recipBandDeltaT > 0
+                       ? std::clamp((t - band.bandLowerLimitTValue) * band.recipBandDeltaT, 0.0, 1.0)
                        : 1.0;
-  const double bent = bentPosition(u, info.bandExponent, info.bandEqualMixFraction);
+  const double bent = bentPosition(u, band.bandExponent, band.bandEqualMixFraction);
   GradientComponents values{};
   const std::size_t count = std::min(from.size(), values.size());
   for (std::size_t i = 0; i < count; ++i)

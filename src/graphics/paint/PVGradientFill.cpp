@@ -326,11 +326,11 @@ std::optional<platform::Shading> PVGradientFill::shadingAsPictureShowsIt(platfor
   // Each colour the shading is sampled at is matched, not just the stops:
   // a conversion between spaces bends the blend between them, and the
   // sampling follows the bend.
-  matched.function = [info = interpolationFunctionInfo_, space = nsColorSpace_, storingIntent,
-                      drawingIntent](double t, std::span<double> out) {
+  matched.function = [info = interpolationFunctionInfo_, space = nsColorSpace_, storingIntent, drawingIntent,
+                      band = GradInterpBand{}](double t, std::span<double> out) mutable {
     GradientComponents components{};
     const std::span<double> own(components.data(), static_cast<std::size_t>(info->numComponents));
-    ::evaluateGradientFunction(*info, t, own);
+    ::evaluateGradientFunction(*info, band, t, own);
     const std::optional<Color> color = Color::fromComponents(space, own);
     const std::optional<platform::RGBA> shown =
         color ? asPictureShowsIt(*color, space, storingIntent, drawingIntent) : std::nullopt;
@@ -418,7 +418,8 @@ bool PVGradientFill::hasTransparency() const
 
 void PVGradientFill::evaluateGradientFunction(double t, std::span<double> out) const
 {
-  ::evaluateGradientFunction(*interpolationFunctionInfo_, t, out);
+  GradInterpBand band;
+  ::evaluateGradientFunction(*interpolationFunctionInfo_, band, t, out);
 }
 
 // --- Components and shading --------------------------------------------------------
@@ -456,9 +457,11 @@ platform::Shading PVGradientFill::shading() const
 platform::Shading PVGradientFill::shadingOf(std::uint64_t type, Point start, Point end) const
 {
   // The function shares the record, so a shading that a context keeps (a
-  // recording, a PDF page) stays valid when the fill changes or goes.
-  platform::ShadingFunction function = [info = interpolationFunctionInfo_](double t, std::span<double> out) {
-    ::evaluateGradientFunction(*info, t, out);
+  // recording, a PDF page) stays valid when the fill changes or goes. Its
+  // band is its own: each tile drawing the fill makes its own shading.
+  platform::ShadingFunction function = [info = interpolationFunctionInfo_, band = GradInterpBand{}](
+                                           double t, std::span<double> out) mutable {
+    ::evaluateGradientFunction(*info, band, t, out);
   };
   platform::Shading shading =
       type != kAxial ? platform::Shading::radial(start, 0, start, distanceBetweenPoints(start, end), nsColorSpace_,

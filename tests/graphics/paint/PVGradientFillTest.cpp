@@ -108,14 +108,34 @@ TEST(PVGradientFillEvaluation, MatchesTheBandsAndTheirExponents)
   for (const EvaluationCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::shared_ptr<PVGradientFill> fill = gradientWithStops(c.stops);
+    // One shading samples them all, as drawing does: it keeps the band it
+    // found from one sample to the next.
+    const platform::Shading shading = fill->shading();
     std::array<double, 4> out{};
     for (double t : c.samples)
-      out = evaluate(*fill, t);
+      shading.function(t, out);
+    EXPECT_EQ(out, evaluate(*fill, c.samples.back()));
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_FALSE(std::isnan(out[i]));
       EXPECT_NEAR(out[i], c.expected[i], 1e-6) << "component " << i;
     }
   }
+}
+
+TEST(PVGradientFillEvaluation, AKeptShadingFollowsItsFillsChanges)
+{
+  // A shading kept by a recording samples the fill as it is now, even in
+  // the band it used before the change.
+  std::shared_ptr<PVGradientFill> fill = gradientWithStops({{0, 0.5, black}, {0.5, 0.5, red}, {1, 0.5, white}});
+  const platform::Shading shading = fill->shading();
+  std::array<double, 4> out{};
+  shading.function(0.75, out);
+  fill->setEqualMixFractionForEndColor(0.25);
+  shading.function(0.75, out);
+  EXPECT_EQ(out, evaluate(*fill, 0.75));
+  fill->setTValue(0.9, *fill->gradientColors()[1]);
+  shading.function(0.75, out);
+  EXPECT_EQ(out, evaluate(*fill, 0.75));
 }
 
 TEST(PVGradientFillEvaluation, ExponentFollowsTheEqualMixFraction)
