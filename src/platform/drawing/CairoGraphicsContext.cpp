@@ -570,7 +570,6 @@ void paintPatternInRect(const Target& t, cairo_pattern_t* pattern, const Rect& i
   cairo_restore(t.cr);
 }
 
-
 // --- Pictures kept resampled --------------------------------------------------
 //
 // A canvas draws the same pictures at the same scale again and again: each
@@ -632,7 +631,8 @@ struct PicturePlacement {
                    static_cast<std::uint64_t>(filter),
                    static_cast<std::uint64_t>(antialias),
                    static_cast<std::uint32_t>(column),
-                   // Never all zero: 1 + the row keeps it apart from the whole picture's key.
+                   // The bit above the row keeps the key apart from the whole
+                   // picture's, which is all zero.
                    (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(row)};
     return c;
   }
