@@ -190,6 +190,7 @@ void BM_PlaceTwentyImportedImages(benchmark::State& state)
     images.push_back(std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic)->image());
   platform::UndoManager& history = scene.document->undoer()->undoManager();
   const std::size_t conversionsBefore = platform::ConvertedPixelsCache::shared().conversionCount();
+  const std::size_t resamplingsBefore = platform::ConvertedPixelsCache::shared().resamplingCount();
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::shared_ptr<PVGraphic>> graphics;
@@ -203,11 +204,14 @@ void BM_PlaceTwentyImportedImages(benchmark::State& state)
       std::abort();
     state.ResumeTiming();
   }
-  // Pictures converted for drawing, undo's redrawing included: those that
-  // show, once each when the conversions are kept. The topmost hides the
-  // rest wherever the canvas shows them.
+  // Pictures converted whole for drawing, undo's redrawing included: none,
+  // since the canvas draws from device tiles, each resampled once from the
+  // part of the picture it shows. The topmost picture hides the rest
+  // wherever the canvas shows them, so only its tiles are made.
   state.counters["Conversions"] =
       static_cast<double>(platform::ConvertedPixelsCache::shared().conversionCount() - conversionsBefore);
+  state.counters["Tiles"] =
+      static_cast<double>(platform::ConvertedPixelsCache::shared().resamplingCount() - resamplingsBefore);
 }
 BENCHMARK(BM_PlaceTwentyImportedImages)->Unit(benchmark::kMillisecond)->Iterations(10);
 

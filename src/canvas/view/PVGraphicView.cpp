@@ -28,6 +28,7 @@
 
 #include "geometry/VectorFunctions.h"
 
+#include "platform/drawing/CairoGraphicsContext.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/images/Image.h"
@@ -561,8 +562,16 @@ void PVGraphicView::paintArea(platform::GraphicsContext& context, const AreaDraw
     grid_->drawGridInRect(context, painted, drawing.viewport);
   // Graphics are picked by their boxes, and antialiasing and soft edges
   // reach a little past a box: a graphic just outside the area still
-  // colours its edge pixels, as it does in a full redraw.
+  // colours its edge pixels, as it does in a full redraw. Pictures on the
+  // canvas come back at the same scale on every repair: their resampled
+  // pixels are kept; a writer's one-off drawing keeps none.
+  auto* raster = dynamic_cast<platform::CairoGraphicsContext*>(&context);
+  const bool keptResampled = raster && raster->keepsResampledBitmaps();
+  if (raster && !options.drawingToPDF && !options.drawingToBitmap)
+    raster->setKeepsResampledBitmaps(true);
   placementManager_->drawMe(context, options, outsetRectCopy(area, drawing.reach));
+  if (raster)
+    raster->setKeepsResampledBitmaps(keptResampled);
   // Over the whole bounds, so that a repaired rectangle shows the same
   // lines as the rest of the view.
   if (drawing.showsGrid && grid_->drawOver())

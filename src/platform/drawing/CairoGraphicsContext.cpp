@@ -1,8 +1,10 @@
 #include "platform/drawing/CairoGraphicsContext.h"
 
+#include "platform/color/ColorProfile.h"
 #include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/HairlineRaster.h"
 
+#include "platform/images/Bitmap.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/drawing/Recording.h"
 #include "platform/drawing/ShadingSampler.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -568,6 +571,285 @@ void paintPatternInRect(const Target& t, cairo_pattern_t* pattern, const Rect& i
   cairo_restore(t.cr);
 }
 
+// --- Pictures kept resampled --------------------------------------------------
+//
+// A canvas draws the same pictures at the same scale again and again: each
+// repair, each change nearby. Resampling a large picture through cairo's
+// better filters costs tens of nanoseconds a device pixel, and converting it
+// into the drawing space first costs as much again for every pixel of the
+// picture, shown or not. So a context that keeps resampled pictures draws a
+// picture from square tiles of device pixels, each resampled once through
+// the very filter and placement the picture is drawn with, from only the
+// part of the picture it shows, and kept with the picture's pixels. A later
+// drawing at the same scale and the same fraction of a pixel (a scroll by
+// whole pixels, another repair) copies the tiles it meets.
+
+constexpr int kResampledTileSide = 128;
+
+// Where an upright picture lands on the device, up to whole device
+// pixels: the device-to-picture scale, the fraction of a pixel the picture's
+// origin lies past a whole one, the filter and antialiasing.
+struct PicturePlacement {
+  cairo_matrix_t deviceToPicture;  // the whole of it, as drawn this time
+  double originX = 0, originY = 0;  // the whole device pixel the picture's origin lies in
+  double phaseX = 0, phaseY = 0;    // and how far past it
+  cairo_filter_t filter = CAIRO_FILTER_GOOD;
+  cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
+
+  // Picture pixels per device pixel along the device's axes, at most.
+  double sourceStep() const
+  {
+    const double alongX = std::hypot(deviceToPicture.xx, deviceToPicture.yx);
+    const double alongY = std::hypot(deviceToPicture.xy, deviceToPicture.yy);
+    return std::max(alongX, alongY);
+  }
+
+  // The tile's device pixels to picture pixels, from the placement alone
+  // (not from this drawing's whole-pixel offset), so that a tile's pixels
+  // are the same whichever drawing makes them.
+  cairo_matrix_t tileToPicture(int column, int row) const
+  {
+    cairo_matrix_t m = deviceToPicture;
+    const double dx = column * kResampledTileSide - phaseX;
+    const double dy = row * kResampledTileSide - phaseY;
+    m.x0 = m.xx * dx + m.xy * dy;
+    m.y0 = m.yx * dx + m.yy * dy;
+    return m;
+  }
+
+  ConvertedPixelsCache::Conversion conversion(RenderingIntent intent, int column, int row) const
+  {
+    ConvertedPixelsCache::Conversion c{.targetProfile = ColorProfile::genericRGB()->serial(),
+                                       .intent = static_cast<int>(intent),
+                                       .variant = 0};
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    c.placement = {bits(deviceToPicture.xx),
+                   bits(deviceToPicture.yx),
+                   bits(deviceToPicture.xy),
+                   bits(deviceToPicture.yy),
+                   bits(phaseX),
+                   bits(phaseY),
+                   static_cast<std::uint64_t>(filter),
+                   static_cast<std::uint64_t>(antialias),
+                   static_cast<std::uint32_t>(column),
+                   // The bit above the row keeps the key apart from the whole
+                   // picture's, which is all zero.
+                   (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(row)};
+    return c;
+  }
+};
+
+std::optional<PicturePlacement> placementOf(cairo_t* cr, const cairo_matrix_t& userToPicture, cairo_filter_t filter)
+{
+  cairo_matrix_t deviceToUser;
+  cairo_get_matrix(cr, &deviceToUser);
+  if (cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
+    return std::nullopt;
+  PicturePlacement p;
+  cairo_matrix_multiply(&p.deviceToPicture, &deviceToUser, &userToPicture);
+  // A turned picture's edges and samples, resampled tile by tile, round a
+  // few levels away from the whole picture's; an upright one's do not.
+  if (p.deviceToPicture.xy != 0 || p.deviceToPicture.yx != 0)
+    return std::nullopt;
+  cairo_matrix_t pictureToDevice = p.deviceToPicture;
+  if (!isUsable(pictureToDevice) || cairo_matrix_invert(&pictureToDevice) != CAIRO_STATUS_SUCCESS ||
+      !std::isfinite(pictureToDevice.x0) || !std::isfinite(pictureToDevice.y0) ||
+      std::abs(pictureToDevice.x0) > 1e9 || std::abs(pictureToDevice.y0) > 1e9)
+    return std::nullopt;
+  p.originX = std::floor(pictureToDevice.x0);
+  p.originY = std::floor(pictureToDevice.y0);
+  p.phaseX = pictureToDevice.x0 - p.originX;
+  p.phaseY = pictureToDevice.y0 - p.originY;
+  p.filter = filter;
+  p.antialias = cairo_get_antialias(cr);
+  return p;
+}
+
+// Whole picture pixels within `box` (picture space), widened by what the
+// filter reaches around a sample and kept inside the picture.
+struct PictureArea {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+PictureArea pictureAreaFor(const cairo_matrix_t& toPicture, double width, double height, int reach, int pictureWide,
+                           int pictureHigh)
+{
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (const auto& [cx, cy] : {std::pair{0.0, 0.0}, {width, 0.0}, {0.0, height}, {width, height}}) {
+    double x = cx, y = cy;
+    cairo_matrix_transform_point(&toPicture, &x, &y);
+    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+  }
+  const auto clampTo = [](double v, int limit) { return static_cast<int>(std::clamp(v, 0.0, double(limit))); };
+  return {clampTo(std::floor(x0) - reach, pictureWide), clampTo(std::floor(y0) - reach, pictureHigh),
+          clampTo(std::ceil(x1) + reach, pictureWide), clampTo(std::ceil(y1) + reach, pictureHigh)};
+}
+
+// A part of the picture converted for drawing: premultiplied words of
+// the picture pixels in `area`.
+struct ConvertedPart {
+  PictureArea area;
+  std::vector<std::uint8_t> pixels;
+};
+
+// How far cairo's filters reach around a sample, in picture pixels: at
+// most four times their width, which is at most sixteen picture pixels. A
+// sample that far from a part's edge never sees the edge repeated where
+// the picture goes on.
+int filterReach(const PicturePlacement& placement)
+{
+  return static_cast<int>(std::ceil(4 * std::clamp(placement.sourceStep(), 1.0, 16.0))) + 2;
+}
+
+PictureArea pictureAreaOfTile(const Bitmap& bitmap, const PicturePlacement& placement, int column, int row)
+{
+  return pictureAreaFor(placement.tileToPicture(column, row), kResampledTileSide, kResampledTileSide,
+                        filterReach(placement), bitmap.pixelsWide(), bitmap.pixelsHigh());
+}
+
+// One tile: the picture resampled through the tile's placement from a
+// converted part that holds all the tile needs, inside the picture's
+// rectangle, whose edges give partly covered pixels their coverage as
+// alpha.
+std::vector<std::uint8_t> resampledTile(const Bitmap& bitmap, const ConvertedPart& part,
+                                        const PicturePlacement& placement, int column, int row)
+{
+  constexpr int side = kResampledTileSide;
+  std::vector<std::uint8_t> tile(static_cast<std::size_t>(side) * side * 4, 0);
+  if (part.area.isEmpty())
+    return tile;
+  const int partWide = part.area.x1 - part.area.x0;
+  const int partHigh = part.area.y1 - part.area.y0;
+  const cairo_matrix_t tileToPicture = placement.tileToPicture(column, row);
+  cairo_surface_t* target = cairo_image_surface_create_for_data(tile.data(), CAIRO_FORMAT_ARGB32, side, side, side * 4);
+  cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(part.pixels.data()),
+                                                                CAIRO_FORMAT_ARGB32, partWide, partHigh, partWide * 4);
+  cairo_t* cr = cairo_create(target);
+  cairo_matrix_t pictureToTile = tileToPicture;
+  cairo_matrix_invert(&pictureToTile);
+  cairo_set_matrix(cr, &pictureToTile);
+  cairo_set_antialias(cr, placement.antialias);
+  cairo_rectangle(cr, 0, 0, bitmap.pixelsWide(), bitmap.pixelsHigh());
+  cairo_clip(cr);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+  cairo_matrix_t pictureToPart;
+  cairo_matrix_init_translate(&pictureToPart, -part.area.x0, -part.area.y0);
+  cairo_pattern_set_matrix(pattern, &pictureToPart);
+  // Repeated only at the picture's own edges: the part reaches past the
+  // tile by more than the filter does.
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, placement.filter);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+  cairo_surface_destroy(source);
+  cairo_surface_finish(target);
+  cairo_surface_destroy(target);
+  return tile;
+}
+
+// The tiles of one row of the grid, kept or made now. Those missing are
+// made from one converted part under all of them, so that the picture
+// pixels they share are converted once.
+std::vector<ConvertedPixelsCache::Pixels> tilesOfRow(const Bitmap& bitmap, const PicturePlacement& placement,
+                                                     RenderingIntent intent, int row, int firstColumn, int lastColumn)
+{
+  std::vector<ConvertedPixelsCache::Pixels> tiles;
+  std::optional<int> firstMissing, lastMissing;
+  for (int column = firstColumn; column <= lastColumn; ++column) {
+    tiles.push_back(bitmap.keptConvertedPixels(placement.conversion(intent, column, row)));
+    if (!tiles.back()) {
+      firstMissing = firstMissing.value_or(column);
+      lastMissing = column;
+    }
+  }
+  if (!firstMissing)
+    return tiles;
+  const PictureArea first = pictureAreaOfTile(bitmap, placement, *firstMissing, row);
+  const PictureArea last = pictureAreaOfTile(bitmap, placement, *lastMissing, row);
+  ConvertedPart part;
+  part.area = {std::min(first.x0, last.x0), std::min(first.y0, last.y0), std::max(first.x1, last.x1),
+               std::max(first.y1, last.y1)};
+  bool converted = false;
+  for (int column = *firstMissing; column <= *lastMissing; ++column) {
+    ConvertedPixelsCache::Pixels& tile = tiles[static_cast<std::size_t>(column - firstColumn)];
+    if (tile)
+      continue;
+    tile = bitmap.convertedPixels(placement.conversion(intent, column, row), [&] {
+      if (!converted && !part.area.isEmpty()) {
+        part.pixels = bitmap.premultipliedARGB32(intent, part.area.x0, part.area.y0, part.area.x1 - part.area.x0,
+                                                 part.area.y1 - part.area.y0);
+      }
+      converted = true;
+      return resampledTile(bitmap, part, placement, column, row);
+    });
+  }
+  return tiles;
+}
+
+// Paints the picture from its kept tiles, making those missing; false when
+// the target combines pixels in a way coverage folded into alpha would
+// change (only "over" composites alike).
+bool paintFromResampledTiles(const Target& t, const Bitmap& bitmap, const cairo_matrix_t& userToPicture,
+                             cairo_filter_t filter, RenderingIntent intent, double alpha)
+{
+  if (t.op != CAIRO_OPERATOR_OVER)
+    return false;
+  const std::optional<PicturePlacement> placement = placementOf(t.cr, userToPicture, filter);
+  if (!placement)
+    return false;
+  cairo_save(t.cr);
+  cairo_identity_matrix(t.cr);
+  // The device pixels to paint: the picture's, inside the clip.
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(t.cr, &cx0, &cy0, &cx1, &cy1);
+  cairo_matrix_t pictureToDevice = placement->deviceToPicture;
+  cairo_matrix_invert(&pictureToDevice);
+  DeviceBox picture{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const auto& [px, py] : {std::pair{0.0, 0.0}, {double(bitmap.pixelsWide()), 0.0},
+                               {0.0, double(bitmap.pixelsHigh())},
+                               {double(bitmap.pixelsWide()), double(bitmap.pixelsHigh())}}) {
+    double x = px, y = py;
+    cairo_matrix_transform_point(&pictureToDevice, &x, &y);
+    picture = {std::min(picture.x0, x), std::min(picture.y0, y), std::max(picture.x1, x), std::max(picture.y1, y)};
+  }
+  const DeviceBox area = picture.expanded(1).intersected({cx0, cy0, cx1, cy1}).integral();
+  if (!area.isEmpty()) {
+    const auto tileOf = [](double device, double origin) {
+      return static_cast<int>(std::floor((device - origin) / kResampledTileSide));
+    };
+    const int firstColumn = tileOf(area.x0, placement->originX), lastColumn = tileOf(area.x1 - 1, placement->originX);
+    const int firstRow = tileOf(area.y0, placement->originY), lastRow = tileOf(area.y1 - 1, placement->originY);
+    for (int row = firstRow; row <= lastRow; ++row) {
+      const std::vector<ConvertedPixelsCache::Pixels> tiles =
+          tilesOfRow(bitmap, *placement, intent, row, firstColumn, lastColumn);
+      for (int column = firstColumn; column <= lastColumn; ++column) {
+        const ConvertedPixelsCache::Pixels& tile = tiles[static_cast<std::size_t>(column - firstColumn)];
+        cairo_surface_t* surface =
+            cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(tile->data()), CAIRO_FORMAT_ARGB32,
+                                                kResampledTileSide, kResampledTileSide, kResampledTileSide * 4);
+        const double x = placement->originX + column * kResampledTileSide;
+        const double y = placement->originY + row * kResampledTileSide;
+        cairo_save(t.cr);
+        cairo_rectangle(t.cr, std::max(x, area.x0), std::max(y, area.y0),
+                        std::min(x + kResampledTileSide, area.x1) - std::max(x, area.x0),
+                        std::min(y + kResampledTileSide, area.y1) - std::max(y, area.y0));
+        cairo_clip(t.cr);
+        cairo_set_source_surface(t.cr, surface, x, y);
+        cairo_pattern_set_filter(cairo_get_source(t.cr), CAIRO_FILTER_NEAREST);
+        cairo_paint_with_alpha(t.cr, alpha);
+        cairo_restore(t.cr);
+        cairo_surface_destroy(surface);
+      }
+    }
+  }
+  cairo_restore(t.cr);
+  return true;
+}
+
 }  // namespace
 
 // --- Impl ------------------------------------------------------------------
@@ -886,6 +1168,7 @@ public:
 
   std::function<void(const DeviceArea&)> drawnBoxObserver;
   bool cutShapesMatchUncut = true;
+  bool keepsResampledBitmaps = false;
 };
 
 // --- Construction ------------------------------------------------------------
@@ -920,6 +1203,16 @@ void CairoGraphicsContext::setCutShapesMatchUncut(bool on)
 bool CairoGraphicsContext::cutShapesMatchUncut() const
 {
   return impl_->cutShapesMatchUncut;
+}
+
+void CairoGraphicsContext::setKeepsResampledBitmaps(bool on)
+{
+  impl_->keepsResampledBitmaps = on;
+}
+
+bool CairoGraphicsContext::keepsResampledBitmaps() const
+{
+  return impl_->keepsResampledBitmaps;
 }
 
 void CairoGraphicsContext::observeDrawnBoxes(std::function<void(const DeviceArea&)> observer)
@@ -1429,25 +1722,39 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
     return;
   const int w = bitmap.pixelsWide();
   const int h = bitmap.pixelsHigh();
-  // Kept with the bitmap: a picture met by many tiles, or drawn again on
-  // every redraw, is converted once. cairo only reads the pixels.
-  const ConvertedPixelsCache::Pixels pixels = impl_->channel ? impl_->channel->drawingPixels(bitmap)
-                                                             : bitmap.drawingPixels(state().renderingIntent);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()),
-                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-  const cairo_matrix_t m = rasterMatrix(into, w, h);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(pattern, filterFor(state().interpolation));
-
   Impl& impl = *impl_;
   const GraphicsState& st = state();
+  const cairo_matrix_t m = rasterMatrix(into, w, h);
+  const cairo_filter_t filter = filterFor(st.interpolation);
   const double alpha = st.alpha * std::min(fraction, 1.0);
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); },
-          [&](const Target& t) { paintPatternInRect(t, pattern, into, alpha); });
-  cairo_pattern_destroy(pattern);
-  cairo_surface_destroy(surface);
+  const bool fromTiles = impl.keepsResampledBitmaps && !impl.channel;
+
+  // Kept with the bitmap: a picture met by many tiles, or drawn again on
+  // every redraw, is converted once. cairo only reads the pixels. Made
+  // only when a target cannot take the kept tiles.
+  ConvertedPixelsCache::Pixels pixels;
+  cairo_surface_t* surface = nullptr;
+  cairo_pattern_t* pattern = nullptr;
+  const auto wholePicture = [&] {
+    if (!pattern) {
+      pixels = impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
+      surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()), CAIRO_FORMAT_ARGB32,
+                                                    w, h, w * 4);
+      pattern = cairo_pattern_create_for_surface(surface);
+      cairo_pattern_set_matrix(pattern, &m);
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(pattern, filter);
+    }
+    return pattern;
+  };
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
+    if (!fromTiles || !paintFromResampledTiles(t, bitmap, m, filter, st.renderingIntent, alpha))
+      paintPatternInRect(t, wholePicture(), into, alpha);
+  });
+  if (pattern)
+    cairo_pattern_destroy(pattern);
+  if (surface)
+    cairo_surface_destroy(surface);
 }
 
 void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into)

@@ -65,6 +65,13 @@ public:
   void setCutShapesMatchUncut(bool on);
   bool cutShapesMatchUncut() const;
 
+  // Whether bitmaps are drawn from device tiles resampled once and kept
+  // with their pixels (off from the start). A view that draws the same
+  // pictures at the same scale on every repair gains; a one-off drawing
+  // (an export, a print, a measure) would only fill the cache.
+  void setKeepsResampledBitmaps(bool on);
+  bool keepsResampledBitmaps() const;
+
 protected:
   // Draws onto `cairoSurface` (a cairo_surface_t*, referenced for the life of
   // the context). `baseToDevice` maps base space to the surface's pixels

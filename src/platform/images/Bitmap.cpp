@@ -219,8 +219,16 @@ std::optional<Bitmap> Bitmap::matchToColorSpace(const ColorSpacePtr& space, Rend
 
 std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) const
 {
-  const std::size_t outBytesPerRow = static_cast<std::size_t>(width_) * 4;
-  std::vector<std::uint8_t> out(outBytesPerRow * static_cast<std::size_t>(height_), 0);
+  return premultipliedARGB32(intent, 0, 0, width_, height_);
+}
+
+std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent, int x, int y, int width,
+                                                      int height) const
+{
+  const std::size_t outBytesPerRow = static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> out(outBytesPerRow * static_cast<std::size_t>(height), 0);
+  const std::uint8_t* in = pixels_.get() + static_cast<std::size_t>(y) * bytesPerRow_ +
+                           static_cast<std::size_t>(x) * static_cast<std::size_t>(bitsPerPixel() / 8);
   if (!hasAlpha_) {
     // The engine leaves the alpha byte alone when the source has none.
     for (std::size_t i = 3; i < out.size(); i += 4)
@@ -231,13 +239,13 @@ std::vector<std::uint8_t> Bitmap::premultipliedARGB32(RenderingIntent intent) co
   // the drawing space: converting it with the colour engine would be the
   // identity, the long way round.
   if (bitsPerSample_ == 8 && &space_->profile() == ColorProfile::genericRGB().get()) {
-    premultiplyRows(pixels_.get(), bytesPerRow_, hasAlpha_, out.data(), width_, height_);
+    premultiplyRows(in, bytesPerRow_, hasAlpha_, out.data(), width, height);
     return out;
   }
   const PixelLayout drawing{PixelLayout::Sample::UInt8, true, true};
   if (!ColorTransformCache::shared().convertRows(space_->profile(), layoutOf(bitsPerSample_, hasAlpha_),
-                                                 *ColorProfile::genericRGB(), drawing, intent, pixels_.get(),
-                                                 bytesPerRow_, out.data(), outBytesPerRow, width_, height_))
+                                                 *ColorProfile::genericRGB(), drawing, intent, in, bytesPerRow_,
+                                                 out.data(), outBytesPerRow, width, height))
     std::fill(out.begin(), out.end(), std::uint8_t{0});  // nothing drawn rather than garbage
   if (hasAlpha_) {
     // The engine leaves the colour of fully transparent pixels as it was;
@@ -264,6 +272,14 @@ ConvertedPixelsCache::Pixels Bitmap::convertedPixels(ConvertedPixelsCache::Conve
     return std::make_shared<const std::vector<std::uint8_t>>(convert());
   conversion.sourceProfile = space_->profile().serial();
   return ConvertedPixelsCache::shared().pixelsFor(*converted_, conversion, convert);
+}
+
+ConvertedPixelsCache::Pixels Bitmap::keptConvertedPixels(ConvertedPixelsCache::Conversion conversion) const
+{
+  if (!converted_)
+    return nullptr;
+  conversion.sourceProfile = space_->profile().serial();
+  return ConvertedPixelsCache::shared().keptPixels(*converted_, conversion);
 }
 
 }  // namespace platform

@@ -84,6 +84,10 @@ public:
   // pixel the 32-bit word A·2²⁴ + R·2¹⁶ + G·2⁸ + B in the machine's byte
   // order, rows of 4 × width bytes; opaque when the bitmap has no alpha.
   std::vector<std::uint8_t> premultipliedARGB32(RenderingIntent intent) const;
+  // The same for the `width` × `height` pixels from column `x` of row `y`
+  // (inside the bitmap): a drawing that needs only part of a large picture
+  // converts only that part.
+  std::vector<std::uint8_t> premultipliedARGB32(RenderingIntent intent, int x, int y, int width, int height) const;
   // The same, kept with these pixels for their next drawing at the intent.
   ConvertedPixelsCache::Pixels drawingPixels(RenderingIntent intent) const;
 
@@ -93,6 +97,10 @@ public:
   // again.
   ConvertedPixelsCache::Pixels convertedPixels(ConvertedPixelsCache::Conversion conversion,
                                                const std::function<std::vector<std::uint8_t>()>& convert) const;
+
+  // What was kept of these pixels for `conversion`, if anything; nothing
+  // is converted.
+  ConvertedPixelsCache::Pixels keptConvertedPixels(ConvertedPixelsCache::Conversion conversion) const;
 
 private:
   Bitmap() = default;

@@ -26,7 +26,10 @@ std::size_t ConvertedPixelsCache::KeyHash::operator()(const Key& k) const
   h = mix(h, k.conversion.sourceProfile);
   h = mix(h, k.conversion.targetProfile);
   h = mix(h, static_cast<std::uint64_t>(k.conversion.intent));
-  return mix(h, k.conversion.variant);
+  h = mix(h, k.conversion.variant);
+  for (const std::uint64_t part : k.conversion.placement)
+    h = mix(h, part);
+  return h;
 }
 
 ConvertedPixelsCache& ConvertedPixelsCache::shared()
@@ -60,7 +63,10 @@ ConvertedPixelsCache::Pixels ConvertedPixelsCache::pixelsFor(Owner& owner, const
   order_.push_front(key);
   entries_.emplace(key, Entry{slot, order_.begin()});
   owner.cache_.store(this);
-  ++conversions_;
+  if (conversion.placement == Conversion{}.placement)
+    ++conversions_;
+  else
+    ++resamplings_;
   lock.unlock();
 
   Pixels made;
@@ -87,6 +93,15 @@ ConvertedPixelsCache::Pixels ConvertedPixelsCache::pixelsFor(Owner& owner, const
       dropBeyondCapacity();
   }
   return made;
+}
+
+ConvertedPixelsCache::Pixels ConvertedPixelsCache::keptPixels(const Owner& owner, const Conversion& conversion) const
+{
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(Key{&owner, conversion});
+  if (it == entries_.end() || it->second.slot->bytes == 0)
+    return nullptr;
+  return it->second.slot->pixels.get();
 }
 
 void ConvertedPixelsCache::forget(const Owner& owner)
@@ -129,6 +144,12 @@ std::size_t ConvertedPixelsCache::conversionCount() const
 {
   std::lock_guard lock(mutex_);
   return conversions_;
+}
+
+std::size_t ConvertedPixelsCache::resamplingCount() const
+{
+  std::lock_guard lock(mutex_);
+  return resamplings_;
 }
 
 void ConvertedPixelsCache::erase(std::unordered_map<Key, Entry, KeyHash>::iterator it)

@@ -12,6 +12,7 @@
 // Safe to use from several threads: a conversion asked for by several
 // threads at once is made by the first and waited for by the others.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +32,16 @@ public:
 
   // Everything the converted pixels depend on besides the pixels' owner:
   // the source and target profiles (their serials), the intent and what
-  // else a converter varies (channels of a pass, depth, alpha).
+  // else a converter varies (channels of a pass, depth, alpha). Pixels
+  // resampled onto the device for drawing also depend on where they land:
+  // `placement` says so (the resampler's own key, all zero for pixels of
+  // the whole picture at its own size).
   struct Conversion {
     std::uint64_t sourceProfile = 0;
     std::uint64_t targetProfile = 0;
     int intent = 0;
     std::uint64_t variant = 0;
+    std::array<std::uint64_t, 10> placement{};
     friend bool operator==(const Conversion&, const Conversion&) = default;
   };
 
@@ -73,6 +78,10 @@ public:
   Pixels pixelsFor(Owner& owner, const Conversion& conversion,
                    const std::function<std::vector<std::uint8_t>()>& convert);
 
+  // The pixels kept for the owner and `conversion`, if any (none while
+  // they are being made): for a drawing that gathers what it lacks first.
+  Pixels keptPixels(const Owner& owner, const Conversion& conversion) const;
+
   // Drops everything kept for the owner.
   void forget(const Owner& owner);
 
@@ -81,8 +90,10 @@ public:
   std::size_t capacity() const;
   std::size_t bytesHeld() const;
   std::size_t entryCount() const;
-  // Conversions made (not found kept) since the cache was made.
+  // Conversions of whole pictures made (not found kept) since the cache
+  // was made, and of pieces resampled for a placement.
   std::size_t conversionCount() const;
+  std::size_t resamplingCount() const;
 
 private:
   struct Key {
@@ -109,6 +120,7 @@ private:
   std::size_t capacity_;
   std::size_t held_ = 0;
   std::size_t conversions_ = 0;
+  std::size_t resamplings_ = 0;
   std::list<Key> order_;  // most recently used first
   std::unordered_map<Key, Entry, KeyHash> entries_;
 };

@@ -2,9 +2,12 @@
 #include "platform/images/Bitmap.h"
 #include "platform/images/ConvertedPixelsCache.h"
 #include "platform/images/Image.h"
+#include "platform/values/AffineTransform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using namespace platform;
@@ -113,5 +116,76 @@ TEST(BitmapDrawing, EachChannelPassOfAnInkDrawingGetsItsOwnChannels)
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide * 4; ++x)
         ASSERT_EQ(out.row(y)[x], bitmap.row(y)[x]) << "round " << round << " at " << x / 4 << ", " << y;
+  }
+}
+
+// A canvas draws pictures from device tiles resampled once and kept. Drawn
+// so, a picture larger than a tile, with a hard edge the filters reach
+// across, gives the pixels the whole picture gives under each filter and
+// placement; drawing it again resamples nothing, moved by whole pixels it
+// moves unchanged, and no drawing converts the whole picture.
+TEST(BitmapDrawing, KeptResampledTilesDrawAsTheWholePictureDoes)
+{
+  constexpr int wide = 300, high = 200;
+  auto made = Bitmap::create(wide, high, ColorSpace::genericCMYK(), false);
+  ASSERT_TRUE(made);
+  Bitmap picture = *made;
+  for (int y = 0; y < high; ++y) {
+    std::uint8_t* p = picture.mutableRow(y);
+    for (int x = 0; x < wide; ++x, p += 4) {
+      p[0] = static_cast<std::uint8_t>(x * 255 / wide);
+      p[1] = static_cast<std::uint8_t>(y * 255 / high);
+      p[2] = x < 150 ? 0 : 230;
+      p[3] = static_cast<std::uint8_t>((x * 7 + y * 3) % 64);
+    }
+  }
+  struct Case {
+    const char* name;
+    ImageInterpolation interpolation;
+    TransformStruct placement;
+  };
+  const Case cases[] = {
+      {"enlarged off the pixel grid", ImageInterpolation::High, {1.3889, 0, 0, 1.3889, -137.3, -61.6}},
+      {"reduced", ImageInterpolation::High, {0.31, 0, 0, 0.31, 3.7, 5.2}},
+      {"reduced through boxes", ImageInterpolation::Medium, {0.45, 0, 0, 0.45, 0.5, 0.25}},
+      {"nearest pixels", ImageInterpolation::None, {2.5, 0, 0, 2.5, -300.4, -100.2}},
+      {"turned (drawn whole)", ImageInterpolation::Medium, {0.8, 0.46, -0.46, 0.8, 90.2, -20.7}},
+  };
+  constexpr int canvasWide = 160, canvasHigh = 120, scroll = 37;
+  const auto draw = [&](const Case& c, bool keep, double scrollX = 0) {
+    auto context = ImageContext::create({canvasWide, canvasHigh});
+    context->setKeepsResampledBitmaps(keep);
+    context->concatTransform(AffineTransform::translation(scrollX, 0));
+    context->concatTransform(AffineTransform(c.placement));
+    context->setImageInterpolation(c.interpolation);
+    context->drawBitmap(picture, Rect(0, 0, wide, high));
+    return context->rgbaRows();
+  };
+  const auto largestDifference = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+  };
+  ConvertedPixelsCache& cache = ConvertedPixelsCache::shared();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> whole = draw(c, false);
+    const std::size_t conversions = cache.conversionCount();
+    const std::vector<std::uint8_t> kept = draw(c, true);
+    EXPECT_LE(largestDifference(kept, whole), 1);
+    const std::size_t resamplings = cache.resamplingCount();
+    EXPECT_EQ(draw(c, true), kept);
+    EXPECT_EQ(cache.resamplingCount(), resamplings) << "drawn again from the kept tiles";
+    EXPECT_EQ(cache.conversionCount(), conversions) << "nothing converted whole";
+    if (c.placement.m12 != 0)
+      continue;  // drawn whole, as before
+    // Moved right by whole pixels, as a scroll moves it.
+    const std::vector<std::uint8_t> scrolled = draw(c, true, scroll);
+    for (int y = 0; y < canvasHigh; ++y) {
+      const auto row = [&](const std::vector<std::uint8_t>& rows) { return rows.begin() + y * canvasWide * 4; };
+      ASSERT_TRUE(std::equal(row(kept), row(kept) + (canvasWide - scroll) * 4, row(scrolled) + scroll * 4))
+          << "scrolled, row " << y;
+    }
   }
 }

@@ -222,6 +222,42 @@ TEST(Bitmap, PremultipliedPixelsForDrawing)
   EXPECT_GE(paper[0], 250);
 }
 
+// A part of a picture converts for drawing to the very words the whole
+// picture gives there: from padded rows, 16-bit samples and alpha, and
+// through the colour engine or around it.
+TEST(Bitmap, PartOfThePicturePremultipliesAsTheWholeDoes)
+{
+  struct Case {
+    const char* name;
+    ColorSpacePtr space;
+    bool alpha;
+    int bitsPerSample;
+    std::size_t bytesPerRow;
+  };
+  const Case cases[] = {
+      {"inks in padded rows", ColorSpace::genericCMYK(), false, 8, 7 * 4 + 3},
+      {"16-bit RGB with alpha", ColorSpace::calibratedRGB(), true, 16, 0},
+      {"drawing RGB with alpha", ColorSpace::genericRGB(), true, 8, 0},
+  };
+  constexpr int wide = 7, high = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bitmap = Bitmap::create(wide, high, c.space, c.alpha, c.bitsPerSample, c.bytesPerRow);
+    ASSERT_TRUE(bitmap);
+    std::span<std::uint8_t> bytes = bitmap->mutableData();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>(i * 53 + 11);
+    const std::vector<std::uint8_t> whole = bitmap->premultipliedARGB32(RenderingIntent::Perceptual);
+    const int x = 2, y = 1, w = 4, h = 3;
+    const std::vector<std::uint8_t> part = bitmap->premultipliedARGB32(RenderingIntent::Perceptual, x, y, w, h);
+    ASSERT_EQ(part.size(), static_cast<std::size_t>(w * h * 4));
+    for (int row = 0; row < h; ++row) {
+      const auto from = whole.begin() + ((y + row) * wide + x) * 4;
+      EXPECT_TRUE(std::equal(from, from + w * 4, part.begin() + row * w * 4)) << "row " << row;
+    }
+  }
+}
+
 TEST(Image, MatchesItsFirstBitmapAndKeepsOtherRepresentationsOpaque)
 {
   Image pdfOnly({100, 50});
