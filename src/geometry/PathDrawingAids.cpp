@@ -34,7 +34,11 @@ void strokePathAsHilite(BezierPath& path, platform::GraphicsContext& context, do
   path.setLineWidth(1.5 * pixelWidth);
   path.setLineDash({}, 0);
   const std::array<double, 2> dash{dashLength, dashLength};
-  context.strokeDashedOverSolid(path, platform::Color::white(), platform::Color::black(), dash);
+  // Made once: a large selection draws a hundred thousand highlights, and
+  // making a colour converts it to the output's space.
+  static const platform::Color white = platform::Color::white();
+  static const platform::Color black = platform::Color::black();
+  context.strokeDashedOverSolid(path, white, black, dash);
 }
 
 void drawControlPointsSize(const BezierPath& path, platform::GraphicsContext& context, double size)

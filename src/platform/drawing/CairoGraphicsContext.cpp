@@ -21,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -1546,16 +1547,29 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
                  pixels.data + static_cast<std::ptrdiff_t>(y + static_cast<int>(pixels.offsetY)) * pixels.stride) +
              static_cast<int>(pixels.offsetX);
     };
+    // Only the mask's runs hold alpha; the rest of its box is left alone.
+    const auto clipped = [&](const SmoothStrokeRaster::Mask::Run& run) {
+      const int y = mask.y0 + run.row;
+      if (y < y0 || y >= y1)
+        return std::tuple{y, 0, 0};
+      return std::tuple{y, std::max(x0, mask.x0 + run.x0), std::min(x1, mask.x0 + run.x1)};
+    };
     // The rows of a small mask lie far apart in a large image: asked for
     // all at once, they arrive together rather than one after another.
-    for (int y = y0; y < y1; ++y)
-      for (const std::uint32_t* p = rowAt(y) + x0; p < rowAt(y) + x1; p += 16)
-        __builtin_prefetch(p, 1);
-    for (int y = y0; y < y1; ++y) {
+    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+      const auto [y, from, to] = clipped(run);
+      if (from < to)
+        for (int x = from; x < to; x += 16)
+        __builtin_prefetch(rowAt(y) + x, 1);
+    }
+    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+      const auto [y, from, to] = clipped(run);
+      if (from >= to)
+        continue;
       const std::uint8_t* cover =
-          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (x0 - mask.x0);
-      std::uint32_t* row = rowAt(y) + x0;
-      for (int x = x0; x < x1; ++x, ++cover, ++row) {
+          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
+      std::uint32_t* row = rowAt(y) + from;
+      for (int x = from; x < to; ++x, ++cover, ++row) {
         const std::uint32_t m = *cover;
         if (m == 0)
           continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace platform {
@@ -78,12 +79,13 @@ void flattenCubic(Point p0, Point p1, Point p2, Point p3, double tolerance, std:
 {
   const Point chord = p3 - p0;
   const double chordLength = length(chord);
-  const auto distance = [&](Point p) {
+  // Within `tolerance` of the chord, compared without dividing by its length.
+  const auto near = [&](Point p) {
     if (chordLength < kTiny)
-      return length(p - p0);
-    return std::abs(cross(chord, p - p0)) / chordLength;
+      return length(p - p0) <= tolerance;
+    return std::abs(cross(chord, p - p0)) <= tolerance * chordLength;
   };
-  if (depth >= 16 || (distance(p1) <= tolerance && distance(p2) <= tolerance)) {
+  if (depth >= 16 || (near(p1) && near(p2))) {
     out.push_back(p3);
     return;
   }
@@ -133,13 +135,11 @@ std::optional<std::pair<std::vector<Point>, bool>> flattened(const BezierPath& p
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
       return std::nullopt;
   // Repeated points make no segment.
-  std::vector<Point> distinct;
-  for (const Point& p : points)
-    if (distinct.empty() || length(p - distinct.back()) > kTiny)
-      distinct.push_back(p);
-  if (closed && distinct.size() > 1 && length(distinct.back() - distinct.front()) <= kTiny)
-    distinct.pop_back();
-  return std::pair{std::move(distinct), closed};
+  points.erase(std::unique(points.begin(), points.end(), [](Point a, Point b) { return length(b - a) <= kTiny; }),
+               points.end());
+  if (closed && points.size() > 1 && length(points.back() - points.front()) <= kTiny)
+    points.pop_back();
+  return std::pair{std::move(points), closed};
 }
 
 // Whether the closed outline turns one way, once round, gently at every
@@ -178,10 +178,40 @@ bool isSmoothConvexLoop(const std::vector<Point>& points, double halfWidth)
   return true;
 }
 
+// The cells of each row written so far: [begin, end).
+struct RowReach {
+  std::vector<int> begin, end;
+  void reset(int rows)
+  {
+    begin.assign(static_cast<std::size_t>(rows), std::numeric_limits<int>::max());
+    end.assign(static_cast<std::size_t>(rows), 0);
+  }
+  void note(int row, int from, int to)
+  {
+    const auto r = static_cast<std::size_t>(row);
+    begin[r] = std::min(begin[r], from);
+    end[r] = std::max(end[r], to);
+  }
+};
+
+// floor and ceil of a device coordinate, as std::floor and std::ceil give
+// them, without their library calls: a mask's edges ask for millions.
+int floorOf(double v)
+{
+  const int i = static_cast<int>(v);
+  return i - (v < i);
+}
+int ceilOf(double v)
+{
+  const int i = static_cast<int>(v);
+  return i + (v > i);
+}
+
 // Adds the signed area a line leaves in each pixel of the rows it crosses
 // (left of it, in its direction of y), so that running sums along a row
-// give every pixel the area the outline covers of it.
-void accumulateLine(std::vector<float>& cells, int stride, int rows, Point a, Point b)
+// give every pixel the area the outline covers of it. The cells written
+// are noted in `reach`.
+void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int rows, Point a, Point b)
 {
   if (a.y == b.y)
     return;
@@ -192,8 +222,8 @@ void accumulateLine(std::vector<float>& cells, int stride, int rows, Point a, Po
   double x = a.x;
   if (a.y < 0)
     x -= a.y * dxdy;
-  const int firstRow = std::max(0, static_cast<int>(std::floor(a.y)));
-  const int endRow = std::min(rows, static_cast<int>(std::ceil(b.y)));
+  const int firstRow = std::max(0, floorOf(a.y));
+  const int endRow = std::min(rows, ceilOf(b.y));
   for (int row = firstRow; row < endRow; ++row) {
     const double top = std::max<double>(row, a.y);
     const double bottom = std::min<double>(row + 1, b.y);
@@ -203,13 +233,14 @@ void accumulateLine(std::vector<float>& cells, int stride, int rows, Point a, Po
     const double left = std::min(x, nextX);
     const double right = std::max(x, nextX);
     float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
-    const int leftCell = static_cast<int>(std::floor(left));
-    const int rightCell = static_cast<int>(std::ceil(right));
+    const int leftCell = floorOf(left);
+    const int rightCell = ceilOf(right);
     if (rightCell <= leftCell + 1) {
       // Within one pixel: the part right of the line's mean x spills on.
       const double middle = 0.5 * (x + nextX) - leftCell;
       line[leftCell] += static_cast<float>(d - d * middle);
       line[leftCell + 1] += static_cast<float>(d * middle);
+      reach.note(row, leftCell, leftCell + 2);
     } else {
       const double slope = 1 / (right - left);
       const double leftPart = left - leftCell;
@@ -228,6 +259,7 @@ void accumulateLine(std::vector<float>& cells, int stride, int rows, Point a, Po
         line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
       }
       line[rightCell] += static_cast<float>(d * lastArea);
+      reach.note(row, leftCell, rightCell + 1);
     }
     x = nextX;
   }
@@ -419,26 +451,57 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(std::span<const Contour> con
   mask.height = static_cast<int>(std::ceil(y1)) - mask.y0;
   // Room for what a line at the right edge spills into the next cell.
   const int cellStride = mask.width + 2;
-  // Kept between masks: most are small, and there are many of them.
+  // Kept between masks, most of which are small, and there are many of
+  // them. The cells are all zero between masks: only the stretch of each
+  // row written to is read and cleared, which beside a slanted line is a
+  // few cells of a wide box.
   thread_local std::vector<float> cells;
-  cells.assign(static_cast<std::size_t>(cellStride) * static_cast<std::size_t>(mask.height), 0.0f);
+  thread_local RowReach reach;
+  thread_local bool cellsInUse = false;
+  if (cellsInUse)  // a mask left unfinished (out of memory) may have left cells written
+    std::fill(cells.begin(), cells.end(), 0.0f);
+  const std::size_t cellCount = static_cast<std::size_t>(cellStride) * static_cast<std::size_t>(mask.height);
+  if (cells.size() < cellCount)
+    cells.resize(cellCount, 0.0f);
+  cellsInUse = true;
+  reach.reset(mask.height);
   const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
   for (const Contour& contour : contours)
     for (std::size_t i = 0; i < contour.size(); ++i)
-      accumulateLine(cells, cellStride, mask.height, contour[i] - origin, contour[(i + 1) % contour.size()] - origin);
+      accumulateLine(cells, reach, cellStride, mask.height, contour[i] - origin,
+                     contour[(i + 1) % contour.size()] - origin);
 
   mask.stride = (static_cast<std::size_t>(mask.width) + 3) & ~std::size_t{3};
   mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);
+  mask.runs.reserve(static_cast<std::size_t>(mask.height));
+  const auto coverOf = [](float sum) {
+    return static_cast<std::uint8_t>(std::min(1.0f, std::abs(sum)) * 255 + 0.5f);
+  };
   for (int row = 0; row < mask.height; ++row) {
-    const float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cellStride);
+    const int begin = reach.begin[static_cast<std::size_t>(row)];
+    const int end = reach.end[static_cast<std::size_t>(row)];
+    if (begin >= end)
+      continue;
+    float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(cellStride);
     std::uint8_t* out = mask.alpha.data() + static_cast<std::size_t>(row) * mask.stride;
+    // Before the first cell written the sum is nought; after the last it
+    // holds what the row's edges leave, nought but for rounding.
     float sum = 0;
-    for (int x = 0; x < mask.width; ++x) {
+    int x = std::max(begin, 0);
+    const int last = std::min(end, mask.width);
+    for (; x < last; ++x) {
       sum += line[x];
-      const float cover = std::min(1.0f, std::abs(sum));
-      out[x] = static_cast<std::uint8_t>(cover * 255 + 0.5f);
+      out[x] = coverOf(sum);
     }
+    if (const std::uint8_t rest = coverOf(sum); rest != 0 && x < mask.width) {
+      std::fill(out + x, out + mask.width, rest);
+      x = mask.width;
+    }
+    if (std::max(begin, 0) < x)
+      mask.runs.push_back({row, std::max(begin, 0), x});
+    std::fill(line + begin, line + end, 0.0f);
   }
+  cellsInUse = false;
   return mask;
 }
 

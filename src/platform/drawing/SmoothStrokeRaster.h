@@ -30,9 +30,17 @@ public:
   // Alpha of the device pixels [x0, x0 + width) × [y0, y0 + height), row
   // after row, `stride` bytes a row (a multiple of four).
   struct Mask {
+    // Pixels [x0, x1) of row `row` of the mask (both counted from the
+    // mask's corner). Every pixel with some alpha lies in one of them: an
+    // outline's mask is mostly empty, inside the ring or beside a slanted
+    // line, and its user need look at the runs only.
+    struct Run {
+      int row = 0, x0 = 0, x1 = 0;
+    };
     int x0 = 0, y0 = 0, width = 0, height = 0;
     std::size_t stride = 0;
     std::vector<std::uint8_t> alpha;
+    std::vector<Run> runs;  // row after row, left to right
   };
 
   // The stroke of `path` at its own line width, mapped by `toDevice`

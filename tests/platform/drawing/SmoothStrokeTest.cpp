@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -229,3 +230,43 @@ TEST(SmoothStroke, DashesArePiecesOfTheSolidStroke)
 }
 
 }  // namespace
+
+// Masks share their working cells on a thread: one comes out the same
+// whatever was made before it, and its runs hold every pixel it covers.
+TEST(SmoothStroke, MasksDoNotDependOnTheOnesBeforeAndTheirRunsHoldAllTheyCover)
+{
+  const std::vector<std::pair<std::string, BezierPath>> shapes{
+      {"oval", withWidth(BezierPath::withOvalInRect({10.3, 12.7, 41.2, 30.5}), 1.5)},
+      {"slanted line", withWidth(line({4.2, 6.9}, {71.5, 50.3}), 1.5)},
+      {"small circle", withWidth(BezierPath::withOvalInRect({30.2, 20.1, 7, 7}), 1.5)},
+      {"wide oval", withWidth(BezierPath::withOvalInRect({-100.5, 3.2, 400.7, 90.1}), 3)},
+  };
+  const std::vector<double> dash{3.3, 2.9};
+  const auto masksOf = [&](const BezierPath& path) {
+    const auto raster = SmoothStrokeRaster::of(path, {}, 0.1);
+    EXPECT_TRUE(raster);
+    return std::array{raster->solid(), raster->dashed(dash)};
+  };
+  std::vector<std::array<SmoothStrokeRaster::Mask, 2>> first;
+  for (const auto& shape : shapes)
+    first.push_back(masksOf(shape.second));
+  for (std::size_t i = shapes.size(); i-- > 0;) {
+    SCOPED_TRACE(shapes[i].first);
+    const auto again = masksOf(shapes[i].second);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const SmoothStrokeRaster::Mask& mask = first[i][k];
+      EXPECT_EQ(again[k].alpha, mask.alpha);
+      std::vector<std::uint8_t> inRuns(mask.alpha.size(), 0);
+      for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+        ASSERT_TRUE(run.row >= 0 && run.row < mask.height && 0 <= run.x0 && run.x0 < run.x1 && run.x1 <= mask.width);
+        std::fill_n(inRuns.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(run.row) * mask.stride) +
+                        run.x0,
+                    run.x1 - run.x0, 1);
+      }
+      int outside = 0;
+      for (std::size_t p = 0; p < mask.alpha.size(); ++p)
+        outside += mask.alpha[p] != 0 && !inRuns[p];
+      EXPECT_EQ(outside, 0);
+    }
+  }
+}
