@@ -163,7 +163,13 @@ void BM_ColorDrop(benchmark::State& state)
 }
 BENCHMARK(BM_ColorDrop)->Unit(benchmark::kMicrosecond);
 
-void BM_FileDrop(benchmark::State& state)
+// Gives the heap's free pages back to the system, so that the next
+// pictures are written to pages it must supply anew.
+void giveFreeMemoryBack() { malloc_trim(0); }
+
+// The drop of the 20 files, undone and forgotten outside the timing, and
+// then, with `intoNewMemory`, the memory it took given back.
+void measureFileDrop(benchmark::State& state, bool intoNewMemory)
 {
   DropScene& s = dropScene();
   QMimeData files;
@@ -180,10 +186,14 @@ void BM_FileDrop(benchmark::State& state)
     pageFaults += minorPageFaults() - faultsBefore;
     s.scene.undo->undo();
     s.scene.undo->removeAllActions();
+    if (intoNewMemory)
+      giveFreeMemoryBack();
     state.ResumeTiming();
   }
   state.counters["pageFaults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
 }
+
+void BM_FileDrop(benchmark::State& state) { measureFileDrop(state, false); }
 BENCHMARK(BM_FileDrop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeFiles(benchmark::State& state)
@@ -195,32 +205,7 @@ void BM_DecodeFiles(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Gives the heap's free pages back to the system, so that the next
-// pictures are written to pages it must supply anew.
-void giveFreeMemoryBack() { malloc_trim(0); }
-
-void BM_FileDropIntoNewMemory(benchmark::State& state)
-{
-  DropScene& s = dropScene();
-  QMimeData files;
-  QList<QUrl> urls;
-  for (const std::string& path : pngFiles())
-    urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-  files.setUrls(urls);
-  platform::gui::DraggingInfo info = s.infoFor(files);
-  long pageFaults = 0;
-  for (auto _ : state) {
-    const long faultsBefore = minorPageFaults();
-    benchmark::DoNotOptimize(s.handler.fileCopyPerformDragOperation(info));
-    state.PauseTiming();
-    pageFaults += minorPageFaults() - faultsBefore;
-    s.scene.undo->undo();
-    s.scene.undo->removeAllActions();
-    giveFreeMemoryBack();
-    state.ResumeTiming();
-  }
-  state.counters["pageFaults"] = static_cast<double>(pageFaults) / static_cast<double>(state.iterations());
-}
+void BM_FileDropIntoNewMemory(benchmark::State& state) { measureFileDrop(state, true); }
 BENCHMARK(BM_FileDropIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeFilesIntoNewMemory(benchmark::State& state)

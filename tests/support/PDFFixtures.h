@@ -16,6 +16,10 @@ namespace pdffixtures {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A PDF of `objects` written by hand, numbered from 1, the first the
+// catalogue, with a cross-reference table that finds each.
+Bytes pdfOfObjects(const std::vector<std::string>& objects);
+
 // A cairo write function that appends to the Bytes at `closure`.
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length);
 

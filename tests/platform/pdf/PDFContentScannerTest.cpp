@@ -3,6 +3,8 @@
 // (dictionaries, general arrays, inline images), alone and mixed, and the
 // operator budget.
 
+#include "support/PDFFixtures.h"
+
 #include "platform/pdf/PDFContentScanner.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +22,12 @@ using Bytes = std::vector<std::uint8_t>;
 // A one-page PDF whose page has `content` as its only content stream.
 Bytes onePagePDF(const std::string& content)
 {
-  const std::vector<std::string> bodies{
+  return pdffixtures::pdfOfObjects({
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-  };
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return {out.begin(), out.end()};
+  });
 }
 
 std::string numberText(std::optional<double> n)

@@ -20,6 +20,7 @@
 
 using namespace platform;
 using pdffixtures::appendBytes;
+using pdffixtures::pdfOfObjects;
 using pdffixtures::popplerRendering;
 using pixeltest::Pixels;
 
@@ -51,27 +52,6 @@ Bytes makePDF(const std::vector<std::pair<double, double>>& morePages = {})
   cairo_surface_finish(surface);
   cairo_surface_destroy(surface);
   return out;
-}
-
-// A PDF of `objects`, numbered from 1, the first the catalogue.
-Bytes pdfOfObjects(const std::vector<std::string>& objects)
-{
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[21];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return Bytes(pdf.begin(), pdf.end());
 }
 
 // A hand-made page with its own media and crop boxes, turned by 90 degrees.
