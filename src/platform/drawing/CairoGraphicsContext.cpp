@@ -1560,7 +1560,7 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
       const auto [y, from, to] = clipped(run);
       if (from < to)
         for (int x = from; x < to; x += 16)
-        __builtin_prefetch(rowAt(y) + x, 1);
+          __builtin_prefetch(rowAt(y) + x, 1);
     }
     for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
       const auto [y, from, to] = clipped(run);
