@@ -1471,6 +1471,18 @@ std::uint32_t mulUn8(std::uint32_t x, std::uint32_t y)
   return ((t >> 8) + t) >> 8;
 }
 
+// Each 8-bit channel of a pixel × y / 255, rounded as mulUn8 rounds it,
+// two channels to a multiplication.
+std::uint32_t mulChannelsUn8(std::uint32_t pixel, std::uint32_t y)
+{
+  const auto pair = [y](std::uint32_t x) {
+    std::uint32_t t = (x & 0x00ff00ffu) * y + 0x00800080u;
+    t += (t >> 8) & 0x00ff00ffu;
+    return (t >> 8) & 0x00ff00ffu;
+  };
+  return pair(pixel) | pair(pixel >> 8) << 8;
+}
+
 // An image target's pixels, to composite a mask into without cairo's
 // per-operation setup: the target's own surface with no layer open, 32-bit
 // premultiplied pixels, and a clip of whole pixels.
@@ -1528,13 +1540,13 @@ std::optional<DirectPixels> directPixels(cairo_t* cr)
 // it: the colour times the mask's alpha, over what lies there.
 void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
 {
-  const auto channel = [](double v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
-  const std::uint32_t alpha = channel(colour.alpha);
-  const std::array<std::uint32_t, 4> source{channel(colour.blue * colour.alpha), channel(colour.green * colour.alpha),
-                                            channel(colour.red * colour.alpha), alpha};
-  // An opaque colour fully covering a pixel replaces it: OVER leaves
-  // nothing of what lay there, and x × 255 / 255 rounds back to x.
-  const std::uint32_t opaque = source[0] | source[1] << 8 | source[2] << 16 | source[3] << 24;
+  const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+  const auto channel = [&](double v) { return static_cast<std::uint32_t>(unit(v) * 255 + 0.5); };
+  const double a = unit(colour.alpha);
+  const std::uint32_t alpha = channel(a);
+  // Premultiplied, as a pixel: no channel exceeds the alpha.
+  const std::uint32_t source = channel(unit(colour.blue) * a) | channel(unit(colour.green) * a) << 8 |
+                               channel(unit(colour.red) * a) << 16 | alpha << 24;
   for (const HairlineRaster::Box& clip : pixels.clip) {
     const int x0 = std::max({clip.x0, mask.x0, static_cast<int>(-pixels.offsetX)});
     const int y0 = std::max({clip.y0, mask.y0, static_cast<int>(-pixels.offsetY)});
@@ -1573,20 +1585,16 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
         const std::uint32_t m = *cover;
         if (m == 0)
           continue;
+        // An opaque colour fully covering a pixel replaces it: OVER leaves
+        // nothing of what lay there, and x × 255 / 255 rounds back to x.
         if (m == 255 && alpha == 255) {
-          *row = opaque;
+          *row = source;
           continue;
         }
-        const std::uint32_t sourceAlpha = mulUn8(alpha, m);
-        const std::uint32_t keep = 255 - sourceAlpha;
-        const std::uint32_t d = *row;
-        std::uint32_t out = 0;
-        for (int c = 0; c < 4; ++c) {
-          const std::uint32_t below = (d >> (8 * c)) & 0xff;
-          out |= std::min<std::uint32_t>(255, mulUn8(source[static_cast<std::size_t>(c)], m) + mulUn8(below, keep))
-                 << (8 * c);
-        }
-        *row = out;
+        // Each channel of the colour's part is at most its alpha's part,
+        // and what is kept of the pixel at most the rest: the sums stay
+        // within their channels, as cairo's do.
+        *row = mulChannelsUn8(source, m) + mulChannelsUn8(*row, 255 - mulUn8(alpha, m));
       }
     }
     cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + static_cast<int>(pixels.offsetX),
