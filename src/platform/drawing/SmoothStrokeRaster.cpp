@@ -305,22 +305,43 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   return SmoothStrokeRaster(std::move(points), closed, halfWidth, scale);
 }
 
+namespace {
+
+// The outline and the piece of path each mask of this thread is made from.
+struct OutlineScratch {
+  std::vector<Point> piece;
+  std::vector<Point> first;
+};
+OutlineScratch& outlineScratch()
+{
+  thread_local OutlineScratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
 SmoothStrokeRaster::Mask SmoothStrokeRaster::solid() const
 {
-  if (!closed_)
-    return maskOf(std::vector<Contour>{pieceOutline(points_)});
+  thread_local Outline outline;
+  outline.clear();
+  if (!closed_) {
+    std::vector<Point>& piece = outlineScratch().piece;
+    piece.assign(points_.begin(), points_.end());
+    addPieceOutline(piece, outline);
+    return maskOf(outline);
+  }
   const std::size_t n = points_.size();
-  Contour outside;
-  Contour inside;
+  outline.points.resize(2 * n);
   for (std::size_t i = 0; i < n; ++i) {
     const Point in = unit(points_[i] - points_[(i + n - 1) % n]);
     const Point out = unit(points_[(i + 1) % n] - points_[i]);
     const Point offset = miterOffset(in, out, halfWidth_);
-    outside.push_back(points_[i] + offset);
-    inside.push_back(points_[i] - offset);
+    outline.points[i] = points_[i] + offset;
+    // The inside offset runs the other way round.
+    outline.points[2 * n - 1 - i] = points_[i] - offset;
   }
-  std::reverse(inside.begin(), inside.end());
-  return maskOf(std::vector<Contour>{outside, inside});
+  outline.ends = {n, 2 * n};
+  return maskOf(outline);
 }
 
 SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash) const
@@ -336,8 +357,22 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash
   if (dash.empty() || !(round > 0) || total / round * static_cast<double>(dash.size()) > kMostDashPieces)
     return solid();
 
-  std::vector<std::vector<Point>> pieces;
-  std::vector<Point> piece;
+  thread_local Outline outline;
+  outline.clear();
+  std::vector<Point>& piece = outlineScratch().piece;
+  std::vector<Point>& first = outlineScratch().first;
+  piece.clear();
+  first.clear();
+  // Points a dash passes twice without moving make no segment.
+  const auto addPiece = [&](std::vector<Point>& p) {
+    p.erase(std::unique(p.begin(), p.end(), [](Point a, Point b) { return length(a - b) <= kTiny; }), p.end());
+    if (p.size() >= 2)
+      addPieceOutline(p, outline);
+  };
+  // A closed path's first dash, when it starts on at the start, waits for
+  // the last: still on where the path closes, that runs on into it.
+  bool firstWaits = false;
+  bool anyPiece = false;
   std::size_t index = 0;
   double left = dash[0];
   bool on = true;
@@ -358,8 +393,15 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash
       at += step;
       left -= step;
       if (left <= 0) {
-        if (on && piece.size() >= 2)
-          pieces.push_back(piece);
+        if (on && piece.size() >= 2) {
+          if (closed_ && !anyPiece && length(piece.front() - points_.front()) <= kTiny) {
+            first.swap(piece);
+            firstWaits = true;
+          } else {
+            addPiece(piece);
+          }
+          anyPiece = true;
+        }
         piece.clear();
         on = !on;
         everOff = true;
@@ -370,30 +412,35 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash
   }
   if (closed_ && !everOff)
     return solid();
-  if (piece.size() >= 2) {
-    // A closed path still on where it closes runs on into its first dash,
-    // which starts on at the start.
-    if (closed_ && !pieces.empty() && length(pieces.front().front() - points_.front()) <= kTiny) {
-      piece.insert(piece.end(), pieces.front().begin() + 1, pieces.front().end());
-      pieces.front() = piece;
-    } else {
-      pieces.push_back(piece);
-    }
+  const std::size_t contoursBeforeFirst = outline.ends.size();
+  if (piece.size() >= 2 && firstWaits) {
+    piece.insert(piece.end(), first.begin() + 1, first.end());
+    addPiece(piece);
+  } else {
+    if (piece.size() >= 2)
+      addPiece(piece);
+    if (firstWaits)
+      addPiece(first);
   }
-
-  std::vector<Contour> contours;
-  for (std::vector<Point>& p : pieces) {
-    // Points a dash passes twice without moving make no segment.
-    p.erase(std::unique(p.begin(), p.end(), [](Point a, Point b) { return length(a - b) <= kTiny; }), p.end());
-    if (p.size() >= 2)
-      contours.push_back(pieceOutline(p));
+  // The first dash's outline goes first, as it lies along the path, so
+  // that the sums of each pixel's areas come out the same.
+  if (firstWaits && outline.ends.size() > contoursBeforeFirst) {
+    const std::size_t start = contoursBeforeFirst == 0 ? 0 : outline.ends[contoursBeforeFirst - 1];
+    const std::size_t count = outline.points.size() - start;
+    std::rotate(outline.points.begin(), outline.points.begin() + static_cast<std::ptrdiff_t>(start),
+                outline.points.end());
+    std::vector<std::size_t> ends{count};
+    for (std::size_t i = 0; i < contoursBeforeFirst; ++i)
+      ends.push_back(outline.ends[i] + count);
+    ends.insert(ends.end(), outline.ends.begin() + static_cast<std::ptrdiff_t>(contoursBeforeFirst) + 1,
+                outline.ends.end());
+    outline.ends = std::move(ends);
   }
-  return maskOf(contours);
+  return maskOf(outline);
 }
 
-SmoothStrokeRaster::Contour SmoothStrokeRaster::pieceOutline(const std::vector<Point>& given) const
+void SmoothStrokeRaster::addPieceOutline(std::vector<Point>& points, Outline& outline) const
 {
-  std::vector<Point> points = given;
   // A dash that ends just past a vertex, closer than where the inside
   // offsets of the turn meet, would fold its inside edge over its end:
   // the short end is laid along the next segment instead.
@@ -415,8 +462,9 @@ SmoothStrokeRaster::Contour SmoothStrokeRaster::pieceOutline(const std::vector<P
   straightenEnd(false);
 
   const std::size_t n = points.size();
-  Contour left;
-  Contour right;
+  const std::size_t start = outline.points.size();
+  outline.points.resize(start + 2 * n);
+  Point* out = outline.points.data() + start;
   for (std::size_t i = 0; i < n; ++i) {
     Point offset;
     if (i == 0)
@@ -425,24 +473,23 @@ SmoothStrokeRaster::Contour SmoothStrokeRaster::pieceOutline(const std::vector<P
       offset = halfWidth_ * leftNormal(unit(points[i] - points[i - 1]));
     else
       offset = miterOffset(unit(points[i] - points[i - 1]), unit(points[i + 1] - points[i]), halfWidth_);
-    left.push_back(points[i] + offset);
-    right.push_back(points[i] - offset);
+    // Along the left side, and back along the right.
+    out[i] = points[i] + offset;
+    out[2 * n - 1 - i] = points[i] - offset;
   }
-  left.insert(left.end(), right.rbegin(), right.rend());
-  return left;
+  outline.close();
 }
 
-SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(std::span<const Contour> contours) const
+SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) const
 {
   Mask mask;
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Contour& contour : contours)
-    for (const Point& p : contour) {
-      x0 = std::min(x0, p.x);
-      x1 = std::max(x1, p.x);
-      y0 = std::min(y0, p.y);
-      y1 = std::max(y1, p.y);
-    }
+  for (const Point& p : outline.points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
   if (!(x0 < x1) || !(y0 < y1))
     return mask;
   mask.x0 = static_cast<int>(std::floor(x0));
@@ -466,10 +513,13 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(std::span<const Contour> con
   cellsInUse = true;
   reach.reset(mask.height);
   const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
-  for (const Contour& contour : contours)
-    for (std::size_t i = 0; i < contour.size(); ++i)
-      accumulateLine(cells, reach, cellStride, mask.height, contour[i] - origin,
-                     contour[(i + 1) % contour.size()] - origin);
+  std::size_t contourStart = 0;
+  for (const std::size_t contourEnd : outline.ends) {
+    for (std::size_t i = contourStart; i < contourEnd; ++i)
+      accumulateLine(cells, reach, cellStride, mask.height, outline.points[i] - origin,
+                     outline.points[i + 1 < contourEnd ? i + 1 : contourStart] - origin);
+    contourStart = contourEnd;
+  }
 
   mask.stride = (static_cast<std::size_t>(mask.width) + 3) & ~std::size_t{3};
   mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);

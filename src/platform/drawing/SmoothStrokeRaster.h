@@ -60,12 +60,25 @@ public:
   double deviceScale() const { return scale_; }
 
 private:
-  using Contour = std::vector<Point>;
+  // Closed polygons one after another, the i-th of points [ends[i - 1],
+  // ends[i]): kept per thread and refilled for each mask, since a large
+  // selection makes a few hundred thousand of them.
+  struct Outline {
+    std::vector<Point> points;
+    std::vector<std::size_t> ends;
+    void clear()
+    {
+      points.clear();
+      ends.clear();
+    }
+    void close() { ends.push_back(points.size()); }
+  };
   SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale);
 
-  // The outline of the piece of stroke along `points` (open, butt ends).
-  Contour pieceOutline(const std::vector<Point>& points) const;
-  Mask maskOf(std::span<const Contour> contours) const;
+  // Adds the outline of the piece of stroke along `points` (open, butt
+  // ends, at least two points), which it may change.
+  void addPieceOutline(std::vector<Point>& points, Outline& outline) const;
+  Mask maskOf(const Outline& outline) const;
 
   std::vector<Point> points_;  // device pixels; a closed path's first point is not repeated
   bool closed_ = false;
