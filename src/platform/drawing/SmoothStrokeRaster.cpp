@@ -105,6 +105,9 @@ std::optional<std::pair<std::vector<Point>, bool>> flattened(const BezierPath& p
                                                              double tolerance)
 {
   std::vector<Point> points;
+  // Room for the few dozen points an outline's curves flatten into at once,
+  // rather than growing step by step.
+  points.reserve(std::min<std::size_t>(16 * path.elements().size(), 256));
   bool closed = false;
   for (const BezierPath::Element& e : path.elements()) {
     if (closed)
