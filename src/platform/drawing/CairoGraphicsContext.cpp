@@ -18,6 +18,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <span>
@@ -230,6 +231,24 @@ struct Target {
     cairo_matrix_init_translate(&m, -originX, -originY);
     cairo_set_matrix(cr, &m);
   }
+};
+
+// A shadow's blurred alpha, placed on whole device pixels.
+struct PlacedShadowMask {
+  const std::uint8_t* samples = nullptr;
+  std::size_t stride = 0;
+  int x = 0, y = 0, width = 0, height = 0;  // device pixels
+};
+
+// Composites a shadow's mask in its colour by itself, together with what is
+// painted right after it, where it can give the very pixels cairo gives.
+// Answers false to leave the shadow to cairo.
+class ShadowCompositor {
+public:
+  virtual bool composite(const PlacedShadowMask& mask, cairo_operator_t op, const RGBA& colour) = 0;
+
+protected:
+  ~ShadowCompositor() = default;
 };
 
 // Past this many pixels a shape is painted straight, whatever the clip.
@@ -943,9 +962,10 @@ public:
   // in the shadow colour, offset in device space. When the alpha image
   // takes in all of `paintedImage`, `paintedInk` is given the device box of
   // its pixels that are not clear (empty when all are).
+  // A `compositor` is offered the blurred image once it lies on whole pixels.
   template <class Paint>
   void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint,
-                  cairo_surface_t* paintedImage, std::optional<DeviceBox>* paintedInk)
+                  cairo_surface_t* paintedImage, std::optional<DeviceBox>* paintedInk, ShadowCompositor* compositor)
   {
     const double sigma = shadowSigma(s);
     const int spread = blurSpread(sigma) + 1;
@@ -1001,7 +1021,7 @@ public:
                 std::min(width, (*inked)[2] + reach), std::min(height, (*inked)[3] + reach)};
       }
       const auto [dx, dy] = deviceShadowOffset(s);
-      maskWithShadowImage(s, op, image, part, box.x0 + dx, box.y0 + dy);
+      maskWithShadowImage(s, op, image, part, box.x0 + dx, box.y0 + dy, compositor);
     }
     cairo_surface_destroy(image);
   }
@@ -1060,7 +1080,7 @@ public:
   // here as cairo's filter would and placed on whole pixels, which gives
   // the same pixels several times faster.
   void maskWithShadowImage(const Shadow& s, cairo_operator_t op, cairo_surface_t* image, ImagePart part, double x,
-                           double y)
+                           double y, ShadowCompositor* compositor = nullptr)
   {
     const double imageX = x;
     const double imageY = y;
@@ -1076,6 +1096,7 @@ public:
     // The placement is found for the whole image, and the part moved by
     // whole pixels from there.
     cairo_surface_t* placed = nullptr;
+    bool onWholePixels = true;
     if (liesOnWholePixels(x) && liesOnWholePixels(y)) {
       x = std::round(x) + part.x0;
       y = std::round(y) + part.y0;
@@ -1096,6 +1117,7 @@ public:
       }
     } else {
       placed = cairo_surface_reference(image);
+      onWholePixels = false;
     }
     if (cairo_surface_status(placed) != CAIRO_STATUS_SUCCESS) {
       // Without memory for the resampled part, cairo places the image.
@@ -1103,6 +1125,17 @@ public:
       placed = cairo_surface_reference(image);
       x = imageX;
       y = imageY;
+    } else if (compositor && onWholePixels) {
+      const PlacedShadowMask mask{cairo_image_surface_get_data(placed),
+                                  static_cast<std::size_t>(cairo_image_surface_get_stride(placed)),
+                                  static_cast<int>(x),
+                                  static_cast<int>(y),
+                                  cairo_image_surface_get_width(placed),
+                                  cairo_image_surface_get_height(placed)};
+      if (mask.samples && compositor->composite(mask, op, drawnRGBA(channel.get(), s.color))) {
+        cairo_surface_destroy(placed);
+        return;
+      }
     }
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -1122,7 +1155,7 @@ public:
   // and tells `paintedInk` where it is not clear (see castShadow).
   template <class State, class ObjectBox, class Paint>
   void perform(const State& state, ObjectBox&& objectBox, Paint&& paint, cairo_surface_t* paintedImage = nullptr,
-               std::optional<DeviceBox>* paintedInk = nullptr)
+               std::optional<DeviceBox>* paintedInk = nullptr, ShadowCompositor* shadowCompositor = nullptr)
   {
     if (singular)
       return;
@@ -1141,7 +1174,8 @@ public:
     if (castsShadow || reports)
       box = objectBox();
     if (castsShadow && !box->isEmpty())
-      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint, paintedImage, paintedInk);
+      castShadow(*state.shadow, op, state.antialias, box->expanded(1), paint, paintedImage, paintedInk,
+                 shadowCompositor);
     cairo_set_operator(cr, op);
     paint(Target{cr, 0, 0, op, cutShapesMatchUncut, &clipCache});
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -1602,6 +1636,196 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
   }
 }
 
+// Two premultiplied pixels at a time, a 16-bit lane for each of their
+// eight bytes: the arithmetic is pixman's own (x × a / 255 rounded, sums
+// saturated at 255), and the compiler runs it in vector registers.
+using PixelBytes = std::uint8_t __attribute__((vector_size(8)));
+using PixelLanes = std::uint16_t __attribute__((vector_size(16)));
+
+inline PixelLanes lanesOf(const void* twoPixels)
+{
+  PixelBytes bytes;
+  std::memcpy(&bytes, twoPixels, sizeof bytes);
+  return __builtin_convertvector(bytes, PixelLanes);
+}
+
+inline void storeLanes(void* twoPixels, PixelLanes lanes)
+{
+  const PixelBytes bytes = __builtin_convertvector(lanes, PixelBytes);
+  std::memcpy(twoPixels, &bytes, sizeof bytes);
+}
+
+inline PixelLanes timesOver255(PixelLanes x, PixelLanes a)
+{
+  const PixelLanes t = x * a + 0x80;
+  return (t + (t >> 8)) >> 8;
+}
+
+// s OVER d.
+inline PixelLanes over(PixelLanes s, PixelLanes d)
+{
+  const PixelLanes alpha = __builtin_shuffle(s, PixelLanes{3, 3, 3, 3, 7, 7, 7, 7});
+  const PixelLanes sum = s + timesOver255(d, 255 - alpha);
+  return sum > 255 ? PixelLanes{} + 255 : sum;
+}
+
+// A colour as cairo hands it to pixman: premultiplied in 16 bits, then the
+// top 8 bits of each.
+std::uint32_t solidPixel(const RGBA& c)
+{
+  const auto bits = [](double v) {
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5)) >> 8;
+  };
+  const double alpha = std::clamp(c.alpha, 0.0, 1.0);
+  return bits(alpha) << 24 | bits(std::clamp(c.red, 0.0, 1.0) * alpha) << 16 |
+         bits(std::clamp(c.green, 0.0, 1.0) * alpha) << 8 | bits(std::clamp(c.blue, 0.0, 1.0) * alpha);
+}
+
+// `count` pixels of a row with the shadow colour through `mask` and then
+// `layer` composited OVER them (each from the row's first pixel on), or
+// only one of the two.
+template <bool WithShadow, bool WithLayer>
+void compositeShadowAndLayerRow(std::uint32_t* row, const std::uint8_t* mask, std::uint32_t colour,
+                                const std::uint32_t* layer, int count)
+{
+  const std::uint32_t twoColours[2] = {colour, colour};
+  const PixelLanes source = lanesOf(twoColours);
+  // Where the layer is opaque it is all that shows, and where both are
+  // clear the pixels stay: inside and around a shape most pixels are one
+  // or the other, and such runs are copied or passed over whole.
+  const auto opaqueLayer = [&](int j) { return layer[j] >= 0xff000000u; };
+  const auto nothing = [&](int j) {
+    if constexpr (WithLayer)
+      if (layer[j] != 0)
+        return false;
+    if constexpr (WithShadow)
+      if (mask[j] != 0)
+        return false;
+    return true;
+  };
+  int i = 0;
+  while (i + 1 < count) {
+    if constexpr (WithLayer) {
+      int end = i;
+      for (; end + 3 < count && (layer[end] & layer[end + 1] & layer[end + 2] & layer[end + 3]) >= 0xff000000u;)
+        end += 4;
+      while (end < count && opaqueLayer(end))
+        ++end;
+      if (end > i) {
+        std::memcpy(row + i, layer + i, static_cast<std::size_t>(end - i) * sizeof *row);
+        i = end;
+        continue;
+      }
+    }
+    int end = i;
+    while (end < count && nothing(end))
+      ++end;
+    if (end > i) {
+      i = end;
+      continue;
+    }
+    PixelLanes d = lanesOf(row + i);
+    if constexpr (WithShadow) {
+      const std::uint16_t m0 = mask[i];
+      const std::uint16_t m1 = mask[i + 1];
+      d = over(timesOver255(source, PixelLanes{m0, m0, m0, m0, m1, m1, m1, m1}), d);
+    }
+    if constexpr (WithLayer)
+      d = over(lanesOf(layer + i), d);
+    storeLanes(row + i, d);
+    i += 2;
+  }
+  // A last odd pixel goes through the same arithmetic beside a clear one.
+  if (i < count) {
+    std::uint32_t pixels[2] = {row[i], 0};
+    PixelLanes d = lanesOf(pixels);
+    if constexpr (WithShadow) {
+      const std::uint16_t m = mask[i];
+      d = over(timesOver255(source, PixelLanes{m, m, m, m, 0, 0, 0, 0}), d);
+    }
+    if constexpr (WithLayer) {
+      const std::uint32_t layerPixels[2] = {layer[i], 0};
+      d = over(lanesOf(layerPixels), d);
+    }
+    storeLanes(pixels, d);
+    row[i] = pixels[0];
+  }
+}
+
+// A transparency layer's image and the box of it to composite, in device
+// pixels.
+struct LayerPixels {
+  const unsigned char* data = nullptr;
+  int stride = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its first pixel lies on device pixel (x0, y0)
+  DeviceArea part;                     // what is composited of it
+};
+
+// The shadow colour through `mask`, then the layer, both OVER the target's
+// pixels inside its clip: in one pass over each pixel, the pixels cairo
+// gives when it composites them one after the other.
+void compositeShadowAndLayer(DirectPixels& pixels, const PlacedShadowMask& mask, std::uint32_t colour,
+                             const LayerPixels& layer)
+{
+  const DeviceArea shadowArea{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
+  const DeviceArea layerArea{std::max(layer.part.x0, layer.x0), std::max(layer.part.y0, layer.y0),
+                             std::min(layer.part.x1, layer.x1), std::min(layer.part.y1, layer.y1)};
+  DeviceArea reach = shadowArea;
+  if (!layerArea.isEmpty())
+    reach = {std::min(reach.x0, layerArea.x0), std::min(reach.y0, layerArea.y0), std::max(reach.x1, layerArea.x1),
+             std::max(reach.y1, layerArea.y1)};
+  const auto offsetX = static_cast<int>(pixels.offsetX);
+  const auto offsetY = static_cast<int>(pixels.offsetY);
+  for (const HairlineRaster::Box& clip : pixels.clip) {
+    const int x0 = std::max({clip.x0, reach.x0, -offsetX});
+    const int y0 = std::max({clip.y0, reach.y0, -offsetY});
+    const int x1 = std::min({clip.x1, reach.x1, pixels.width - offsetX});
+    const int y1 = std::min({clip.y1, reach.y1, pixels.height - offsetY});
+    if (x0 >= x1 || y0 >= y1)
+      continue;
+    for (int y = y0; y < y1; ++y) {
+      std::uint32_t* row =
+          reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y + offsetY) * pixels.stride) +
+          offsetX;
+      const bool shadowRow = y >= shadowArea.y0 && y < shadowArea.y1;
+      const bool layerRow = y >= layerArea.y0 && y < layerArea.y1;
+      // Column x of the row of each.
+      const auto maskAt = [&](int x) {
+        return mask.samples + static_cast<std::size_t>(y - mask.y) * mask.stride + (x - mask.x);
+      };
+      const auto layerAt = [&](int x) {
+        return reinterpret_cast<const std::uint32_t*>(layer.data +
+                                                      static_cast<std::ptrdiff_t>(y - layer.y0) * layer.stride) +
+               (x - layer.x0);
+      };
+      // The row in stretches where the same of the two lie.
+      std::array<int, 6> cuts{x0, x1, x0, x0, x0, x0};
+      if (shadowRow)
+        cuts[2] = shadowArea.x0, cuts[3] = shadowArea.x1;
+      if (layerRow)
+        cuts[4] = layerArea.x0, cuts[5] = layerArea.x1;
+      for (int& c : cuts)
+        c = std::clamp(c, x0, x1);
+      std::sort(cuts.begin(), cuts.end());
+      for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const int from = cuts[i];
+        const int to = cuts[i + 1];
+        if (from >= to)
+          continue;
+        const bool withShadow = shadowRow && from >= shadowArea.x0 && from < shadowArea.x1;
+        const bool withLayer = layerRow && from >= layerArea.x0 && from < layerArea.x1;
+        if (withShadow && withLayer)
+          compositeShadowAndLayerRow<true, true>(row + from, maskAt(from), colour, layerAt(from), to - from);
+        else if (withShadow)
+          compositeShadowAndLayerRow<true, false>(row + from, maskAt(from), colour, nullptr, to - from);
+        else if (withLayer)
+          compositeShadowAndLayerRow<false, true>(row + from, nullptr, colour, layerAt(from), to - from);
+      }
+    }
+    cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + offsetX, y0 + offsetY, x1 - x0, y1 - y0);
+  }
+}
+
 }  // namespace
 
 void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const Color& under, const Color& over,
@@ -1939,9 +2163,50 @@ void CairoGraphicsContext::backendEndLayer()
   // clear source covers as it was changes nothing: under a clip of whole
   // pixels, only the part of the group that is not clear is composited.
   std::optional<DeviceBox> groupInk;
+  // Under OVER onto the target's own pixels, the shadow and the layer go
+  // on in one pass.
+  struct OnePass final : ShadowCompositor {
+    bool composite(const PlacedShadowMask& mask, cairo_operator_t op, const RGBA& colour) override
+    {
+      if (op != CAIRO_OPERATOR_OVER || !image)
+        return false;
+      std::optional<DirectPixels> pixels = directPixels(cr);
+      if (!pixels || cairo_image_surface_get_format(pixels->surface) != CAIRO_FORMAT_ARGB32)
+        return false;
+      cairo_surface_flush(image);
+      double offsetX = 0, offsetY = 0;
+      cairo_surface_get_device_offset(image, &offsetX, &offsetY);
+      LayerPixels layer;
+      layer.data = cairo_image_surface_get_data(image);
+      layer.stride = cairo_image_surface_get_stride(image);
+      layer.x0 = static_cast<int>(-offsetX);
+      layer.y0 = static_cast<int>(-offsetY);
+      layer.x1 = layer.x0 + cairo_image_surface_get_width(image);
+      layer.y1 = layer.y0 + cairo_image_surface_get_height(image);
+      layer.part = {layer.x0, layer.y0, layer.x1, layer.y1};
+      // Past the box where the layer is not clear, it would change nothing.
+      if (const DeviceBox* box = *ink ? &**ink : nullptr)
+        layer.part = {static_cast<int>(box->x0), static_cast<int>(box->y0), static_cast<int>(box->x1),
+                      static_cast<int>(box->y1)};
+      if (!layer.data)
+        return false;
+      compositeShadowAndLayer(*pixels, mask, solidPixel(colour), layer);
+      done = true;
+      return true;
+    }
+    cairo_t* cr = nullptr;
+    cairo_surface_t* image = nullptr;
+    const std::optional<DeviceBox>* ink = nullptr;
+    bool done = false;
+  } onePass;
+  onePass.cr = cr;
+  onePass.image = groupImage;
+  onePass.ink = &groupInk;
   impl.perform(
       st, [&] { return box; },
       [&](const Target& t) {
+        if (onePass.done)
+          return;
         const bool inkOnly = groupInk && combinesResampledMasksAlike(t.op) && clipIsWholePixels(t.cr);
         if (inkOnly && groupInk->isEmpty())
           return;
@@ -1956,7 +2221,7 @@ void CairoGraphicsContext::backendEndLayer()
         cairo_paint_with_alpha(t.cr, st.alpha);
         cairo_restore(t.cr);
       },
-      groupImage, &groupInk);
+      groupImage, &groupInk, &onePass);
   impl.singular = keptSingular;
   cairo_pattern_destroy(group);
 }

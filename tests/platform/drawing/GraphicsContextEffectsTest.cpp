@@ -298,3 +298,65 @@ TEST(GraphicsContextShadow, ALayerShowsEveryPixelItDrewBesideItsShadow)
     EXPECT_GT(differing[1], 0);
   }
 }
+
+TEST(GraphicsContextShadow, ALayerAndItsShadowComeOutAsWhenCompositedOneAfterTheOther)
+{
+  // Drawn onto the image itself, a shadowed layer and its shadow go on in
+  // one pass; inside an enclosing layer they are composited one after the
+  // other. The enclosing layer starts clear and goes onto a clear image
+  // unchanged, so both must give the same pixels, to the bit. The layer
+  // holds opaque, translucent and clear pixels over a background of its
+  // own, and its shadow falls partly beside it.
+  struct Case {
+    double scale;
+    Size offset;
+    double blur;
+    double fillAlpha;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {1, {7.2, -7.2}, 2.88, 1, false},   {1, {7.2, -7.2}, 2.88, 0.6, true}, {2, {3, 4}, 5, 1, true},
+      {1.5, {-6.3, 2.1}, 0, 0.35, false}, {1, {12, -3}, 9.5, 0.8, false},    {1.39, {0.4, -0.4}, 1.1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " (" << c.offset.width << ", " << c.offset.height << ") " << c.blur
+                                    << " " << c.fillAlpha << (c.clipped ? " clipped" : ""));
+    auto drawn = [&](bool enclosed) {
+      auto context = ImageContext::create({121, 73}, c.scale);
+      if (enclosed)
+        context->beginTransparencyLayer();
+      context->setFillColor(Color::deviceRGB(0.2, 0.7, 0.4, 0.9));
+      context->fillPath(BezierPath::withOvalInRect(Rect(3, 5, 90, 60)));
+      context->saveGraphicsState();
+      if (c.clipped)
+        context->clipToRect(Rect(9, 4, 97, 61));
+      Shadow shadow = opaqueShadow(c.offset, c.blur);
+      shadow.color = Color::deviceRGB(0.1, 0.2, 0.354, 0.45);
+      context->setShadow(shadow);
+      context->beginTransparencyLayer(Rect(15.5, 12.3, 71, 44));
+      BezierPath box = BezierPath::withRect(Rect(20.5, 17.25, 50, 30));
+      box.setLineWidth(7.3);
+      context->setFillColor(Color::deviceRGB(1, 0.9, 0.3, c.fillAlpha));
+      context->fillPath(box);
+      context->setStrokeColor(Color::deviceRGB(0.3, 0, 0.5));
+      context->strokePath(box);
+      context->fillPath(BezierPath::withOvalInRect(Rect(60.3, 30.1, 24.6, 25.2)));
+      context->endTransparencyLayer();
+      context->restoreGraphicsState();
+      if (enclosed)
+        context->endTransparencyLayer();
+      std::vector<std::uint32_t> pixels;
+      for (int row = 0; row < context->pixelsHigh(); ++row)
+        pixels.insert(pixels.end(), context->premultipliedRow(row),
+                      context->premultipliedRow(row) + context->pixelsWide());
+      return pixels;
+    };
+    const std::vector<std::uint32_t> onePass = drawn(false);
+    const std::vector<std::uint32_t> oneAfterTheOther = drawn(true);
+    ASSERT_EQ(onePass.size(), oneAfterTheOther.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < onePass.size(); ++i)
+      differing += onePass[i] != oneAfterTheOther[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
