@@ -348,8 +348,12 @@ void PVGradientColorPanelController::deactivateColorWell(PVAllowsGradientColorWe
 void PVGradientColorPanelController::forwardChangeToActiveWell()
 {
   allowActiveWellNotifications_ = false;
-  if (PVAllowsGradientColorWell* well = activeWell())
-    well->setGradientFillAndSendAction(copyOf(currentGradient_));
+  if (PVAllowsGradientColorWell* well = activeWell()) {
+    if (currentGradient_)
+      well->setGradientFillCopyAndSendAction(*currentGradient_);
+    else
+      well->setGradientFillAndSendAction(nullptr);
+  }
   allowActiveWellNotifications_ = true;
 }
 

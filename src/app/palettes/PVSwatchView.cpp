@@ -204,14 +204,33 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   // Only what the clip shows: a long list draws in the time of its shown
   // rows, whatever was marked.
-  const platform::Rect dirtyRect = platform::intersectionRect(dirty, visibleRect());
+  const platform::Rect visible = visibleRect();
+  const platform::Rect dirtyRect = platform::intersectionRect(dirty, visible);
   if (!context || platform::isEmptyRect(dirtyRect))
     return;
   const std::vector<Swatch>* list = swatches();
-  if (redrawFromKeptPixels(*context, dirtyRect, list))
+  const std::optional<Placement> placement = pixelPlacement();
+  if (!redrawFromKeptPixels(*context, dirtyRect, list, placement)) {
+    drawGrid(*context, dirtyRect, list);
+    keepDrawnCells(dirtyRect, list, placement);
+  }
+  watchForOthersDrawing(dirtyRect, visible, placement);
+}
+
+void PVSwatchView::watchForOthersDrawing(const platform::Rect& area, const platform::Rect& visible,
+                                         const std::optional<Placement>& placement)
+{
+  // Only a drawing of all that shows leaves the image holding what was
+  // kept everywhere; after a part, what others drew elsewhere still counts.
+  if (!placement || !(*placement == keptPlacement_) || !platform::containsRect(area, visible))
     return;
-  drawGrid(*context, dirtyRect, list);
-  keepDrawnCells(dirtyRect, list);
+  platform::gui::Window* w = window();
+  if (!drawnByOthers_ || drawnByOthers_->windowGone || watchedWindow_ != w) {
+    drawnByOthers_ = w->watchDrawnArea();
+    watchedWindow_ = w;
+    return;
+  }
+  drawnByOthers_->clear();
 }
 
 void PVSwatchView::drawGrid(platform::GraphicsContext& context, const platform::Rect& dirtyRect,
@@ -348,9 +367,8 @@ void PVSwatchView::keepBlockOf(int cell, const KeptCell& content)
 }
 
 bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
-                                        const std::vector<Swatch>* list)
+                                        const std::vector<Swatch>* list, const std::optional<Placement>& placement)
 {
-  const std::optional<Placement> placement = pixelPlacement();
   if (!placement) {
     kept_.clear();
     keptPlacement_ = {};
@@ -372,12 +390,13 @@ bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, cons
   // Cells whose swatch changed take the pixels their colour showed before;
   // the others are drawn over what is put back.
   std::vector<int> toDraw;
+  bool keptPixelsChanged = false;
   const CellRange cells = cellsMeeting(area, numRows_);
   for (int row = cells.firstRow; row <= cells.lastRow; ++row) {
     for (int column = cells.firstColumn; column <= cells.lastColumn; ++column) {
       const int cell = row * kColumns + column;
       // A row the area only touches at its edge shows nothing of its cells.
-      if (platform::isEmptyRect(platform::intersectionRect(insetRectForCellIndex(cell), area)))
+      if (!platform::intersectsRect(insetRectForCellIndex(cell), area))
         continue;
       KeptCell& kept = keptCells_[static_cast<std::size_t>(cell)];
       if (stillShows(kept, cell, list))
@@ -385,12 +404,17 @@ bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, cons
       const KeptCell now = cellContent(cell, list);
       if (now.kind != KeptCell::Kind::Unknown && copyBlockIntoKept(cell, now)) {
         kept = now;
+        keptPixelsChanged = true;
         continue;
       }
       toDraw.push_back(cell);
     }
   }
-  if (!window()->putBackDrawnPixels(kept_, convertRectToView(area, nullptr)))
+  // The image holds the kept pixels unless others drew over them, or a
+  // block just changed what was kept.
+  const bool imageHoldsKept = !keptPixelsChanged && watchedWindow_ == keptPlacement_.window;
+  if (!window()->putBackDrawnPixels(kept_, convertRectToView(area, nullptr),
+                                    imageHoldsKept ? drawnByOthers_.get() : nullptr))
     return false;
   for (int cell : toDraw) {
     const platform::Rect r = insetRectForCellIndex(cell);
@@ -418,9 +442,9 @@ void PVSwatchView::keepCell(int cell, const platform::Rect& area, const std::vec
     keepBlockOf(cell, kept);
 }
 
-void PVSwatchView::keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list)
+void PVSwatchView::keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list,
+                                  const std::optional<Placement>& placement)
 {
-  const std::optional<Placement> placement = pixelPlacement();
   if (!placement || !(*placement == keptPlacement_))
     return;
   window()->keepDrawnPixels(kept_, convertRectToView(area, nullptr));

@@ -122,9 +122,14 @@ private:
   // Draws `area` from the kept pixels where they still hold; false when
   // nothing could be put back and all of it must be drawn.
   bool redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
-                            const std::vector<Swatch>* list);
+                            const std::vector<Swatch>* list, const std::optional<Placement>& placement);
   // Keeps what was just drawn in `area` and learns which cells it holds.
-  void keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list);
+  void keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list,
+                      const std::optional<Placement>& placement);
+  // After a drawing of all the grid shows, into the window's image: from
+  // now on the window gathers what others draw over it.
+  void watchForOthersDrawing(const platform::Rect& area, const platform::Rect& visible,
+                             const std::optional<Placement>& placement);
   // The device pixels of a cell's inset rectangle in the window's image.
   QRect deviceRectOfCell(int cell) const;
   bool copyBlockIntoKept(int cell, const KeptCell& content);
@@ -143,6 +148,10 @@ private:
 
   platform::gui::DrawingSnapshot kept_;
   Placement keptPlacement_;
+  // What was drawn into the window over the grid since it last drew all it
+  // shows there: where nothing was, the image holds the kept pixels still.
+  std::shared_ptr<platform::gui::DrawnArea> drawnByOthers_;
+  const platform::gui::Window* watchedWindow_ = nullptr;
   std::vector<KeptCell> keptCells_;
   // The pixels of a cell's inset rectangle for each plain colour drawn
   // lately (no colour stands for an empty cell), at the placement's scale.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <set>
 
@@ -114,7 +115,7 @@ PVGradientFill::PVGradientFill(const PVGradientFill& other)
     return;
   }
   PVColorwayManager* currentTable = PVSettingsHub::shared().currentColorwayManager().get();
-  for (const std::shared_ptr<PVGradientColor>& stop : other.gradientColors_) {
+  for (const std::shared_ptr<PVGradientColor>& stop : other.stopsForReading()) {
     std::shared_ptr<PVColor> entry = stop->isNonColorway() ? nullptr : stop->color().pvColor();
     // Within one table the copy uses the very same colours; only a copy into
     // another table has to find its colours there by value.
@@ -130,21 +131,33 @@ PVGradientFill::PVGradientFill(const PVGradientFill& other)
 
 void PVGradientFill::copyNonColorwayStops(const PVGradientFill& other)
 {
-  // Palettes copy their gradient at every step of a drag: stops of plain
-  // colours share them, and their components, computed from those very
-  // colours in this same space, are taken as they are.
-  bool allPlain = true;
-  gradientColors_.reserve(other.gradientColors_.size());
-  for (const std::shared_ptr<PVGradientColor>& stop : other.gradientColors_) {
-    allPlain = allPlain && !stop->color().isColorway();
-    gradientColors_.push_back(PVGradientColor::nonColorwayCopyOf(*stop));
-  }
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = other.stopsForReading();
+  const bool allPlain =
+      std::ranges::none_of(stops, [](const std::shared_ptr<PVGradientColor>& stop) { return stop->color().isColorway(); });
   if (!allPlain || !other.componentsCurrent_) {
     // A table colour's value may have changed since, or a batch left the
     // components behind the stops: computed afresh.
+    gradientColors_.reserve(stops.size());
+    for (const std::shared_ptr<PVGradientColor>& stop : stops)
+      gradientColors_.push_back(PVGradientColor::nonColorwayCopyOf(*stop));
     commonFinishInit();
     return;
   }
+  // Palettes copy their gradient at every step of a drag, and what takes
+  // the copy (a well, a tool context) copies it again: stops of plain
+  // colours are copied once and shared by the copies, and their
+  // components, computed from those very colours in this same space, are
+  // taken as they are.
+  if (other.sharesStops_.load(std::memory_order_acquire)) {
+    sharedStops_ = other.sharedStops_;
+  } else {
+    auto copies = std::make_shared<std::vector<std::shared_ptr<PVGradientColor>>>();
+    copies->reserve(stops.size());
+    for (const std::shared_ptr<PVGradientColor>& stop : stops)
+      copies->push_back(PVGradientColor::nonColorwayCopyOf(*stop));
+    sharedStops_ = std::move(copies);
+  }
+  sharesStops_.store(true, std::memory_order_release);
   const GradInterpFnInfo& source = *other.interpolationFunctionInfo_;
   GradInterpFnInfo info;
   info.numComponents = source.numComponents;
@@ -172,7 +185,8 @@ void PVGradientFill::setColorSpace(const ColorSpacePtr& space)
 
 void PVGradientFill::commonFinishInit()
 {
-  if (!gradientColors_.empty() && !gradientColors_.front()->isNonColorway())
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  if (!stops.empty() && !stops.front()->isNonColorway())
     resetPVColorNotifications();
   resetColorComponents();
 }
@@ -238,7 +252,9 @@ std::shared_ptr<PVSpecialFill> PVGradientFill::copyMeWithColorSpace(const ColorS
 
 bool PVGradientFill::hasSameValuesAs(const PVGradientFill& other) const
 {
-  if (gradientType_ != other.gradientType_ || gradientColors_.size() != other.gradientColors_.size())
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  const std::vector<std::shared_ptr<PVGradientColor>>& otherStops = other.stopsForReading();
+  if (gradientType_ != other.gradientType_ || stops.size() != otherStops.size())
     return false;
   if (!isRadial()) {
     // Directions a full turn apart are the same direction.
@@ -248,12 +264,13 @@ bool PVGradientFill::hasSameValuesAs(const PVGradientFill& other) const
     if (!(std::fabs(turn) <= kSameValuesTolerance))
       return false;
   }
-  for (std::size_t i = 0; i < gradientColors_.size(); ++i) {
-    const PVGradientColor& a = *gradientColors_[i];
-    const PVGradientColor& b = *other.gradientColors_[i];
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    const PVGradientColor& a = *stops[i];
+    const PVGradientColor& b = *otherStops[i];
+    // Copies share their stops' plain colours: the very same colour is equal.
     if (std::fabs(a.tValue() - b.tValue()) > kSameValuesTolerance ||
         std::fabs(a.equalMixFraction() - b.equalMixFraction()) > kSameValuesTolerance ||
-        !areColorsEqual(a.nsColor(), b.nsColor()))
+        (&a.nsColor() != &b.nsColor() && !areColorsEqual(a.nsColor(), b.nsColor())))
       return false;
   }
   return true;
@@ -401,8 +418,9 @@ std::shared_ptr<PVGradientFill> PVGradientFill::_stupidRGBWorkAroundGradient() c
   auto swatch = std::make_shared<PVGradientFill>(startColor(), endColor(), Point{0, 0}, Point{0, 72}, gradientType_,
                                                  rgb, true);
   swatch->setEqualMixFractionForEndColor(equalMixFractionForEndColor());
-  for (std::size_t i = 1; i + 1 < gradientColors_.size(); ++i) {
-    const PVGradientColor& stop = *gradientColors_[i];
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  for (std::size_t i = 1; i + 1 < stops.size(); ++i) {
+    const PVGradientColor& stop = *stops[i];
     const Color color = stop.nsColor().colorUsingColorSpace(rgb).value_or(stop.nsColor());
     swatch->addGradientColor(
         std::make_shared<PVGradientColor>(color, stop.tValue(), stop.equalMixFraction(), true));
@@ -412,8 +430,7 @@ std::shared_ptr<PVGradientFill> PVGradientFill::_stupidRGBWorkAroundGradient() c
 
 bool PVGradientFill::hasTransparency() const
 {
-  return std::any_of(gradientColors_.begin(), gradientColors_.end(),
-                     [](const auto& stop) { return stop->hasTransparency(); });
+  return std::ranges::any_of(stopsForReading(), [](const auto& stop) { return stop->hasTransparency(); });
 }
 
 void PVGradientFill::evaluateGradientFunction(double t, std::span<double> out) const
@@ -429,15 +446,16 @@ void PVGradientFill::resetColorComponents()
   GradInterpFnInfo info;
   info.numComponents = numComponents_;
   const auto count = static_cast<std::size_t>(numComponents_);
-  info.gradientColors.reserve(gradientColors_.size());
-  info.components.reserve(std::max<std::size_t>(gradientColors_.size(), 1) * count);
-  for (const auto& stop : gradientColors_) {
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  info.gradientColors.reserve(stops.size());
+  info.components.reserve(std::max<std::size_t>(stops.size(), 1) * count);
+  for (const auto& stop : stops) {
     info.gradientColors.push_back({stop->tValue(), stop->interpolationExponent(), stop->equalMixFraction()});
     const GradientComponents components = stop->componentsIn(nsColorSpace_);
     info.components.insert(info.components.end(), components.begin(),
                            components.begin() + static_cast<std::ptrdiff_t>(count));
   }
-  if (gradientColors_.empty()) {
+  if (stops.empty()) {
     GradientComponents black{};
     black[count - 1] = 1;  // opaque
     if (nsColorSpace_->model() == platform::ColorSpaceModel::CMYK)
@@ -503,6 +521,7 @@ void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space, platform::Ren
   setColorSpace(space);
   if (alreadyIn)
     return;
+  ownStops();
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
     if (std::optional<Color> converted = stop->nsColor().colorUsingColorSpace(space, intent))
       setColorWithNoReset(*converted, *stop);
@@ -513,7 +532,7 @@ void PVGradientFill::matchToColorSpace(const ColorSpacePtr& space, platform::Ren
 bool PVGradientFill::isWhollyIn(const ColorSpacePtr& space) const
 {
   return platform::sameColorSpace(nsColorSpace_, space) &&
-         std::ranges::all_of(gradientColors_, [&](const std::shared_ptr<PVGradientColor>& stop) {
+         std::ranges::all_of(stopsForReading(), [&](const std::shared_ptr<PVGradientColor>& stop) {
            return platform::sameColorSpace(stop->nsColor().colorSpace(), space);
          });
 }
@@ -522,6 +541,7 @@ void PVGradientFill::assignColorSpace(const ColorSpacePtr& space)
 {
   if (!space)
     return;
+  ownStops();
   setColorSpace(space);
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
     if (platform::sameColorSpace(stop->nsColor().colorSpace(), space))
@@ -537,6 +557,7 @@ void PVGradientFill::releaseResources()
   if (isNonColorway_)
     return;
   resourcesReleased_ = true;
+  ownStops();
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
     stop->releaseResources();
 }
@@ -546,6 +567,7 @@ void PVGradientFill::reacquireResources()
   if (isNonColorway_)
     return;
   resourcesReleased_ = false;
+  ownStops();
   // Last to first, so that colours return to the table at their old places.
   for (auto it = gradientColors_.rbegin(); it != gradientColors_.rend(); ++it)
     (*it)->reacquireResources();
@@ -556,6 +578,7 @@ void PVGradientFill::convertToNonColorway()
   if (isNonColorway_)
     return;
   isNonColorway_ = true;
+  ownStops();
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
     stop->convertToNonColorway();
   colorObservers_.clear();
@@ -564,6 +587,7 @@ void PVGradientFill::convertToNonColorway()
 void PVGradientFill::convertToColorwayWithColorwayManager(PVColorwayManager& table)
 {
   isNonColorway_ = false;
+  ownStops();
   for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
     stop->convertToColorwayWithColorwayManager(table);
   resetPVColorNotifications();
@@ -577,7 +601,7 @@ void PVGradientFill::resetPVColorNotifications()
   platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
   std::set<const PVColor*> colors;
   std::set<const PVColorwayManager*> tables;
-  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_) {
+  for (const std::shared_ptr<PVGradientColor>& stop : stopsForReading()) {
     const std::shared_ptr<PVColor> entry = stop->color().pvColor();
     if (!entry || !colors.insert(entry.get()).second)
       continue;
@@ -606,29 +630,34 @@ void PVGradientFill::stopsChanged()
 
 void PVGradientFill::sortColorsByT()
 {
+  ownStops();
   std::stable_sort(gradientColors_.begin(), gradientColors_.end(),
                    [](const auto& a, const auto& b) { return a->tValue() < b->tValue(); });
 }
 
 void PVGradientFill::setEqualMixFraction(double fraction, PVGradientColor& stop)
 {
+  ownStops();
   stop.setEqualMixFraction(fraction);
   resetColorComponents();
 }
 
 void PVGradientFill::setEqualMixFractionForEndColor(double fraction)
 {
+  ownStops();
   if (!gradientColors_.empty())
     setEqualMixFraction(fraction, *gradientColors_.back());
 }
 
 double PVGradientFill::equalMixFractionForEndColor() const
 {
-  return gradientColors_.empty() ? 0.5 : gradientColors_.back()->equalMixFraction();
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  return stops.empty() ? 0.5 : stops.back()->equalMixFraction();
 }
 
 void PVGradientFill::setTValue(double t, PVGradientColor& stop)
 {
+  ownStops();
   stop.setTValue(t);
   sortColorsByT();
   resetColorComponents();
@@ -642,49 +671,57 @@ void PVGradientFill::setColor(const Color& color, PVGradientColor& stop)
 
 void PVGradientFill::setColorWithNoReset(const Color& color, PVGradientColor& stop)
 {
+  ownStops();
   componentsCurrent_ = false;
   stop.setColor(colorInFillSpace(color));
 }
 
 void PVGradientFill::setColor(const Color& color, std::int64_t index)
 {
+  ownStops();
   if (index >= 0 && index < static_cast<std::int64_t>(gradientColors_.size()))
     setColor(color, *gradientColors_[static_cast<std::size_t>(index)]);
 }
 
 std::optional<Color> PVGradientFill::colorForIndex(std::int64_t index) const
 {
-  if (index < 0 || index >= static_cast<std::int64_t>(gradientColors_.size()))
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  if (index < 0 || index >= static_cast<std::int64_t>(stops.size()))
     return std::nullopt;
-  return gradientColors_[static_cast<std::size_t>(index)]->nsColor();
+  return stops[static_cast<std::size_t>(index)]->nsColor();
 }
 
 void PVGradientFill::setStartColor(const Color& color)
 {
+  ownStops();
   if (!gradientColors_.empty())
     setColor(color, *gradientColors_.front());
 }
 
 void PVGradientFill::setEndColor(const Color& color)
 {
+  ownStops();
   if (!gradientColors_.empty())
     setColor(color, *gradientColors_.back());
 }
 
 Color PVGradientFill::startColor() const
 {
-  return gradientColors_.empty() ? Color::black() : gradientColors_.front()->nsColor();
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  return stops.empty() ? Color::black() : stops.front()->nsColor();
 }
 
 Color PVGradientFill::endColor() const
 {
-  return gradientColors_.empty() ? Color::black() : gradientColors_.back()->nsColor();
+  const std::vector<std::shared_ptr<PVGradientColor>>& stops = stopsForReading();
+  return stops.empty() ? Color::black() : stops.back()->nsColor();
 }
 
 void PVGradientFill::addGradientColor(std::shared_ptr<PVGradientColor> stop)
 {
   if (!stop)
     return;
+  ownStops();
   stop->setColor(colorInFillSpace(stop->nsColor()));
   gradientColors_.push_back(std::move(stop));
   sortColorsByT();
@@ -693,10 +730,48 @@ void PVGradientFill::addGradientColor(std::shared_ptr<PVGradientColor> stop)
 
 void PVGradientFill::removeGradientColor(const PVGradientColor& stop)
 {
+  ownStops();
   auto it = std::find_if(gradientColors_.begin(), gradientColors_.end(),
                          [&stop](const auto& held) { return held.get() == &stop; });
   if (it == gradientColors_.end())
     return;
   gradientColors_.erase(it);
   stopsChanged();
+}
+
+// --- Shared stops --------------------------------------------------------------------
+
+const std::vector<std::shared_ptr<PVGradientColor>>& PVGradientFill::gradientColors() const
+{
+  makeOwnStops();
+  return gradientColors_;
+}
+
+const std::vector<std::shared_ptr<PVGradientColor>>& PVGradientFill::stopsForReading() const
+{
+  return sharesStops_.load(std::memory_order_acquire) ? *sharedStops_ : gradientColors_;
+}
+
+void PVGradientFill::makeOwnStops() const
+{
+  if (!sharesStops_.load(std::memory_order_acquire))
+    return;
+  // Tiles drawing a fill on several threads may ask at once. The shared
+  // stops stay while others may be reading them.
+  static std::mutex making;
+  const std::scoped_lock lock(making);
+  if (!sharesStops_.load(std::memory_order_relaxed))
+    return;
+  std::vector<std::shared_ptr<PVGradientColor>> own;
+  own.reserve(sharedStops_->size());
+  for (const std::shared_ptr<PVGradientColor>& stop : *sharedStops_)
+    own.push_back(PVGradientColor::nonColorwayCopyOf(*stop));
+  gradientColors_ = std::move(own);
+  sharesStops_.store(false, std::memory_order_release);
+}
+
+void PVGradientFill::ownStops()
+{
+  makeOwnStops();
+  sharedStops_.reset();
 }

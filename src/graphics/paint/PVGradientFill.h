@@ -20,6 +20,7 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -154,7 +155,9 @@ public:
   void resetColorComponents();
 
   // --- Stops -----------------------------------------------------------------
-  const std::vector<std::shared_ptr<PVGradientColor>>& gradientColors() const { return gradientColors_; }
+  // The fill's own stops, made now for a copy that still shares the stops
+  // it was copied from.
+  const std::vector<std::shared_ptr<PVGradientColor>>& gradientColors() const;
   void sortColorsByT();
   void setEqualMixFraction(double fraction, PVGradientColor& stop);
   void setEqualMixFractionForEndColor(double fraction);
@@ -210,12 +213,24 @@ private:
   void copyNonColorwayStops(const PVGradientFill& other);
   // After a stop's colour or the stop list changed.
   void stopsChanged();
+  // The stops as they read now: shared or the fill's own.
+  const std::vector<std::shared_ptr<PVGradientColor>>& stopsForReading() const;
+  // A copy still sharing stops makes its own (safe from several threads).
+  void makeOwnStops() const;
+  // The same before the stops change.
+  void ownStops();
   platform::Color colorInFillSpace(const platform::Color& color) const;
 
   platform::Point startPoint_;
   platform::Point endPoint_;
   std::uint64_t gradientType_ = kAxial;
-  std::vector<std::shared_ptr<PVGradientColor>> gradientColors_;
+  mutable std::vector<std::shared_ptr<PVGradientColor>> gradientColors_;
+  // Copies of plain stops made once and shared by the copies of a fill
+  // (and the copies of those): a copy takes the stops of its original as
+  // they are, and makes stops of its own only when one is asked for or is
+  // to change. Never changed while shared.
+  mutable std::shared_ptr<const std::vector<std::shared_ptr<PVGradientColor>>> sharedStops_;
+  mutable std::atomic<bool> sharesStops_ = false;
   platform::ColorSpacePtr nsColorSpace_;
   std::int64_t numComponents_ = 4;
   platform::AffineTransform xform_;

@@ -86,7 +86,7 @@ void PVGradientFill::writeShadingDictionary(PVPSStream& fp, const ColorSpacePtr&
 
   const ColorSpacePtr space = psSpace(nsColorSpace_, documentColorSpace);
   const bool threeValues = space->numberOfColorComponents() + 1 == 4;
-  const std::vector<PSStop> stops = psStops(gradientColors_, space);
+  const std::vector<PSStop> stops = psStops(stopsForReading(), space);
 
   // A band bent towards its lower end runs its function backwards, so that
   // u' = 1 - (1 - u)^N as on screen.

@@ -20,7 +20,7 @@ constexpr char kIsNonColorwayKey[] = "k105";  // boolean: the fill keeps its col
 platform::PlistDictionary PVGradientFill::propertyListRepresentation() const
 {
   platform::PlistArray stops;
-  for (const std::shared_ptr<PVGradientColor>& stop : gradientColors_)
+  for (const std::shared_ptr<PVGradientColor>& stop : stopsForReading())
     stops.emplace_back(stop->propertyListRepresentation());
   return platform::PlistDictionary{
       {kIsNonColorwayKey, isNonColorway_},

@@ -64,6 +64,11 @@ void PVAllowsGradientColorWell::setGradientFill(const std::shared_ptr<PVGradient
     return;
   if (fill && gradientFill_ && fill->hasSameValuesAs(*gradientFill_))
     return;
+  holdGradientFill(fill);
+}
+
+void PVAllowsGradientColorWell::holdGradientFill(const std::shared_ptr<PVGradientFill>& fill)
+{
   gradientFill_ = fill;
   // A swatch's fill is drawn fitted to the well, whatever it was fitted to.
   if (gradientFill_)
@@ -76,6 +81,17 @@ void PVAllowsGradientColorWell::setGradientFill(const std::shared_ptr<PVGradient
 void PVAllowsGradientColorWell::setGradientFillAndSendAction(const std::shared_ptr<PVGradientFill>& fill)
 {
   setGradientFill(fill);
+  sendAction();
+}
+
+void PVAllowsGradientColorWell::setGradientFillCopyAndSendAction(const PVGradientFill& fill)
+{
+  // What setGradientFill() does, comparing before any copy is made: a
+  // palette forwards its gradient at every step of a drag.
+  if (isActive())
+    deactivate();
+  if (!gradientFill_ || !fill.hasSameValuesAs(*gradientFill_))
+    holdGradientFill(std::make_shared<PVGradientFill>(fill));
   sendAction();
 }
 

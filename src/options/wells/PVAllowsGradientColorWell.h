@@ -37,6 +37,9 @@ public:
   // (or both are none). A well active for the colour panel lets go of it.
   virtual void setGradientFill(const std::shared_ptr<PVGradientFill>& fill);
   void setGradientFillAndSendAction(const std::shared_ptr<PVGradientFill>& fill);
+  // The same with a copy of `fill`, made only when the well keeps it: one
+  // with the values of the gradient held leaves it as it is.
+  void setGradientFillCopyAndSendAction(const PVGradientFill& fill);
   // Only while active for the gradient palette.
   void setGradientFillAndSendActionIfActive(const std::shared_ptr<PVGradientFill>& fill);
   void sendWellAction() { sendAction(); }
@@ -72,6 +75,8 @@ protected:
   bool isHilited() const override { return isActive() || isActiveForGradient_; }
   // Lets go of the gradient without telling anyone (a colour replaces it).
   void dropGradient();
+  // Holds `fill` as setGradientFill() does once it found other values.
+  void holdGradientFill(const std::shared_ptr<PVGradientFill>& fill);
   // A gradient dropped from a drag this process runs.
   bool takeDroppedGradient(platform::gui::DraggingInfo& info);
 

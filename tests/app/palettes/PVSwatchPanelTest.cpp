@@ -198,6 +198,42 @@ TEST_F(SwatchPanelTest, APartOfAScrolledGridRedrawsAsTheWholeGridDraws)
   EXPECT_EQ(panel.imageFromRect(inWindow), whole);
 }
 
+TEST_F(SwatchPanelTest, WhatOthersDrewOverTheGridIsDrawnOverAgainWhicheverPartRedrawsFirst)
+{
+  setSwatches(40);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const platform::Rect shown = grid().visibleRect();
+  const platform::Rect inWindow = grid().convertRectToView(shown, nullptr);
+  const platform::Rect lower(shown.minX(), shown.minY(), shown.width(), 44);
+  const platform::Rect upper(shown.minX(), shown.maxY() - 44, shown.width(), 44);
+  struct Case {
+    const char* name;
+    platform::Rect paintedOver;
+    std::vector<platform::Rect> redrawn;
+  };
+  const Case cases[] = {
+      {"all of it, redrawn whole", shown, {shown}},
+      {"a band, redrawn whole", lower, {shown}},
+      {"a band, another redrawn before it", lower, {upper, lower}},
+      {"a band, redrawn whole twice", upper, {shown, shown}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Twice: the second redisplay is the one that finds nothing drawn over.
+    grid().displayRect(shown);
+    grid().displayRect(shown);
+    const QImage whole = panel.imageFromRect(inWindow);
+    ASSERT_TRUE(grid().lockFocus());
+    platform::GraphicsContext::current()->setFillColor(Color::calibratedRGB(1, 0, 0));
+    platform::GraphicsContext::current()->fillRect(c.paintedOver);
+    grid().unlockFocus();
+    ASSERT_NE(panel.imageFromRect(inWindow), whole);
+    for (const platform::Rect& r : c.redrawn)
+      grid().displayRect(r);
+    EXPECT_EQ(panel.imageFromRect(inWindow), whole);
+  }
+}
+
 TEST_F(SwatchPanelTest, ARedisplayAfterTheListChangedShowsWhatAFreshGridDraws)
 {
   // Plain colours, a translucent one and a gradient, drawn once; then

@@ -291,6 +291,48 @@ TEST(PVGradientFillStops, ACopyEvaluatesItsOwnStopsAndEditsApart)
   EXPECT_NEAR(evaluate(edited, 0.8)[1], 1, 1e-6);
 }
 
+TEST(PVGradientFillStops, CopiesOfCopiesReadAsTheOriginalAndEachEditStaysInItsOwnCopy)
+{
+  const std::vector<StopSpec> stops{{0, 0.5, black}, {0.4, 0.25, red}, {1, 0.5, white}};
+  const auto original = gradientWithStops(stops, PVGradientFill::kAxial);
+  // Edits made through calls that take no stop from the caller, and
+  // through one that does.
+  struct Case {
+    const char* name;
+    std::function<void(PVGradientFill&)> edit;
+  };
+  const Case cases[] = {
+      {"recolour by index", [](PVGradientFill& f) { f.setColor(green, 1); }},
+      {"recolour the end", [](PVGradientFill& f) { f.setEndColor(blue); }},
+      {"end mix fraction", [](PVGradientFill& f) { f.setEqualMixFractionForEndColor(0.8); }},
+      {"add a stop", [](PVGradientFill& f) { f.addGradientColor(std::make_shared<PVGradientColor>(blue, 0.7, 0.5, true)); }},
+      {"move a stop", [](PVGradientFill& f) { f.setTValue(0.8, *f.gradientColors()[1]); }},
+      {"match to another space", [](PVGradientFill& f) { f.matchToColorSpace(ColorSpace::deviceRGB()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PVGradientFill first(*original);
+    PVGradientFill middle(first);
+    const PVGradientFill last(middle);
+    c.edit(middle);
+    // The same edit on a fill with stops of its own from the start.
+    const auto expected = gradientWithStops(stops, PVGradientFill::kAxial);
+    c.edit(*expected);
+    for (double t : {0.0, 0.3, 0.5, 0.75, 0.9, 1.0}) {
+      EXPECT_EQ(evaluate(middle, t), evaluate(*expected, t)) << t;
+      EXPECT_EQ(evaluate(first, t), evaluate(*original, t)) << t;
+      EXPECT_EQ(evaluate(last, t), evaluate(*original, t)) << t;
+    }
+    EXPECT_EQ(middle.propertyListRepresentation(), expected->propertyListRepresentation());
+    for (const PVGradientFill* untouched : {&first, &last}) {
+      EXPECT_EQ(untouched->propertyListRepresentation(), original->propertyListRepresentation());
+      ASSERT_EQ(untouched->gradientColors().size(), 3u);
+      EXPECT_DOUBLE_EQ(untouched->gradientColors()[1]->tValue(), 0.4);
+      EXPECT_EQ(untouched->colorForIndex(1), red);
+    }
+  }
+}
+
 // --- Colorways ------------------------------------------------------------------------------
 
 TEST(PVGradientFillColorways, DeletingAndUndeletingRestoresTheTableIndexes)

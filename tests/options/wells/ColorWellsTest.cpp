@@ -5,6 +5,7 @@
 
 #include "canvas/interfaces/PVGradientPboardType.h"
 #include "graphics/paint/PVColor.h"
+#include "graphics/paint/PVGradientColor.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "options/wells/PVAllowsGradientColorWell.h"
 #include "options/wells/PVColorWell.h"
@@ -279,6 +280,38 @@ TEST_F(ColorWellsTest, TheSameGradientValuesPostOnce)
   well.setGradientFill(nullptr);
   well.setGradientFill(nullptr);
   EXPECT_EQ(posted, 2);
+}
+
+TEST_F(ColorWellsTest, AForwardedGradientIsCopiedOnlyWhenTheWellKeepsIt)
+{
+  auto& well = add<PVAllowsGradientColorWell>(kFirstFrame);
+  int posted = 0;
+  const platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+      PVGFColorWellGradientChanged, static_cast<const PVAllowsGradientColorWell*>(&well),
+      [&](const auto&) { ++posted; });
+  const auto held = redToBlue();
+  well.setGradientFill(held);
+  posted = 0;
+
+  // The same values elsewhere: the well keeps its own, and still acts.
+  auto alike = redToBlue();
+  alike->xformMe(platform::AffineTransform::translation(5, 5));
+  well.setGradientFillCopyAndSendAction(*alike);
+  EXPECT_EQ(well.gradientFill(), held);
+  EXPECT_EQ(posted, 0);
+  EXPECT_EQ(actions.count, 1);
+
+  // Other values: a copy of its own, which later edits of the source miss.
+  auto other = redToBlue();
+  other->addGradientColor(std::make_shared<PVGradientColor>(Color::calibratedRGB(0, 1, 0), 0.5, 0.5, true));
+  well.setGradientFillCopyAndSendAction(*other);
+  ASSERT_TRUE(well.gradientFill());
+  EXPECT_NE(well.gradientFill(), other);
+  EXPECT_TRUE(well.gradientFill()->hasSameValuesAs(*other));
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(actions.count, 2);
+  other->setTValue(0.9, *other->gradientColors()[1]);
+  EXPECT_DOUBLE_EQ(well.gradientFill()->gradientColors()[1]->tValue(), 0.5);
 }
 
 TEST_F(ColorWellsTest, ClicksTogglePaletteActivationAndAColourEndsIt)

@@ -1586,7 +1586,7 @@ void Window::keepDrawnPixels(DrawingSnapshot& snapshot, const Rect& r)
   snapshot.kept += area;
 }
 
-bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r)
+bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r, const DrawnArea* drawnSinceKept)
 {
   const std::optional<DrawingTarget> target = drawingUnderWay();
   if (!target || !holdsThisImage(snapshot))
@@ -1596,6 +1596,10 @@ bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r)
     return true;
   if (!QRegion(area).subtracted(snapshot.kept).isEmpty())
     return false;
+  // A scratch drawn aside starts blank; the image itself still holds them.
+  if (drawnSinceKept && target->pixels == &image_ && !drawnSinceKept->everything && !drawnSinceKept->windowGone &&
+      !drawnSinceKept->device.intersects(area))
+    return true;
   target->context->flushDrawing();
   const QRect inTarget = area.translated(-target->area.topLeft());
   copyArea(snapshot.pixels, area, *target->pixels, inTarget.topLeft());

@@ -286,7 +286,11 @@ public:
   // Puts the kept pixels of `r` (window coordinates, widened to whole
   // device pixels) into the drawing under way. Answers false, and puts
   // nothing, unless `snapshot` holds every one of them for this image.
-  bool putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r);
+  // With `drawnSinceKept`, a watch its caller clears whenever the image
+  // holds what it kept, pixels drawn in place that nobody has drawn into
+  // since are there already and are not copied again.
+  bool putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r,
+                          const DrawnArea* drawnSinceKept = nullptr);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
