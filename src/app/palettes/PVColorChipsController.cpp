@@ -152,6 +152,8 @@ PVColorWell* PVColorChipsController::newColorWell()
   well->enableToolTip();
   well->setTarget(this);
   well->setAction("setNewColor:");
+  // Well i always comes back to cell i: parking leaves its widget there.
+  well->setLeavesWidgetWhileOutside(true);
   if (gridView_)
     gridView_->addSubview(well);
   colorWells_.push_back(well);

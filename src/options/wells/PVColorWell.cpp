@@ -1,12 +1,19 @@
 #include "options/wells/PVColorWell.h"
 
 #include "graphics/paint/PVColor.h"
+#include "platform/drawing/PixelBufferContext.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QToolTip>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 namespace {
 
@@ -32,6 +39,72 @@ std::string formatted(const char* format, Args... args)
 long times255(double component)
 {
   return static_cast<long>(component * 255);
+}
+
+// Everything a chip's drawing depends on.
+struct StampKey {
+  platform::Color color;
+  bool hilited = false;
+  std::int64_t border = 0;
+  int pixelsWide = 0;
+  int pixelsHigh = 0;
+  double scale = 0;
+  friend bool operator==(const StampKey&, const StampKey&) = default;
+};
+
+struct StampKeyHash {
+  std::size_t operator()(const StampKey& k) const
+  {
+    std::size_t h = k.color.hash();
+    for (const std::size_t part : {std::size_t(k.hilited), std::size_t(k.border), std::size_t(k.pixelsWide),
+                                   std::size_t(k.pixelsHigh), std::hash<double>{}(k.scale)})
+      h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+// The chips' pictures, shared by every well: a table's colours each have
+// one, whichever well shows them. Bounded in bytes, the least recently
+// stamped dropped first; a screenful of chips at twice the scale fits.
+class StampCache {
+public:
+  static StampCache& shared()
+  {
+    static StampCache* cache = new StampCache;  // lives as long as the process
+    return *cache;
+  }
+  // The picture for `key`, made by `draw` when it is not kept.
+  const QImage* stampFor(const StampKey& key, const std::function<QImage()>& draw)
+  {
+    if (const auto found = index_.find(key); found != index_.end()) {
+      order_.splice(order_.begin(), order_, found->second);
+      return &found->second->second;
+    }
+    QImage made = draw();
+    if (made.isNull())
+      return nullptr;
+    bytes_ += static_cast<std::size_t>(made.sizeInBytes());
+    order_.emplace_front(key, std::move(made));
+    index_.emplace(key, order_.begin());
+    while (bytes_ > kLimitBytes && order_.size() > 1) {
+      bytes_ -= static_cast<std::size_t>(order_.back().second.sizeInBytes());
+      index_.erase(order_.back().first);
+      order_.pop_back();
+    }
+    return &order_.front().second;
+  }
+
+private:
+  static constexpr std::size_t kLimitBytes = std::size_t(16) << 20;
+  using Entry = std::pair<StampKey, QImage>;
+  std::list<Entry> order_;
+  std::unordered_map<StampKey, std::list<Entry>::iterator, StampKeyHash> index_;
+  std::size_t bytes_ = 0;
+};
+
+bool isWhole(double v)
+{
+  return std::abs(v - std::round(v)) < 1e-9;
 }
 
 }  // namespace
@@ -81,6 +154,50 @@ void PVColorWell::setColor(const platform::Color& color)
   }
   if (const std::optional<platform::Color> converted = color.colorUsingColorSpace(wellColorSpace_))
     PVSetableBorderColorWell::setColor(*converted);
+}
+
+bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                                  const platform::Rect& area)
+{
+  const std::optional<platform::Color> shown = color();
+  const platform::TransformStruct& t = toWindow.transformStruct();
+  if (!shown || t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || t.m22 != 1)
+    return false;
+  const double scale = w.backingScaleFactor();
+  const platform::Rect b = bounds();
+  const double wide = b.width() * scale;
+  const double high = b.height() * scale;
+  if (!isWhole(wide) || !isWhole(high))
+    return false;
+  const StampKey key{*shown, isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
+                     static_cast<int>(std::lround(high)), scale};
+  const QImage* stamp =
+      StampCache::shared().stampFor(key, [&] { return drawnStamp(key.pixelsWide, key.pixelsHigh, scale); });
+  const auto inWindow = [&](const platform::Rect& r) {
+    return platform::Rect(r.minX() + t.tX, r.minY() + t.tY, r.width(), r.height());
+  };
+  return stamp && w.stampPixels(*stamp, inWindow(b), inWindow(area));
+}
+
+QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
+{
+  QImage image(pixelsWide, pixelsHigh, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull())
+    return image;
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(scale);
+  auto context = platform::PixelBufferContext::create(image.bits(), image.width(), image.height(),
+                                                      static_cast<std::size_t>(image.bytesPerLine()), scale);
+  if (!context)
+    return QImage();
+  const platform::Rect b = bounds();
+  context->setTransform(platform::AffineTransform::translation(-b.minX(), -b.minY()));
+  {
+    const platform::GraphicsContext::CurrentScope current(*context);
+    PVSetableBorderColorWell::drawRect(b);
+  }
+  context->flushDrawing();
+  return image;
 }
 
 bool PVColorWell::event(QEvent* event)

@@ -12,6 +12,7 @@
 #include <string>
 
 class PVColor;
+class QImage;
 
 class PVColorWell : public PVSetableBorderColorWell {
 public:
@@ -36,10 +37,20 @@ public:
   // converted leaves the well as it was.
   void setColor(const platform::Color& color) override;
 
+  // Drawn upright at its own size into a window, the well stamps a picture
+  // of itself kept for its colour and look: a grid of hundreds of chips
+  // draws at the cost of copying their pixels, the same pixels drawing
+  // gives. Anywhere else it draws as its base does.
+  bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                       const platform::Rect& area) override;
+
 protected:
   bool event(QEvent* event) override;
 
 private:
+  // The well drawn whole into an image of that many device pixels.
+  QImage drawnStamp(int pixelsWide, int pixelsHigh, double scale);
+
   std::weak_ptr<PVColor> pvColor_;
   platform::ColorSpacePtr wellColorSpace_;
   std::optional<platform::Rect> toolTipRect_;

@@ -3,7 +3,8 @@
 // undo reverts, a well set to its own colour recording nothing, the grid
 // following the table (once per event, not while frozen) and the colorway,
 // and hiding letting go of the colour panel; the wells showing the table
-// in order through appends, removals and returns.
+// in order through appends, removals and returns, and the panel showing
+// what a fresh drawing of it shows.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -331,6 +332,47 @@ TEST_F(ColorChipsPaletteTest, WellsShowTheTableInOrderThroughAppendsRemovalsAndR
   table().pvColorForNSColor(Color::calibratedRGB(0.7, 0.1, 0.9));
   loop.endEvent();
   expectWellsShowTheTable("a removal and two appends in one event");
+}
+
+TEST_F(ColorChipsPaletteTest, ThroughAdditionsAndRemovalsThePanelShowsWhatAFreshDrawingShows)
+{
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto expectAsDrawnAfresh = [&](const char* after) {
+    SCOPED_TRACE(after);
+    panel.displayIfNeeded();
+    const QImage shown = panel.retainedImage();
+    panel.contentView()->display();
+    EXPECT_TRUE(shown == panel.retainedImage());
+  };
+  clearTable();
+  const auto first = addColors(20);
+  expectAsDrawnAfresh("twenty colours");
+  for (int i = 0; i < 12; ++i)
+    addColors(1);
+  expectAsDrawnAfresh("a colour an event, past the end of a row");
+  loop.beginEvent();
+  table().removePVColor(*first[3]);
+  table().removePVColor(*first[17]);
+  loop.endEvent();
+  expectAsDrawnAfresh("two removals from the middle: every later well recoloured");
+  loop.beginEvent();
+  table().removePVColor(*table().getPVColorEnumerator().back());
+  loop.endEvent();
+  expectAsDrawnAfresh("the last one removed");
+  // The same colours again, each back in a cell it showed before.
+  clearTable();
+  expectAsDrawnAfresh("emptied");
+  for (int i = 0; i < 18; ++i) {
+    loop.beginEvent();
+    table().pvColorForNSColor(first[static_cast<std::size_t>(i)]->nsColor());
+    loop.endEvent();
+  }
+  expectAsDrawnAfresh("refilled a colour an event");
+  loop.beginEvent();
+  table().insertPVColor(first[19], 0);
+  loop.endEvent();
+  expectAsDrawnAfresh("one put first");
 }
 
 TEST_F(ColorChipsPaletteTest, SwitchingColorwayRebuildsWithThatColorwaysColours)

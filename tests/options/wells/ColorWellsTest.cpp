@@ -1,7 +1,7 @@
 // The option panels' colour wells in a shown window, driven by scripted
 // events and drags: borders and the split under translucent colours, the
 // gradient-capable wells' drags, drops and notifications, the chip wells'
-// tooltips, and the small well's colour drag.
+// tooltips and stamped pictures, and the small well's colour drag.
 
 #include "canvas/interfaces/PVGradientPboardType.h"
 #include "graphics/paint/PVColor.h"
@@ -436,6 +436,46 @@ TEST_F(ColorWellsTest, AChipWellShowsColoursInItsOwnSpace)
   well.setColor(Color::calibratedRGB(1, 1, 1));
   ASSERT_TRUE(well.color());
   EXPECT_EQ(well.color()->colorSpaceModel(), platform::ColorSpaceModel::Gray);
+}
+
+TEST_F(ColorWellsTest, AChipStampsThePixelsItsDrawingGives)
+{
+  // The plain well draws itself; the chip stamps a kept picture of the same
+  // drawing, made at its first drawing and taken again at the second.
+  auto& drawn = add<PVSetableBorderColorWell>(kFirstFrame);
+  auto& chip = add<PVColorWell>(kSecondFrame);
+  const auto pixelsOf = [&](const ColorWell& well) {
+    return window->imageFromRect(well.convertRectToView(well.bounds(), nullptr));
+  };
+  struct Case {
+    const char* name;
+    Color color;
+    std::int64_t border;
+    bool active;
+  };
+  const Case cases[] = {
+      {"opaque", Color::calibratedRGB(0.8, 0.3, 0.1), 3, false},
+      {"translucent, over the split", Color::calibratedRGB(0.2, 0.4, 0.9, 0.4), 3, false},
+      {"grey, thin border", Color::calibratedWhite(0.3), 1, false},
+      {"CMYK", Color::deviceCMYK(0.1, 0.6, 0.3, 0.2, 1), 3, false},
+      {"active", Color::calibratedRGB(0.1, 0.7, 0.4), 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (PVSetableBorderColorWell* well : {&drawn, static_cast<PVSetableBorderColorWell*>(&chip)}) {
+      well->setColor(c.color);
+      well->setBorderThickness(c.border);
+      if (c.active)
+        well->activate(false);
+    }
+    window->displayIfNeeded();
+    EXPECT_EQ(pixelsOf(chip), pixelsOf(drawn));
+    window->display();
+    EXPECT_EQ(pixelsOf(chip), pixelsOf(drawn)) << "from the kept picture";
+    drawn.deactivate();
+    chip.deactivate();
+  }
+  platform::gui::ColorPanel::shared().orderOut();
 }
 
 TEST_F(ColorWellsTest, ASmallWellDragsItsColourAfterTwoPixelsAndAClickActivatesIt)

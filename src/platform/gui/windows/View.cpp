@@ -100,6 +100,12 @@ void View::setKeepsTallestWidget(bool flag)
   placeWidget();
 }
 
+void View::setLeavesWidgetWhileOutside(bool flag)
+{
+  leavesWidgetWhileOutside_ = flag;
+  placeWidget();
+}
+
 double View::widgetHeight() const
 {
   // Flipped, the subviews hang from the top edge, which the room would move.
@@ -128,6 +134,15 @@ QRectF View::widgetRect() const
 
 void View::placeWidget()
 {
+  if (leavesWidgetWhileOutside_) {
+    const View* super = superview();
+    const bool outside = super && !intersectsRect(frame_, super->bounds());
+    // Nothing of Qt's (a tooltip, a drop) reaches a widget left behind.
+    if (outside != testAttribute(Qt::WA_TransparentForMouseEvents))
+      setAttribute(Qt::WA_TransparentForMouseEvents, outside);
+    if (outside)
+      return;
+  }
   // Once placed, an unchanged geometry is not given to Qt again: it would
   // work through it all the same.
   const QRect placed = roundedGeometry(widgetRect());
@@ -370,6 +385,11 @@ bool View::acceptsFirstMouse(const Event*)
 
 void View::drawRect(const Rect&) {}
 
+bool View::stampIntoWindow(Window&, const AffineTransform&, const Rect&)
+{
+  return false;
+}
+
 bool View::lockFocus()
 {
   Window* w = window();
@@ -417,7 +437,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // A plain view (a row of controls, a container) draws nothing of its
   // own: the window is not focused on it only to run an empty drawRect.
   const bool drawsItself = typeid(*this) != typeid(View);
-  if (drawsItself && w && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+  if (drawsItself && w && !stampIntoWindow(*w, toWindow, area) && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();

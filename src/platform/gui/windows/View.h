@@ -52,6 +52,11 @@ public:
   // edge (y up), so they then keep their place in the widget, and Qt moves
   // one widget instead of each of theirs when the frame changes height.
   void setKeepsTallestWidget(bool flag);
+  // A view put outside its superview's bounds while unused (a spare well
+  // parked off its grid) may leave its widget where it was, letting events
+  // through to what lies under it: Qt then neither moves it out nor, when
+  // it comes back to the same place, in again.
+  void setLeavesWidgetWhileOutside(bool flag);
 
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
@@ -83,6 +88,12 @@ public:
 
   // --- Drawing ------------------------------------------------------------------------
   virtual void drawRect(const Rect& dirtyRect);
+  // A view that keeps a picture of its whole drawing may copy it into `w`
+  // (Window::stampPixels) instead of being focused and drawn, given its
+  // transform to the window and the part of its bounds to draw: it answers
+  // whether it did. A grid of hundreds of such views then costs little
+  // more than their pixels. None does unless it says so.
+  virtual bool stampIntoWindow(Window& w, const AffineTransform& toWindow, const Rect& area);
   // Makes the window's context current, transformed to the bounds and
   // clipped to the visible rectangle. Nests. False (and nothing to undo)
   // when the view is not in a window that can draw.
@@ -157,6 +168,7 @@ private:
   std::optional<Rect> dirty_;  // bounds coordinates
   std::optional<SubviewPlacement> subviewsPlacedFor_;
   bool keepsTallestWidget_ = false;
+  bool leavesWidgetWhileOutside_ = false;
   double tallestHeight_ = 0;
   int focusDepth_ = 0;
 };

@@ -1304,8 +1304,11 @@ void Window::drawMarkedViews()
   };
   std::vector<Marked> byDepth;
   byDepth.reserve(views.size());
+  // A view whose marks were dropped since (a well moved out of sight) is
+  // passed over before its depth is walked up.
   for (const QPointer<View>& v : views)
-    byDepth.push_back({depth(v), byDepth.size(), v});
+    if (v && v->dirty_)
+      byDepth.push_back({depth(v), byDepth.size(), v});
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
   for (const Marked& entry : byDepth) {
@@ -1607,6 +1610,39 @@ bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r, 
       DeviceArea{inTarget.left(), inTarget.top(), inTarget.right() + 1, inTarget.bottom() + 1});
   if (target->pixels == &image_)
     noteDrawn(DeviceArea{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  return true;
+}
+
+bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
+{
+  // Only between the views of a drawing: nothing is focused, so no clip
+  // but `clip` holds, and the pixels go where a view focused next draws.
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage() ||
+      pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
+    return false;
+  // Pixels are copied, not blended: a rectangle that cuts a pixel would
+  // have covered it only in part.
+  const QRect place = deviceRectOf(r, true);
+  const QRect within = deviceRectOf(clip, true);
+  if (place != deviceRectOf(r) || within != deviceRectOf(clip) || place.size() != pixels.size())
+    return false;
+  const QRect area = place & within;
+  if (area.isEmpty())
+    return true;
+  context_->flushDrawing();
+  const QRect from = area.translated(-place.topLeft());
+  const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
+  const uchar* source = pixels.constScanLine(from.top()) + static_cast<std::size_t>(from.left()) * 4;
+  // Written in place: the window's context draws into these very pixels.
+  uchar* target = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
+  for (int row = 0; row < area.height(); ++row) {
+    std::memcpy(target, source, rowBytes);
+    source += pixels.bytesPerLine();
+    target += image_.bytesPerLine();
+  }
+  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
   return true;
 }
 

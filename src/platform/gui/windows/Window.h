@@ -291,6 +291,14 @@ public:
   // since are there already and are not copied again.
   bool putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r,
                           const DrawnArea* drawnSinceKept = nullptr);
+  // Copies `pixels`, drawn for `r` (window coordinates) at this window's
+  // backing scale, into the image where they meet `clip`, between the views
+  // of a drawing: a view that draws the same opaque picture again and again
+  // (a colour well) stamps it instead of drawing it (see
+  // View::stampIntoWindow). False, with nothing copied, where `r` or `clip`
+  // splits a device pixel, the sizes or scale differ, or a view is focused
+  // or a graphics context current; the caller then draws.
+  bool stampPixels(const QImage& pixels, const Rect& r, const Rect& clip);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
