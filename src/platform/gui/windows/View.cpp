@@ -100,6 +100,24 @@ void View::setKeepsTallestWidget(bool flag)
   placeWidget();
 }
 
+void View::setLeftOut(bool flag)
+{
+  if (flag == leftOut_)
+    return;
+  leftOut_ = flag;
+  setAttribute(Qt::WA_TransparentForMouseEvents, flag);
+  if (Window* w = window())
+    w->invalidateCursorRectsForView(this);
+}
+
+bool View::isLeftOutOfWindow() const
+{
+  for (const View* v = this; v; v = v->superview())
+    if (v->leftOut_)
+      return true;
+  return false;
+}
+
 double View::widgetHeight() const
 {
   // Flipped, the subviews hang from the top edge, which the room would move.
@@ -185,6 +203,7 @@ void View::addSubview(View* view)
 {
   if (!view || view == this)
     return;
+  view->setLeftOut(false);
   view->setParent(this);
   view->placeWidget();
   view->show();
@@ -198,6 +217,7 @@ void View::removeFromSuperview()
   if (Window* w = window())
     w->viewWillGo(this);
   hide();
+  setLeftOut(false);
   setParent(nullptr);
 }
 
@@ -343,7 +363,7 @@ Rect View::visibleRect() const
 
 View* View::hitTest(Point p)
 {
-  if (isHidden())
+  if (isHidden() || leftOut_)
     return nullptr;
   AffineTransform toBounds = boundsToFrameSpace();
   toBounds.invert();
@@ -391,9 +411,13 @@ void View::unlockFocus()
 bool View::insideHiddenContainer(const Window* w) const
 {
   const QWidget* top = w ? w->contentView() : nullptr;
-  for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget())
+  for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget()) {
     if (p->isHidden())
       return true;
+    // A view left out is as good as hidden here, though Qt shows it.
+    if (const auto* v = dynamic_cast<const View*>(p); v && v->leftOut_)
+      return true;
+  }
   return false;
 }
 
@@ -412,7 +436,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
 {
   const Rect visible = visibleInBounds(visibleInWindow, toWindow);
   const Rect area = intersectionRect(r, visible);
-  if (isEmptyRect(area) || isHidden())
+  if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
   // A plain view (a row of controls, a container) draws nothing of its
   // own: the window is not focused on it only to run an empty drawRect.

@@ -52,6 +52,18 @@ public:
   // edge (y up), so they then keep their place in the widget, and Qt moves
   // one widget instead of each of theirs when the frame changes height.
   void setKeepsTallestWidget(bool flag);
+  // Leaves the view out of its window while Qt keeps its widget shown where
+  // it lies: the view and its subviews are neither drawn nor hit, have no
+  // cursor rectangles, and Qt's own clicks pass through the widget to what
+  // lies under it. Hiding a widget and showing it again sends events to it
+  // and to every widget inside and has Qt repaint the area; a view without
+  // keyboard controls that comes and goes often in one place (an example
+  // above its button) is left out instead. Added to a superview or taken
+  // off, the view is in again.
+  void setLeftOut(bool flag);
+  bool isLeftOut() const { return leftOut_; }
+  // Whether this view or a view it lies in is left out.
+  bool isLeftOutOfWindow() const;
 
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
@@ -157,6 +169,7 @@ private:
   std::optional<Rect> dirty_;  // bounds coordinates
   std::optional<SubviewPlacement> subviewsPlacedFor_;
   bool keepsTallestWidget_ = false;
+  bool leftOut_ = false;
   double tallestHeight_ = 0;
   int focusDepth_ = 0;
 };
