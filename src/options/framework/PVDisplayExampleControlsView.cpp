@@ -116,7 +116,8 @@ void PVDisplayExampleControlsView::detachFromSuperview()
 
 void PVDisplayExampleControlsView::validate()
 {
-  if (!displayExampleView_ || !displayExampleView_->window() || !displayExampleView_->isVisible())
+  if (!displayExampleView_ || !displayExampleView_->window() || !displayExampleView_->isVisible() ||
+      displayExampleView_->isLeftOutOfWindow())
     return;
   // A step of the line width slider validates the whole panel; an example
   // drawn with its own width would come out the same, shadow blur and all.

@@ -89,12 +89,15 @@ void PVRowLayoutPass::putOn(View* row, View& superview, platform::Point origin)
   const bool inPlace = wasSetAside && before.superview == &superview && row->superview() == &superview;
   if (!inPlace)
     superview.addSubview(row);
-  // A row kept hidden in place takes its origin while still hidden, which
-  // Qt only notes, and then shows where it lies.
-  const bool shownAgain = inPlace && row->isHidden();
+  // A row kept out in place takes its origin while still out, and then
+  // comes in where it lies.
+  const bool shownAgain = inPlace && (row->isHidden() || row->isLeftOut());
   row->setFrameOrigin(origin);
-  if (shownAgain)
-    row->show();
+  if (shownAgain) {
+    row->setLeftOut(false);
+    if (row->isHidden())
+      row->show();
+  }
   // A row back where it was leaves the pixels alone.
   if (openRowPasses == 0 || (inPlace && !shownAgain && row->frame() == before.frame))
     return;
@@ -113,8 +116,10 @@ void PVRowLayoutPass::hideInPlace(View* row, View& superview)
     return;
   const platform::Rect frame = it->frame;
   rowsSetAside().erase(it);
-  if (row->isHidden())
+  if (row->isHidden() || row->isLeftOut())
     return;
-  row->hide();
+  // Left out rather than hidden: Qt keeps the widget shown, and taking the
+  // row back in costs Qt nothing.
+  row->setLeftOut(true);
   redrawUnder(&superview, frame);
 }

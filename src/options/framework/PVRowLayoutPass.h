@@ -9,8 +9,9 @@
 // go on at once.
 //
 // A row that comes and goes in one place (the example above its button
-// row) may instead stay on its superview hidden: shown again there, it is
-// neither re-parented nor placed anew.
+// row) may instead stay on its superview, left out of the window (see
+// View::setLeftOut): taken in again there, it is neither re-parented nor
+// placed anew, and Qt neither hides nor shows its widget.
 //
 // A row that moved, came or went during a pass has its window's content
 // view draw again where it lay and where it lies: rows mostly draw nothing
@@ -34,6 +35,6 @@ public:
   // Puts `row` on `superview` with its lower-left corner at `origin`.
   static void putOn(platform::gui::View* row, platform::gui::View& superview, platform::Point origin);
   // Keeps `row`, set aside from `superview` by the open pass, on it but
-  // hidden. A row that lay elsewhere, or is off, comes off as ever.
+  // left out. A row that lay elsewhere, or is off, comes off as ever.
   static void hideInPlace(platform::gui::View* row, platform::gui::View& superview);
 };

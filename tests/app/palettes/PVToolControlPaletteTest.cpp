@@ -86,6 +86,18 @@ struct RulesExampleTitleSet : PVToolControlSet {
   }
 };
 
+// The example under two rules and the title: the rules, which draw into
+// the panel's pixels, move while the example comes and goes below them.
+struct ExampleRulesTitleSet : PVToolControlSet {
+  ExampleRulesTitleSet()
+  {
+    setToolControlsViews({&PVDisplayExampleControlsView::sharedControlsView(),
+                          &PVSeparatorControlsView::sharedControlsView(),
+                          &PVSeparatorControlsView::sharedControlsView(),
+                          &PVHeaderLabelControlsView::sharedControlsView()});
+  }
+};
+
 // Every shown view's widget lies where its frame puts it in the window:
 // Qt places the controls inside by it and sends them their clicks. A
 // widget may reach higher than its frame, never lower.
@@ -364,8 +376,10 @@ TEST_F(ToolControlPaletteTest, ALayoutThatChangesNoRowLeavesTheRowsInPlaceAndThe
 TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawingGives)
 {
   RulesExampleTitleSet lines;
+  ExampleRulesTitleSet arcs;
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
                                                [&lines]() -> PVToolControlSet& { return lines; });
+  PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", [&arcs]() -> PVToolControlSet& { return arcs; });
   showOn(canvas, 5);
   platform::gui::Window& panel = *palette->palettePanel();
   const auto layOut = [&] {
@@ -382,6 +396,9 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
       {"shown again", [&] { PVDisplayExampleControlsView::setExampleVisible(true), layOut(); }},
       {"a shorter panel", [&] { switchTool(canvas, 2); }},
       {"back to the example", [&] { switchTool(canvas, 5); }},
+      {"rules above the example", [&] { switchTool(canvas, 13); }},
+      {"rules moved down", [&] { PVDisplayExampleControlsView::setExampleVisible(false), layOut(); }},
+      {"rules moved up", [&] { PVDisplayExampleControlsView::setExampleVisible(true), layOut(); }},
   };
   double height = panel.contentSize().height;
   for (const Step& step : steps) {
@@ -396,6 +413,7 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
   }
   switchTool(canvas, 2);
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
+  PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", {});
 }
 
 TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPanel)
@@ -425,12 +443,24 @@ TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPane
   };
   const platform::Point inExample = example->convertPointToView({20, 20}, nullptr);
 
-  // Hidden and shown within one panel, it stays in it.
+  // Hidden and shown within one panel, it stays in it. Hidden, it takes
+  // no click, ours or Qt's, even with its widget above the rows that now
+  // lie where it lay: Qt's clicks reach the button and the title there.
+  example->raise();
   showExample(false);
-  EXPECT_TRUE(example->isHidden());
+  EXPECT_TRUE(example->isLeftOut());
   EXPECT_EQ(example->superview(), &lines.controlSetView());
   EXPECT_NE(palette->contentView()->hitTest(inExample), example);
+  QWidget* surface = palette->palettePanel()->surface();
+  const PVDisplayExampleControlsView& row = PVDisplayExampleControlsView::sharedControlsView();
+  QWidget* button = row.showExampleButton();
+  QWidget* title = PVHeaderLabelControlsView::sharedControlsView().controlsView();
+  ASSERT_TRUE(button && title);
+  EXPECT_EQ(surface->childAt(button->mapTo(surface, button->rect().center())), button);
+  const QWidget* underTitle = surface->childAt(title->mapTo(surface, title->rect().center()));
+  EXPECT_TRUE(underTitle == title || title->isAncestorOf(underTitle));
   showExample(true);
+  EXPECT_FALSE(example->isLeftOut());
   EXPECT_FALSE(example->isHidden());
   EXPECT_EQ(reparents.count, 0);
 
@@ -444,6 +474,7 @@ TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPane
   switchTool(canvas, 13);
   EXPECT_EQ(example->superview(), &arcs.controlSetView());
   EXPECT_FALSE(example->isHidden());
+  EXPECT_FALSE(example->isLeftOut());
   expectWidgetsAtTheirFrames(*palette->palettePanel());
 
   example->removeEventFilter(&reparents);

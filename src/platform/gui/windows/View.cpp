@@ -106,6 +106,24 @@ void View::setLeavesWidgetWhileOutside(bool flag)
   placeWidget();
 }
 
+void View::setLeftOut(bool flag)
+{
+  if (flag == leftOut_)
+    return;
+  leftOut_ = flag;
+  setAttribute(Qt::WA_TransparentForMouseEvents, flag);
+  if (Window* w = window())
+    w->invalidateCursorRectsForView(this);
+}
+
+bool View::isLeftOutOfWindow() const
+{
+  for (const View* v = this; v; v = v->superview())
+    if (v->leftOut_)
+      return true;
+  return false;
+}
+
 double View::widgetHeight() const
 {
   // Flipped, the subviews hang from the top edge, which the room would move.
@@ -200,6 +218,7 @@ void View::addSubview(View* view)
 {
   if (!view || view == this)
     return;
+  view->setLeftOut(false);
   view->setParent(this);
   view->placeWidget();
   view->show();
@@ -213,6 +232,7 @@ void View::removeFromSuperview()
   if (Window* w = window())
     w->viewWillGo(this);
   hide();
+  setLeftOut(false);
   setParent(nullptr);
 }
 
@@ -358,7 +378,7 @@ Rect View::visibleRect() const
 
 View* View::hitTest(Point p)
 {
-  if (isHidden())
+  if (isHidden() || leftOut_)
     return nullptr;
   AffineTransform toBounds = boundsToFrameSpace();
   toBounds.invert();
@@ -411,9 +431,13 @@ void View::unlockFocus()
 bool View::insideHiddenContainer(const Window* w) const
 {
   const QWidget* top = w ? w->contentView() : nullptr;
-  for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget())
+  for (const QWidget* p = parentWidget(); p && p != top; p = p->parentWidget()) {
     if (p->isHidden())
       return true;
+    // A view left out is as good as hidden here, though Qt shows it.
+    if (const auto* v = dynamic_cast<const View*>(p); v && v->leftOut_)
+      return true;
+  }
   return false;
 }
 
@@ -432,7 +456,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
 {
   const Rect visible = visibleInBounds(visibleInWindow, toWindow);
   const Rect area = intersectionRect(r, visible);
-  if (isEmptyRect(area) || isHidden())
+  if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
   // A plain view (a row of controls, a container) draws nothing of its
   // own: the window is not focused on it only to run an empty drawRect.

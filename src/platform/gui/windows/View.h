@@ -57,6 +57,18 @@ public:
   // through to what lies under it: Qt then neither moves it out nor, when
   // it comes back to the same place, in again.
   void setLeavesWidgetWhileOutside(bool flag);
+  // Leaves the view out of its window while Qt keeps its widget shown where
+  // it lies: the view and its subviews are neither drawn nor hit, have no
+  // cursor rectangles, and Qt's own clicks pass through the widget to what
+  // lies under it. Hiding a widget and showing it again sends events to it
+  // and to every widget inside and has Qt repaint the area; a view without
+  // keyboard controls that comes and goes often in one place (an example
+  // above its button) is left out instead. Added to a superview or taken
+  // off, the view is in again.
+  void setLeftOut(bool flag);
+  bool isLeftOut() const { return leftOut_; }
+  // Whether this view or a view it lies in is left out.
+  bool isLeftOutOfWindow() const;
 
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
@@ -169,6 +181,7 @@ private:
   std::optional<SubviewPlacement> subviewsPlacedFor_;
   bool keepsTallestWidget_ = false;
   bool leavesWidgetWhileOutside_ = false;
+  bool leftOut_ = false;
   double tallestHeight_ = 0;
   int focusDepth_ = 0;
 };

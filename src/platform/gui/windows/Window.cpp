@@ -1765,7 +1765,7 @@ void Window::resetCursorRects()
 {
   cursorRects_.clear();
   std::function<void(View*)> visit = [&](View* v) {
-    if (!v || v->isHidden())
+    if (!v || v->isHidden() || v->isLeftOut())
       return;
     v->resetCursorRects();
     for (View* sub : v->subviews())
