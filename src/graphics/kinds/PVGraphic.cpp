@@ -627,8 +627,10 @@ std::weak_ordering PVGraphic::compareDates(const PVGraphic& other) const
 
 void prefetchAheadOfTransform(const std::vector<std::shared_ptr<PVGraphic>>& graphics, std::size_t i)
 {
-  // Far enough apart that each fetch arrives before its stage reads it.
-  constexpr std::size_t kStage = 4;
+  // Far enough apart that each fetch arrives before its stage reads it,
+  // also when the walk follows a drawing that left nothing of the
+  // selection in the caches.
+  constexpr std::size_t kStage = 8;
   const std::size_t n = graphics.size();
   if (i + 4 * kStage < n)
     __builtin_prefetch(graphics[i + 4 * kStage].get());

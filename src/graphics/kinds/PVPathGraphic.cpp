@@ -818,26 +818,49 @@ void PVPathGraphic::xformMe(const platform::AffineTransform& transform, int type
   updateBboxAfterXform(transform, type);
 }
 
+namespace {
+
+// How far into a path object its line join and mitre limit end, which a
+// stroke's box reads besides the handle on the points. A guess wider than
+// the object only costs a line fetched in vain.
+constexpr std::ptrdiff_t kPathStrokeFieldsEnd = 48;
+
+}  // namespace
+
 void PVPathGraphic::prefetchGeometry(int depth) const
 {
+  // Each line asked for holds a fill buffer until it arrives, and a walk
+  // over a selection that the caches no longer hold is bounded by how many
+  // lines it has on the way: only the lines a step reads are asked for.
   if (depth <= 1) {
+    // The path's handle, the clips' handle and the box, which the step
+    // writes, lie on three lines of the graphic.
     __builtin_prefetch(&pathArray_);
+    __builtin_prefetch(&clipPaths_);
+    __builtin_prefetch(&cachedBbox(), 1);
     return;
   }
   if (pathArray_.empty())
     return;
+  const BezierPath& path = pathArray_.front();
   if (depth == 2) {
-    __builtin_prefetch(&pathArray_.front().elements());
+    // The points' handle; a stroke's box also reads the join and mitre
+    // limit a little further on.
+    __builtin_prefetch(&path);
+    if (flags_.stroked())
+      __builtin_prefetch(reinterpret_cast<const char*>(&path) + kPathStrokeFieldsEnd - 1);
     return;
   }
-  // An oval's points take four cache lines; the processor brings in the
-  // lines that follow the first two itself.
-  const std::span<const platform::Point> points = pathArray_.front().elements().allPoints();
+  // Every line of the points, which the step rewrites.
+  const std::span<const platform::Point> points = path.elements().allPoints();
   if (points.empty())
     return;
-  __builtin_prefetch(points.data());
-  if (points.size() > 4)
-    __builtin_prefetch(points.data() + 4);
+  const char* first = reinterpret_cast<const char*>(points.data());
+  const char* last = reinterpret_cast<const char*>(points.data() + points.size()) - 1;
+  constexpr std::ptrdiff_t kCacheLine = 64;
+  for (const char* line = first; line < last; line += kCacheLine)
+    __builtin_prefetch(line, 1);
+  __builtin_prefetch(last, 1);
 }
 
 void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
