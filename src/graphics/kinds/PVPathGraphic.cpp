@@ -91,7 +91,7 @@ PVPathGraphic::SamePaintMaker::SamePaintMaker(const Attributes& attributes)
 {
 }
 
-std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::make(const BezierPath& path)
+std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::start()
 {
   auto graphic = createNumberedIn<PVPathGraphic>(registry_);
   graphic->setIsNonColorway(attributes_.isNonColorway);
@@ -102,13 +102,28 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::make(const BezierP
     fillColor_ = graphic->colorToHold(attributes_.fillColor, table_);
     colorsConverted_ = true;
   }
-  graphic->initialize(attributes_, path, strokeColor_, fillColor_, table_);
+  // Room for exactly one path, as initialize() makes.
+  graphic->pathArray_.emplace_back();
   return graphic;
+}
+
+void PVPathGraphic::SamePaintMaker::finish(PVPathGraphic& graphic)
+{
+  graphic.initializeAroundPath(attributes_, strokeColor_, fillColor_, table_);
 }
 
 void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& path,
                                std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
                                PVColorwayManager* table)
+{
+  // Room for exactly one path: the list holds more only when a file stored
+  // more, and reading makes room for those.
+  pathArray_.assign(1, path);
+  initializeAroundPath(attributes, std::move(strokeColor), std::move(fillColor), table);
+}
+
+void PVPathGraphic::initializeAroundPath(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
+                                         std::optional<PVColorValue> fillColor, PVColorwayManager* table)
 {
   flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsPath, true);
@@ -119,9 +134,6 @@ void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& p
   flags_.put(flagStruct::kStroked, strokeColor.has_value());
   flags_.put(flagStruct::kFilled, fillColor.has_value());
 
-  // Room for exactly one path: the list holds more only when a file stored
-  // more, and reading makes room for those.
-  pathArray_.assign(1, path);
   BezierPath& held = pathArray_.front();
   if (isLineStyle(attributes.lineCapStyle))
     held.setLineCapStyle(static_cast<platform::LineCap>(attributes.lineCapStyle));

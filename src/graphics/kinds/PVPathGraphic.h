@@ -74,9 +74,25 @@ public:
   public:
     // `attributes.path` is not used; the attributes must outlive the maker.
     explicit SamePaintMaker(const Attributes& attributes);
-    std::shared_ptr<PVPathGraphic> make(const platform::BezierPath& path);
+    // A graphic whose path `build` writes where the graphic keeps it, into
+    // an empty path with the line defaults now in force: a glyph is placed
+    // once, not placed and then copied. Called once, before the graphic's
+    // line style and bounds are set.
+    template <class Build>
+    std::shared_ptr<PVPathGraphic> make(Build&& build)
+    {
+      std::shared_ptr<PVPathGraphic> graphic = start();
+      build(graphic->pathArray_.front());
+      finish(*graphic);
+      return graphic;
+    }
 
   private:
+    // A numbered graphic holding one empty path.
+    std::shared_ptr<PVPathGraphic> start();
+    // What make(attributes) does around the path: paint, line style, bounds.
+    void finish(PVPathGraphic& graphic);
+
     const Attributes& attributes_;
     std::shared_ptr<PVObjectSerialNumRegistry> registry_;
     PVColorwayManager* table_;
@@ -192,6 +208,9 @@ private:
   void initialize(const Attributes& attributes, const platform::BezierPath& path,
                   std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
                   PVColorwayManager* table);
+  // The same around the one path the graphic already holds.
+  void initializeAroundPath(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
+                            std::optional<PVColorValue> fillColor, PVColorwayManager* table);
   void readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   // The special fill as this graphic holds it: a copy, converted to plain
   // colours or to the current colour table by the graphic's flag.

@@ -67,10 +67,13 @@ void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t g
 {
   path.removeAllPoints();
   const Point at = glyphPoint(layout, glyph);
-  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
+  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph)) {
     platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then);
-  else
+  } else {
+    // An empty path takes just the room of the move.
+    path.reserve(1, 1);
     path.moveTo(then.transformPoint(at));
+  }
 }
 
 BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
@@ -172,27 +175,35 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   PVPathGraphic::SamePaintMaker members(attributes);
   if (paint.makesMembers)
     text->graphicsList_.reserve(glyphCount);
-  // Each glyph is placed in this path and copied into its member. It lives
-  // on from text to text, so that placing glyphs seldom allocates; copying
-  // a new path over it takes the line defaults now in force and keeps its
-  // room.
-  thread_local BezierPath outline;
-  const BezierPath withDefaults;
-  outline = withDefaults;
   Rect box;
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
-  for (std::size_t g = 0; g < glyphCount; ++g) {
-    placeGlyphInto(outline, layout, g, fromOrigin);
-    penEnd = outline.currentPoint();
-    if (layout.isNullGlyph(g))
-      continue;
-    box = platform::unionRect(box, outline.bounds());
-    outline.transformUsing(xform);
+  // Places glyph g in `path` and then on the page, noting its box on the
+  // way and adding it to the text clip.
+  const auto placeOnPage = [&](BezierPath& path, std::size_t g) {
+    placeGlyphInto(path, layout, g, fromOrigin);
+    penEnd = path.currentPoint();
+    box = platform::unionRect(box, path.bounds());
+    path.transformUsing(xform);
     if (paint.clips)
-      textClippingPath.appendPath(outline);
-    if (paint.makesMembers)
-      text->addGraphic(members.make(outline));
+      textClippingPath.appendPath(path);
+  };
+  // Glyphs that make no member are placed here. It lives on from text to
+  // text, so that placing them seldom allocates; copying a new path over it
+  // takes the line defaults now in force and keeps its room.
+  thread_local BezierPath outline;
+  const BezierPath withDefaults;
+  outline = withDefaults;
+  for (std::size_t g = 0; g < glyphCount; ++g) {
+    if (layout.isNullGlyph(g)) {
+      placeGlyphInto(outline, layout, g, fromOrigin);
+      penEnd = outline.currentPoint();
+    } else if (!paint.makesMembers) {
+      placeOnPage(outline, g);
+    } else {
+      // Each member's glyph is placed straight into the member's own path.
+      text->adoptGlyphMember(members.make([&](BezierPath& path) { placeOnPage(path, g); }));
+    }
   }
   const Point end = xform.transformPoint(penEnd);
   const Point start = xform.transformPoint(Point());
@@ -226,6 +237,13 @@ void PVTextGroupGraphic::addGraphic(std::shared_ptr<PVGraphic> graphic)
   PVGraphic& member = *graphic;
   PVGroupGraphic::addGraphic(std::move(graphic));
   member.setOwnerIsTextGroup(true);
+}
+
+void PVTextGroupGraphic::adoptGlyphMember(std::shared_ptr<PVGraphic> member)
+{
+  member->setOwner(this);
+  member->setOwnerIsTextGroup(true);
+  graphicsList_.push_back(std::move(member));
 }
 
 void PVTextGroupGraphic::insertGraphic(std::shared_ptr<PVGraphic> graphic, std::int64_t position)

@@ -144,6 +144,10 @@ private:
   // that is not the null glyph.
   void rebuildOutlines(const PVContextInfo& context);
   void addMemberForExtraGlyph(const platform::BezierPath& outline, const PVContextInfo& context);
+  // A member made for one of the text's glyphs, joined as addGraphic()
+  // joins it but without growing the boxes: the maker recomputes them once,
+  // after the last.
+  void adoptGlyphMember(std::shared_ptr<PVGraphic> member);
   bool hasOutline(const PVGraphic& member) const;
   // The union of one box of every member that has an outline.
   platform::Rect unionOfOutlinedMembers(platform::Rect (PVGraphic::*box)() const) const;

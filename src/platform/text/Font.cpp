@@ -96,10 +96,7 @@ void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font
 void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
                                const AffineTransform& then)
 {
-  path.moveTo(then.transformPoint(origin));
-  FontCatalog::shared().appendGlyphOutline(path, font.face(), glyph, font.pointSize(), origin, then);
-  const Point advance = font.advancementForGlyph(glyph);
-  path.moveTo(then.transformPoint({origin.x + advance.x, origin.y + advance.y}));
+  FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then);
 }
 
 }  // namespace platform

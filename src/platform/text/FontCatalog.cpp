@@ -211,6 +211,30 @@ struct CatalogFaceGlyphs {
   std::unordered_map<std::uint32_t, std::optional<QPointF>> advances;
 };
 
+namespace {
+
+// Appends the unit outline scaled to `size` points and moved by `offset`,
+// each point then taken through `then` when given: the same two steps,
+// point by point, as scaling the outline and then moving it, so the points
+// come out the same to the last bit.
+void appendScaledOutline(BezierPath& path, const BezierPath& outline, const QRawFont& raw, double size, Point offset,
+                         const AffineTransform* then)
+{
+  const bool scaled = !outline.isEmpty() && raw.isValid();
+  std::array<AffineTransform, 3> steps;
+  std::size_t count = 0;
+  if (scaled) {
+    const double scale = size / raw.unitsPerEm();
+    steps[count++] = AffineTransform::scaling(scale, scale);
+  }
+  steps[count++] = AffineTransform::translation(offset.x, offset.y);
+  if (then)
+    steps[count++] = *then;
+  path.appendPath(outline, std::span<const AffineTransform>(steps.data(), count));
+}
+
+}  // namespace
+
 // Faces are found by family and face name; looking one up builds no string.
 struct CatalogFaceKeyLess {
   using is_transparent = void;
@@ -249,16 +273,21 @@ struct FontCatalog::Impl {
   void forget();
   CatalogFaceGlyphs& glyphsOf(const FontRecord& face);
   QRawFont& rawFont(const FontRecord& face) { return glyphsOf(face).raw; }
-  const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph);
+  const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph)
+  {
+    return unitOutline(glyphsOf(face), glyph);
+  }
+  const BezierPath& unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph);
   // The advance in font units, y down as Qt answers it.
-  std::optional<QPointF> unitAdvance(const FontRecord& face, std::uint32_t glyph);
+  std::optional<QPointF> unitAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph);
+  // The advance at `size` points, y up; zero where Qt answers none.
+  Point scaledAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size);
 };
 
-const BezierPath& FontCatalog::Impl::unitOutline(const FontRecord& face, std::uint32_t glyph)
+const BezierPath& FontCatalog::Impl::unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph)
 {
-  CatalogFaceGlyphs* glyphs = &glyphsOf(face);
-  auto found = glyphs->outlines.find(glyph);
-  if (found != glyphs->outlines.end())
+  auto found = glyphs.outlines.find(glyph);
+  if (found != glyphs.outlines.end())
     return found->second;
   if (outlineCount >= kMaxOutlines) {
     for (auto& [key, kept] : faceGlyphs)
@@ -268,15 +297,14 @@ const BezierPath& FontCatalog::Impl::unitOutline(const FontRecord& face, std::ui
   BezierPath outline;
   outline.setWindingRule(WindingRule::NonZero);
   // Glyph numbers of the font formats Qt reads are 16 bits.
-  if (glyphs->raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
-    outline = pathFromQt(glyphs->raw.pathForGlyph(glyph), 1);
+  if (glyphs.raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
+    outline = pathFromQt(glyphs.raw.pathForGlyph(glyph), 1);
   ++outlineCount;
-  return glyphs->outlines.emplace(glyph, std::move(outline)).first->second;
+  return glyphs.outlines.emplace(glyph, std::move(outline)).first->second;
 }
 
-std::optional<QPointF> FontCatalog::Impl::unitAdvance(const FontRecord& face, std::uint32_t glyph)
+std::optional<QPointF> FontCatalog::Impl::unitAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph)
 {
-  CatalogFaceGlyphs& glyphs = glyphsOf(face);
   auto found = glyphs.advances.find(glyph);
   if (found != glyphs.advances.end())
     return found->second;
@@ -287,6 +315,17 @@ std::optional<QPointF> FontCatalog::Impl::unitAdvance(const FontRecord& face, st
   // Advances are few (one per glyph of a face) and small: they stay.
   glyphs.advances.emplace(glyph, advance);
   return advance;
+}
+
+Point FontCatalog::Impl::scaledAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size)
+{
+  if (!glyphs.raw.isValid() || glyph > 0xFFFF)
+    return {};
+  const std::optional<QPointF> advance = unitAdvance(glyphs, glyph);
+  if (!advance)
+    return {};
+  const double scale = size / glyphs.raw.unitsPerEm();
+  return {advance->x() * scale, -advance->y() * scale};
 }
 
 void FontCatalog::Impl::forget()
@@ -563,21 +602,22 @@ void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, s
                                      Point offset, const AffineTransform* then)
 {
   impl_->ensureBuilt();
-  const BezierPath& outline = impl_->unitOutline(face, glyph);
-  QRawFont& raw = impl_->rawFont(face);
-  // The same two steps, point by point, as scaling the outline and then
-  // moving it: the points come out the same to the last bit.
-  const bool scaled = !outline.isEmpty() && raw.isValid();
-  std::array<AffineTransform, 3> steps;
-  std::size_t count = 0;
-  if (scaled) {
-    const double scale = size / raw.unitsPerEm();
-    steps[count++] = AffineTransform::scaling(scale, scale);
-  }
-  steps[count++] = AffineTransform::translation(offset.x, offset.y);
-  if (then)
-    steps[count++] = *then;
-  path.appendPath(outline, std::span<const AffineTransform>(steps.data(), count));
+  CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
+  appendScaledOutline(path, impl_->unitOutline(glyphs, glyph), glyphs.raw, size, offset, then);
+}
+
+void FontCatalog::appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                    Point origin, const AffineTransform& then)
+{
+  impl_->ensureBuilt();
+  CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
+  // Asked before the outline: keeping a new outline may let the others go.
+  const Point advance = impl_->scaledAdvance(glyphs, glyph, size);
+  const BezierPath& outline = impl_->unitOutline(glyphs, glyph);
+  path.reserve(static_cast<std::size_t>(outline.elementCount()) + 2, outline.elements().allPoints().size() + 2);
+  path.moveTo(then.transformPoint(origin));
+  appendScaledOutline(path, outline, glyphs.raw, size, origin, &then);
+  path.moveTo(then.transformPoint({origin.x + advance.x, origin.y + advance.y}));
 }
 
 Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, double size)
@@ -598,14 +638,7 @@ Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, doubl
 Point FontCatalog::glyphAdvance(const FontRecord& face, std::uint32_t glyph, double size)
 {
   impl_->ensureBuilt();
-  QRawFont& raw = impl_->rawFont(face);
-  if (!raw.isValid() || glyph > 0xFFFF)
-    return {};
-  const std::optional<QPointF> advance = impl_->unitAdvance(face, glyph);
-  if (!advance)
-    return {};
-  const double scale = size / raw.unitsPerEm();
-  return {advance->x() * scale, -advance->y() * scale};
+  return impl_->scaledAdvance(impl_->glyphsOf(face), glyph, size);
 }
 
 std::vector<std::string> FontCatalog::registerFontFile(const std::string& path)

@@ -76,6 +76,12 @@ public:
   // The same, with every appended point then taken through `then`.
   void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset,
                           const AffineTransform& then);
+  // A move to `origin`, the outline appendGlyphOutline() places there and a
+  // move on by the glyph's advance, every point then taken through `then`.
+  // Room for all of it is made first: an empty path takes one block of
+  // just its size.
+  void appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point origin,
+                         const AffineTransform& then);
   // The box of glyphOutline()'s points, without making the outline: what
   // drawing the glyph can paint lies inside it. Empty for a glyph without
   // contours.

@@ -219,6 +219,37 @@ TEST_F(FontTest, AppendedGlyphsSitSideBySide)
     EXPECT_EQ(path.element(i + 1), placed.element(i)) << i;
 }
 
+// Placing a glyph through a transform gives, to the last bit, what placing
+// it and transforming the path afterwards gives: glyphs with and without
+// contours, glyph 0, into a fresh path and into one that has room already.
+TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
+{
+  using platform::AffineTransform;
+  const Font f = font("DejaVuSans", 13);
+  AffineTransform turned = AffineTransform::rotationByDegrees(30);
+  turned.scaleBy(2, 0.5);
+  const AffineTransform transforms[] = {AffineTransform(), AffineTransform::translation(12.25, -7.5), turned,
+                                        AffineTransform::scaling(-1, 0.3)};
+  const std::uint32_t glyphs[] = {f.glyphForCharacter(U'g'), f.glyphForCharacter(U'@'), f.glyphForCharacter(U' '), 0};
+  const platform::Point origin{3.5, -2.25};
+  for (const AffineTransform& then : transforms) {
+    for (std::uint32_t glyph : glyphs) {
+      SCOPED_TRACE(glyph);
+      BezierPath expected;
+      expected.moveTo(origin);
+      platform::appendBezierPathWithGlyph(expected, glyph, f);
+      expected.transformUsing(then);
+      BezierPath fresh;
+      platform::appendBezierPathWithGlyph(fresh, glyph, f, origin, then);
+      EXPECT_EQ(fresh, expected);
+      BezierPath withRoom = BezierPath::withOvalInRect({0, 0, 40, 40});
+      withRoom.removeAllPoints();
+      platform::appendBezierPathWithGlyph(withRoom, glyph, f, origin, then);
+      EXPECT_EQ(withRoom, expected);
+    }
+  }
+}
+
 // The catalogue keeps outlines and advances per face: one glyph number
 // asked of faces in turn, of one family too, answers each face's own.
 TEST_F(FontTest, EachFaceAnswersItsOwnGlyphForTheSameGlyphNumber)
