@@ -410,6 +410,9 @@ Drag rotateDrag(const Scene& s)
 using DragMaker = Drag (*)(const Scene&);
 
 // One drag event, after a press and a first drag that starts the gesture.
+// `canvas_ms` is the feedback's processor time on the main thread,
+// `canvas_cpu_ms` that of the whole process (worker threads drawing tiles
+// included) and `canvas_wall_ms` by the clock.
 void measureDragEvents(benchmark::State& state, DragMaker make)
 {
   Scene& s = scene(state);
@@ -424,6 +427,10 @@ void measureDragEvents(benchmark::State& state, DragMaker make)
   int step = 0;
   double model = 0;
   double whole = 0;
+  double modelCpu = 0;
+  double wholeCpu = 0;
+  double modelWall = 0;
+  double wholeWall = 0;
   for (auto _ : state) {
     for (const bool shown : {false, true}) {
       ++step;
@@ -433,8 +440,11 @@ void measureDragEvents(benchmark::State& state, DragMaker make)
         away.emplace(*s.canvas);
       const Clock::time_point start = Clock::now();
       const double processor = threadSeconds();
+      const double cpu = processSeconds();
       s.engine.mouseDragged(e);
       (shown ? whole : model) += threadSeconds() - processor;
+      (shown ? wholeCpu : modelCpu) += processSeconds() - cpu;
+      (shown ? wholeWall : modelWall) += secondsSince(start);
       if (!shown)
         state.SetIterationTime(secondsSince(start));
     }
@@ -444,6 +454,8 @@ void measureDragEvents(benchmark::State& state, DragMaker make)
   const double n = static_cast<double>(state.iterations());
   state.counters["model_ms"] = 1000 * model / n;
   state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
+  state.counters["canvas_cpu_ms"] = 1000 * std::max(0.0, wholeCpu - modelCpu) / n;
+  state.counters["canvas_wall_ms"] = 1000 * std::max(0.0, wholeWall - modelWall) / n;
   state.counters["first_drag_ms"] = 1000 * first;
   state.counters["selected"] = static_cast<double>(s.selection->count());
   s.reset();
@@ -495,52 +507,11 @@ void measureUndo(benchmark::State& state, DragMaker make, bool redo)
 }
 
 // One scale drag event of the 100,000 scene with the worker pool at the
-// third argument's threads, which draw the translucent graphics in tiles:
-// `canvas_ms` is the feedback's processor time on the main thread as above,
-// `canvas_cpu_ms` that of the whole process and `canvas_wall_ms` by the clock.
+// third argument's threads, which draw the translucent graphics in tiles.
 void BM_ScaleDragOnThreads(benchmark::State& state)
 {
   const std::optional<platform::ScopedWorkerThreads> pool(std::in_place, static_cast<int>(state.range(2)));
-  Scene& s = scene(state);
-  s.reset();
-  s.selectSpread(state.range(1));
-  const Drag drag = scaleDrag(s);
-  s.engine.setTool(drag.tool);
-  s.send(EventType::LeftMouseDown, drag.press);
-  s.send(EventType::LeftMouseDragged, drag.at(0));
-  int step = 0;
-  double model = 0;
-  double whole = 0;
-  double modelCpu = 0;
-  double wholeCpu = 0;
-  double modelWall = 0;
-  double wholeWall = 0;
-  for (auto _ : state) {
-    for (const bool shown : {false, true}) {
-      ++step;
-      platform::gui::Event e = s.eventAt(EventType::LeftMouseDragged, drag.at(step));
-      std::optional<OverlayTakenAway> away;
-      if (!shown)
-        away.emplace(*s.canvas);
-      const Clock::time_point start = Clock::now();
-      const double processor = threadSeconds();
-      const double cpu = processSeconds();
-      s.engine.mouseDragged(e);
-      (shown ? whole : model) += threadSeconds() - processor;
-      (shown ? wholeCpu : modelCpu) += processSeconds() - cpu;
-      (shown ? wholeWall : modelWall) += secondsSince(start);
-      if (!shown)
-        state.SetIterationTime(secondsSince(start));
-    }
-  }
-  s.send(EventType::LeftMouseUp, drag.press);
-  const double n = static_cast<double>(state.iterations());
-  state.counters["model_ms"] = 1000 * model / n;
-  state.counters["canvas_ms"] = 1000 * std::max(0.0, whole - model) / n;
-  state.counters["canvas_cpu_ms"] = 1000 * std::max(0.0, wholeCpu - modelCpu) / n;
-  state.counters["canvas_wall_ms"] = 1000 * std::max(0.0, wholeWall - modelWall) / n;
-  state.counters["selected"] = static_cast<double>(s.selection->count());
-  s.reset();
+  measureDragEvents(state, scaleDrag);
 }
 
 void BM_MoveDrag(benchmark::State& state) { measureDragEvents(state, moveDrag); }
