@@ -4,11 +4,11 @@
 // placed PDF pages into graphics.
 
 #include "platform/system/FileBytes.h"
+#include "support/PDFFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,22 +40,7 @@ inline std::vector<std::uint8_t> pdfBytes(const PDFSource& source)
       streamObject("", source.content),
   };
   bodies.insert(bodies.end(), source.objects.begin(), source.objects.end());
-  std::string out = "%PDF-1.7\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t offset : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return {out.begin(), out.end()};
+  return pdffixtures::pdfOfObjects(bodies, "1.7");
 }
 
 inline std::vector<std::uint8_t> pdfFixture(const std::string& name)

@@ -14,9 +14,9 @@
 
 namespace pdffixtures {
 
-Bytes pdfOfObjects(const std::vector<std::string>& objects)
+Bytes pdfOfObjects(const std::vector<std::string>& objects, const std::string& version)
 {
-  std::string pdf = "%PDF-1.4\n";
+  std::string pdf = "%PDF-" + version + "\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(pdf.size());

@@ -17,8 +17,9 @@ namespace pdffixtures {
 using Bytes = std::vector<std::uint8_t>;
 
 // A PDF of `objects` written by hand, numbered from 1, the first the
-// catalogue, with a cross-reference table that finds each.
-Bytes pdfOfObjects(const std::vector<std::string>& objects);
+// catalogue, with a cross-reference table that finds each; its header
+// names `version`.
+Bytes pdfOfObjects(const std::vector<std::string>& objects, const std::string& version = "1.4");
 
 // A cairo write function that appends to the Bytes at `closure`.
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length);
