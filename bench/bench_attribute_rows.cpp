@@ -6,7 +6,8 @@
 // attributes (with a line of its own, as the panels' examples do); beside
 // it the same steps in a panel of the stroke row alone. A third figure,
 // without a target, has the example draw at the context's line width, so
-// that every step draws it again, shadow and all.
+// that every step draws it again, shadow and all; a fourth, the example's
+// drawing by itself at the same widths.
 // Rows that did not change should cost little: the full panel is meant to
 // stay within twice the stroke row alone, and a step under 4 ms.
 #include "BenchPanelCanvas.h"
@@ -160,5 +161,44 @@ void BM_WidthStepsWithTheStrokeRowAlone(benchmark::State& state)
   runWidthSteps(state, true);
 }
 BENCHMARK(BM_WidthStepsWithTheStrokeRowAlone)->Unit(benchmark::kMillisecond);
+
+// The example's own drawing, as the third figure has it draw at each step:
+// the box, its shadow and the view's background, at the widths the slider
+// passes through, without the panel's layout and validation around it.
+void BM_ExampleDrawnAtTheStepsWidths(benchmark::State& state)
+{
+  Scene& s = scene();
+  RowsPanel::strokeRowAlone = false;
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                     static_cast<const PVActiveCanvas*>(&s.canvas));
+  PVDisplayExampleControlsView& example = PVDisplayExampleControlsView::sharedControlsView();
+  PVDisplayExampleView* view = example.displayExampleView();
+  if (!view || !view->window()) {
+    state.SkipWithError("the example is not shown");
+    return;
+  }
+  double width = 1;
+  example.setDrawInvocation(
+      [&s, &width](platform::GraphicsContext& gc, const PVDrawOptions& options) {
+        platform::BezierPath box = platform::BezierPath::withRect(platform::Rect(20, 10, 80, 50));
+        s.canvas.context->drawClosedPathWithCurrentState(gc, options, box, width);
+      },
+      &width, PVDisplayExampleControlsView::LineWidth::Context);
+  // Up and down the slider's range of points, as the steps go.
+  constexpr double kWidest = 108;
+  constexpr double kStride = kWidest / 50;
+  double direction = 1;
+  for (auto _ : state)
+    for (int step = 1; step <= kSteps; ++step) {
+      if (width + direction * kStride > kWidest || width + direction * kStride < 1)
+        direction = -direction;
+      width += direction * kStride;
+      view->display();
+    }
+  state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  s.installExample(PVDisplayExampleControlsView::LineWidth::Own);
+}
+BENCHMARK(BM_ExampleDrawnAtTheStepsWidths)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/drawing/ShadingSampler.h"
 #include "platform/drawing/ShadowBlur.h"
 #include "platform/drawing/SmoothStrokeRaster.h"
+#include "platform/drawing/WideVectors.h"
 
 #include <cairo.h>
 
@@ -250,6 +251,14 @@ public:
 protected:
   ~ShadowCompositor() = default;
 };
+
+// The alpha of `count` premultiplied ARGB pixels.
+PELLMARK_WIDE_VECTORS void copyAlphaOfPixels(const std::uint32_t* __restrict pixels, std::uint8_t* __restrict alpha,
+                                             int count)
+{
+  for (int i = 0; i < count; ++i)
+    alpha[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+}
 
 // Past this many pixels a shape is painted straight, whatever the clip.
 constexpr double kMaxShapeMaskPixels = 16.0 * 1024 * 1024;
@@ -1063,8 +1072,7 @@ public:
       if (j < 0 || j >= fromHeight || i0 == i1)
         continue;  // the new image is clear
       const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + j * fromStride) + left;
-      for (int i = i0; i < i1; ++i)
-        row[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+      copyAlphaOfPixels(pixels + i0, row + i0, i1 - i0);
     }
     cairo_surface_mark_dirty(into);
   }
@@ -1683,10 +1691,12 @@ std::uint32_t solidPixel(const RGBA& c)
 
 // `count` pixels of a row with the shadow colour through `mask` and then
 // `layer` composited OVER them (each from the row's first pixel on), or
-// only one of the two.
+// only one of the two. Inlined, so that it is built with the instructions
+// of each build of compositeShadowAndLayer.
 template <bool WithShadow, bool WithLayer>
-void compositeShadowAndLayerRow(std::uint32_t* row, const std::uint8_t* mask, std::uint32_t colour,
-                                const std::uint32_t* layer, int count)
+[[gnu::always_inline]] inline void compositeShadowAndLayerRow(std::uint32_t* row, const std::uint8_t* mask,
+                                                              std::uint32_t colour, const std::uint32_t* layer,
+                                                              int count)
 {
   const std::uint32_t twoColours[2] = {colour, colour};
   const PixelLanes source = lanesOf(twoColours);
@@ -1764,8 +1774,8 @@ struct LayerPixels {
 // The shadow colour through `mask`, then the layer, both OVER the target's
 // pixels inside its clip: in one pass over each pixel, the pixels cairo
 // gives when it composites them one after the other.
-void compositeShadowAndLayer(DirectPixels& pixels, const PlacedShadowMask& mask, std::uint32_t colour,
-                             const LayerPixels& layer)
+PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const PlacedShadowMask& mask,
+                                                   std::uint32_t colour, const LayerPixels& layer)
 {
   const DeviceArea shadowArea{mask.x, mask.y, mask.x + mask.width, mask.y + mask.height};
   const DeviceArea layerArea{std::max(layer.part.x0, layer.x0), std::max(layer.part.y0, layer.y0),

@@ -1,5 +1,7 @@
 #include "platform/drawing/ShadowBlur.h"
 
+#include "platform/drawing/WideVectors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -102,8 +104,9 @@ struct BlurRows {
 // stay as they were and the output row repeats the one above. Rows worked
 // out are written to `store`, rows `pitch` bytes apart; with `storeAll`,
 // repeated rows are copied there too.
-void verticalPass(const BlurRows& in, BlurRows& out, std::uint8_t* store, std::ptrdiff_t pitch, bool storeAll,
-                  int width, int height, int radius, std::vector<std::uint32_t>& sums)
+PELLMARK_WIDE_VECTORS void verticalPass(const BlurRows& in, BlurRows& out, std::uint8_t* store, std::ptrdiff_t pitch,
+                                        bool storeAll, int width, int height, int radius,
+                                        std::vector<std::uint32_t>& sums)
 {
   const WindowMean mean(radius);
   std::fill_n(sums.begin(), width, 0u);
@@ -300,8 +303,9 @@ PixelPlacement pixelPlacementAt(double position)
   return {static_cast<int>(-1 - whole), static_cast<int>(((fixed & 0xffff) >> 9) << 1)};
 }
 
-void resampleAlphaForPlacement(const std::uint8_t* samples, int width, int height, std::size_t stride,
-                               std::uint8_t* out, std::size_t outStride, int weightX, int weightY)
+PELLMARK_WIDE_VECTORS void resampleAlphaForPlacement(const std::uint8_t* samples, int width, int height,
+                                                     std::size_t stride, std::uint8_t* out, std::size_t outStride,
+                                                     int weightX, int weightY)
 {
   if (width <= 0 || height <= 0)
     return;
