@@ -1615,7 +1615,9 @@ struct SourcePixel {
     // what is kept of the pixel at most the rest: the sums stay within
     // their channels, as cairo's do.
     const PixelLanes cover = PixelLanes{} + static_cast<std::uint16_t>(m);
-    const PixelLanes kept = PixelLanes{} + static_cast<std::uint16_t>(255 - mulUn8(alpha, m));
+    // An opaque colour's alpha times m is m.
+    const std::uint32_t covered = alpha == 255 ? m : mulUn8(alpha, m);
+    const PixelLanes kept = PixelLanes{} + static_cast<std::uint16_t>(255 - covered);
     return timesOver255(lanes, cover) + timesOver255(target, kept);
   }
 };

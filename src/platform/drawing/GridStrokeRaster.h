@@ -119,13 +119,26 @@ void GridStrokeRaster::paintCoverage(std::span<const Box> under, std::span<const
     const int bottom = std::min(end, top + stripRows);
     sumStrip(grid, top, bottom);
     // Every cell written lies under a box: those of each box are painted
-    // and cleared, so a pixel boxes share is painted once.
-    for (const std::span<const Box>& boxes : grid.boxes)
-      for (const Box& b : boxes) {
-        const int firstRow = std::max(top, b.y0 >> 8);
-        const int lastRow = std::min(bottom - 1, (b.y1 - 1) >> 8);
-        const int firstColumn = b.x0 >> 8;
-        const int endColumn = ((b.x1 - 1) >> 8) + 1;
+    // and cleared, so a pixel boxes share is painted once. The second
+    // stroke mostly lies on the first, whose boxes have painted its pixels.
+    const auto pixelsOf = [](const Box& b) {
+      return PixelBox{b.x0 >> 8, b.y0 >> 8, ((b.x1 - 1) >> 8) + 1, ((b.y1 - 1) >> 8) + 1};
+    };
+    const auto paintedAlready = [&](const PixelBox& p) {
+      return std::ranges::any_of(grid.boxes[0], [&](const Box& u) {
+        const PixelBox q = pixelsOf(u);
+        return q.x0 <= p.x0 && q.y0 <= p.y0 && p.x1 <= q.x1 && p.y1 <= q.y1;
+      });
+    };
+    for (std::size_t stroke = 0; stroke < grid.boxes.size(); ++stroke)
+      for (const Box& b : grid.boxes[stroke]) {
+        const PixelBox reach = pixelsOf(b);
+        if (stroke == 1 && paintedAlready(reach))
+          continue;
+        const int firstRow = std::max(top, reach.y0);
+        const int lastRow = std::min(bottom, reach.y1) - 1;
+        const int firstColumn = reach.x0;
+        const int endColumn = reach.x1;
         for (int y = firstRow; y <= lastRow; ++y) {
           Cell* row = cells + static_cast<std::ptrdiff_t>(y - top) * width - left;
           auto* pixels = rowOf(y);
