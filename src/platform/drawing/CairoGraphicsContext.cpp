@@ -1763,8 +1763,14 @@ std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, co
   if (!pixels)
     return std::nullopt;
   compositeOver(*pixels, {boxes[0], boxes[1]}, colours);
-  const auto [x0, y0, x1, y1] = GridStrokeRaster::extents(boxes[0]);
-  return DeviceBox{x0, y0, x1, y1};
+  // A dash's mitre where the outline turns back on itself reaches past
+  // the solid stroke.
+  DeviceBox drawn;
+  for (const std::vector<GridStrokeRaster::Box>& stroke : boxes) {
+    const auto [x0, y0, x1, y1] = GridStrokeRaster::extents(stroke);
+    drawn = drawn.united(DeviceBox{x0, y0, x1, y1});
+  }
+  return drawn;
 }
 
 // s OVER d.

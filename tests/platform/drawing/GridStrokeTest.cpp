@@ -5,6 +5,7 @@
 
 #include "platform/drawing/GridStrokeRaster.h"
 #include "platform/drawing/ImageContext.h"
+#include "platform/drawing/PixelBufferContext.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,36 @@ TEST(GridStroke, OtherOutlinesAreLeftToTheStroker)
     EXPECT_FALSE(GridStrokeRaster::of(path, {}));
   }
   EXPECT_FALSE(GridStrokeRaster::of(box, AffineTransform::rotationByDegrees(90)));
+}
+
+// What the strokes paint lies in the box they report as drawn, also where
+// a dash's mitre reaches past the solid stroke, at an outline's turn back.
+TEST(GridStroke, ReportedBoxHoldsEveryPaintedPixel)
+{
+  const std::vector<std::pair<std::string, BezierPath>> outlines{
+      {"box", withWidth(BezierPath::withRect({10.3, 12.7, 30.2, 20.5}), 1.5)},
+      {"no width", withWidth(BezierPath::withRect({20.5, 9.5, 0, 20}), 1.5)},
+  };
+  for (const auto& [name, path] : outlines) {
+    SCOPED_TRACE(name);
+    constexpr int kWidth = 60;
+    constexpr int kHeight = 40;
+    std::vector<std::uint32_t> data(kWidth * kHeight, 0);
+    auto context = PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(data.data()), kWidth, kHeight,
+                                              kWidth * 4, 1);
+    std::vector<DeviceArea> reported;
+    context->observeDrawnBoxes([&](const DeviceArea& a) { reported.push_back(a); });
+    context->strokeDashedOverSolid(path, Color::white(), Color::black(), std::vector<double>{4, 4});
+    context->flushDrawing();
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        if (data[static_cast<std::size_t>(y * kWidth + x)] == 0)
+          continue;
+        const bool inABox = std::ranges::any_of(
+            reported, [&](const DeviceArea& a) { return x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1; });
+        ASSERT_TRUE(inABox) << x << ", " << y;
+      }
+  }
 }
 
 // Boxes that overlap count once in each pixel they share, each stroke on
