@@ -2,6 +2,7 @@
 
 #include "platform/color/ColorProfile.h"
 #include "platform/drawing/ChannelPass.h"
+#include "platform/drawing/GridStrokeRaster.h"
 #include "platform/drawing/HairlineRaster.h"
 
 #include "platform/images/Bitmap.h"
@@ -1513,18 +1514,6 @@ std::uint32_t mulUn8(std::uint32_t x, std::uint32_t y)
   return ((t >> 8) + t) >> 8;
 }
 
-// Each 8-bit channel of a pixel × y / 255, rounded as mulUn8 rounds it,
-// two channels to a multiplication.
-std::uint32_t mulChannelsUn8(std::uint32_t pixel, std::uint32_t y)
-{
-  const auto pair = [y](std::uint32_t x) {
-    std::uint32_t t = (x & 0x00ff00ffu) * y + 0x00800080u;
-    t += (t >> 8) & 0x00ff00ffu;
-    return (t >> 8) & 0x00ff00ffu;
-  };
-  return pair(pixel) | pair(pixel >> 8) << 8;
-}
-
 // An image target's pixels, to composite a mask into without cairo's
 // per-operation setup: the target's own surface with no layer open, 32-bit
 // premultiplied pixels, and a clip of whole pixels.
@@ -1578,72 +1567,6 @@ std::optional<DirectPixels> directPixels(cairo_t* cr)
   return pixels;
 }
 
-// The mask in `colour` over the pixels, as cairo's OVER with a mask makes
-// it: the colour times the mask's alpha, over what lies there.
-void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
-{
-  const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
-  const auto channel = [&](double v) { return static_cast<std::uint32_t>(unit(v) * 255 + 0.5); };
-  const double a = unit(colour.alpha);
-  const std::uint32_t alpha = channel(a);
-  // Premultiplied, as a pixel: no channel exceeds the alpha.
-  const std::uint32_t source = channel(unit(colour.blue) * a) | channel(unit(colour.green) * a) << 8 |
-                               channel(unit(colour.red) * a) << 16 | alpha << 24;
-  for (const HairlineRaster::Box& clip : pixels.clip) {
-    const int x0 = std::max({clip.x0, mask.x0, static_cast<int>(-pixels.offsetX)});
-    const int y0 = std::max({clip.y0, mask.y0, static_cast<int>(-pixels.offsetY)});
-    const int x1 = std::min({clip.x1, mask.x0 + mask.width, pixels.width - static_cast<int>(pixels.offsetX)});
-    const int y1 = std::min({clip.y1, mask.y0 + mask.height, pixels.height - static_cast<int>(pixels.offsetY)});
-    if (x0 >= x1 || y0 >= y1)
-      continue;
-    const auto rowAt = [&](int y) {
-      return reinterpret_cast<std::uint32_t*>(
-                 pixels.data + static_cast<std::ptrdiff_t>(y + static_cast<int>(pixels.offsetY)) * pixels.stride) +
-             static_cast<int>(pixels.offsetX);
-    };
-    // Only the mask's runs hold alpha; the rest of its box is left alone.
-    const auto clipped = [&](const SmoothStrokeRaster::Mask::Run& run) {
-      const int y = mask.y0 + run.row;
-      if (y < y0 || y >= y1)
-        return std::tuple{y, 0, 0};
-      return std::tuple{y, std::max(x0, mask.x0 + run.x0), std::min(x1, mask.x0 + run.x1)};
-    };
-    // The rows of a small mask lie far apart in a large image: asked for
-    // all at once, they arrive together rather than one after another.
-    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
-      const auto [y, from, to] = clipped(run);
-      if (from < to)
-        for (int x = from; x < to; x += 16)
-          __builtin_prefetch(rowAt(y) + x, 1);
-    }
-    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
-      const auto [y, from, to] = clipped(run);
-      if (from >= to)
-        continue;
-      const std::uint8_t* cover =
-          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
-      std::uint32_t* row = rowAt(y) + from;
-      for (int x = from; x < to; ++x, ++cover, ++row) {
-        const std::uint32_t m = *cover;
-        if (m == 0)
-          continue;
-        // An opaque colour fully covering a pixel replaces it: OVER leaves
-        // nothing of what lay there, and x × 255 / 255 rounds back to x.
-        if (m == 255 && alpha == 255) {
-          *row = source;
-          continue;
-        }
-        // Each channel of the colour's part is at most its alpha's part,
-        // and what is kept of the pixel at most the rest: the sums stay
-        // within their channels, as cairo's do.
-        *row = mulChannelsUn8(source, m) + mulChannelsUn8(*row, 255 - mulUn8(alpha, m));
-      }
-    }
-    cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + static_cast<int>(pixels.offsetX),
-                                       y0 + static_cast<int>(pixels.offsetY), x1 - x0, y1 - y0);
-  }
-}
-
 // Two premultiplied pixels at a time, a 16-bit lane for each of their
 // eight bytes: the arithmetic is pixman's own (x × a / 255 rounded, sums
 // saturated at 255), and the compiler runs it in vector registers.
@@ -1667,6 +1590,195 @@ inline PixelLanes timesOver255(PixelLanes x, PixelLanes a)
 {
   const PixelLanes t = x * a + 0x80;
   return (t + (t >> 8)) >> 8;
+}
+
+// A colour as the 32-bit premultiplied pixel cairo composites it as.
+struct SourcePixel {
+  std::uint32_t pixel = 0;
+  std::uint32_t alpha = 0;
+  PixelLanes lanes{};  // the pixel in the first four
+
+  explicit SourcePixel(const RGBA& colour)
+  {
+    const auto unit = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    const auto channel = [&](double v) { return static_cast<std::uint32_t>(unit(v) * 255 + 0.5); };
+    const double a = unit(colour.alpha);
+    alpha = channel(a);
+    // Premultiplied: no channel exceeds the alpha.
+    pixel = channel(unit(colour.blue) * a) | channel(unit(colour.green) * a) << 8 | channel(unit(colour.red) * a) << 16 |
+            alpha << 24;
+    const std::uint32_t twoPixels[2] = {pixel, 0};
+    lanes = lanesOf(twoPixels);
+  }
+
+  // This colour at coverage `m` (1 to 255) over `target` (a pixel in the
+  // first four lanes), as cairo's OVER with a mask makes it.
+  PixelLanes over(PixelLanes target, std::uint32_t m) const
+  {
+    // An opaque colour fully covering a pixel replaces it: OVER leaves
+    // nothing of what lay there, and x × 255 / 255 rounds back to x.
+    if (m == 255 && alpha == 255)
+      return lanes;
+    // Each channel of the colour's part is at most its alpha's part, and
+    // what is kept of the pixel at most the rest: the sums stay within
+    // their channels, as cairo's do.
+    const PixelLanes cover = PixelLanes{} + static_cast<std::uint16_t>(m);
+    // An opaque colour's alpha times m is m.
+    const std::uint32_t covered = alpha == 255 ? m : mulUn8(alpha, m);
+    const PixelLanes kept = PixelLanes{} + static_cast<std::uint16_t>(255 - covered);
+    return timesOver255(lanes, cover) + timesOver255(target, kept);
+  }
+};
+
+// A pixel in the first four lanes, and back.
+PixelLanes lanesOfPixel(std::uint32_t pixel)
+{
+  const std::uint32_t twoPixels[2] = {pixel, 0};
+  return lanesOf(twoPixels);
+}
+std::uint32_t pixelOfLanes(PixelLanes lanes)
+{
+  std::uint32_t twoPixels[2];
+  storeLanes(twoPixels, lanes);
+  return twoPixels[0];
+}
+
+// The surface's row of device row `y`, at device column 0.
+std::uint32_t* deviceRow(const DirectPixels& pixels, int y)
+{
+  return reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(
+                                                            y + static_cast<int>(pixels.offsetY)) *
+                                                            pixels.stride) +
+         static_cast<int>(pixels.offsetX);
+}
+
+// The part of `clip` on the surface, in device pixels.
+HairlineRaster::Box onSurface(const DirectPixels& pixels, const HairlineRaster::Box& clip)
+{
+  return {std::max(clip.x0, static_cast<int>(-pixels.offsetX)), std::max(clip.y0, static_cast<int>(-pixels.offsetY)),
+          std::min(clip.x1, pixels.width - static_cast<int>(pixels.offsetX)),
+          std::min(clip.y1, pixels.height - static_cast<int>(pixels.offsetY))};
+}
+
+// The mask in `colour` over the pixels, as cairo's OVER with a mask makes
+// it: the colour times the mask's alpha, over what lies there.
+void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
+{
+  const SourcePixel source(colour);
+  for (const HairlineRaster::Box& clip : pixels.clip) {
+    const int x0 = std::max({clip.x0, mask.x0, static_cast<int>(-pixels.offsetX)});
+    const int y0 = std::max({clip.y0, mask.y0, static_cast<int>(-pixels.offsetY)});
+    const int x1 = std::min({clip.x1, mask.x0 + mask.width, pixels.width - static_cast<int>(pixels.offsetX)});
+    const int y1 = std::min({clip.y1, mask.y0 + mask.height, pixels.height - static_cast<int>(pixels.offsetY)});
+    if (x0 >= x1 || y0 >= y1)
+      continue;
+    const auto rowAt = [&](int y) { return deviceRow(pixels, y); };
+    // Only the mask's runs hold alpha; the rest of its box is left alone.
+    const auto clipped = [&](const SmoothStrokeRaster::Mask::Run& run) {
+      const int y = mask.y0 + run.row;
+      if (y < y0 || y >= y1)
+        return std::tuple{y, 0, 0};
+      return std::tuple{y, std::max(x0, mask.x0 + run.x0), std::min(x1, mask.x0 + run.x1)};
+    };
+    // The rows of a small mask lie far apart in a large image: asked for
+    // all at once, they arrive together rather than one after another.
+    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+      const auto [y, from, to] = clipped(run);
+      if (from < to)
+        for (int x = from; x < to; x += 16)
+          __builtin_prefetch(rowAt(y) + x, 1);
+    }
+    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+      const auto [y, from, to] = clipped(run);
+      if (from >= to)
+        continue;
+      const std::uint8_t* cover =
+          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
+      std::uint32_t* row = rowAt(y) + from;
+      for (int x = from; x < to; ++x, ++cover, ++row)
+        if (const std::uint32_t m = *cover; m != 0)
+          *row = pixelOfLanes(source.over(lanesOfPixel(*row), m));
+    }
+    cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + static_cast<int>(pixels.offsetX),
+                                       y0 + static_cast<int>(pixels.offsetY), x1 - x0, y1 - y0);
+  }
+}
+
+// Two strokes made of boxes, `under` and then `over` it, in their colours
+// over the pixels, each pixel at the area of it a stroke's boxes cover, as
+// cairo composites a stroke it makes of boxes.
+void compositeOver(DirectPixels& pixels, const std::array<std::span<const GridStrokeRaster::Box>, 2>& boxes,
+                   const std::array<RGBA, 2>& colours)
+{
+  const SourcePixel under(colours[0]);
+  const SourcePixel over(colours[1]);
+  for (const HairlineRaster::Box& clip : pixels.clip) {
+    const HairlineRaster::Box area = onSurface(pixels, clip);
+    // An outline's rows lie far apart in a large image: asked for all at
+    // once, they arrive together rather than one after another.
+    for (const GridStrokeRaster::Box& b : boxes[0]) {
+      const int x0 = std::max(area.x0, b.x0 >> 8);
+      const int x1 = std::min(area.x1, ((b.x1 - 1) >> 8) + 1);
+      const int y0 = std::max(area.y0, b.y0 >> 8);
+      const int y1 = std::min(area.y1, ((b.y1 - 1) >> 8) + 1);
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; x += 16)
+          __builtin_prefetch(deviceRow(pixels, y) + x, 1);
+    }
+    HairlineRaster::Box reach{area.x1, area.y1, area.x0, area.y0};
+    GridStrokeRaster::paintCoverage(
+        boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1}, [&](int y) { return deviceRow(pixels, y); },
+        [under, over](std::uint32_t& pixel, std::uint32_t underAlpha, std::uint32_t overAlpha) {
+          PixelLanes lanes = lanesOfPixel(pixel);
+          if (underAlpha != 0)
+            lanes = under.over(lanes, underAlpha);
+          if (overAlpha != 0)
+            lanes = over.over(lanes, overAlpha);
+          pixel = pixelOfLanes(lanes);
+        });
+    // What the strokes reach of the area, in whole pixels.
+    for (const std::span<const GridStrokeRaster::Box>& stroke : boxes)
+      for (const GridStrokeRaster::Box& b : stroke)
+        reach = {std::min(reach.x0, b.x0 >> 8), std::min(reach.y0, b.y0 >> 8), std::max(reach.x1, ((b.x1 - 1) >> 8) + 1),
+                 std::max(reach.y1, ((b.y1 - 1) >> 8) + 1)};
+    reach = {std::max(reach.x0, area.x0), std::max(reach.y0, area.y0), std::min(reach.x1, area.x1),
+             std::min(reach.y1, area.y1)};
+    if (reach.x0 < reach.x1 && reach.y0 < reach.y1)
+      cairo_surface_mark_dirty_rectangle(pixels.surface, reach.x0 + static_cast<int>(pixels.offsetX),
+                                         reach.y0 + static_cast<int>(pixels.offsetY), reach.x1 - reach.x0,
+                                         reach.y1 - reach.y0);
+  }
+}
+
+// An outline along the pixel grid stroked in `colours` (solid, then dashed
+// by `dash`) straight into the target's pixels, as cairo's two strokes
+// would draw it; the box drawn, or none, having drawn nothing, where the
+// outline or the target does not allow it.
+std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, const std::array<RGBA, 2>& colours,
+                                         std::span<const double> dash)
+{
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  const std::optional<GridStrokeRaster> grid = GridStrokeRaster::of(path, fromCairo(m));
+  if (!grid)
+    return std::nullopt;
+  // Kept per thread: a large selection draws a hundred thousand outlines.
+  thread_local std::array<std::vector<GridStrokeRaster::Box>, 2> boxes;
+  grid->solid(boxes[0]);
+  if (!grid->dashed(dash, boxes[1]))
+    return std::nullopt;
+  std::optional<DirectPixels> pixels = directPixels(cr);
+  if (!pixels)
+    return std::nullopt;
+  compositeOver(*pixels, {boxes[0], boxes[1]}, colours);
+  // A dash's mitre where the outline turns back on itself reaches past
+  // the solid stroke.
+  DeviceBox drawn;
+  for (const std::vector<GridStrokeRaster::Box>& stroke : boxes) {
+    const auto [x0, y0, x1, y1] = GridStrokeRaster::extents(stroke);
+    drawn = drawn.united(DeviceBox{x0, y0, x1, y1});
+  }
+  return drawn;
 }
 
 // s OVER d.
@@ -1849,6 +1961,24 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
                           (op == CAIRO_OPERATOR_OVER || op >= CAIRO_OPERATOR_MULTIPLY) && isDrawableDash(dash) &&
                           std::ranges::all_of(dash, [](double d) { return d > 0; }) &&
                           cairo_surface_get_type(cairo_get_group_target(impl.cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+  // A plain drawing onto the pixels, as a selection's outlines are drawn,
+  // goes straight into them: cairo's setup of a stroke, or of a masked
+  // paint, costs more than the stroke's coverage.
+  const bool plain = op == CAIRO_OPERATOR_OVER && !impl.channel && !(st.shadow && st.shadow->color.toRGBA().alpha > 0);
+  const auto colourAtAlpha = [&](const Color& c) {
+    RGBA colour = c.toRGBA();
+    colour.alpha *= st.alpha;
+    return colour;
+  };
+  if (rasterFits && plain) {
+    if (const std::optional<DeviceBox> drawn =
+            strokeAlongGrid(impl.cr, path, {colourAtAlpha(under), colourAtAlpha(over)}, dash)) {
+      setStrokeColor(over);
+      if (impl.drawnBoxObserver && impl.layerBoxes.empty() && !drawn->isEmpty())
+        impl.reportDrawn(*drawn, nullptr);
+      return;
+    }
+  }
   std::optional<SmoothStrokeRaster> raster;
   if (rasterFits) {
     cairo_matrix_t m;
@@ -1866,10 +1996,6 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
   const std::array<Color, 2> colours{under, over};
   setStrokeColor(over);
 
-  // A plain drawing onto the pixels, as a selection's outlines are drawn,
-  // goes straight into them: cairo's setup of a masked paint costs more
-  // than the stroke's coverage.
-  const bool plain = op == CAIRO_OPERATOR_OVER && !impl.channel && !(st.shadow && st.shadow->color.toRGBA().alpha > 0);
   auto box = [&] {
     DeviceBox b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
                 -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
@@ -1880,11 +2006,8 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
     return b;
   };
   if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr) : std::nullopt) {
-    for (std::size_t i = 0; i < masks.size(); ++i) {
-      RGBA colour = colours[i].toRGBA();
-      colour.alpha *= st.alpha;
-      compositeOver(*pixels, masks[i], colour);
-    }
+    for (std::size_t i = 0; i < masks.size(); ++i)
+      compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]));
     if (impl.drawnBoxObserver && impl.layerBoxes.empty())
       if (const DeviceBox drawn = box(); !drawn.isEmpty())
         impl.reportDrawn(drawn, nullptr);
