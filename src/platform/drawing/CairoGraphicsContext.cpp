@@ -89,6 +89,39 @@ bool combinesResampledMasksAlike(cairo_operator_t op)
   }
 }
 
+// Whether an image surface's pixels cover the device box `box`; other
+// surfaces are taken to reach as far as drawing goes.
+bool surfaceTakesIn(cairo_surface_t* surface, const DeviceBox& box)
+{
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return true;
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+  return box.x0 >= -offsetX && box.y0 >= -offsetY &&
+         box.x1 <= -offsetX + cairo_image_surface_get_width(surface) &&
+         box.y1 <= -offsetY + cairo_image_surface_get_height(surface);
+}
+
+// A context drawing into a clear image of the device box `box` (whole
+// pixels), placed in the same device space; null when it cannot be made.
+cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
+{
+  const double w = box.x1 - box.x0;
+  const double h = box.y1 - box.y0;
+  if (w * h > kMaxShadowPixels)
+    return nullptr;
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  cairo_surface_set_device_offset(surface, -box.x0, -box.y0);
+  cairo_t* cr = cairo_create(surface);
+  cairo_surface_destroy(surface);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    return nullptr;
+  }
+  return cr;
+}
+
 bool wholeDeviceOffset(cairo_surface_t* surface)
 {
   double x = 0, y = 0;
@@ -896,7 +929,14 @@ public:
     scale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
     cairo_set_matrix(cr, &base);
   }
-  ~Impl() { cairo_destroy(cr); }
+  ~Impl()
+  {
+    // Layers left open may have moved drawing to contexts of their own.
+    cairo_destroy(cr);
+    for (cairo_t* outer : layerOuterContexts)
+      if (outer)
+        cairo_destroy(outer);
+  }
 
   cairo_t* cr;
   cairo_matrix_t base;         // base space → device pixels
@@ -909,6 +949,10 @@ public:
   std::optional<AffineTransform> singular;
   std::vector<std::optional<AffineTransform>> singularStack;
   std::vector<DeviceBox> layerBoxes;
+  // For each open layer, the context drawing went to before it when the
+  // layer has a surface of its own (null when the layer is a group of the
+  // same context).
+  std::vector<cairo_t*> layerOuterContexts;
   // Forgotten wherever the clip of `cr` changes. For each save, what was
   // found of the clip saved, kept from the first change of the clip after
   // the save (none while the clip is still the saved one).
@@ -2253,6 +2297,18 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
 
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
+  // A group never reaches past the surface drawn into, yet a shadow may
+  // fall into it from drawing beyond its edge (a graphic just out of the
+  // window, or across a tile's edge): such a layer draws into a surface
+  // of its own that takes in all the shadow needs.
+  cairo_t* outer = nullptr;
+  if (castsShadow && !box.isEmpty() && !surfaceTakesIn(cairo_get_group_target(cr), box)) {
+    if (cairo_t* own = contextOnSurfaceOfBox(box)) {
+      outer = cr;
+      cr = impl.cr = own;
+    }
+  }
+  impl.layerOuterContexts.push_back(outer);
   cairo_identity_matrix(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
@@ -2267,6 +2323,13 @@ void CairoGraphicsContext::backendEndLayer()
   Impl& impl = *impl_;
   cairo_t* cr = impl.cr;
   cairo_pattern_t* group = cairo_pop_group(cr);
+  if (!impl.layerOuterContexts.empty()) {
+    if (cairo_t* outer = impl.layerOuterContexts.back()) {
+      cairo_destroy(cr);
+      cr = impl.cr = outer;
+    }
+    impl.layerOuterContexts.pop_back();
+  }
   cairo_restore(cr);
   impl.clipCache.forget();
   if (!impl.singularStack.empty()) {

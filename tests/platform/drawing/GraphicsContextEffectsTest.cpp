@@ -360,3 +360,35 @@ TEST(GraphicsContextShadow, ALayerAndItsShadowComeOutAsWhenCompositedOneAfterThe
     EXPECT_EQ(differing, 0u);
   }
 }
+
+TEST(GraphicsContextShadow, FallsIntoTheTargetFromALayerBeyondItsEdge)
+{
+  // The same scene drawn into a wide image and into its right half alone
+  // (as a tile or a window scrolled past the shape): the half shows the
+  // same pixels, shadow included, though the shape lies outside it.
+  for (double blur : {0.0, 3.0}) {
+    for (Size offset : {Size{15, 0}, Size{12.5, -4}}) {
+      auto draw = [&](GraphicsContext& gc) {
+        gc.setShadow(opaqueShadow(offset, blur));
+        gc.beginTransparencyLayer(Rect(28, 5, 10, 10));
+        gc.setFillColor(Color::deviceRGB(1, 0, 0));
+        gc.fillRect(Rect(28, 5, 10, 10));
+        gc.endTransparencyLayer();
+      };
+      auto whole = ImageContext::create({80, 20});
+      auto half = ImageContext::create({40, 20});
+      ASSERT_TRUE(whole && half);
+      draw(*whole);
+      half->concatTransform(AffineTransform::translation(-40, 0));
+      draw(*half);
+      const Pixels w = Pixels::of(*whole);
+      const Pixels h = Pixels::of(*half);
+      int differing = 0;
+      for (int row = 0; row < 20; ++row)
+        for (int column = 0; column < 40; ++column)
+          differing += h.at(column, row) != w.at(column + 40, row);
+      EXPECT_EQ(differing, 0) << blur << " offset " << offset.width;
+      EXPECT_GT(h.atModel(5, 8)[2], 0) << blur;  // the shadow is there
+    }
+  }
+}
