@@ -63,33 +63,21 @@ PVColorChipsController::PVColorChipsController()
   }));
   observers_.push_back(center.addObserver(PVColorwayColorFinishedChanging, this,
                                           [this](const auto&) { colorwayColorFinishedChanging(); }));
-  eventEnd_ = platform::RunLoop::main().observeEventEnd([this] { rebuildIfPending(); });
   loadPalette("PVColorChipsController");
-}
-
-void PVColorChipsController::rebuildIfPending()
-{
-  // A hidden palette waits: showing it validates.
-  if (!rebuildPending_ || !isVisible())
-    return;
-  rebuildPending_ = false;
-  if (ignoresColorChangeNotifications_)
-    return;
-  PVPaletteController::validate();
-  if (PVActiveCanvas* canvas = owningView())
-    rebuildGrid(*canvas, Refresh::ChangedColors);
-  else
-    validate();
 }
 
 void PVColorChipsController::orderFront()
 {
-  rebuildPending_ = false;
+  // It validates.
+  gridBehind_ = false;
   PVPaletteController::orderFront();
 }
 
 PVColorChipsController::~PVColorChipsController()
 {
+  if (platform::gui::Window* panel = palettePanel())
+    panel->setCatchUpHandler({});
+  platform::RunLoop::main().cancel(catchUpTurn_);
   for (PVColorWell* well : colorWells_)
     well->deactivate();
 }
@@ -103,6 +91,9 @@ void PVColorChipsController::awakeFromPalette()
   panel->setDisplaysOncePerLoopTurn(true);
   // Its height follows the table, up to the screen's.
   panel->setKeepsLargestBackingStore(true);
+  // Table changes wait for the loop to come round; the panel's size, its
+  // pixels and the events it hands on must not see the grid behind.
+  panel->setCatchUpHandler([this] { catchUpWithTable(); });
   platform::gui::View* content = panel->contentView();
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
@@ -160,6 +151,30 @@ PVColorWell* PVColorChipsController::newColorWell()
   return well;
 }
 
+const std::vector<PVColorWell*>& PVColorChipsController::colorWells()
+{
+  catchUpWithTable();
+  return colorWells_;
+}
+
+QLabel* PVColorChipsController::colorwayNameTextField()
+{
+  catchUpWithTable();
+  return colorwayNameTextField_;
+}
+
+QScrollBar* PVColorChipsController::gridScroller()
+{
+  catchUpWithTable();
+  return gridScroller_;
+}
+
+std::size_t PVColorChipsController::rebuildCount()
+{
+  catchUpWithTable();
+  return rebuildCount_;
+}
+
 // --- Geometry -----------------------------------------------------------------------
 
 platform::Rect PVColorChipsController::wellFrame(std::size_t index)
@@ -181,6 +196,8 @@ platform::Size PVColorChipsController::contentSizeFor(std::size_t count)
 
 void PVColorChipsController::validate()
 {
+  // It rebuilds every well.
+  gridBehind_ = false;
   PVPaletteController::validate();
   PVActiveCanvas* canvas = owningView();
   if (!canvas) {
@@ -381,7 +398,9 @@ void PVColorChipsController::newOwningView(const PVActiveCanvas* canvas)
 void PVColorChipsController::orderOut()
 {
   PVPaletteController::orderOut();
-  // No well may stay connected to the colour panel while hidden.
+  // No well may stay connected to the colour panel while hidden. A grid
+  // behind is left so: every well there is, placed or to be parked, lets
+  // go, and showing the palette again validates.
   for (PVColorWell* well : colorWells_)
     well->deactivate();
 }
@@ -390,18 +409,40 @@ void PVColorChipsController::orderOut()
 
 void PVColorChipsController::colorwayResized()
 {
-  if (ignoresColorChangeNotifications_ || rebuildPending_)
+  if (ignoresColorChangeNotifications_ || gridBehind_)
     return;
   // A paste that adds a thousand colours posts a thousand times in one
-  // event: the grid is rebuilt once, when the event ends.
-  rebuildPending_ = true;
-  if (!platform::RunLoop::main().isHandlingEvent())
-    platform::RunLoop::main().wakeUp();
+  // event, and colours added one event at a time come a burst to a turn:
+  // the grid follows once, when the loop comes round. A hidden palette
+  // waits: showing it validates.
+  gridBehind_ = true;
+  if (!catchUpTurn_ && isVisible())
+    catchUpTurn_ = platform::RunLoop::main().performAfterDelay(0, [this] {
+      catchUpTurn_ = platform::PerformId();
+      catchUpWithTable();
+    });
+}
+
+void PVColorChipsController::catchUpWithTable()
+{
+  if (!gridBehind_ || !isVisible())
+    return;
+  gridBehind_ = false;
+  if (ignoresColorChangeNotifications_)
+    return;
+  PVPaletteController::validate();
+  if (PVActiveCanvas* canvas = owningView())
+    rebuildGrid(*canvas, Refresh::ChangedColors);
+  else
+    validate();
 }
 
 void PVColorChipsController::setIgnoresColorChangeNotifications(bool ignores)
 {
-  if (!ignores)
+  // Frozen, the grid stays as the changes before the freeze left it.
+  if (ignores)
+    catchUpWithTable();
+  else
     validate();
   ignoresColorChangeNotifications_ = ignores;
 }
@@ -410,6 +451,8 @@ void PVColorChipsController::setIgnoresColorChangeNotifications(bool ignores)
 
 void PVColorChipsController::setNewColor(platform::gui::ActionSender* sender)
 {
+  // The well edits the table colour it shows.
+  catchUpWithTable();
   auto* well = dynamic_cast<PVColorWell*>(sender);
   PVActiveCanvas* canvas = owningView();
   if (!well || !canvas)

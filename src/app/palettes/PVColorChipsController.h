@@ -7,15 +7,20 @@
 // the burst's queued notification arrives (it waits while a button is
 // held, so a whole colour-panel drag is one step).
 //
-// The grid follows the table: a colour entering or leaving it, a change of
-// the canvas's colorway and the documents' panel updates rebuild it, at
-// most once per event. While colour-interface updates are frozen (batch
-// colour changes, undo) table changes are ignored; thawing rebuilds once.
+// The grid follows the table: a change of the canvas's colorway and the
+// documents' panel updates rebuild it at once. Colours entering or leaving
+// the table leave it behind until the run loop comes round, so that a
+// burst of events each adding a colour grows the grid once; whatever reads
+// or shows the grid before then (its wells, the panel's size or pixels, a
+// click or drop on it) catches it up first. While colour-interface updates
+// are frozen (batch colour changes, undo) table changes are ignored;
+// thawing rebuilds once.
 
 #include "app/palettes/PVPaletteController.h"
 
 #include "platform/color/Color.h"
 #include "platform/runtime/NotificationQueue.h"
+#include "platform/runtime/RunLoop.h"
 
 #include <memory>
 #include <optional>
@@ -55,7 +60,8 @@ public:
   void newOwningView(const PVActiveCanvas* canvas) override;
   void setColorUIUpdatesFrozen(bool frozen) override { setIgnoresColorChangeNotifications(frozen); }
 
-  // Switched off, it rebuilds the grid first.
+  // Switched on, it catches the grid up first; switched off, it rebuilds
+  // the grid.
   void setIgnoresColorChangeNotifications(bool ignores);
   bool ignoresColorChangeNotifications() const { return ignoresColorChangeNotifications_; }
   // The action of every well, for each change the colour panel makes.
@@ -69,13 +75,14 @@ public:
   // The content size of a grid of `count` colours.
   static platform::Size contentSizeFor(std::size_t count);
 
-  const std::vector<PVColorWell*>& colorWells() const { return colorWells_; }
-  QLabel* colorwayNameTextField() const { return colorwayNameTextField_; }
+  // These read the grid caught up with the table.
+  const std::vector<PVColorWell*>& colorWells();
+  QLabel* colorwayNameTextField();
   // The scroll bar shown when the grid is taller than the screen lets the
   // panel be; hidden otherwise.
-  QScrollBar* gridScroller() const { return gridScroller_; }
+  QScrollBar* gridScroller();
   // How many times the grid was rebuilt (each validation with a canvas).
-  std::size_t rebuildCount() const { return rebuildCount_; }
+  std::size_t rebuildCount();
 
   const OutletTable& outletTable() const override;
   const platform::gui::ActionTable& actionTable() const override;
@@ -107,9 +114,10 @@ private:
   // The grid of `grid` size in the clip view, scrolled `value` down.
   void placeGrid(platform::Size grid, int value);
   void postColorwayColorChangedNotification(const PVColor& color) const;
-  // Table changes rebuild the grid once, when the event that made them ends.
+  // Table changes leave the grid behind until the loop comes round.
   void colorwayResized();
-  void rebuildIfPending();
+  // Brings a grid left behind up to date, in a shown palette.
+  void catchUpWithTable();
 
   std::vector<PVColorWell*> colorWells_;
   // The table colour each well in a cell was last given, and how many wells
@@ -137,11 +145,12 @@ private:
   std::int64_t savedColorway_ = 0;
   std::optional<platform::Color> savedOldNSColorForCoalescedUndo_;
   bool colorsSavedForCoalescing_ = false;
-  bool rebuildPending_ = false;
+  // The table changed since the grid last followed it.
+  bool gridBehind_ = false;
+  platform::PerformId catchUpTurn_;
   std::size_t rebuildCount_ = 0;
   platform::NotificationQueue notificationQueue_;
   std::vector<platform::ObserverToken> observers_;
-  platform::ObserverToken eventEnd_;
   // Undo entries hold this weakly: tests make and drop palettes.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

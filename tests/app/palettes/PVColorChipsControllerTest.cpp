@@ -4,7 +4,9 @@
 // following the table (once per event, not while frozen) and the colorway,
 // and hiding letting go of the colour panel; the wells showing the table
 // in order through appends, removals and returns, and the panel showing
-// what a fresh drawing of it shows.
+// what a fresh drawing of it shows; a burst of events followed once, by
+// whatever reads or shows the grid first, and safely when the palette or
+// its document goes first.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -20,6 +22,8 @@
 
 #include <QLabel>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace pellmark::testing {
 namespace {
@@ -49,8 +53,10 @@ protected:
   {
     palette->orderOut();
     palette->setIgnoresColorChangeNotifications(false);
-    canvas->setIsMaster(false);
-    document.reset();
+    if (document) {
+      canvas->setIsMaster(false);
+      document.reset();
+    }
     palette->newOwningView(nullptr);
     // A case that activated a well opened the shared colour panel.
     platform::gui::ColorPanel::shared().orderOut();
@@ -72,6 +78,16 @@ protected:
     loop.endEvent();
     loop.runUntilIdle();
     return added;
+  }
+  // Colours added an event each, with no turn of the loop between or after.
+  void addColorsAnEventEach(std::size_t count)
+  {
+    platform::RunLoop& loop = platform::RunLoop::main();
+    for (std::size_t i = 0; i < count; ++i) {
+      loop.beginEvent();
+      table().pvColorForNSColor(Color::calibratedRGB(double(colorsMade++) / 4096, 0.5, 0.25));
+      loop.endEvent();
+    }
   }
   // Empties the table of the new document, as a paste-free start.
   void clearTable()
@@ -373,6 +389,104 @@ TEST_F(ColorChipsPaletteTest, ThroughAdditionsAndRemovalsThePanelShowsWhatAFresh
   table().insertPVColor(first[19], 0);
   loop.endEvent();
   expectAsDrawnAfresh("one put first");
+}
+
+TEST_F(ColorChipsPaletteTest, ABurstOfEventsIsFollowedOnceByWhateverReadsOrShowsTheGridFirst)
+{
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  std::size_t resizes = 0;
+  platform::ObserverToken token = platform::NotificationCenter::defaultCenter().addObserver(
+      platform::gui::kWindowDidResizeNotification, &panel, [&](const auto&) { ++resizes; });
+  // Thirty colours take three rows; from none, the grid grows by two.
+  constexpr std::size_t kAdded = 30;
+  const auto expectWellsShowTheTable = [&] {
+    const auto& colors = table().getPVColorEnumerator();
+    const auto& wells = palette->colorWells();
+    ASSERT_EQ(colors.size(), kAdded);
+    ASSERT_GE(wells.size(), kAdded);
+    for (std::size_t i = 0; i < kAdded; ++i) {
+      EXPECT_EQ(wells[i]->pvColor(), colors[i]) << i;
+      expectFrame(wells[i], Palette::wellFrame(i));
+    }
+  };
+  const auto expectPixelsAsDrawnAfresh = [&] {
+    const QImage read = panel.retainedImage();
+    // The wells, read, are caught up in any case.
+    palette->colorWells();
+    panel.contentView()->display();
+    EXPECT_TRUE(read == panel.retainedImage());
+  };
+  const struct {
+    const char* first;
+    // Colours in the table before the burst.
+    std::size_t before;
+    std::function<void()> read;
+  } cases[] = {
+      {"the wells", 0, expectWellsShowTheTable},
+      {"the panel's size", 0,
+       [&] { EXPECT_EQ(panel.contentSize().height, Palette::contentSizeFor(kAdded).height); }},
+      {"the panel's pixels", 0, expectPixelsAsDrawnAfresh},
+      {"the panel's pixels, the burst filling its last row", 27, expectPixelsAsDrawnAfresh},
+      {"a click where the last colour's well will lie", 0,
+       [&] {
+         // Qt's y runs down from the top of the panel, as the grid's does
+         // from its label's row. Caught up, the panel's bottom row is the
+         // last colour's: the release lies half a cell above the bottom.
+         const Rect cell = Palette::wellFrame(kAdded - 1);
+         WindowDriver driver(panel);
+         driver.pressAtQt({cell.midX(), cell.midY()});
+         driver.release({cell.midX(), Palette::kCellSize / 2});
+         PVColorWell* last = wellFor(table().getPVColorEnumerator().back());
+         EXPECT_TRUE(last->isActive());
+         last->deactivate();
+       }},
+      {"the loop's turn", 0,
+       [&] {
+         loop.runUntilIdle();
+         EXPECT_EQ(resizes, 1u);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    clearTable();
+    if (c.before > 0)
+      addColors(c.before);
+    const std::size_t rebuilds = palette->rebuildCount();
+    resizes = 0;
+    // Nothing waits for the turn: what the turn does is the palette's own.
+    loop.runUntilIdle();
+    addColorsAnEventEach(kAdded - c.before);
+    c.read();
+    EXPECT_EQ(palette->rebuildCount(), rebuilds + 1);
+    EXPECT_EQ(resizes, c.before == 0 ? 1u : 0u) << "the panel grew by two rows at once";
+    EXPECT_EQ(contentSize().height, Palette::contentSizeFor(kAdded).height);
+    expectWellsShowTheTable();
+    loop.runUntilIdle();
+    EXPECT_FALSE(panel.viewsNeedDisplay()) << "the turn drew what the grid marked";
+    const QImage shown = panel.retainedImage();
+    panel.contentView()->display();
+    EXPECT_TRUE(shown == panel.retainedImage()) << "as a fresh drawing shows";
+  }
+}
+
+TEST_F(ColorChipsPaletteTest, AGridLeftBehindIsHarmlessWhenThePaletteOrTheDocumentGoesFirst)
+{
+  platform::RunLoop& loop = platform::RunLoop::main();
+  {
+    Palette another;
+    another.orderFront();
+    another.newOwningView(canvas);
+    addColorsAnEventEach(3);
+  }
+  loop.runUntilIdle();
+
+  addColorsAnEventEach(3);
+  canvas->setIsMaster(false);
+  document.reset();
+  loop.runUntilIdle();
+  for (const PVColorWell* well : palette->colorWells())
+    EXPECT_FALSE(well->isEnabled());
 }
 
 TEST_F(ColorChipsPaletteTest, SwitchingColorwayRebuildsWithThatColorwaysColours)

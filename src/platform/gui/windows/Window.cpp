@@ -74,6 +74,14 @@ QPointF positionOf(QEvent* event)
   return {};
 }
 
+// Input and drags that Qt or the window hands to the views under the
+// pointer or the keyboard.
+bool reachesViews(QEvent::Type t)
+{
+  return isMouseLike(t) || t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::DragEnter ||
+         t == QEvent::DragMove || t == QEvent::Drop;
+}
+
 bool isPress(QEvent::Type t)
 {
   return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || t == QEvent::TabletPress;
@@ -133,6 +141,11 @@ void Window::eventEnded()
     displayIfNeeded();
     return;
   }
+  displayOnNextTurn();
+}
+
+void Window::displayOnNextTurn()
+{
   if (needingDisplay_.empty() || pendingDisplay_)
     return;
   // Qt coalesces its update requests the same way: the events one turn
@@ -140,6 +153,7 @@ void Window::eventEnded()
   // What a read of the pixels drew early is flushed here too.
   pendingDisplay_ = RunLoop::main().performAfterDelay(0, [this] {
     pendingDisplay_ = PerformId();
+    catchUpViews();
     drawMarkedViews();
     flushWindow();
   });
@@ -147,6 +161,10 @@ void Window::eventEnded()
 
 void Window::drawPendingDisplay()
 {
+  if (catchUp_) {
+    catchUpViews();
+    displayOnNextTurn();
+  }
   // The flush stays with the pending turn.
   if (pendingDisplay_)
     drawMarkedViews();
@@ -267,6 +285,7 @@ void Window::setDocumentEdited(bool edited)
 
 Rect Window::frame() const
 {
+  catchUpViews();
   return surface_ ? DisplayScreen::rectFromQt(QRectF(surface_->frameGeometry())) : Rect();
 }
 
@@ -318,6 +337,7 @@ void Window::center()
 
 Size Window::contentSize() const
 {
+  catchUpViews();
   return surface_ ? Size{double(surface_->width()), double(surface_->height())} : Size{};
 }
 
@@ -868,6 +888,9 @@ bool Window::handleQtEvent(QEvent* event)
     surfaceActivated(true);
     return false;
   }
+  // Before Qt or the window finds the view an event goes to.
+  if (reachesViews(type))
+    catchUpViews();
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto e = translator_.translate(event, contentHeight());
     if (!e)
@@ -935,6 +958,7 @@ bool Window::qtFieldHasFocus() const
 
 void Window::sendEvent(Event& e)
 {
+  catchUpViews();
   if (!acceptsInput() && (e.isMouseDown() || e.isMouseDragged() || e.isMouseUp() || e.isKey()))
     return;
   switch (e.type) {
@@ -1228,9 +1252,12 @@ void Window::paintSurface(QWidget& surface, const QRect& dirty)
   if (!ensureImage())
     return;
   // Drawn now and flushed when the turn comes: a flush here would repaint
-  // inside this paint.
+  // inside this paint. Views behind are not caught up here, which may
+  // resize the window: until their turn, the image shows them as they
+  // stood, whole.
   disableFlushWindow();
-  drawPendingDisplay();
+  if (pendingDisplay_)
+    drawMarkedViews();
   enableFlushWindow();
   context_->flushDrawing();
   const double s = image_.devicePixelRatio();
@@ -1276,6 +1303,7 @@ void Window::viewNeedsDisplay(View* view)
 
 void Window::displayIfNeeded()
 {
+  catchUpViews();
   if (needingDisplay_.empty())
     return;
   drawMarkedViews();
@@ -1323,6 +1351,7 @@ void Window::drawMarkedViews()
 
 void Window::display()
 {
+  catchUpViews();
   if (contentView_)
     contentView_->display();
 }

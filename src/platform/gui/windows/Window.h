@@ -308,6 +308,15 @@ public:
   // Device pixels drawn and not yet flushed (rows from the top).
   QRect areaDrawnSinceFlush() const { return drawnSinceFlush_; }
 
+  // A window whose views may fall behind what they show until the run loop
+  // comes round (a grid following a table that a burst of events changes)
+  // is given `catchUp`, which brings them up to date when they are behind.
+  // The window runs it before it answers its frame or size, draws, gives
+  // its pixels or hands input and drags to its views; what it marks is
+  // drawn with what waits. Qt's paint passes do not run it, as it may
+  // resize the window. None by default.
+  void setCatchUpHandler(std::function<void()> catchUp) { catchUp_ = std::move(catchUp); }
+
   void displayIfNeeded();
   // Off by default: what views mark is drawn when each event ends. On, it
   // is drawn once the run loop comes round again, so that a burst of
@@ -417,6 +426,13 @@ private:
   void viewNeedsDisplay(View* view);
   // When an event ends: draws what was marked, now or on the next turn.
   void eventEnded();
+  // Asks for a drawing of what was marked when the loop comes round.
+  void displayOnNextTurn();
+  void catchUpViews() const
+  {
+    if (catchUp_)
+      catchUp_();
+  }
   // Draws the views marked since the last drawing, without flushing.
   void drawMarkedViews();
   // Draws what waits for the next turn, for those about to read pixels.
@@ -493,6 +509,7 @@ private:
   bool displaysOncePerLoopTurn_ = false;
   bool keepsLargestBackingStore_ = false;
   PerformId pendingDisplay_;
+  std::function<void()> catchUp_;
   bool recordsPaintPasses_ = false;
   std::vector<QRect> paintPasses_;
 
