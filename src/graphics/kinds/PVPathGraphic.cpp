@@ -107,9 +107,9 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::start()
   return graphic;
 }
 
-void PVPathGraphic::SamePaintMaker::finish(PVPathGraphic& graphic)
+void PVPathGraphic::SamePaintMaker::finish(PVPathGraphic& graphic, const std::optional<Rect>& pathBounds)
 {
-  graphic.initializeAroundPath(attributes_, strokeColor_, fillColor_, table_);
+  graphic.initializeAroundPath(attributes_, strokeColor_, fillColor_, table_, pathBounds);
 }
 
 void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& path,
@@ -123,7 +123,8 @@ void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& p
 }
 
 void PVPathGraphic::initializeAroundPath(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                                         std::optional<PVColorValue> fillColor, PVColorwayManager* table)
+                                         std::optional<PVColorValue> fillColor, PVColorwayManager* table,
+                                         const std::optional<Rect>& pathBounds)
 {
   flags_.put(flagStruct::kHasEditableSpline, true);
   flags_.put(flagStruct::kIsPath, true);
@@ -154,7 +155,7 @@ void PVPathGraphic::initializeAroundPath(const Attributes& attributes, std::opti
   maxLineWidth_ = attributes.lineWidth;
   blendMode_ = attributes.blendMode;
   alpha_ = std::isfinite(attributes.alpha) ? attributes.alpha : 1;
-  resetBounds();
+  resetBoundsKnowing(pathBounds);
 }
 
 std::shared_ptr<PVSpecialFill> PVPathGraphic::specialFillToHold(const PVSpecialFill& fill,
@@ -194,6 +195,11 @@ void PVPathGraphic::putStyleName(NameSlot slot, std::optional<std::string> value
 
 void PVPathGraphic::resetBounds()
 {
+  resetBoundsKnowing(std::nullopt);
+}
+
+void PVPathGraphic::resetBoundsKnowing(const std::optional<Rect>& pathBounds)
+{
   if (pathArray_.empty()) {
     setBbox(withMinimumSides(Rect()));
     return;
@@ -203,7 +209,7 @@ void PVPathGraphic::resetBounds()
   const bool stroked = flags_.stroked();
   Rect box;
   if (!stroked && !softEdges() && elements > 2) {
-    box = path.bounds();
+    box = pathBounds ? *pathBounds : path.bounds();
     if (hasClips()) {
       const std::optional<Rect> clipped = clippedRectangleBox();
       box = clipped ? *clipped : renderedBox(box);

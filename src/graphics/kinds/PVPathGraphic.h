@@ -77,13 +77,14 @@ public:
     // A graphic whose path `build` writes where the graphic keeps it, into
     // an empty path with the line defaults now in force: a glyph is placed
     // once, not placed and then copied. Called once, before the graphic's
-    // line style and bounds are set.
+    // line style and bounds are set; it answers the path's bounds() when
+    // it knows them already (a placed glyph mostly does), none otherwise.
     template <class Build>
     std::shared_ptr<PVPathGraphic> make(Build&& build)
     {
       std::shared_ptr<PVPathGraphic> graphic = start();
-      build(graphic->pathArray_.front());
-      finish(*graphic);
+      const std::optional<platform::Rect> pathBounds = build(graphic->pathArray_.front());
+      finish(*graphic, pathBounds);
       return graphic;
     }
 
@@ -91,7 +92,7 @@ public:
     // A numbered graphic holding one empty path.
     std::shared_ptr<PVPathGraphic> start();
     // What make(attributes) does around the path: paint, line style, bounds.
-    void finish(PVPathGraphic& graphic);
+    void finish(PVPathGraphic& graphic, const std::optional<platform::Rect>& pathBounds);
 
     const Attributes& attributes_;
     std::shared_ptr<PVObjectSerialNumRegistry> registry_;
@@ -208,9 +209,13 @@ private:
   void initialize(const Attributes& attributes, const platform::BezierPath& path,
                   std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
                   PVColorwayManager* table);
-  // The same around the one path the graphic already holds.
+  // The same around the one path the graphic already holds, whose bounds()
+  // are `pathBounds` when given.
   void initializeAroundPath(const Attributes& attributes, std::optional<PVColorValue> strokeColor,
-                            std::optional<PVColorValue> fillColor, PVColorwayManager* table);
+                            std::optional<PVColorValue> fillColor, PVColorwayManager* table,
+                            const std::optional<platform::Rect>& pathBounds = std::nullopt);
+  // resetBounds() with the path's bounds() already known when given.
+  void resetBoundsKnowing(const std::optional<platform::Rect>& pathBounds);
   void readFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   // The special fill as this graphic holds it: a copy, converted to plain
   // colours or to the current colour table by the graphic's flag.

@@ -62,18 +62,19 @@ void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t g
 }
 
 // placeGlyphInto() followed by transforming the path with `then`, the
-// same points in one pass.
-void placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t glyph, const AffineTransform& then)
+// same points in one pass. Answers the path's bounds() where the font's
+// kept outline gives them without walking the points.
+std::optional<platform::PathExtent> placeGlyphInto(BezierPath& path, const LayoutManager& layout, std::size_t glyph,
+                                                   const AffineTransform& then)
 {
   path.removeAllPoints();
   const Point at = glyphPoint(layout, glyph);
-  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph)) {
-    platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then);
-  } else {
-    // An empty path takes just the room of the move.
-    path.reserve(1, 1);
-    path.moveTo(then.transformPoint(at));
-  }
+  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
+    return platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then);
+  // An empty path takes just the room of the move.
+  path.reserve(1, 1);
+  path.moveTo(then.transformPoint(at));
+  return std::nullopt;
 }
 
 BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
@@ -179,14 +180,19 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
   // Places glyph g in `path` and then on the page, noting its box on the
-  // way and adding it to the text clip.
-  const auto placeOnPage = [&](BezierPath& path, std::size_t g) {
-    placeGlyphInto(path, layout, g, fromOrigin);
+  // way and adding it to the text clip. Answers the placed path's bounds()
+  // where the glyph's kept outline gives them: a glyph's box is then not
+  // worked out from its points, neither here nor on the page.
+  const auto placeOnPage = [&](BezierPath& path, std::size_t g) -> std::optional<Rect> {
+    const std::optional<platform::PathExtent> placed = placeGlyphInto(path, layout, g, fromOrigin);
     penEnd = path.currentPoint();
-    box = platform::unionRect(box, path.bounds());
+    box = platform::unionRect(box, placed ? placed->rect() : path.bounds());
     path.transformUsing(xform);
     if (paint.clips)
       textClippingPath.appendPath(path);
+    const std::optional<platform::PathExtent> onPage =
+        placed ? placed->transformed(std::span<const AffineTransform>(&xform, 1)) : std::nullopt;
+    return onPage ? std::optional<Rect>(onPage->rect()) : std::nullopt;
   };
   // Glyphs that make no member are placed here. It lives on from text to
   // text, so that placing them seldom allocates; copying a new path over it
@@ -202,7 +208,7 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
       placeOnPage(outline, g);
     } else {
       // Each member's glyph is placed straight into the member's own path.
-      text->adoptGlyphMember(members.make([&](BezierPath& path) { placeOnPage(path, g); }));
+      text->adoptGlyphMember(members.make([&](BezierPath& path) { return placeOnPage(path, g); }));
     }
   }
   const Point end = xform.transformPoint(penEnd);

@@ -93,10 +93,10 @@ void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font
   path.moveTo({origin.x + advance.x, origin.y + advance.y});
 }
 
-void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
-                               const AffineTransform& then)
+std::optional<PathExtent> appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font,
+                                                    Point origin, const AffineTransform& then)
 {
-  FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then);
+  return FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then);
 }
 
 }  // namespace platform

@@ -97,8 +97,11 @@ void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font
 // its advance, every point taken through `then` as
 // AffineTransform::transformPoint() computes it: the points that appending
 // the glyph at `origin` and transforming the path afterwards would give.
-// An empty path takes one block of just the room these need.
-void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
-                               const AffineTransform& then);
+// An empty path takes one block of just the room these need. Answers the
+// bounds() of a path that was empty, as an extent, where the glyph's kept
+// outline gives them to the last bit without walking the points; none
+// otherwise.
+std::optional<PathExtent> appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font,
+                                                    Point origin, const AffineTransform& then);
 
 }  // namespace platform

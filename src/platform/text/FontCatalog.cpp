@@ -199,6 +199,14 @@ bool isRegularFaceName(std::string_view face)
   return false;
 }
 
+// A glyph's outline at one font unit to the point, and its bounds() as an
+// extent where its placed copies' bounds follow from it (see
+// BezierPath::hullExtent()).
+struct CatalogOutline {
+  BezierPath path;
+  std::optional<PathExtent> hullExtent;
+};
+
 // What the catalogue keeps of one face for its glyphs: the raw font at a
 // pixel size of one em in font units, so outlines and advances come out
 // exact and unhinted and only need scaling, and the outlines and advances
@@ -206,12 +214,34 @@ bool isRegularFaceName(std::string_view face)
 // than scaling a kept one, and text repeats its letters).
 struct CatalogFaceGlyphs {
   QRawFont raw;
-  std::unordered_map<std::uint32_t, BezierPath> outlines;
+  std::unordered_map<std::uint32_t, CatalogOutline> outlines;
   // None where Qt answers no advance.
   std::unordered_map<std::uint32_t, std::optional<QPointF>> advances;
 };
 
 namespace {
+
+// The steps that take a unit outline to `size` points at `offset`, and then
+// through `then` when given.
+struct OutlineSteps {
+  std::array<AffineTransform, 3> steps;
+  std::size_t count = 0;
+  std::span<const AffineTransform> span() const { return {steps.data(), count}; }
+};
+
+// An empty outline has no points to scale: `raw` is then null.
+OutlineSteps outlineSteps(const QRawFont* raw, double size, Point offset, const AffineTransform* then)
+{
+  OutlineSteps s;
+  if (raw && raw->isValid()) {
+    const double scale = size / raw->unitsPerEm();
+    s.steps[s.count++] = AffineTransform::scaling(scale, scale);
+  }
+  s.steps[s.count++] = AffineTransform::translation(offset.x, offset.y);
+  if (then)
+    s.steps[s.count++] = *then;
+  return s;
+}
 
 // Appends the unit outline scaled to `size` points and moved by `offset`,
 // each point then taken through `then` when given: the same two steps,
@@ -220,17 +250,45 @@ namespace {
 void appendScaledOutline(BezierPath& path, const BezierPath& outline, const QRawFont& raw, double size, Point offset,
                          const AffineTransform* then)
 {
-  const bool scaled = !outline.isEmpty() && raw.isValid();
-  std::array<AffineTransform, 3> steps;
-  std::size_t count = 0;
-  if (scaled) {
-    const double scale = size / raw.unitsPerEm();
-    steps[count++] = AffineTransform::scaling(scale, scale);
+  const OutlineSteps steps = outlineSteps(outline.isEmpty() ? nullptr : &raw, size, offset, then);
+  path.appendPath(outline, steps.span());
+}
+
+// Adds a point as BezierPath::bounds() does: one that is not finite counts
+// for nothing, and of equal values the first met stays.
+void addToExtent(std::optional<PathExtent>& extent, Point p)
+{
+  if (!std::isfinite(p.x) || !std::isfinite(p.y))
+    return;
+  if (!extent) {
+    extent = PathExtent{p.x, p.y, p.x, p.y};
+    return;
   }
-  steps[count++] = AffineTransform::translation(offset.x, offset.y);
-  if (then)
-    steps[count++] = *then;
-  path.appendPath(outline, std::span<const AffineTransform>(steps.data(), count));
+  extent->minX = std::min(extent->minX, p.x);
+  extent->minY = std::min(extent->minY, p.y);
+  extent->maxX = std::max(extent->maxX, p.x);
+  extent->maxY = std::max(extent->maxY, p.y);
+}
+
+// The bounds() of a placed glyph, a move to `start`, the outline through
+// `steps` and a move to `end`, without walking its points: the outline's
+// ends come from its kept extent. None where that does not give every bit.
+std::optional<PathExtent> placedExtent(Point start, const std::optional<PathExtent>& unitExtent, bool noOutline,
+                                       const OutlineSteps& steps, Point end)
+{
+  std::optional<PathExtent> extent;
+  addToExtent(extent, start);
+  if (!noOutline) {
+    const std::optional<PathExtent> outline = unitExtent ? unitExtent->transformed(steps.span()) : std::nullopt;
+    if (!outline)
+      return std::nullopt;
+    // In walking order: the outline's ends come after the start and before
+    // the end, so a tie keeps the same point.
+    addToExtent(extent, {outline->minX, outline->minY});
+    addToExtent(extent, {outline->maxX, outline->maxY});
+  }
+  addToExtent(extent, end);
+  return extent;
 }
 
 }  // namespace
@@ -275,16 +333,16 @@ struct FontCatalog::Impl {
   QRawFont& rawFont(const FontRecord& face) { return glyphsOf(face).raw; }
   const BezierPath& unitOutline(const FontRecord& face, std::uint32_t glyph)
   {
-    return unitOutline(glyphsOf(face), glyph);
+    return unitOutline(glyphsOf(face), glyph).path;
   }
-  const BezierPath& unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph);
+  const CatalogOutline& unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph);
   // The advance in font units, y down as Qt answers it.
   std::optional<QPointF> unitAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph);
   // The advance at `size` points, y up; zero where Qt answers none.
   Point scaledAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size);
 };
 
-const BezierPath& FontCatalog::Impl::unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph)
+const CatalogOutline& FontCatalog::Impl::unitOutline(CatalogFaceGlyphs& glyphs, std::uint32_t glyph)
 {
   auto found = glyphs.outlines.find(glyph);
   if (found != glyphs.outlines.end())
@@ -300,7 +358,12 @@ const BezierPath& FontCatalog::Impl::unitOutline(CatalogFaceGlyphs& glyphs, std:
   if (glyphs.raw.isValid() && glyph != 0 && glyph <= 0xFFFF)
     outline = pathFromQt(glyphs.raw.pathForGlyph(glyph), 1);
   ++outlineCount;
-  return glyphs.outlines.emplace(glyph, std::move(outline)).first->second;
+  // A placed copy starts with a move of its own, so the outline's extent
+  // serves only when the outline starts with one too: a segment before any
+  // move would count the origin alone.
+  const bool startsWithMove = outline.isEmpty() || outline.elements().kind(0) == PathElement::MoveTo;
+  const std::optional<PathExtent> hullExtent = startsWithMove ? outline.hullExtent() : std::nullopt;
+  return glyphs.outlines.emplace(glyph, CatalogOutline{std::move(outline), hullExtent}).first->second;
 }
 
 std::optional<QPointF> FontCatalog::Impl::unitAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph)
@@ -603,21 +666,30 @@ void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, s
 {
   impl_->ensureBuilt();
   CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
-  appendScaledOutline(path, impl_->unitOutline(glyphs, glyph), glyphs.raw, size, offset, then);
+  appendScaledOutline(path, impl_->unitOutline(glyphs, glyph).path, glyphs.raw, size, offset, then);
 }
 
-void FontCatalog::appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
-                                    Point origin, const AffineTransform& then)
+std::optional<PathExtent> FontCatalog::appendPlacedGlyph(BezierPath& path, const FontRecord& face,
+                                                         std::uint32_t glyph, double size, Point origin,
+                                                         const AffineTransform& then)
 {
   impl_->ensureBuilt();
   CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
   // Asked before the outline: keeping a new outline may let the others go.
   const Point advance = impl_->scaledAdvance(glyphs, glyph, size);
-  const BezierPath& outline = impl_->unitOutline(glyphs, glyph);
+  const CatalogOutline& kept = impl_->unitOutline(glyphs, glyph);
+  const BezierPath& outline = kept.path;
+  const bool wasEmpty = path.isEmpty();
   path.reserve(static_cast<std::size_t>(outline.elementCount()) + 2, outline.elements().allPoints().size() + 2);
-  path.moveTo(then.transformPoint(origin));
+  const Point start = then.transformPoint(origin);
+  const Point end = then.transformPoint({origin.x + advance.x, origin.y + advance.y});
+  path.moveTo(start);
   appendScaledOutline(path, outline, glyphs.raw, size, origin, &then);
-  path.moveTo(then.transformPoint({origin.x + advance.x, origin.y + advance.y}));
+  path.moveTo(end);
+  if (!wasEmpty)
+    return std::nullopt;
+  return placedExtent(start, kept.hullExtent, outline.isEmpty(),
+                      outlineSteps(&glyphs.raw, size, origin, &then), end);
 }
 
 Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, double size)

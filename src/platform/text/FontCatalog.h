@@ -79,9 +79,11 @@ public:
   // A move to `origin`, the outline appendGlyphOutline() places there and a
   // move on by the glyph's advance, every point then taken through `then`.
   // Room for all of it is made first: an empty path takes one block of
-  // just its size.
-  void appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point origin,
-                         const AffineTransform& then);
+  // just its size. Answers the bounds() of a path that was empty, as an
+  // extent, where the kept outline gives them to the last bit (none
+  // otherwise, and for a path that held elements).
+  std::optional<PathExtent> appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph,
+                                              double size, Point origin, const AffineTransform& then);
   // The box of glyphOutline()'s points, without making the outline: what
   // drawing the glyph can paint lies inside it. Empty for a glyph without
   // contours.

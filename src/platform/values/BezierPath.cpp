@@ -650,59 +650,125 @@ Point BezierPath::currentPoint() const
 
 // --- Geometry ---------------------------------------------------------------
 
+namespace {
+
+// One coordinate's least and greatest value taken through one step that
+// neither turns nor shears, as transformPoint() computes that coordinate:
+// the rounded product and sums grow with the value, so the ends map to the
+// ends (swapped by a negative factor).
+void mapEnds(double& low, double& high, double factor, double otherFactor, double translation)
+{
+  // The other coordinate adds a zero. Only its sign is not known here, and
+  // that shows only in an end of zero, which settledEnd() turns away.
+  const double a = factor * low + otherFactor * 0.0 + translation;
+  const double b = factor * high + otherFactor * 0.0 + translation;
+  low = factor < 0 ? b : a;
+  high = factor < 0 ? a : b;
+}
+
+// Whether an end is what every point reaching it maps to, bit for bit: a
+// finite value other than zero, or a zero that a non-zero translation made
+// (a sum that cancels exactly is +0 whatever came before).
+bool settledEnd(double value, double lastTranslation)
+{
+  return std::isfinite(value) && (value != 0 || lastTranslation != 0);
+}
+
+}  // namespace
+
+std::optional<PathExtent> PathExtent::transformed(std::span<const AffineTransform> steps) const
+{
+  PathExtent e = *this;
+  for (const AffineTransform& step : steps) {
+    const TransformStruct& m = step.transformStruct();
+    if (m.m12 != 0 || m.m21 != 0)
+      return std::nullopt;
+    mapEnds(e.minX, e.maxX, m.m11, m.m21, m.tX);
+    mapEnds(e.minY, e.maxY, m.m22, m.m12, m.tY);
+  }
+  if (steps.empty())
+    return e;
+  const TransformStruct& last = steps.back().transformStruct();
+  if (!settledEnd(e.minX, last.tX) || !settledEnd(e.maxX, last.tX) || !settledEnd(e.minY, last.tY) ||
+      !settledEnd(e.maxY, last.tY))
+    return std::nullopt;
+  return e;
+}
+
+namespace {
+
+// What bounds() walks: the extent of the points, and whether some curve
+// needed its turning points.
+struct BoundsVisitor {
+  Extent extent;
+  bool turned = false;
+  // A segment starts where the element before it ended, a point already
+  // counted, except for a segment before any move: that one starts at
+  // the origin.
+  bool originPending = true;
+  void move(const Point& p)
+  {
+    extent.add(p);
+    originPending = false;
+  }
+  void addStart(const Point& start)
+  {
+    if (originPending)
+      extent.add(start);
+    originPending = false;
+  }
+  void line(const Point& a, const Point& b)
+  {
+    addStart(a);
+    extent.add(b);
+  }
+  void curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3)
+  {
+    addStart(p0);
+    extent.add(p3);
+    // A curve stays inside the hull of its control points: along an axis
+    // where both inner points lie within the box so far, no turning point
+    // can reach beyond it. Glyph outlines put their points at the
+    // extremes, so most of their curves need no roots at all.
+    const bool endsFinite = isFinite(p0) && isFinite(p3);
+    double roots[2];
+    if (!endsFinite || !within(p1.x, p2.x, extent.x0, extent.x1)) {
+      turned = true;
+      const int n = derivativeRoots(p0.x, p1.x, p2.x, p3.x, roots);
+      for (int i = 0; i < n; ++i)
+        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+    }
+    if (!endsFinite || !within(p1.y, p2.y, extent.y0, extent.y1)) {
+      turned = true;
+      const int n = derivativeRoots(p0.y, p1.y, p2.y, p3.y, roots);
+      for (int i = 0; i < n; ++i)
+        extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
+    }
+  }
+  static bool within(double a, double b, double low, double high)
+  {
+    return a >= low && a <= high && b >= low && b <= high;
+  }
+  void endSubpath(const Point&, const Point&) {}
+};
+
+}  // namespace
+
 Rect BezierPath::bounds() const
 {
-  struct Visitor {
-    Extent extent;
-    // A segment starts where the element before it ended, a point already
-    // counted, except for a segment before any move: that one starts at
-    // the origin.
-    bool originPending = true;
-    void move(const Point& p)
-    {
-      extent.add(p);
-      originPending = false;
-    }
-    void addStart(const Point& start)
-    {
-      if (originPending)
-        extent.add(start);
-      originPending = false;
-    }
-    void line(const Point& a, const Point& b)
-    {
-      addStart(a);
-      extent.add(b);
-    }
-    void curve(const Point& p0, const Point& p1, const Point& p2, const Point& p3)
-    {
-      addStart(p0);
-      extent.add(p3);
-      // A curve stays inside the hull of its control points: along an axis
-      // where both inner points lie within the box so far, no turning point
-      // can reach beyond it. Glyph outlines put their points at the
-      // extremes, so most of their curves need no roots at all.
-      const bool endsFinite = isFinite(p0) && isFinite(p3);
-      double roots[2];
-      if (!endsFinite || !within(p1.x, p2.x, extent.x0, extent.x1)) {
-        const int n = derivativeRoots(p0.x, p1.x, p2.x, p3.x, roots);
-        for (int i = 0; i < n; ++i)
-          extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
-      }
-      if (!endsFinite || !within(p1.y, p2.y, extent.y0, extent.y1)) {
-        const int n = derivativeRoots(p0.y, p1.y, p2.y, p3.y, roots);
-        for (int i = 0; i < n; ++i)
-          extent.add(Point{cubicAt(p0.x, p1.x, p2.x, p3.x, roots[i]), cubicAt(p0.y, p1.y, p2.y, p3.y, roots[i])});
-      }
-    }
-    static bool within(double a, double b, double low, double high)
-    {
-      return a >= low && a <= high && b >= low && b <= high;
-    }
-    void endSubpath(const Point&, const Point&) {}
-  } visitor;
+  BoundsVisitor visitor;
   walk(elements_, visitor);
   return visitor.extent.rect();
+}
+
+std::optional<PathExtent> BezierPath::hullExtent() const
+{
+  BoundsVisitor visitor;
+  walk(elements_, visitor);
+  const Extent& e = visitor.extent;
+  if (visitor.turned || !e.any)
+    return std::nullopt;
+  return PathExtent{e.x0, e.y0, e.x1, e.y1};
 }
 
 Rect BezierPath::controlPointBounds() const

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,24 @@ enum class PathElement : int { MoveTo = 0, LineTo = 1, CurveTo = 2, ClosePath = 
 enum class LineCap : int { Butt = 0, Round = 1, Square = 2 };
 enum class LineJoin : int { Miter = 0, Round = 1, Bevel = 2 };
 enum class WindingRule : int { NonZero = 0, EvenOdd = 1 };
+
+// The least and greatest coordinates that some points reach.
+struct PathExtent {
+  double minX = 0;
+  double minY = 0;
+  double maxX = 0;
+  double maxY = 0;
+
+  // The rectangle BezierPath::bounds() makes of its extent.
+  Rect rect() const { return Rect(minX, minY, maxX - minX, maxY - minY); }
+  // The extent of the same points each taken through `steps` in turn, as
+  // AffineTransform::transformPoint() computes it, when that follows to the
+  // last bit from this extent alone: no step turns or shears (each
+  // coordinate then maps on its own and keeps or reverses its order), and
+  // no end comes out infinite or as a zero whose sign could depend on which
+  // point reached it. None otherwise.
+  std::optional<PathExtent> transformed(std::span<const AffineTransform> steps) const;
+};
 
 class BezierPath {
 public:
@@ -209,6 +228,12 @@ public:
   // Tight bounds of the drawn curve (curve extrema, not control points);
   // move points count too. The zero rectangle for an empty path.
   Rect bounds() const;
+  // bounds() as an extent, when bounds() needs no curve's turning points:
+  // each curve's inner points lie within the box of the points met up to
+  // its end. Glyph outlines mostly are so; their placed copies then have
+  // bounds that follow from this extent (see PathExtent::transformed()).
+  // None when a curve needs its turning points or no point is finite.
+  std::optional<PathExtent> hullExtent() const;
   // Bounds of every point the elements carry, control points included.
   Rect controlPointBounds() const;
   // Inside test with the path's winding rule; open subpaths count as closed.

@@ -1,3 +1,4 @@
+#include "support/PointExpectations.h"
 #include "support/TestFonts.h"
 
 #include "platform/text/Font.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using platform::BezierPath;
@@ -222,6 +224,8 @@ TEST_F(FontTest, AppendedGlyphsSitSideBySide)
 // Placing a glyph through a transform gives, to the last bit, what placing
 // it and transforming the path afterwards gives: glyphs with and without
 // contours, glyph 0, into a fresh path and into one that has room already.
+// Where the placing answers the path's bounds, they are bounds() to the
+// last bit, and so are they carried through a further step.
 TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
 {
   using platform::AffineTransform;
@@ -232,6 +236,9 @@ TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
                                         AffineTransform::scaling(-1, 0.3)};
   const std::uint32_t glyphs[] = {f.glyphForCharacter(U'g'), f.glyphForCharacter(U'@'), f.glyphForCharacter(U' '), 0};
   const platform::Point origin{3.5, -2.25};
+  const AffineTransform laterSteps[] = {AffineTransform::translation(-3.5, 2.25), AffineTransform::scaling(-2, 7),
+                                        AffineTransform::translation(0, 0)};
+  int answered = 0;
   for (const AffineTransform& then : transforms) {
     for (std::uint32_t glyph : glyphs) {
       SCOPED_TRACE(glyph);
@@ -240,14 +247,29 @@ TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
       platform::appendBezierPathWithGlyph(expected, glyph, f);
       expected.transformUsing(then);
       BezierPath fresh;
-      platform::appendBezierPathWithGlyph(fresh, glyph, f, origin, then);
+      const std::optional<platform::PathExtent> extent =
+          platform::appendBezierPathWithGlyph(fresh, glyph, f, origin, then);
       EXPECT_EQ(fresh, expected);
       BezierPath withRoom = BezierPath::withOvalInRect({0, 0, 40, 40});
       withRoom.removeAllPoints();
       platform::appendBezierPathWithGlyph(withRoom, glyph, f, origin, then);
       EXPECT_EQ(withRoom, expected);
+      BezierPath held = expected;
+      EXPECT_FALSE(platform::appendBezierPathWithGlyph(held, glyph, f, origin, then));
+      if (!extent)
+        continue;
+      ++answered;
+      EXPECT_TRUE(sameBits(extent->rect(), expected.bounds()));
+      for (const AffineTransform& later : laterSteps) {
+        const std::optional<platform::PathExtent> carried = extent->transformed(std::span(&later, 1));
+        if (carried) {
+          EXPECT_TRUE(sameBits(carried->rect(), expected.transformed(later).bounds()));
+        }
+      }
     }
   }
+  // The upright transforms, for every glyph.
+  EXPECT_GE(answered, 8);
 }
 
 // The catalogue keeps outlines and advances per face: one glyph number

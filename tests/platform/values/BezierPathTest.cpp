@@ -1,9 +1,12 @@
 #include "platform/values/BezierPath.h"
 
+#include "support/PointExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -378,6 +381,77 @@ TEST(BezierPath, BoundsAreTightToTheCurve)
   reopened.closePath();
   reopened.appendElement({PathElement::CurveTo, {Point{6, 6}, Point{7, 7}, Point{8, 9}}});
   EXPECT_EQ(reopened.bounds(), Rect(5, 5, 5, 4));
+}
+
+// Where an extent and a chain of steps answer, the box is bit for bit the
+// bounds() of the path taken through the steps point by point. Random
+// outlines of lines and curves that stay inside their ends' box (as glyphs
+// do), with zeros of both signs, under steps that scale (by negative and
+// tiny factors too) and translate (by zero, or so that coordinates cancel
+// to zero). Turned steps and curves that bulge answer nothing.
+TEST(BezierPath, ExtentsCarriedThroughStepsMatchTheBoundsOfTheMovedPath)
+{
+  std::mt19937 random(7);
+  const double values[] = {0.0, -0.0, 1, -1, 2.5, -3.75, 1e-300, 100, 0.1, 1.0 / 3};
+  const auto pick = [&] { return values[random() % std::size(values)]; };
+  const auto point = [&] { return Point{pick(), pick()}; };
+  using platform::AffineTransform;
+  int answered = 0;
+  int moved = 0;
+  for (int round = 0; round < 4000; ++round) {
+    BezierPath path;
+    path.moveTo(point());
+    for (int e = 0; e < 4; ++e) {
+      if (random() % 2) {
+        path.lineTo(point());
+        continue;
+      }
+      // Inner points on the segment's own box keep the curve in the hull.
+      const Point from = path.currentPoint();
+      const Point to = point();
+      path.curveTo(to, {from.x, to.y}, {to.x, from.y});
+    }
+    std::vector<AffineTransform> steps;
+    const int stepCount = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < stepCount; ++k) {
+      const Point at = path.currentPoint();
+      switch (random() % 4) {
+      case 0:
+        steps.push_back(AffineTransform::scaling(pick(), pick()));
+        break;
+      case 1:
+        steps.push_back(AffineTransform::translation(pick(), pick()));
+        break;
+      case 2:
+        steps.push_back(AffineTransform::translation(-at.x, -at.y));
+        break;
+      default:
+        steps.push_back(AffineTransform::rotationByDegrees(90));
+      }
+    }
+    const std::optional<platform::PathExtent> extent = path.hullExtent();
+    ASSERT_TRUE(extent) << round;
+    ASSERT_TRUE(sameBits(extent->rect(), path.bounds())) << round;
+    const std::optional<platform::PathExtent> carried = extent->transformed(steps);
+    BezierPath expected = path;
+    for (const AffineTransform& step : steps)
+      expected.transformUsing(step);
+    if (!carried)
+      continue;
+    ++answered;
+    moved += expected.bounds() != path.bounds();
+    EXPECT_TRUE(sameBits(carried->rect(), expected.bounds())) << round;
+  }
+  EXPECT_GT(answered, 1000);
+  EXPECT_GT(moved, 500);
+
+  EXPECT_FALSE(BezierPath().hullExtent());
+  BezierPath hump;
+  hump.moveTo({0, 0});
+  hump.curveTo({100, 0}, {0, 100}, {100, 100});
+  EXPECT_FALSE(hump.hullExtent());
+  const AffineTransform turned = AffineTransform::rotationByDegrees(30);
+  EXPECT_FALSE(BezierPath::withRect({1, 2, 3, 4}).hullExtent()->transformed(std::span(&turned, 1)));
 }
 
 TEST(BezierPath, AssignedPathsHoldTheirOwnElements)
