@@ -426,14 +426,17 @@ TEST_F(PVImportActionsTest, ADamagedFileIsReportedByNameAndTheOthersArePlaced)
 
 TEST_F(PVImportActionsTest, BitmapsAreMatchedAsThePreferenceSays)
 {
-  const std::string tagged = write("tagged.png", rgbPNG(6, 4, srgbProfile()));
+  // One profile for the file and the document: each profile made carries
+  // the second it was made in, and two made a second apart differ.
+  const Bytes profile = srgbProfile();
+  const std::string tagged = write("tagged.png", rgbPNG(6, 4, profile));
   const std::string untagged = write("untagged.png", rgbPNG(6, 4));
   const Bytes taggedSamples = [&] {
     const auto image = PVImageReader::imageViaImageIOWithContentsOfFile(tagged);
     const auto data = image->firstBitmap()->data();
     return Bytes(data.begin(), data.end());
   }();
-  const auto srgb = platform::ColorSpace::fromICCProfileData(srgbProfile());
+  const auto srgb = platform::ColorSpace::fromICCProfileData(profile);
   struct Case {
     const char* name;
     std::int64_t preference;

@@ -54,8 +54,11 @@ using platform::PlistDictionary;
 using platform::PlistValue;
 using platform::ReadBudget;
 
-// Far more than reading any of these takes, far less than they ask for.
-constexpr platform::ChildLimits kCap{60, std::uint64_t{768} << 20};
+// Far more than reading any of these takes, far less than they ask for. The
+// time only ends a read that would never end: a sanitized read of the
+// longest document takes some 12 s of processor time, which a loaded
+// machine stretches to well over a minute.
+constexpr platform::ChildLimits kCap{240, std::uint64_t{768} << 20};
 
 const std::string kEndlessEPS = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\n{} loop\n";
 

@@ -478,6 +478,11 @@ void PVTestScript::answerDialog(QDialog& dialog, const std::vector<std::string>&
     return;
   case Command::AnswerFile:
     if (auto* panel = qobject_cast<QFileDialog*>(&dialog)) {
+      // Qt's panel keeps the name in its field while the field has the
+      // focus, and the panel may have given it the focus by now: the
+      // proposed name (often the document's own file) would be saved over.
+      if (QWidget* focused = panel->focusWidget())
+        focused->clearFocus();
       panel->selectFile(QString::fromStdString(answer->argument));
       static_cast<QDialog*>(panel)->accept();  // OK, as its button does
       return;

@@ -246,11 +246,14 @@ TEST_F(TestScriptTest, TheFirstFailingLineStopsTheScriptAndIsNamed)
   EXPECT_EQ(target.counted, 0);
 }
 
+// The watchdog's time counts from the start whatever the script does: the
+// one line gets far more of it than it takes, also on a loaded machine, so
+// that the script has surely finished when the watchdog looks.
 TEST_F(TestScriptTest, AProgramStillRunningAfterItsScriptIsReported)
 {
   app.setDocumentController(nullptr);
-  EXPECT_EQ(run("documents 0", std::chrono::milliseconds(200), true),
-            "the program was still running 0.2 s after the script began");
+  EXPECT_EQ(run("documents 0", std::chrono::seconds(2), true),
+            "the program was still running 2 s after the script began");
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ public:
   {
     return then([name](QDialog& dialog) {
       auto& panel = static_cast<QFileDialog&>(dialog);
+      // The panel leaves its name field alone while the field has the focus.
+      if (QWidget* focused = panel.focusWidget())
+        focused->clearFocus();
       panel.selectFile(QString::fromStdString(name));
       static_cast<QDialog&>(panel).accept();  // OK, as its button does
     });

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -145,15 +148,44 @@ TEST(LimitedChildren, AChildEndsWithTheProcessThatStartedIt)
     ::kill(child, SIGKILL);
 }
 
-// The caller's window keeps painting while a child runs to its limit.
+// The caller's window keeps painting while a child runs: the wait calls its
+// hook at its own pace of 50 ms, also while the child says nothing and has
+// plenty of time left (the wait alone would look only once a second then).
+// The hook lets the child end after a few calls, so the case takes as long
+// as those calls, however slowly a loaded machine makes the child start.
 TEST(LimitedChildren, TheWaitCallsItsHookOftenWhileTheChildRuns)
 {
-  int calls = 0;
-  const std::vector<std::optional<ChildOutcome>> outcomes = runInLimitedChildren(
-      {endless}, ChildLimits{0.5, std::uint64_t{256} << 20}, 1, 2, [&calls] { ++calls; });
+  int release[2];
+  ASSERT_EQ(::pipe(release), 0);
+  const std::function<int(int)> waitsForRelease = [&](int) {
+    ::close(release[1]);
+    char byte;
+    while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    return 0;
+  };
+  constexpr std::size_t kCalls = 6;
+  std::vector<std::chrono::steady_clock::time_point> calls;
+  const auto hook = [&] {
+    calls.push_back(std::chrono::steady_clock::now());
+    if (calls.size() == kCalls)
+      ::close(release[1]);
+  };
+  const std::vector<std::optional<ChildOutcome>> outcomes =
+      runInLimitedChildren({waitsForRelease}, ChildLimits{30, std::uint64_t{256} << 20}, 1, 30, hook);
+  if (calls.size() < kCalls)
+    ::close(release[1]);
+  ::close(release[0]);
   ASSERT_TRUE(outcomes[0]);
-  EXPECT_TRUE(outcomes[0]->timedOut);
-  EXPECT_GE(calls, 5);  // 50 ms apart at most over half a second
+  EXPECT_TRUE(outcomes[0]->succeeded());
+  ASSERT_GE(calls.size(), kCalls);
+  // A call may come late on a loaded machine, but not most of them by half
+  // a second; looking once a second, every one would.
+  std::vector<double> gapsMs;
+  for (std::size_t i = 1; i < kCalls; ++i)
+    gapsMs.push_back(std::chrono::duration<double, std::milli>(calls[i] - calls[i - 1]).count());
+  std::nth_element(gapsMs.begin(), gapsMs.begin() + gapsMs.size() / 2, gapsMs.end());
+  EXPECT_LT(gapsMs[gapsMs.size() / 2], 500);
 }
 
 }  // namespace
