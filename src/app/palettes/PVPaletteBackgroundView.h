@@ -16,6 +16,7 @@ public:
   static void placeLayout(QWidget& layout, platform::Point origin);
 
   void drawRect(const platform::Rect& dirtyRect) override;
+  bool isOpaque() const override { return true; }
   bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
   void mouseDown(platform::gui::Event& e) override;
   void mouseDragged(platform::gui::Event& e) override;

@@ -1,5 +1,6 @@
 #include "options/framework/PVDisplayExampleControlsView.h"
 
+#include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 #include "options/framework/PVRowLayoutPass.h"
@@ -7,6 +8,8 @@
 #include "platform/gui/controls/InterfaceLoader.h"
 
 #include <QAbstractButton>
+
+#include <utility>
 
 using platform::gui::View;
 
@@ -24,6 +27,8 @@ PVDisplayExampleControlsView::PVDisplayExampleControlsView() : PVToolControlsVie
     return true;
   }();
   (void)registered;
+  unitsChanged_ = platform::NotificationCenter::defaultCenter().addObserver(
+      kPVUnitsChanged, nullptr, [this](const platform::Notification&) { dropKeptExample(); });
 }
 
 bool PVDisplayExampleControlsView::exampleVisible()
@@ -93,15 +98,24 @@ platform::Size PVDisplayExampleControlsView::attachToSuperview(View& superview, 
   if (!buttonRow)
     return {0, 0};
   platform::Size size = buttonRow->frame().size;
+  const Step before = std::exchange(step_, Step::None);
   if (exampleShown && displayExampleContainingView_) {
+    const bool comesBack =
+        displayExampleContainingView_->isLeftOut() && displayExampleContainingView_->superview() == &superview;
     const double height = addRow(displayExampleContainingView_, superview, point).height;
     point.y += height;
     size.height += height;
+    if (before == Step::LeftOutValidated && comesBack)
+      step_ = Step::ShownAgain;
   } else {
+    if (before == Step::Drawn)
+      keepExample(superview);
     // Hidden where it lies, so that showing it again within the same panel
     // only shows it.
     PVRowLayoutPass::hideInPlace(displayExampleContainingView_, superview);
   }
+  if (step_ == Step::None && displayExampleView_)
+    displayExampleView_->dropKeptPixels();
   addRow(buttonRow, superview, point);
   if (showExampleButton_)
     showExampleButton_->setChecked(exampleShown);
@@ -116,13 +130,27 @@ void PVDisplayExampleControlsView::detachFromSuperview()
 
 void PVDisplayExampleControlsView::validate()
 {
+  const Step before = std::exchange(step_, Step::None);
   if (!displayExampleView_ || !displayExampleView_->window() || !displayExampleView_->isVisible() ||
-      displayExampleView_->isLeftOutOfWindow())
+      displayExampleView_->isLeftOutOfWindow()) {
+    if (before == Step::LeftOut)
+      step_ = Step::LeftOutValidated;
+    else if (displayExampleView_)
+      displayExampleView_->dropKeptPixels();
     return;
+  }
+  step_ = Step::Drawn;
   // A step of the line width slider validates the whole panel; an example
   // drawn with its own width would come out the same, shadow blur and all.
-  if (showsContextAlready())
+  if (showsContextAlready()) {
+    displayExampleView_->dropKeptPixels();
     return;
+  }
+  // Shown again as it was hidden: the drawing below copies what it showed.
+  if (before == Step::ShownAgain && keptPixelsStillShowTheExample())
+    displayExampleView_->putBackKeptPixels();
+  else
+    displayExampleView_->dropKeptPixels();
   // Drawn at once. When other views of the panel wait to be drawn (a
   // layout that just placed the example marked it there already), it is
   // drawn with them; alone, it is drawn directly, without a mark that would
@@ -137,6 +165,34 @@ void PVDisplayExampleControlsView::validate()
     drawn_ = Drawn{context, context->changesBesidesLineWidth()};
   else
     drawn_.reset();
+}
+
+void PVDisplayExampleControlsView::keepExample(View& superview)
+{
+  View* containing = displayExampleContainingView_;
+  if (!displayExampleView_ || !containing || containing->superview() != &superview || containing->isLeftOut() ||
+      !displayExampleView_->keepShownPixels())
+    return;
+  const PVToolContext* context = displayExampleView_->toolContext();
+  keptFor_ = KeptFor{context, context ? context->changesBesidesLineWidth() : 0, context ? context->maxLineWidth() : 0,
+                     drawer_};
+  step_ = Step::LeftOut;
+}
+
+bool PVDisplayExampleControlsView::keptPixelsStillShowTheExample() const
+{
+  const PVToolContext* context = displayExampleView_->toolContext();
+  if (!displayExampleView_->hasKeptPixels() || context != keptFor_.context || drawer_ != keptFor_.drawer)
+    return false;
+  return !context ||
+         (context->changesBesidesLineWidth() == keptFor_.contextChanges && context->maxLineWidth() == keptFor_.lineWidth);
+}
+
+void PVDisplayExampleControlsView::dropKeptExample()
+{
+  step_ = Step::None;
+  if (displayExampleView_)
+    displayExampleView_->dropKeptPixels();
 }
 
 bool PVDisplayExampleControlsView::showsContextAlready() const

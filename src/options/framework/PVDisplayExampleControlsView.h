@@ -5,6 +5,7 @@
 
 #include "options/framework/PVDisplayExampleView.h"
 #include "options/framework/PVToolControlsView.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractButton>
 
@@ -63,10 +64,30 @@ private:
   // nothing marked it (or a view it lies in) for drawing since.
   bool showsContextAlready() const;
 
+  // How far a hide and show of the example has come. Its pixels are kept
+  // when the layout right after a validation that drew it leaves it out,
+  // and put back by the validation of the very next layout, which shows it
+  // again in place. Any other layout or validation in between, or a change
+  // of units, drops them: the example is then drawn afresh.
+  enum class Step { None, Drawn, LeftOut, LeftOutValidated, ShownAgain };
+  // What the kept pixels were drawn from.
+  struct KeptFor {
+    const PVToolContext* context = nullptr;
+    std::uint64_t contextChanges = 0;
+    double lineWidth = 0;
+    const void* drawer = nullptr;
+  };
+  void keepExample(platform::gui::View& superview);
+  bool keptPixelsStillShowTheExample() const;
+  void dropKeptExample();
+
   QPointer<PVDisplayExampleView> displayExampleView_;
   const void* drawer_ = nullptr;
   LineWidth lineWidth_ = LineWidth::Context;
   std::optional<Drawn> drawn_;
+  Step step_ = Step::None;
+  KeptFor keptFor_;
+  platform::ObserverToken unitsChanged_;
   QPointer<platform::gui::View> displayExampleContainingView_;
   QPointer<QAbstractButton> showExampleButton_;
 };

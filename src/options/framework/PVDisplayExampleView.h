@@ -6,6 +6,8 @@
 #include "graphics/display/PVDrawOptions.h"
 #include "platform/gui/windows/View.h"
 
+#include <QImage>
+
 #include <functional>
 
 class PVToolContext;
@@ -29,7 +31,27 @@ public:
   // What examples draw with: shadows at the screen's scale.
   static PVDrawOptions exampleDrawOptions();
 
+  // An example hidden and shown again with nothing it draws from changed
+  // shows what it showed: its pixels are kept from the window as it is
+  // hidden, and copied back by the next drawing once its owner has found
+  // them current. Whoever keeps them answers for that; the view checks
+  // only that it lies where it lay, at the same scale.
+  // False, with nothing kept, unless the whole view is shown on whole
+  // pixels of its window and waits for no drawing.
+  bool keepShownPixels();
+  bool hasKeptPixels() const { return kept_; }
+  // Their memory stays for the next time.
+  void dropKeptPixels();
+  // The next drawing copies the kept pixels instead of drawing, once.
+  void putBackKeptPixels() { putBack_ = kept_; }
+  bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                       const platform::Rect& area) override;
+
 private:
   DrawInvocation drawInvocation_;
   PVToolContext* toolContext_ = nullptr;
+  QImage keptPixels_;
+  platform::Rect keptInWindow_;
+  bool kept_ = false;
+  bool putBack_ = false;
 };

@@ -919,15 +919,21 @@ bool paintFromResampledTiles(const Target& t, const Bitmap& bitmap, const cairo_
 
 class CairoGraphicsContext::Impl {
 public:
-  Impl(cairo_surface_t* surface, const AffineTransform& baseToDevice)
-      : cr(cairo_create(surface)), base(toCairo(baseToDevice)), baseInverse(base)
+  Impl(cairo_surface_t* surface, const AffineTransform& baseToDevice) : cr(cairo_create(surface))
   {
+    setBase(baseToDevice);
+    cairo_set_matrix(cr, &base);
+  }
+
+  void setBase(const AffineTransform& baseToDevice)
+  {
+    base = toCairo(baseToDevice);
+    baseInverse = base;
     if (cairo_matrix_invert(&baseInverse) != CAIRO_STATUS_SUCCESS) {
       cairo_matrix_init_identity(&base);
       cairo_matrix_init_identity(&baseInverse);
     }
     scale = std::sqrt(std::abs(base.xx * base.yy - base.xy * base.yx));
-    cairo_set_matrix(cr, &base);
   }
   ~Impl()
   {
@@ -1271,6 +1277,18 @@ CairoGraphicsContext::~CairoGraphicsContext() = default;
 double CairoGraphicsContext::deviceScale() const
 {
   return impl_->scale;
+}
+
+bool CairoGraphicsContext::setBaseToDevice(const AffineTransform& baseToDevice)
+{
+  if (!impl_->clipCacheStack.empty() || !impl_->layerBoxes.empty())
+    return false;
+  const AffineTransform user = transform();
+  impl_->setBase(baseToDevice);
+  // What was found of the clip was found in the old device space.
+  impl_->clipCache.forget();
+  setTransform(user);
+  return true;
 }
 
 void CairoGraphicsContext::setChannelPass(std::shared_ptr<const ChannelPass> channel)

@@ -83,6 +83,12 @@ protected:
   // was drawn outside them is in the surface afterwards.
   void flush();
 
+  // Maps base space onto the surface's pixels anew, keeping the user
+  // transform, for a surface whose pixels moved in device space (its
+  // device offset changed). Only between drawings: false, with nothing
+  // changed, while a state is saved or a layer open.
+  bool setBaseToDevice(const AffineTransform& baseToDevice);
+
   // Calls `observer` after each painting operation with the device pixels
   // it may have changed (its box and its shadow's, inside the clip), so
   // that a window knows what to copy to the screen. Inside a transparency

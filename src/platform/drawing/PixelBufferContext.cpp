@@ -22,11 +22,37 @@ std::unique_ptr<PixelBufferContext> PixelBufferContext::create(std::uint8_t* pix
   return std::unique_ptr<PixelBufferContext>(new PixelBufferContext(surface, scale, width, height));
 }
 
-PixelBufferContext::PixelBufferContext(void* surface, double scale, int width, int height)
-    // Base space is y-up points; the rows run down from the top.
-    : CairoGraphicsContext(surface, AffineTransform(TransformStruct{scale, 0, 0, -scale, 0, double(height)})),
-      surface_(surface), width_(width), height_(height)
+namespace {
+
+// Base space is y-up points; the rows run down from the top.
+AffineTransform yUpPoints(double scale, int height)
 {
+  return AffineTransform(TransformStruct{scale, 0, 0, -scale, 0, double(height)});
+}
+
+}  // namespace
+
+PixelBufferContext::PixelBufferContext(void* surface, double scale, int width, int height)
+    : CairoGraphicsContext(surface, yUpPoints(scale, height)), surface_(surface), scale_(scale),
+      bufferWidth_(width), bufferHeight_(height), width_(width), height_(height)
+{
+}
+
+bool PixelBufferContext::drawIntoBottomLeft(int width, int height)
+{
+  if (width <= 0 || height <= 0 || width > bufferWidth_ || height > bufferHeight_)
+    return false;
+  if (width == width_ && height == height_)
+    return true;
+  auto* surface = static_cast<cairo_surface_t*>(surface_);
+  cairo_surface_flush(surface);
+  if (!setBaseToDevice(yUpPoints(scale_, height)))
+    return false;
+  // Device row 0 is the buffer's row `bufferHeight_ - height`.
+  cairo_surface_set_device_offset(surface, 0, bufferHeight_ - height);
+  width_ = width;
+  height_ = height;
+  return true;
 }
 
 PixelBufferContext::~PixelBufferContext()

@@ -25,8 +25,17 @@ public:
                                                     std::size_t bytesPerRow, double scale);
   ~PixelBufferContext() override;
 
+  // The pixels drawn into: all of the buffer, or the part chosen last.
   int pixelsWide() const { return width_; }
   int pixelsHigh() const { return height_; }
+
+  // Draws from now on into the `width` × `height` pixels at the bottom-left
+  // of the buffer as if they were all of it: base space, device areas and
+  // rows count from their top-left pixel. A window whose image is the
+  // lower part of a larger store draws each of its sizes through one
+  // context. False, with nothing changed, for a size the buffer does not
+  // hold, or while a state is saved or a layer open.
+  bool drawIntoBottomLeft(int width, int height);
 
   // Finishes pending drawing, so the pixels can be read or copied.
   void flushDrawing() { flush(); }
@@ -40,6 +49,9 @@ private:
   PixelBufferContext(void* surface, double scale, int width, int height);
 
   void* surface_;  // cairo_surface_t*, one reference
+  double scale_;
+  int bufferWidth_;
+  int bufferHeight_;
   int width_;
   int height_;
 };

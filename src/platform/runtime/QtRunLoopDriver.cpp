@@ -79,6 +79,7 @@ bool QtRunLoopDriver::attach()
   delete hooks_->context.data();
   auto* context = new QObject(app);
   hooks_->context = context;
+  wakePending_ = false;  // a new application's loop was never woken
 
   auto* timer = new QTimer(context);
   timer->setSingleShot(true);
@@ -111,14 +112,24 @@ void QtRunLoopDriver::stopTimer()
 
 void QtRunLoopDriver::wake()
 {
+  // Waking writes to the dispatcher's wake-up descriptor, a system call; a
+  // layout marking many views, or a burst of events, needs one.
+  if (wakePending_)
+    return;
   if (QCoreApplication* app = QCoreApplication::instance()) {
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
       dispatcher->wakeUp();
+      wakePending_ = true;
+    }
   }
 }
 
 void QtRunLoopDriver::aboutToBlock()
 {
+  // Whatever woke the loop is seen by the wait that follows; what asks for
+  // a wake from here on (the drain below, a modal loop inside it) wakes
+  // that wait or the next.
+  wakePending_ = false;
   // A modal loop opened by an observer blocks inside our own drain.
   if (draining_)
     return;

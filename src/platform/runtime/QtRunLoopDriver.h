@@ -27,6 +27,8 @@ public:
   void armTimer(double seconds);
   void stopTimer();
   // Makes the event loop go round once more, so that idle work gets done.
+  // The loop drains our work whenever it is about to block: once woken, it
+  // will, so it is woken once until then.
   void wake();
 
 private:
@@ -37,6 +39,8 @@ private:
   RunLoop& loop_;
   std::unique_ptr<Hooks> hooks_;
   bool draining_ = false;
+  // Woken since the loop last came to block.
+  bool wakePending_ = false;
 };
 
 }  // namespace platform

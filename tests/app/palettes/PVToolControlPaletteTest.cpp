@@ -13,6 +13,7 @@
 #include "options/framework/PVToolControlSetRegistry.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/DraggingSource.h"
 #include "platform/gui/transfer/Pasteboard.h"
@@ -377,9 +378,13 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
 {
   RulesExampleTitleSet lines;
   ExampleRulesTitleSet arcs;
+  // Taller than every panel before, past the room the window's image had.
+  RecordingSet tall("tall", 40);
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
                                                [&lines]() -> PVToolControlSet& { return lines; });
   PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", [&arcs]() -> PVToolControlSet& { return arcs; });
+  PVToolControlSetRegistry::registerControlSet("PVFreehandToolControlSet",
+                                               [&tall]() -> PVToolControlSet& { return tall; });
   showOn(canvas, 5);
   platform::gui::Window& panel = *palette->palettePanel();
   const auto layOut = [&] {
@@ -399,6 +404,9 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
       {"rules above the example", [&] { switchTool(canvas, 13); }},
       {"rules moved down", [&] { PVDisplayExampleControlsView::setExampleVisible(false), layOut(); }},
       {"rules moved up", [&] { PVDisplayExampleControlsView::setExampleVisible(true), layOut(); }},
+      {"taller than ever", [&] { switchTool(canvas, 12); }},
+      {"short again", [&] { switchTool(canvas, 2); }},
+      {"grown within the room kept", [&] { switchTool(canvas, 5); }},
   };
   double height = panel.contentSize().height;
   for (const Step& step : steps) {
@@ -414,6 +422,61 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
   switchTool(canvas, 2);
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
   PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", {});
+  PVToolControlSetRegistry::registerControlSet("PVFreehandToolControlSet", {});
+}
+
+TEST_F(ToolControlPaletteTest, AnExampleShownAgainShowsWhatAFreshDrawingShows)
+{
+  RulesExampleTitleSet lines;
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
+                                               [&lines]() -> PVToolControlSet& { return lines; });
+  // A line in the context's colour and width, across the example.
+  int drawings = 0;
+  PVDisplayExampleControlsView& example = PVDisplayExampleControlsView::sharedControlsView();
+  example.setDrawInvocation(
+      [&](platform::GraphicsContext& gc, const PVDrawOptions&) {
+        ++drawings;
+        platform::BezierPath line;
+        line.moveTo({10, 20});
+        line.lineTo({150, 90});
+        line.setLineWidth(canvas.context->maxLineWidth());
+        gc.setStrokeColor(canvas.context->strokeColor());
+        gc.strokePath(line);
+      },
+      &drawings);
+  showOn(canvas, 5);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto showExample = [&](bool shown) {
+    PVDisplayExampleControlsView::setExampleVisible(shown);
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+  };
+  const struct Case {
+    const char* whileHidden;
+    std::function<void()> change;
+    bool drawsAgain;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"a wider line", [&] { canvas.context->setMaxLineWidth(canvas.context->maxLineWidth() + 3); }, true},
+      {"another colour", [&] { canvas.context->setStrokeColor(platform::Color::calibratedRGB(0.8, 0.1, 0.1)); }, true},
+      {"other units", [] { platform::NotificationCenter::defaultCenter().post(kPVUnitsChanged, nullptr); }, true},
+      {"a layout", [&] { showExample(false); }, true},
+      {"nothing again", [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.whileHidden);
+    showExample(false);
+    c.change();
+    const int before = drawings;
+    showExample(true);
+    EXPECT_EQ(drawings != before, c.drawsAgain);
+    const QImage shown = panel.retainedImage();
+    panel.display();
+    EXPECT_TRUE(shown == panel.retainedImage());
+  }
+  example.setDrawInvocation({});
+  switchTool(canvas, 2);
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
 }
 
 TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPanel)

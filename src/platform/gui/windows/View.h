@@ -46,6 +46,9 @@ public:
   // size (a grid of subviews in fixed cells): then what was drawn stays
   // valid when the frame changes around it.
   virtual bool preservesContentDuringLiveResize() const { return false; }
+  // Whether the view paints every pixel of the area it draws with opaque
+  // paint (a panel's flat grey): what lay there before does not show.
+  virtual bool isOpaque() const { return false; }
   // A view whose height comes and goes at its top (a panel whose upper rows
   // are shown and hidden) may keep its widget as tall as its tallest frame
   // so far, reaching up past the frame. Its subviews hang from its bottom

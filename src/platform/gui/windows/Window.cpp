@@ -1095,15 +1095,25 @@ bool Window::ensureImage()
   // image stays as it was drawn.
   const bool keep = context_ && image_.devicePixelRatio() == scale && contentView_ &&
                     contentView_->preservesContentDuringLiveResize();
-  context_.reset();
+  const bool newStore = !storeServes(backing_.size(), device, keepsLargestBackingStore_);
+  // One context draws into the store at every size it serves; it goes
+  // before the store it draws into.
+  if (newStore || !context_ || context_->deviceScale() != scale)
+    context_.reset();
   ++imageGeneration_;
-  if (!placeImage(device, scale, keep))
+  if (!placeImage(device, scale, keep, newStore))
     return false;
-  context_ = PixelBufferContext::create(image_.bits(), device.width(), device.height(),
-                                        static_cast<std::size_t>(image_.bytesPerLine()), scale);
-  if (!context_)
+  if (!context_) {
+    context_ = PixelBufferContext::create(const_cast<uchar*>(backing_.constBits()), backing_.width(),
+                                          backing_.height(), static_cast<std::size_t>(backing_.bytesPerLine()), scale);
+    if (!context_)
+      return false;
+    context_->observeDrawnBoxes([this](const DeviceArea& area) { noteDrawn(area); });
+  }
+  if (!context_->drawIntoBottomLeft(device.width(), device.height())) {
+    context_.reset();
     return false;
-  context_->observeDrawnBoxes([this](const DeviceArea& area) { noteDrawn(area); });
+  }
   cache_.reset();
   noteAllChanged();
   drawnSinceFlush_ = image_.rect();
@@ -1112,12 +1122,11 @@ bool Window::ensureImage()
   return true;
 }
 
-bool Window::placeImage(QSize device, double scale, bool keep)
+bool Window::placeImage(QSize device, double scale, bool keep, bool newStore)
 {
   // Held until the old pixels are copied, should the store be replaced.
   const QImage oldImage = image_;
   const QImage oldStore = backing_;
-  const bool newStore = !storeServes(backing_.size(), device, keepsLargestBackingStore_);
   if (newStore) {
     image_ = QImage();
     const QSize size =
@@ -1139,16 +1148,32 @@ bool Window::placeImage(QSize device, double scale, bool keep)
   const QRect kept = QRect(0, device.height() - old.height(), old.width(), old.height()) & image_.rect();
   if (newStore && !kept.isEmpty())
     copyArea(oldImage, kept.translated(0, old.height() - device.height()), image_, kept.topLeft());
-  // What the old image did not cover starts blank, as a new image does.
-  fillArea(image_, QRect(0, 0, device.width(), kept.isEmpty() ? device.height() : kept.top()), blank);
+  // What the old image did not cover starts blank, as a new image does,
+  // unless the content view is about to paint over all of it. Memory new
+  // from the system holds nothing that could be shown meanwhile.
+  const auto blankUncovered = [&](const QRect& area) {
+    if (!area.isEmpty() && (newStore || !contentWillCover(area)))
+      fillArea(image_, area, blank);
+  };
+  blankUncovered(QRect(0, 0, device.width(), kept.isEmpty() ? device.height() : kept.top()));
   if (!kept.isEmpty())
-    fillArea(image_, QRect(kept.right() + 1, kept.top(), device.width() - kept.width(), kept.height()), blank);
+    blankUncovered(QRect(kept.right() + 1, kept.top(), device.width() - kept.width(), kept.height()));
   return true;
+}
+
+bool Window::contentWillCover(const QRect& device) const
+{
+  const View* content = contentView_;
+  if (!content || contentViewIsLent() || content->isHidden() || !content->isOpaque() || !content->dirty_)
+    return false;
+  const Rect marked = content->convertRectToView(intersectionRect(*content->dirty_, content->bounds()), nullptr);
+  return containsRect(marked, windowRectOf(device));
 }
 
 void Window::noteDrawn(const DeviceArea& area)
 {
-  const QRect r(area.x0, area.y0, area.width(), area.height());
+  // The context's device space reaches up into the store above the image.
+  const QRect r = QRect(area.x0, area.y0, area.width(), area.height()) & image_.rect();
   for (const std::weak_ptr<DrawnArea>& watch : drawnAreaWatches_)
     if (const std::shared_ptr<DrawnArea> a = watch.lock())
       a->device |= r;
@@ -1191,6 +1216,24 @@ QImage Window::imageFromRect(const Rect& r)
   drawPendingDisplay();
   context_->flushDrawing();
   return image_.copy(deviceRectOf(r));
+}
+
+void Window::imageFromRect(const Rect& r, QImage& into)
+{
+  const QRect area = ensureImage() ? deviceRectOf(r) : QRect();
+  if (area.isEmpty()) {
+    into = QImage();
+    return;
+  }
+  drawPendingDisplay();
+  context_->flushDrawing();
+  if (into.size() != area.size() || into.format() != image_.format())
+    into = QImage(area.size(), image_.format());
+  // Written row by row below: made its own first, should it be shared.
+  if (!into.bits())
+    return;
+  into.setDevicePixelRatio(image_.devicePixelRatio());
+  copyArea(image_, area, into, QPoint(0, 0));
 }
 
 bool Window::lockFocusOn(View& view)
@@ -1312,6 +1355,9 @@ void Window::displayIfNeeded()
 
 void Window::drawMarkedViews()
 {
+  // Sized while the marks still tell what the drawing will cover.
+  if (!needingDisplay_.empty())
+    ensureImage();
   std::vector<QPointer<View>> views;
   views.swap(needingDisplay_);
   queuedViews_.clear();

@@ -248,6 +248,9 @@ public:
   QImage retainedImage();
   // The pixels under a rectangle in window coordinates, at device resolution.
   QImage imageFromRect(const Rect& r);
+  // The same into `into`, whose memory is reused when it has the size: one
+  // who keeps pixels again and again takes no new memory each time.
+  void imageFromRect(const Rect& r, QImage& into);
   bool lockFocusOn(View& view);
   // The same for a view whose transform to the window and visible part in
   // window coordinates are known.
@@ -399,11 +402,14 @@ private:
 
   void setUp(const Rect& contentRect);
   bool ensureImage();
-  // Makes image_ `device` pixels at `scale` over the backing store, reusing
-  // it when the size fits. With `keep`, the pixels of the image so far stay
+  // Makes image_ `device` pixels at `scale` over the backing store, a new
+  // one with `newStore`. With `keep`, the pixels of the image so far stay
   // at their window coordinates (the bottom-left corner holds still) and
   // only what lies outside them starts afresh.
-  bool placeImage(QSize device, double scale, bool keep);
+  bool placeImage(QSize device, double scale, bool keep, bool newStore);
+  // Whether the content view paints every pixel of `device` (pixels of the
+  // image) in the drawing it is marked for.
+  bool contentWillCover(const QRect& device) const;
   void noteDrawn(const DeviceArea& area);
   // The device pixels `windowRect` touches, or only those it covers whole.
   QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
