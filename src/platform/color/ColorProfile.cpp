@@ -1,5 +1,7 @@
 #include "platform/color/ColorProfile.h"
 
+#include "platform/color/MadeProfileBytes.h"
+
 #include <lcms2.h>
 
 #include <algorithm>
@@ -140,13 +142,7 @@ std::vector<std::uint8_t> readFile(const std::string& path)
 
 std::vector<std::uint8_t> saveProfile(cmsHPROFILE h)
 {
-  std::vector<std::uint8_t> bytes;
-  cmsUInt32Number size = 0;
-  if (h && cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    if (!cmsSaveProfileToMem(h, bytes.data(), &size))
-      bytes.clear();
-  }
+  std::vector<std::uint8_t> bytes = bytesOfMadeProfile(h);
   if (h)
     cmsCloseProfile(h);
   return bytes;

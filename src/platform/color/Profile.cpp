@@ -1,5 +1,6 @@
 #include "platform/color/Profile.h"
 
+#include "platform/color/MadeProfileBytes.h"
 #include "platform/system/UserDefaults.h"
 
 #include <lcms2.h>
@@ -119,18 +120,6 @@ ColorProfilePtr openProfileFile(const std::string& path)
   return ColorProfile::fromFile(path);
 }
 
-std::vector<std::uint8_t> savedProfileBytes(cmsHPROFILE h)
-{
-  std::vector<std::uint8_t> bytes;
-  cmsUInt32Number size = 0;
-  if (h && cmsSaveProfileToMem(h, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    if (!cmsSaveProfileToMem(h, bytes.data(), &size))
-      bytes.clear();
-  }
-  return bytes;
-}
-
 }  // namespace
 
 Profile::Profile(InstalledProfileInfo info, ColorSpacePtr space) : info_(std::move(info)), space_(std::move(space))
@@ -184,7 +173,7 @@ ProfilePtr Profile::profileWithSRGB()
 {
   static const auto* p = new ProfilePtr([] {
     cmsHPROFILE h = cmsCreate_sRGBProfile();
-    std::vector<std::uint8_t> bytes = savedProfileBytes(h);
+    std::vector<std::uint8_t> bytes = bytesOfMadeProfile(h);
     if (h)
       cmsCloseProfile(h);
     ColorSpacePtr space = ColorSpace::fromICCProfileData(bytes);
@@ -212,7 +201,7 @@ std::vector<std::uint8_t> Profile::linearRGBData()
   cmsMLUsetASCII(description, "en", "US", kLinearRGBDescription);
   cmsWriteTag(h, cmsSigProfileDescriptionTag, description);
   cmsMLUfree(description);
-  std::vector<std::uint8_t> bytes = savedProfileBytes(h);
+  std::vector<std::uint8_t> bytes = bytesOfMadeProfile(h);
   cmsCloseProfile(h);
   return bytes;
 }

@@ -1,3 +1,4 @@
+#include "platform/color/ColorProfile.h"
 #include "platform/color/InstalledProfiles.h"
 #include "platform/color/Profile.h"
 #include "platform/system/TemporaryFolder.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -292,4 +294,21 @@ TEST(ProfileTest, URLEscapesThePathAndEqualityIsByPath)
   const Profile samePath(InstalledProfileInfo{"/icc/My Profile #2.icc", fourCharCode("prtr"), fourCharCode("CMYK"), "B"});
   EXPECT_EQ(spaced, samePath);
   EXPECT_EQ(Profile::profileWithIterateData(InstalledProfileInfo{"/x.icc", 0, fourCharCode("RGB "), "C"}), nullptr);
+}
+
+TEST(ProfileTest, ProfilesTheProgramMakesAreTheSameBytesAtAnyTime)
+{
+  // Their header would otherwise carry the moment they were made, so a
+  // profile saved with a document would not be the built-in one later.
+  auto made = [] {
+    return std::vector<std::vector<std::uint8_t>>{ColorProfile::builtInSRGBData(), ColorProfile::builtInGrayData(),
+                                                  ColorProfile::builtInCMYKData(), Profile::linearRGBData()};
+  };
+  const auto before = made();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const auto after = made();
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_FALSE(before[i].empty()) << i;
+    EXPECT_EQ(before[i], after[i]) << i;
+  }
 }
