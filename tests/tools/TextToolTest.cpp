@@ -27,6 +27,7 @@
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/system/ResourceLocator.h"
+#include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QMenu>
@@ -326,7 +327,10 @@ TEST_F(TextToolTest, AnEditedTextKeepsItsTransformClipAndPlaceInItsGroup)
 
 TEST_F(TextToolTest, ASaveWhileEditingHoldsTheEditAndLeavesTheDocumentClean)
 {
-  const std::string file = (std::filesystem::temp_directory_path() / "pellmark-text-tool-save.pl2").string();
+  // A folder of its own: another test run on this machine may save at once.
+  const auto folder = platform::TemporaryFolder::create("text-tool");
+  ASSERT_TRUE(folder);
+  const std::string file = folder->path() + "/save.pl2";
   clickAt({100, 100});
   type("abc");
   bool written = false;
@@ -426,7 +430,10 @@ TEST_F(TextToolTest, GlyphsKeepTheirPaintThroughASaveAndAnotherEdit)
   context().setHasShadow(true);
   const auto text = typeNewText({100, 100}, "ab");
   ASSERT_TRUE(text);
-  const std::string file = (std::filesystem::temp_directory_path() / "pellmark-text-tool-paint.pl2").string();
+  // A folder of its own: another test run on this machine may save at once.
+  const auto folder = platform::TemporaryFolder::create("text-tool");
+  ASSERT_TRUE(folder);
+  const std::string file = folder->path() + "/paint.pl2";
   bool written = false;
   {
     platform::EventScope scope;
