@@ -20,7 +20,10 @@
 #include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
+#include "options/views/PVStrokeOnlyColorControlsView.h"
+#include "options/wells/PVColorWell.h"
 #include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/images/Bitmap.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
@@ -520,4 +523,44 @@ TEST_F(PVImportActionsTest, StencilsTakeTheColourChosenOnTheSheet)
   EXPECT_FALSE(stencil.isNonColorway());
   ASSERT_TRUE(stencil.fillColor());
   EXPECT_TRUE(sameColour(*stencil.fillColor(), chosen));
+}
+
+// Interface files name their wells by class. Whoever loads such a file
+// registers the wells first: a program linked statically holds a well's
+// source only where code names its class, so no registration may be left
+// to the well's own source or to whatever was loaded before.
+TEST_F(PVImportActionsTest, OwnersOfWellsMakeThemWhateverWasRegisteredBefore)
+{
+  const std::shared_ptr<PVToolContext> context = document->toolContext()->shared_from_this();
+  struct Case {
+    const char* name;
+    std::function<QObject*()> loadWell;  // the well the owner's file made
+  };
+  std::unique_ptr<PVMaskBitmapObjectColorController> sheet;
+  // A row of its own, not the shared one that may be loaded already.
+  struct StrokeControls : PVStrokeOnlyColorControlsView {
+    using PVToolControlsView::loadControls;
+  };
+  std::unique_ptr<StrokeControls> controls;
+  const Case cases[] = {
+      {"stencil sheet",
+       [&]() -> QObject* {
+         sheet = std::make_unique<PVMaskBitmapObjectColorController>(context);
+         return sheet->colorWell();
+       }},
+      {"tool controls",
+       [&]() -> QObject* {
+         controls = std::make_unique<StrokeControls>();
+         controls->loadControls();
+         return controls->strokeColorWell();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // As a program that never named the wells' classes in code would have it.
+    for (const char* wellClass : {"PVSetableBorderColorWell", "PVColorWell", "PVSmallAreaColorWell",
+                                  "PVAllowsGradientColorWell", "PVOpaqueOnlyColorWell", "PVGradientOnlyColorWell"})
+      platform::gui::InterfaceLoader::registerWidgetClass(wellClass, [](QWidget*) -> QWidget* { return nullptr; });
+    EXPECT_NE(dynamic_cast<PVColorWell*>(c.loadWell()), nullptr);
+  }
 }

@@ -2,7 +2,6 @@
 
 #include "app/palettes/PVBrushLibrary.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 
@@ -14,18 +13,6 @@
 #include <cstdlib>
 
 using platform::gui::DragOperation;
-
-namespace {
-
-const bool registeredBrushTables = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "PVAcceptsBrushDragTableView", [](QWidget* parent) -> QWidget* { return new PVAcceptsBrushDragTableView(parent); });
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "PVBrushLibraryTableView", [](QWidget* parent) -> QWidget* { return new PVBrushLibraryTableView(parent); });
-  return true;
-}();
-
-}  // namespace
 
 // The rows as Qt's views read them, all asked of the data source.
 class PVAcceptsBrushDragTableView::Model : public QAbstractTableModel {

@@ -7,7 +7,6 @@
 #include "canvas/view/PVOneShotEffectTimer.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVGraphicsDocument.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/DraggingInfo.h"
 #include "platform/gui/transfer/Pasteboard.h"
@@ -22,12 +21,6 @@
 using platform::gui::DragOperation;
 
 namespace {
-
-const bool registeredBrushButton = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "PVBrushButton", [](QWidget* parent) -> QWidget* { return new PVBrushButton(parent); });
-  return true;
-}();
 
 constexpr char kToolTipAction[] = "getToolTipWindow";
 

@@ -7,22 +7,12 @@
 #include "canvas/view/PVOverlayWindow.h"
 #include "canvas/view/PVSimpleGraphicView.h"
 #include "graphics/kinds/PVGraphic.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 
 #include <QAbstractButton>
 
 namespace {
 
 PVBrushSamplePalette* sharedSample = nullptr;
-
-const bool registeredSampleView = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVSimpleGraphicView", [](QWidget* parent) -> QWidget* {
-    auto* view = new PVSimpleGraphicView;
-    view->setParent(parent);
-    return view;
-  });
-  return true;
-}();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/palettes/PVColorPicker.h"
 
+#include "app/palettes/PVPaletteClasses.h"
 #include "app/palettes/TNChipView.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/gui/controls/Control.h"
@@ -89,6 +90,7 @@ QWidget* PVColorPicker::provideNewView(bool)
 {
   if (!loaded_) {
     loaded_ = true;
+    registerPaletteClasses();
     platform::gui::InterfaceLoader::loadInterface("PVColorPicker", *this);
     if (containerView_)
       releaseTopLevelObject(containerView_.data());

@@ -9,7 +9,6 @@
 #include "model/PVGraphicsDocument.h"
 #include "model/PVUndoer.h"
 #include "options/wells/PVSmallAreaColorWell.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/runtime/Localization.h"
 #include "platform/values/BezierPath.h"
 
@@ -17,13 +16,6 @@
 #include <cmath>
 
 namespace {
-
-const bool registeredEditGradientView = [] {
-  // Woken by its palette once the file has given it its size.
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "PVEditGradientFillView", [](QWidget* parent) -> QWidget* { return new PVEditGradientFillView(platform::Rect(), parent); });
-  return true;
-}();
 
 platform::Rect markerRect(platform::Point centre)
 {
@@ -49,7 +41,6 @@ PVEditGradientFillView::~PVEditGradientFillView() = default;
 
 void PVEditGradientFillView::awakeFromNib()
 {
-  (void)registeredEditGradientView;
   const platform::Rect b = bounds();
   gradientRect_ = platform::Rect(b.minX(), b.minY() + 6, 0.63 * b.width(), b.height() - 12);
   lineXCoord_ = gradientRect_.minX() + gradientRect_.width() / 2;

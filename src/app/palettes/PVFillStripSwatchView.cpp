@@ -3,7 +3,6 @@
 #include "canvas/interfaces/PVGradientPboardType.h"
 #include "graphics/paint/PVGradientFill.h"
 #include "platform/drawing/PixelBufferContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/values/BezierPath.h"
@@ -14,15 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const bool registeredSpecialFillView = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVSpecialFillSwatchView", [](QWidget* parent) -> QWidget* {
-    auto* view = new PVSpecialFillSwatchView(platform::Rect(), parent);
-    view->awakeFromNib();
-    return view;
-  });
-  return true;
-}();
 
 constexpr int kStripDragImageSize = 22;
 // The generic operation, and a copy for sources that allow only that.
@@ -60,7 +50,6 @@ PVSpecialFillSwatchView::PVSpecialFillSwatchView(const platform::Rect& frame, QW
 
 void PVSpecialFillSwatchView::awakeFromNib()
 {
-  (void)registeredSpecialFillView;
   setFrameSize({kCellSpacing * kColumns + 3, kCellSpacing * kRows + 3});
   registerForDraggedTypes(*this, {PVGradientPboardType});
   specialFills_.fill(nullptr);

@@ -1,7 +1,6 @@
 #include "app/palettes/PVLayerTableView.h"
 
 #include "platform/color/RenderingIntent.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"
 
@@ -22,13 +21,6 @@ namespace {
 
 constexpr int kSwitchColumnWidth = 22;
 constexpr int kRowHeight = 20;
-
-// Made by the interface files that name the class.
-const bool registered = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "PVLayerTableView", [](QWidget* parent) -> QWidget* { return new PVLayerTableView(parent); });
-  return true;
-}();
 
 // The image decoder reads TIFF, which Qt's own readers may not.
 QImage readImage(const std::string& resource)

@@ -2,6 +2,7 @@
 
 #include "app/palettes/PVActiveCanvasSource.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
+#include "app/palettes/PVPaletteClasses.h"
 #include "app/palettes/PVPassFirstMouseToWindowView.h"
 #include "canvas/interfaces/PVCanvasTextView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
@@ -54,6 +55,7 @@ void PVPaletteBarController::loadBar(const std::string& name)
   auto window = std::make_unique<PVDockableBorderlessKeyWindow>(content);
   window->setHidesOnDeactivate(false);
   window->setContentView(new PVPassFirstMouseToWindowView(content, *window));
+  registerPaletteClasses();
   if (platform::gui::InterfaceLoader::loadInterface(name, *this) && dockedView_ && undockedView_) {
     paletteBarPanel_ = std::move(window);
     for (QWidget* layout : {dockedView_, undockedView_}) {

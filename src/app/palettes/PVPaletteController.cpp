@@ -2,6 +2,7 @@
 
 #include "app/palettes/PVActiveCanvasSource.h"
 #include "app/palettes/PVPaletteBackgroundView.h"
+#include "app/palettes/PVPaletteClasses.h"
 #include "canvas/interfaces/PVCanvasTextView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
@@ -42,6 +43,7 @@ PVPaletteController::~PVPaletteController()
 
 void PVPaletteController::loadPalette(const std::string& name)
 {
+  registerPaletteClasses();
   if (platform::gui::InterfaceLoader::loadInterface(name, *this) && paletteContent_) {
     const QRect size = paletteContent_->geometry();
     const platform::Rect content(0, 0, size.width(), size.height());

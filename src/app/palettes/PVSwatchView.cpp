@@ -5,7 +5,6 @@
 #include "graphics/paint/PVGradientFill.h"
 #include "model/PVUndoer.h"
 #include "platform/drawing/PixelBufferContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/Localization.h"
@@ -20,15 +19,6 @@
 #include <cstring>
 
 namespace {
-
-const bool registeredSwatchView = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVSwatchView", [](QWidget* parent) -> QWidget* {
-    auto* view = new PVSwatchView(platform::Rect(), parent);
-    view->awakeFromNib();
-    return view;
-  });
-  return true;
-}();
 
 std::optional<platform::Bitmap> loadTrashcanImage()
 {
@@ -118,7 +108,6 @@ PVSwatchView::PVSwatchView(const platform::Rect& frame, QWidget* parent) : View(
 
 void PVSwatchView::awakeFromNib()
 {
-  (void)registeredSwatchView;
   numRows_ = kMinimumRows;
   setFrameSize({kCellSpacing * kColumns + 3, kCellSpacing * kMinimumRows + 3});
   registerForDraggedTypes(*this, {PVGradientPboardType, platform::gui::kColorPboardType});

@@ -2,7 +2,6 @@
 
 #include "app/palettes/PVColorPicker.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/transfer/Pasteboard.h"
 
@@ -13,19 +12,12 @@
 
 namespace {
 
-const bool registeredChipView = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass(
-      "TNChipView", [](QWidget* parent) -> QWidget* { return new TNChipView(platform::Rect(), parent); });
-  return true;
-}();
-
 const platform::Color kChipViewBackground = platform::Color::calibratedWhite(0.93);
 
 }  // namespace
 
 TNChipView::TNChipView(const platform::Rect& frame, QWidget* parent) : View(frame, parent)
 {
-  (void)registeredChipView;
 }
 
 TNChipView::~TNChipView() = default;

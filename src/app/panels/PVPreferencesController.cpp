@@ -2,6 +2,7 @@
 
 #include "graphics/services/PVSettingsHub.h"
 #include "io/export/MailerFunctions.h"
+#include "options/wells/PVColorWellClasses.h"
 #include "platform/gui/controls/DefaultsBinding.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/controls/SelectableToolbar.h"
@@ -86,6 +87,7 @@ void PVPreferencesController::releaseShared()
 
 PVPreferencesController::PVPreferencesController()
 {
+  registerColorWellClasses();
   platform::gui::InterfaceLoader::loadInterface("PVPreferences", *this);
 }
 

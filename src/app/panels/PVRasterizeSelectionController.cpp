@@ -3,6 +3,7 @@
 #include "app/panels/UtilityPanelAroundContent.h"
 #include "model/PVToolContext.h"
 #include "options/views/PVTypedNumber.h"
+#include "options/wells/PVColorWellClasses.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/controls/Matrix.h"
@@ -57,6 +58,7 @@ bool PVRasterizeSelectionController::runSheet(const std::shared_ptr<PVToolContex
 PVRasterizeSelectionController::PVRasterizeSelectionController(const std::shared_ptr<PVToolContext>& context)
     : toolContext_(context)
 {
+  registerColorWellClasses();
   platform::gui::InterfaceLoader::loadInterface("PVRasterizeSelectionController", *this);
 }
 

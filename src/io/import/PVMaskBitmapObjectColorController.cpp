@@ -2,6 +2,7 @@
 
 #include "model/PVToolContext.h"
 
+#include "options/wells/PVColorWellClasses.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/DialogAnswerer.h"
@@ -14,8 +15,8 @@
 PVMaskBitmapObjectColorController::PVMaskBitmapObjectColorController(std::weak_ptr<PVToolContext> toolContext)
     : toolContext_(std::move(toolContext))
 {
-  if (!maskBitmapObjectColorPanel_)
-    platform::gui::InterfaceLoader::loadInterface("PVMaskBitmapObjectColorController", *this);
+  registerColorWellClasses();
+  platform::gui::InterfaceLoader::loadInterface("PVMaskBitmapObjectColorController", *this);
 }
 
 PVMaskBitmapObjectColorController::~PVMaskBitmapObjectColorController()

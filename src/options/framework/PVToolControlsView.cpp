@@ -5,6 +5,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "model/PVToolContext.h"
+#include "options/wells/PVColorWellClasses.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
@@ -18,8 +19,10 @@ PVToolControlsView::~PVToolControlsView() = default;
 
 void PVToolControlsView::loadControls()
 {
-  if (!controlsView_)
-    platform::gui::InterfaceLoader::loadInterface(interfaceName_, *this);
+  if (controlsView_)
+    return;
+  registerColorWellClasses();
+  platform::gui::InterfaceLoader::loadInterface(interfaceName_, *this);
 }
 
 const platform::gui::InterfaceOwner::OutletTable& PVToolControlsView::outletTable() const

@@ -4,7 +4,6 @@
 #include "graphics/paint/PVGradientFill.h"
 #include "options/wells/PVGradientWellPalette.h"
 #include "platform/drawing/PixelBufferContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/NotificationCenter.h"
@@ -13,15 +12,6 @@
 #include <cmath>
 
 namespace {
-
-const bool registeredAllowsGradientWell = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVAllowsGradientColorWell", [](QWidget* parent) -> QWidget* {
-    auto* well = new PVAllowsGradientColorWell(platform::Rect(), parent);
-    well->awakeFromNib();
-    return well;
-  });
-  return true;
-}();
 
 bool movedPast(platform::Point from, platform::Point to, double threshold)
 {
@@ -45,7 +35,6 @@ PVAllowsGradientColorWell::~PVAllowsGradientColorWell()
 
 void PVAllowsGradientColorWell::awakeFromNib()
 {
-  (void)registeredAllowsGradientWell;
   allowsGradientDrops_ = true;
   allowsActivation_ = true;
   isActiveForGradient_ = false;

@@ -2,7 +2,6 @@
 
 #include "graphics/paint/PVColor.h"
 #include "platform/drawing/PixelBufferContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/Window.h"
 
 #include <QHelpEvent>
@@ -16,15 +15,6 @@
 #include <unordered_map>
 
 namespace {
-
-const bool registeredChipWell = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVColorWell", [](QWidget* parent) -> QWidget* {
-    auto* well = new PVColorWell(platform::Rect(), parent);
-    well->awakeFromNib();
-    return well;
-  });
-  return true;
-}();
 
 // The formats print whole numbers only, so the locale's decimal mark never
 // shows: the text reads the same on every desktop.
@@ -111,7 +101,6 @@ bool isWhole(double v)
 
 void PVColorWell::awakeFromNib()
 {
-  (void)registeredChipWell;
   PVSetableBorderColorWell::awakeFromNib();
   toolTipRect_ = bounds();
 }

@@ -1,19 +1,9 @@
 #include "options/wells/PVGradientOnlyColorWell.h"
 
 #include "canvas/interfaces/PVGradientPboardType.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/transfer/Pasteboard.h"
 
 namespace {
-
-const bool registeredGradientOnlyWell = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVGradientOnlyColorWell", [](QWidget* parent) -> QWidget* {
-    auto* well = new PVGradientOnlyColorWell(platform::Rect(), parent);
-    well->awakeFromNib();
-    return well;
-  });
-  return true;
-}();
 
 bool holdsGradientType(const platform::gui::DraggingInfo& info)
 {
@@ -24,7 +14,6 @@ bool holdsGradientType(const platform::gui::DraggingInfo& info)
 
 void PVGradientOnlyColorWell::mouseDown(platform::gui::Event& e)
 {
-  (void)registeredGradientOnlyWell;
   // Nothing but the press point, from which a held gradient is dragged.
   PVAllowsGradientColorWell::mouseDown(e);
 }

@@ -2,7 +2,6 @@
 
 #include "graphics/paint/PVGradientFill.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/values/BezierPath.h"
 
 #include <algorithm>
@@ -14,15 +13,6 @@ const platform::Color kWindowBackground = platform::Color::calibratedWhite(0.93)
 const platform::Color kControlShadow = platform::Color::calibratedWhite(0.53);
 // How far the interior's edge darkens its colour towards black.
 constexpr double kInteriorEdgeShadow = 0.2;
-
-const bool registeredSetableBorderWell = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVSetableBorderColorWell", [](QWidget* parent) -> QWidget* {
-    auto* well = new PVSetableBorderColorWell(platform::Rect(), parent);
-    well->awakeFromNib();
-    return well;
-  });
-  return true;
-}();
 
 // The colour darkened towards black by `level`, keeping its alpha.
 platform::Color shadowOf(const platform::Color& color, double level)
@@ -41,7 +31,6 @@ PVSetableBorderColorWell::PVSetableBorderColorWell(const platform::Rect& frame, 
 
 void PVSetableBorderColorWell::awakeFromNib()
 {
-  (void)registeredSetableBorderWell;
   setBorderThickness(kDefaultBorderThickness);
 }
 

@@ -1,26 +1,11 @@
 #include "options/wells/PVSmallAreaColorWell.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
 
 #include <cmath>
 
-namespace {
-
-const bool registeredSmallAreaWell = [] {
-  platform::gui::InterfaceLoader::registerWidgetClass("PVSmallAreaColorWell", [](QWidget* parent) -> QWidget* {
-    auto* well = new PVSmallAreaColorWell(platform::Rect(), parent);
-    well->awakeFromNib();
-    return well;
-  });
-  return true;
-}();
-
-}  // namespace
-
 void PVSmallAreaColorWell::mouseDown(platform::gui::Event& e)
 {
-  (void)registeredSmallAreaWell;
   mouseDownPoint_ = e.location;
   colorDragged_ = false;
 }

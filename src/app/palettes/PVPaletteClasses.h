@@ -1,0 +1,12 @@
+#pragma once
+// The views that the palettes' interface files name by class (swatches,
+// brush tables and buttons, the layer table, the gradient editor, colour
+// chips, the brush sample), with the colour wells they name too.
+//
+// Registered by every palette before it loads its file, not by the views'
+// own sources: a static program links such a source only when code names
+// its class, and a file naming a class whose factory never ran loses that
+// view and every other object it holds.
+
+// Registers (again, harmlessly) the factories with the interface loader.
+void registerPaletteClasses();
