@@ -21,6 +21,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -128,18 +130,48 @@ protected:
   {
     if (a.size() != b.size())
       return 256;
+    // Most rows of a repaired window are alike byte for byte: those are
+    // passed over whole, and only the others are compared pixel by pixel
+    // (a sanitized build takes seconds for a window's pixels one by one).
+    std::vector<QRgb> rowA(static_cast<std::size_t>(a.width()));
+    std::vector<QRgb> rowB(rowA.size());
     int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
+    for (int y = 0; y < a.height(); ++y) {
+      const QRgb* p = pixelRow(a, y, rowA);
+      const QRgb* q = pixelRow(b, y, rowB);
+      if (std::memcmp(p, q, rowA.size() * sizeof(QRgb)) == 0)
+        continue;
       for (int x = 0; x < a.width(); ++x) {
-        const QRgb p = a.pixel(x, y);
-        const QRgb q = b.pixel(x, y);
-        const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
         if (d > worst && where)
           *where = std::to_string(x) + "," + std::to_string(y);
         worst = std::max(worst, d);
       }
+    }
     return worst;
+  }
+
+  // Row `y` of `image` as QImage::pixel reads it: the stored words of the
+  // 32-bit formats (opaque alpha added where the format has none), others
+  // through pixel() into `buffer`.
+  static const QRgb* pixelRow(const QImage& image, int y, std::vector<QRgb>& buffer)
+  {
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    case QImage::Format_RGB32: {
+      const auto* stored = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (std::size_t x = 0; x < buffer.size(); ++x)
+        buffer[x] = 0xff000000u | stored[x];
+      return buffer.data();
+    }
+    default:
+      for (int x = 0; x < image.width(); ++x)
+        buffer[static_cast<std::size_t>(x)] = image.pixel(x, y);
+      return buffer.data();
+    }
   }
 
   // Paints the window pixels under `r` (canvas coordinates) in a colour no
