@@ -3,11 +3,13 @@
 // conversion never ends, and damage repeated a hundred thousand times. Each
 // is opened, or its pictures refused, with a report, inside a memory cap
 // (a child process runs the read under it; the same read runs here too, for
-// the sanitizers and the leak check at exit). The documents are generated
-// here; the small ones are also kept in the damaged-document corpus, which
-// the document reader's fuzz target replays (set PELLMARK_HOSTILE_OUT to a
-// folder to write them again); the documents of claimed sizes beyond their
-// bytes go into the hostile folder beside it, with the hostile pictures.
+// the leak check at exit that a child never reaches, of fewer copies where
+// the damage is repeated: the child checks the report at full length). The
+// documents are generated here; the small ones are also kept in the
+// damaged-document corpus, which the document reader's fuzz target replays
+// (set PELLMARK_HOSTILE_OUT to a folder to write them again); the documents
+// of claimed sizes beyond their bytes go into the hostile folder beside it,
+// with the hostile pictures.
 
 #include "model/PVGraphicsDocument.h"
 
@@ -38,11 +40,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace {
@@ -588,20 +592,47 @@ TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)
   expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 2}, {DataImageRep::Kind::EPS, 3}});
 }
 
+// What is wrong with the report on a document of `count` pictures that
+// each lack their size: nothing when it is short and counts them all.
+std::string repeatedDamageReportFaults(const PVGraphicsDocument& doc, int count)
+{
+  std::string faults;
+  // Each damaged picture is reported twice: what is wrong, and that it was skipped.
+  const std::size_t reported = 2 * static_cast<std::size_t>(count);
+  if (!doc.design().graphicsLayer(0)->graphics().empty())
+    faults += "damaged pictures were placed; ";
+  if (doc.readProblems().totalCount() != reported)
+    faults += "counted " + std::to_string(doc.readProblems().totalCount()) + " problems; ";
+  const std::vector<std::string> alert = doc.readProblems().sentences();
+  if (alert.size() != 2 * platform::ProblemReport::kEntriesPerKind)
+    return faults + "the alert has " + std::to_string(alert.size()) + " sentences";
+  std::string more = std::to_string(count - 5);
+  if (more.size() > 3)
+    more.insert(more.size() - 3, ",");
+  const std::string first = "A placed image lacks its size or picture data. (layer 1 \u203a graphic 1)";
+  const std::string fifth = "A placed image lacks its size or picture data. (layer 1 \u203a graphic 5) \u2014 and " + more +
+                            " more like this";
+  if (alert.front() != first)
+    faults += "first sentence: " + alert.front() + "; ";
+  if (alert[8] != fifth)
+    faults += "ninth sentence: " + alert[8];
+  return faults;
+}
+
 TEST_F(HostileDocument, RepeatedDamageMakesAShortReport)
 {
-  // Each damaged picture is reported twice: what is wrong, and that it was skipped.
+  // A hundred thousand are read under the cap, and the report checked
+  // there; the read here, for the leak check at exit, takes the same path
+  // through fewer of them.
   const Bytes stored = repeatedDamageDocument(100000);
-  EXPECT_TRUE(withinCap([&] { return read(stored)->readProblems().totalCount() == 200000; }));
-  const auto doc = read(stored);
-  EXPECT_TRUE(doc->design().graphicsLayer(0)->graphics().empty());
-  EXPECT_EQ(doc->readProblems().totalCount(), 200000u);
-  const std::vector<std::string> alert = doc->readProblems().sentences();
-  ASSERT_EQ(alert.size(), 2 * platform::ProblemReport::kEntriesPerKind);
-  EXPECT_EQ(alert.front(), "A placed image lacks its size or picture data. (layer 1 \u203a graphic 1)");
-  EXPECT_EQ(alert[8],
-            "A placed image lacks its size or picture data. (layer 1 \u203a graphic 5) \u2014 and 99,995 more like this");
-  keep("hostile-repeated-damage.pm", repeatedDamageDocument(2000));
+  EXPECT_TRUE(withinCap([&] {
+    const std::string faults = repeatedDamageReportFaults(*read(stored), 100000);
+    std::fputs(faults.c_str(), stderr);
+    return faults.empty();
+  }));
+  const Bytes fewer = repeatedDamageDocument(2000);
+  EXPECT_EQ(repeatedDamageReportFaults(*read(fewer), 2000), "");
+  keep("hostile-repeated-damage.pm", fewer);
 }
 
 }  // namespace
