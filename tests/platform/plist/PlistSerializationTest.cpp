@@ -537,11 +537,17 @@ TEST(PlistSerialization, AmplificationBeyondTheDefaultBudgetIsRefusedBeforeDecod
 TEST(PlistSerialization, ElementCountIsBoundedByTheFileNotByAFixedCap)
 {
   // More values than the former fixed cap of 2^23: shared small integers, as
-  // a large document's repeated keys and numbers are.
+  // a large document's repeated keys and numbers are. Handed to the writer
+  // as a document is saved, by reference: the list's values are not made
+  // one by one to be written.
   constexpr std::size_t kCount = (std::size_t(1) << 23) + 5;
-  PlistArray items(kCount, PlistValue(std::int64_t(3)));
-  items.back() = PlistValue("last");
-  platform::PlistWriteResult written = platform::toBinary(PlistValue(std::move(items)));
+  platform::PlistWriteResult written = platform::toBinary(
+      [](platform::PlistWriter& out) {
+        std::vector<platform::PlistRef> items(kCount, out.write(PlistValue(std::int64_t(3))));
+        items.back() = out.write(PlistValue("last"));
+        return out.writeArray(items);
+      },
+      3);
   ASSERT_TRUE(written.ok()) << written.error();
   platform::PlistReadResult read = platform::fromBinary(*written);
   ASSERT_TRUE(read.ok()) << read.error();
