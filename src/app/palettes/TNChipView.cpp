@@ -16,9 +16,7 @@ const platform::Color kChipViewBackground = platform::Color::calibratedWhite(0.9
 
 }  // namespace
 
-TNChipView::TNChipView(const platform::Rect& frame, QWidget* parent) : View(frame, parent)
-{
-}
+TNChipView::TNChipView(const platform::Rect& frame, QWidget* parent) : View(frame, parent) {}
 
 TNChipView::~TNChipView() = default;
 

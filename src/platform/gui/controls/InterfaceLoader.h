@@ -28,7 +28,10 @@ class InterfaceLoader {
 public:
   using WidgetFactory = std::function<QWidget*(QWidget* parent)>;
 
-  // Registers (or replaces) the factory of a custom widget class.
+  // Registers (or replaces) the factory of a custom widget class. An owner
+  // registers the classes its file names before loading it: a static
+  // initialiser in the class's own source does not run in a statically
+  // linked program whose code never names the class.
   static void registerWidgetClass(const std::string& className, WidgetFactory factory);
 
   // Loads "ui/<name>.ui" from the resources for `owner`; false when there is
