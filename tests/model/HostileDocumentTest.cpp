@@ -42,10 +42,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -88,32 +90,47 @@ private:
                                        << ": " << outcome.messages;
 }
 
-// A zlib stream of `length` zero bytes, made without holding them.
-Bytes compressedZeros(std::uint64_t length)
+// Compresses `input` into `out` with `flush`.
+void deflateInto(z_stream& stream, std::span<const std::uint8_t> input, int flush, Bytes& out)
 {
-  z_stream stream{};
-  EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
-  const std::vector<std::uint8_t> zeros(std::size_t{1} << 20, 0);
-  Bytes out;
+  stream.next_in = const_cast<Bytef*>(input.data());
+  stream.avail_in = static_cast<uInt>(input.size());
   std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  std::uint64_t left = length;
-  int flush = Z_NO_FLUSH;
   do {
-    if (stream.avail_in == 0 && flush == Z_NO_FLUSH) {
-      const auto step = static_cast<uInt>(std::min<std::uint64_t>(left, zeros.size()));
-      stream.next_in = const_cast<Bytef*>(zeros.data());
-      stream.avail_in = step;
-      left -= step;
-      flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    }
     stream.next_out = chunk.data();
     stream.avail_out = static_cast<uInt>(chunk.size());
     const int code = deflate(&stream, flush);
+    ASSERT_TRUE(code == Z_OK || code == Z_STREAM_END || code == Z_BUF_ERROR);
     out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
-    if (code == Z_STREAM_END)
-      break;
-  } while (true);
+  } while (stream.avail_out == 0);
+}
+
+// A zlib stream of `length` zero bytes, made without holding them or
+// compressing each of them: a stretch of zeros compressed and flushed in
+// full stands on its own, so its bytes are repeated, and the checksum of
+// zeros is worked out (Adler-32: the byte sum stays 1 and the second sum
+// counts the bytes). The moderate pictures below, read whole, show that
+// such a stream reads back.
+Bytes compressedZeros(std::uint64_t length)
+{
+  constexpr std::size_t kStretch = std::size_t{1} << 20;
+  const std::vector<std::uint8_t> zeros(kStretch, 0);
+  z_stream stream{};
+  EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+  Bytes out;
+  Bytes stretch;
+  const std::uint64_t stretches = length / kStretch;
+  if (stretches > 0) {
+    deflateInto(stream, zeros, Z_FULL_FLUSH, out);  // with the stream's header
+    deflateInto(stream, zeros, Z_FULL_FLUSH, stretch);
+    for (std::uint64_t i = 1; i < stretches; ++i)
+      out.insert(out.end(), stretch.begin(), stretch.end());
+  }
+  deflateInto(stream, std::span(zeros).first(static_cast<std::size_t>(length % kStretch)), Z_FINISH, out);
   deflateEnd(&stream);
+  const std::uint32_t adler = static_cast<std::uint32_t>(length % 65521) << 16 | 1;
+  for (int i = 0; i < 4; ++i)
+    out[out.size() - 4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(adler >> (24 - 8 * i));
   return out;
 }
 
