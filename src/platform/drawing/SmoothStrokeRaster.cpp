@@ -1091,54 +1091,23 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
 // cairo's dashed stroke of a curved outline: its faces joined by straight
 // pieces, each dash a box along each piece it covers and a mitre (or a
 // bevel past the limit) at each point it turns, in 1/256 pixel as cairo
-// steps its dashes. A dash is one contour, as cairo's stroker writes its
-// edges: one side along it through the mitres, the other back through
-// the points it turns at, so that where its boxes overlap (inside a sharp
-// turn) the overlap counts with the same sign and stays covered.
+// steps its dashes.
 SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double> dash) const
 {
-  thread_local Outline outline;
-  // The two sides of the dash being drawn, and of the first one, which
-  // the last runs on into where both are on at the path's start.
-  thread_local std::vector<Point> left, right, firstLeft, firstRight;
-  outline.clear();
-  left.clear();
-  right.clear();
-  firstLeft.clear();
-  firstRight.clear();
-  struct End {
-    Point at, direction;
-  };
-  const auto addEnd = [&](const End& e) {
-    const Point offset = halfWidth_ * leftNormal(e.direction);
-    left.push_back(e.at + offset);
-    right.push_back(e.at - offset);
-  };
-  const auto addJoin = [&](const End& in, const End& out) {
-    const double turn = cross(in.direction, out.direction);
-    const double inDotOut = dot(in.direction, out.direction);
-    if (turn == 0 && inDotOut > 0)
-      return;
-    // The outer side is the left one when the path turns right.
-    const double side = turn > 0 ? -1 : 1;
-    std::vector<Point>& outer = side > 0 ? left : right;
-    std::vector<Point>& inner = side > 0 ? right : left;
-    if (std::abs(turn) > kTinyTurn && 2 <= miterLimit_ * miterLimit_ * (1 + inDotOut)) {
-      const Point inOuter = in.at + side * halfWidth_ * leftNormal(in.direction);
-      const Point outOuter = out.at + side * halfWidth_ * leftNormal(out.direction);
-      const double along = cross(outOuter - inOuter, out.direction) / turn;
-      outer.push_back(inOuter + along * in.direction);
-    }
-    inner.push_back(out.at);
-  };
-  const auto finishDash = [&] {
-    if (left.empty())
-      return;
-    outline.points.insert(outline.points.end(), left.begin(), left.end());
-    outline.points.insert(outline.points.end(), right.rbegin(), right.rend());
-    outline.close();
-    left.clear();
-    right.clear();
+  // Each dash as the steps it takes: straight pieces, and faces of no
+  // length where it turns to a curve's direction. Dashes one after
+  // another, the i-th ending at dashEnds[i]; the first one apart, as the
+  // last runs on into it where both are on at the path's start.
+  thread_local std::vector<Step> steps, firstSteps;
+  thread_local std::vector<std::size_t> dashEnds;
+  steps.clear();
+  firstSteps.clear();
+  dashEnds.clear();
+  std::size_t dashStart = 0;
+  const auto endDash = [&] {
+    if (steps.size() > dashStart)
+      dashEnds.push_back(steps.size());
+    dashStart = steps.size();
   };
 
   // The straight pieces between faces, those of nought length left out,
@@ -1168,36 +1137,29 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
   std::size_t index = 0;
   bool on = true;
   double dashLeft = dash[0] / scale_;
-  // The end of the dash on where the last piece ended (std::optional's
-  // storage draws false warnings here), and where the first dash starts.
-  End current;
-  bool hasCurrent = false;
-  End first;
+  bool hasCurrent = false;  // the dash on goes on from the last step
   bool hasFirst = false;
   bool firstOpen = false;  // the dash being drawn is the first
-  // A dash that starts at `start`, or goes on there from the end before.
-  const auto continueAt = [&](const End& start) {
-    if (hasCurrent) {
-      addJoin(current, start);
-    } else {
-      finishDash();
+  Point firstAt;
+  const auto continueWith = [&](const Step& step) {
+    if (!hasCurrent) {
+      endDash();
       if (!hasFirst) {
-        first = start;
         hasFirst = true;
         firstOpen = true;
+        firstAt = step.from;
       }
     }
-    addEnd(start);
+    steps.push_back(step);
+    hasCurrent = true;
   };
   const auto capDash = [&] {
     if (firstOpen) {
-      firstLeft.swap(left);
-      firstRight.swap(right);
-      left.clear();
-      right.clear();
+      firstSteps.assign(steps.begin() + static_cast<std::ptrdiff_t>(dashStart), steps.end());
+      steps.resize(dashStart);
       firstOpen = false;
     } else {
-      finishDash();
+      endDash();
     }
     hasCurrent = false;
   };
@@ -1205,12 +1167,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
   for (std::size_t i = 0; i < n; ++i) {
     const GridPoint a = corners[i].at;
     const GridPoint b = corners[(i + 1) % n].at;
-    if (on && corners[i].curveStart) {
-      const End start{offGrid(a), corners[i].direction};
-      continueAt(start);
-      current = start;
-      hasCurrent = true;
-    }
+    if (on && corners[i].curveStart)
+      continueWith({offGrid(a), offGrid(a), corners[i].direction});
     const Point delta{static_cast<double>(b.x - a.x) / 256, static_cast<double>(b.y - a.y) / 256};
     const Point along = unit(delta);
     const double length = std::sqrt(dot(delta, delta)) / scale_;
@@ -1223,10 +1181,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       const Point to = offGrid({a.x + static_cast<std::int64_t>(std::nearbyint(delta.x * done * 256)),
                                 a.y + static_cast<std::int64_t>(std::nearbyint(delta.y * done * 256))});
       if (on) {
-        continueAt(End{from, along});
-        addEnd(End{to, along});
-        current = End{to, along};
-        hasCurrent = true;
+        continueWith({from, to, along});
         if (remaining > 0)
           capDash();
       } else if (hasCurrent) {
@@ -1241,30 +1196,158 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       from = to;
     }
     // A dash that starts right at the corner still turns it.
-    if (on && !hasCurrent) {
-      finishDash();
-      current = End{offGrid(b), along};
-      addEnd(current);
-      hasCurrent = true;
-    }
+    if (on && !hasCurrent)
+      continueWith({offGrid(b), offGrid(b), along});
   }
-  // The last dash runs on into the first where both are on at the start.
-  if (hasCurrent && hasFirst && first.at == offGrid(corners.front().at)) {
-    addJoin(current, first);
+  // The last dash runs on into the first where both are on at the start;
+  // one on all the way round turns back into its own start.
+  bool wholeLoop = false;
+  if (hasCurrent && hasFirst && firstAt == offGrid(corners.front().at)) {
     if (firstOpen) {
-      addEnd(first);
+      wholeLoop = true;
+      steps.push_back({firstAt, firstAt, steps[dashStart].direction});
     } else {
-      left.insert(left.end(), firstLeft.begin(), firstLeft.end());
-      right.insert(right.end(), firstRight.begin(), firstRight.end());
-      firstLeft.clear();
-      firstRight.clear();
+      steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
+      firstSteps.clear();
     }
   }
-  finishDash();
-  left.swap(firstLeft);
-  right.swap(firstRight);
-  finishDash();
+  endDash();
+  steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
+  endDash();
+
+  thread_local Outline outline;
+  if (!wholeLoop && exactDashOutline(steps, dashEnds, outline))
+    return maskOf(outline);
+  sampledDashOutline(steps, dashEnds, outline);
   return windingMaskOf(outline);
+}
+
+// Where two steps meet, the corner of their outer offsets, if cairo mitres
+// it; `side` is +1 when the outer side is the left one.
+std::optional<Point> SmoothStrokeRaster::miterOf(const Step& in, const Step& out, double side) const
+{
+  const double turn = cross(in.direction, out.direction);
+  const double inDotOut = dot(in.direction, out.direction);
+  if (!(std::abs(turn) > kTinyTurn) || !(2 <= miterLimit_ * miterLimit_ * (1 + inDotOut)))
+    return std::nullopt;
+  const Point inOuter = in.to + side * halfWidth_ * leftNormal(in.direction);
+  const Point outOuter = out.from + side * halfWidth_ * leftNormal(out.direction);
+  const double along = cross(outOuter - inOuter, out.direction) / turn;
+  return inOuter + along * in.direction;
+}
+
+// Each dash as one contour, as cairo's stroker writes its edges: one side
+// along it through the mitres, the other back through the points it turns
+// at, so that where its boxes overlap (inside a turn) the overlap counts
+// with the same sign and stays covered under the non-zero rule.
+void SmoothStrokeRaster::sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                                            Outline& outline) const
+{
+  thread_local std::vector<Point> left, right;
+  outline.clear();
+  std::size_t start = 0;
+  for (const std::size_t end : dashEnds) {
+    left.clear();
+    right.clear();
+    for (std::size_t k = start; k < end; ++k) {
+      const Step& step = steps[k];
+      if (k > start) {
+        const Step& before = steps[k - 1];
+        const double turn = cross(before.direction, step.direction);
+        if (turn != 0 || dot(before.direction, step.direction) <= 0) {
+          // The outer side is the left one when the path turns right.
+          const double side = turn > 0 ? -1 : 1;
+          if (const std::optional<Point> miter = miterOf(before, step, side))
+            (side > 0 ? left : right).push_back(*miter);
+          (side > 0 ? right : left).push_back(step.from);
+        }
+      }
+      const Point offset = halfWidth_ * leftNormal(step.direction);
+      left.push_back(step.from + offset);
+      left.push_back(step.to + offset);
+      right.push_back(step.from - offset);
+      right.push_back(step.to - offset);
+    }
+    outline.points.insert(outline.points.end(), left.begin(), left.end());
+    outline.points.insert(outline.points.end(), right.rbegin(), right.rend());
+    outline.close();
+    start = end;
+  }
+}
+
+// Each dash as its exact outline: the outer side through the mitres, the
+// inner one through the corners of the pieces' inner offsets. False where
+// an inner offset folds (a piece shorter than its corners take inside) or
+// the dash turns both ways, for the sampled contours.
+bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                                          Outline& outline) const
+{
+  thread_local std::vector<Point> outer, inner;
+  outline.clear();
+  // The side the outline turns to: +1 left.
+  double turning = 0;
+  for (std::size_t i = 1; i < faces_.size(); ++i)
+    turning += cross(faces_[i - 1].direction, faces_[i].direction);
+  const double loopSide = turning > 0 ? 1 : -1;
+  // Outer offsets lie against the turn, inner ones with it.
+  const double outerSide = -loopSide;
+  std::size_t start = 0;
+  for (const std::size_t end : dashEnds) {
+    outer.clear();
+    inner.clear();
+    const Step* lastPiece = nullptr;  // the last step of some length
+    double lastReach = 0;             // of its length, taken by its corner at the start
+    for (std::size_t k = start; k < end; ++k) {
+      const Step& step = steps[k];
+      if (k > start) {
+        const Step& before = steps[k - 1];
+        const double turn = cross(before.direction, step.direction);
+        if (turn * loopSide < -kTinyTurn || (turn == 0 && dot(before.direction, step.direction) <= 0))
+          return false;
+        if (turn != 0)
+          if (const std::optional<Point> miter = miterOf(before, step, outerSide))
+            outer.push_back(*miter);
+      }
+      const Point offset = outerSide * halfWidth_ * leftNormal(step.direction);
+      outer.push_back(step.from + offset);
+      outer.push_back(step.to + offset);
+      const double pieceLength = length(step.to - step.from);
+      if (pieceLength <= kTiny) {
+        // A face where the dash starts or ends: its cap runs to the point.
+        if (k == start || k + 1 == end)
+          inner.push_back(step.from);
+        continue;
+      }
+      if (!lastPiece) {
+        inner.push_back(step.from - offset);
+      } else {
+        const double inDotOut = dot(lastPiece->direction, step.direction);
+        if (!(inDotOut > -0.5))
+          return false;
+        const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
+        if (lastReach + reach > length(lastPiece->to - lastPiece->from) || reach > pieceLength)
+          return false;
+        inner.push_back(step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_));
+        lastReach = reach;
+      }
+      if (lastPiece == nullptr)
+        lastReach = 0;
+      lastPiece = &step;
+    }
+    if (!lastPiece) {
+      start = end;
+      continue;  // no length: nothing covered
+    }
+    if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+      inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
+    else
+      inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
+    outline.points.insert(outline.points.end(), outer.begin(), outer.end());
+    outline.points.insert(outline.points.end(), inner.rbegin(), inner.rend());
+    outline.close();
+    start = end;
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -103,6 +103,15 @@ private:
   static Mask windingMaskOf(const Outline& outline);
   Mask foldedSolid() const;
   Mask foldedDashed(std::span<const double> dash) const;
+  // A straight piece of a dash, or a face of no length where it turns.
+  struct Step {
+    Point from, to, direction;
+  };
+  std::optional<Point> miterOf(const Step& in, const Step& out, double side) const;
+  void sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                          Outline& outline) const;
+  bool exactDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                        Outline& outline) const;
 
   // Adds the outline of the piece of stroke along `points` (open, butt
   // ends, at least two points), which it may change.
