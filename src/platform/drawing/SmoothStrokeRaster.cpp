@@ -19,6 +19,10 @@ const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
 
+// A turn (the sine of its angle) below which a mitre adds nothing to a
+// pixel, and whose corner point would come out of rounding.
+constexpr double kTinyTurn = 1e-6;
+
 // A dash no finer than this on average, so that a long outline does not
 // turn into millions of pieces.
 constexpr double kMostDashPieces = 20000;
@@ -494,7 +498,8 @@ int convexWay(std::span<const Point> polygon)
       continue;
     }
     const double turn = cross(in, edge);
-    if (turn != 0) {
+    // Turns of rounding's size go either way without folding anything.
+    if (std::abs(turn) > kTinyTurn * length(in) * length(edge)) {
       const int thisWay = turn > 0 ? 1 : -1;
       if (way != 0 && thisWay != way)
         return 0;
@@ -505,11 +510,47 @@ int convexWay(std::span<const Point> polygon)
   }
   if (haveIn) {
     const double turn = cross(in, firstEdge);
-    if (turn != 0 && way != 0 && (turn > 0 ? 1 : -1) != way)
+    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge) && way != 0 && (turn > 0 ? 1 : -1) != way)
       return 0;
     turning += std::atan2(turn, dot(in, firstEdge));
   }
   return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 0.5 ? way : 0;
+}
+
+// Cuts the small loops out of a closed polygon where it crosses itself
+// within a few edges (an offset folding at a sharp turn): the edges that
+// cross are joined where they cross.
+void cutFolds(std::vector<Point>& polygon)
+{
+  constexpr std::size_t kReach = 8;  // edges back a loop may reach
+  thread_local std::vector<Point> kept;
+  kept.clear();
+  for (const Point& p : polygon) {
+    kept.push_back(p);
+    const std::size_t n = kept.size();
+    if (n < 4)
+      continue;
+    // The newest edge against those before it but its neighbour.
+    const Point a = kept[n - 2];
+    const Point b = kept[n - 1];
+    for (std::size_t k = n - 3; k-- > 0 && k + kReach + 3 >= n;) {
+      const Point c = kept[k];
+      const Point d = kept[k + 1];
+      const double denominator = cross(b - a, d - c);
+      if (denominator == 0)
+        continue;
+      const double t = cross(c - a, d - c) / denominator;
+      const double u = cross(c - a, b - a) / denominator;
+      if (t > 0 && t < 1 && u > 0 && u < 1) {
+        const Point crossing = a + t * (b - a);
+        kept.resize(k + 1);
+        kept.push_back(crossing);
+        kept.push_back(b);
+        break;
+      }
+    }
+  }
+  polygon.swap(kept);
 }
 
 // The sharpest turn from a piece to a curve's start drawn here.
@@ -870,9 +911,6 @@ constexpr int kWholeCell = 256 * kSampleRows;
 // Added to x before truncating and taken off after, so that truncating
 // floors: a mask's x lies well within it.
 constexpr std::int32_t kRoundingBias = 1 << 28;
-// A turn (the sine of its angle) below which a mitre adds nothing to a
-// pixel, and whose corner point would come out of rounding.
-constexpr double kTinyTurn = 1e-6;
 
 // Where an edge crosses a sample line, in 1/256 pixel, and which way.
 struct Crossing {
@@ -1085,6 +1123,21 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
   const int innerWay = convexWay(inner);
   if (outerWay != 0 && innerWay == -outerWay)
     return maskOf(outline);
+  // Where the inner offset folds at a sharp tip it makes a small loop,
+  // which lies in the stroke: without it, it is the hole's edge.
+  if (outerWay != 0) {
+    thread_local std::vector<Point> hole;
+    hole.assign(inner.begin(), inner.end());
+    // Started away from the path's start, at a tip of an oval.
+    std::rotate(hole.begin(), hole.begin() + static_cast<std::ptrdiff_t>(hole.size() / 4), hole.end());
+    cutFolds(hole);
+    if (convexWay(hole) == -outerWay) {
+      outline.points.resize(outline.ends[0]);
+      outline.points.insert(outline.points.end(), hole.begin(), hole.end());
+      outline.ends[1] = outline.points.size();
+      return maskOf(outline);
+    }
+  }
   return windingMaskOf(outline);
 }
 
