@@ -361,7 +361,7 @@ bool addCurveFaces(const Knots& curve, double tolerance, std::vector<SmoothStrok
 // The faces of a closed path of one subpath, mapped by `toDevice`; none
 // for any other path or one with a point where the path has no direction.
 std::optional<std::vector<SmoothStrokeRaster::Face>> strokerFaces(const BezierPath& path,
-                                                                   const AffineTransform& toDevice, double tolerance)
+                                                                  const AffineTransform& toDevice, double tolerance)
 {
   std::vector<SmoothStrokeRaster::Face> faces;
   GridPoint start;
@@ -617,9 +617,8 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
     // mitred as the pieces here are, and no curve turns so sharply
     // between its pieces that cairo would round it.
     const double miter = path.miterLimit();
-    const bool allCurves = std::ranges::all_of(path.elements(), [](const BezierPath::Element& e) {
-      return e.kind != PathElement::LineTo;
-    });
+    const bool allCurves = std::ranges::all_of(
+        path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
     if (!allCurves || path.lineJoinStyle() != LineJoin::Miter || !std::isfinite(miter) || !(miter >= 1) ||
         !turnsOnceOneWay(points))
       return std::nullopt;
@@ -900,7 +899,6 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
   cellsInUse = false;
   return mask;
 }
-
 
 namespace {
 
