@@ -569,9 +569,9 @@ bool hasCusp(const std::vector<SmoothStrokeRaster::Face>& faces, double toleranc
     if (!faces[i].join && dot(faces[i - 1].direction, faces[i].direction) < cusp)
       return true;
   // Where a curve starts, a dash turns from the piece before to the
-  // curve's direction and on to its first piece: past a right angle (a
-  // tip under a pixel across) cairo's corners there are not mitred as
-  // the pieces here are.
+  // curve's direction and on to its first piece: past 60 degrees (a tip
+  // a pixel or so across) cairo's corners there no longer come out as
+  // the pieces here are mitred.
   for (std::size_t i = 0; i < n; ++i) {
     if (!faces[i].join)
       continue;
