@@ -19,6 +19,10 @@ const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
 
+// A turn (the sine of its angle) below which a mitre adds nothing to a
+// pixel, and whose corner point would come out of rounding.
+constexpr double kTinyTurn = 1e-6;
+
 // A dash no finer than this on average, so that a long outline does not
 // turn into millions of pieces.
 constexpr double kMostDashPieces = 20000;
@@ -268,6 +272,320 @@ void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int 
   }
 }
 
+// Whether the closed outline turns one way, once round, however sharply
+// at a vertex: the stroke of such an outline is drawn here even where its
+// inside offsets fold.
+bool turnsOnceOneWay(const std::vector<Point>& points)
+{
+  const std::size_t n = points.size();
+  if (n < 3)
+    return false;
+  double turning = 0;
+  int side = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Point in = points[i] - points[(i + n - 1) % n];
+    const Point out = points[(i + 1) % n] - points[i];
+    const double turn = cross(in, out);
+    if (turn != 0) {
+      const int thisSide = turn > 0 ? 1 : -1;
+      if (side != 0 && thisSide != side)
+        return false;
+      side = thisSide;
+    }
+    turning += std::abs(std::atan2(turn, dot(in, out)));
+  }
+  return turning < 3 * std::numbers::pi;
+}
+
+// cairo's path and stroker points: device coordinates on a grid of 1/256
+// pixel, rounded to nearest.
+struct GridPoint {
+  std::int64_t x = 0, y = 0;
+  friend bool operator==(const GridPoint&, const GridPoint&) = default;
+};
+// Beyond this many pixels a path is a general stroker's.
+constexpr double kFarthest = 1e7;
+
+GridPoint onGrid(Point p)
+{
+  return {static_cast<std::int64_t>(std::nearbyint(p.x * 256)), static_cast<std::int64_t>(std::nearbyint(p.y * 256))};
+}
+Point offGrid(GridPoint p)
+{
+  return {static_cast<double>(p.x) / 256, static_cast<double>(p.y) / 256};
+}
+Point direction(GridPoint from, GridPoint to)
+{
+  return unit(Point{static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y)});
+}
+
+// A cubic's control points, and its splitting in halves as cairo's
+// splines split, on the grid.
+struct Knots {
+  GridPoint a, b, c, d;
+};
+GridPoint halfWay(GridPoint a, GridPoint b)
+{
+  return {a.x + ((b.x - a.x) >> 1), a.y + ((b.y - a.y) >> 1)};
+}
+// How far b and c lie from the chord a–d (squared, pixels): a piece is
+// drawn straight once both lie within the tolerance.
+double chordErrorSquared(const Knots& k)
+{
+  const auto from = [&](GridPoint p) { return Point{(p.x - k.a.x) / 256.0, (p.y - k.a.y) / 256.0}; };
+  Point b = from(k.b);
+  Point c = from(k.c);
+  if (k.a != k.d) {
+    const Point chord = from(k.d);
+    const double v = dot(chord, chord);
+    const auto offChord = [&](Point p) {
+      const double u = dot(p, chord);
+      if (u <= 0)
+        return p;
+      if (u >= v)
+        return p - chord;
+      return p - (u / v) * chord;
+    };
+    b = offChord(b);
+    c = offChord(c);
+  }
+  return std::max(dot(b, b), dot(c, c));
+}
+
+// Appends the faces of the cubic from `k.a` as cairo's strokers cut it:
+// its start, joined to what came before, then the start of each piece
+// after the first, and its end. False for a curve cairo would treat as a
+// cusp or a line (a direction of nought somewhere).
+bool addCurveFaces(const Knots& curve, double tolerance, std::vector<SmoothStrokeRaster::Face>& out);
+
+// The faces of a closed path of one subpath, mapped by `toDevice`; none
+// for any other path or one with a point where the path has no direction.
+std::optional<std::vector<SmoothStrokeRaster::Face>> strokerFaces(const BezierPath& path,
+                                                                  const AffineTransform& toDevice, double tolerance)
+{
+  std::vector<SmoothStrokeRaster::Face> faces;
+  GridPoint start;
+  GridPoint current;
+  bool started = false;
+  bool closed = false;
+  bool far = false;
+  const auto device = [&](Point p) {
+    const Point d = toDevice.transformPoint(p);
+    far = far || !(std::abs(d.x) <= kFarthest) || !(std::abs(d.y) <= kFarthest);
+    return far ? GridPoint{} : onGrid(d);
+  };
+  const auto lineTo = [&](GridPoint to) {
+    if (to == current)
+      return;  // no direction: the stroker passes over it
+    const Point d = direction(current, to);
+    faces.push_back({offGrid(current), d, true});
+    faces.push_back({offGrid(to), d, false});
+    current = to;
+  };
+  for (const BezierPath::Element& e : path.elements()) {
+    if (closed)
+      return std::nullopt;
+    switch (e.kind) {
+    case PathElement::MoveTo:
+      if (started)
+        return std::nullopt;
+      start = current = device(e.points[0]);
+      started = !far;
+      break;
+    case PathElement::LineTo:
+      if (!started)
+        return std::nullopt;
+      lineTo(device(e.points[0]));
+      if (far)
+        return std::nullopt;
+      break;
+    case PathElement::CurveTo: {
+      if (!started)
+        return std::nullopt;
+      const Knots k{current, device(e.points[0]), device(e.points[1]), device(e.points[2])};
+      if (far)
+        return std::nullopt;
+      if (k.a == k.b && k.a == k.c && k.a == k.d)
+        break;
+      if (!addCurveFaces(k, tolerance, faces))
+        return std::nullopt;
+      current = k.d;
+      break;
+    }
+    case PathElement::ClosePath:
+      if (!started)
+        return std::nullopt;
+      lineTo(start);
+      closed = true;
+      break;
+    }
+  }
+  if (!closed || faces.size() < 3)
+    return std::nullopt;
+  return faces;
+}
+
+bool addCurveFaces(const Knots& curve, double tolerance, std::vector<SmoothStrokeRaster::Face>& out)
+{
+  const auto slope = [](GridPoint from, GridPoint to) {
+    return Point{static_cast<double>(to.x - from.x), static_cast<double>(to.y - from.y)};
+  };
+  // The directions at the ends, from the nearest control point that is
+  // not the end's own.
+  Point initial = slope(curve.a, curve.b);
+  if (initial == Point{})
+    initial = slope(curve.a, curve.c);
+  if (initial == Point{})
+    initial = slope(curve.a, curve.d);
+  Point final = slope(curve.c, curve.d);
+  if (final == Point{})
+    final = slope(curve.b, curve.d);
+  if (final == Point{})
+    final = slope(curve.a, curve.d);
+  if (initial == Point{} || final == Point{})
+    return false;
+  out.push_back({offGrid(curve.a), unit(initial), true});
+  GridPoint last = curve.a;
+  bool ok = true;
+  const double toleranceSquared = tolerance * tolerance;
+  // Split in halves until each piece is flat: each piece's start is a
+  // face, in the direction of its second control point.
+  const auto split = [&](auto&& self, Knots s1, int depth) -> void {
+    if (depth >= 24 || chordErrorSquared(s1) < toleranceSquared) {
+      if (s1.a == last)
+        return;
+      const Point d = slope(s1.a, s1.b);
+      if (d == Point{}) {
+        ok = false;
+        return;
+      }
+      out.push_back({offGrid(s1.a), unit(d), false});
+      last = s1.a;
+      return;
+    }
+    const GridPoint ab = halfWay(s1.a, s1.b);
+    const GridPoint bc = halfWay(s1.b, s1.c);
+    const GridPoint cd = halfWay(s1.c, s1.d);
+    const GridPoint abbc = halfWay(ab, bc);
+    const GridPoint bccd = halfWay(bc, cd);
+    const GridPoint middle = halfWay(abbc, bccd);
+    self(self, Knots{s1.a, ab, abbc, middle}, depth + 1);
+    self(self, Knots{middle, bccd, cd, s1.d}, depth + 1);
+  };
+  split(split, curve, 0);
+  out.push_back({offGrid(curve.d), unit(final), false});
+  return ok;
+}
+
+// Which way a closed polygon turns, +1 or -1, when it turns that way only
+// (or goes straight on) and once round; 0 for any other.
+int convexWay(std::span<const Point> polygon)
+{
+  const std::size_t n = polygon.size();
+  int way = 0;
+  double turning = 0;
+  Point in{};
+  bool haveIn = false;
+  Point firstEdge{};
+  for (std::size_t i = 0; i <= n; ++i) {
+    const Point edge = polygon[(i + 1) % n] - polygon[i % n];
+    if (length(edge) <= kTiny)
+      continue;
+    if (!haveIn) {
+      in = edge;
+      firstEdge = edge;
+      haveIn = true;
+      continue;
+    }
+    const double turn = cross(in, edge);
+    // Turns of rounding's size go either way without folding anything.
+    if (std::abs(turn) > kTinyTurn * length(in) * length(edge)) {
+      const int thisWay = turn > 0 ? 1 : -1;
+      if (way != 0 && thisWay != way)
+        return 0;
+      way = thisWay;
+    }
+    turning += std::atan2(turn, dot(in, edge));
+    in = edge;
+  }
+  if (haveIn) {
+    const double turn = cross(in, firstEdge);
+    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge) && way != 0 && (turn > 0 ? 1 : -1) != way)
+      return 0;
+    turning += std::atan2(turn, dot(in, firstEdge));
+  }
+  return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 0.5 ? way : 0;
+}
+
+// Cuts the small loops out of a closed polygon where it crosses itself
+// within a few edges (an offset folding at a sharp turn): the edges that
+// cross are joined where they cross.
+void cutFolds(std::vector<Point>& polygon)
+{
+  constexpr std::size_t kReach = 8;  // edges back a loop may reach
+  thread_local std::vector<Point> kept;
+  kept.clear();
+  for (const Point& p : polygon) {
+    kept.push_back(p);
+    const std::size_t n = kept.size();
+    if (n < 4)
+      continue;
+    // The newest edge against those before it but its neighbour.
+    const Point a = kept[n - 2];
+    const Point b = kept[n - 1];
+    for (std::size_t k = n - 3; k-- > 0 && k + kReach + 3 >= n;) {
+      const Point c = kept[k];
+      const Point d = kept[k + 1];
+      const double denominator = cross(b - a, d - c);
+      if (denominator == 0)
+        continue;
+      const double t = cross(c - a, d - c) / denominator;
+      const double u = cross(c - a, b - a) / denominator;
+      if (t > 0 && t < 1 && u > 0 && u < 1) {
+        const Point crossing = a + t * (b - a);
+        kept.resize(k + 1);
+        kept.push_back(crossing);
+        kept.push_back(b);
+        break;
+      }
+    }
+  }
+  polygon.swap(kept);
+}
+
+// The sharpest turn from a piece to a curve's start drawn here.
+const double kMostCornerTurnCos = std::cos(std::numbers::pi / 3);
+
+// Whether cairo's stroker would round a sharp turn inside a curve: a
+// piece of curve that turns further than its tolerance allows for (judged
+// at the half line width in user units), as a flat oval's tip can be
+// when it is under a pixel. Its rounding is left to it.
+bool hasCusp(const std::vector<SmoothStrokeRaster::Face>& faces, double tolerance, double userHalfWidth)
+{
+  double cusp = 1 - tolerance / userHalfWidth;
+  cusp = 2 * cusp * cusp - 1;
+  const std::size_t n = faces.size();
+  for (std::size_t i = 1; i < n; ++i)
+    if (!faces[i].join && dot(faces[i - 1].direction, faces[i].direction) < cusp)
+      return true;
+  // Where a curve starts, a dash turns from the piece before to the
+  // curve's direction and on to its first piece: past 60 degrees (a tip
+  // a pixel or so across) cairo's corners there no longer come out as
+  // the pieces here are mitred.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!faces[i].join)
+      continue;
+    const Point at = faces[i].at;
+    const Point before = faces[(i + n - 2) % n].at;
+    const Point after = faces[(i + 1) % n].at;
+    if (length(at - before) > kTiny && dot(unit(at - before), faces[i].direction) < kMostCornerTurnCos)
+      return true;
+    if (length(after - at) > kTiny && dot(faces[i].direction, unit(after - at)) < kMostCornerTurnCos)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SmoothStrokeRaster::SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale)
@@ -292,8 +610,25 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   if (!shape)
     return std::nullopt;
   auto& [points, closed] = *shape;
-  if (closed ? !isSmoothConvexLoop(points, halfWidth) : points.size() != 2)
+  std::vector<Face> faces;
+  if (closed && !isSmoothConvexLoop(points, halfWidth)) {
+    // Sharp somewhere: cut up as cairo's strokers cut it, if it is all
+    // curves (a polygon's corners are a general stroker's), its turns are
+    // mitred as the pieces here are, and no curve turns so sharply
+    // between its pieces that cairo would round it.
+    const double miter = path.miterLimit();
+    const bool allCurves = std::ranges::all_of(
+        path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
+    if (!allCurves || path.lineJoinStyle() != LineJoin::Miter || !std::isfinite(miter) || !(miter >= 1) ||
+        !turnsOnceOneWay(points))
+      return std::nullopt;
+    std::optional<std::vector<Face>> cut = strokerFaces(path, toDevice, tolerance);
+    if (!cut || hasCusp(*cut, tolerance, width / 2))
+      return std::nullopt;
+    faces = std::move(*cut);
+  } else if (!closed && points.size() != 2) {
     return std::nullopt;
+  }
   double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
   for (const Point& p : points) {
     x0 = std::min(x0, p.x);
@@ -305,7 +640,10 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   if ((x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) > maxPixels || std::abs(x0) > 1e7 || std::abs(x1) > 1e7 ||
       std::abs(y0) > 1e7 || std::abs(y1) > 1e7)
     return std::nullopt;
-  return SmoothStrokeRaster(std::move(points), closed, halfWidth, scale);
+  SmoothStrokeRaster raster(std::move(points), closed, halfWidth, scale);
+  raster.faces_ = std::move(faces);
+  raster.miterLimit_ = path.miterLimit();
+  return raster;
 }
 
 namespace {
@@ -325,6 +663,8 @@ OutlineScratch& outlineScratch()
 
 SmoothStrokeRaster::Mask SmoothStrokeRaster::solid() const
 {
+  if (!faces_.empty())
+    return foldedSolid();
   thread_local Outline outline;
   outline.clear();
   if (!closed_) {
@@ -359,6 +699,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::dashed(std::span<const double> dash
     total += length(points_[(i + 1) % n] - points_[i]);
   if (dash.empty() || !(round > 0) || total / round * static_cast<double>(dash.size()) > kMostDashPieces)
     return solid();
+  if (!faces_.empty())
+    return foldedDashed(dash);
 
   thread_local Outline outline;
   outline.clear();
@@ -556,6 +898,507 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
   }
   cellsInUse = false;
   return mask;
+}
+
+namespace {
+
+// cairo's scan converter samples each row of pixels on this many lines,
+// exactly along them.
+constexpr int kSampleRows = 15;
+constexpr int kWholeCell = 256 * kSampleRows;
+// Added to x before truncating and taken off after, so that truncating
+// floors: a mask's x lies well within it.
+constexpr std::int32_t kRoundingBias = 1 << 28;
+
+// Where an edge crosses a sample line, in 1/256 pixel, and which way.
+struct Crossing {
+  std::int32_t x;
+  std::int32_t winding;
+};
+
+}  // namespace
+
+// The coverage of closed polygons under the non-zero rule: a point is
+// inside where they wind round it any number of times but nought, so that
+// pieces overlapping with the same sign, or an outline folding over
+// itself, still cover it once. Each pixel's alpha is the part of its
+// sample lines inside, as cairo's scan converter gives it.
+SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outline)
+{
+  Mask mask;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Point& p : outline.points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  if (!(x0 < x1) || !(y0 < y1))
+    return mask;
+  mask.x0 = floorOf(x0);
+  mask.y0 = floorOf(y0);
+  mask.width = ceilOf(x1) - mask.x0;
+  mask.height = ceilOf(y1) - mask.y0;
+  const int lines = mask.height * kSampleRows;
+
+  // The crossings of each sample line, found in two passes: how many,
+  // then where. Kept per thread, as masks are made by the thousand.
+  thread_local std::vector<std::int32_t> firstOfLine;
+  thread_local std::vector<Crossing> crossings;
+  firstOfLine.assign(static_cast<std::size_t>(lines) + 2, 0);
+  const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
+  // The sample lines [first, end) an edge from a to b crosses: those whose
+  // middle lies in [top, bottom).
+  const auto linesOf = [&](Point a, Point b) {
+    const double top = (std::min(a.y, b.y) - origin.y) * kSampleRows - 0.5;
+    const double bottom = (std::max(a.y, b.y) - origin.y) * kSampleRows - 0.5;
+    return std::pair{std::clamp(ceilOf(top), 0, lines), std::clamp(ceilOf(bottom), 0, lines)};
+  };
+  const auto forEachEdge = [&](auto&& visit) {
+    std::size_t start = 0;
+    for (const std::size_t end : outline.ends) {
+      for (std::size_t i = start; i < end; ++i)
+        visit(outline.points[i], outline.points[i + 1 < end ? i + 1 : start]);
+      start = end;
+    }
+  };
+  forEachEdge([&](Point a, Point b) {
+    if (a.y == b.y)
+      return;
+    const auto [first, end] = linesOf(a, b);
+    if (first < end) {
+      ++firstOfLine[static_cast<std::size_t>(first) + 1];
+      --firstOfLine[static_cast<std::size_t>(end) + 1];
+    }
+  });
+  // Counts, then where each line's crossings start.
+  for (int line = 1; line <= lines; ++line)
+    firstOfLine[static_cast<std::size_t>(line) + 1] += firstOfLine[static_cast<std::size_t>(line)];
+  std::int32_t total = 0;
+  for (int line = 0; line <= lines; ++line) {
+    const std::int32_t count = firstOfLine[static_cast<std::size_t>(line) + 1];
+    firstOfLine[static_cast<std::size_t>(line) + 1] = total;
+    total += count;
+  }
+  crossings.resize(static_cast<std::size_t>(total));
+  // firstOfLine[line + 1] moves along line's crossings as they are found,
+  // ending where the next line's start.
+  forEachEdge([&](Point a, Point b) {
+    if (a.y == b.y)
+      return;
+    const std::int32_t winding = a.y < b.y ? 1 : -1;
+    const auto [first, end] = linesOf(a, b);
+    // x in 1/256 pixel at each line's middle, a step of the line apart;
+    // a half added so that truncating rounds.
+    const double step = (b.x - a.x) / (b.y - a.y) * (256.0 / kSampleRows);
+    double x = (a.x + ((first + 0.5) / kSampleRows + origin.y - a.y) * ((b.x - a.x) / (b.y - a.y)) - origin.x) * 256 +
+               0.5 + kRoundingBias;
+    std::int32_t* next = firstOfLine.data() + first + 1;
+    for (int line = first; line < end; ++line, x += step)
+      crossings[static_cast<std::size_t>((*next++)++)] = {static_cast<std::int32_t>(x) - kRoundingBias, winding};
+  });
+
+  // Each row's coverage in 1/(256 × 15) of a pixel: partial cells, and
+  // whole ones as steps of a running sum.
+  const int cellCount = mask.width + 2;
+  thread_local std::vector<std::int32_t> partial;
+  thread_local std::vector<std::int32_t> steps;
+  partial.assign(static_cast<std::size_t>(cellCount), 0);
+  steps.assign(static_cast<std::size_t>(cellCount), 0);
+  mask.stride = (static_cast<std::size_t>(mask.width) + 3) & ~std::size_t{3};
+  mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);
+  mask.runs.reserve(static_cast<std::size_t>(mask.height));
+  const std::int32_t right = mask.width * 256;
+  for (int row = 0; row < mask.height; ++row) {
+    int touchedFrom = cellCount;
+    int touchedTo = 0;
+    for (int line = row * kSampleRows; line < (row + 1) * kSampleRows; ++line) {
+      Crossing* begin = crossings.data() + (line == 0 ? 0 : firstOfLine[static_cast<std::size_t>(line)]);
+      Crossing* end = crossings.data() + firstOfLine[static_cast<std::size_t>(line) + 1];
+      // A line holds a few crossings.
+      for (Crossing* c = begin + 1; c < end; ++c)
+        for (Crossing* d = c; d > begin && d[-1].x > d[0].x; --d)
+          std::swap(d[-1], d[0]);
+      std::int32_t winding = 0;
+      std::int32_t spanStart = 0;
+      for (const Crossing* c = begin; c < end; ++c) {
+        const std::int32_t before = winding;
+        winding += c->winding;
+        if (before == 0 && winding != 0) {
+          spanStart = c->x;
+          continue;
+        }
+        if (before == 0 || winding != 0)
+          continue;
+        const std::int32_t from = std::clamp(spanStart, 0, right);
+        const std::int32_t to = std::clamp(c->x, 0, right);
+        if (from >= to)
+          continue;
+        const int first = from >> 8;
+        const int last = to >> 8;
+        if (first == last) {
+          partial[static_cast<std::size_t>(first)] += to - from;
+        } else {
+          partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
+          steps[static_cast<std::size_t>(first) + 1] += 256;
+          steps[static_cast<std::size_t>(last)] -= 256;
+          partial[static_cast<std::size_t>(last)] += to & 255;
+        }
+        touchedFrom = std::min(touchedFrom, first);
+        touchedTo = std::max(touchedTo, last + 1);
+      }
+    }
+    // A row no span reached was not written to.
+    if (touchedFrom >= touchedTo)
+      continue;
+    const int touchedEnd = touchedTo;
+    touchedTo = std::min(touchedTo, mask.width);
+    std::uint8_t* out = mask.alpha.data() + static_cast<std::size_t>(row) * mask.stride;
+    std::int32_t whole = 0;
+    for (int x = touchedFrom; x < touchedTo; ++x) {
+      whole += steps[static_cast<std::size_t>(x)];
+      const std::int32_t covered = std::min(kWholeCell, whole + partial[static_cast<std::size_t>(x)]);
+      out[x] = static_cast<std::uint8_t>((covered * 255 + kWholeCell / 2) / kWholeCell);
+    }
+    std::fill(partial.begin() + touchedFrom, partial.begin() + touchedEnd + 1, 0);
+    std::fill(steps.begin() + touchedFrom, steps.begin() + touchedEnd + 1, 0);
+    mask.runs.push_back({row, touchedFrom, touchedTo});
+  }
+  return mask;
+}
+
+// cairo's solid stroke of a curved outline: the offsets along the
+// curves' normals at each face, as two closed contours, the left one along
+// the path and the right one against it; where the path turns sharply,
+// between its curves or inside one, the outer contour is mitred and the
+// inner one passes through the turn's point.
+SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
+{
+  thread_local Outline outline;
+  thread_local std::vector<Point> right;
+  outline.clear();
+  right.clear();
+  const std::size_t n = faces_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Face& in = faces_[(i + n - 1) % n];
+    const Face& out = faces_[i];
+    const Point inNormal = halfWidth_ * leftNormal(in.direction);
+    const Point outNormal = halfWidth_ * leftNormal(out.direction);
+    const double inDotOut = dot(in.direction, out.direction);
+    // cairo joins faces whose offsets differ on its grid.
+    const bool sameFace = onGrid(in.at + inNormal) == onGrid(out.at + outNormal) &&
+                          onGrid(in.at - inNormal) == onGrid(out.at - outNormal);
+    if (out.join && !sameFace) {
+      const double turn = cross(in.direction, out.direction);
+      // The outer side is the left one when the path turns right.
+      const double side = turn > 0 ? -1 : 1;
+      std::vector<Point>& outer = side > 0 ? outline.points : right;
+      std::vector<Point>& inner = side > 0 ? right : outline.points;
+      const Point inOuter = in.at + side * inNormal;
+      const Point outOuter = out.at + side * outNormal;
+      if (std::abs(turn) > kTinyTurn && 2 <= miterLimit_ * miterLimit_ * (1 + inDotOut)) {
+        // Where the outer offsets of the two meet.
+        const double along = cross(outOuter - inOuter, out.direction) / turn;
+        outer.push_back(inOuter + along * in.direction);
+      }
+      outer.push_back(outOuter);
+      inner.push_back(in.at);
+      inner.push_back(out.at - side * outNormal);
+    }
+    outline.points.push_back(out.at + outNormal);
+    right.push_back(out.at - outNormal);
+  }
+  outline.close();
+  // Against the path, so that both are wound alike.
+  outline.points.insert(outline.points.end(), right.rbegin(), right.rend());
+  outline.close();
+  // Where the inner offset does not fold (nor cross the outer one), the
+  // stroke is the ring between two convex contours wound against each
+  // other, whose exact areas cost a third of sampling them.
+  const std::span<const Point> outer(outline.points.data(), outline.ends[0]);
+  const std::span<const Point> inner(outline.points.data() + outline.ends[0], outline.ends[1] - outline.ends[0]);
+  const int outerWay = convexWay(outer);
+  const int innerWay = convexWay(inner);
+  if (outerWay != 0 && innerWay == -outerWay)
+    return maskOf(outline);
+  // Where the inner offset folds at a sharp tip it makes a small loop,
+  // which lies in the stroke: without it, it is the hole's edge.
+  if (outerWay != 0) {
+    thread_local std::vector<Point> hole;
+    hole.assign(inner.begin(), inner.end());
+    // Started away from the path's start, at a tip of an oval.
+    std::rotate(hole.begin(), hole.begin() + static_cast<std::ptrdiff_t>(hole.size() / 4), hole.end());
+    cutFolds(hole);
+    if (convexWay(hole) == -outerWay) {
+      outline.points.resize(outline.ends[0]);
+      outline.points.insert(outline.points.end(), hole.begin(), hole.end());
+      outline.ends[1] = outline.points.size();
+      return maskOf(outline);
+    }
+  }
+  return windingMaskOf(outline);
+}
+
+// cairo's dashed stroke of a curved outline: its faces joined by straight
+// pieces, each dash a box along each piece it covers and a mitre (or a
+// bevel past the limit) at each point it turns, in 1/256 pixel as cairo
+// steps its dashes.
+SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double> dash) const
+{
+  // Each dash as the steps it takes: straight pieces, and faces of no
+  // length where it turns to a curve's direction. Dashes one after
+  // another, the i-th ending at dashEnds[i]; the first one apart, as the
+  // last runs on into it where both are on at the path's start.
+  thread_local std::vector<Step> steps, firstSteps;
+  thread_local std::vector<std::size_t> dashEnds;
+  steps.clear();
+  firstSteps.clear();
+  dashEnds.clear();
+  std::size_t dashStart = 0;
+  const auto endDash = [&] {
+    if (steps.size() > dashStart)
+      dashEnds.push_back(steps.size());
+    dashStart = steps.size();
+  };
+
+  // The straight pieces between faces, those of nought length left out,
+  // and where a curve starts: there cairo turns a dash that is on to the
+  // curve's direction before its first piece, in two joins.
+  struct Corner {
+    GridPoint at;
+    bool curveStart = false;
+    Point direction;  // the curve's, at its start
+  };
+  thread_local std::vector<Corner> corners;
+  corners.clear();
+  for (const Face& f : faces_) {
+    const GridPoint p = onGrid(f.at);
+    if (corners.empty() || corners.back().at != p)
+      corners.push_back({p, false, {}});
+    if (f.join)
+      corners.back() = {p, true, f.direction};
+  }
+  while (corners.size() > 1 && corners.back().at == corners.front().at)
+    corners.pop_back();
+  if (corners.size() < 2)
+    return {};
+
+  // The dash in user units, stepped as cairo steps it.
+  const double slack = 1.0 / 512;
+  std::size_t index = 0;
+  bool on = true;
+  double dashLeft = dash[0] / scale_;
+  bool hasCurrent = false;  // the dash on goes on from the last step
+  bool hasFirst = false;
+  bool firstOpen = false;  // the dash being drawn is the first
+  Point firstAt;
+  const auto continueWith = [&](const Step& step) {
+    if (!hasCurrent) {
+      endDash();
+      if (!hasFirst) {
+        hasFirst = true;
+        firstOpen = true;
+        firstAt = step.from;
+      }
+    }
+    steps.push_back(step);
+    hasCurrent = true;
+  };
+  const auto capDash = [&] {
+    if (firstOpen) {
+      firstSteps.assign(steps.begin() + static_cast<std::ptrdiff_t>(dashStart), steps.end());
+      steps.resize(dashStart);
+      firstOpen = false;
+    } else {
+      endDash();
+    }
+    hasCurrent = false;
+  };
+  const std::size_t n = corners.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const GridPoint a = corners[i].at;
+    const GridPoint b = corners[(i + 1) % n].at;
+    if (on && corners[i].curveStart)
+      continueWith({offGrid(a), offGrid(a), corners[i].direction});
+    const Point delta{static_cast<double>(b.x - a.x) / 256, static_cast<double>(b.y - a.y) / 256};
+    const Point along = unit(delta);
+    const double length = std::sqrt(dot(delta, delta)) / scale_;
+    double remaining = length;
+    Point from = offGrid(a);
+    while (remaining > 0) {
+      const double step = std::min(dashLeft, remaining);
+      remaining -= step;
+      const double done = (length - remaining) / length;
+      const Point to = offGrid({a.x + static_cast<std::int64_t>(std::nearbyint(delta.x * done * 256)),
+                                a.y + static_cast<std::int64_t>(std::nearbyint(delta.y * done * 256))});
+      if (on) {
+        continueWith({from, to, along});
+        if (remaining > 0)
+          capDash();
+      } else if (hasCurrent) {
+        capDash();
+      }
+      dashLeft -= step;
+      if (dashLeft < slack) {
+        index = (index + 1) % dash.size();
+        on = !on;
+        dashLeft = dash[index] / scale_;
+      }
+      from = to;
+    }
+    // A dash that starts right at the corner still turns it.
+    if (on && !hasCurrent)
+      continueWith({offGrid(b), offGrid(b), along});
+  }
+  // The last dash runs on into the first where both are on at the start;
+  // one on all the way round turns back into its own start.
+  bool wholeLoop = false;
+  if (hasCurrent && hasFirst && firstAt == offGrid(corners.front().at)) {
+    if (firstOpen) {
+      wholeLoop = true;
+      steps.push_back({firstAt, firstAt, steps[dashStart].direction});
+    } else {
+      steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
+      firstSteps.clear();
+    }
+  }
+  endDash();
+  steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
+  endDash();
+
+  thread_local Outline outline;
+  if (!wholeLoop && exactDashOutline(steps, dashEnds, outline))
+    return maskOf(outline);
+  sampledDashOutline(steps, dashEnds, outline);
+  return windingMaskOf(outline);
+}
+
+// Where two steps meet, the corner of their outer offsets, if cairo mitres
+// it; `side` is +1 when the outer side is the left one.
+std::optional<Point> SmoothStrokeRaster::miterOf(const Step& in, const Step& out, double side) const
+{
+  const double turn = cross(in.direction, out.direction);
+  const double inDotOut = dot(in.direction, out.direction);
+  if (!(std::abs(turn) > kTinyTurn) || !(2 <= miterLimit_ * miterLimit_ * (1 + inDotOut)))
+    return std::nullopt;
+  const Point inOuter = in.to + side * halfWidth_ * leftNormal(in.direction);
+  const Point outOuter = out.from + side * halfWidth_ * leftNormal(out.direction);
+  const double along = cross(outOuter - inOuter, out.direction) / turn;
+  return inOuter + along * in.direction;
+}
+
+// Each dash as one contour, as cairo's stroker writes its edges: one side
+// along it through the mitres, the other back through the points it turns
+// at, so that where its boxes overlap (inside a turn) the overlap counts
+// with the same sign and stays covered under the non-zero rule.
+void SmoothStrokeRaster::sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                                            Outline& outline) const
+{
+  thread_local std::vector<Point> left, right;
+  outline.clear();
+  std::size_t start = 0;
+  for (const std::size_t end : dashEnds) {
+    left.clear();
+    right.clear();
+    for (std::size_t k = start; k < end; ++k) {
+      const Step& step = steps[k];
+      if (k > start) {
+        const Step& before = steps[k - 1];
+        const double turn = cross(before.direction, step.direction);
+        if (turn != 0 || dot(before.direction, step.direction) <= 0) {
+          // The outer side is the left one when the path turns right.
+          const double side = turn > 0 ? -1 : 1;
+          if (const std::optional<Point> miter = miterOf(before, step, side))
+            (side > 0 ? left : right).push_back(*miter);
+          (side > 0 ? right : left).push_back(step.from);
+        }
+      }
+      const Point offset = halfWidth_ * leftNormal(step.direction);
+      left.push_back(step.from + offset);
+      left.push_back(step.to + offset);
+      right.push_back(step.from - offset);
+      right.push_back(step.to - offset);
+    }
+    outline.points.insert(outline.points.end(), left.begin(), left.end());
+    outline.points.insert(outline.points.end(), right.rbegin(), right.rend());
+    outline.close();
+    start = end;
+  }
+}
+
+// Each dash as its exact outline: the outer side through the mitres, the
+// inner one through the corners of the pieces' inner offsets. False where
+// an inner offset folds (a piece shorter than its corners take inside) or
+// the dash turns both ways, for the sampled contours.
+bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                                          Outline& outline) const
+{
+  thread_local std::vector<Point> outer, inner;
+  outline.clear();
+  // The side the outline turns to: +1 left.
+  double turning = 0;
+  for (std::size_t i = 1; i < faces_.size(); ++i)
+    turning += cross(faces_[i - 1].direction, faces_[i].direction);
+  const double loopSide = turning > 0 ? 1 : -1;
+  // Outer offsets lie against the turn, inner ones with it.
+  const double outerSide = -loopSide;
+  std::size_t start = 0;
+  for (const std::size_t end : dashEnds) {
+    outer.clear();
+    inner.clear();
+    const Step* lastPiece = nullptr;  // the last step of some length
+    double lastReach = 0;             // of its length, taken by its corner at the start
+    for (std::size_t k = start; k < end; ++k) {
+      const Step& step = steps[k];
+      if (k > start) {
+        const Step& before = steps[k - 1];
+        const double turn = cross(before.direction, step.direction);
+        if (turn * loopSide < -kTinyTurn || (turn == 0 && dot(before.direction, step.direction) <= 0))
+          return false;
+        if (turn != 0)
+          if (const std::optional<Point> miter = miterOf(before, step, outerSide))
+            outer.push_back(*miter);
+      }
+      const Point offset = outerSide * halfWidth_ * leftNormal(step.direction);
+      outer.push_back(step.from + offset);
+      outer.push_back(step.to + offset);
+      const double pieceLength = length(step.to - step.from);
+      if (pieceLength <= kTiny) {
+        // A face where the dash starts or ends: its cap runs to the point.
+        if (k == start || k + 1 == end)
+          inner.push_back(step.from);
+        continue;
+      }
+      if (!lastPiece) {
+        inner.push_back(step.from - offset);
+      } else {
+        const double inDotOut = dot(lastPiece->direction, step.direction);
+        if (!(inDotOut > -0.5))
+          return false;
+        const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
+        if (lastReach + reach > length(lastPiece->to - lastPiece->from) || reach > pieceLength)
+          return false;
+        inner.push_back(step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_));
+        lastReach = reach;
+      }
+      if (lastPiece == nullptr)
+        lastReach = 0;
+      lastPiece = &step;
+    }
+    if (!lastPiece) {
+      start = end;
+      continue;  // no length: nothing covered
+    }
+    if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+      inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
+    else
+      inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
+    outline.points.insert(outline.points.end(), outer.begin(), outer.end());
+    outline.points.insert(outline.points.end(), inner.rbegin(), inner.rend());
+    outline.close();
+    start = end;
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -5,14 +5,26 @@
 //
 // - a closed outline that turns one way only, and gently at every vertex
 //   once its curves are flattened (an oval, a circle, a rounded blob);
-// - one straight line with butt ends.
+// - one straight line with butt ends;
+// - a closed outline of curves that turns one way only, once round, but
+//   sharply somewhere (a flat oval, whose tips turn within a few pixels),
+//   with mitred corners.
 //
-// The stroke of such a shape is a ring (or a box) whose edges are the
-// path's offsets, so its coverage comes from one pass over a few dozen
+// The stroke of one of the first two is a ring (or a box) whose edges are
+// the path's offsets, so its coverage comes from one pass over a few dozen
 // edges: each pixel gets the exact area of the stroke inside it. A dash
 // cuts the ring into pieces with butt ends, each outlined the same way.
-// Anything else (sharp corners, several subpaths, other ends, a skewing
-// transform, a huge box) is left to a general stroker: of() answers none.
+//
+// At a sharp turn the inside offsets fold over each other, and a stroke is
+// no longer the area between two offsets. Such an outline is cut up as
+// cairo's strokers cut it (its curves where cairo splits them, a solid
+// stroke as the offsets along the curves' normals, a dash as a box along
+// each piece and a mitre at each corner) and the pieces are scan converted
+// with the non-zero rule on cairo's grid of 15 rows a pixel.
+//
+// Anything else (several subpaths, other ends, a skewing transform, a huge
+// box, a curve so sharp between cairo's pieces of it that cairo rounds the
+// turn) is left to a general stroker: of() answers none.
 
 #include "platform/values/AffineTransform.h"
 #include "platform/values/BezierPath.h"
@@ -58,6 +70,18 @@ public:
 
   // How far the dash scales from user units to device pixels.
   double deviceScale() const { return scale_; }
+  // Whether the outline turns sharply somewhere and is drawn from cairo's
+  // own pieces of it.
+  bool isSharp() const { return !faces_.empty(); }
+
+  // A point of a sharply turning outline where cairo's strokers cut it:
+  // the start of a curve or line (`join`: joined to the one before) or a
+  // point a curve is split at, with the path's direction there.
+  struct Face {
+    Point at;
+    Point direction;  // unit
+    bool join = false;
+  };
 
 private:
   // Closed polygons one after another, the i-th of points [ends[i - 1],
@@ -75,6 +99,20 @@ private:
   };
   SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale);
 
+  // The coverage of an outline's contours under the non-zero rule.
+  static Mask windingMaskOf(const Outline& outline);
+  Mask foldedSolid() const;
+  Mask foldedDashed(std::span<const double> dash) const;
+  // A straight piece of a dash, or a face of no length where it turns.
+  struct Step {
+    Point from, to, direction;
+  };
+  std::optional<Point> miterOf(const Step& in, const Step& out, double side) const;
+  void sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                          Outline& outline) const;
+  bool exactDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
+                        Outline& outline) const;
+
   // Adds the outline of the piece of stroke along `points` (open, butt
   // ends, at least two points), which it may change.
   void addPieceOutline(std::vector<Point>& points, Outline& outline) const;
@@ -84,6 +122,9 @@ private:
   bool closed_ = false;
   double halfWidth_ = 0;
   double scale_ = 1;
+  // Set for a sharply turning outline, drawn from these instead.
+  std::vector<Face> faces_;
+  double miterLimit_ = 0;
 };
 
 }  // namespace platform
