@@ -20,8 +20,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -102,16 +105,87 @@ bool surfaceTakesIn(cairo_surface_t* surface, const DeviceBox& box)
          box.y1 <= -offsetY + cairo_image_surface_get_height(surface);
 }
 
-// A context drawing into a clear image of the device box `box` (whole
-// pixels), placed in the same device space; null when it cannot be made.
+// The memory of the surfaces shadowed layers reaching past their target
+// are pushed from, kept from one such layer to the next on the thread that
+// drew it: a step of a slider draws an example again and again. The layer
+// draws into a group of the surface, never into the surface itself, so its
+// pixels are never read and need not be cleared.
+class LayerSurfaceMemory {
+public:
+  // Past this many bytes a block is given back rather than kept.
+  static constexpr std::size_t kLargestKept = 4u << 20;
+
+  // A block of at least `bytes`; null without memory.
+  static LayerSurfaceMemory* take(std::size_t bytes)
+  {
+    std::unique_ptr<LayerSurfaceMemory>& spare = spareOfThisThread();
+    if (spare && spare->size_ >= bytes)
+      return spare.release();
+    spare.reset();
+    auto block = std::unique_ptr<LayerSurfaceMemory>(new (std::nothrow) LayerSurfaceMemory);
+    if (!block)
+      return nullptr;
+    block->data_.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!block->data_)
+      return nullptr;
+    block->size_ = bytes;
+    return block.release();
+  }
+
+  unsigned char* data() const { return data_.get(); }
+
+  // Called when the surface over the block goes.
+  static void giveBack(void* memory)
+  {
+    std::unique_ptr<LayerSurfaceMemory> block(static_cast<LayerSurfaceMemory*>(memory));
+    std::unique_ptr<LayerSurfaceMemory>& spare = spareOfThisThread();
+    if (block->size_ <= kLargestKept && (!spare || spare->size_ < block->size_))
+      spare = std::move(block);
+  }
+
+private:
+  LayerSurfaceMemory() = default;
+
+  static std::unique_ptr<LayerSurfaceMemory>& spareOfThisThread()
+  {
+    thread_local std::unique_ptr<LayerSurfaceMemory> spare;
+    return spare;
+  }
+
+  std::unique_ptr<unsigned char[]> data_;
+  std::size_t size_ = 0;
+};
+
+const cairo_user_data_key_t kLayerSurfaceMemoryKey{};
+
+// A context on a surface of the device box `box` (whole pixels), placed in
+// the same device space, to push a layer's group from: its pixels are
+// never drawn, so they are left as the memory holds them. Null when it
+// cannot be made.
 cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
 {
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   if (w * h > kMaxShadowPixels)
     return nullptr;
+  const int width = static_cast<int>(w);
+  const int height = static_cast<int>(h);
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0)
+    return nullptr;
+  LayerSurfaceMemory* memory =
+      LayerSurfaceMemory::take(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  if (!memory)
+    return nullptr;
   cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+      cairo_image_surface_create_for_data(memory->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (cairo_surface_set_user_data(surface, &kLayerSurfaceMemoryKey, memory, &LayerSurfaceMemory::giveBack) !=
+      CAIRO_STATUS_SUCCESS) {
+    // An error surface keeps no user data: the memory goes back now.
+    LayerSurfaceMemory::giveBack(memory);
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
   cairo_surface_set_device_offset(surface, -box.x0, -box.y0);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
