@@ -1111,9 +1111,14 @@ public:
     const double h = box.y1 - box.y0;
     if (w * h > kMaxShadowPixels)
       return;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+    // A painted image's alpha is copied into every sample of the alpha
+    // image, which then needs no clearing first.
+    std::optional<std::array<int, 4>> copiedInk;
+    cairo_surface_t* image = paintedImage ? uninitializedAlphaImage(static_cast<int>(w), static_cast<int>(h))
+                                          : cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w),
+                                                                       static_cast<int>(h));
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && paintedImage) {
-      copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
+      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
     } else if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_t* shadowCr = cairo_create(image);
       cairo_matrix_t m;
@@ -1131,7 +1136,7 @@ public:
       const int height = static_cast<int>(h);
       std::uint8_t* samples = cairo_image_surface_get_data(image);
       const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
-      const auto inked = inkedAlphaBox(samples, width, height, stride);
+      const auto inked = paintedImage ? copiedInk : inkedAlphaBox(samples, width, height, stride);
       if (paintedImage && paintedInk && box.contains(deviceBoxOfImage(paintedImage)))
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
@@ -1169,11 +1174,35 @@ public:
             cairo_image_surface_get_height(image) - offsetY};
   }
 
+  // An alpha image of `width` × `height` samples whose memory is not
+  // cleared first: for an image every sample of which is then written.
+  static cairo_surface_t* uninitializedAlphaImage(int width, int height)
+  {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    void* memory = stride > 0 && height > 0
+                       ? std::malloc(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height))
+                       : nullptr;
+    if (!memory)
+      return cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory),
+                                                                 CAIRO_FORMAT_A8, width, height, stride);
+    static const cairo_user_data_key_t memoryKey{};
+    if (cairo_surface_set_user_data(image, &memoryKey, memory, &std::free) != CAIRO_STATUS_SUCCESS) {
+      std::free(memory);
+      cairo_surface_destroy(image);
+      return cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    }
+    return image;
+  }
+
   // Fills the alpha image `into`, whose first pixel is device pixel
   // (x0, y0), with the alpha of the ARGB image `from`, placed in device
   // space by its device offset and clear around it: what painting it onto
-  // a clear alpha image gives, without cairo's general path.
-  static void copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0, int y0)
+  // a clear alpha image gives, without cairo's general path. Every sample
+  // is written. Answers the inked box of `into` (see inkedAlphaBox), which
+  // lies where `from` was copied.
+  static std::optional<std::array<int, 4>> copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0,
+                                                        int y0)
   {
     cairo_surface_flush(from);
     double offsetX = 0, offsetY = 0;
@@ -1191,15 +1220,28 @@ public:
     const int top = y0 + static_cast<int>(offsetY);
     const int i0 = std::clamp(-left, 0, width);
     const int i1 = std::clamp(fromWidth - left, i0, width);
+    // The rows of `into` that `from` reaches.
+    const int firstRow = std::clamp(-top, 0, height);
+    const int endRow = std::clamp(fromHeight - top, firstRow, height);
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + y * stride;
-      const int j = y + top;
-      if (j < 0 || j >= fromHeight || i0 == i1)
-        continue;  // the new image is clear
-      const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + j * fromStride) + left;
+      if (y < firstRow || y >= endRow || i0 == i1) {
+        std::memset(row, 0, static_cast<std::size_t>(width));
+        continue;
+      }
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + (y + top) * fromStride) + left;
+      std::memset(row, 0, static_cast<std::size_t>(i0));
       copyAlphaOfPixels(pixels + i0, row + i0, i1 - i0);
+      std::memset(row + i1, 0, static_cast<std::size_t>(width - i1));
     }
     cairo_surface_mark_dirty(into);
+    if (i0 == i1)
+      return std::nullopt;
+    auto inked = inkedAlphaBox(data + firstRow * stride + i0, i1 - i0, endRow - firstRow,
+                               static_cast<std::size_t>(stride));
+    if (inked)
+      *inked = {(*inked)[0] + i0, (*inked)[1] + firstRow, (*inked)[2] + i0, (*inked)[3] + firstRow};
+    return inked;
   }
 
   // A part of an image, in its pixels: columns x0 to x1 and rows y0 to y1
@@ -1238,7 +1280,8 @@ public:
     } else if (combinesResampledMasksAlike(op)) {
       const PixelPlacement px = pixelPlacementAt(x);
       const PixelPlacement py = pixelPlacementAt(y);
-      placed = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 1, h + 1);
+      // Every sample of it is worked out.
+      placed = uninitializedAlphaImage(w + 1, h + 1);
       if (cairo_surface_status(placed) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(placed);
         resampleAlphaForPlacement(samples, w, h, stride, cairo_image_surface_get_data(placed),
@@ -1917,14 +1960,6 @@ std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, co
   return drawn;
 }
 
-// s OVER d.
-inline PixelLanes over(PixelLanes s, PixelLanes d)
-{
-  const PixelLanes alpha = __builtin_shuffle(s, PixelLanes{3, 3, 3, 3, 7, 7, 7, 7});
-  const PixelLanes sum = s + timesOver255(d, 255 - alpha);
-  return sum > 255 ? PixelLanes{} + 255 : sum;
-}
-
 // A colour as cairo hands it to pixman: premultiplied in 16 bits, then the
 // top 8 bits of each.
 std::uint32_t solidPixel(const RGBA& c)
@@ -1937,17 +1972,92 @@ std::uint32_t solidPixel(const RGBA& c)
          bits(std::clamp(c.green, 0.0, 1.0) * alpha) << 8 | bits(std::clamp(c.blue, 0.0, 1.0) * alpha);
 }
 
+// Four premultiplied pixels, a 16-bit lane for each of their bytes: the
+// same arithmetic as PixelLanes, on twice the pixels per instruction where
+// the processor has the room.
+using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The helpers on four pixels take and give their lanes by reference: a
+// 32-byte vector passed by value would be passed differently by code built
+// with and without AVX. Inlined, they cost nothing more.
+[[gnu::always_inline]] inline void loadFour(const void* fourPixels, FourPixelLanes& lanes)
+{
+  FourPixelBytes bytes;
+  std::memcpy(&bytes, fourPixels, sizeof bytes);
+  lanes = __builtin_convertvector(bytes, FourPixelLanes);
+}
+
+[[gnu::always_inline]] inline void storeFour(void* fourPixels, const FourPixelLanes& lanes)
+{
+  const FourPixelBytes bytes = __builtin_convertvector(lanes, FourPixelBytes);
+  std::memcpy(fourPixels, &bytes, sizeof bytes);
+}
+
+// x × a / 255 rounded, into x.
+[[gnu::always_inline]] inline void multiplyOver255(FourPixelLanes& x, const FourPixelLanes& a)
+{
+  const FourPixelLanes t = x * a + 0x80;
+  x = (t + (t >> 8)) >> 8;
+}
+
+// d = s OVER d, four pixels.
+[[gnu::always_inline]] inline void fourOver(const FourPixelLanes& s, FourPixelLanes& d)
+{
+  const FourPixelLanes alpha =
+      __builtin_shuffle(s, FourPixelLanes{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+  multiplyOver255(d, 255 - alpha);
+  d += s;
+  d = d > 255 ? FourPixelLanes{} + 255 : d;
+}
+
+// Whether `n` pixels (a multiple of 4) are all opaque: the AND of their
+// words keeps an alpha of 255 only then.
+template <int n>
+inline bool allOpaque(const std::uint32_t* pixels)
+{
+  std::uint64_t all = ~std::uint64_t{0};
+  for (int k = 0; k < n; k += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, pixels + k, sizeof two);
+    all &= two;
+  }
+  constexpr std::uint64_t alphas = 0xff000000ff000000u;
+  return (all & alphas) == alphas;
+}
+
+// Whether 8 pixels of the layer and 8 samples of the mask are all clear.
+template <bool WithShadow, bool WithLayer>
+inline bool eightClear(const std::uint8_t* mask, const std::uint32_t* layer)
+{
+  std::uint64_t any = 0;
+  if constexpr (WithShadow)
+    std::memcpy(&any, mask, sizeof any);
+  if constexpr (WithLayer)
+    for (int k = 0; k < 8; k += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, layer + k, sizeof two);
+      any |= two;
+    }
+  return any == 0;
+}
+
 // `count` pixels of a row with the shadow colour through `mask` and then
 // `layer` composited OVER them (each from the row's first pixel on), or
 // only one of the two. Inlined, so that it is built with the instructions
 // of each build of compositeShadowAndLayer.
+// Each pixel's result depends on it alone, and an opaque layer pixel or a
+// clear one over a clear mask sample give through the arithmetic exactly
+// what copying or passing over them gives; so how the row is cut into
+// runs and groups of four changes no pixel.
 template <bool WithShadow, bool WithLayer>
 [[gnu::always_inline]] inline void compositeShadowAndLayerRow(std::uint32_t* row, const std::uint8_t* mask,
                                                               std::uint32_t colour, const std::uint32_t* layer,
                                                               int count)
 {
-  const std::uint32_t twoColours[2] = {colour, colour};
-  const PixelLanes source = lanesOf(twoColours);
+  const std::uint32_t fourColours[4] = {colour, colour, colour, colour};
+  FourPixelLanes source;
+  loadFour(fourColours, source);
   // Where the layer is opaque it is all that shows, and where both are
   // clear the pixels stay: inside and around a shape most pixels are one
   // or the other, and such runs are copied or passed over whole.
@@ -1961,52 +2071,72 @@ template <bool WithShadow, bool WithLayer>
         return false;
     return true;
   };
-  int i = 0;
-  while (i + 1 < count) {
+  // Four pixels through the arithmetic, from `target`, `m` and `l`.
+  const auto mixFour = [&](std::uint32_t* target, const std::uint8_t* m, const std::uint32_t* l) {
+    FourPixelLanes d;
+    loadFour(target, d);
+    if constexpr (WithShadow) {
+      FourPixelLanes shadow = source;
+      multiplyOver255(shadow, FourPixelLanes{m[0], m[0], m[0], m[0], m[1], m[1], m[1], m[1], m[2], m[2], m[2], m[2],
+                                             m[3], m[3], m[3], m[3]});
+      fourOver(shadow, d);
+    }
     if constexpr (WithLayer) {
-      int end = i;
-      for (; end + 3 < count && (layer[end] & layer[end + 1] & layer[end + 2] & layer[end + 3]) >= 0xff000000u;)
-        end += 4;
-      while (end < count && opaqueLayer(end))
-        ++end;
-      if (end > i) {
+      FourPixelLanes pixels;
+      loadFour(l, pixels);
+      fourOver(pixels, d);
+    }
+    storeFour(target, d);
+  };
+  // The last one to three pixels of the row, beside clear ones.
+  const auto mixLast = [&](int i) {
+    const int n = count - i;
+    std::uint32_t pixels[4] = {0, 0, 0, 0};
+    std::uint8_t m[4] = {0, 0, 0, 0};
+    std::uint32_t l[4] = {0, 0, 0, 0};
+    for (int k = 0; k < n; ++k) {
+      pixels[k] = row[i + k];
+      if constexpr (WithShadow)
+        m[k] = mask[i + k];
+      if constexpr (WithLayer)
+        l[k] = layer[i + k];
+    }
+    mixFour(pixels, m, l);
+    for (int k = 0; k < n; ++k)
+      row[i + k] = pixels[k];
+  };
+  int i = 0;
+  while (i < count) {
+    if constexpr (WithLayer) {
+      if (opaqueLayer(i)) {
+        int end = i + 1;
+        while (end + 16 <= count && allOpaque<16>(layer + end))
+          end += 16;
+        while (end + 4 <= count && allOpaque<4>(layer + end))
+          end += 4;
+        while (end < count && opaqueLayer(end))
+          ++end;
         std::memcpy(row + i, layer + i, static_cast<std::size_t>(end - i) * sizeof *row);
         i = end;
         continue;
       }
     }
-    int end = i;
-    while (end < count && nothing(end))
-      ++end;
-    if (end > i) {
+    if (nothing(i)) {
+      int end = i + 1;
+      while (end + 8 <= count && eightClear<WithShadow, WithLayer>(mask + end, layer + end))
+        end += 8;
+      while (end < count && nothing(end))
+        ++end;
       i = end;
       continue;
     }
-    PixelLanes d = lanesOf(row + i);
-    if constexpr (WithShadow) {
-      const std::uint16_t m0 = mask[i];
-      const std::uint16_t m1 = mask[i + 1];
-      d = over(timesOver255(source, PixelLanes{m0, m0, m0, m0, m1, m1, m1, m1}), d);
+    if (i + 4 <= count) {
+      mixFour(row + i, WithShadow ? mask + i : nullptr, WithLayer ? layer + i : nullptr);
+      i += 4;
+    } else {
+      mixLast(i);
+      i = count;
     }
-    if constexpr (WithLayer)
-      d = over(lanesOf(layer + i), d);
-    storeLanes(row + i, d);
-    i += 2;
-  }
-  // A last odd pixel goes through the same arithmetic beside a clear one.
-  if (i < count) {
-    std::uint32_t pixels[2] = {row[i], 0};
-    PixelLanes d = lanesOf(pixels);
-    if constexpr (WithShadow) {
-      const std::uint16_t m = mask[i];
-      d = over(timesOver255(source, PixelLanes{m, m, m, m, 0, 0, 0, 0}), d);
-    }
-    if constexpr (WithLayer) {
-      const std::uint32_t layerPixels[2] = {layer[i], 0};
-      d = over(lanesOf(layerPixels), d);
-    }
-    storeLanes(pixels, d);
-    row[i] = pixels[0];
   }
 }
 
