@@ -2076,9 +2076,12 @@ template <bool WithShadow, bool WithLayer>
     FourPixelLanes d;
     loadFour(target, d);
     if constexpr (WithShadow) {
+      // Each pixel's mask sample in all four of its lanes.
+      FourPixelBytes samples{};
+      std::memcpy(&samples, m, 4);
+      samples = __builtin_shuffle(samples, FourPixelBytes{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
       FourPixelLanes shadow = source;
-      multiplyOver255(shadow, FourPixelLanes{m[0], m[0], m[0], m[0], m[1], m[1], m[1], m[1], m[2], m[2], m[2], m[2],
-                                             m[3], m[3], m[3], m[3]});
+      multiplyOver255(shadow, __builtin_convertvector(samples, FourPixelLanes));
       fourOver(shadow, d);
     }
     if constexpr (WithLayer) {
