@@ -2091,22 +2091,26 @@ template <bool WithShadow, bool WithLayer>
     }
     storeFour(target, d);
   };
-  // The last one to three pixels of the row, beside clear ones.
-  const auto mixLast = [&](int i) {
-    const int n = count - i;
-    std::uint32_t pixels[4] = {0, 0, 0, 0};
-    std::uint8_t m[4] = {0, 0, 0, 0};
-    std::uint32_t l[4] = {0, 0, 0, 0};
-    for (int k = 0; k < n; ++k) {
-      pixels[k] = row[i + k];
-      if constexpr (WithShadow)
-        m[k] = mask[i + k];
-      if constexpr (WithLayer)
-        l[k] = layer[i + k];
+  // One pixel through the same arithmetic, in the first lanes: for the
+  // last one to three of the row. (Built straight in registers: a
+  // variable number of them copied through memory would cost a call and
+  // a stall each.)
+  const auto mixOne = [&](std::uint32_t& target, std::uint8_t m, std::uint32_t l) {
+    FourPixelBytes bytes{};
+    std::memcpy(&bytes, &target, 4);
+    FourPixelLanes d = __builtin_convertvector(bytes, FourPixelLanes);
+    if constexpr (WithShadow) {
+      FourPixelLanes shadow = source;
+      multiplyOver255(shadow, FourPixelLanes{m, m, m, m});
+      fourOver(shadow, d);
     }
-    mixFour(pixels, m, l);
-    for (int k = 0; k < n; ++k)
-      row[i + k] = pixels[k];
+    if constexpr (WithLayer) {
+      FourPixelBytes layerBytes{};
+      std::memcpy(&layerBytes, &l, 4);
+      fourOver(__builtin_convertvector(layerBytes, FourPixelLanes), d);
+    }
+    storeFour(&bytes, d);
+    std::memcpy(&target, &bytes, 4);
   };
   int i = 0;
   while (i < count) {
@@ -2137,8 +2141,8 @@ template <bool WithShadow, bool WithLayer>
       mixFour(row + i, WithShadow ? mask + i : nullptr, WithLayer ? layer + i : nullptr);
       i += 4;
     } else {
-      mixLast(i);
-      i = count;
+      for (; i < count; ++i)
+        mixOne(row[i], WithShadow ? mask[i] : 0, WithLayer ? layer[i] : 0);
     }
   }
 }
