@@ -105,11 +105,10 @@ bool surfaceTakesIn(cairo_surface_t* surface, const DeviceBox& box)
          box.y1 <= -offsetY + cairo_image_surface_get_height(surface);
 }
 
-// The memory of the surfaces shadowed layers reaching past their target
-// are pushed from, kept from one such layer to the next on the thread that
-// drew it: a step of a slider draws an example again and again. The layer
-// draws into a group of the surface, never into the surface itself, so its
-// pixels are never read and need not be cleared.
+// The memory of shadowed layers' images, kept from one such layer to the
+// next on the thread that drew it: a step of a slider draws an example
+// again and again, and its layer no longer takes fresh memory, cleared
+// byte by byte, each time.
 class LayerSurfaceMemory {
 public:
   // Past this many bytes a block is given back rather than kept.
@@ -156,36 +155,53 @@ private:
   std::size_t size_ = 0;
 };
 
+// Marks a layer's image, and the memory kept for it.
+const cairo_user_data_key_t kLayerImageKey{};
 const cairo_user_data_key_t kLayerSurfaceMemoryKey{};
 
-// A context on a surface of the device box `box` (whole pixels), placed in
-// the same device space, to push a layer's group from: its pixels are
-// never drawn, so they are left as the memory holds them. Null when it
-// cannot be made.
+bool isLayerImage(cairo_surface_t* surface)
+{
+  return cairo_surface_get_user_data(surface, &kLayerImageKey) != nullptr;
+}
+
+// An image of `width` × `height` pixels in memory kept for layers, or in
+// memory of its own past what is kept (fresh memory is cleared lazily, a
+// page at a time where drawn into).
+cairo_surface_t* layerImage(int width, int height)
+{
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || height <= 0)
+    return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  cairo_surface_t* surface = nullptr;
+  if (bytes > LayerSurfaceMemory::kLargestKept) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  } else if (LayerSurfaceMemory* memory = LayerSurfaceMemory::take(bytes)) {
+    surface = cairo_image_surface_create_for_data(memory->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_set_user_data(surface, &kLayerSurfaceMemoryKey, memory, &LayerSurfaceMemory::giveBack) !=
+        CAIRO_STATUS_SUCCESS)
+      LayerSurfaceMemory::giveBack(memory);  // an error surface keeps no user data
+  }
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kLayerImageKey, surface, nullptr) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+// A context drawing into a clear image of the device box `box` (whole
+// pixels), placed in the same device space, for a layer to draw into; null
+// when it cannot be made.
 cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
 {
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   if (w * h > kMaxShadowPixels)
     return nullptr;
-  const int width = static_cast<int>(w);
-  const int height = static_cast<int>(h);
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  if (stride <= 0)
+  cairo_surface_t* surface = layerImage(static_cast<int>(w), static_cast<int>(h));
+  if (!surface)
     return nullptr;
-  LayerSurfaceMemory* memory =
-      LayerSurfaceMemory::take(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
-  if (!memory)
-    return nullptr;
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(memory->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
-  if (cairo_surface_set_user_data(surface, &kLayerSurfaceMemoryKey, memory, &LayerSurfaceMemory::giveBack) !=
-      CAIRO_STATUS_SUCCESS) {
-    // An error surface keeps no user data: the memory goes back now.
-    LayerSurfaceMemory::giveBack(memory);
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
   cairo_surface_set_device_offset(surface, -box.x0, -box.y0);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
@@ -193,7 +209,27 @@ cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
     cairo_destroy(cr);
     return nullptr;
   }
+  // Cleared by cairo, which then knows it clear, as it knows a group it
+  // has just made: the first drawing into it is composited alike. (Over
+  // pixels it does not know clear, cairo rounds some edges otherwise.)
+  // Fresh memory of cairo's own it knows clear already.
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   return cr;
+}
+
+// Whether a shadowed layer over `surface` draws into an image of its own
+// rather than a group of it: over an image of 32-bit pixels at one pixel
+// to the device unit, where both come out the same.
+bool takesLayerImages(cairo_surface_t* surface)
+{
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  return (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && scaleX == 1 && scaleY == 1;
 }
 
 bool wholeDeviceOffset(cairo_surface_t* surface)
@@ -1710,7 +1746,8 @@ struct DirectPixels {
 std::optional<DirectPixels> directPixels(cairo_t* cr)
 {
   cairo_surface_t* surface = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+  if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      isLayerImage(surface))
     return std::nullopt;
   const cairo_format_t format = cairo_image_surface_get_format(surface);
   double scaleX = 1, scaleY = 1;
@@ -2529,9 +2566,11 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   // A group never reaches past the surface drawn into, yet a shadow may
   // fall into it from drawing beyond its edge (a graphic just out of the
   // window, or across a tile's edge): such a layer draws into a surface
-  // of its own that takes in all the shadow needs.
+  // of its own that takes in all the shadow needs. So does any shadowed
+  // layer over an image's pixels, whose memory is then kept for the next.
   cairo_t* outer = nullptr;
-  if (castsShadow && !box.isEmpty() && !surfaceTakesIn(cairo_get_group_target(cr), box)) {
+  if (castsShadow && !box.isEmpty() &&
+      (!surfaceTakesIn(cairo_get_group_target(cr), box) || takesLayerImages(cairo_get_group_target(cr)))) {
     if (cairo_t* own = contextOnSurfaceOfBox(box)) {
       outer = cr;
       cr = impl.cr = own;
@@ -2543,7 +2582,9 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
-  cairo_push_group(cr);
+  // A layer's own image is what it draws into.
+  if (!outer)
+    cairo_push_group(cr);
   impl.clipCache.forget();
 }
 
@@ -2551,13 +2592,13 @@ void CairoGraphicsContext::backendEndLayer()
 {
   Impl& impl = *impl_;
   cairo_t* cr = impl.cr;
-  cairo_pattern_t* group = cairo_pop_group(cr);
-  if (!impl.layerOuterContexts.empty()) {
-    if (cairo_t* outer = impl.layerOuterContexts.back()) {
-      cairo_destroy(cr);
-      cr = impl.cr = outer;
-    }
+  cairo_t* outer = impl.layerOuterContexts.empty() ? nullptr : impl.layerOuterContexts.back();
+  if (!impl.layerOuterContexts.empty())
     impl.layerOuterContexts.pop_back();
+  cairo_pattern_t* group = outer ? cairo_pattern_create_for_surface(cairo_get_target(cr)) : cairo_pop_group(cr);
+  if (outer) {
+    cairo_destroy(cr);
+    cr = impl.cr = outer;
   }
   cairo_restore(cr);
   impl.clipCache.forget();
