@@ -111,8 +111,9 @@ bool surfaceTakesIn(cairo_surface_t* surface, const DeviceBox& box)
 // byte by byte, each time.
 class LayerSurfaceMemory {
 public:
-  // Past this many bytes a block is given back rather than kept.
-  static constexpr std::size_t kLargestKept = 4u << 20;
+  // Past this many bytes a block is given back rather than kept: each
+  // thread that draws (the tile workers too) keeps at most one.
+  static constexpr std::size_t kLargestKept = 1u << 20;
 
   // A block of at least `bytes`; null without memory.
   static LayerSurfaceMemory* take(std::size_t bytes)
