@@ -2064,17 +2064,18 @@ inline bool allOpaque(const std::uint32_t* pixels)
   return (all & alphas) == alphas;
 }
 
-// Whether 8 pixels of the layer and 8 samples of the mask are all clear.
+// Whether the 8 pixels of the layer and 8 samples of the mask from `i` on
+// are all clear (of those the row has).
 template <bool WithShadow, bool WithLayer>
-inline bool eightClear(const std::uint8_t* mask, const std::uint32_t* layer)
+inline bool eightClear(const std::uint8_t* mask, const std::uint32_t* layer, int i)
 {
   std::uint64_t any = 0;
   if constexpr (WithShadow)
-    std::memcpy(&any, mask, sizeof any);
+    std::memcpy(&any, mask + i, sizeof any);
   if constexpr (WithLayer)
     for (int k = 0; k < 8; k += 2) {
       std::uint64_t two;
-      std::memcpy(&two, layer + k, sizeof two);
+      std::memcpy(&two, layer + i + k, sizeof two);
       any |= two;
     }
   return any == 0;
@@ -2168,7 +2169,7 @@ template <bool WithShadow, bool WithLayer>
     }
     if (nothing(i)) {
       int end = i + 1;
-      while (end + 8 <= count && eightClear<WithShadow, WithLayer>(mask + end, layer + end))
+      while (end + 8 <= count && eightClear<WithShadow, WithLayer>(mask, layer, end))
         end += 8;
       while (end < count && nothing(end))
         ++end;
