@@ -20,8 +20,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <tuple>
@@ -102,16 +105,104 @@ bool surfaceTakesIn(cairo_surface_t* surface, const DeviceBox& box)
          box.y1 <= -offsetY + cairo_image_surface_get_height(surface);
 }
 
+// The memory of shadowed layers' images, kept from one such layer to the
+// next on the thread that drew it: a step of a slider draws an example
+// again and again, and its layer no longer takes fresh memory, cleared
+// byte by byte, each time.
+class LayerSurfaceMemory {
+public:
+  // Past this many bytes a block is given back rather than kept: each
+  // thread that draws (the tile workers too) keeps at most one.
+  static constexpr std::size_t kLargestKept = 1u << 20;
+
+  // A block of at least `bytes`; null without memory.
+  static LayerSurfaceMemory* take(std::size_t bytes)
+  {
+    std::unique_ptr<LayerSurfaceMemory>& spare = spareOfThisThread();
+    if (spare && spare->size_ >= bytes)
+      return spare.release();
+    spare.reset();
+    auto block = std::unique_ptr<LayerSurfaceMemory>(new (std::nothrow) LayerSurfaceMemory);
+    if (!block)
+      return nullptr;
+    block->data_.reset(new (std::nothrow) unsigned char[bytes]);
+    if (!block->data_)
+      return nullptr;
+    block->size_ = bytes;
+    return block.release();
+  }
+
+  unsigned char* data() const { return data_.get(); }
+
+  // Called when the surface over the block goes.
+  static void giveBack(void* memory)
+  {
+    std::unique_ptr<LayerSurfaceMemory> block(static_cast<LayerSurfaceMemory*>(memory));
+    std::unique_ptr<LayerSurfaceMemory>& spare = spareOfThisThread();
+    if (block->size_ <= kLargestKept && (!spare || spare->size_ < block->size_))
+      spare = std::move(block);
+  }
+
+private:
+  LayerSurfaceMemory() = default;
+
+  static std::unique_ptr<LayerSurfaceMemory>& spareOfThisThread()
+  {
+    thread_local std::unique_ptr<LayerSurfaceMemory> spare;
+    return spare;
+  }
+
+  std::unique_ptr<unsigned char[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Marks a layer's image, and the memory kept for it.
+const cairo_user_data_key_t kLayerImageKey{};
+const cairo_user_data_key_t kLayerSurfaceMemoryKey{};
+
+bool isLayerImage(cairo_surface_t* surface)
+{
+  return cairo_surface_get_user_data(surface, &kLayerImageKey) != nullptr;
+}
+
+// An image of `width` × `height` pixels in memory kept for layers, or in
+// memory of its own past what is kept (fresh memory is cleared lazily, a
+// page at a time where drawn into).
+cairo_surface_t* layerImage(int width, int height)
+{
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || height <= 0)
+    return nullptr;
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  cairo_surface_t* surface = nullptr;
+  if (bytes > LayerSurfaceMemory::kLargestKept) {
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  } else if (LayerSurfaceMemory* memory = LayerSurfaceMemory::take(bytes)) {
+    surface = cairo_image_surface_create_for_data(memory->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_set_user_data(surface, &kLayerSurfaceMemoryKey, memory, &LayerSurfaceMemory::giveBack) !=
+        CAIRO_STATUS_SUCCESS)
+      LayerSurfaceMemory::giveBack(memory);  // an error surface keeps no user data
+  }
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kLayerImageKey, surface, nullptr) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
 // A context drawing into a clear image of the device box `box` (whole
-// pixels), placed in the same device space; null when it cannot be made.
+// pixels), placed in the same device space, for a layer to draw into; null
+// when it cannot be made.
 cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
 {
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
   if (w * h > kMaxShadowPixels)
     return nullptr;
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
+  cairo_surface_t* surface = layerImage(static_cast<int>(w), static_cast<int>(h));
+  if (!surface)
+    return nullptr;
   cairo_surface_set_device_offset(surface, -box.x0, -box.y0);
   cairo_t* cr = cairo_create(surface);
   cairo_surface_destroy(surface);
@@ -119,7 +210,27 @@ cairo_t* contextOnSurfaceOfBox(const DeviceBox& box)
     cairo_destroy(cr);
     return nullptr;
   }
+  // Cleared by cairo, which then knows it clear, as it knows a group it
+  // has just made: the first drawing into it is composited alike. (Over
+  // pixels it does not know clear, cairo rounds some edges otherwise.)
+  // Fresh memory of cairo's own it knows clear already.
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   return cr;
+}
+
+// Whether a shadowed layer over `surface` draws into an image of its own
+// rather than a group of it: over an image of 32-bit pixels at one pixel
+// to the device unit, where both come out the same.
+bool takesLayerImages(cairo_surface_t* surface)
+{
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  return (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) && scaleX == 1 && scaleY == 1;
 }
 
 bool wholeDeviceOffset(cairo_surface_t* surface)
@@ -1037,9 +1148,14 @@ public:
     const double h = box.y1 - box.y0;
     if (w * h > kMaxShadowPixels)
       return;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w), static_cast<int>(h));
+    // A painted image's alpha is copied into every sample of the alpha
+    // image, which then needs no clearing first.
+    std::optional<std::array<int, 4>> copiedInk;
+    cairo_surface_t* image = paintedImage ? uninitializedAlphaImage(static_cast<int>(w), static_cast<int>(h))
+                                          : cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w),
+                                                                       static_cast<int>(h));
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && paintedImage) {
-      copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
+      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
     } else if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_t* shadowCr = cairo_create(image);
       cairo_matrix_t m;
@@ -1057,7 +1173,7 @@ public:
       const int height = static_cast<int>(h);
       std::uint8_t* samples = cairo_image_surface_get_data(image);
       const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
-      const auto inked = inkedAlphaBox(samples, width, height, stride);
+      const auto inked = paintedImage ? copiedInk : inkedAlphaBox(samples, width, height, stride);
       if (paintedImage && paintedInk && box.contains(deviceBoxOfImage(paintedImage)))
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
@@ -1095,11 +1211,35 @@ public:
             cairo_image_surface_get_height(image) - offsetY};
   }
 
+  // An alpha image of `width` × `height` samples whose memory is not
+  // cleared first: for an image every sample of which is then written.
+  static cairo_surface_t* uninitializedAlphaImage(int width, int height)
+  {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    void* memory = stride > 0 && height > 0
+                       ? std::malloc(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height))
+                       : nullptr;
+    if (!memory)
+      return cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_surface_t* image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory),
+                                                                 CAIRO_FORMAT_A8, width, height, stride);
+    static const cairo_user_data_key_t memoryKey{};
+    if (cairo_surface_set_user_data(image, &memoryKey, memory, &std::free) != CAIRO_STATUS_SUCCESS) {
+      std::free(memory);
+      cairo_surface_destroy(image);
+      return cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    }
+    return image;
+  }
+
   // Fills the alpha image `into`, whose first pixel is device pixel
   // (x0, y0), with the alpha of the ARGB image `from`, placed in device
   // space by its device offset and clear around it: what painting it onto
-  // a clear alpha image gives, without cairo's general path.
-  static void copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0, int y0)
+  // a clear alpha image gives, without cairo's general path. Every sample
+  // is written. Answers the inked box of `into` (see inkedAlphaBox), which
+  // lies where `from` was copied.
+  static std::optional<std::array<int, 4>> copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0,
+                                                        int y0)
   {
     cairo_surface_flush(from);
     double offsetX = 0, offsetY = 0;
@@ -1117,15 +1257,28 @@ public:
     const int top = y0 + static_cast<int>(offsetY);
     const int i0 = std::clamp(-left, 0, width);
     const int i1 = std::clamp(fromWidth - left, i0, width);
+    // The rows of `into` that `from` reaches.
+    const int firstRow = std::clamp(-top, 0, height);
+    const int endRow = std::clamp(fromHeight - top, firstRow, height);
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + y * stride;
-      const int j = y + top;
-      if (j < 0 || j >= fromHeight || i0 == i1)
-        continue;  // the new image is clear
-      const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + j * fromStride) + left;
+      if (y < firstRow || y >= endRow || i0 == i1) {
+        std::memset(row, 0, static_cast<std::size_t>(width));
+        continue;
+      }
+      const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + (y + top) * fromStride) + left;
+      std::memset(row, 0, static_cast<std::size_t>(i0));
       copyAlphaOfPixels(pixels + i0, row + i0, i1 - i0);
+      std::memset(row + i1, 0, static_cast<std::size_t>(width - i1));
     }
     cairo_surface_mark_dirty(into);
+    if (i0 == i1)
+      return std::nullopt;
+    auto inked = inkedAlphaBox(data + firstRow * stride + i0, i1 - i0, endRow - firstRow,
+                               static_cast<std::size_t>(stride));
+    if (inked)
+      *inked = {(*inked)[0] + i0, (*inked)[1] + firstRow, (*inked)[2] + i0, (*inked)[3] + firstRow};
+    return inked;
   }
 
   // A part of an image, in its pixels: columns x0 to x1 and rows y0 to y1
@@ -1164,7 +1317,8 @@ public:
     } else if (combinesResampledMasksAlike(op)) {
       const PixelPlacement px = pixelPlacementAt(x);
       const PixelPlacement py = pixelPlacementAt(y);
-      placed = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 1, h + 1);
+      // Every sample of it is worked out.
+      placed = uninitializedAlphaImage(w + 1, h + 1);
       if (cairo_surface_status(placed) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(placed);
         resampleAlphaForPlacement(samples, w, h, stride, cairo_image_surface_get_data(placed),
@@ -1593,7 +1747,8 @@ struct DirectPixels {
 std::optional<DirectPixels> directPixels(cairo_t* cr)
 {
   cairo_surface_t* surface = cairo_get_target(cr);
-  if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+  if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      isLayerImage(surface))
     return std::nullopt;
   const cairo_format_t format = cairo_image_surface_get_format(surface);
   double scaleX = 1, scaleY = 1;
@@ -1843,14 +1998,6 @@ std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, co
   return drawn;
 }
 
-// s OVER d.
-inline PixelLanes over(PixelLanes s, PixelLanes d)
-{
-  const PixelLanes alpha = __builtin_shuffle(s, PixelLanes{3, 3, 3, 3, 7, 7, 7, 7});
-  const PixelLanes sum = s + timesOver255(d, 255 - alpha);
-  return sum > 255 ? PixelLanes{} + 255 : sum;
-}
-
 // A colour as cairo hands it to pixman: premultiplied in 16 bits, then the
 // top 8 bits of each.
 std::uint32_t solidPixel(const RGBA& c)
@@ -1863,17 +2010,93 @@ std::uint32_t solidPixel(const RGBA& c)
          bits(std::clamp(c.green, 0.0, 1.0) * alpha) << 8 | bits(std::clamp(c.blue, 0.0, 1.0) * alpha);
 }
 
+// Four premultiplied pixels, a 16-bit lane for each of their bytes: the
+// same arithmetic as PixelLanes, on twice the pixels per instruction where
+// the processor has the room.
+using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The helpers on four pixels take and give their lanes by reference: a
+// 32-byte vector passed by value would be passed differently by code built
+// with and without AVX. Inlined, they cost nothing more.
+[[gnu::always_inline]] inline void loadFour(const void* fourPixels, FourPixelLanes& lanes)
+{
+  FourPixelBytes bytes;
+  std::memcpy(&bytes, fourPixels, sizeof bytes);
+  lanes = __builtin_convertvector(bytes, FourPixelLanes);
+}
+
+[[gnu::always_inline]] inline void storeFour(void* fourPixels, const FourPixelLanes& lanes)
+{
+  const FourPixelBytes bytes = __builtin_convertvector(lanes, FourPixelBytes);
+  std::memcpy(fourPixels, &bytes, sizeof bytes);
+}
+
+// x × a / 255 rounded, into x.
+[[gnu::always_inline]] inline void multiplyOver255(FourPixelLanes& x, const FourPixelLanes& a)
+{
+  const FourPixelLanes t = x * a + 0x80;
+  x = (t + (t >> 8)) >> 8;
+}
+
+// d = s OVER d, four pixels.
+[[gnu::always_inline]] inline void fourOver(const FourPixelLanes& s, FourPixelLanes& d)
+{
+  const FourPixelLanes alpha =
+      __builtin_shuffle(s, FourPixelLanes{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+  multiplyOver255(d, 255 - alpha);
+  d += s;
+  d = d > 255 ? FourPixelLanes{} + 255 : d;
+}
+
+// Whether `n` pixels (a multiple of 4) are all opaque: the AND of their
+// words keeps an alpha of 255 only then.
+template <int n>
+inline bool allOpaque(const std::uint32_t* pixels)
+{
+  std::uint64_t all = ~std::uint64_t{0};
+  for (int k = 0; k < n; k += 2) {
+    std::uint64_t two;
+    std::memcpy(&two, pixels + k, sizeof two);
+    all &= two;
+  }
+  constexpr std::uint64_t alphas = 0xff000000ff000000u;
+  return (all & alphas) == alphas;
+}
+
+// Whether the 8 pixels of the layer and 8 samples of the mask from `i` on
+// are all clear (of those the row has).
+template <bool WithShadow, bool WithLayer>
+inline bool eightClear(const std::uint8_t* mask, const std::uint32_t* layer, int i)
+{
+  std::uint64_t any = 0;
+  if constexpr (WithShadow)
+    std::memcpy(&any, mask + i, sizeof any);
+  if constexpr (WithLayer)
+    for (int k = 0; k < 8; k += 2) {
+      std::uint64_t two;
+      std::memcpy(&two, layer + i + k, sizeof two);
+      any |= two;
+    }
+  return any == 0;
+}
+
 // `count` pixels of a row with the shadow colour through `mask` and then
 // `layer` composited OVER them (each from the row's first pixel on), or
 // only one of the two. Inlined, so that it is built with the instructions
 // of each build of compositeShadowAndLayer.
+// Each pixel's result depends on it alone, and an opaque layer pixel or a
+// clear one over a clear mask sample give through the arithmetic exactly
+// what copying or passing over them gives; so how the row is cut into
+// runs and groups of four changes no pixel.
 template <bool WithShadow, bool WithLayer>
 [[gnu::always_inline]] inline void compositeShadowAndLayerRow(std::uint32_t* row, const std::uint8_t* mask,
                                                               std::uint32_t colour, const std::uint32_t* layer,
                                                               int count)
 {
-  const std::uint32_t twoColours[2] = {colour, colour};
-  const PixelLanes source = lanesOf(twoColours);
+  const std::uint32_t fourColours[4] = {colour, colour, colour, colour};
+  FourPixelLanes source;
+  loadFour(fourColours, source);
   // Where the layer is opaque it is all that shows, and where both are
   // clear the pixels stay: inside and around a shape most pixels are one
   // or the other, and such runs are copied or passed over whole.
@@ -1887,52 +2110,79 @@ template <bool WithShadow, bool WithLayer>
         return false;
     return true;
   };
-  int i = 0;
-  while (i + 1 < count) {
+  // Four pixels through the arithmetic, from `target`, `m` and `l`.
+  const auto mixFour = [&](std::uint32_t* target, const std::uint8_t* m, const std::uint32_t* l) {
+    FourPixelLanes d;
+    loadFour(target, d);
+    if constexpr (WithShadow) {
+      // Each pixel's mask sample in all four of its lanes.
+      FourPixelBytes samples{};
+      std::memcpy(&samples, m, 4);
+      samples = __builtin_shuffle(samples, FourPixelBytes{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+      FourPixelLanes shadow = source;
+      multiplyOver255(shadow, __builtin_convertvector(samples, FourPixelLanes));
+      fourOver(shadow, d);
+    }
     if constexpr (WithLayer) {
-      int end = i;
-      for (; end + 3 < count && (layer[end] & layer[end + 1] & layer[end + 2] & layer[end + 3]) >= 0xff000000u;)
-        end += 4;
-      while (end < count && opaqueLayer(end))
-        ++end;
-      if (end > i) {
+      FourPixelLanes pixels;
+      loadFour(l, pixels);
+      fourOver(pixels, d);
+    }
+    storeFour(target, d);
+  };
+  // One pixel through the same arithmetic, in the first lanes: for the
+  // last one to three of the row. (Built straight in registers: a
+  // variable number of them copied through memory would cost a call and
+  // a stall each.)
+  const auto mixOne = [&](std::uint32_t& target, std::uint8_t m, std::uint32_t l) {
+    FourPixelBytes bytes{};
+    std::memcpy(&bytes, &target, 4);
+    FourPixelLanes d = __builtin_convertvector(bytes, FourPixelLanes);
+    if constexpr (WithShadow) {
+      FourPixelLanes shadow = source;
+      multiplyOver255(shadow, FourPixelLanes{m, m, m, m});
+      fourOver(shadow, d);
+    }
+    if constexpr (WithLayer) {
+      FourPixelBytes layerBytes{};
+      std::memcpy(&layerBytes, &l, 4);
+      fourOver(__builtin_convertvector(layerBytes, FourPixelLanes), d);
+    }
+    storeFour(&bytes, d);
+    std::memcpy(&target, &bytes, 4);
+  };
+  int i = 0;
+  while (i < count) {
+    if constexpr (WithLayer) {
+      if (opaqueLayer(i)) {
+        int end = i + 1;
+        while (end + 16 <= count && allOpaque<16>(layer + end))
+          end += 16;
+        while (end + 4 <= count && allOpaque<4>(layer + end))
+          end += 4;
+        while (end < count && opaqueLayer(end))
+          ++end;
         std::memcpy(row + i, layer + i, static_cast<std::size_t>(end - i) * sizeof *row);
         i = end;
         continue;
       }
     }
-    int end = i;
-    while (end < count && nothing(end))
-      ++end;
-    if (end > i) {
+    if (nothing(i)) {
+      int end = i + 1;
+      while (end + 8 <= count && eightClear<WithShadow, WithLayer>(mask, layer, end))
+        end += 8;
+      while (end < count && nothing(end))
+        ++end;
       i = end;
       continue;
     }
-    PixelLanes d = lanesOf(row + i);
-    if constexpr (WithShadow) {
-      const std::uint16_t m0 = mask[i];
-      const std::uint16_t m1 = mask[i + 1];
-      d = over(timesOver255(source, PixelLanes{m0, m0, m0, m0, m1, m1, m1, m1}), d);
+    if (i + 4 <= count) {
+      mixFour(row + i, WithShadow ? mask + i : nullptr, WithLayer ? layer + i : nullptr);
+      i += 4;
+    } else {
+      for (; i < count; ++i)
+        mixOne(row[i], WithShadow ? mask[i] : 0, WithLayer ? layer[i] : 0);
     }
-    if constexpr (WithLayer)
-      d = over(lanesOf(layer + i), d);
-    storeLanes(row + i, d);
-    i += 2;
-  }
-  // A last odd pixel goes through the same arithmetic beside a clear one.
-  if (i < count) {
-    std::uint32_t pixels[2] = {row[i], 0};
-    PixelLanes d = lanesOf(pixels);
-    if constexpr (WithShadow) {
-      const std::uint16_t m = mask[i];
-      d = over(timesOver255(source, PixelLanes{m, m, m, m, 0, 0, 0, 0}), d);
-    }
-    if constexpr (WithLayer) {
-      const std::uint32_t layerPixels[2] = {layer[i], 0};
-      d = over(lanesOf(layerPixels), d);
-    }
-    storeLanes(pixels, d);
-    row[i] = pixels[0];
   }
 }
 
@@ -2318,9 +2568,11 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   // A group never reaches past the surface drawn into, yet a shadow may
   // fall into it from drawing beyond its edge (a graphic just out of the
   // window, or across a tile's edge): such a layer draws into a surface
-  // of its own that takes in all the shadow needs.
+  // of its own that takes in all the shadow needs. So does any shadowed
+  // layer over an image's pixels, whose memory is then kept for the next.
   cairo_t* outer = nullptr;
-  if (castsShadow && !box.isEmpty() && !surfaceTakesIn(cairo_get_group_target(cr), box)) {
+  if (castsShadow && !box.isEmpty() &&
+      (!surfaceTakesIn(cairo_get_group_target(cr), box) || takesLayerImages(cairo_get_group_target(cr)))) {
     if (cairo_t* own = contextOnSurfaceOfBox(box)) {
       outer = cr;
       cr = impl.cr = own;
@@ -2332,7 +2584,9 @@ void CairoGraphicsContext::backendBeginLayer(const std::optional<Rect>& bounds)
   cairo_rectangle(cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
   cairo_clip(cr);
   cairo_set_matrix(cr, &m);
-  cairo_push_group(cr);
+  // A layer's own image is what it draws into.
+  if (!outer)
+    cairo_push_group(cr);
   impl.clipCache.forget();
 }
 
@@ -2340,13 +2594,13 @@ void CairoGraphicsContext::backendEndLayer()
 {
   Impl& impl = *impl_;
   cairo_t* cr = impl.cr;
-  cairo_pattern_t* group = cairo_pop_group(cr);
-  if (!impl.layerOuterContexts.empty()) {
-    if (cairo_t* outer = impl.layerOuterContexts.back()) {
-      cairo_destroy(cr);
-      cr = impl.cr = outer;
-    }
+  cairo_t* outer = impl.layerOuterContexts.empty() ? nullptr : impl.layerOuterContexts.back();
+  if (!impl.layerOuterContexts.empty())
     impl.layerOuterContexts.pop_back();
+  cairo_pattern_t* group = outer ? cairo_pattern_create_for_surface(cairo_get_target(cr)) : cairo_pop_group(cr);
+  if (outer) {
+    cairo_destroy(cr);
+    cr = impl.cr = outer;
   }
   cairo_restore(cr);
   impl.clipCache.forget();

@@ -181,10 +181,20 @@ private:
   std::vector<std::uint32_t> sums_;
 };
 
-// The first sample in [begin, end) that is not 0, or end; eight at a time
-// through the long runs of 0 around a shape.
+// Whether the 32 samples from `p` are all 0.
+bool thirtyTwoClear(const std::uint8_t* p)
+{
+  std::uint64_t eight[4];
+  std::memcpy(eight, p, sizeof eight);
+  return (eight[0] | eight[1] | eight[2] | eight[3]) == 0;
+}
+
+// The first sample in [begin, end) that is not 0, or end; 32 and then
+// eight at a time through the long runs of 0 around a shape.
 const std::uint8_t* firstInked(const std::uint8_t* begin, const std::uint8_t* end)
 {
+  while (end - begin >= 32 && thirtyTwoClear(begin))
+    begin += 32;
   for (; end - begin >= 8; begin += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, begin, sizeof eight);
@@ -197,6 +207,8 @@ const std::uint8_t* firstInked(const std::uint8_t* begin, const std::uint8_t* en
 // One past the last sample in [begin, end) that is not 0, or begin.
 const std::uint8_t* lastInkedEnd(const std::uint8_t* begin, const std::uint8_t* end)
 {
+  while (end - begin >= 32 && thirtyTwoClear(end - 32))
+    end -= 32;
   for (; end - begin >= 8; end -= 8) {
     std::uint64_t eight;
     std::memcpy(&eight, end - 8, sizeof eight);

@@ -392,3 +392,34 @@ TEST(GraphicsContextShadow, FallsIntoTheTargetFromALayerBeyondItsEdge)
     }
   }
 }
+
+TEST(GraphicsContextShadow, ALayerStartsClearWhateverTheLayerBeforeItLeft)
+{
+  // Shadowed layers over an image draw into memory kept from one layer to
+  // the next. Whatever a layer over the whole image left there, opaque or
+  // not, the next one shows only what it draws and its shadow.
+  auto drawLayer = [](ImageContext& gc, const Rect& oval, const Color& colour) {
+    gc.saveGraphicsState();
+    gc.setShadow(opaqueShadow({3, -3}, 2));
+    gc.beginTransparencyLayer();
+    gc.setFillColor(colour);
+    gc.fillPath(BezierPath::withOvalInRect(oval));
+    gc.endTransparencyLayer();
+    gc.restoreGraphicsState();
+  };
+  const Color leftovers[] = {Color::deviceRGB(1, 0, 0), Color::deviceRGB(0, 1, 0, 0.5)};
+  std::vector<std::vector<std::uint32_t>> drawn;
+  for (const Color& leftover : leftovers) {
+    auto before = ImageContext::create({90, 70});
+    auto after = ImageContext::create({90, 70});
+    ASSERT_TRUE(before && after);
+    drawLayer(*before, Rect(-10, -10, 110, 90), leftover);
+    drawLayer(*after, Rect(20, 15, 30, 25), Color::deviceRGB(0.2, 0.3, 0.9, 0.7));
+    std::vector<std::uint32_t> pixels;
+    for (int row = 0; row < after->pixelsHigh(); ++row)
+      pixels.insert(pixels.end(), after->premultipliedRow(row), after->premultipliedRow(row) + after->pixelsWide());
+    EXPECT_EQ(pixels.front(), 0u) << "the corner far from the oval is clear";
+    drawn.push_back(std::move(pixels));
+  }
+  EXPECT_TRUE(drawn[0] == drawn[1]);
+}
