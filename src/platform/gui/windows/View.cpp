@@ -33,6 +33,13 @@ View::~View()
 {
   if (Window* w = window())
     w->viewWillGo(this);
+  // Qt deletes the subviews once this is no longer a view: they must not
+  // answer it as their superview meanwhile.
+  for (QObject* child : children())
+    if (auto* v = dynamic_cast<View*>(child)) {
+      v->superviewParent_.clear();
+      v->superview_ = nullptr;
+    }
 }
 
 // --- Geometry ------------------------------------------------------------------
@@ -202,7 +209,16 @@ void View::resizeEvent(QResizeEvent* event)
 
 View* View::superview() const
 {
-  return dynamic_cast<View*>(parentWidget());
+  QWidget* parent = parentWidget();
+  if (!parent)
+    return nullptr;
+  // The guard is cleared when the parent goes, so a new widget at its
+  // address is cast afresh.
+  if (parent != superviewParent_.data()) {
+    superviewParent_ = parent;
+    superview_ = dynamic_cast<View*>(parent);
+  }
+  return superview_;
 }
 
 std::vector<View*> View::subviews() const
@@ -315,9 +331,18 @@ Rect mapRect(const Rect& r, const std::function<Point(Point)>& map)
 }  // namespace
 
 // Each corner goes through the window as a point does, with the transforms
-// walked up once for both.
+// walked up once for both. Into a view this one lies in (a row's place in
+// its panel) the steps up compose directly.
 Rect View::convertRectToView(const Rect& r, const View* view) const
 {
+  if (view) {
+    AffineTransform up = boundsToFrameSpace();
+    for (const View* s = superview(); s; s = s->superview()) {
+      if (s == view)
+        return mapRect(r, [&](Point p) { return up.transformPoint(p); });
+      up.appendTransform(s->boundsToFrameSpace());
+    }
+  }
   const AffineTransform toWindow = boundsToWindowTransform();
   if (!view)
     return mapRect(r, [&](Point p) { return toWindow.transformPoint(p); });
@@ -405,6 +430,12 @@ bool View::acceptsFirstMouse(const Event*)
 
 void View::drawRect(const Rect&) {}
 
+bool View::drawsContent() const
+{
+  // A plain view is a row of controls or a container.
+  return typeid(*this) != typeid(View);
+}
+
 bool View::stampIntoWindow(Window&, const AffineTransform&, const Rect&)
 {
   return false;
@@ -458,9 +489,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
-  // A plain view (a row of controls, a container) draws nothing of its
-  // own: the window is not focused on it only to run an empty drawRect.
-  const bool drawsItself = typeid(*this) != typeid(View);
+  const bool drawsItself = drawsContent();
   if (drawsItself && w && !stampIntoWindow(*w, toWindow, area) && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {

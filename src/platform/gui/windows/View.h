@@ -13,6 +13,7 @@
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -103,6 +104,10 @@ public:
 
   // --- Drawing ------------------------------------------------------------------------
   virtual void drawRect(const Rect& dirtyRect);
+  // Whether drawRect draws anything. A plain view draws nothing, nor does
+  // a container that only holds others and says so: the window is not
+  // focused on them in a pass only to run an empty drawRect.
+  virtual bool drawsContent() const;
   // A view that keeps a picture of its whole drawing may copy it into `w`
   // (Window::stampPixels) instead of being focused and drawn, given its
   // transform to the window and the part of its bounds to draw: it answers
@@ -178,6 +183,10 @@ private:
   // Marks what `now` holds outside `before` (both bounds rectangles).
   void setNeedsDisplayOutside(const Rect& before, const Rect& now);
 
+  // The superview, cast again only once the parent widget changed: the
+  // cast through a view's bases is asked for at every step up the tree.
+  mutable QPointer<QWidget> superviewParent_;
+  mutable View* superview_ = nullptr;
   Rect frame_;
   std::optional<Rect> bounds_;
   std::optional<Rect> dirty_;  // bounds coordinates
