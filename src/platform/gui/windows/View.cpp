@@ -1,6 +1,7 @@
 #include "platform/gui/windows/View.h"
 
 #include "platform/gui/windows/Window.h"
+#include "platform/values/BezierPath.h"
 
 #include <QResizeEvent>
 
@@ -494,8 +495,18 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
-      context->clipToRect(area);
-      drawRect(area);
+      // What an opaque subview paints over in this pass (an example in its
+      // panel) is not painted first.
+      const Rect covered = areaLeftToOpaqueSubviews(area, toWindow, *w);
+      BezierPath clip;
+      clip.appendRect(area);
+      if (!isEmptyRect(covered)) {
+        clip.appendRect(covered);
+        clip.setWindingRule(WindingRule::EvenOdd);
+      }
+      context->clipToPath(clip);
+      if (!containsRect(covered, area))
+        drawRect(area);
       context->restoreGraphicsState();
     }
     // The window is known: looking it up again walks up every widget.
@@ -524,6 +535,45 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // itself would forget it: this view's drawing is done.
   if (dirty_ && containsRect(area, intersectionRect(*dirty_, visible)))
     dirty_.reset();
+}
+
+Rect View::areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const
+{
+  // Among the opaque views marked for this pass, those inside this one:
+  // each view's rectangle is carried up, cut by every view it lies in as
+  // its drawing is, and each view on the way must be drawn.
+  Rect best;
+  double bestSize = 0;
+  for (const QPointer<View>& marked : w.opaqueViewsOfPass_) {
+    const View* v = marked;
+    if (!v || v == this)
+      continue;
+    Rect r = v->bounds();
+    for (; v && v != this; v = v->superview()) {
+      if (v->isHidden() || v->leftOut_)
+        break;
+      const AffineTransform step = v->boundsToFrameSpace();
+      r = mapRect(r, [&](Point p) { return step.transformPoint(p); });
+      if (const View* super = v->superview(); super && super != this)
+        r = intersectionRect(r, super->bounds());
+    }
+    if (v != this)
+      continue;
+    r = intersectionRect(r, area);
+    if (const double size = r.width() * r.height(); !isEmptyRect(r) && size > bestSize) {
+      best = r;
+      bestSize = size;
+    }
+  }
+  if (!(bestSize > 0))
+    return Rect();
+  // Edges that cut a device pixel are painted by both, as before.
+  const Rect whole = w.wholeDevicePixelsIn(mapRect(best, [&](Point p) { return toWindow.transformPoint(p); }));
+  if (isEmptyRect(whole))
+    return Rect();
+  AffineTransform fromWindow = toWindow;
+  fromWindow.invert();
+  return intersectionRect(area, mapRect(whole, [&](Point p) { return fromWindow.transformPoint(p); }));
 }
 
 void View::displayRect(const Rect& r)

@@ -175,6 +175,10 @@ private:
   // `w` is hidden: such a view is not on screen, whatever it asks for.
   bool insideHiddenContainer(const Window* w) const;
   void drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w);
+  // The largest part of `area` (bounds) that an opaque view inside this
+  // one, marked for the pass under way, paints over whole in it, on whole
+  // device pixels of `w`; empty when there is none.
+  Rect areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const;
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;

@@ -1380,9 +1380,13 @@ void Window::drawMarkedViews()
   byDepth.reserve(views.size());
   // A view whose marks were dropped since (a well moved out of sight) is
   // passed over before its depth is walked up.
+  opaqueViewsOfPass_.clear();
   for (const QPointer<View>& v : views)
-    if (v && v->dirty_)
+    if (v && v->dirty_) {
       byDepth.push_back({depth(v), byDepth.size(), v});
+      if (v->isOpaque() && v->drawsContent())
+        opaqueViewsOfPass_.push_back(v);
+    }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
   for (const Marked& entry : byDepth) {
@@ -1393,6 +1397,7 @@ void Window::drawMarkedViews()
     v->dirty_.reset();
     v->drawWithSubviews(r);
   }
+  opaqueViewsOfPass_.clear();
 }
 
 void Window::display()
@@ -1719,6 +1724,16 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
   context_->markChanged(changed);
   noteDrawn(changed);
   return true;
+}
+
+Rect Window::wholeDevicePixelsIn(const Rect& r) const
+{
+  const double s = image_.devicePixelRatio();
+  const QRect device = deviceRectOf(r, true);
+  if (device.isEmpty() || !(s > 0))
+    return Rect();
+  const double h = contentHeight();
+  return Rect(device.left() / s, h - (device.bottom() + 1) / s, device.width() / s, device.height() / s);
 }
 
 void Window::cacheImageInRect(const Rect& r)

@@ -302,6 +302,9 @@ public:
   // splits a device pixel, the sizes or scale differ, or a view is focused
   // or a graphics context current; the caller then draws.
   bool stampPixels(const QImage& pixels, const Rect& r, const Rect& clip);
+  // The part of `r` (window coordinates) made of whole device pixels of
+  // the image, as a window rectangle; empty where none is whole.
+  Rect wholeDevicePixelsIn(const Rect& r) const;
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
@@ -510,6 +513,9 @@ private:
   QRect drawnSinceCache_;
   std::vector<std::weak_ptr<DrawnArea>> drawnAreaWatches_;
   std::vector<QPointer<View>> needingDisplay_;
+  // The opaque views among those a pass of marked views draws: a view
+  // drawn first leaves what they paint over to them.
+  std::vector<QPointer<View>> opaqueViewsOfPass_;
   std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
   bool displaysOncePerLoopTurn_ = false;
