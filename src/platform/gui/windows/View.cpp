@@ -490,14 +490,14 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
-  const bool drawsItself = drawsContent();
-  if (drawsItself && w && !stampIntoWindow(*w, toWindow, area) && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+  // What an opaque subview paints over in this pass (an example in its
+  // panel) is not painted first.
+  const Rect covered = drawsContent() && w ? areaLeftToOpaqueSubviews(area, toWindow, *w) : Rect();
+  if (drawsContent() && w && !containsRect(covered, area) && !stampAround(*w, toWindow, area, covered) &&
+      w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
-      // What an opaque subview paints over in this pass (an example in its
-      // panel) is not painted first.
-      const Rect covered = areaLeftToOpaqueSubviews(area, toWindow, *w);
       BezierPath clip;
       clip.appendRect(area);
       if (!isEmptyRect(covered)) {
@@ -505,8 +505,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
         clip.setWindingRule(WindingRule::EvenOdd);
       }
       context->clipToPath(clip);
-      if (!containsRect(covered, area))
-        drawRect(area);
+      drawRect(area);
       context->restoreGraphicsState();
     }
     // The window is known: looking it up again walks up every widget.
@@ -535,6 +534,24 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // itself would forget it: this view's drawing is done.
   if (dirty_ && containsRect(area, intersectionRect(*dirty_, visible)))
     dirty_.reset();
+}
+
+bool View::stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered)
+{
+  if (isEmptyRect(covered))
+    return stampIntoWindow(w, toWindow, area);
+  // The strips below and above what is covered, then those beside it; all
+  // or the drawing does it.
+  const Rect strips[] = {
+      Rect(area.minX(), area.minY(), area.width(), covered.minY() - area.minY()),
+      Rect(area.minX(), covered.maxY(), area.width(), area.maxY() - covered.maxY()),
+      Rect(area.minX(), covered.minY(), covered.minX() - area.minX(), covered.height()),
+      Rect(covered.maxX(), covered.minY(), area.maxX() - covered.maxX(), covered.height()),
+  };
+  for (const Rect& strip : strips)
+    if (!isEmptyRect(strip) && !stampIntoWindow(w, toWindow, strip))
+      return false;
+  return true;
 }
 
 Rect View::areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const

@@ -179,6 +179,9 @@ private:
   // one, marked for the pass under way, paints over whole in it, on whole
   // device pixels of `w`; empty when there is none.
   Rect areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const;
+  // Stamps `area` but for `covered` (both bounds, `covered` inside `area`
+  // or empty); false when a part would not stamp.
+  bool stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;

@@ -1736,6 +1736,39 @@ Rect Window::wholeDevicePixelsIn(const Rect& r) const
   return Rect(device.left() / s, h - (device.bottom() + 1) / s, device.width() / s, device.height() / s);
 }
 
+bool Window::fillPixels(std::uint32_t pixel, const Rect& r)
+{
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage())
+    return false;
+  const QRect area = deviceRectOf(r, true);
+  if (area != deviceRectOf(r))
+    return false;
+  if (area.isEmpty())
+    return true;
+  context_->flushDrawing();
+  fillArea(image_, area, pixel);
+  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  return true;
+}
+
+std::optional<std::uint32_t> Window::devicePixelOf(const Color& color)
+{
+  if (color.alphaComponent() < 1)
+    return std::nullopt;
+  // Painted into a pixel of its own by the kind of context windows draw
+  // through, so that it comes out as their drawing would put it.
+  std::uint32_t pixel = 0;
+  const auto context = PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(&pixel), 1, 1, 4, 1);
+  if (!context)
+    return std::nullopt;
+  context->setFillColor(color);
+  context->fillRect(Rect(0, 0, 1, 1));
+  context->flushDrawing();
+  return pixel;
+}
+
 void Window::cacheImageInRect(const Rect& r)
 {
   if (!ensureImage())

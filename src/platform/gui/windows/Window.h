@@ -305,6 +305,15 @@ public:
   // The part of `r` (window coordinates) made of whole device pixels of
   // the image, as a window rectangle; empty where none is whole.
   Rect wholeDevicePixelsIn(const Rect& r) const;
+  // Sets every device pixel of `r` (window coordinates) to `pixel` (see
+  // devicePixelOf), between the views of a drawing as stampPixels copies:
+  // a view painting one flat opaque colour fills instead of drawing. False,
+  // with nothing set, where `r` splits a device pixel or a view is focused
+  // or a graphics context current; the caller then draws.
+  bool fillPixels(std::uint32_t pixel, const Rect& r);
+  // The device pixel a window's drawing paints an opaque `color` as;
+  // nothing for a colour that lets what lies below show through.
+  static std::optional<std::uint32_t> devicePixelOf(const Color& color);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
