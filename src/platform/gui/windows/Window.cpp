@@ -1067,9 +1067,15 @@ bool storeServes(QSize store, QSize device, bool anyLarger)
 void fillArea(QImage& image, const QRect& area, quint32 pixel)
 {
   const QRect r = area & image.rect();
-  for (int row = r.top(); row <= r.bottom(); ++row) {
-    auto* line = reinterpret_cast<quint32*>(const_cast<uchar*>(image.constScanLine(row)));
-    std::fill(line + r.left(), line + r.left() + r.width(), pixel);
+  if (r.isEmpty())
+    return;
+  // Stepped from row to row: asking the image for each row's address
+  // costs more than filling a narrow strip of it.
+  const qsizetype step = image.bytesPerLine();
+  auto* line = const_cast<uchar*>(image.constScanLine(r.top())) + static_cast<qsizetype>(r.left()) * 4;
+  for (int row = 0; row < r.height(); ++row, line += step) {
+    auto* pixels = reinterpret_cast<quint32*>(line);
+    std::fill(pixels, pixels + r.width(), pixel);
   }
 }
 
@@ -1453,13 +1459,15 @@ namespace {
 // Copies the rows of `area` from `from` into the same place of `to`.
 void copyArea(const QImage& from, const QRect& fromArea, QImage& to, QPoint toOrigin)
 {
-  const int w = fromArea.width();
-  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
-  for (int row = 0; row < fromArea.height(); ++row) {
-    const uchar* src = from.constScanLine(fromArea.top() + row) + fromArea.left() * 4;
-    uchar* dst = const_cast<uchar*>(to.constScanLine(toOrigin.y() + row)) + toOrigin.x() * 4;
+  if (fromArea.isEmpty())
+    return;
+  const std::size_t bytes = static_cast<std::size_t>(fromArea.width()) * 4;
+  const qsizetype fromStep = from.bytesPerLine();
+  const qsizetype toStep = to.bytesPerLine();
+  const uchar* src = from.constScanLine(fromArea.top()) + static_cast<qsizetype>(fromArea.left()) * 4;
+  uchar* dst = const_cast<uchar*>(to.constScanLine(toOrigin.y())) + static_cast<qsizetype>(toOrigin.x()) * 4;
+  for (int row = 0; row < fromArea.height(); ++row, src += fromStep, dst += toStep)
     std::memcpy(dst, src, bytes);
-  }
 }
 
 }  // namespace
@@ -1715,11 +1723,10 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
   const uchar* source = pixels.constScanLine(from.top()) + static_cast<std::size_t>(from.left()) * 4;
   // Written in place: the window's context draws into these very pixels.
   uchar* target = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
-  for (int row = 0; row < area.height(); ++row) {
+  const qsizetype sourceStep = pixels.bytesPerLine();
+  const qsizetype targetStep = image_.bytesPerLine();
+  for (int row = 0; row < area.height(); ++row, source += sourceStep, target += targetStep)
     std::memcpy(target, source, rowBytes);
-    source += pixels.bytesPerLine();
-    target += image_.bytesPerLine();
-  }
   const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);
