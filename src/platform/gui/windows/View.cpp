@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace platform::gui {
 namespace {
@@ -19,10 +20,27 @@ QRect roundedGeometry(const QRectF& r)
                static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
 }
 
+// Every view alive. A widget's children are told apart by address: a cast
+// through a view's bases costs far more, most of all for a child that is
+// no view (a button of a row), which it walks in full. Never destroyed, as
+// views may go after static objects at exit.
+std::unordered_set<const QObject*>& liveViews()
+{
+  static auto* views = new std::unordered_set<const QObject*>;
+  return *views;
+}
+
+// The view `object` is, if it is one.
+View* asView(QObject* object)
+{
+  return object && liveViews().count(object) ? static_cast<View*>(static_cast<QWidget*>(object)) : nullptr;
+}
+
 }  // namespace
 
 View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
+  liveViews().insert(this);
   // The window's retained image shows through: Qt paints nothing here.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -32,12 +50,13 @@ View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 
 View::~View()
 {
+  liveViews().erase(this);
   if (Window* w = window())
     w->viewWillGo(this);
   // Qt deletes the subviews once this is no longer a view: they must not
   // answer it as their superview meanwhile.
   for (QObject* child : children())
-    if (auto* v = dynamic_cast<View*>(child)) {
+    if (View* v = asView(child)) {
       v->superviewParent_.clear();
       v->superview_ = nullptr;
     }
@@ -217,7 +236,7 @@ View* View::superview() const
   // address is cast afresh.
   if (parent != superviewParent_.data()) {
     superviewParent_ = parent;
-    superview_ = dynamic_cast<View*>(parent);
+    superview_ = asView(parent);
   }
   return superview_;
 }
@@ -226,7 +245,7 @@ std::vector<View*> View::subviews() const
 {
   std::vector<View*> views;
   for (QObject* child : children())
-    if (auto* v = dynamic_cast<View*>(child))
+    if (View* v = asView(child))
       views.push_back(v);
   return views;
 }
