@@ -1070,13 +1070,17 @@ void fillArea(QImage& image, const QRect& area, quint32 pixel)
   if (r.isEmpty())
     return;
   // Stepped from row to row: asking the image for each row's address
-  // costs more than filling a narrow strip of it.
+  // costs more than filling a narrow strip of it. The first row is filled
+  // and the others copied from it, as the library's copy moves many
+  // pixels at a time and the fill one.
   const qsizetype step = image.bytesPerLine();
-  auto* line = const_cast<uchar*>(image.constScanLine(r.top())) + static_cast<qsizetype>(r.left()) * 4;
-  for (int row = 0; row < r.height(); ++row, line += step) {
-    auto* pixels = reinterpret_cast<quint32*>(line);
-    std::fill(pixels, pixels + r.width(), pixel);
-  }
+  auto* first = const_cast<uchar*>(image.constScanLine(r.top())) + static_cast<qsizetype>(r.left()) * 4;
+  auto* pixels = reinterpret_cast<quint32*>(first);
+  std::fill(pixels, pixels + r.width(), pixel);
+  const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+  uchar* line = first + step;
+  for (int row = 1; row < r.height(); ++row, line += step)
+    std::memcpy(line, first, bytes);
 }
 
 }  // namespace
