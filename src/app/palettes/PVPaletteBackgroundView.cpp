@@ -4,6 +4,11 @@
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/windows/Window.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 platform::Point screenPoint(const platform::gui::Event& e)
@@ -25,16 +30,36 @@ void PVPaletteBackgroundView::placeLayout(QWidget& layout, platform::Point origi
   layout.move(static_cast<int>(origin.x), parentHeight - static_cast<int>(origin.y) - layout.height());
 }
 
+namespace {
+
+// Made once: a colour converts its components when made, and panels draw
+// their grey at every layout that moves a row.
+const platform::Color& panelGrey()
+{
+  static const platform::Color grey = platform::Color::calibratedWhite(PVPaletteBackgroundView::kPanelGrey);
+  return grey;
+}
+
+}  // namespace
+
 void PVPaletteBackgroundView::drawRect(const platform::Rect& dirtyRect)
 {
   platform::GraphicsContext* context = platform::GraphicsContext::current();
   if (!context)
     return;
-  // Made once: a colour converts its components when made, and panels
-  // draw their grey at every layout that moves a row.
-  static const platform::Color grey = platform::Color::calibratedWhite(kPanelGrey);
-  context->setFillColor(grey);
+  context->setFillColor(panelGrey());
   context->fillRect(dirtyRect);
+}
+
+bool PVPaletteBackgroundView::stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                                              const platform::Rect& area)
+{
+  static const std::optional<std::uint32_t> grey = platform::gui::Window::devicePixelOf(panelGrey());
+  // A view only moves and scales on its way to the window.
+  const platform::Point a = toWindow.transformPoint(area.origin);
+  const platform::Point b = toWindow.transformPoint({area.maxX(), area.maxY()});
+  const platform::Rect inWindow(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+  return grey && w.fillPixels(*grey, inWindow);
 }
 
 void PVPaletteBackgroundView::mouseDown(platform::gui::Event& e)

@@ -16,6 +16,10 @@ public:
   static void placeLayout(QWidget& layout, platform::Point origin);
 
   void drawRect(const platform::Rect& dirtyRect) override;
+  // The grey is set in the window's pixels directly where they are whole:
+  // a subclass that draws more than the grey must not stamp.
+  bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                       const platform::Rect& area) override;
   bool isOpaque() const override { return true; }
   bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
   void mouseDown(platform::gui::Event& e) override;

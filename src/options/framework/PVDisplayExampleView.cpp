@@ -33,6 +33,14 @@ void PVDisplayExampleView::drawRect(const platform::Rect& dirtyRect)
   }
 }
 
+bool PVDisplayExampleView::isOpaque() const
+{
+  if (!toolContext_)
+    return true;  // grey
+  const PVActiveCanvas* canvas = PVToolControlsView::canvasOf(toolContext_);
+  return !canvas || canvas->backgroundColor().alphaComponent() >= 1;
+}
+
 namespace {
 
 // `r` through a transform that only moves it; nothing otherwise.

@@ -28,6 +28,9 @@ public:
   void setDrawInvocation(DrawInvocation invocation) { drawInvocation_ = std::move(invocation); }
 
   void drawRect(const platform::Rect& dirtyRect) override;
+  // The background covers every pixel drawn, unless the canvas's colour
+  // lets what lies below show through.
+  bool isOpaque() const override;
   // What examples draw with: shadows at the screen's scale.
   static PVDrawOptions exampleDrawOptions();
 

@@ -19,6 +19,7 @@ class RowStackView : public View {
 public:
   explicit RowStackView(const platform::Rect& frame) : View(frame) { setKeepsTallestWidget(true); }
   bool preservesContentDuringLiveResize() const override { return true; }
+  bool drawsContent() const override { return false; }
 };
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "platform/gui/windows/View.h"
 
 #include "platform/gui/windows/Window.h"
+#include "platform/values/BezierPath.h"
 
 #include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace platform::gui {
 namespace {
@@ -18,10 +20,27 @@ QRect roundedGeometry(const QRectF& r)
                static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
 }
 
+// Every view alive. A widget's children are told apart by address: a cast
+// through a view's bases costs far more, most of all for a child that is
+// no view (a button of a row), which it walks in full. Never destroyed, as
+// views may go after static objects at exit.
+std::unordered_set<const QObject*>& liveViews()
+{
+  static auto* views = new std::unordered_set<const QObject*>;
+  return *views;
+}
+
+// The view `object` is, if it is one.
+View* asView(QObject* object)
+{
+  return object && liveViews().count(object) ? static_cast<View*>(static_cast<QWidget*>(object)) : nullptr;
+}
+
 }  // namespace
 
 View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
+  liveViews().insert(this);
   // The window's retained image shows through: Qt paints nothing here.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -31,8 +50,16 @@ View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 
 View::~View()
 {
+  liveViews().erase(this);
   if (Window* w = window())
     w->viewWillGo(this);
+  // Qt deletes the subviews once this is no longer a view: they must not
+  // answer it as their superview meanwhile.
+  for (QObject* child : children())
+    if (View* v = asView(child)) {
+      v->superviewParent_.clear();
+      v->superview_ = nullptr;
+    }
 }
 
 // --- Geometry ------------------------------------------------------------------
@@ -202,14 +229,23 @@ void View::resizeEvent(QResizeEvent* event)
 
 View* View::superview() const
 {
-  return dynamic_cast<View*>(parentWidget());
+  QWidget* parent = parentWidget();
+  if (!parent)
+    return nullptr;
+  // The guard is cleared when the parent goes, so a new widget at its
+  // address is cast afresh.
+  if (parent != superviewParent_.data()) {
+    superviewParent_ = parent;
+    superview_ = asView(parent);
+  }
+  return superview_;
 }
 
 std::vector<View*> View::subviews() const
 {
   std::vector<View*> views;
   for (QObject* child : children())
-    if (auto* v = dynamic_cast<View*>(child))
+    if (View* v = asView(child))
       views.push_back(v);
   return views;
 }
@@ -315,9 +351,18 @@ Rect mapRect(const Rect& r, const std::function<Point(Point)>& map)
 }  // namespace
 
 // Each corner goes through the window as a point does, with the transforms
-// walked up once for both.
+// walked up once for both. Into a view this one lies in (a row's place in
+// its panel) the steps up compose directly.
 Rect View::convertRectToView(const Rect& r, const View* view) const
 {
+  if (view) {
+    AffineTransform up = boundsToFrameSpace();
+    for (const View* s = superview(); s; s = s->superview()) {
+      if (s == view)
+        return mapRect(r, [&](Point p) { return up.transformPoint(p); });
+      up.appendTransform(s->boundsToFrameSpace());
+    }
+  }
   const AffineTransform toWindow = boundsToWindowTransform();
   if (!view)
     return mapRect(r, [&](Point p) { return toWindow.transformPoint(p); });
@@ -405,6 +450,12 @@ bool View::acceptsFirstMouse(const Event*)
 
 void View::drawRect(const Rect&) {}
 
+bool View::drawsContent() const
+{
+  // A plain view is a row of controls or a container.
+  return typeid(*this) != typeid(View);
+}
+
 bool View::stampIntoWindow(Window&, const AffineTransform&, const Rect&)
 {
   return false;
@@ -458,14 +509,21 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
-  // A plain view (a row of controls, a container) draws nothing of its
-  // own: the window is not focused on it only to run an empty drawRect.
-  const bool drawsItself = typeid(*this) != typeid(View);
-  if (drawsItself && w && !stampIntoWindow(*w, toWindow, area) && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+  // What an opaque subview paints over in this pass (an example in its
+  // panel) is not painted first.
+  const Rect covered = drawsContent() && w ? areaLeftToOpaqueSubviews(area, toWindow, *w) : Rect();
+  if (drawsContent() && w && !containsRect(covered, area) && !stampAround(*w, toWindow, area, covered) &&
+      w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
-      context->clipToRect(area);
+      BezierPath clip;
+      clip.appendRect(area);
+      if (!isEmptyRect(covered)) {
+        clip.appendRect(covered);
+        clip.setWindingRule(WindingRule::EvenOdd);
+      }
+      context->clipToPath(clip);
       drawRect(area);
       context->restoreGraphicsState();
     }
@@ -495,6 +553,63 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // itself would forget it: this view's drawing is done.
   if (dirty_ && containsRect(area, intersectionRect(*dirty_, visible)))
     dirty_.reset();
+}
+
+bool View::stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered)
+{
+  if (isEmptyRect(covered))
+    return stampIntoWindow(w, toWindow, area);
+  // The strips below and above what is covered, then those beside it; all
+  // or the drawing does it.
+  const Rect strips[] = {
+      Rect(area.minX(), area.minY(), area.width(), covered.minY() - area.minY()),
+      Rect(area.minX(), covered.maxY(), area.width(), area.maxY() - covered.maxY()),
+      Rect(area.minX(), covered.minY(), covered.minX() - area.minX(), covered.height()),
+      Rect(covered.maxX(), covered.minY(), area.maxX() - covered.maxX(), covered.height()),
+  };
+  for (const Rect& strip : strips)
+    if (!isEmptyRect(strip) && !stampIntoWindow(w, toWindow, strip))
+      return false;
+  return true;
+}
+
+Rect View::areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const
+{
+  // Among the opaque views marked for this pass, those inside this one:
+  // each view's rectangle is carried up, cut by every view it lies in as
+  // its drawing is, and each view on the way must be drawn.
+  Rect best;
+  double bestSize = 0;
+  for (const QPointer<View>& marked : w.opaqueViewsOfPass_) {
+    const View* v = marked;
+    if (!v || v == this)
+      continue;
+    Rect r = v->bounds();
+    for (; v && v != this; v = v->superview()) {
+      if (v->isHidden() || v->leftOut_)
+        break;
+      const AffineTransform step = v->boundsToFrameSpace();
+      r = mapRect(r, [&](Point p) { return step.transformPoint(p); });
+      if (const View* super = v->superview(); super && super != this)
+        r = intersectionRect(r, super->bounds());
+    }
+    if (v != this)
+      continue;
+    r = intersectionRect(r, area);
+    if (const double size = r.width() * r.height(); !isEmptyRect(r) && size > bestSize) {
+      best = r;
+      bestSize = size;
+    }
+  }
+  if (!(bestSize > 0))
+    return Rect();
+  // Edges that cut a device pixel are painted by both, as before.
+  const Rect whole = w.wholeDevicePixelsIn(mapRect(best, [&](Point p) { return toWindow.transformPoint(p); }));
+  if (isEmptyRect(whole))
+    return Rect();
+  AffineTransform fromWindow = toWindow;
+  fromWindow.invert();
+  return intersectionRect(area, mapRect(whole, [&](Point p) { return fromWindow.transformPoint(p); }));
 }
 
 void View::displayRect(const Rect& r)

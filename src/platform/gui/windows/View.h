@@ -13,6 +13,7 @@
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -103,6 +104,10 @@ public:
 
   // --- Drawing ------------------------------------------------------------------------
   virtual void drawRect(const Rect& dirtyRect);
+  // Whether drawRect draws anything. A plain view draws nothing, nor does
+  // a container that only holds others and says so: the window is not
+  // focused on them in a pass only to run an empty drawRect.
+  virtual bool drawsContent() const;
   // A view that keeps a picture of its whole drawing may copy it into `w`
   // (Window::stampPixels) instead of being focused and drawn, given its
   // transform to the window and the part of its bounds to draw: it answers
@@ -170,6 +175,13 @@ private:
   // `w` is hidden: such a view is not on screen, whatever it asks for.
   bool insideHiddenContainer(const Window* w) const;
   void drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w);
+  // The largest part of `area` (bounds) that an opaque view inside this
+  // one, marked for the pass under way, paints over whole in it, on whole
+  // device pixels of `w`; empty when there is none.
+  Rect areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const;
+  // Stamps `area` but for `covered` (both bounds, `covered` inside `area`
+  // or empty); false when a part would not stamp.
+  bool stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;
@@ -178,6 +190,10 @@ private:
   // Marks what `now` holds outside `before` (both bounds rectangles).
   void setNeedsDisplayOutside(const Rect& before, const Rect& now);
 
+  // The superview, cast again only once the parent widget changed: the
+  // cast through a view's bases is asked for at every step up the tree.
+  mutable QPointer<QWidget> superviewParent_;
+  mutable View* superview_ = nullptr;
   Rect frame_;
   std::optional<Rect> bounds_;
   std::optional<Rect> dirty_;  // bounds coordinates

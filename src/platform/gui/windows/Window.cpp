@@ -1067,10 +1067,20 @@ bool storeServes(QSize store, QSize device, bool anyLarger)
 void fillArea(QImage& image, const QRect& area, quint32 pixel)
 {
   const QRect r = area & image.rect();
-  for (int row = r.top(); row <= r.bottom(); ++row) {
-    auto* line = reinterpret_cast<quint32*>(const_cast<uchar*>(image.constScanLine(row)));
-    std::fill(line + r.left(), line + r.left() + r.width(), pixel);
-  }
+  if (r.isEmpty())
+    return;
+  // Stepped from row to row: asking the image for each row's address
+  // costs more than filling a narrow strip of it. The first row is filled
+  // and the others copied from it, as the library's copy moves many
+  // pixels at a time and the fill one.
+  const qsizetype step = image.bytesPerLine();
+  auto* first = const_cast<uchar*>(image.constScanLine(r.top())) + static_cast<qsizetype>(r.left()) * 4;
+  auto* pixels = reinterpret_cast<quint32*>(first);
+  std::fill(pixels, pixels + r.width(), pixel);
+  const std::size_t bytes = static_cast<std::size_t>(r.width()) * 4;
+  uchar* line = first + step;
+  for (int row = 1; row < r.height(); ++row, line += step)
+    std::memcpy(line, first, bytes);
 }
 
 }  // namespace
@@ -1380,9 +1390,13 @@ void Window::drawMarkedViews()
   byDepth.reserve(views.size());
   // A view whose marks were dropped since (a well moved out of sight) is
   // passed over before its depth is walked up.
+  opaqueViewsOfPass_.clear();
   for (const QPointer<View>& v : views)
-    if (v && v->dirty_)
+    if (v && v->dirty_) {
       byDepth.push_back({depth(v), byDepth.size(), v});
+      if (v->isOpaque() && v->drawsContent())
+        opaqueViewsOfPass_.push_back(v);
+    }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
   for (const Marked& entry : byDepth) {
@@ -1393,6 +1407,7 @@ void Window::drawMarkedViews()
     v->dirty_.reset();
     v->drawWithSubviews(r);
   }
+  opaqueViewsOfPass_.clear();
 }
 
 void Window::display()
@@ -1448,13 +1463,15 @@ namespace {
 // Copies the rows of `area` from `from` into the same place of `to`.
 void copyArea(const QImage& from, const QRect& fromArea, QImage& to, QPoint toOrigin)
 {
-  const int w = fromArea.width();
-  const std::size_t bytes = static_cast<std::size_t>(w) * 4;
-  for (int row = 0; row < fromArea.height(); ++row) {
-    const uchar* src = from.constScanLine(fromArea.top() + row) + fromArea.left() * 4;
-    uchar* dst = const_cast<uchar*>(to.constScanLine(toOrigin.y() + row)) + toOrigin.x() * 4;
+  if (fromArea.isEmpty())
+    return;
+  const std::size_t bytes = static_cast<std::size_t>(fromArea.width()) * 4;
+  const qsizetype fromStep = from.bytesPerLine();
+  const qsizetype toStep = to.bytesPerLine();
+  const uchar* src = from.constScanLine(fromArea.top()) + static_cast<qsizetype>(fromArea.left()) * 4;
+  uchar* dst = const_cast<uchar*>(to.constScanLine(toOrigin.y())) + static_cast<qsizetype>(toOrigin.x()) * 4;
+  for (int row = 0; row < fromArea.height(); ++row, src += fromStep, dst += toStep)
     std::memcpy(dst, src, bytes);
-  }
 }
 
 }  // namespace
@@ -1710,15 +1727,57 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
   const uchar* source = pixels.constScanLine(from.top()) + static_cast<std::size_t>(from.left()) * 4;
   // Written in place: the window's context draws into these very pixels.
   uchar* target = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
-  for (int row = 0; row < area.height(); ++row) {
+  const qsizetype sourceStep = pixels.bytesPerLine();
+  const qsizetype targetStep = image_.bytesPerLine();
+  for (int row = 0; row < area.height(); ++row, source += sourceStep, target += targetStep)
     std::memcpy(target, source, rowBytes);
-    source += pixels.bytesPerLine();
-    target += image_.bytesPerLine();
-  }
   const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);
   return true;
+}
+
+Rect Window::wholeDevicePixelsIn(const Rect& r) const
+{
+  const double s = image_.devicePixelRatio();
+  const QRect device = deviceRectOf(r, true);
+  if (device.isEmpty() || !(s > 0))
+    return Rect();
+  const double h = contentHeight();
+  return Rect(device.left() / s, h - (device.bottom() + 1) / s, device.width() / s, device.height() / s);
+}
+
+bool Window::fillPixels(std::uint32_t pixel, const Rect& r)
+{
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage())
+    return false;
+  const QRect area = deviceRectOf(r, true);
+  if (area != deviceRectOf(r))
+    return false;
+  if (area.isEmpty())
+    return true;
+  context_->flushDrawing();
+  fillArea(image_, area, pixel);
+  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  return true;
+}
+
+std::optional<std::uint32_t> Window::devicePixelOf(const Color& color)
+{
+  if (color.alphaComponent() < 1)
+    return std::nullopt;
+  // Painted into a pixel of its own by the kind of context windows draw
+  // through, so that it comes out as their drawing would put it.
+  std::uint32_t pixel = 0;
+  const auto context = PixelBufferContext::create(reinterpret_cast<std::uint8_t*>(&pixel), 1, 1, 4, 1);
+  if (!context)
+    return std::nullopt;
+  context->setFillColor(color);
+  context->fillRect(Rect(0, 0, 1, 1));
+  context->flushDrawing();
+  return pixel;
 }
 
 void Window::cacheImageInRect(const Rect& r)

@@ -302,6 +302,18 @@ public:
   // splits a device pixel, the sizes or scale differ, or a view is focused
   // or a graphics context current; the caller then draws.
   bool stampPixels(const QImage& pixels, const Rect& r, const Rect& clip);
+  // The part of `r` (window coordinates) made of whole device pixels of
+  // the image, as a window rectangle; empty where none is whole.
+  Rect wholeDevicePixelsIn(const Rect& r) const;
+  // Sets every device pixel of `r` (window coordinates) to `pixel` (see
+  // devicePixelOf), between the views of a drawing as stampPixels copies:
+  // a view painting one flat opaque colour fills instead of drawing. False,
+  // with nothing set, where `r` splits a device pixel or a view is focused
+  // or a graphics context current; the caller then draws.
+  bool fillPixels(std::uint32_t pixel, const Rect& r);
+  // The device pixel a window's drawing paints an opaque `color` as;
+  // nothing for a colour that lets what lies below show through.
+  static std::optional<std::uint32_t> devicePixelOf(const Color& color);
   // Copies what was drawn since the last flush to the screen, now.
   void flushWindow();
   void flushWindowIfNeeded() { flushWindow(); }
@@ -510,6 +522,9 @@ private:
   QRect drawnSinceCache_;
   std::vector<std::weak_ptr<DrawnArea>> drawnAreaWatches_;
   std::vector<QPointer<View>> needingDisplay_;
+  // The opaque views among those a pass of marked views draws: a view
+  // drawn first leaves what they paint over to them.
+  std::vector<QPointer<View>> opaqueViewsOfPass_;
   std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
   bool displaysOncePerLoopTurn_ = false;

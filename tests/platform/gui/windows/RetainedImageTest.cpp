@@ -173,5 +173,38 @@ TEST_F(RetainedImageTest, AViewEdgeInsideADevicePixelIsLeftToDrawingInPlace)
   EXPECT_EQ(driver->pixelsNotOf(Qt::white), before);
 }
 
+TEST_F(RetainedImageTest, AFlatColourSetInPlaceIsWhatDrawingItPaints)
+{
+  const std::pair<const char*, platform::Color> colours[] = {
+      {"panel grey", platform::Color::calibratedWhite(0.94)},
+      {"device RGB", platform::Color::deviceRGB(0.2, 0.4, 0.6)},
+      {"calibrated RGB", platform::Color::calibratedRGB(1, 0.5, 0)},
+  };
+  const Rect drawn(10, 10, 40, 20);  // window coordinates
+  const Rect set(60, 10, 40, 20);
+  for (const auto& [name, c] : colours) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(content->lockFocus());
+    platform::GraphicsContext::current()->setFillColor(c);
+    platform::GraphicsContext::current()->fillRect(drawn);
+    content->unlockFocus();
+    const std::optional<std::uint32_t> pixel = platform::gui::Window::devicePixelOf(c);
+    ASSERT_TRUE(pixel);
+    ASSERT_TRUE(window->fillPixels(*pixel, set));
+    EXPECT_EQ(window->imageFromRect(set), window->imageFromRect(drawn));
+  }
+  EXPECT_FALSE(platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(1, 0, 0, 0.5)));
+
+  // Refused, with nothing set: a rectangle cutting device pixels, and
+  // filling while a view is focused.
+  fill(*content, content->bounds(), Qt::white);
+  const std::uint32_t red = *platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(1, 0, 0));
+  EXPECT_FALSE(window->fillPixels(red, Rect(10.3, 10, 5, 5)));
+  ASSERT_TRUE(view->lockFocus());
+  EXPECT_FALSE(window->fillPixels(red, Rect(10, 10, 5, 5)));
+  view->unlockFocus();
+  EXPECT_TRUE(driver->pixelsNotOf(Qt::white).empty());
+}
+
 }  // namespace
 }  // namespace pellmark::testing

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <cmath>
+
 namespace pellmark::testing {
 namespace {
 
@@ -384,6 +386,73 @@ TEST_F(WindowTest, QtsOwnPaintingOnlyCopiesTheImageUnflushedFeedbackIncluded)
   const QImage shown = window->surface()->grab().toImage();
   EXPECT_EQ(shown.pixelColor(px(70), px(238)), QColor(Qt::red));
   EXPECT_EQ(drawn, 0);
+}
+
+TEST_F(WindowTest, AViewDrawnWithAnOpaqueViewInsideLeavesTheWholePixelsItCoversToIt)
+{
+  // The inner view says it is opaque and paints nothing: where the view
+  // around it did not paint either, the white from before stays.
+  class TrustedOpaque : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    bool isOpaque() const override { return true; }
+  };
+  struct Case {
+    const char* what;
+    Rect frame;                           // in its superview
+    bool inPlainContainer = false;
+    bool marked = true;                   // for the pass that draws the content
+    std::function<void(platform::gui::View&)> change = nullptr;
+    bool leftToIt = true;
+  };
+  const Case cases[] = {
+      {"shown and marked", Rect(100, 100, 50, 40)},
+      {"inside a plain container", Rect(100, 100, 50, 40), true},
+      {"not marked: the pass does not reach it for sure", Rect(100, 100, 50, 40), false, false, nullptr, false},
+      {"hidden", Rect(100, 100, 50, 40), false, true, [](platform::gui::View& v) { v.hide(); }, false},
+      {"left out", Rect(100, 100, 50, 40), false, true, [](platform::gui::View& v) { v.setLeftOut(true); }, false},
+      {"on a third of a point", Rect(100.3, 100, 50, 40)},
+  };
+  const auto paintRed = [](const Rect& r) {
+    platform::GraphicsContext* context = platform::GraphicsContext::current();
+    context->setFillColor(platform::Color::deviceRGB(1, 0, 0));
+    context->fillRect(r);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill(*content, content->bounds(), Qt::white);
+    view->hide();
+    auto* inner = new TrustedOpaque(c.frame);
+    auto* container = c.inPlainContainer ? new platform::gui::View(content->bounds()) : nullptr;
+    if (container) {
+      content->addSubview(container);
+      container->addSubview(inner);
+    } else {
+      content->addSubview(inner);
+    }
+    if (c.change)
+      c.change(*inner);
+    window->displayIfNeeded();  // the marks of the moves, drawn with nothing painting
+    fill(*content, content->bounds(), Qt::white);
+    content->draw = paintRed;
+    content->setNeedsDisplay(true);
+    if (c.marked)
+      inner->setNeedsDisplay(true);
+    window->displayIfNeeded();
+
+    std::set<std::pair<int, int>> expected;
+    if (c.leftToIt) {
+      // The device pixels wholly inside the inner view (y runs down there).
+      const auto in = [&](double v, bool low) {
+        return static_cast<int>(low ? std::ceil(v * scale - 1e-9) : std::floor(v * scale + 1e-9));
+      };
+      expected = block(in(c.frame.minX(), true), in(c.frame.maxX(), false), in(300 - c.frame.maxY(), true),
+                       in(300 - c.frame.minY(), false));
+    }
+    EXPECT_EQ(driver->pixelsNotOf(Qt::red), expected);
+    content->draw = nullptr;
+    delete (container ? static_cast<QWidget*>(container) : inner);
+  }
 }
 
 }  // namespace
