@@ -9,11 +9,14 @@
 #include <QImage>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -107,6 +110,47 @@ bool isWhole(double v)
   return std::abs(v - std::round(v)) < 1e-9;
 }
 
+// Everything the picture of a chip's border depends on.
+struct BorderKey {
+  bool hilited = false;
+  int pixelsWide = 0;
+  int pixelsHigh = 0;
+  double scale = 0;
+  friend bool operator==(const BorderKey&, const BorderKey&) = default;
+};
+
+// The border pictures, one for each size and look the chips come in: a
+// handful, so the oldest is dropped past a few.
+class BorderPictures {
+public:
+  static BorderPictures& shared()
+  {
+    static BorderPictures* pictures = new BorderPictures;  // lives as long as the process
+    return *pictures;
+  }
+  const QImage& pictureFor(const BorderKey& key, const std::function<QImage()>& draw)
+  {
+    for (const auto& [kept, picture] : kept_)
+      if (kept == key)
+        return picture;
+    if (kept_.size() >= kLimit)
+      kept_.erase(kept_.begin());
+    kept_.emplace_back(key, draw());
+    return kept_.back().second;
+  }
+
+private:
+  static constexpr std::size_t kLimit = 8;
+  std::vector<std::pair<BorderKey, QImage>> kept_;
+};
+
+// Sets pixels [x0, x1) of `row` to `pixel`.
+void fillRun(QImage& image, int row, int x0, int x1, std::uint32_t pixel)
+{
+  auto* words = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
+  std::fill(words + x0, words + x1, pixel);
+}
+
 }  // namespace
 
 void PVColorWell::awakeFromNib()
@@ -181,6 +225,53 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
 
 QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
 {
+  if (QImage filled = filledStamp(pixelsWide, pixelsHigh, scale); !filled.isNull())
+    return filled;
+  return drawnPicture(pixelsWide, pixelsHigh, scale, [this] { PVSetableBorderColorWell::drawRect(bounds()); });
+}
+
+QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
+{
+  // The interior is filled over the border, then edged with a line one
+  // point wide centred half a point inside its edge (see drawRect). At a
+  // whole scale the edge covers whole pixels from `outer` to `inner` in
+  // from each side and the fill every pixel inside that; opaque, each
+  // leaves its colour's own pixel.
+  const std::optional<platform::Color> shown = color();
+  if (!shown || shown->alphaComponent() < 1 || !isWhole(scale) || scale < 1)
+    return QImage();
+  const int s = static_cast<int>(std::lround(scale));
+  const int outer = static_cast<int>(borderThickness()) * s;
+  const int inner = outer + s;
+  if (pixelsWide <= 2 * inner || pixelsHigh <= 2 * inner)
+    return QImage();
+  const bool hilited = isHilited();
+  const BorderKey key{hilited, pixelsWide, pixelsHigh, scale};
+  const QImage& border = BorderPictures::shared().pictureFor(key, [&] {
+    return drawnPicture(pixelsWide, pixelsHigh, scale, [&] { drawBorderInRect(bounds(), hilited); });
+  });
+  if (border.isNull())
+    return QImage();
+  QImage picture = border.copy();
+  if (picture.isNull())
+    return picture;
+  picture.setDevicePixelRatio(scale);
+  const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
+  const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());
+  for (int row = outer; row < pixelsHigh - outer; ++row) {
+    if (row < inner || row >= pixelsHigh - inner) {
+      fillRun(picture, row, outer, pixelsWide - outer, edge);
+      continue;
+    }
+    fillRun(picture, row, outer, inner, edge);
+    fillRun(picture, row, inner, pixelsWide - inner, fill);
+    fillRun(picture, row, pixelsWide - inner, pixelsWide - outer, edge);
+  }
+  return picture;
+}
+
+QImage PVColorWell::drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw)
+{
   QImage image(pixelsWide, pixelsHigh, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull())
     return image;
@@ -194,7 +285,7 @@ QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
   context->setTransform(platform::AffineTransform::translation(-b.minX(), -b.minY()));
   {
     const platform::GraphicsContext::CurrentScope current(*context);
-    PVSetableBorderColorWell::drawRect(b);
+    draw();
   }
   context->flushDrawing();
   return image;
