@@ -154,6 +154,8 @@ PVColorWell* PVColorChipsController::newColorWell()
 const std::vector<PVColorWell*>& PVColorChipsController::colorWells()
 {
   catchUpWithTable();
+  // Read, every well is where it belongs, shown or not.
+  placeWellsInRange(0, placedWells_);
   return colorWells_;
 }
 
@@ -218,15 +220,16 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   while (colorWells_.size() < count)
     newColorWell();
 
+  // The wells this rebuild moves or recolours.
+  const std::size_t firstMoved = std::min(placedWells_, count);
+  const std::size_t endMoved = std::min(std::max(placedWells_, count), colorWells_.size());
+  parkWellsFrom(count);
   // Colours added one event at a time change the grid's size once a row:
   // in between, the panel, clip view and scroll bar stay as they are.
   const platform::Size grid = contentSizeFor(count);
   if (refresh == Refresh::AllColors || fittedGrid_ != grid)
     fitGridIntoPanel(grid);
-  // The wells this rebuild moves or recolours.
-  const std::size_t firstMoved = std::min(placedWells_, count);
-  const std::size_t endMoved = std::min(std::max(placedWells_, count), colorWells_.size());
-  placeWells(count);
+  placeShownWells();
   if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
     colorwayNameTextField_->setEnabled(true);
   if (!table) {
@@ -275,23 +278,51 @@ void PVColorChipsController::forgetMarksOutsideShownRows(std::size_t from, std::
   }
 }
 
-void PVColorChipsController::placeWells(std::size_t count)
+void PVColorChipsController::parkWellsFrom(std::size_t count)
 {
-  // Wells up to the count placed last are in their cells and the others
-  // parked: only those between the two counts move.
-  const std::size_t from = std::min(placedWells_, count);
-  const std::size_t to = std::min(std::max(placedWells_, count), colorWells_.size());
-  for (std::size_t i = from; i < to; ++i) {
-    const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
-    if (colorWells_[i]->frame() == frame)
+  // Wells up to the count placed last belong in cells and the others are
+  // parked: only those between the two counts change. A well that belonged
+  // in a cell but was never put there is parked already.
+  for (std::size_t i = count; i < std::min(placedWells_, colorWells_.size()); ++i) {
+    PVColorWell& well = *colorWells_[i];
+    if (well.frame().origin == kParkedOrigin)
       continue;
     // A well parked leaves its cell showing its colour until the panel's
     // background is drawn there again; the grid itself draws nothing.
-    if (i >= count)
-      markCellForRedrawing(colorWells_[i]->frame());
-    colorWells_[i]->setFrame(frame);
+    markCellForRedrawing(well.frame());
+    well.setFrame(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
   }
-  placedWells_ = count;
+  placedWells_ = std::min(count, colorWells_.size());
+}
+
+void PVColorChipsController::placeShownWells()
+{
+  if (!gridClipView_ || !gridScroller_) {
+    placeWellsInRange(0, placedWells_);
+    return;
+  }
+  // Each well placed costs Qt's geometry work: of a grid taller than the
+  // panel, only the rows the clip view shows are placed, and the others
+  // when a scroll, a taller panel or a read of the wells reaches them. The
+  // clip view shows the grid from the scroll value down (see placeGrid).
+  const double top = static_cast<double>(gridScroller_->value());
+  const double bottom = top + gridClipView_->frame().height();
+  const auto firstRow = static_cast<std::size_t>(std::max(0.0, std::floor(top / kCellSize)));
+  const auto endRow = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / kCellSize)));
+  const auto firstIndexOfRow = [](std::size_t row) {
+    const std::size_t cell = row * static_cast<std::size_t>(kColumns);
+    return cell > static_cast<std::size_t>(kLabelCells) ? cell - kLabelCells : 0;
+  };
+  placeWellsInRange(firstIndexOfRow(firstRow), firstIndexOfRow(endRow));
+}
+
+void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
+{
+  for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
+    const platform::Rect cell = wellFrame(i);
+    if (colorWells_[i]->frame() != cell)
+      colorWells_[i]->setFrame(cell);
+  }
 }
 
 void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
@@ -371,6 +402,15 @@ void PVColorChipsController::placeGrid(platform::Size grid, int value)
   const platform::Rect frame(platform::Point(0, top + static_cast<double>(value)), grid);
   if (gridView_->frame() != frame)
     gridView_->setFrame(frame);
+  // Scrolled (or clamped by a shorter grid), the wells are drawn where they
+  // now lie, but the grid draws nothing of its own: the label's cells and
+  // the empty ones of the last row need the panel's background again.
+  if (placedScrollValue_ != value) {
+    placedScrollValue_ = value;
+    if (platform::gui::View* content = gridClipView_->superview())
+      content->setNeedsDisplayInRect(gridClipView_->frame());
+  }
+  placeShownWells();
 }
 
 void PVColorChipsController::resizePanelToContent(platform::Size content)

@@ -144,12 +144,6 @@ private:
   std::vector<std::pair<BorderKey, QImage>> kept_;
 };
 
-// Sets pixels [x0, x1) of `row` to `pixel`.
-void fillRun(QImage& image, int row, int x0, int x1, std::uint32_t pixel)
-{
-  auto* words = reinterpret_cast<std::uint32_t*>(image.scanLine(row));
-  std::fill(words + x0, words + x1, pixel);
-}
 
 }  // namespace
 
@@ -258,14 +252,19 @@ QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
   picture.setDevicePixelRatio(scale);
   const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
   const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());
+  // The rows are reached from the first: each scanLine() would ask whether
+  // the copy is shared.
+  uchar* const first = picture.bits();
+  const auto wordsPerRow = static_cast<std::size_t>(picture.bytesPerLine()) / 4;
   for (int row = outer; row < pixelsHigh - outer; ++row) {
+    std::uint32_t* words = reinterpret_cast<std::uint32_t*>(first) + static_cast<std::size_t>(row) * wordsPerRow;
     if (row < inner || row >= pixelsHigh - inner) {
-      fillRun(picture, row, outer, pixelsWide - outer, edge);
+      std::fill(words + outer, words + pixelsWide - outer, edge);
       continue;
     }
-    fillRun(picture, row, outer, inner, edge);
-    fillRun(picture, row, inner, pixelsWide - inner, fill);
-    fillRun(picture, row, pixelsWide - inner, pixelsWide - outer, edge);
+    std::fill(words + outer, words + inner, edge);
+    std::fill(words + inner, words + pixelsWide - inner, fill);
+    std::fill(words + pixelsWide - inner, words + pixelsWide - outer, edge);
   }
   return picture;
 }
