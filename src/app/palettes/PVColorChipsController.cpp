@@ -224,17 +224,12 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   const std::size_t firstMoved = std::min(placedWells_, count);
   const std::size_t endMoved = std::min(std::max(placedWells_, count), colorWells_.size());
   parkWellsFrom(count);
-  // Colours added one event at a time change the grid's size once a row:
-  // in between, the panel, clip view and scroll bar stay as they are.
-  const platform::Size grid = contentSizeFor(count);
-  if (refresh == Refresh::AllColors || fittedGrid_ != grid)
-    fitGridIntoPanel(grid);
-  placeShownWells();
   if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
     colorwayNameTextField_->setEnabled(true);
   if (!table) {
     shownColors_.clear();
     shownTable_.reset();
+    fitGridToTable(count, refresh);
     forgetMarksOutsideShownRows(firstMoved, endMoved);
     return;
   }
@@ -255,10 +250,37 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     const std::weak_ptr<PVColor>& shown = shownColors_[i];
     if (refresh == Refresh::ChangedColors && !shown.owner_before(colors[i]) && !colors[i].owner_before(shown))
       continue;
-    showColor(*colorWells_[i], colors[i]);
+    PVColorWell& well = *colorWells_[i];
+    if (waitsToBePlaced(well)) {
+      // Given its colour when it is placed; a validation's colour too, as
+      // the colour it shows may have changed since.
+      if (refresh == Refresh::AllColors)
+        shownColors_[i].reset();
+      continue;
+    }
+    showColor(well, colors[i]);
     shownColors_[i] = colors[i];
   }
+  fitGridToTable(count, refresh);
   forgetMarksOutsideShownRows(std::min(firstMoved, first), std::max(endMoved, colors.size()));
+}
+
+void PVColorChipsController::fitGridToTable(std::size_t count, Refresh refresh)
+{
+  // Colours added one event at a time change the grid's size once a row:
+  // in between, the panel, clip view and scroll bar stay as they are.
+  const platform::Size grid = contentSizeFor(count);
+  if (refresh == Refresh::AllColors || fittedGrid_ != grid)
+    fitGridIntoPanel(grid);
+  placeShownWells();
+}
+
+bool PVColorChipsController::waitsToBePlaced(const PVColorWell& well)
+{
+  // Nothing of Qt's reaches a well at the parking place, and it cannot be
+  // seen; an active one is kept up to date, as the colour panel edits the
+  // table colour it shows.
+  return well.frame().origin == kParkedOrigin && !well.isActive();
 }
 
 void PVColorChipsController::forgetMarksOutsideShownRows(std::size_t from, std::size_t to)
@@ -318,10 +340,22 @@ void PVColorChipsController::placeShownWells()
 
 void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
 {
+  const std::shared_ptr<PVColorwayManager> table = shownTable_.lock();
   for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
+    PVColorWell& well = *colorWells_[i];
     const platform::Rect cell = wellFrame(i);
-    if (colorWells_[i]->frame() != cell)
-      colorWells_[i]->setFrame(cell);
+    if (well.frame() == cell)
+      continue;
+    well.setFrame(cell);
+    // A well that waited at the parking place takes the colour it missed.
+    if (!table || i >= shownColors_.size() || i >= table->getPVColorEnumerator().size())
+      continue;
+    const std::shared_ptr<PVColor>& color = table->getPVColorEnumerator()[i];
+    const std::weak_ptr<PVColor>& shown = shownColors_[i];
+    if (shown.owner_before(color) || color.owner_before(shown)) {
+      showColor(well, color);
+      shownColors_[i] = color;
+    }
   }
 }
 

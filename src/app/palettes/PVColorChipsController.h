@@ -99,9 +99,16 @@ private:
   // Parks the wells beyond a table of `count` colours; those before it
   // belong in their cells.
   void parkWellsFrom(std::size_t count);
+  // Fits the grid of a table of `count` colours into the panel and places
+  // the wells of the rows shown.
+  void fitGridToTable(std::size_t count, Refresh refresh);
+  // A well that belongs in a cell but has not been put there (its row was
+  // not shown) takes its colour when it is.
+  static bool waitsToBePlaced(const PVColorWell& well);
   // Puts the wells that belong in cells of the rows shown there.
   void placeShownWells();
-  // Puts wells `from` to `to` that belong in cells there.
+  // Puts wells `from` to `to` that belong in cells there, with the colours
+  // they waited for.
   void placeWellsInRange(std::size_t from, std::size_t to);
   // Marks a cell of the grid for drawing with what lies under the wells.
   void markCellForRedrawing(const platform::Rect& cell);

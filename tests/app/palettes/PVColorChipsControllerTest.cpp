@@ -210,7 +210,7 @@ TEST_F(ColorChipsPaletteTest, AGridTallerThanTheScreenScrollsSoEveryColourCanBeR
   bar.setValue(0);
 }
 
-TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnAndTakeClicksThoughTheBurstLeftThemUnplaced)
+TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnInTheirColoursAndTakeClicksThoughTheBurstLeftThemUnplaced)
 {
   // A grid three screens tall, its wells made once; then emptied and
   // filled again by a burst, the wells not read, so nothing but the panel
@@ -230,6 +230,10 @@ TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnAndTakeClicksThoughTheBu
   ASSERT_FALSE(bar.isHidden());
   const auto& colors = table().getPVColorEnumerator();
   ASSERT_EQ(colors.size(), colours);
+  // The last colour edited while its well waits, and the palette validated.
+  const Color edited = Color::calibratedRGB(0.9, 0.1, 0.8);
+  colors.back()->changeNSColor(edited, colors.back()->activeColorway());
+  palette->validate();
   EXPECT_EQ(wells[colours - 1]->frame().origin, Palette::kParkedOrigin) << "a row not shown waits";
 
   const struct {
@@ -263,10 +267,12 @@ TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnAndTakeClicksThoughTheBu
     PVColorWell& well = *wells[index];
     EXPECT_TRUE(well.isActive());
     EXPECT_EQ(well.pvColor(), colors[index]);
+    EXPECT_EQ(well.color(), colors[index]->nsColor());
     expectFrame(&well, cell);
     well.deactivate();
   }
   EXPECT_EQ(wells[colours - 1]->frame().origin, Palette::wellFrame(colours - 1).origin) << "shown at the end";
+  EXPECT_EQ(wells[colours - 1]->color(), edited);
 
   // Scrolled to the end, a grid two rows shorter clamps the scroll value.
   bar.setValue(bar.maximum());
