@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -253,18 +254,25 @@ QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
   const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
   const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());
   // The rows are reached from the first: each scanLine() would ask whether
-  // the copy is shared.
+  // the copy is shared. The edge's rows are alike, as are the interior's:
+  // one of each is filled and copied to the others.
   uchar* const first = picture.bits();
   const auto wordsPerRow = static_cast<std::size_t>(picture.bytesPerLine()) / 4;
-  for (int row = outer; row < pixelsHigh - outer; ++row) {
-    std::uint32_t* words = reinterpret_cast<std::uint32_t*>(first) + static_cast<std::size_t>(row) * wordsPerRow;
-    if (row < inner || row >= pixelsHigh - inner) {
-      std::fill(words + outer, words + pixelsWide - outer, edge);
+  const auto rowAt = [&](int row) {
+    return reinterpret_cast<std::uint32_t*>(first) + static_cast<std::size_t>(row) * wordsPerRow;
+  };
+  const std::size_t runBytes = static_cast<std::size_t>(pixelsWide - 2 * outer) * 4;
+  std::uint32_t* const edgeRow = rowAt(outer) + outer;
+  std::fill(edgeRow, edgeRow + (pixelsWide - 2 * outer), edge);
+  std::uint32_t* const middleRow = rowAt(inner) + outer;
+  std::fill(middleRow, middleRow + s, edge);
+  std::fill(middleRow + s, middleRow + (pixelsWide - 2 * inner + s), fill);
+  std::fill(middleRow + (pixelsWide - 2 * inner + s), middleRow + (pixelsWide - 2 * outer), edge);
+  for (int row = outer + 1; row < pixelsHigh - outer; ++row) {
+    if (row == inner)
       continue;
-    }
-    std::fill(words + outer, words + inner, edge);
-    std::fill(words + inner, words + pixelsWide - inner, fill);
-    std::fill(words + pixelsWide - inner, words + pixelsWide - outer, edge);
+    const bool edgeOnly = row < inner || row >= pixelsHigh - inner;
+    std::memcpy(rowAt(row) + outer, edgeOnly ? edgeRow : middleRow, runBytes);
   }
   return picture;
 }

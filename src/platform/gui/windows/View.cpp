@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace platform::gui {
 namespace {
@@ -18,10 +19,27 @@ QRect roundedGeometry(const QRectF& r)
                static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
 }
 
+// Every view alive, so that a widget's parent and children are told to be
+// views or not without dynamic_cast: a grid of a thousand wells is asked at
+// each drawing, and the cast compares class names up each one's classes.
+std::unordered_set<const QObject*>& liveViews()
+{
+  static auto* views = new std::unordered_set<const QObject*>;  // outlives every view
+  return *views;
+}
+
+View* asView(const QObject* object)
+{
+  if (!object || !liveViews().contains(object))
+    return nullptr;
+  return static_cast<View*>(static_cast<QWidget*>(const_cast<QObject*>(object)));
+}
+
 }  // namespace
 
 View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
+  liveViews().insert(static_cast<const QObject*>(this));
   // The window's retained image shows through: Qt paints nothing here.
   setAttribute(Qt::WA_NoSystemBackground);
   setAutoFillBackground(false);
@@ -33,6 +51,8 @@ View::~View()
 {
   if (Window* w = window())
     w->viewWillGo(this);
+  // From here on it is a plain widget, as it is to dynamic_cast.
+  liveViews().erase(static_cast<const QObject*>(this));
 }
 
 // --- Geometry ------------------------------------------------------------------
@@ -202,14 +222,14 @@ void View::resizeEvent(QResizeEvent* event)
 
 View* View::superview() const
 {
-  return dynamic_cast<View*>(parentWidget());
+  return asView(parentWidget());
 }
 
 std::vector<View*> View::subviews() const
 {
   std::vector<View*> views;
   for (QObject* child : children())
-    if (auto* v = dynamic_cast<View*>(child))
+    if (View* v = asView(child))
       views.push_back(v);
   return views;
 }
@@ -435,7 +455,7 @@ bool View::insideHiddenContainer(const Window* w) const
     if (p->isHidden())
       return true;
     // A view left out is as good as hidden here, though Qt shows it.
-    if (const auto* v = dynamic_cast<const View*>(p); v && v->leftOut_)
+    if (const View* v = asView(p); v && v->leftOut_)
       return true;
   }
   return false;

@@ -1710,10 +1710,12 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
   const uchar* source = pixels.constScanLine(from.top()) + static_cast<std::size_t>(from.left()) * 4;
   // Written in place: the window's context draws into these very pixels.
   uchar* target = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
+  const qsizetype sourceStride = pixels.bytesPerLine();
+  const qsizetype targetStride = image_.bytesPerLine();
   for (int row = 0; row < area.height(); ++row) {
     std::memcpy(target, source, rowBytes);
-    source += pixels.bytesPerLine();
-    target += image_.bytesPerLine();
+    source += sourceStride;
+    target += targetStride;
   }
   const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   context_->markChanged(changed);
