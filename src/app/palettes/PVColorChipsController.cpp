@@ -1,5 +1,6 @@
 #include "app/palettes/PVColorChipsController.h"
 
+#include "app/palettes/PVPaletteBackgroundView.h"
 #include "canvas/view/PVGraphicView.h"
 #include "graphics/paint/PVColor.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -95,6 +96,10 @@ void PVColorChipsController::awakeFromPalette()
   // pixels and the events it hands on must not see the grid behind.
   panel->setCatchUpHandler([this] { catchUpWithTable(); });
   platform::gui::View* content = panel->contentView();
+  // Growing by rows, the panel keeps the pixels of what did not move: the
+  // grid marks its part whenever it moves in the panel (see placeGrid).
+  if (auto* background = dynamic_cast<PVPaletteBackgroundView*>(content))
+    background->setPreservesContentDuringLiveResize(true);
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
   gridView_ = new TopDownGridView(content->bounds());
@@ -436,11 +441,14 @@ void PVColorChipsController::placeGrid(platform::Size grid, int value)
   const platform::Rect frame(platform::Point(0, top + static_cast<double>(value)), grid);
   if (gridView_->frame() != frame)
     gridView_->setFrame(frame);
-  // Scrolled (or clamped by a shorter grid), the wells are drawn where they
-  // now lie, but the grid draws nothing of its own: the label's cells and
-  // the empty ones of the last row need the panel's background again.
-  if (placedScrollValue_ != value) {
-    placedScrollValue_ = value;
+  // Moved in the panel (scrolled, clamped by a shorter grid, or the panel
+  // grown or shrunk), the wells are drawn where they now lie, but the grid
+  // draws nothing of its own: the label's cells and the empty ones of the
+  // last row need the panel's background again. A grid that only grew
+  // below its top keeps its place.
+  const std::pair<double, int> gridTop{gridClipView_->frame().maxY(), value};
+  if (placedGridTop_ != gridTop) {
+    placedGridTop_ = gridTop;
     if (platform::gui::View* content = gridClipView_->superview())
       content->setNeedsDisplayInRect(gridClipView_->frame());
   }

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PVColor;
@@ -140,8 +141,9 @@ private:
   std::weak_ptr<PVColorwayManager> shownTable_;
   std::uint64_t shownRearrangements_ = 0;
   std::size_t placedWells_ = 0;
-  // The scroll value the grid was last placed at.
-  int placedScrollValue_ = 0;
+  // Where the grid's top was last placed: the clip view's top in the
+  // panel and the scroll value.
+  std::optional<std::pair<double, int>> placedGridTop_;
   // The grid size the panel was last fitted to.
   std::optional<platform::Size> fittedGrid_;
   bool ignoresColorChangeNotifications_ = false;
