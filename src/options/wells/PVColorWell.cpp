@@ -77,8 +77,10 @@ public:
     static StampCache* cache = new StampCache;  // lives as long as the process
     return *cache;
   }
-  // The picture for `key`, made by `draw` when it is not kept.
-  const QImage* stampFor(const StampKey& key, const std::function<QImage()>& draw)
+  // The picture for `key`, made by `draw` when it is not kept. A template,
+  // not a std::function: a grid asks for hundreds of pictures a pass.
+  template <class Draw>
+  const QImage* stampFor(const StampKey& key, const Draw& draw)
   {
     if (const auto found = index_.find(key); found != index_.end()) {
       order_.splice(order_.begin(), order_, found->second);
@@ -129,7 +131,8 @@ public:
     static BorderPictures* pictures = new BorderPictures;  // lives as long as the process
     return *pictures;
   }
-  const QImage& pictureFor(const BorderKey& key, const std::function<QImage()>& draw)
+  template <class Draw>
+  const QImage& pictureFor(const BorderKey& key, const Draw& draw)
   {
     for (const auto& [kept, picture] : kept_)
       if (kept == key)
@@ -247,9 +250,12 @@ QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
   });
   if (border.isNull())
     return QImage();
-  QImage picture = border.copy();
-  if (picture.isNull())
-    return picture;
+  // A new image of the border's size, rows as long: its pixels are the
+  // border's in one copy.
+  QImage picture(border.size(), border.format());
+  if (picture.isNull() || picture.bytesPerLine() != border.bytesPerLine())
+    return QImage();
+  std::memcpy(picture.bits(), border.constBits(), static_cast<std::size_t>(border.sizeInBytes()));
   picture.setDevicePixelRatio(scale);
   const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
   const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());

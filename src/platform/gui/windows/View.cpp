@@ -494,9 +494,12 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
     w->unlockFocusOn(*this);
   }
   // Each subview's place in the window follows from this view's, so the
-  // tree is drawn without walking up from every view again.
-  const Rect areaInWindow = mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
-  for (View* v : subviews()) {
+  // tree is drawn without walking up from every view again. Most views
+  // drawn (the cells of a grid) have none.
+  const std::vector<View*> inside = subviews();
+  const Rect areaInWindow =
+      inside.empty() ? Rect() : mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
+  for (View* v : inside) {
     // A subview draws inside its frame only: one the area misses (most
     // rows of a panel when one row changed) is passed over before its
     // place in the window is worked out.
