@@ -346,6 +346,7 @@ void PVColorChipsController::placeShownWells()
 void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
 {
   const std::shared_ptr<PVColorwayManager> table = shownTable_.lock();
+  const std::vector<std::shared_ptr<PVColor>>* colors = table ? &table->getPVColorEnumerator() : nullptr;
   for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
     PVColorWell& well = *colorWells_[i];
     const platform::Rect cell = wellFrame(i);
@@ -353,9 +354,9 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
       continue;
     well.setFrame(cell);
     // A well that waited at the parking place takes the colour it missed.
-    if (!table || i >= shownColors_.size() || i >= table->getPVColorEnumerator().size())
+    if (!colors || i >= shownColors_.size() || i >= colors->size())
       continue;
-    const std::shared_ptr<PVColor>& color = table->getPVColorEnumerator()[i];
+    const std::shared_ptr<PVColor>& color = (*colors)[i];
     const std::weak_ptr<PVColor>& shown = shownColors_[i];
     if (shown.owner_before(color) || color.owner_before(shown)) {
       showColor(well, color);
@@ -375,7 +376,7 @@ void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
 void PVColorChipsController::showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color)
 {
   const platform::Color& shown = color->nsColor();
-  if (well.pvColor() != color || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
+  if (!well.showsPVColor(color) || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
     well.setColorSpace(shown.colorSpace());
     well.setColor(shown);
     well.setPVColor(color);

@@ -190,7 +190,9 @@ std::optional<std::string> PVColorWell::stringForToolTip(platform::Point) const
 
 void PVColorWell::setColor(const platform::Color& color)
 {
-  if (!wellColorSpace_) {
+  // In the well's own space already (a chip is given its colour's space),
+  // there is nothing to convert.
+  if (!wellColorSpace_ || color.colorSpace() == wellColorSpace_) {
     PVSetableBorderColorWell::setColor(color);
     return;
   }
@@ -201,7 +203,7 @@ void PVColorWell::setColor(const platform::Color& color)
 bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                                   const platform::Rect& area)
 {
-  const std::optional<platform::Color> shown = color();
+  std::optional<platform::Color> shown = color();
   const platform::TransformStruct& t = toWindow.transformStruct();
   if (!shown || t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || t.m22 != 1)
     return false;
@@ -211,7 +213,7 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
   const double high = b.height() * scale;
   if (!isWhole(wide) || !isWhole(high))
     return false;
-  const StampKey key{*shown, isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
+  const StampKey key{std::move(*shown), isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
                      static_cast<int>(std::lround(high)), scale};
   const QImage* stamp =
       StampCache::shared().stampFor(key, [&] { return drawnStamp(key.pixelsWide, key.pixelsHigh, scale); });

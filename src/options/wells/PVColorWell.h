@@ -31,6 +31,11 @@ public:
   // The colorway colour shown; the well does not keep it alive.
   void setPVColor(const std::shared_ptr<PVColor>& color) { pvColor_ = color; }
   std::shared_ptr<PVColor> pvColor() const { return pvColor_.lock(); }
+  // Whether the well shows `color`, without taking hold of its own.
+  bool showsPVColor(const std::shared_ptr<PVColor>& color) const
+  {
+    return !pvColor_.expired() && !pvColor_.owner_before(color) && !color.owner_before(pvColor_);
+  }
   void setColorSpace(platform::ColorSpacePtr space) { wellColorSpace_ = std::move(space); }
   const platform::ColorSpacePtr& colorSpace() const { return wellColorSpace_; }
 
