@@ -6,7 +6,8 @@
 // in order through appends, removals and returns, and the panel showing
 // what a fresh drawing of it shows; a burst of events followed once, by
 // whatever reads or shows the grid first, and safely when the palette or
-// its document goes first.
+// its document goes first; the rows of a tall grid that a scroll reveals
+// drawn in their colours and taking clicks.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
