@@ -131,6 +131,19 @@ void BM_DesignColorsDrag(benchmark::State& state)
 }
 BENCHMARK(BM_DesignColorsDrag)->Arg(10)->Arg(1000)->Iterations(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The timed work of BM_AddColors, apart so that an instruction profile can
+// collect it alone (valgrind --toggle-collect='*addColorsOneEventEach*').
+[[gnu::noinline]] void addColorsOneEventEach(PaletteScene& s, int count)
+{
+  platform::RunLoop& loop = platform::RunLoop::main();
+  for (int i = 0; i < count; ++i) {
+    loop.beginEvent();
+    s.table().pvColorForNSColor(platform::Color::calibratedRGB(double(i % 97) / 97, double(i / 97) / 97, 0.25));
+    loop.endEvent();
+  }
+  loop.runUntilIdle();
+}
+
 void BM_AddColors(benchmark::State& state)
 {
   PaletteScene& s = scene();
@@ -140,17 +153,11 @@ void BM_AddColors(benchmark::State& state)
     palette.orderFront();
   else
     palette.orderOut();
-  platform::RunLoop& loop = platform::RunLoop::main();
   for (auto _ : state) {
     state.PauseTiming();
     s.setTableSize(0);
     state.ResumeTiming();
-    for (int i = 0; i < 1000; ++i) {
-      loop.beginEvent();
-      s.table().pvColorForNSColor(platform::Color::calibratedRGB(double(i % 97) / 97, double(i / 97) / 97, 0.25));
-      loop.endEvent();
-    }
-    loop.runUntilIdle();
+    addColorsOneEventEach(s, 1000);
   }
   palette.orderFront();
 }
@@ -178,6 +185,13 @@ void BM_SwatchRedisplay(benchmark::State& state)
 }
 BENCHMARK(BM_SwatchRedisplay)->Arg(10)->Arg(35)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The timed work of BM_SwatchDrop, apart for an instruction profile.
+[[gnu::noinline]] void dropOnGrid(PVSwatchView& grid, platform::gui::DraggingInfo& info)
+{
+  grid.performDragOperation(info);
+  grid.displayIfNeeded();
+}
+
 void BM_SwatchDrop(benchmark::State& state)
 {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
@@ -191,8 +205,7 @@ void BM_SwatchDrop(benchmark::State& state)
     info.draggingPasteboard = pasteboard;
     info.draggingLocation = grid.convertPointToView({33, 11}, nullptr);
     state.ResumeTiming();
-    grid.performDragOperation(info);
-    grid.displayIfNeeded();
+    dropOnGrid(grid, info);
   }
 }
 BENCHMARK(BM_SwatchDrop)->Arg(10)->Arg(35)->Arg(1000)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();

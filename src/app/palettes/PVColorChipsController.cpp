@@ -1,5 +1,6 @@
 #include "app/palettes/PVColorChipsController.h"
 
+#include "app/palettes/PVPaletteBackgroundView.h"
 #include "canvas/view/PVGraphicView.h"
 #include "graphics/paint/PVColor.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -95,6 +96,10 @@ void PVColorChipsController::awakeFromPalette()
   // pixels and the events it hands on must not see the grid behind.
   panel->setCatchUpHandler([this] { catchUpWithTable(); });
   platform::gui::View* content = panel->contentView();
+  // Growing by rows, the panel keeps the pixels of what did not move: the
+  // grid marks its part whenever it moves in the panel (see placeGrid).
+  if (auto* background = dynamic_cast<PVPaletteBackgroundView*>(content))
+    background->setPreservesContentDuringLiveResize(true);
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
   gridView_ = new TopDownGridView(content->bounds());
@@ -154,6 +159,8 @@ PVColorWell* PVColorChipsController::newColorWell()
 const std::vector<PVColorWell*>& PVColorChipsController::colorWells()
 {
   catchUpWithTable();
+  // Read, every well is where it belongs, shown or not.
+  placeWellsInRange(0, placedWells_);
   return colorWells_;
 }
 
@@ -218,20 +225,16 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   while (colorWells_.size() < count)
     newColorWell();
 
-  // Colours added one event at a time change the grid's size once a row:
-  // in between, the panel, clip view and scroll bar stay as they are.
-  const platform::Size grid = contentSizeFor(count);
-  if (refresh == Refresh::AllColors || fittedGrid_ != grid)
-    fitGridIntoPanel(grid);
   // The wells this rebuild moves or recolours.
   const std::size_t firstMoved = std::min(placedWells_, count);
   const std::size_t endMoved = std::min(std::max(placedWells_, count), colorWells_.size());
-  placeWells(count);
+  parkWellsFrom(count);
   if (colorwayNameTextField_ && !colorwayNameTextField_->isEnabled())
     colorwayNameTextField_->setEnabled(true);
   if (!table) {
     shownColors_.clear();
     shownTable_.reset();
+    fitGridToTable(count, refresh);
     forgetMarksOutsideShownRows(firstMoved, endMoved);
     return;
   }
@@ -252,10 +255,37 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     const std::weak_ptr<PVColor>& shown = shownColors_[i];
     if (refresh == Refresh::ChangedColors && !shown.owner_before(colors[i]) && !colors[i].owner_before(shown))
       continue;
-    showColor(*colorWells_[i], colors[i]);
+    PVColorWell& well = *colorWells_[i];
+    if (waitsToBePlaced(well)) {
+      // Given its colour when it is placed; a validation's colour too, as
+      // the colour it shows may have changed since.
+      if (refresh == Refresh::AllColors)
+        shownColors_[i].reset();
+      continue;
+    }
+    showColor(well, colors[i]);
     shownColors_[i] = colors[i];
   }
+  fitGridToTable(count, refresh);
   forgetMarksOutsideShownRows(std::min(firstMoved, first), std::max(endMoved, colors.size()));
+}
+
+void PVColorChipsController::fitGridToTable(std::size_t count, Refresh refresh)
+{
+  // Colours added one event at a time change the grid's size once a row:
+  // in between, the panel, clip view and scroll bar stay as they are.
+  const platform::Size grid = contentSizeFor(count);
+  if (refresh == Refresh::AllColors || fittedGrid_ != grid)
+    fitGridIntoPanel(grid);
+  placeShownWells();
+}
+
+bool PVColorChipsController::waitsToBePlaced(const PVColorWell& well)
+{
+  // Nothing of Qt's reaches a well at the parking place, and it cannot be
+  // seen; an active one is kept up to date, as the colour panel edits the
+  // table colour it shows.
+  return well.frame().origin == kParkedOrigin && !well.isActive();
 }
 
 void PVColorChipsController::forgetMarksOutsideShownRows(std::size_t from, std::size_t to)
@@ -275,23 +305,64 @@ void PVColorChipsController::forgetMarksOutsideShownRows(std::size_t from, std::
   }
 }
 
-void PVColorChipsController::placeWells(std::size_t count)
+void PVColorChipsController::parkWellsFrom(std::size_t count)
 {
-  // Wells up to the count placed last are in their cells and the others
-  // parked: only those between the two counts move.
-  const std::size_t from = std::min(placedWells_, count);
-  const std::size_t to = std::min(std::max(placedWells_, count), colorWells_.size());
-  for (std::size_t i = from; i < to; ++i) {
-    const platform::Rect frame = i < count ? wellFrame(i) : platform::Rect(kParkedOrigin, {kCellSize, kCellSize});
-    if (colorWells_[i]->frame() == frame)
+  // Wells up to the count placed last belong in cells and the others are
+  // parked: only those between the two counts change. A well that belonged
+  // in a cell but was never put there is parked already.
+  for (std::size_t i = count; i < std::min(placedWells_, colorWells_.size()); ++i) {
+    PVColorWell& well = *colorWells_[i];
+    if (well.frame().origin == kParkedOrigin)
       continue;
     // A well parked leaves its cell showing its colour until the panel's
     // background is drawn there again; the grid itself draws nothing.
-    if (i >= count)
-      markCellForRedrawing(colorWells_[i]->frame());
-    colorWells_[i]->setFrame(frame);
+    markCellForRedrawing(well.frame());
+    well.setFrame(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
   }
-  placedWells_ = count;
+  placedWells_ = std::min(count, colorWells_.size());
+}
+
+void PVColorChipsController::placeShownWells()
+{
+  if (!gridClipView_ || !gridScroller_) {
+    placeWellsInRange(0, placedWells_);
+    return;
+  }
+  // Each well placed costs Qt's geometry work: of a grid taller than the
+  // panel, only the rows the clip view shows are placed, and the others
+  // when a scroll, a taller panel or a read of the wells reaches them. The
+  // clip view shows the grid from the scroll value down (see placeGrid).
+  const double top = static_cast<double>(gridScroller_->value());
+  const double bottom = top + gridClipView_->frame().height();
+  const auto firstRow = static_cast<std::size_t>(std::max(0.0, std::floor(top / kCellSize)));
+  const auto endRow = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / kCellSize)));
+  const auto firstIndexOfRow = [](std::size_t row) {
+    const std::size_t cell = row * static_cast<std::size_t>(kColumns);
+    return cell > static_cast<std::size_t>(kLabelCells) ? cell - kLabelCells : 0;
+  };
+  placeWellsInRange(firstIndexOfRow(firstRow), firstIndexOfRow(endRow));
+}
+
+void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
+{
+  const std::shared_ptr<PVColorwayManager> table = shownTable_.lock();
+  const std::vector<std::shared_ptr<PVColor>>* colors = table ? &table->getPVColorEnumerator() : nullptr;
+  for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
+    PVColorWell& well = *colorWells_[i];
+    const platform::Rect cell = wellFrame(i);
+    if (well.frame() == cell)
+      continue;
+    well.setFrame(cell);
+    // A well that waited at the parking place takes the colour it missed.
+    if (!colors || i >= shownColors_.size() || i >= colors->size())
+      continue;
+    const std::shared_ptr<PVColor>& color = (*colors)[i];
+    const std::weak_ptr<PVColor>& shown = shownColors_[i];
+    if (shown.owner_before(color) || color.owner_before(shown)) {
+      showColor(well, color);
+      shownColors_[i] = color;
+    }
+  }
 }
 
 void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
@@ -305,7 +376,7 @@ void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)
 void PVColorChipsController::showColor(PVColorWell& well, const std::shared_ptr<PVColor>& color)
 {
   const platform::Color& shown = color->nsColor();
-  if (well.pvColor() != color || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
+  if (!well.showsPVColor(color) || well.color() != shown || well.colorSpace() != shown.colorSpace()) {
     well.setColorSpace(shown.colorSpace());
     well.setColor(shown);
     well.setPVColor(color);
@@ -371,6 +442,18 @@ void PVColorChipsController::placeGrid(platform::Size grid, int value)
   const platform::Rect frame(platform::Point(0, top + static_cast<double>(value)), grid);
   if (gridView_->frame() != frame)
     gridView_->setFrame(frame);
+  // Moved in the panel (scrolled, clamped by a shorter grid, or the panel
+  // grown or shrunk), the wells are drawn where they now lie, but the grid
+  // draws nothing of its own: the label's cells and the empty ones of the
+  // last row need the panel's background again. A grid that only grew
+  // below its top keeps its place.
+  const std::pair<double, int> gridTop{gridClipView_->frame().maxY(), value};
+  if (placedGridTop_ != gridTop) {
+    placedGridTop_ = gridTop;
+    if (platform::gui::View* content = gridClipView_->superview())
+      content->setNeedsDisplayInRect(gridClipView_->frame());
+  }
+  placeShownWells();
 }
 
 void PVColorChipsController::resizePanelToContent(platform::Size content)

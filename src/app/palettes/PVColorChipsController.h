@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class PVColor;
@@ -96,9 +97,20 @@ private:
   // validation looks at every well's colour again.
   enum class Refresh { ChangedColors, AllColors };
   void rebuildGrid(PVActiveCanvas& canvas, Refresh refresh);
-  // Puts the wells of a table of `count` colours in their cells and parks
-  // the rest.
-  void placeWells(std::size_t count);
+  // Parks the wells beyond a table of `count` colours; those before it
+  // belong in their cells.
+  void parkWellsFrom(std::size_t count);
+  // Fits the grid of a table of `count` colours into the panel and places
+  // the wells of the rows shown.
+  void fitGridToTable(std::size_t count, Refresh refresh);
+  // A well that belongs in a cell but has not been put there (its row was
+  // not shown) takes its colour when it is.
+  static bool waitsToBePlaced(const PVColorWell& well);
+  // Puts the wells that belong in cells of the rows shown there.
+  void placeShownWells();
+  // Puts wells `from` to `to` that belong in cells there, with the colours
+  // they waited for.
+  void placeWellsInRange(std::size_t from, std::size_t to);
   // Marks a cell of the grid for drawing with what lies under the wells.
   void markCellForRedrawing(const platform::Rect& cell);
   // Drops the drawing marks of wells `from` to `to` that lie outside the
@@ -121,13 +133,17 @@ private:
 
   std::vector<PVColorWell*> colorWells_;
   // The table colour each well in a cell was last given, and how many wells
-  // are in cells (the others are parked).
+  // belong in cells (the others are parked; of these, those in rows not
+  // shown may still wait at the parking place).
   std::vector<std::weak_ptr<PVColor>> shownColors_;
   // The table they came from and its rearrangement count then: while both
   // stand, the table only grew at its end and only the new tail is looked at.
   std::weak_ptr<PVColorwayManager> shownTable_;
   std::uint64_t shownRearrangements_ = 0;
   std::size_t placedWells_ = 0;
+  // Where the grid's top was last placed: the clip view's top in the
+  // panel and the scroll value.
+  std::optional<std::pair<double, int>> placedGridTop_;
   // The grid size the panel was last fitted to.
   std::optional<platform::Size> fittedGrid_;
   bool ignoresColorChangeNotifications_ = false;

@@ -21,10 +21,16 @@ public:
   bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                        const platform::Rect& area) override;
   bool isOpaque() const override { return true; }
+  // The grey is the same at each point whatever the size: a panel whose
+  // views mark what a new size moves can keep its pixels when it resizes
+  // (see View::setFrame). Off unless the panel asks.
+  bool preservesContentDuringLiveResize() const override { return preservesContent_; }
+  void setPreservesContentDuringLiveResize(bool flag) { preservesContent_ = flag; }
   bool acceptsFirstMouse(const platform::gui::Event*) override { return true; }
   void mouseDown(platform::gui::Event& e) override;
   void mouseDragged(platform::gui::Event& e) override;
 
 private:
   platform::Point lastDragPoint_;  // screen points
+  bool preservesContent_ = false;
 };

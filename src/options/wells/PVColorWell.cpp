@@ -8,11 +8,15 @@
 #include <QImage>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -63,8 +67,10 @@ public:
     static StampCache* cache = new StampCache;  // lives as long as the process
     return *cache;
   }
-  // The picture for `key`, made by `draw` when it is not kept.
-  const QImage* stampFor(const StampKey& key, const std::function<QImage()>& draw)
+  // The picture for `key`, made by `draw` when it is not kept. A template,
+  // not a std::function: a grid asks for hundreds of pictures a pass.
+  template <class Draw>
+  const QImage* stampFor(const StampKey& key, const Draw& draw)
   {
     if (const auto found = index_.find(key); found != index_.end()) {
       order_.splice(order_.begin(), order_, found->second);
@@ -96,6 +102,42 @@ bool isWhole(double v)
 {
   return std::abs(v - std::round(v)) < 1e-9;
 }
+
+// Everything the picture of a chip's border depends on.
+struct BorderKey {
+  bool hilited = false;
+  int pixelsWide = 0;
+  int pixelsHigh = 0;
+  double scale = 0;
+  friend bool operator==(const BorderKey&, const BorderKey&) = default;
+};
+
+// The border pictures, one for each size and look the chips come in: a
+// handful, so the oldest is dropped past a few.
+class BorderPictures {
+public:
+  static BorderPictures& shared()
+  {
+    static BorderPictures* pictures = new BorderPictures;  // lives as long as the process
+    return *pictures;
+  }
+  template <class Draw>
+  const QImage& pictureFor(const BorderKey& key, const Draw& draw)
+  {
+    for (const auto& [kept, picture] : kept_)
+      if (kept == key)
+        return picture;
+    if (kept_.size() >= kLimit)
+      kept_.erase(kept_.begin());
+    kept_.emplace_back(key, draw());
+    return kept_.back().second;
+  }
+
+private:
+  static constexpr std::size_t kLimit = 8;
+  std::vector<std::pair<BorderKey, QImage>> kept_;
+};
+
 
 }  // namespace
 
@@ -137,7 +179,9 @@ std::optional<std::string> PVColorWell::stringForToolTip(platform::Point) const
 
 void PVColorWell::setColor(const platform::Color& color)
 {
-  if (!wellColorSpace_) {
+  // In the well's own space already (a chip is given its colour's space),
+  // there is nothing to convert.
+  if (!wellColorSpace_ || color.colorSpace() == wellColorSpace_) {
     PVSetableBorderColorWell::setColor(color);
     return;
   }
@@ -148,7 +192,7 @@ void PVColorWell::setColor(const platform::Color& color)
 bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                                   const platform::Rect& area)
 {
-  const std::optional<platform::Color> shown = color();
+  std::optional<platform::Color> shown = color();
   const platform::TransformStruct& t = toWindow.transformStruct();
   if (!shown || t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || t.m22 != 1)
     return false;
@@ -158,7 +202,7 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
   const double high = b.height() * scale;
   if (!isWhole(wide) || !isWhole(high))
     return false;
-  const StampKey key{*shown, isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
+  const StampKey key{std::move(*shown), isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
                      static_cast<int>(std::lround(high)), scale};
   const QImage* stamp =
       StampCache::shared().stampFor(key, [&] { return drawnStamp(key.pixelsWide, key.pixelsHigh, scale); });
@@ -169,6 +213,68 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
 }
 
 QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
+{
+  if (QImage filled = filledStamp(pixelsWide, pixelsHigh, scale); !filled.isNull())
+    return filled;
+  return drawnPicture(pixelsWide, pixelsHigh, scale, [this] { PVSetableBorderColorWell::drawRect(bounds()); });
+}
+
+QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
+{
+  // The interior is filled over the border, then edged with a line one
+  // point wide centred half a point inside its edge (see drawRect). At a
+  // whole scale the edge covers whole pixels from `outer` to `inner` in
+  // from each side and the fill every pixel inside that; opaque, each
+  // leaves its colour's own pixel.
+  const std::optional<platform::Color> shown = color();
+  if (!shown || shown->alphaComponent() < 1 || !isWhole(scale) || scale < 1)
+    return QImage();
+  const int s = static_cast<int>(std::lround(scale));
+  const int outer = static_cast<int>(borderThickness()) * s;
+  const int inner = outer + s;
+  if (pixelsWide <= 2 * inner || pixelsHigh <= 2 * inner)
+    return QImage();
+  const bool hilited = isHilited();
+  const BorderKey key{hilited, pixelsWide, pixelsHigh, scale};
+  const QImage& border = BorderPictures::shared().pictureFor(key, [&] {
+    return drawnPicture(pixelsWide, pixelsHigh, scale, [&] { drawBorderInRect(bounds(), hilited); });
+  });
+  if (border.isNull())
+    return QImage();
+  // A new image of the border's size, rows as long: its pixels are the
+  // border's in one copy.
+  QImage picture(border.size(), border.format());
+  if (picture.isNull() || picture.bytesPerLine() != border.bytesPerLine())
+    return QImage();
+  std::memcpy(picture.bits(), border.constBits(), static_cast<std::size_t>(border.sizeInBytes()));
+  picture.setDevicePixelRatio(scale);
+  const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
+  const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());
+  // The rows are reached from the first: each scanLine() would ask whether
+  // the copy is shared. The edge's rows are alike, as are the interior's:
+  // one of each is filled and copied to the others.
+  uchar* const first = picture.bits();
+  const auto wordsPerRow = static_cast<std::size_t>(picture.bytesPerLine()) / 4;
+  const auto rowAt = [&](int row) {
+    return reinterpret_cast<std::uint32_t*>(first) + static_cast<std::size_t>(row) * wordsPerRow;
+  };
+  const std::size_t runBytes = static_cast<std::size_t>(pixelsWide - 2 * outer) * 4;
+  std::uint32_t* const edgeRow = rowAt(outer) + outer;
+  std::fill(edgeRow, edgeRow + (pixelsWide - 2 * outer), edge);
+  std::uint32_t* const middleRow = rowAt(inner) + outer;
+  std::fill(middleRow, middleRow + s, edge);
+  std::fill(middleRow + s, middleRow + (pixelsWide - 2 * inner + s), fill);
+  std::fill(middleRow + (pixelsWide - 2 * inner + s), middleRow + (pixelsWide - 2 * outer), edge);
+  for (int row = outer + 1; row < pixelsHigh - outer; ++row) {
+    if (row == inner)
+      continue;
+    const bool edgeOnly = row < inner || row >= pixelsHigh - inner;
+    std::memcpy(rowAt(row) + outer, edgeOnly ? edgeRow : middleRow, runBytes);
+  }
+  return picture;
+}
+
+QImage PVColorWell::drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw)
 {
   QImage image(pixelsWide, pixelsHigh, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull())
@@ -183,7 +289,7 @@ QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
   context->setTransform(platform::AffineTransform::translation(-b.minX(), -b.minY()));
   {
     const platform::GraphicsContext::CurrentScope current(*context);
-    PVSetableBorderColorWell::drawRect(b);
+    draw();
   }
   context->flushDrawing();
   return image;

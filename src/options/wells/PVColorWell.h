@@ -7,6 +7,7 @@
 
 #include "platform/color/ColorSpace.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ public:
   // The colorway colour shown; the well does not keep it alive.
   void setPVColor(const std::shared_ptr<PVColor>& color) { pvColor_ = color; }
   std::shared_ptr<PVColor> pvColor() const { return pvColor_.lock(); }
+  // Whether the well shows `color`, without taking hold of its own.
+  bool showsPVColor(const std::shared_ptr<PVColor>& color) const
+  {
+    return !pvColor_.expired() && !pvColor_.owner_before(color) && !color.owner_before(pvColor_);
+  }
   void setColorSpace(platform::ColorSpacePtr space) { wellColorSpace_ = std::move(space); }
   const platform::ColorSpacePtr& colorSpace() const { return wellColorSpace_; }
 
@@ -48,8 +54,14 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  // The well drawn whole into an image of that many device pixels.
+  // The well's picture in an image of that many device pixels.
   QImage drawnStamp(int pixelsWide, int pixelsHigh, double scale);
+  // The picture of an opaque colour whose interior lies on whole pixels:
+  // the border's picture, kept for the size and look, with the interior
+  // and its edge filled in. Null where the picture must be drawn.
+  QImage filledStamp(int pixelsWide, int pixelsHigh, double scale);
+  // What `draw` draws of the well into an image of that many device pixels.
+  QImage drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw);
 
   std::weak_ptr<PVColor> pvColor_;
   platform::ColorSpacePtr wellColorSpace_;

@@ -65,6 +65,11 @@ void PVSetableBorderColorWell::drawBorderInRect(const platform::Rect& r, bool hi
   context->restoreGraphicsState();
 }
 
+platform::Color PVSetableBorderColorWell::interiorEdgeColor(const platform::Color& shown)
+{
+  return shadowOf(shown, kInteriorEdgeShadow);
+}
+
 void PVSetableBorderColorWell::drawWellInside(const platform::Rect& inside)
 {
   platform::GraphicsContext* context = platform::GraphicsContext::current();
@@ -79,7 +84,7 @@ void PVSetableBorderColorWell::drawWellInside(const platform::Rect& inside)
   platform::BezierPath edge;
   edge.appendRect(inside);
   edge.setLineWidth(1);
-  context->setStrokeColor(shadowOf(*shown, kInteriorEdgeShadow));
+  context->setStrokeColor(interiorEdgeColor(*shown));
   context->strokePath(edge);
   context->restoreGraphicsState();
 }

@@ -25,6 +25,8 @@ public:
   // in a darker shade of itself.
   void drawWellInside(const platform::Rect& inside) override;
   virtual void drawBorderInRect(const platform::Rect& r, bool hilite);
+  // The darker shade of `shown` the interior is edged in.
+  static platform::Color interiorEdgeColor(const platform::Color& shown);
 
 protected:
   // Whether the border shows the well as active.

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -36,6 +37,17 @@ PixelBufferContext::PixelBufferContext(void* surface, double scale, int width, i
     : CairoGraphicsContext(surface, yUpPoints(scale, height)), surface_(surface), scale_(scale),
       bufferWidth_(width), bufferHeight_(height), width_(width), height_(height)
 {
+}
+
+std::uint32_t PixelBufferContext::opaquePixel(const RGBA& c)
+{
+  // As cairo turns a source colour into pixels: to the 16-bit value nearest
+  // it, of which the high byte is kept.
+  const auto channel = [](double v) {
+    const double clamped = std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(clamped * 65535.0 + 0.5) >> 8);
+  };
+  return 0xff000000u | channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
 }
 
 bool PixelBufferContext::drawIntoBottomLeft(int width, int height)

@@ -37,6 +37,11 @@ public:
   // hold, or while a state is saved or a layer open.
   bool drawIntoBottomLeft(int width, int height);
 
+  // The word a fill of the opaque colour `c` leaves on each pixel it covers
+  // whole: each channel rounded to 16 bits, then its high byte. Whoever
+  // fills whole pixels of a colour himself gets the pixels drawing gives.
+  static std::uint32_t opaquePixel(const RGBA& c);
+
   // Finishes pending drawing, so the pixels can be read or copied.
   void flushDrawing() { flush(); }
   // Tells cairo that someone else changed the pixels in this area (rows

@@ -6,7 +6,8 @@
 // in order through appends, removals and returns, and the panel showing
 // what a fresh drawing of it shows; a burst of events followed once, by
 // whatever reads or shows the grid first, and safely when the palette or
-// its document goes first.
+// its document goes first; the rows of a tall grid that a scroll reveals
+// drawn in their colours and taking clicks.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -207,6 +208,85 @@ TEST_F(ColorChipsPaletteTest, AGridTallerThanTheScreenScrollsSoEveryColourCanBeR
   ASSERT_FALSE(newestMiddle.isNull());
   EXPECT_NEAR(newestMiddle.pixelColor(0, 0).redF(), 0.1, 0.1);
   EXPECT_NEAR(newestMiddle.pixelColor(0, 0).greenF(), 0.9, 0.1);
+  bar.setValue(0);
+}
+
+TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnInTheirColoursAndTakeClicksThoughTheBurstLeftThemUnplaced)
+{
+  // A grid three screens tall, its wells made once; then emptied and
+  // filled again by a burst, the wells not read, so nothing but the panel
+  // and its scroll bar places them.
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  const auto colours = static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 3);
+  clearTable();
+  addColors(colours);
+  const std::vector<PVColorWell*> wells = palette->colorWells();
+  clearTable();
+  addColorsAnEventEach(colours);
+  loop.runUntilIdle();
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  const auto& colors = table().getPVColorEnumerator();
+  ASSERT_EQ(colors.size(), colours);
+  // The last colour edited while its well waits, and the palette validated.
+  const Color edited = Color::calibratedRGB(0.9, 0.1, 0.8);
+  colors.back()->changeNSColor(edited, colors.back()->activeColorway());
+  palette->validate();
+  EXPECT_EQ(wells[colours - 1]->frame().origin, Palette::kParkedOrigin) << "a row not shown waits";
+
+  const struct {
+    const char* name;
+    int value;
+  } cases[] = {
+      {"part way, between cells", bar.maximum() / 2 + 7},
+      {"to the end", bar.maximum()},
+      {"back to the top", 0},
+      {"a cell further", static_cast<int>(Palette::kCellSize)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.setValue(c.value);
+    panel.displayIfNeeded();
+    const QImage shown = panel.retainedImage();
+    panel.contentView()->display();
+    EXPECT_TRUE(shown == panel.retainedImage()) << "as a fresh drawing shows";
+
+    // A click on the middle of the shown part reaches the well there. Qt's
+    // y runs down from the panel's top, the grid's from its label's row.
+    const double height = contentSize().height;
+    const auto row = static_cast<std::size_t>((c.value + height / 2) / Palette::kCellSize);
+    const std::size_t index = row * Palette::kColumns + 7 - Palette::kLabelCells;
+    ASSERT_LT(index, colours);
+    const Rect cell = Palette::wellFrame(index);
+    const double qtY = cell.midY() - c.value;
+    WindowDriver driver(panel);
+    driver.pressAtQt({cell.midX(), qtY});
+    driver.release({cell.midX(), height - qtY});
+    PVColorWell& well = *wells[index];
+    EXPECT_TRUE(well.isActive());
+    EXPECT_EQ(well.pvColor(), colors[index]);
+    EXPECT_EQ(well.color(), colors[index]->nsColor());
+    expectFrame(&well, cell);
+    well.deactivate();
+  }
+  EXPECT_EQ(wells[colours - 1]->frame().origin, Palette::wellFrame(colours - 1).origin) << "shown at the end";
+  EXPECT_EQ(wells[colours - 1]->color(), edited);
+
+  // Scrolled to the end, a grid two rows shorter clamps the scroll value.
+  bar.setValue(bar.maximum());
+  panel.displayIfNeeded();
+  loop.beginEvent();
+  for (int i = 0; i < 2 * Palette::kColumns; ++i)
+    table().removePVColor(*colors.back());
+  loop.endEvent();
+  loop.runUntilIdle();
+  EXPECT_EQ(bar.value(), bar.maximum());
+  const QImage shown = panel.retainedImage();
+  panel.contentView()->display();
+  EXPECT_TRUE(shown == panel.retainedImage()) << "clamped, as a fresh drawing shows";
   bar.setValue(0);
 }
 

@@ -441,7 +441,10 @@ TEST_F(ColorWellsTest, AChipWellShowsColoursInItsOwnSpace)
 TEST_F(ColorWellsTest, AChipStampsThePixelsItsDrawingGives)
 {
   // The plain well draws itself; the chip stamps a kept picture of the same
-  // drawing, made at its first drawing and taken again at the second.
+  // drawing, made at its first drawing and taken again at the second. An
+  // opaque chip's picture is its border's, kept for its size and look, with
+  // the interior filled in: every colour, border and look gives the pixels
+  // drawing gives.
   auto& drawn = add<PVSetableBorderColorWell>(kFirstFrame);
   auto& chip = add<PVColorWell>(kSecondFrame);
   const auto pixelsOf = [&](const ColorWell& well) {
@@ -452,17 +455,30 @@ TEST_F(ColorWellsTest, AChipStampsThePixelsItsDrawingGives)
     Color color;
     std::int64_t border;
     bool active;
+    platform::Size size;
   };
+  const platform::Size wide{40, 30};
+  const platform::Size chipCell{34, 34};
   const Case cases[] = {
-      {"opaque", Color::calibratedRGB(0.8, 0.3, 0.1), 3, false},
-      {"translucent, over the split", Color::calibratedRGB(0.2, 0.4, 0.9, 0.4), 3, false},
-      {"grey, thin border", Color::calibratedWhite(0.3), 1, false},
-      {"CMYK", Color::deviceCMYK(0.1, 0.6, 0.3, 0.2, 1), 3, false},
-      {"active", Color::calibratedRGB(0.1, 0.7, 0.4), 2, true},
+      {"opaque", Color::calibratedRGB(0.8, 0.3, 0.1), 3, false, wide},
+      {"translucent, over the split", Color::calibratedRGB(0.2, 0.4, 0.9, 0.4), 3, false, wide},
+      {"grey, thin border", Color::calibratedWhite(0.3), 1, false, wide},
+      {"CMYK", Color::deviceCMYK(0.1, 0.6, 0.3, 0.2, 1), 3, false, wide},
+      {"active", Color::calibratedRGB(0.1, 0.7, 0.4), 2, true, wide},
+      {"a chip's cell", Color::calibratedRGB(0.5, 0.25, 0.75), 3, false, chipCell},
+      {"a chip's cell, the same border again", Color::calibratedRGB(0.9, 0.9, 0.2), 3, false, chipCell},
+      {"a chip's cell, active", Color::calibratedRGB(0.9, 0.9, 0.2), 3, true, chipCell},
+      {"channels either side of a byte's edge", Color::deviceRGB(127.5 / 255, 128.49 / 255, 0.5 / 255), 3, false,
+       chipCell},
+      {"black", Color::black(), 3, false, chipCell},
+      {"white, thick border", Color::white(), 6, false, chipCell},
+      {"a border leaving no interior", Color::calibratedRGB(0.3, 0.6, 0.9), 15, false, wide},
+      {"almost opaque", Color::calibratedRGB(0.3, 0.6, 0.9, 0.999), 3, false, chipCell},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (PVSetableBorderColorWell* well : {&drawn, static_cast<PVSetableBorderColorWell*>(&chip)}) {
+      well->setFrameSize(c.size);
       well->setColor(c.color);
       well->setBorderThickness(c.border);
       if (c.active)

@@ -88,6 +88,43 @@ TEST(PixelBufferContext, ATransparencyLayerReportsItsBoxWhenComposited)
   EXPECT_GE(layer.y1, 27);
 }
 
+TEST(PixelBufferContext, AnOpaquePixelIsWhatAFillLeavesOnEveryPixelItCoversWhole)
+{
+  // Values either side of where a channel's byte changes, the ends, and
+  // colours that reach the pixels through a conversion.
+  const Color cases[] = {
+      Color::deviceRGB(0, 0, 0),
+      Color::deviceRGB(1, 1, 1),
+      Color::deviceRGB(0.5, 0.25, 0.75),
+      Color::deviceRGB(127.5 / 255, 128.5 / 255, 0.5 / 255),
+      Color::deviceRGB(127.49 / 255, 128.51 / 255, 254.5 / 255),
+      Color::deviceRGB(1 / 3.0, 2 / 3.0, 0.1),
+      Color::calibratedRGB(0.8, 0.3, 0.1),
+      Color::calibratedWhite(0.93),
+      Color::calibratedWhite(0.53),
+      Color::deviceCMYK(0.1, 0.6, 0.3, 0.2),
+      Color::calibratedHSB(0.6, 0.7, 0.4),
+  };
+  for (double scale : {1.0, 2.0}) {
+    for (const Color& c : cases) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << c.toRGBA().red << " " << c.toRGBA().green
+                                      << " " << c.toRGBA().blue);
+      Buffer b(scale);
+      // Over something already drawn, as a chip's interior is.
+      b.context->setFillColor(Color::deviceRGB(0.2, 0.9, 0.4, 0.6));
+      b.context->fillRect(Rect(0, 0, 40, 30));
+      b.context->setFillColor(c);
+      b.context->fillRect(Rect(3, 4, 5, 6));
+      const std::uint32_t expected = PixelBufferContext::opaquePixel(c.toRGBA());
+      const int s = static_cast<int>(scale);
+      for (int y = 20 * s; y < 26 * s; ++y)
+        for (int x = 3 * s; x < 8 * s; ++x)
+          ASSERT_EQ(b.at(x, y), expected) << x << ", " << y;
+      EXPECT_NE(b.at(2 * s, 20 * s), expected) << "the pixel beside the fill";
+    }
+  }
+}
+
 TEST(PixelBufferContext, RefusesBuffersItCannotDrawInto)
 {
   std::vector<std::uint32_t> pixels(100);

@@ -31,9 +31,11 @@ std::unordered_set<const QObject*>& liveViews()
 }
 
 // The view `object` is, if it is one.
-View* asView(QObject* object)
+View* asView(const QObject* object)
 {
-  return object && liveViews().count(object) ? static_cast<View*>(static_cast<QWidget*>(object)) : nullptr;
+  if (!object || !liveViews().contains(object))
+    return nullptr;
+  return static_cast<View*>(static_cast<QWidget*>(const_cast<QObject*>(object)));
 }
 
 }  // namespace
@@ -486,7 +488,7 @@ bool View::insideHiddenContainer(const Window* w) const
     if (p->isHidden())
       return true;
     // A view left out is as good as hidden here, though Qt shows it.
-    if (const auto* v = dynamic_cast<const View*>(p); v && v->leftOut_)
+    if (const View* v = asView(p); v && v->leftOut_)
       return true;
   }
   return false;
@@ -532,9 +534,12 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
     w->unlockFocusOn(*this);
   }
   // Each subview's place in the window follows from this view's, so the
-  // tree is drawn without walking up from every view again.
-  const Rect areaInWindow = mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
-  for (View* v : subviews()) {
+  // tree is drawn without walking up from every view again. Most views
+  // drawn (the cells of a grid) have none.
+  const std::vector<View*> inside = subviews();
+  const Rect areaInWindow =
+      inside.empty() ? Rect() : mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
+  for (View* v : inside) {
     // A subview draws inside its frame only: one the area misses (most
     // rows of a panel when one row changed) is passed over before its
     // place in the window is worked out.

@@ -1713,10 +1713,26 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
       pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
-  // have covered it only in part.
-  const QRect place = deviceRectOf(r, true);
-  const QRect within = deviceRectOf(clip, true);
-  if (place != deviceRectOf(r) || within != deviceRectOf(clip) || place.size() != pixels.size())
+  // have covered it only in part. Each edge is looked at once (a grid
+  // stamps hundreds of cells a pass), as deviceRectOf would round it.
+  const double s = image_.devicePixelRatio();
+  const double h = contentHeight();
+  const auto wholePixels = [&](const Rect& windowRect, QRect& device) {
+    const double edges[] = {windowRect.minX() * s, windowRect.maxX() * s, (h - windowRect.maxY()) * s,
+                            (h - windowRect.minY()) * s};
+    int whole[4];
+    for (int i = 0; i < 4; ++i) {
+      const double nearest = std::round(edges[i]);
+      if (std::abs(edges[i] - nearest) >= 1e-9)
+        return false;
+      whole[i] = static_cast<int>(nearest);
+    }
+    device = QRect(whole[0], whole[2], whole[1] - whole[0], whole[3] - whole[2]) & image_.rect();
+    return true;
+  };
+  QRect place;
+  QRect within;
+  if (!wholePixels(r, place) || !wholePixels(clip, within) || place.size() != pixels.size())
     return false;
   const QRect area = place & within;
   if (area.isEmpty())
