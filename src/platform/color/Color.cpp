@@ -72,16 +72,6 @@ Color::Color(const Color& other) : space_(other.space_), rgba_(other.rgba_)
   storeComponents(other.values(), other.count_);
 }
 
-Color::Color(Color&& other) noexcept : space_(std::move(other.space_)), rgba_(other.rgba_), count_(other.count_)
-{
-  if (onHeap()) {
-    heapValues_ = other.heapValues_;
-    other.count_ = 0;  // the moved-from colour no longer owns them
-  } else {
-    std::copy_n(other.inlineValues_, count_, inlineValues_);
-  }
-}
-
 Color& Color::operator=(const Color& other)
 {
   if (this != &other) {
@@ -91,38 +81,12 @@ Color& Color::operator=(const Color& other)
   return *this;
 }
 
-Color& Color::operator=(Color&& other) noexcept
-{
-  if (this != &other) {
-    releaseComponents();
-    space_ = std::move(other.space_);
-    rgba_ = other.rgba_;
-    count_ = other.count_;
-    if (onHeap()) {
-      heapValues_ = other.heapValues_;
-      other.count_ = 0;
-    } else {
-      std::copy_n(other.inlineValues_, count_, inlineValues_);
-    }
-  }
-  return *this;
-}
-
-Color::~Color() { releaseComponents(); }
-
 void Color::storeComponents(const double* source, std::size_t count)
 {
   count_ = static_cast<std::uint8_t>(count);
   if (onHeap())
     heapValues_ = new double[count];
   std::copy_n(source, count, values());
-}
-
-void Color::releaseComponents()
-{
-  if (onHeap())
-    delete[] heapValues_;
-  count_ = 0;
 }
 
 std::optional<Color> Color::fromComponents(const ColorSpacePtr& space, std::span<const double> components)

@@ -11,12 +11,15 @@
 
 #include "platform/color/ColorSpace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace platform {
 
@@ -79,11 +82,22 @@ public:
   std::size_t hash() const;
   friend bool operator==(const Color& a, const Color& b);
 
+  // Moves are inline: lists of colours (swatches, design colours) shift
+  // their elements on every insertion.
   Color(const Color& other);
-  Color(Color&& other) noexcept;
+  Color(Color&& other) noexcept : space_(std::move(other.space_)), rgba_(other.rgba_) { takeComponents(other); }
   Color& operator=(const Color& other);
-  Color& operator=(Color&& other) noexcept;
-  ~Color();
+  Color& operator=(Color&& other) noexcept
+  {
+    if (this != &other) {
+      releaseComponents();
+      space_ = std::move(other.space_);
+      rgba_ = other.rgba_;
+      takeComponents(other);
+    }
+    return *this;
+  }
+  ~Color() { releaseComponents(); }
 
 private:
   // CMYK with alpha, the most components a common space has.
@@ -97,7 +111,23 @@ private:
   double* values() { return onHeap() ? heapValues_ : inlineValues_; }
   // Takes `count` components from `source` into storage of the right kind.
   void storeComponents(const double* source, std::size_t count);
-  void releaseComponents();
+  void releaseComponents()
+  {
+    if (onHeap())
+      delete[] heapValues_;
+    count_ = 0;
+  }
+  // Takes over `other`'s components, which it no longer owns. The storage
+  // is copied whole, whichever kind it holds: one fixed-size copy costs less
+  // than a loop over the components.
+  void takeComponents(Color& other)
+  {
+    count_ = other.count_;
+    std::memcpy(static_cast<void*>(inlineValues_), static_cast<const void*>(other.inlineValues_),
+                sizeof inlineValues_);
+    if (onHeap())
+      other.count_ = 0;
+  }
 
   ColorSpacePtr space_;
   RGBA rgba_;
