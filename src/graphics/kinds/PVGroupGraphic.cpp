@@ -36,6 +36,16 @@ PVGroupGraphic::PVGroupGraphic()
   flags_.put(flagStruct::kIsGroup, true);
 }
 
+PVGroupGraphic::~PVGroupGraphic()
+{
+  // Last first, the reverse of the order in which members are mostly made:
+  // the memory each member gives back then mostly lies next to what was
+  // given back just before, which the allocator merges without going out
+  // to memory the caches no longer hold.
+  while (!graphicsList_.empty())
+    graphicsList_.pop_back();
+}
+
 std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()
 {
   return create<PVGroupGraphic>();

@@ -116,6 +116,8 @@ public:
   // --- Property list -----------------------------------------------------------------
   platform::PlistDictionary propertyListRepresentation(PVContextInfo& context) const override;
 
+  ~PVGroupGraphic() override;
+
 protected:
   friend class PVGraphic;
   PVGroupGraphic();

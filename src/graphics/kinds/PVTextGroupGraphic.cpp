@@ -77,6 +77,31 @@ std::optional<platform::PathExtent> placeGlyphInto(BezierPath& path, const Layou
   return std::nullopt;
 }
 
+// placeGlyphInto() through `then`, every point going on through `onPage`
+// in the same pass: the path holds what transforming it by `onPage`
+// afterwards gives. The answer tells of the path before `onPage`.
+platform::PlacedGlyph placeGlyphOnPage(BezierPath& path, const LayoutManager& layout, std::size_t glyph,
+                                       const AffineTransform& then, const AffineTransform& onPage)
+{
+  path.removeAllPoints();
+  const Point at = glyphPoint(layout, glyph);
+  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
+    return platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then, onPage);
+  path.reserve(1, 1);
+  const Point start = then.transformPoint(at);
+  path.moveTo(onPage.transformPoint(start));
+  return {start, std::nullopt};
+}
+
+// The bounds() of glyph g placed through `then`, from its points: for the
+// glyphs whose kept outline does not give them.
+Rect placedGlyphBounds(const LayoutManager& layout, std::size_t glyph, const AffineTransform& then)
+{
+  BezierPath path;
+  placeGlyphInto(path, layout, glyph, then);
+  return path.bounds();
+}
+
 BezierPath placedGlyph(const LayoutManager& layout, std::size_t glyph)
 {
   BezierPath path;
@@ -179,19 +204,19 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   Rect box;
   // Where the last glyph's advance ends, before the transform.
   Point penEnd;
-  // Places glyph g in `path` and then on the page, noting its box on the
-  // way and adding it to the text clip. Answers the placed path's bounds()
-  // where the glyph's kept outline gives them: a glyph's box is then not
-  // worked out from its points, neither here nor on the page.
+  // Places glyph g in `path` on the page, its points written once, noting
+  // its box before the page's transform and adding it to the text clip.
+  // Answers the placed path's bounds() where the glyph's kept outline gives
+  // them: a glyph's box is then not worked out from its points, neither
+  // here nor on the page.
   const auto placeOnPage = [&](BezierPath& path, std::size_t g) -> std::optional<Rect> {
-    const std::optional<platform::PathExtent> placed = placeGlyphInto(path, layout, g, fromOrigin);
-    penEnd = path.currentPoint();
-    box = platform::unionRect(box, placed ? placed->rect() : path.bounds());
-    path.transformUsing(xform);
+    const platform::PlacedGlyph placed = placeGlyphOnPage(path, layout, g, fromOrigin, xform);
+    penEnd = placed.end;
+    box = platform::unionRect(box, placed.extent ? placed.extent->rect() : placedGlyphBounds(layout, g, fromOrigin));
     if (paint.clips)
       textClippingPath.appendPath(path);
     const std::optional<platform::PathExtent> onPage =
-        placed ? placed->transformed(std::span<const AffineTransform>(&xform, 1)) : std::nullopt;
+        placed.extent ? placed.extent->transformed(std::span<const AffineTransform>(&xform, 1)) : std::nullopt;
     return onPage ? std::optional<Rect>(onPage->rect()) : std::nullopt;
   };
   // Glyphs that make no member are placed here. It lives on from text to

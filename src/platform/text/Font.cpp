@@ -99,4 +99,10 @@ std::optional<PathExtent> appendBezierPathWithGlyph(BezierPath& path, std::uint3
   return FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then);
 }
 
+PlacedGlyph appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
+                                      const AffineTransform& then, const AffineTransform& onPage)
+{
+  return FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then, onPage);
+}
+
 }  // namespace platform

@@ -13,6 +13,7 @@
 // kMaxFontSize, beyond which Qt's text engine gives no usable glyphs.
 // Main thread only; the first use makes sure a GUI application object exists.
 
+#include "platform/text/FontCatalog.h"
 #include "platform/values/BezierPath.h"
 #include "platform/values/Geometry.h"
 
@@ -103,5 +104,11 @@ void appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font
 // otherwise.
 std::optional<PathExtent> appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font,
                                                     Point origin, const AffineTransform& then);
+// The same, every point then going on through `onPage` in the same pass:
+// the path holds what transforming it by `onPage` afterwards would give.
+// The answer tells of the path before `onPage`: the current point it
+// leaves, and its bounds() as above.
+PlacedGlyph appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
+                                      const AffineTransform& then, const AffineTransform& onPage);
 
 }  // namespace platform

@@ -214,6 +214,9 @@ struct CatalogOutline {
 // than scaling a kept one, and text repeats its letters).
 struct CatalogFaceGlyphs {
   QRawFont raw;
+  // raw.unitsPerEm(), asked once: glyph after glyph scales by it. 0 where
+  // `raw` is not valid.
+  double unitsPerEm = 0;
   std::unordered_map<std::uint32_t, CatalogOutline> outlines;
   // None where Qt answers no advance.
   std::unordered_map<std::uint32_t, std::optional<QPointF>> advances;
@@ -222,22 +225,24 @@ struct CatalogFaceGlyphs {
 namespace {
 
 // The steps that take a unit outline to `size` points at `offset`, and then
-// through `then` when given.
+// through `then` when given; room for one step more, a page's.
 struct OutlineSteps {
-  std::array<AffineTransform, 3> steps;
+  std::array<AffineTransform, 4> steps;
   std::size_t count = 0;
   std::span<const AffineTransform> span() const { return {steps.data(), count}; }
 };
 
-// An empty outline has no points to scale: `raw` is then null.
-OutlineSteps outlineSteps(const QRawFont* raw, double size, Point offset, const AffineTransform* then)
+// `glyphs` gives the scale from font units; an empty outline has no points
+// to scale and passes none. Made for every glyph placed, so the steps are
+// written in place rather than returned from calls.
+OutlineSteps outlineSteps(const CatalogFaceGlyphs* glyphs, double size, Point offset, const AffineTransform* then)
 {
   OutlineSteps s;
-  if (raw && raw->isValid()) {
-    const double scale = size / raw->unitsPerEm();
-    s.steps[s.count++] = AffineTransform::scaling(scale, scale);
+  if (glyphs && glyphs->unitsPerEm > 0) {
+    const double scale = size / glyphs->unitsPerEm;
+    s.steps[s.count++] = AffineTransform(TransformStruct{scale, 0, 0, scale, 0, 0});
   }
-  s.steps[s.count++] = AffineTransform::translation(offset.x, offset.y);
+  s.steps[s.count++] = AffineTransform(TransformStruct{1, 0, 0, 1, offset.x, offset.y});
   if (then)
     s.steps[s.count++] = *then;
   return s;
@@ -247,10 +252,10 @@ OutlineSteps outlineSteps(const QRawFont* raw, double size, Point offset, const 
 // each point then taken through `then` when given: the same two steps,
 // point by point, as scaling the outline and then moving it, so the points
 // come out the same to the last bit.
-void appendScaledOutline(BezierPath& path, const BezierPath& outline, const QRawFont& raw, double size, Point offset,
-                         const AffineTransform* then)
+void appendScaledOutline(BezierPath& path, const BezierPath& outline, const CatalogFaceGlyphs& glyphs, double size,
+                         Point offset, const AffineTransform* then)
 {
-  const OutlineSteps steps = outlineSteps(outline.isEmpty() ? nullptr : &raw, size, offset, then);
+  const OutlineSteps steps = outlineSteps(outline.isEmpty() ? nullptr : &glyphs, size, offset, then);
   path.appendPath(outline, steps.span());
 }
 
@@ -382,12 +387,12 @@ std::optional<QPointF> FontCatalog::Impl::unitAdvance(CatalogFaceGlyphs& glyphs,
 
 Point FontCatalog::Impl::scaledAdvance(CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size)
 {
-  if (!glyphs.raw.isValid() || glyph > 0xFFFF)
+  if (glyphs.unitsPerEm <= 0 || glyph > 0xFFFF)
     return {};
   const std::optional<QPointF> advance = unitAdvance(glyphs, glyph);
   if (!advance)
     return {};
-  const double scale = size / glyphs.raw.unitsPerEm();
+  const double scale = size / glyphs.unitsPerEm;
   return {advance->x() * scale, -advance->y() * scale};
 }
 
@@ -462,7 +467,8 @@ CatalogFaceGlyphs& FontCatalog::Impl::glyphsOf(const FontRecord& face)
       else
         raw = QRawFont();
     }
-    found = faceGlyphs.emplace(std::pair{face.family, face.face}, CatalogFaceGlyphs{raw, {}, {}}).first;
+    const double unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+    found = faceGlyphs.emplace(std::pair{face.family, face.face}, CatalogFaceGlyphs{raw, unitsPerEm, {}, {}}).first;
   }
   lastFaceKey = &found->first;
   lastFaceGlyphs = &found->second;
@@ -666,12 +672,25 @@ void FontCatalog::appendGlyphOutline(BezierPath& path, const FontRecord& face, s
 {
   impl_->ensureBuilt();
   CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
-  appendScaledOutline(path, impl_->unitOutline(glyphs, glyph).path, glyphs.raw, size, offset, then);
+  appendScaledOutline(path, impl_->unitOutline(glyphs, glyph).path, glyphs, size, offset, then);
 }
 
 std::optional<PathExtent> FontCatalog::appendPlacedGlyph(BezierPath& path, const FontRecord& face,
                                                          std::uint32_t glyph, double size, Point origin,
                                                          const AffineTransform& then)
+{
+  return placeGlyph(path, face, glyph, size, origin, then, nullptr).extent;
+}
+
+PlacedGlyph FontCatalog::appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph,
+                                           double size, Point origin, const AffineTransform& then,
+                                           const AffineTransform& onPage)
+{
+  return placeGlyph(path, face, glyph, size, origin, then, &onPage);
+}
+
+PlacedGlyph FontCatalog::placeGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                    Point origin, const AffineTransform& then, const AffineTransform* onPage)
 {
   impl_->ensureBuilt();
   CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
@@ -683,13 +702,18 @@ std::optional<PathExtent> FontCatalog::appendPlacedGlyph(BezierPath& path, const
   path.reserve(static_cast<std::size_t>(outline.elementCount()) + 2, outline.elements().allPoints().size() + 2);
   const Point start = then.transformPoint(origin);
   const Point end = then.transformPoint({origin.x + advance.x, origin.y + advance.y});
-  path.moveTo(start);
-  appendScaledOutline(path, outline, glyphs.raw, size, origin, &then);
-  path.moveTo(end);
+  // The same steps place the points and give their extent; the page's step
+  // comes last, as transforming the placed path would take it.
+  const OutlineSteps steps = outlineSteps(outline.isEmpty() ? nullptr : &glyphs, size, origin, &then);
+  OutlineSteps pointSteps = steps;
+  if (onPage)
+    pointSteps.steps[pointSteps.count++] = *onPage;
+  path.moveTo(onPage ? onPage->transformPoint(start) : start);
+  path.appendPath(outline, pointSteps.span());
+  path.moveTo(onPage ? onPage->transformPoint(end) : end);
   if (!wasEmpty)
-    return std::nullopt;
-  return placedExtent(start, kept.hullExtent, outline.isEmpty(),
-                      outlineSteps(&glyphs.raw, size, origin, &then), end);
+    return {end, std::nullopt};
+  return {end, placedExtent(start, kept.hullExtent, outline.isEmpty(), steps, end)};
 }
 
 Rect FontCatalog::glyphBounds(const FontRecord& face, std::uint32_t glyph, double size)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,15 @@ struct FontRecord {
 };
 
 using FontRecordPtr = std::shared_ptr<const FontRecord>;
+
+// What placing a glyph through a transform tells of the path it placed.
+struct PlacedGlyph {
+  // The current point the placed glyph leaves: the end of its advance.
+  Point end;
+  // The bounds() of the placed path, as an extent, when the path was empty
+  // and the glyph's kept outline gives them to the last bit; none otherwise.
+  std::optional<PathExtent> extent;
+};
 
 // True for the face names that mean "the plain member of the family".
 bool isRegularFaceName(std::string_view face);
@@ -84,6 +94,11 @@ public:
   // otherwise, and for a path that held elements).
   std::optional<PathExtent> appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph,
                                               double size, Point origin, const AffineTransform& then);
+  // appendPlacedGlyph() whose points all go on through `onPage` in the same
+  // pass: the path holds what transforming the placed path by `onPage`
+  // afterwards gives. The answer tells of the path before `onPage`.
+  PlacedGlyph appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
+                                Point origin, const AffineTransform& then, const AffineTransform& onPage);
   // The box of glyphOutline()'s points, without making the outline: what
   // drawing the glyph can paint lies inside it. Empty for a glyph without
   // contours.
@@ -102,6 +117,8 @@ private:
   FontRecordPtr chooseSubstitute(std::string_view name);
   void appendGlyphOutline(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point offset,
                           const AffineTransform* then);
+  PlacedGlyph placeGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point origin,
+                         const AffineTransform& then, const AffineTransform* onPage);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::uint64_t registeredFontFiles_ = 0;

@@ -169,6 +169,22 @@ void transformPoints(std::span<Point> points, const AffineTransform& t)
     p = Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
 }
 
+// transformPoints() through each of `steps` in turn, in one pass: each
+// point goes through all N steps before it is stored again.
+template <std::size_t N>
+void transformPointsThrough(std::span<Point> points, std::span<const AffineTransform> steps)
+{
+  std::array<TransformStruct, N> m;
+  for (std::size_t k = 0; k < N; ++k)
+    m[k] = steps[k].transformStruct();
+  for (Point& p : points) {
+    Point q = p;
+    for (std::size_t k = 0; k < N; ++k)
+      q = Point{m[k].m11 * q.x + m[k].m21 * q.y + m[k].tX, m[k].m12 * q.x + m[k].m22 * q.y + m[k].tY};
+    p = q;
+  }
+}
+
 // Walks the elements with the current point and subpath start tracked the
 // way every geometric query needs them. The points are read where they are
 // kept, one run after another, without making an element of each.
@@ -388,8 +404,21 @@ void BezierPath::appendPath(const BezierPath& other, std::span<const AffineTrans
 {
   const std::size_t first = elements_.allPoints().size();
   elements_.append(other.elements_);
-  for (const AffineTransform& step : steps)
-    transformPoints(elements_.allPoints().subspan(first), step);
+  const std::span<Point> points = elements_.allPoints().subspan(first);
+  switch (steps.size()) {
+  case 2:
+    transformPointsThrough<2>(points, steps);
+    break;
+  case 3:
+    transformPointsThrough<3>(points, steps);
+    break;
+  case 4:
+    transformPointsThrough<4>(points, steps);
+    break;
+  default:
+    for (const AffineTransform& step : steps)
+      transformPoints(points, step);
+  }
 }
 
 // --- Elements ---------------------------------------------------------------

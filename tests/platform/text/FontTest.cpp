@@ -256,6 +256,20 @@ TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
       EXPECT_EQ(withRoom, expected);
       BezierPath held = expected;
       EXPECT_FALSE(platform::appendBezierPathWithGlyph(held, glyph, f, origin, then));
+      // Placed and taken on through a page's transform in one pass: the
+      // points of transforming afterwards; the answer tells of the path
+      // before the page's transform.
+      for (const AffineTransform& onPage : transforms) {
+        BezierPath onto;
+        const platform::PlacedGlyph placed =
+            platform::appendBezierPathWithGlyph(onto, glyph, f, origin, then, onPage);
+        EXPECT_EQ(onto, expected.transformed(onPage));
+        EXPECT_EQ(placed.end, expected.currentPoint());
+        ASSERT_EQ(placed.extent.has_value(), extent.has_value());
+        if (extent) {
+          EXPECT_TRUE(sameBits(placed.extent->rect(), extent->rect()));
+        }
+      }
       if (!extent)
         continue;
       ++answered;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
@@ -452,6 +453,48 @@ TEST(BezierPath, ExtentsCarriedThroughStepsMatchTheBoundsOfTheMovedPath)
   EXPECT_FALSE(hump.hullExtent());
   const AffineTransform turned = AffineTransform::rotationByDegrees(30);
   EXPECT_FALSE(BezierPath::withRect({1, 2, 3, 4}).hullExtent()->transformed(std::span(&turned, 1)));
+}
+
+// Appending through any number of steps writes, to the last bit, the points
+// that transforming a copy step by step and appending it writes; the path's
+// own elements stay as they were.
+TEST(BezierPath, AppendingThroughStepsMatchesTransformingStepByStep)
+{
+  using platform::AffineTransform;
+  std::mt19937 random(11);
+  const double values[] = {0.0, -0.0, 1, -1, 2.5, -3.75, 1e-300, 1e300, 0.1, 1.0 / 3};
+  const auto pick = [&] { return values[random() % std::size(values)]; };
+  const auto point = [&] { return Point{pick(), pick()}; };
+  for (std::size_t stepCount = 0; stepCount <= 6; ++stepCount) {
+    for (int round = 0; round < 200; ++round) {
+      BezierPath other;
+      other.moveTo(point());
+      other.curveTo(point(), point(), point());
+      other.lineTo(point());
+      other.closePath();
+      std::vector<AffineTransform> steps;
+      for (std::size_t k = 0; k < stepCount; ++k) {
+        AffineTransform step = AffineTransform::rotationByDegrees(30.0 * static_cast<double>(random() % 12));
+        step.scaleBy(pick(), pick());
+        step.translateBy(pick(), pick());
+        steps.push_back(step);
+      }
+      BezierPath moved = other;
+      for (const AffineTransform& step : steps)
+        moved.transformUsing(step);
+      BezierPath expected = BezierPath::withRect({1, 2, 3, 4});
+      expected.appendPath(moved);
+      BezierPath path = BezierPath::withRect({1, 2, 3, 4});
+      path.appendPath(other, steps);
+      ASSERT_EQ(path.elementCount(), expected.elementCount());
+      const auto points = path.elements().allPoints();
+      const auto wanted = expected.elements().allPoints();
+      ASSERT_EQ(points.size(), wanted.size());
+      EXPECT_EQ(std::memcmp(points.data(), wanted.data(), points.size_bytes()), 0) << stepCount << " " << round;
+      for (int i = 0; i < path.elementCount(); ++i)
+        EXPECT_EQ(path.elementAtIndex(i), expected.elementAtIndex(i));
+    }
+  }
 }
 
 TEST(BezierPath, AssignedPathsHoldTheirOwnElements)
