@@ -1391,11 +1391,16 @@ void Window::drawMarkedViews()
   // A view whose marks were dropped since (a well moved out of sight) is
   // passed over before its depth is walked up.
   opaqueViewsOfPass_.clear();
+  opaqueViewsHoldersOfPass_.clear();
   for (const QPointer<View>& v : views)
     if (v && v->dirty_) {
       byDepth.push_back({depth(v), byDepth.size(), v});
-      if (v->isOpaque() && v->drawsContent())
+      if (v->isOpaque() && v->drawsContent()) {
         opaqueViewsOfPass_.push_back(v);
+        // Up to a view noted for another: the rest of the way is noted.
+        for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
+        }
+      }
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
@@ -1408,6 +1413,7 @@ void Window::drawMarkedViews()
     v->drawWithSubviews(r);
   }
   opaqueViewsOfPass_.clear();
+  opaqueViewsHoldersOfPass_.clear();
 }
 
 void Window::display()

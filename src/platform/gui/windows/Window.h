@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QWidget;
@@ -525,6 +526,8 @@ private:
   // The opaque views among those a pass of marked views draws: a view
   // drawn first leaves what they paint over to them.
   std::vector<QPointer<View>> opaqueViewsOfPass_;
+  // The views those lie in: only these look for what they leave to them.
+  std::unordered_set<const View*> opaqueViewsHoldersOfPass_;
   std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
   bool displaysOncePerLoopTurn_ = false;
