@@ -1367,7 +1367,7 @@ void Window::drawMarkedViews()
 {
   // Sized while the marks still tell what the drawing will cover.
   if (!needingDisplay_.empty())
-    ensureImage();
+    imageReadyForPass_ = ensureImage();
   std::vector<QPointer<View>> views;
   views.swap(needingDisplay_);
   queuedViews_.clear();
@@ -1414,6 +1414,7 @@ void Window::drawMarkedViews()
   }
   opaqueViewsOfPass_.clear();
   opaqueViewsHoldersOfPass_.clear();
+  imageReadyForPass_ = false;
 }
 
 void Window::display()
@@ -1715,7 +1716,7 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
 {
   // Only between the views of a drawing: nothing is focused, so no clip
   // but `clip` holds, and the pixels go where a view focused next draws.
-  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage() ||
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews() ||
       pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
@@ -1769,9 +1770,14 @@ Rect Window::wholeDevicePixelsIn(const Rect& r) const
   return Rect(device.left() / s, h - (device.bottom() + 1) / s, device.width() / s, device.height() / s);
 }
 
+bool Window::imageReadyBetweenViews()
+{
+  return (imageReadyForPass_ && context_) || ensureImage();
+}
+
 bool Window::fillPixels(std::uint32_t pixel, const Rect& r)
 {
-  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage())
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews())
     return false;
   const QRect area = deviceRectOf(r, true);
   if (area != deviceRectOf(r))
