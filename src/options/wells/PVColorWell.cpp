@@ -196,7 +196,8 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
   const platform::TransformStruct& t = toWindow.transformStruct();
   if (!shown || t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || t.m22 != 1)
     return false;
-  const double scale = w.backingScaleFactor();
+  // The stamp is copied only at the image's own scale (see stampPixels).
+  const double scale = w.imageScale();
   const platform::Rect b = bounds();
   const double wide = b.width() * scale;
   const double high = b.height() * scale;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -511,20 +512,22 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   const Rect area = intersectionRect(r, visible);
   if (isEmptyRect(area) || isHidden() || leftOut_)
     return;
-  // What an opaque subview paints over in this pass (an example in its
-  // panel) is not painted first.
-  const Rect covered = drawsContent() && w ? areaLeftToOpaqueSubviews(area, toWindow, *w) : Rect();
-  if (drawsContent() && w && !containsRect(covered, area) && !stampAround(*w, toWindow, area, covered) &&
-      w->lockFocusOn(*this, toWindow, visibleInWindow)) {
+  // What opaque subviews paint over in this pass (an example in its panel)
+  // is not painted first. Most views have none: their area is painted
+  // whole, without a list made for it.
+  std::vector<Rect> partsLeft;
+  const bool draws = drawsContent() && w;
+  const bool cut = draws && partsLeftByOpaqueSubviews(area, toWindow, *w, partsLeft);
+  const std::span<const Rect> parts =
+      cut ? std::span<const Rect>(partsLeft) : std::span<const Rect>(&area, draws ? 1 : 0);
+  if (!parts.empty() && !stampParts(*w, toWindow, parts) && w->lockFocusOn(*this, toWindow, visibleInWindow)) {
     ++focusDepth_;
     if (GraphicsContext* context = GraphicsContext::current()) {
       context->saveGraphicsState();
+      // The parts do not overlap: their union is the clip.
       BezierPath clip;
-      clip.appendRect(area);
-      if (!isEmptyRect(covered)) {
-        clip.appendRect(covered);
-        clip.setWindingRule(WindingRule::EvenOdd);
-      }
+      for (const Rect& part : parts)
+        clip.appendRect(part);
       context->clipToPath(clip);
       drawRect(area);
       context->restoreGraphicsState();
@@ -560,31 +563,62 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
     dirty_.reset();
 }
 
-bool View::stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered)
+bool View::stampParts(Window& w, const AffineTransform& toWindow, std::span<const Rect> parts)
 {
-  if (isEmptyRect(covered))
-    return stampIntoWindow(w, toWindow, area);
-  // The strips below and above what is covered, then those beside it; all
-  // or the drawing does it.
-  const Rect strips[] = {
-      Rect(area.minX(), area.minY(), area.width(), covered.minY() - area.minY()),
-      Rect(area.minX(), covered.maxY(), area.width(), area.maxY() - covered.maxY()),
-      Rect(area.minX(), covered.minY(), covered.minX() - area.minX(), covered.height()),
-      Rect(covered.maxX(), covered.minY(), area.maxX() - covered.maxX(), covered.height()),
-  };
-  for (const Rect& strip : strips)
-    if (!isEmptyRect(strip) && !stampIntoWindow(w, toWindow, strip))
+  // All or the drawing does it.
+  for (const Rect& part : parts)
+    if (!stampIntoWindow(w, toWindow, part))
       return false;
   return true;
 }
 
-Rect View::areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const
+namespace {
+
+// Past this many pieces, what is left of a view's area is painted whole
+// under further opaque views: cutting would cost more than painting twice.
+constexpr std::size_t kMostPartsLeft = 64;
+
+// Replaces `pieces` (disjoint) by what of them lies outside `cut`: the
+// strips below and above the cut, then those beside it, of each piece it
+// meets. They stay disjoint.
+void cutOut(std::vector<Rect>& pieces, const Rect& cut, std::vector<Rect>& spare)
+{
+  spare.clear();
+  for (const Rect& p : pieces) {
+    // Most pieces lie clear of the cut (a row's cells cut one piece each).
+    if (cut.maxX() <= p.minX() || p.maxX() <= cut.minX() || cut.maxY() <= p.minY() || p.maxY() <= cut.minY()) {
+      spare.push_back(p);
+      continue;
+    }
+    const Rect c = intersectionRect(p, cut);
+    const Rect strips[] = {
+        Rect(p.minX(), p.minY(), p.width(), c.minY() - p.minY()),
+        Rect(p.minX(), c.maxY(), p.width(), p.maxY() - c.maxY()),
+        Rect(p.minX(), c.minY(), c.minX() - p.minX(), c.height()),
+        Rect(c.maxX(), c.minY(), p.maxX() - c.maxX(), c.height()),
+    };
+    for (const Rect& strip : strips)
+      if (!isEmptyRect(strip))
+        spare.push_back(strip);
+  }
+  pieces.swap(spare);
+}
+
+}  // namespace
+
+bool View::partsLeftByOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w,
+                                     std::vector<Rect>& parts) const
 {
   // Among the opaque views marked for this pass, those inside this one:
   // each view's rectangle is carried up, cut by every view it lies in as
   // its drawing is, and each view on the way must be drawn.
-  Rect best;
-  double bestSize = 0;
+  // Most views drawn (the cells of a grid) hold none: the marked views
+  // are not walked up for them.
+  if (!w.opaqueViewsHoldersOfPass_.contains(this))
+    return false;
+  bool cut = false;
+  std::vector<Rect> spare;
+  AffineTransform fromWindow;
   for (const QPointer<View>& marked : w.opaqueViewsOfPass_) {
     const View* v = marked;
     if (!v || v == this)
@@ -601,20 +635,24 @@ Rect View::areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toW
     if (v != this)
       continue;
     r = intersectionRect(r, area);
-    if (const double size = r.width() * r.height(); !isEmptyRect(r) && size > bestSize) {
-      best = r;
-      bestSize = size;
+    if (isEmptyRect(r))
+      continue;
+    // Edges that cut a device pixel are painted by both, as before.
+    const Rect whole = w.wholeDevicePixelsIn(mapRect(r, [&](Point p) { return toWindow.transformPoint(p); }));
+    if (isEmptyRect(whole))
+      continue;
+    if (!cut) {
+      cut = true;
+      parts.assign(1, area);
+      fromWindow = toWindow;
+      fromWindow.invert();
     }
+    cutOut(parts, intersectionRect(area, mapRect(whole, [&](Point p) { return fromWindow.transformPoint(p); })),
+           spare);
+    if (parts.empty() || parts.size() > kMostPartsLeft)
+      break;
   }
-  if (!(bestSize > 0))
-    return Rect();
-  // Edges that cut a device pixel are painted by both, as before.
-  const Rect whole = w.wholeDevicePixelsIn(mapRect(best, [&](Point p) { return toWindow.transformPoint(p); }));
-  if (isEmptyRect(whole))
-    return Rect();
-  AffineTransform fromWindow = toWindow;
-  fromWindow.invert();
-  return intersectionRect(area, mapRect(whole, [&](Point p) { return fromWindow.transformPoint(p); }));
+  return cut;
 }
 
 void View::displayRect(const Rect& r)

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform::gui {
@@ -175,13 +176,14 @@ private:
   // `w` is hidden: such a view is not on screen, whatever it asks for.
   bool insideHiddenContainer(const Window* w) const;
   void drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& visibleInWindow, Window* w);
-  // The largest part of `area` (bounds) that an opaque view inside this
-  // one, marked for the pass under way, paints over whole in it, on whole
-  // device pixels of `w`; empty when there is none.
-  Rect areaLeftToOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w) const;
-  // Stamps `area` but for `covered` (both bounds, `covered` inside `area`
-  // or empty); false when a part would not stamp.
-  bool stampAround(Window& w, const AffineTransform& toWindow, const Rect& area, const Rect& covered);
+  // Whether opaque views inside this one, marked for the pass under way,
+  // paint over parts of `area` (bounds) on whole device pixels of `w`;
+  // if so, `parts` is set to what is left of `area` for this view to paint
+  // (disjoint rectangles, none when nothing is left).
+  bool partsLeftByOpaqueSubviews(const Rect& area, const AffineTransform& toWindow, const Window& w,
+                                 std::vector<Rect>& parts) const;
+  // Stamps each of `parts` (bounds); false when one would not stamp.
+  bool stampParts(Window& w, const AffineTransform& toWindow, std::span<const Rect> parts);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;

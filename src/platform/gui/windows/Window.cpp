@@ -1367,7 +1367,7 @@ void Window::drawMarkedViews()
 {
   // Sized while the marks still tell what the drawing will cover.
   if (!needingDisplay_.empty())
-    ensureImage();
+    imageReadyForPass_ = ensureImage();
   std::vector<QPointer<View>> views;
   views.swap(needingDisplay_);
   queuedViews_.clear();
@@ -1391,11 +1391,16 @@ void Window::drawMarkedViews()
   // A view whose marks were dropped since (a well moved out of sight) is
   // passed over before its depth is walked up.
   opaqueViewsOfPass_.clear();
+  opaqueViewsHoldersOfPass_.clear();
   for (const QPointer<View>& v : views)
     if (v && v->dirty_) {
       byDepth.push_back({depth(v), byDepth.size(), v});
-      if (v->isOpaque() && v->drawsContent())
+      if (v->isOpaque() && v->drawsContent()) {
         opaqueViewsOfPass_.push_back(v);
+        // Up to a view noted for another: the rest of the way is noted.
+        for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
+        }
+      }
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
@@ -1408,6 +1413,8 @@ void Window::drawMarkedViews()
     v->drawWithSubviews(r);
   }
   opaqueViewsOfPass_.clear();
+  opaqueViewsHoldersOfPass_.clear();
+  imageReadyForPass_ = false;
 }
 
 void Window::display()
@@ -1709,7 +1716,7 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
 {
   // Only between the views of a drawing: nothing is focused, so no clip
   // but `clip` holds, and the pixels go where a view focused next draws.
-  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage() ||
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews() ||
       pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
@@ -1763,9 +1770,14 @@ Rect Window::wholeDevicePixelsIn(const Rect& r) const
   return Rect(device.left() / s, h - (device.bottom() + 1) / s, device.width() / s, device.height() / s);
 }
 
+bool Window::imageReadyBetweenViews()
+{
+  return (imageReadyForPass_ && context_) || ensureImage();
+}
+
 bool Window::fillPixels(std::uint32_t pixel, const Rect& r)
 {
-  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !ensureImage())
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews())
     return false;
   const QRect area = deviceRectOf(r, true);
   if (area != deviceRectOf(r))

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QWidget;
@@ -244,6 +245,9 @@ public:
 
   // --- The retained image and drawing -------------------------------------------------------------
   double backingScaleFactor() const;
+  // The device pixels per point of the retained image as last made: read
+  // without asking the system, for the views of a pass drawn into it.
+  double imageScale() const { return image_.devicePixelRatio(); }
   // A copy of the retained image (device pixels, the top row first).
   QImage retainedImage();
   // The pixels under a rectangle in window coordinates, at device resolution.
@@ -414,6 +418,8 @@ private:
 
   void setUp(const Rect& contentRect);
   bool ensureImage();
+  // ensureImage, taken as done for the rest of a pass that did it.
+  bool imageReadyBetweenViews();
   // Makes image_ `device` pixels at `scale` over the backing store, a new
   // one with `newStore`. With `keep`, the pixels of the image so far stay
   // at their window coordinates (the bottom-left corner holds still) and
@@ -525,6 +531,12 @@ private:
   // The opaque views among those a pass of marked views draws: a view
   // drawn first leaves what they paint over to them.
   std::vector<QPointer<View>> opaqueViewsOfPass_;
+  // The views those lie in: only these look for what they leave to them.
+  std::unordered_set<const View*> opaqueViewsHoldersOfPass_;
+  // The image was made ready when the pass of marked views under way
+  // began: its views stamp into it without checking its size and scale
+  // with the system for each.
+  bool imageReadyForPass_ = false;
   std::unordered_map<const View*, QPointer<View>> queuedViews_;
   ObserverToken passEnd_;
   bool displaysOncePerLoopTurn_ = false;

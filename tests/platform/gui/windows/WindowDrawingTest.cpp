@@ -455,5 +455,81 @@ TEST_F(WindowTest, AViewDrawnWithAnOpaqueViewInsideLeavesTheWholePixelsItCoversT
   }
 }
 
+TEST_F(WindowTest, AViewDrawnWithSeveralOpaqueViewsInsideLeavesToThemAllTheWholePixelsTheyCover)
+{
+  // The inner views say they are opaque and paint nothing: where the view
+  // around them did not paint either, the white from before stays. Worked
+  // out here pixel by pixel, not from a drawing that could leave the same.
+  class TrustedOpaque : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    bool isOpaque() const override { return true; }
+  };
+  // Paints red by drawing, or by setting the window's pixels directly.
+  class Backdrop : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    bool stamps = false;
+    void drawRect(const Rect& r) override
+    {
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(1, 0, 0));
+      context->fillRect(r);
+    }
+    bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow, const Rect& r) override
+    {
+      const auto red = platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(1, 0, 0));
+      const Point a = toWindow.transformPoint(r.origin);
+      return stamps && red && w.fillPixels(*red, Rect(a.x, a.y, r.width(), r.height()));
+    }
+  };
+  struct Case {
+    const char* what;
+    std::vector<Rect> frames;  // in the backdrop, which lies at the window's origin
+  };
+  const Case cases[] = {
+      {"a row of cells side by side", {Rect(40, 40, 34, 34), Rect(74, 40, 34, 34), Rect(108, 40, 34, 34)}},
+      {"a grid of cells with gaps", {Rect(10, 10, 20, 20), Rect(40, 10, 20, 20), Rect(10, 40, 20, 20),
+                                     Rect(40, 40, 20, 20)}},
+      {"overlapping", {Rect(100, 100, 60, 40), Rect(130, 120, 60, 40)}},
+      {"one inside another", {Rect(100, 100, 60, 40), Rect(110, 110, 10, 10)}},
+      {"one on a third of a point", {Rect(200.3, 50, 50, 40), Rect(20, 200, 30, 30)}},
+      {"one reaching past the backdrop", {Rect(380, 280, 50, 50), Rect(0, 0, 10, 10)}},
+  };
+  const auto in = [&](double v, bool low) {
+    return static_cast<int>(low ? std::ceil(v * scale - 1e-9) : std::floor(v * scale + 1e-9));
+  };
+  for (const bool stamps : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (stamps ? ", stamped" : ", drawn"));
+      view->hide();
+      auto* backdrop = new Backdrop(content->bounds());
+      backdrop->stamps = stamps;
+      content->addSubview(backdrop);
+      std::vector<TrustedOpaque*> inner;
+      for (const Rect& frame : c.frames) {
+        inner.push_back(new TrustedOpaque(frame));
+        backdrop->addSubview(inner.back());
+      }
+      window->displayIfNeeded();  // the marks of the moves
+      fill(*content, content->bounds(), Qt::white);
+      backdrop->setNeedsDisplay(true);
+      for (TrustedOpaque* v : inner)
+        v->setNeedsDisplay(true);
+      window->displayIfNeeded();
+
+      std::set<std::pair<int, int>> expected;
+      for (const Rect& f : c.frames) {
+        const Rect shown = platform::intersectionRect(f, content->bounds());
+        const auto cell = block(in(shown.minX(), true), in(shown.maxX(), false), in(300 - shown.maxY(), true),
+                                in(300 - shown.minY(), false));
+        expected.insert(cell.begin(), cell.end());
+      }
+      EXPECT_EQ(driver->pixelsNotOf(Qt::red), expected);
+      delete backdrop;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pellmark::testing
