@@ -214,6 +214,26 @@ int ceilOf(double v)
   return i + (v > i);
 }
 
+// Places `mask` on the whole pixels `points` lie in. False, leaving it
+// empty, when they enclose no area.
+bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask& mask)
+{
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Point& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  if (!(x0 < x1) || !(y0 < y1))
+    return false;
+  mask.x0 = floorOf(x0);
+  mask.y0 = floorOf(y0);
+  mask.width = ceilOf(x1) - mask.x0;
+  mask.height = ceilOf(y1) - mask.y0;
+  return true;
+}
+
 // Adds the signed area a line leaves in each pixel of the rows it crosses
 // (left of it, in its direction of y), so that running sums along a row
 // give every pixel the area the outline covers of it. The cells written
@@ -828,19 +848,8 @@ void SmoothStrokeRaster::addPieceOutline(std::vector<Point>& points, Outline& ou
 SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) const
 {
   Mask mask;
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Point& p : outline.points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  if (!(x0 < x1) || !(y0 < y1))
+  if (!placeOnPixelsOf(outline.points, mask))
     return mask;
-  mask.x0 = static_cast<int>(std::floor(x0));
-  mask.y0 = static_cast<int>(std::floor(y0));
-  mask.width = static_cast<int>(std::ceil(x1)) - mask.x0;
-  mask.height = static_cast<int>(std::ceil(y1)) - mask.y0;
   // Room for what a line at the right edge spills into the next cell.
   const int cellStride = mask.width + 2;
   // Kept between masks, most of which are small, and there are many of
@@ -926,19 +935,8 @@ struct Crossing {
 SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outline)
 {
   Mask mask;
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Point& p : outline.points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  if (!(x0 < x1) || !(y0 < y1))
+  if (!placeOnPixelsOf(outline.points, mask))
     return mask;
-  mask.x0 = floorOf(x0);
-  mask.y0 = floorOf(y0);
-  mask.width = ceilOf(x1) - mask.x0;
-  mask.height = ceilOf(y1) - mask.y0;
   const int lines = mask.height * kSampleRows;
 
   // The crossings of each sample line, found in two passes: how many,
