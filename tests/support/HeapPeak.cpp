@@ -46,8 +46,11 @@ bool hooksInstalled()
 
 std::optional<std::uint64_t> peakBytesDuring(const std::function<void()>& work)
 {
-  if (!hooksInstalled())
+  // The work is done either way: callers read what it made.
+  if (!hooksInstalled()) {
+    work();
     return std::nullopt;
+  }
   const std::int64_t start = heldBytes.load();
   peakHeldBytes.store(start);
   work();

@@ -11,8 +11,9 @@
 
 namespace heappeak {
 
-// The peak of the heap above what was held when `work` started, or nothing
-// where allocations cannot be counted. One measurement at a time.
+// Runs `work` and answers the peak of the heap above what was held when it
+// started, or nothing where allocations cannot be counted (`work` still
+// runs). One measurement at a time.
 std::optional<std::uint64_t> peakBytesDuring(const std::function<void()>& work);
 
 }  // namespace heappeak
