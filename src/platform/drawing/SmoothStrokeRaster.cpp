@@ -9,6 +9,19 @@ namespace platform {
 
 namespace {
 
+// Whether a vertex turning by `turn` (a cross product) keeps to the side
+// the outline turned to before; `side` holds that side, 0 until it turns.
+bool keepsTurningOneWay(double turn, int& side)
+{
+  if (turn == 0)
+    return true;
+  const int thisSide = turn > 0 ? 1 : -1;
+  if (side != 0 && thisSide != side)
+    return false;
+  side = thisSide;
+  return true;
+}
+
 // The largest turn at a vertex of a closed outline drawn here. Where a
 // dash ends just past a vertex, its inside edge is bent back onto the next
 // segment, which moves it by less than the stroke's half width times
@@ -166,12 +179,8 @@ bool isSmoothConvexLoop(const std::vector<Point>& points, double halfWidth)
     if (dot(in, out) < kMaxTurnCos)
       return false;
     const double turn = cross(in, out);
-    if (turn != 0) {
-      const int thisSide = turn > 0 ? 1 : -1;
-      if (side != 0 && thisSide != side)
-        return false;
-      side = thisSide;
-    }
+    if (!keepsTurningOneWay(turn, side))
+      return false;
     turning += std::abs(turn);
     reach[i] = insideReach(in, out, halfWidth);
   }
@@ -306,12 +315,8 @@ bool turnsOnceOneWay(const std::vector<Point>& points)
     const Point in = points[i] - points[(i + n - 1) % n];
     const Point out = points[(i + 1) % n] - points[i];
     const double turn = cross(in, out);
-    if (turn != 0) {
-      const int thisSide = turn > 0 ? 1 : -1;
-      if (side != 0 && thisSide != side)
-        return false;
-      side = thisSide;
-    }
+    if (!keepsTurningOneWay(turn, side))
+      return false;
     turning += std::abs(std::atan2(turn, dot(in, out)));
   }
   return turning < 3 * std::numbers::pi;
