@@ -53,7 +53,6 @@ View::View(const Rect& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 
 View::~View()
 {
-  liveViews().erase(this);
   if (Window* w = window())
     w->viewWillGo(this);
   // Qt deletes the subviews once this is no longer a view: they must not
@@ -63,6 +62,8 @@ View::~View()
       v->superviewParent_.clear();
       v->superview_ = nullptr;
     }
+  // A view until its own destructor is done, as a cast would answer.
+  liveViews().erase(this);
 }
 
 // --- Geometry ------------------------------------------------------------------
