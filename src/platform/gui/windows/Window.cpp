@@ -1210,6 +1210,25 @@ QRect Window::deviceRectOf(const Rect& windowRect, bool wholePixelsOnly) const
          image_.rect();
 }
 
+bool Window::onWholeDevicePixels(const Rect& windowRect, QRect& device) const
+{
+  // Each edge is looked at once (a grid stamps hundreds of cells a pass),
+  // with deviceRectOf's tolerance for a hair past a whole number.
+  const double s = image_.devicePixelRatio();
+  const double h = contentHeight();
+  const double edges[] = {windowRect.minX() * s, windowRect.maxX() * s, (h - windowRect.maxY()) * s,
+                          (h - windowRect.minY()) * s};
+  int whole[4];
+  for (int i = 0; i < 4; ++i) {
+    const double nearest = std::round(edges[i]);
+    if (std::abs(edges[i] - nearest) >= 1e-9)
+      return false;
+    whole[i] = static_cast<int>(nearest);
+  }
+  device = QRect(whole[0], whole[2], whole[1] - whole[0], whole[3] - whole[2]) & image_.rect();
+  return true;
+}
+
 QImage Window::retainedImage()
 {
   if (!ensureImage())
@@ -1720,26 +1739,10 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
       pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
-  // have covered it only in part. Each edge is looked at once (a grid
-  // stamps hundreds of cells a pass), as deviceRectOf would round it.
-  const double s = image_.devicePixelRatio();
-  const double h = contentHeight();
-  const auto wholePixels = [&](const Rect& windowRect, QRect& device) {
-    const double edges[] = {windowRect.minX() * s, windowRect.maxX() * s, (h - windowRect.maxY()) * s,
-                            (h - windowRect.minY()) * s};
-    int whole[4];
-    for (int i = 0; i < 4; ++i) {
-      const double nearest = std::round(edges[i]);
-      if (std::abs(edges[i] - nearest) >= 1e-9)
-        return false;
-      whole[i] = static_cast<int>(nearest);
-    }
-    device = QRect(whole[0], whole[2], whole[1] - whole[0], whole[3] - whole[2]) & image_.rect();
-    return true;
-  };
+  // have covered it only in part.
   QRect place;
   QRect within;
-  if (!wholePixels(r, place) || !wholePixels(clip, within) || place.size() != pixels.size())
+  if (!onWholeDevicePixels(r, place) || !onWholeDevicePixels(clip, within) || place.size() != pixels.size())
     return false;
   const QRect area = place & within;
   if (area.isEmpty())
@@ -1779,8 +1782,8 @@ bool Window::fillPixels(std::uint32_t pixel, const Rect& r)
 {
   if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews())
     return false;
-  const QRect area = deviceRectOf(r, true);
-  if (area != deviceRectOf(r))
+  QRect area;
+  if (!onWholeDevicePixels(r, area))
     return false;
   if (area.isEmpty())
     return true;

@@ -431,6 +431,9 @@ private:
   void noteDrawn(const DeviceArea& area);
   // The device pixels `windowRect` touches, or only those it covers whole.
   QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
+  // The device pixels `windowRect` covers (within the image) when its every
+  // edge lies on a whole pixel; false when one cuts a pixel.
+  bool onWholeDevicePixels(const Rect& windowRect, QRect& device) const;
   // The device pixels of `area` that a drawing aside of `view` replaces;
   // nothing when the view's visible edges fall inside pixels, which only
   // drawing in place clips the same way.
