@@ -8,7 +8,10 @@
 
 #include <optional>
 
-PVDisplayExampleView::PVDisplayExampleView(const platform::Rect& frame, QWidget* parent) : View(frame, parent) {}
+PVDisplayExampleView::PVDisplayExampleView(const platform::Rect& frame, QWidget* parent)
+    : View(frame, parent), keptPixels_(std::make_shared<platform::gui::KeptPixels>())
+{
+}
 
 PVDrawOptions PVDisplayExampleView::exampleDrawOptions()
 {
@@ -63,9 +66,8 @@ bool PVDisplayExampleView::keepShownPixels()
   const std::optional<platform::Rect> inWindow = movedRect(boundsToWindowTransform(), bounds());
   if (!inWindow || visibleRect() != bounds())
     return false;
-  w->imageFromRect(*inWindow, keptPixels_);
   keptInWindow_ = *inWindow;
-  kept_ = !keptPixels_.isNull();
+  kept_ = w->keepPixels(*inWindow, keptPixels_);
   return kept_;
 }
 
@@ -84,5 +86,5 @@ bool PVDisplayExampleView::stampIntoWindow(platform::gui::Window& w, const platf
   dropKeptPixels();
   const std::optional<platform::Rect> inWindow = movedRect(toWindow, bounds());
   const std::optional<platform::Rect> areaInWindow = movedRect(toWindow, area);
-  return inWindow && *inWindow == keptInWindow_ && w.stampPixels(keptPixels_, *inWindow, *areaInWindow);
+  return inWindow && *inWindow == keptInWindow_ && w.putBackKeptPixels(*keptPixels_, *inWindow, *areaInWindow);
 }

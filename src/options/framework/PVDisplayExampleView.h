@@ -6,15 +6,17 @@
 #include "graphics/display/PVDrawOptions.h"
 #include "platform/gui/windows/View.h"
 
-#include <QImage>
-
 #include <functional>
+#include <memory>
 
 class PVToolContext;
 
 namespace platform {
 class GraphicsContext;
+namespace gui {
+struct KeptPixels;
 }
+}  // namespace platform
 
 class PVDisplayExampleView : public platform::gui::View {
 public:
@@ -53,7 +55,7 @@ public:
 private:
   DrawInvocation drawInvocation_;
   PVToolContext* toolContext_ = nullptr;
-  QImage keptPixels_;
+  std::shared_ptr<platform::gui::KeptPixels> keptPixels_;
   platform::Rect keptInWindow_;
   bool kept_ = false;
   bool putBack_ = false;

@@ -31,8 +31,10 @@ public:
   bool firstMouse = false;
   bool takesFirstResponder = false;
   bool preservesContent = false;
+  bool opaque = false;
 
   bool isFlipped() const override { return flipped; }
+  bool isOpaque() const override { return opaque; }
   bool preservesContentDuringLiveResize() const override { return preservesContent; }
   bool acceptsFirstMouse(const platform::gui::Event*) override { return firstMouse; }
   bool acceptsFirstResponder() const override { return takesFirstResponder; }

@@ -1064,6 +1064,14 @@ bool storeServes(QSize store, QSize device, bool anyLarger)
   return qint64(store.width()) * store.height() <= 4 * qint64(needed.width()) * needed.height();
 }
 
+// Stores are told apart across windows: pixels kept in one are never
+// looked for in another.
+std::uint64_t nextStoreGeneration()
+{
+  static std::uint64_t made = 0;
+  return ++made;
+}
+
 void fillArea(QImage& image, const QRect& area, quint32 pixel)
 {
   const QRect r = area & image.rect();
@@ -1092,12 +1100,16 @@ bool Window::ensureImage()
   const double scale = backingScaleFactor();
   const QSize device(static_cast<int>(std::ceil(surface_->width() * scale)),
                      static_cast<int>(std::ceil(surface_->height() * scale)));
-  if (context_ && image_.size() == device && image_.devicePixelRatio() == scale)
+  if (context_ && image_.size() == device && image_.devicePixelRatio() == scale) {
+    copyKeptPixels(false);
     return true;
+  }
   // A view is drawing into the present image; the new size takes effect
   // when it is done.
-  if (context_ && (!focusStack_.empty() || drawingAside_ > 0))
+  if (context_ && (!focusStack_.empty() || drawingAside_ > 0)) {
+    copyKeptPixels(false);
     return true;
+  }
   if (device.isEmpty())
     return false;
   // A content view drawn the same at each point whatever its size marks
@@ -1106,6 +1118,13 @@ bool Window::ensureImage()
   const bool keep = context_ && image_.devicePixelRatio() == scale && contentView_ &&
                     contentView_->preservesContentDuringLiveResize();
   const bool newStore = !storeServes(backing_.size(), device, keepsLargestBackingStore_);
+  // Pixels waiting to be kept are taken from the image before it goes; those
+  // left in the store are lost with it.
+  if (!keep || newStore) {
+    if (context_)
+      copyKeptPixels(true);
+    storeGeneration_ = nextStoreGeneration();
+  }
   // One context draws into the store at every size it serves; it goes
   // before the store it draws into.
   if (newStore || !context_ || context_->deviceScale() != scale)
@@ -1129,6 +1148,8 @@ bool Window::ensureImage()
   drawnSinceFlush_ = image_.rect();
   if (contentView_ && !keep)
     contentView_->setNeedsDisplay(true);
+  // The rows a smaller image left in the store stay there.
+  copyKeptPixels(false);
   return true;
 }
 
@@ -1152,6 +1173,7 @@ bool Window::placeImage(QSize device, double scale, bool keep, bool newStore)
   const quint32 blank = isOpaque() ? 0xffffffffu : 0u;
   if (!keep) {
     fillArea(image_, image_.rect(), blank);
+    noteStoreWritten(image_.rect());
     return true;
   }
   const QSize old = oldImage.size();
@@ -1162,8 +1184,10 @@ bool Window::placeImage(QSize device, double scale, bool keep, bool newStore)
   // unless the content view is about to paint over all of it. Memory new
   // from the system holds nothing that could be shown meanwhile.
   const auto blankUncovered = [&](const QRect& area) {
-    if (!area.isEmpty() && (newStore || !contentWillCover(area)))
+    if (!area.isEmpty() && (newStore || !contentWillCover(area))) {
       fillArea(image_, area, blank);
+      noteStoreWritten(area);
+    }
   };
   blankUncovered(QRect(0, 0, device.width(), kept.isEmpty() ? device.height() : kept.top()));
   if (!kept.isEmpty())
@@ -1182,6 +1206,7 @@ bool Window::contentWillCover(const QRect& device) const
 
 void Window::noteDrawn(const DeviceArea& area)
 {
+  noteStoreWritten(QRect(area.x0, area.y0, area.width(), area.height()));
   // The context's device space reaches up into the store above the image.
   const QRect r = QRect(area.x0, area.y0, area.width(), area.height()) & image_.rect();
   for (const std::weak_ptr<DrawnArea>& watch : drawnAreaWatches_)
@@ -1757,6 +1782,116 @@ bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
   const qsizetype targetStep = image_.bytesPerLine();
   for (int row = 0; row < area.height(); ++row, source += sourceStep, target += targetStep)
     std::memcpy(target, source, rowBytes);
+  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+  return true;
+}
+
+bool Window::keepPixels(const Rect& r, const std::shared_ptr<KeptPixels>& kept)
+{
+  if (!kept)
+    return false;
+  kept->pending = false;
+  kept->held = false;
+  if (!ensureImage())
+    return false;
+  // What waits to be drawn is drawn first: the pixels kept are current.
+  drawPendingDisplay();
+  QRect area;
+  if (!onWholeDevicePixels(r, area) || area.isEmpty())
+    return false;
+  kept->store = area.translated(0, imageTopInStore());
+  kept->scale = image_.devicePixelRatio();
+  kept->storeGeneration = storeGeneration_;
+  kept->copiedFrom = kept->store.top();
+  kept->pending = true;
+  kept->held = true;
+  std::erase_if(keptPixels_, [](const std::weak_ptr<KeptPixels>& k) { return k.expired(); });
+  if (std::none_of(keptPixels_.begin(), keptPixels_.end(),
+                   [&](const std::weak_ptr<KeptPixels>& k) { return k.lock() == kept; }))
+    keptPixels_.push_back(kept);
+  keptPixelsPending_ = true;
+  // A drawing under way writes without making the image ready again.
+  if (!focusStack_.empty() || drawingAside_ > 0 || imageReadyForPass_)
+    copyKeptPixels(false);
+  return true;
+}
+
+void Window::copyKeptPixels(bool all)
+{
+  if (!keptPixelsPending_)
+    return;
+  keptPixelsPending_ = false;
+  const int top = imageTopInStore();
+  bool flushed = false;
+  for (const std::weak_ptr<KeptPixels>& watch : keptPixels_) {
+    const std::shared_ptr<KeptPixels> k = watch.lock();
+    if (!k || !k->pending)
+      continue;
+    k->pending = false;
+    // The image's rows as they stand since the keep: it has only shrunk or
+    // grown above them.
+    k->copiedFrom = all ? k->store.top() : std::clamp(top, k->store.top(), k->store.bottom() + 1);
+    const QRect rows(k->store.left(), k->copiedFrom, k->store.width(), k->store.bottom() + 1 - k->copiedFrom);
+    if (rows.isEmpty())
+      continue;
+    if (!flushed && context_) {
+      context_->flushDrawing();
+      flushed = true;
+    }
+    if (k->copied.size() != rows.size() || k->copied.format() != backing_.format())
+      k->copied = QImage(rows.size(), backing_.format());
+    if (k->copied.isNull()) {
+      k->held = false;
+      continue;
+    }
+    copyArea(backing_, rows, k->copied, QPoint(0, 0));
+  }
+}
+
+void Window::noteStoreWritten(const QRect& device)
+{
+  if (keptPixels_.empty() || device.isEmpty())
+    return;
+  const QRect written = device.translated(0, imageTopInStore());
+  for (const std::weak_ptr<KeptPixels>& watch : keptPixels_) {
+    const std::shared_ptr<KeptPixels> k = watch.lock();
+    if (!k || k->pending || !k->held)
+      continue;
+    const QRect left(k->store.left(), k->store.top(), k->store.width(), k->copiedFrom - k->store.top());
+    if (left.intersects(written))
+      k->held = false;
+  }
+}
+
+bool Window::putBackKeptPixels(KeptPixels& kept, const Rect& r, const Rect& clip)
+{
+  if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews())
+    return false;
+  // Kept with nothing made ready since: copied now, before any is written.
+  copyKeptPixels(false);
+  QRect place;
+  QRect within;
+  if (!kept.held || kept.scale != image_.devicePixelRatio() || !onWholeDevicePixels(r, place) ||
+      !onWholeDevicePixels(clip, within))
+    return false;
+  const int top = imageTopInStore();
+  if (place.translated(0, top) != kept.store)
+    return false;
+  // Rows left in the store are in this very store, and back in the image.
+  const bool leftInStore = kept.copiedFrom > kept.store.top();
+  if (leftInStore && (kept.storeGeneration != storeGeneration_ || kept.store.top() < top))
+    return false;
+  const QRect area = place & within;
+  if (area.isEmpty())
+    return true;
+  context_->flushDrawing();
+  const QRect copiedInImage(kept.store.left(), kept.copiedFrom - top, kept.store.width(),
+                            kept.store.bottom() + 1 - kept.copiedFrom);
+  const QRect target = area & copiedInImage;
+  if (!target.isEmpty())
+    copyArea(kept.copied, target.translated(-copiedInImage.topLeft()), image_, target.topLeft());
   const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);

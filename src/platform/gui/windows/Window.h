@@ -102,6 +102,20 @@ struct DrawingSnapshot {
   }
 };
 
+// Pixels of a window's image kept to be put back where they lay (an
+// example hidden and shown again in place), filled by Window::keepPixels.
+// Rows that a smaller image leaves above it in its store are not copied:
+// nothing draws there, and the image takes them back as it grows.
+struct KeptPixels {
+  QImage copied;  // the kept rows the image held; its memory is reused
+  QRect store;    // the kept pixels, in the store's rows
+  int copiedFrom = 0;  // the store row the copied rows begin at
+  std::uint64_t storeGeneration = 0;
+  double scale = 0;
+  bool pending = false;  // nothing copied yet: the image has not changed since
+  bool held = false;     // every kept pixel is copied or untouched in the store
+};
+
 class WindowDelegate {
 public:
   virtual ~WindowDelegate();
@@ -306,6 +320,17 @@ public:
   // splits a device pixel, the sizes or scale differ, or a view is focused
   // or a graphics context current; the caller then draws.
   bool stampPixels(const QImage& pixels, const Rect& r, const Rect& clip);
+  // Keeps the whole device pixels of `r` (window coordinates) in `kept`,
+  // for putBackKeptPixels(): copied when the window next makes ready to
+  // draw, but for the rows its image then no longer holds, which stay in
+  // the store until drawn over or the store is made anew. False, with
+  // nothing kept, where `r` splits a device pixel or lies outside the image.
+  bool keepPixels(const Rect& r, const std::shared_ptr<KeptPixels>& kept);
+  // Puts the kept pixels back where they meet `clip`, between the views of
+  // a drawing as stampPixels() copies. False, with nothing copied, unless
+  // `r` is where they were kept, at the same scale, and every one of them
+  // is still held.
+  bool putBackKeptPixels(KeptPixels& kept, const Rect& r, const Rect& clip);
   // The part of `r` (window coordinates) made of whole device pixels of
   // the image, as a window rectangle; empty where none is whole.
   Rect wholeDevicePixelsIn(const Rect& r) const;
@@ -429,6 +454,14 @@ private:
   // image) in the drawing it is marked for.
   bool contentWillCover(const QRect& device) const;
   void noteDrawn(const DeviceArea& area);
+  // Copies what waits to be kept, but for the rows the image leaves in the
+  // store; with `all`, every row, the store being about to go.
+  void copyKeptPixels(bool all);
+  // Pixels kept in the store and written over (`device`, rows of the image,
+  // may reach above it) are no longer held.
+  void noteStoreWritten(const QRect& device);
+  // The store row of the image's first row.
+  int imageTopInStore() const { return backing_.height() - image_.height(); }
   // The device pixels `windowRect` touches, or only those it covers whole.
   QRect deviceRectOf(const Rect& windowRect, bool wholePixelsOnly = false) const;
   // The device pixels `windowRect` covers (within the image) when its every
@@ -530,6 +563,11 @@ private:
   std::optional<CachedImage> cache_;
   QRect drawnSinceCache_;
   std::vector<std::weak_ptr<DrawnArea>> drawnAreaWatches_;
+  std::vector<std::weak_ptr<KeptPixels>> keptPixels_;
+  // Counts the stores made by every window, so that pixels left in one are
+  // never looked for in another.
+  std::uint64_t storeGeneration_ = 0;
+  bool keptPixelsPending_ = false;
   std::vector<QPointer<View>> needingDisplay_;
   // The opaque views among those a pass of marked views draws: a view
   // drawn first leaves what they paint over to them.

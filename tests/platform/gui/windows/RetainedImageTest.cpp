@@ -206,5 +206,82 @@ TEST_F(RetainedImageTest, AFlatColourSetInPlaceIsWhatDrawingItPaints)
   EXPECT_TRUE(driver->pixelsNotOf(Qt::white).empty());
 }
 
+// Pixels kept while a window shrinks (an example hidden at the top of a
+// panel) come back as they were when it grows again: those the smaller
+// image held are copied, those it left in its store are trusted only while
+// nothing drew over them and the store stayed.
+TEST_F(RetainedImageTest, KeptPixelsComeBackAfterTheWindowShrinksAndGrowsAgain)
+{
+  // The content paints what a larger window uncovers: nothing blanks it first.
+  content->preservesContent = true;
+  const Rect kept(20, 200, 60, 60);  // its top 30 points leave a 230-point window
+  const double height = content->bounds().height();
+  struct Case {
+    const char* name;
+    std::function<void()> whileSmaller;
+    std::function<void()> grownAgain;
+    bool putBack;
+  };
+  const Case cases[] = {
+      {"nothing drawn", [] {}, [] {}, true},
+      {"the part still shown drawn over", [&] { fill(*content, Rect(20, 200, 60, 20), Qt::yellow); }, [] {}, true},
+      {"drawn beside it once grown", [] {}, [&] { fill(*content, Rect(90, 240, 20, 10), Qt::yellow); }, true},
+      {"the part left in the store drawn over once grown", [] {},
+       [&] { fill(*content, Rect(20, 240, 60, 10), Qt::yellow); }, false},
+      {"blanked as the window grew", [&] { content->opaque = false; }, [] {}, false},
+      // A store as tall as the first, made anew: growing back takes no
+      // other, and the content paints what that uncovers.
+      {"a wider store made meanwhile",
+       [&] {
+         window->setKeepsLargestBackingStore(true);
+         window->setContentSize(Size{520, 230});
+         window->retainedImage();
+       },
+       [] {}, false},
+      {"a taller store made meanwhile",
+       [&] {
+         window->setContentSize(Size{400, 3 * height});
+         window->retainedImage();
+         window->setContentSize(Size{400, 230});
+       },
+       [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content->opaque = true;
+    window->setKeepsLargestBackingStore(false);
+    window->setContentSize(Size{400, height});
+    fill(*content, content->bounds(), Qt::white);
+    fill(*content, kept, Qt::red);
+    fill(*content, Rect(30, 240, 20, 16), Qt::blue);  // in the part left in the store
+    fill(*content, Rect(40, 204, 20, 16), Qt::green);
+    const QImage before = window->imageFromRect(kept);
+    auto pixels = std::make_shared<platform::gui::KeptPixels>();
+    ASSERT_TRUE(window->keepPixels(kept, pixels));
+    // Smaller, and made ready to draw as the next pass does.
+    window->setContentSize(Size{400, 230});
+    window->retainedImage();
+    EXPECT_EQ(pixels->copied.height(), px(30));
+    c.whileSmaller();
+    window->setContentSize(Size{400, height});
+    window->retainedImage();
+    c.grownAgain();
+    EXPECT_EQ(window->putBackKeptPixels(*pixels, kept, kept), c.putBack);
+    if (c.putBack) {
+      EXPECT_EQ(window->imageFromRect(kept), before);
+    }
+  }
+
+  // Kept and drawn over with the window as it was: every row is copied.
+  fill(*content, kept, Qt::red);
+  const QImage before = window->imageFromRect(kept);
+  auto pixels = std::make_shared<platform::gui::KeptPixels>();
+  ASSERT_TRUE(window->keepPixels(kept, pixels));
+  fill(*content, kept, Qt::yellow);
+  EXPECT_FALSE(window->putBackKeptPixels(*pixels, Rect(20, 202, 60, 60), kept));  // not where they lay
+  ASSERT_TRUE(window->putBackKeptPixels(*pixels, kept, kept));
+  EXPECT_EQ(window->imageFromRect(kept), before);
+}
+
 }  // namespace
 }  // namespace pellmark::testing
