@@ -397,12 +397,20 @@ protected:
   ~ShadowCompositor() = default;
 };
 
-// The alpha of `count` premultiplied ARGB pixels.
-PELLMARK_WIDE_VECTORS void copyAlphaOfPixels(const std::uint32_t* __restrict pixels, std::uint8_t* __restrict alpha,
-                                             int count)
+// The alpha of `count` premultiplied ARGB pixels, each also ORed into its
+// place in `columns`. Answers whether any is not 0: the copy finds where
+// the pixels are clear on the way, rather than a second pass over it.
+PELLMARK_WIDE_VECTORS bool copyAlphaOfPixels(const std::uint32_t* __restrict pixels, std::uint8_t* __restrict alpha,
+                                             std::uint8_t* __restrict columns, int count)
 {
-  for (int i = 0; i < count; ++i)
-    alpha[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+  std::uint8_t any = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto a = static_cast<std::uint8_t>(pixels[i] >> 24);
+    alpha[i] = a;
+    columns[i] |= a;
+    any |= a;
+  }
+  return any != 0;
 }
 
 // Past this many pixels a shape is painted straight, whatever the clip.
@@ -1260,6 +1268,10 @@ public:
     // The rows of `into` that `from` reaches.
     const int firstRow = std::clamp(-top, 0, height);
     const int endRow = std::clamp(fromHeight - top, firstRow, height);
+    // Each column's samples ORed together, and the first and last rows
+    // with a sample that is not 0.
+    std::vector<std::uint8_t> columns(static_cast<std::size_t>(i1 - i0), 0);
+    int inkedTop = height, inkedBottom = 0;
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + y * stride;
       if (y < firstRow || y >= endRow || i0 == i1) {
@@ -1268,17 +1280,20 @@ public:
       }
       const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + (y + top) * fromStride) + left;
       std::memset(row, 0, static_cast<std::size_t>(i0));
-      copyAlphaOfPixels(pixels + i0, row + i0, i1 - i0);
+      if (copyAlphaOfPixels(pixels + i0, row + i0, columns.data(), i1 - i0)) {
+        inkedTop = std::min(inkedTop, y);
+        inkedBottom = y + 1;
+      }
       std::memset(row + i1, 0, static_cast<std::size_t>(width - i1));
     }
     cairo_surface_mark_dirty(into);
-    if (i0 == i1)
+    if (inkedBottom == 0)
       return std::nullopt;
-    auto inked = inkedAlphaBox(data + firstRow * stride + i0, i1 - i0, endRow - firstRow,
-                               static_cast<std::size_t>(stride));
-    if (inked)
-      *inked = {(*inked)[0] + i0, (*inked)[1] + firstRow, (*inked)[2] + i0, (*inked)[3] + firstRow};
-    return inked;
+    const auto inkedColumn = [](std::uint8_t c) { return c != 0; };
+    const auto first = std::find_if(columns.begin(), columns.end(), inkedColumn);
+    const auto last = std::find_if(columns.rbegin(), columns.rend(), inkedColumn);
+    return std::array<int, 4>{i0 + static_cast<int>(first - columns.begin()), inkedTop,
+                              i1 - static_cast<int>(last - columns.rbegin()), inkedBottom};
   }
 
   // A part of an image, in its pixels: columns x0 to x1 and rows y0 to y1
