@@ -676,6 +676,11 @@ bool fillCoversWholePixels(cairo_t* cr, const BezierPath& path)
   return exact;
 }
 
+// Fills `path` in `colour` straight into the target's own pixels where
+// that gives cairo's pixels: see its definition. False, with nothing
+// filled, elsewhere.
+bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA& colour);
+
 // Paints the current path of the target. Source-in would clear outside the
 // shape in cairo; clipping first keeps it to the shape as the platform does.
 // A fill of whole pixels is cut by a clip as it shows uncut, so it needs no
@@ -1587,6 +1592,12 @@ void CairoGraphicsContext::fillPath(const BezierPath& path)
     cairo_new_path(t.cr);
     appendPath(t.cr, path);
     cairo_set_fill_rule(t.cr, fillRuleOf(path));
+    // A view's background: one box of whole pixels in an opaque colour.
+    if (t.op == CAIRO_OPERATOR_OVER && !impl.channel && alpha == 1 &&
+        fillOpaqueBoxOfWholePixels(t.cr, path, st.fillColor.toRGBA())) {
+      cairo_new_path(t.cr);
+      return;
+    }
     setSourceColor(t.cr, impl.channel.get(), st.fillColor, alpha);
     fillCurrentPath(t, fillCoversWholePixels(t.cr, path));
   });
@@ -2023,6 +2034,95 @@ std::uint32_t solidPixel(const RGBA& c)
   const double alpha = std::clamp(c.alpha, 0.0, 1.0);
   return bits(alpha) << 24 | bits(std::clamp(c.red, 0.0, 1.0) * alpha) << 16 |
          bits(std::clamp(c.green, 0.0, 1.0) * alpha) << 8 | bits(std::clamp(c.blue, 0.0, 1.0) * alpha);
+}
+
+// The device box of `path` on `cr` when the path is one rectangle with its
+// corners on whole device pixels (as a view's bounds are at whole scales).
+std::optional<HairlineRaster::Box> wholePixelBoxOf(cairo_t* cr, const BezierPath& path)
+{
+  std::array<Point, 5> corners;
+  std::size_t count = 0;
+  const int elements = path.elementCount();
+  for (int i = 0; i < elements; ++i) {
+    const BezierPath::Element& e = path.elements()[static_cast<std::size_t>(i)];
+    if (e.kind == PathElement::ClosePath && i + 1 == elements)
+      break;
+    const bool expected = i == 0 ? e.kind == PathElement::MoveTo : e.kind == PathElement::LineTo;
+    if (!expected || count == corners.size())
+      return std::nullopt;
+    Point p = e.points[0];
+    cairo_user_to_device(cr, &p.x, &p.y);
+    const Point grid{std::round(p.x), std::round(p.y)};
+    if (!(std::abs(p.x - grid.x) < 1e-7) || !(std::abs(p.y - grid.y) < 1e-7))
+      return std::nullopt;
+    corners[count++] = grid;
+  }
+  // Four corners, or five with the first again; each side along a row or
+  // a column, turning each time.
+  if (count == 5 && corners[4] == corners[0])
+    count = 4;
+  if (count != 4)
+    return std::nullopt;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % 4];
+    const Point& c = corners[(i + 2) % 4];
+    const bool alongRow = a.y == b.y && a.x != b.x;
+    const bool alongColumn = a.x == b.x && a.y != b.y;
+    const bool turns = alongRow ? (b.x == c.x && b.y != c.y) : (b.y == c.y && b.x != c.x);
+    if (!(alongRow || alongColumn) || !turns)
+      return std::nullopt;
+  }
+  const auto [minX, maxX] = std::minmax({corners[0].x, corners[1].x, corners[2].x});
+  const auto [minY, maxY] = std::minmax({corners[0].y, corners[1].y, corners[2].y});
+  if (std::abs(minX) > 1e9 || std::abs(maxX) > 1e9 || std::abs(minY) > 1e9 || std::abs(maxY) > 1e9)
+    return std::nullopt;
+  return HairlineRaster::Box{static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX),
+                             static_cast<int>(maxY)};
+}
+
+// `count` pixels from `pixels` on set to `pixel`, sixteen at a time.
+PELLMARK_WIDE_VECTORS void fillWithPixel(std::uint32_t* pixels, int count, std::uint32_t pixel)
+{
+  using EightPixels = std::uint32_t __attribute__((vector_size(32)));
+  const EightPixels eight = EightPixels{} + pixel;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    std::memcpy(pixels + i, &eight, sizeof eight);
+    std::memcpy(pixels + i + 8, &eight, sizeof eight);
+  }
+  for (; i < count; ++i)
+    pixels[i] = pixel;
+}
+
+// An opaque colour covering a pixel wholly replaces it under OVER, and
+// cairo fills such a box with the colour's pixel: so does this, into an
+// image's own 32-bit pixels under a clip of whole pixels, without cairo's
+// general filling.
+bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA& colour)
+{
+  const std::uint32_t pixel = solidPixel(colour);
+  if (pixel >> 24 != 0xff)
+    return false;
+  const std::optional<HairlineRaster::Box> box = wholePixelBoxOf(cr, path);
+  if (!box)
+    return false;
+  std::optional<DirectPixels> pixels = directPixels(cr);
+  if (!pixels || cairo_image_surface_get_format(pixels->surface) != CAIRO_FORMAT_ARGB32)
+    return false;
+  for (const HairlineRaster::Box& clip : pixels->clip) {
+    const HairlineRaster::Box area = onSurface(
+        *pixels, {std::max(clip.x0, box->x0), std::max(clip.y0, box->y0), std::min(clip.x1, box->x1),
+                  std::min(clip.y1, box->y1)});
+    if (area.x0 >= area.x1 || area.y0 >= area.y1)
+      continue;
+    for (int y = area.y0; y < area.y1; ++y)
+      fillWithPixel(deviceRow(*pixels, y) + area.x0, area.x1 - area.x0, pixel);
+    cairo_surface_mark_dirty_rectangle(pixels->surface, area.x0 + static_cast<int>(pixels->offsetX),
+                                       area.y0 + static_cast<int>(pixels->offsetY), area.x1 - area.x0,
+                                       area.y1 - area.y0);
+  }
+  return true;
 }
 
 // Four premultiplied pixels, a 16-bit lane for each of their bytes: the
