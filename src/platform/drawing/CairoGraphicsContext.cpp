@@ -2332,6 +2332,18 @@ PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const P
     const int y1 = std::min({clip.y1, reach.y1, pixels.height - offsetY});
     if (x0 >= x1 || y0 >= y1)
       continue;
+    // Each pixel's result depends on its own target pixel, mask sample and
+    // layer pixel alone. Inside and beside a shape most rows bring the same
+    // of all three as the row above (a uniform background, the straight
+    // sides of a shape and of its shadow): such a row comes out as the row
+    // above did, and is copied from it. The target's row above is kept as
+    // it was before compositing, to compare with.
+    const auto rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    std::vector<std::uint32_t> targetAbove(static_cast<std::size_t>(x1 - x0));
+    // Columns of the row where the shadow and the layer lie.
+    const int shadowFrom = std::clamp(shadowArea.x0, x0, x1), shadowTo = std::clamp(shadowArea.x1, x0, x1);
+    const int layerFrom = std::clamp(layerArea.x0, x0, x1), layerTo = std::clamp(layerArea.x1, x0, x1);
+    bool shadowRowAbove = false, layerRowAbove = false;
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* row =
           reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y + offsetY) * pixels.stride) +
@@ -2347,6 +2359,21 @@ PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const P
                                                       static_cast<std::ptrdiff_t>(y - layer.y0) * layer.stride) +
                (x - layer.x0);
       };
+      const bool likeTheRowAbove =
+          y > y0 && shadowRow == shadowRowAbove && layerRow == layerRowAbove &&
+          (!shadowRow || std::memcmp(maskAt(shadowFrom), maskAt(shadowFrom) - mask.stride,
+                                     static_cast<std::size_t>(shadowTo - shadowFrom)) == 0) &&
+          (!layerRow ||
+           std::memcmp(layerAt(layerFrom), reinterpret_cast<const unsigned char*>(layerAt(layerFrom)) - layer.stride,
+                       static_cast<std::size_t>(layerTo - layerFrom) * sizeof(std::uint32_t)) == 0) &&
+          std::memcmp(row + x0, targetAbove.data(), rowBytes) == 0;
+      shadowRowAbove = shadowRow;
+      layerRowAbove = layerRow;
+      if (likeTheRowAbove) {
+        std::memcpy(row + x0, reinterpret_cast<const unsigned char*>(row + x0) - pixels.stride, rowBytes);
+        continue;
+      }
+      std::memcpy(targetAbove.data(), row + x0, rowBytes);
       // The row in stretches where the same of the two lie.
       std::array<int, 6> cuts{x0, x1, x0, x0, x0, x0};
       if (shadowRow)
