@@ -1284,6 +1284,16 @@ public:
         continue;
       }
       const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + (y + top) * fromStride) + left;
+      // Most rows of a shape's layer are like the row above: comparing
+      // them costs a fraction of copying the alpha, which is then the
+      // row above's, and inked where that row is.
+      if (y > firstRow && std::memcmp(pixels + i0, reinterpret_cast<const std::uint8_t*>(pixels + i0) - fromStride,
+                                      static_cast<std::size_t>(i1 - i0) * sizeof *pixels) == 0) {
+        std::memcpy(row, row - stride, static_cast<std::size_t>(width));
+        if (inkedBottom == y)
+          inkedBottom = y + 1;
+        continue;
+      }
       std::memset(row, 0, static_cast<std::size_t>(i0));
       if (copyAlphaOfPixels(pixels + i0, row + i0, columns.data(), i1 - i0)) {
         inkedTop = std::min(inkedTop, y);
