@@ -140,6 +140,15 @@ PELLMARK_WIDE_VECTORS void verticalPass(const BlurRows& in, BlurRows& out, std::
   }
 }
 
+// The means of `count` windows of `window` samples, the sum of each the
+// difference of two running sums `window` apart.
+PELLMARK_WIDE_VECTORS void windowMeans(const std::uint32_t* __restrict sums, std::size_t window, int count,
+                                       std::uint8_t* __restrict out, WindowMean mean)
+{
+  for (int x = 0; x < count; ++x)
+    out[x] = mean(sums[static_cast<std::size_t>(x) + window] - sums[x]);
+}
+
 // The horizontal box passes of one row, from `in` into `out`. Each pass
 // takes running sums of the row padded with zeros by its radius; a
 // window's sum is then the difference of two of them.
@@ -170,9 +179,7 @@ private:
     for (int x = 0; x < width_; ++x)
       sums[padding + 1 + static_cast<std::size_t>(x)] = total += row_[static_cast<std::size_t>(x)];
     std::fill_n(sums + padding + 1 + width_, padding, total);
-    const std::size_t window = 2 * padding + 1;
-    for (int x = 0; x < width_; ++x)
-      out[x] = mean(sums[static_cast<std::size_t>(x) + window] - sums[x]);
+    windowMeans(sums, 2 * padding + 1, width_, out, mean);
   }
 
   int width_;
