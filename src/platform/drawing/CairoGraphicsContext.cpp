@@ -1151,6 +1151,7 @@ public:
   void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint,
                   cairo_surface_t* paintedImage, std::optional<DeviceBox>* paintedInk, ShadowCompositor* compositor)
   {
+    paintedRowsLikeAbove.clear();
     const double sigma = shadowSigma(s);
     const int spread = blurSpread(sigma) + 1;
     const DeviceBox source = shadowSourceBox(s, objectBox.expanded(1));
@@ -1168,7 +1169,8 @@ public:
                                           : cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w),
                                                                        static_cast<int>(h));
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && paintedImage) {
-      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
+      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0),
+                              paintedRowsLikeAbove);
     } else if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_t* shadowCr = cairo_create(image);
       cairo_matrix_t m;
@@ -1187,6 +1189,9 @@ public:
       std::uint8_t* samples = cairo_image_surface_get_data(image);
       const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
       const auto inked = paintedImage ? copiedInk : inkedAlphaBox(samples, width, height, stride);
+      // Told only when the copy took in the whole painted image.
+      if (!paintedImage || !paintedInk || !box.contains(deviceBoxOfImage(paintedImage)))
+        paintedRowsLikeAbove.clear();
       if (paintedImage && paintedInk && box.contains(deviceBoxOfImage(paintedImage)))
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
@@ -1251,8 +1256,10 @@ public:
   // a clear alpha image gives, without cairo's general path. Every sample
   // is written. Answers the inked box of `into` (see inkedAlphaBox), which
   // lies where `from` was copied.
+  // `likeAbove` is given a flag for each row of `from`: whether the copy
+  // found its pixels those of the row above, all of them that it took in.
   static std::optional<std::array<int, 4>> copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0,
-                                                        int y0)
+                                                        int y0, std::vector<std::uint8_t>& likeAbove)
   {
     cairo_surface_flush(from);
     double offsetX = 0, offsetY = 0;
@@ -1276,6 +1283,7 @@ public:
     // Each column's samples ORed together, and the first and last rows
     // with a sample that is not 0.
     std::vector<std::uint8_t> columns(static_cast<std::size_t>(i1 - i0), 0);
+    likeAbove.assign(static_cast<std::size_t>(fromHeight), 0);
     int inkedTop = height, inkedBottom = 0;
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + y * stride;
@@ -1290,6 +1298,7 @@ public:
       if (y > firstRow && std::memcmp(pixels + i0, reinterpret_cast<const std::uint8_t*>(pixels + i0) - fromStride,
                                       static_cast<std::size_t>(i1 - i0) * sizeof *pixels) == 0) {
         std::memcpy(row, row - stride, static_cast<std::size_t>(width));
+        likeAbove[static_cast<std::size_t>(y + top)] = 1;
         if (inkedBottom == y)
           inkedBottom = y + 1;
         continue;
@@ -1445,6 +1454,9 @@ public:
   }
 
   std::function<void(const DeviceArea&)> drawnBoxObserver;
+  // For each row of the image a shadow last took its alpha from, whether
+  // the row is like the one above; empty when unknown.
+  std::vector<std::uint8_t> paintedRowsLikeAbove;
   bool cutShapesMatchUncut = true;
   bool keepsResampledBitmaps = false;
 };
@@ -2318,6 +2330,8 @@ struct LayerPixels {
   int stride = 0;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its first pixel lies on device pixel (x0, y0)
   DeviceArea part;                     // what is composited of it
+  // Whether each row is like the row above, where known (else null).
+  const std::uint8_t* rowsLikeAbove = nullptr;
 };
 
 // The shadow colour through `mask`, then the layer, both OVER the target's
@@ -2374,8 +2388,11 @@ PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const P
           (!shadowRow || std::memcmp(maskAt(shadowFrom), maskAt(shadowFrom) - mask.stride,
                                      static_cast<std::size_t>(shadowTo - shadowFrom)) == 0) &&
           (!layerRow ||
-           std::memcmp(layerAt(layerFrom), reinterpret_cast<const unsigned char*>(layerAt(layerFrom)) - layer.stride,
-                       static_cast<std::size_t>(layerTo - layerFrom) * sizeof(std::uint32_t)) == 0) &&
+           (layer.rowsLikeAbove
+                ? layer.rowsLikeAbove[y - layer.y0] != 0
+                : std::memcmp(layerAt(layerFrom), reinterpret_cast<const unsigned char*>(layerAt(layerFrom)) -
+                                                      layer.stride,
+                              static_cast<std::size_t>(layerTo - layerFrom) * sizeof(std::uint32_t)) == 0)) &&
           std::memcmp(row + x0, targetAbove.data(), rowBytes) == 0;
       shadowRowAbove = shadowRow;
       layerRowAbove = layerRow;
@@ -2810,6 +2827,8 @@ void CairoGraphicsContext::backendEndLayer()
                       static_cast<int>(box->y1)};
       if (!layer.data)
         return false;
+      if (rowsLikeAbove->size() == static_cast<std::size_t>(layer.y1 - layer.y0))
+        layer.rowsLikeAbove = rowsLikeAbove->data();
       compositeShadowAndLayer(*pixels, mask, solidPixel(colour), layer);
       done = true;
       return true;
@@ -2817,11 +2836,13 @@ void CairoGraphicsContext::backendEndLayer()
     cairo_t* cr = nullptr;
     cairo_surface_t* image = nullptr;
     const std::optional<DeviceBox>* ink = nullptr;
+    const std::vector<std::uint8_t>* rowsLikeAbove = nullptr;
     bool done = false;
   } onePass;
   onePass.cr = cr;
   onePass.image = groupImage;
   onePass.ink = &groupInk;
+  onePass.rowsLikeAbove = &impl.paintedRowsLikeAbove;
   impl.perform(
       st, [&] { return box; },
       [&](const Target& t) {
