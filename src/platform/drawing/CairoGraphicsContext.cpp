@@ -397,12 +397,20 @@ protected:
   ~ShadowCompositor() = default;
 };
 
-// The alpha of `count` premultiplied ARGB pixels.
-PELLMARK_WIDE_VECTORS void copyAlphaOfPixels(const std::uint32_t* __restrict pixels, std::uint8_t* __restrict alpha,
-                                             int count)
+// The alpha of `count` premultiplied ARGB pixels, each also ORed into its
+// place in `columns`. Answers whether any is not 0: the copy finds where
+// the pixels are clear on the way, rather than a second pass over it.
+PELLMARK_WIDE_VECTORS bool copyAlphaOfPixels(const std::uint32_t* __restrict pixels, std::uint8_t* __restrict alpha,
+                                             std::uint8_t* __restrict columns, int count)
 {
-  for (int i = 0; i < count; ++i)
-    alpha[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+  std::uint8_t any = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto a = static_cast<std::uint8_t>(pixels[i] >> 24);
+    alpha[i] = a;
+    columns[i] |= a;
+    any |= a;
+  }
+  return any != 0;
 }
 
 // Past this many pixels a shape is painted straight, whatever the clip.
@@ -667,6 +675,11 @@ bool fillCoversWholePixels(cairo_t* cr, const BezierPath& path)
   closeSubpath();
   return exact;
 }
+
+// Fills `path` in `colour` straight into the target's own pixels where
+// that gives cairo's pixels: see its definition. False, with nothing
+// filled, elsewhere.
+bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA& colour);
 
 // Paints the current path of the target. Source-in would clear outside the
 // shape in cairo; clipping first keeps it to the shape as the platform does.
@@ -1138,6 +1151,7 @@ public:
   void castShadow(const Shadow& s, cairo_operator_t op, bool antialias, const DeviceBox& objectBox, Paint&& paint,
                   cairo_surface_t* paintedImage, std::optional<DeviceBox>* paintedInk, ShadowCompositor* compositor)
   {
+    paintedRowsLikeAbove.clear();
     const double sigma = shadowSigma(s);
     const int spread = blurSpread(sigma) + 1;
     const DeviceBox source = shadowSourceBox(s, objectBox.expanded(1));
@@ -1155,7 +1169,8 @@ public:
                                           : cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(w),
                                                                        static_cast<int>(h));
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS && paintedImage) {
-      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0));
+      copiedInk = copyAlphaOf(paintedImage, image, static_cast<int>(box.x0), static_cast<int>(box.y0),
+                              paintedRowsLikeAbove);
     } else if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
       cairo_t* shadowCr = cairo_create(image);
       cairo_matrix_t m;
@@ -1174,6 +1189,9 @@ public:
       std::uint8_t* samples = cairo_image_surface_get_data(image);
       const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
       const auto inked = paintedImage ? copiedInk : inkedAlphaBox(samples, width, height, stride);
+      // Told only when the copy took in the whole painted image.
+      if (!paintedImage || !paintedInk || !box.contains(deviceBoxOfImage(paintedImage)))
+        paintedRowsLikeAbove.clear();
       if (paintedImage && paintedInk && box.contains(deviceBoxOfImage(paintedImage)))
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
@@ -1238,8 +1256,10 @@ public:
   // a clear alpha image gives, without cairo's general path. Every sample
   // is written. Answers the inked box of `into` (see inkedAlphaBox), which
   // lies where `from` was copied.
+  // `likeAbove` is given a flag for each row of `from`: whether the copy
+  // found its pixels those of the row above, all of them that it took in.
   static std::optional<std::array<int, 4>> copyAlphaOf(cairo_surface_t* from, cairo_surface_t* into, int x0,
-                                                        int y0)
+                                                        int y0, std::vector<std::uint8_t>& likeAbove)
   {
     cairo_surface_flush(from);
     double offsetX = 0, offsetY = 0;
@@ -1260,6 +1280,11 @@ public:
     // The rows of `into` that `from` reaches.
     const int firstRow = std::clamp(-top, 0, height);
     const int endRow = std::clamp(fromHeight - top, firstRow, height);
+    // Each column's samples ORed together, and the first and last rows
+    // with a sample that is not 0.
+    std::vector<std::uint8_t> columns(static_cast<std::size_t>(i1 - i0), 0);
+    likeAbove.assign(static_cast<std::size_t>(fromHeight), 0);
+    int inkedTop = height, inkedBottom = 0;
     for (int y = 0; y < height; ++y) {
       std::uint8_t* row = data + y * stride;
       if (y < firstRow || y >= endRow || i0 == i1) {
@@ -1267,18 +1292,32 @@ public:
         continue;
       }
       const auto* pixels = reinterpret_cast<const std::uint32_t*>(fromData + (y + top) * fromStride) + left;
+      // Most rows of a shape's layer are like the row above: comparing
+      // them costs a fraction of copying the alpha, which is then the
+      // row above's, and inked where that row is.
+      if (y > firstRow && std::memcmp(pixels + i0, reinterpret_cast<const std::uint8_t*>(pixels + i0) - fromStride,
+                                      static_cast<std::size_t>(i1 - i0) * sizeof *pixels) == 0) {
+        std::memcpy(row, row - stride, static_cast<std::size_t>(width));
+        likeAbove[static_cast<std::size_t>(y + top)] = 1;
+        if (inkedBottom == y)
+          inkedBottom = y + 1;
+        continue;
+      }
       std::memset(row, 0, static_cast<std::size_t>(i0));
-      copyAlphaOfPixels(pixels + i0, row + i0, i1 - i0);
+      if (copyAlphaOfPixels(pixels + i0, row + i0, columns.data(), i1 - i0)) {
+        inkedTop = std::min(inkedTop, y);
+        inkedBottom = y + 1;
+      }
       std::memset(row + i1, 0, static_cast<std::size_t>(width - i1));
     }
     cairo_surface_mark_dirty(into);
-    if (i0 == i1)
+    if (inkedBottom == 0)
       return std::nullopt;
-    auto inked = inkedAlphaBox(data + firstRow * stride + i0, i1 - i0, endRow - firstRow,
-                               static_cast<std::size_t>(stride));
-    if (inked)
-      *inked = {(*inked)[0] + i0, (*inked)[1] + firstRow, (*inked)[2] + i0, (*inked)[3] + firstRow};
-    return inked;
+    const auto inkedColumn = [](std::uint8_t c) { return c != 0; };
+    const auto first = std::find_if(columns.begin(), columns.end(), inkedColumn);
+    const auto last = std::find_if(columns.rbegin(), columns.rend(), inkedColumn);
+    return std::array<int, 4>{i0 + static_cast<int>(first - columns.begin()), inkedTop,
+                              i1 - static_cast<int>(last - columns.rbegin()), inkedBottom};
   }
 
   // A part of an image, in its pixels: columns x0 to x1 and rows y0 to y1
@@ -1415,6 +1454,9 @@ public:
   }
 
   std::function<void(const DeviceArea&)> drawnBoxObserver;
+  // For each row of the image a shadow last took its alpha from, whether
+  // the row is like the one above; empty when unknown.
+  std::vector<std::uint8_t> paintedRowsLikeAbove;
   bool cutShapesMatchUncut = true;
   bool keepsResampledBitmaps = false;
 };
@@ -1572,6 +1614,12 @@ void CairoGraphicsContext::fillPath(const BezierPath& path)
     cairo_new_path(t.cr);
     appendPath(t.cr, path);
     cairo_set_fill_rule(t.cr, fillRuleOf(path));
+    // A view's background: one box of whole pixels in an opaque colour.
+    if (t.op == CAIRO_OPERATOR_OVER && !impl.channel && alpha == 1 &&
+        fillOpaqueBoxOfWholePixels(t.cr, path, st.fillColor.toRGBA())) {
+      cairo_new_path(t.cr);
+      return;
+    }
     setSourceColor(t.cr, impl.channel.get(), st.fillColor, alpha);
     fillCurrentPath(t, fillCoversWholePixels(t.cr, path));
   });
@@ -2010,6 +2058,95 @@ std::uint32_t solidPixel(const RGBA& c)
          bits(std::clamp(c.green, 0.0, 1.0) * alpha) << 8 | bits(std::clamp(c.blue, 0.0, 1.0) * alpha);
 }
 
+// The device box of `path` on `cr` when the path is one rectangle with its
+// corners on whole device pixels (as a view's bounds are at whole scales).
+std::optional<HairlineRaster::Box> wholePixelBoxOf(cairo_t* cr, const BezierPath& path)
+{
+  std::array<Point, 5> corners;
+  std::size_t count = 0;
+  const int elements = path.elementCount();
+  for (int i = 0; i < elements; ++i) {
+    const BezierPath::Element& e = path.elements()[static_cast<std::size_t>(i)];
+    if (e.kind == PathElement::ClosePath && i + 1 == elements)
+      break;
+    const bool expected = i == 0 ? e.kind == PathElement::MoveTo : e.kind == PathElement::LineTo;
+    if (!expected || count == corners.size())
+      return std::nullopt;
+    Point p = e.points[0];
+    cairo_user_to_device(cr, &p.x, &p.y);
+    const Point grid{std::round(p.x), std::round(p.y)};
+    if (!(std::abs(p.x - grid.x) < 1e-7) || !(std::abs(p.y - grid.y) < 1e-7))
+      return std::nullopt;
+    corners[count++] = grid;
+  }
+  // Four corners, or five with the first again; each side along a row or
+  // a column, turning each time.
+  if (count == 5 && corners[4] == corners[0])
+    count = 4;
+  if (count != 4)
+    return std::nullopt;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % 4];
+    const Point& c = corners[(i + 2) % 4];
+    const bool alongRow = a.y == b.y && a.x != b.x;
+    const bool alongColumn = a.x == b.x && a.y != b.y;
+    const bool turns = alongRow ? (b.x == c.x && b.y != c.y) : (b.y == c.y && b.x != c.x);
+    if (!(alongRow || alongColumn) || !turns)
+      return std::nullopt;
+  }
+  const auto [minX, maxX] = std::minmax({corners[0].x, corners[1].x, corners[2].x});
+  const auto [minY, maxY] = std::minmax({corners[0].y, corners[1].y, corners[2].y});
+  if (std::abs(minX) > 1e9 || std::abs(maxX) > 1e9 || std::abs(minY) > 1e9 || std::abs(maxY) > 1e9)
+    return std::nullopt;
+  return HairlineRaster::Box{static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX),
+                             static_cast<int>(maxY)};
+}
+
+// `count` pixels from `pixels` on set to `pixel`, sixteen at a time.
+PELLMARK_WIDE_VECTORS void fillWithPixel(std::uint32_t* pixels, int count, std::uint32_t pixel)
+{
+  using EightPixels = std::uint32_t __attribute__((vector_size(32)));
+  const EightPixels eight = EightPixels{} + pixel;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    std::memcpy(pixels + i, &eight, sizeof eight);
+    std::memcpy(pixels + i + 8, &eight, sizeof eight);
+  }
+  for (; i < count; ++i)
+    pixels[i] = pixel;
+}
+
+// An opaque colour covering a pixel wholly replaces it under OVER, and
+// cairo fills such a box with the colour's pixel: so does this, into an
+// image's own 32-bit pixels under a clip of whole pixels, without cairo's
+// general filling.
+bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA& colour)
+{
+  const std::uint32_t pixel = solidPixel(colour);
+  if (pixel >> 24 != 0xff)
+    return false;
+  const std::optional<HairlineRaster::Box> box = wholePixelBoxOf(cr, path);
+  if (!box)
+    return false;
+  std::optional<DirectPixels> pixels = directPixels(cr);
+  if (!pixels || cairo_image_surface_get_format(pixels->surface) != CAIRO_FORMAT_ARGB32)
+    return false;
+  for (const HairlineRaster::Box& clip : pixels->clip) {
+    const HairlineRaster::Box area = onSurface(
+        *pixels, {std::max(clip.x0, box->x0), std::max(clip.y0, box->y0), std::min(clip.x1, box->x1),
+                  std::min(clip.y1, box->y1)});
+    if (area.x0 >= area.x1 || area.y0 >= area.y1)
+      continue;
+    for (int y = area.y0; y < area.y1; ++y)
+      fillWithPixel(deviceRow(*pixels, y) + area.x0, area.x1 - area.x0, pixel);
+    cairo_surface_mark_dirty_rectangle(pixels->surface, area.x0 + static_cast<int>(pixels->offsetX),
+                                       area.y0 + static_cast<int>(pixels->offsetY), area.x1 - area.x0,
+                                       area.y1 - area.y0);
+  }
+  return true;
+}
+
 // Four premultiplied pixels, a 16-bit lane for each of their bytes: the
 // same arithmetic as PixelLanes, on twice the pixels per instruction where
 // the processor has the room.
@@ -2193,6 +2330,8 @@ struct LayerPixels {
   int stride = 0;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // its first pixel lies on device pixel (x0, y0)
   DeviceArea part;                     // what is composited of it
+  // Whether each row is like the row above, where known (else null).
+  const std::uint8_t* rowsLikeAbove = nullptr;
 };
 
 // The shadow colour through `mask`, then the layer, both OVER the target's
@@ -2217,6 +2356,18 @@ PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const P
     const int y1 = std::min({clip.y1, reach.y1, pixels.height - offsetY});
     if (x0 >= x1 || y0 >= y1)
       continue;
+    // Each pixel's result depends on its own target pixel, mask sample and
+    // layer pixel alone. Inside and beside a shape most rows bring the same
+    // of all three as the row above (a uniform background, the straight
+    // sides of a shape and of its shadow): such a row comes out as the row
+    // above did, and is copied from it. The target's row above is kept as
+    // it was before compositing, to compare with.
+    const auto rowBytes = static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t);
+    std::vector<std::uint32_t> targetAbove(static_cast<std::size_t>(x1 - x0));
+    // Columns of the row where the shadow and the layer lie.
+    const int shadowFrom = std::clamp(shadowArea.x0, x0, x1), shadowTo = std::clamp(shadowArea.x1, x0, x1);
+    const int layerFrom = std::clamp(layerArea.x0, x0, x1), layerTo = std::clamp(layerArea.x1, x0, x1);
+    bool shadowRowAbove = false, layerRowAbove = false;
     for (int y = y0; y < y1; ++y) {
       std::uint32_t* row =
           reinterpret_cast<std::uint32_t*>(pixels.data + static_cast<std::ptrdiff_t>(y + offsetY) * pixels.stride) +
@@ -2232,6 +2383,24 @@ PELLMARK_WIDE_VECTORS void compositeShadowAndLayer(DirectPixels& pixels, const P
                                                       static_cast<std::ptrdiff_t>(y - layer.y0) * layer.stride) +
                (x - layer.x0);
       };
+      const bool likeTheRowAbove =
+          y > y0 && shadowRow == shadowRowAbove && layerRow == layerRowAbove &&
+          (!shadowRow || std::memcmp(maskAt(shadowFrom), maskAt(shadowFrom) - mask.stride,
+                                     static_cast<std::size_t>(shadowTo - shadowFrom)) == 0) &&
+          (!layerRow ||
+           (layer.rowsLikeAbove
+                ? layer.rowsLikeAbove[y - layer.y0] != 0
+                : std::memcmp(layerAt(layerFrom), reinterpret_cast<const unsigned char*>(layerAt(layerFrom)) -
+                                                      layer.stride,
+                              static_cast<std::size_t>(layerTo - layerFrom) * sizeof(std::uint32_t)) == 0)) &&
+          std::memcmp(row + x0, targetAbove.data(), rowBytes) == 0;
+      shadowRowAbove = shadowRow;
+      layerRowAbove = layerRow;
+      if (likeTheRowAbove) {
+        std::memcpy(row + x0, reinterpret_cast<const unsigned char*>(row + x0) - pixels.stride, rowBytes);
+        continue;
+      }
+      std::memcpy(targetAbove.data(), row + x0, rowBytes);
       // The row in stretches where the same of the two lie.
       std::array<int, 6> cuts{x0, x1, x0, x0, x0, x0};
       if (shadowRow)
@@ -2658,6 +2827,8 @@ void CairoGraphicsContext::backendEndLayer()
                       static_cast<int>(box->y1)};
       if (!layer.data)
         return false;
+      if (rowsLikeAbove->size() == static_cast<std::size_t>(layer.y1 - layer.y0))
+        layer.rowsLikeAbove = rowsLikeAbove->data();
       compositeShadowAndLayer(*pixels, mask, solidPixel(colour), layer);
       done = true;
       return true;
@@ -2665,11 +2836,13 @@ void CairoGraphicsContext::backendEndLayer()
     cairo_t* cr = nullptr;
     cairo_surface_t* image = nullptr;
     const std::optional<DeviceBox>* ink = nullptr;
+    const std::vector<std::uint8_t>* rowsLikeAbove = nullptr;
     bool done = false;
   } onePass;
   onePass.cr = cr;
   onePass.image = groupImage;
   onePass.ink = &groupInk;
+  onePass.rowsLikeAbove = &impl.paintedRowsLikeAbove;
   impl.perform(
       st, [&] { return box; },
       [&](const Target& t) {

@@ -140,44 +140,81 @@ PELLMARK_WIDE_VECTORS void verticalPass(const BlurRows& in, BlurRows& out, std::
   }
 }
 
-// The horizontal box passes of one row, from `in` into `out`. Each pass
-// takes running sums of the row padded with zeros by its radius; a
-// window's sum is then the difference of two of them.
+// The means of `count` windows of `window` samples, the sum of each the
+// difference of two running sums `window` apart.
+PELLMARK_WIDE_VECTORS void windowMeans(const std::uint32_t* __restrict sums, std::size_t window, int count,
+                                       std::uint8_t* __restrict out, WindowMean mean)
+{
+  for (int x = 0; x < count; ++x)
+    out[x] = mean(sums[static_cast<std::size_t>(x) + window] - sums[x]);
+}
+
+// The means of the windows of 2 × radius + 1 samples around each of
+// `count` samples from `padded` on, which has `radius` zeros before and
+// after: a few shifted rows added up, many samples per instruction.
+PELLMARK_WIDE_VECTORS void narrowWindowMeans(const std::uint8_t* __restrict padded, int count, int radius,
+                                             std::uint32_t* __restrict sums, std::uint8_t* __restrict out,
+                                             WindowMean mean)
+{
+  for (int x = 0; x < count; ++x)
+    sums[x] = padded[x];
+  for (int k = 1; k <= 2 * radius; ++k)
+    for (int x = 0; x < count; ++x)
+      sums[x] += padded[x + k];
+  for (int x = 0; x < count; ++x)
+    out[x] = mean(sums[x]);
+}
+
+// The horizontal box passes of one row, from `in` into `out`. A narrow
+// window's sum adds its samples; a wide one's is the difference of two
+// running sums of the row.
 class RowBlur {
 public:
   RowBlur(int width, const std::array<int, 3>& radii)
-      : width_(width), radii_(radii), row_(static_cast<std::size_t>(width)),
-        sums_(static_cast<std::size_t>(width + 2 * std::max({radii[0], radii[1], radii[2]}) + 1))
+      : width_(width), radii_(radii), padding_(static_cast<std::size_t>(std::max({radii[0], radii[1], radii[2]}))),
+        padded_(static_cast<std::size_t>(width) + 2 * padding_, 0),
+        sums_(static_cast<std::size_t>(width) + 2 * padding_ + 1)
   {
   }
 
   void operator()(const std::uint8_t* in, std::uint8_t* out)
   {
-    std::memcpy(row_.data(), in, static_cast<std::size_t>(width_));
+    std::memcpy(row(), in, static_cast<std::size_t>(width_));
     for (std::size_t i = 0; i < radii_.size(); ++i)
-      pass(radii_[i], i + 1 == radii_.size() ? out : row_.data());
+      pass(radii_[i], i + 1 == radii_.size() ? out : row());
   }
 
 private:
+  // Past a few samples, adding up each window costs more than the running
+  // sums.
+  static constexpr int kLargestNarrowRadius = 4;
+
+  // The row worked on, with zeros before and after it.
+  std::uint8_t* row() { return padded_.data() + padding_; }
+
   void pass(int radius, std::uint8_t* out)
   {
     const WindowMean mean(radius);
     std::uint32_t* sums = sums_.data();
-    // sums[i] adds the first i samples of the padded row.
     const auto padding = static_cast<std::size_t>(radius);
+    if (radius <= kLargestNarrowRadius) {
+      narrowWindowMeans(row() - padding, width_, radius, sums, out, mean);
+      return;
+    }
+    // sums[i] adds the first i samples of the padded row.
     std::fill_n(sums, padding + 1, 0u);
     std::uint32_t total = 0;
+    const std::uint8_t* samples = row();
     for (int x = 0; x < width_; ++x)
-      sums[padding + 1 + static_cast<std::size_t>(x)] = total += row_[static_cast<std::size_t>(x)];
+      sums[padding + 1 + static_cast<std::size_t>(x)] = total += samples[x];
     std::fill_n(sums + padding + 1 + width_, padding, total);
-    const std::size_t window = 2 * padding + 1;
-    for (int x = 0; x < width_; ++x)
-      out[x] = mean(sums[static_cast<std::size_t>(x) + window] - sums[x]);
+    windowMeans(sums, 2 * padding + 1, width_, out, mean);
   }
 
   int width_;
   std::array<int, 3> radii_;
-  std::vector<std::uint8_t> row_;
+  std::size_t padding_;
+  std::vector<std::uint8_t> padded_;
   std::vector<std::uint32_t> sums_;
 };
 

@@ -491,3 +491,62 @@ TEST(GraphicsContext, AShapeCutByAClipOfSeveralBoxesPaintsWhatItPaintsUncut)
     EXPECT_LE(worst, 1) << "upper box to " << right;
   }
 }
+
+// A view's background is a box of whole pixels in an opaque colour, which
+// goes straight into the image's pixels rather than through cairo's
+// filling. Inside a transparency layer cairo fills it, and the layer goes
+// onto the image unchanged where it is opaque: both must give the same
+// pixels, to the bit, over what lay there, under clips of whole pixels,
+// and turned or scaled onto whole pixels.
+TEST(GraphicsContextFill, AnOpaqueBoxOfWholePixelsFillsAsCairoFillsIt)
+{
+  struct Case {
+    const char* name;
+    Color colour;
+    int clip;  // none, one box, an L of two boxes
+    AffineTransform transform;
+  };
+  AffineTransform turned = AffineTransform::rotationByDegrees(90);
+  turned.appendTransform(AffineTransform::translation(60, 0));
+  const Case cases[] = {
+      {"channels that round apart", Color::deviceRGB(0.3, 0.6, 0.9), 0, AffineTransform()},
+      {"alpha opaque in 16 bits", Color::deviceRGB(0.7, 0.2, 0.45, 0.999), 1, AffineTransform()},
+      {"translucent", Color::deviceRGB(0.7, 0.2, 0.45, 0.6), 1, AffineTransform()},
+      {"clip of two boxes", Color::deviceRGB(0.1, 0.35, 0.8), 2, AffineTransform()},
+      {"turned", Color::deviceRGB(0.55, 0.05, 0.3), 2, turned},
+      {"scaled", Color::deviceRGB(0.55, 0.05, 0.3), 1, AffineTransform::scaling(2, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drawn = [&](bool inLayer) {
+      auto context = ImageContext::create({60, 50});
+      context->setFillColor(Color::deviceRGB(0.2, 0.5, 0.1, 0.5));
+      context->fillPath(BezierPath::withOvalInRect(Rect(5, 5, 45, 35)));
+      if (c.clip == 1)
+        context->clipToRect(Rect(8, 6, 40, 30));
+      if (c.clip == 2) {
+        BezierPath lShape = BezierPath::withRect(Rect(0, 0, 60, 12));
+        lShape.appendRect(Rect(0, 12, 15, 38));
+        context->clipToPath(lShape);
+      }
+      context->concatTransform(c.transform);
+      if (inLayer)
+        context->beginTransparencyLayer();
+      context->setFillColor(c.colour);
+      context->fillRect(Rect(3, 4, 22, 17));
+      if (inLayer)
+        context->endTransparencyLayer();
+      std::vector<std::uint32_t> pixels;
+      for (int row = 0; row < context->pixelsHigh(); ++row)
+        pixels.insert(pixels.end(), context->premultipliedRow(row),
+                      context->premultipliedRow(row) + context->pixelsWide());
+      return pixels;
+    };
+    const std::vector<std::uint32_t> direct = drawn(false);
+    const std::vector<std::uint32_t> throughCairo = drawn(true);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i)
+      differing += direct[i] != throughCairo[i];
+    EXPECT_EQ(differing, 0u);
+  }
+}
