@@ -29,6 +29,10 @@ bool keepsTurningOneWay(double turn, int& side)
 // one and a half.
 const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
 
+// A turn between a curve's pieces under which a dash's mitre there adds
+// next to nothing to its stroke.
+const double kSlightTurnCos = std::cos(std::numbers::pi / 12);
+
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
 
@@ -611,6 +615,31 @@ bool hasCusp(const std::vector<SmoothStrokeRaster::Face>& faces, double toleranc
   return false;
 }
 
+// Whether the stroke of an outline through `points` (device pixels) has a
+// mask of at most `maxPixels`, well within int coordinates.
+bool fitsMask(const std::vector<Point>& points, double halfWidth, double maxPixels)
+{
+  double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+  for (const Point& p : points) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const double reach = 2 * halfWidth + 2;
+  return (x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) <= maxPixels && std::abs(x0) <= 1e7 && std::abs(x1) <= 1e7 &&
+         std::abs(y0) <= 1e7 && std::abs(y1) <= 1e7;
+}
+
+// Whether a line 2 × `halfWidth` wide is at most half the longer side of
+// the outline through `points`.
+bool isNarrowFor(const std::vector<Point>& points, double halfWidth)
+{
+  const auto [left, right] = std::ranges::minmax(points, {}, &Point::x);
+  const auto [top, bottom] = std::ranges::minmax(points, {}, &Point::y);
+  return 4 * halfWidth <= std::max(right.x - left.x, bottom.y - top.y);
+}
+
 }  // namespace
 
 SmoothStrokeRaster::SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale)
@@ -631,6 +660,18 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
       path.lineCapStyle() != LineCap::Butt || !(tolerance > 0))
     return std::nullopt;
   const double halfWidth = width * scale / 2;
+  const double miter = path.miterLimit();
+  const bool allCurves = std::ranges::all_of(path.elements(),
+                                             [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
+  const bool mitred = path.lineJoinStyle() == LineJoin::Miter && std::isfinite(miter) && miter >= 1;
+  // An outline of curves alone is flattened once, as cairo's strokers
+  // flatten it, gentle or sharp: its offsets and its dashes' ends then
+  // lie where cairo's do, which a flattening of its own misses by a few
+  // hundredths of a pixel along the path, and by tens of levels at a
+  // wide line's dash ends.
+  if (allCurves && mitred)
+    if (std::optional<SmoothStrokeRaster> raster = ofStrokerPieces(path, toDevice, tolerance, maxPixels))
+      return raster;
   auto shape = flattened(path, toDevice, tolerance);
   if (!shape)
     return std::nullopt;
@@ -641,11 +682,9 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
     // curves (a polygon's corners are a general stroker's), its turns are
     // mitred as the pieces here are, and no curve turns so sharply
     // between its pieces that cairo would round it.
-    const double miter = path.miterLimit();
-    const bool allCurves = std::ranges::all_of(
-        path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
-    if (!allCurves || path.lineJoinStyle() != LineJoin::Miter || !std::isfinite(miter) || !(miter >= 1) ||
-        !turnsOnceOneWay(points))
+    // A line more than a few pixels wide and wider than that turns round
+    // a small outline's tips otherwise than the pieces cut here.
+    if (!allCurves || !mitred || !turnsOnceOneWay(points) || (halfWidth > 2 && !isNarrowFor(points, halfWidth)))
       return std::nullopt;
     std::optional<std::vector<Face>> cut = strokerFaces(path, toDevice, tolerance);
     if (!cut || hasCusp(*cut, tolerance, width / 2))
@@ -654,19 +693,39 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   } else if (!closed && points.size() != 2) {
     return std::nullopt;
   }
-  double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
-  for (const Point& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  const double reach = 2 * halfWidth + 2;
-  if ((x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) > maxPixels || std::abs(x0) > 1e7 || std::abs(x1) > 1e7 ||
-      std::abs(y0) > 1e7 || std::abs(y1) > 1e7)
+  if (!fitsMask(points, halfWidth, maxPixels))
     return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), closed, halfWidth, scale);
   raster.faces_ = std::move(faces);
+  raster.miterLimit_ = path.miterLimit();
+  return raster;
+}
+
+std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const BezierPath& path,
+                                                                      const AffineTransform& toDevice,
+                                                                      double tolerance, double maxPixels)
+{
+  std::optional<std::vector<Face>> faces = strokerFaces(path, toDevice, tolerance);
+  if (!faces || hasCusp(*faces, tolerance, path.lineWidth() / 2))
+    return std::nullopt;
+  std::vector<Point> points;
+  points.reserve(faces->size());
+  for (const Face& f : *faces)
+    if (points.empty() || length(f.at - points.back()) > kTiny)
+      points.push_back(f.at);
+  while (points.size() > 1 && length(points.back() - points.front()) <= kTiny)
+    points.pop_back();
+  const TransformStruct& m = toDevice.transformStruct();
+  const double scale = std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
+  const double halfWidth = path.lineWidth() * scale / 2;
+  // A small outline under a line as wide, or a wide line's, is left to the
+  // flattening of its own, which follows cairo's strokes there more closely.
+  if (!turnsOnceOneWay(points) || !isNarrowFor(points, halfWidth) || !fitsMask(points, halfWidth, maxPixels))
+    return std::nullopt;
+  const bool gentle = isSmoothConvexLoop(points, halfWidth);
+  SmoothStrokeRaster raster(std::move(points), true, halfWidth, scale);
+  raster.faces_ = std::move(*faces);
+  raster.gentle_ = gentle;
   raster.miterLimit_ = path.miterLimit();
   return raster;
 }
@@ -1118,6 +1177,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
   // Where the inner offset does not fold (nor cross the outer one), the
   // stroke is the ring between two convex contours wound against each
   // other, whose exact areas cost a third of sampling them.
+  if (gentle_)
+    return maskOf(outline);
   const std::span<const Point> outer(outline.points.data(), outline.ends[0]);
   const std::span<const Point> inner(outline.points.data() + outline.ends[0], outline.ends[1] - outline.ends[0]);
   const int outerWay = convexWay(outer);
@@ -1269,6 +1330,16 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
   steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
   endDash();
 
+  // A dash on all the way round an outline that turns by little between
+  // its pieces is its solid stroke. Where they turn further (a small
+  // circle), cairo mitres the dash's turns, which its solid stroke does
+  // not, and the dash is sampled as it is.
+  if (wholeLoop && gentle_ && std::ranges::all_of(faces_, [&, previous = faces_.back().direction](const Face& f) mutable {
+        const bool slight = dot(previous, f.direction) >= kSlightTurnCos;
+        previous = f.direction;
+        return slight;
+      }))
+    return foldedSolid();
   thread_local Outline outline;
   if (!wholeLoop && exactDashOutline(steps, dashEnds, outline))
     return maskOf(outline);
@@ -1345,12 +1416,21 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
   const double loopSide = turning > 0 ? 1 : -1;
   // Outer offsets lie against the turn, inner ones with it.
   const double outerSide = -loopSide;
+  // Whether the k-th of steps [.., end) is the last of some length.
+  const auto isLastPiece = [&steps](std::size_t k, std::size_t end) {
+    for (std::size_t i = k + 1; i < end; ++i)
+      if (length(steps[i].to - steps[i].from) > kTiny)
+        return false;
+    return true;
+  };
   std::size_t start = 0;
   for (const std::size_t end : dashEnds) {
     outer.clear();
     inner.clear();
-    const Step* lastPiece = nullptr;  // the last step of some length
-    double lastReach = 0;             // of its length, taken by its corner at the start
+    const Step* lastPiece = nullptr;   // the last step of some length
+    const Step* firstPiece = nullptr;  // the first
+    double lastReach = 0;              // of its length, taken by its corner at the start
+    bool endsInside = false;           // its inner side ends in the piece before's box
     for (std::size_t k = start; k < end; ++k) {
       const Step& step = steps[k];
       if (k > start) {
@@ -1379,20 +1459,80 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (!(inDotOut > -0.5))
           return false;
         const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
-        if (lastReach + reach > length(lastPiece->to - lastPiece->from) || reach > pieceLength)
+        const double lastLength = length(lastPiece->to - lastPiece->from);
+        // How far each piece's box reaches back past the turn on the
+        // inner side, along the other: half the width times the turn's
+        // sine. A piece at a dash's end shorter than that leaves a corner
+        // of the other's box sticking out past its cap.
+        const double sine = std::abs(cross(lastPiece->direction, step.direction));
+        const double overlap = halfWidth_ * sine;
+        const bool startsShort = lastPiece == firstPiece && lastLength < overlap;
+        const bool endsShort = isLastPiece(k, end) && pieceLength < overlap;
+        if (startsShort || endsShort) {
+          // Dashes that turn at both ends, at a right angle or past it, or
+          // turn to a curve's direction there, are sampled.
+          if ((startsShort && endsShort) || !(inDotOut > 0) || (startsShort && inner.size() != 1) ||
+              (endsShort && k + 1 != end))
+            return false;
+        } else if (lastReach + reach > lastLength || reach > pieceLength) {
           return false;
-        inner.push_back(step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_));
-        lastReach = reach;
+        }
+        const Point lastInward = -outerSide * leftNormal(lastPiece->direction);
+        const Point inward = -outerSide * leftNormal(step.direction);
+        const Point crossing =
+            step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_);
+        if (startsShort) {
+          // The first piece's cap, from where the next piece's cap at the
+          // turn crosses it; past the next piece's inner corner, a notch
+          // back to the first piece's inner corner where that piece is
+          // longer than the inner offsets take.
+          const Point corner = step.from + halfWidth_ * inward;
+          inner.back() = step.from + (lastLength / sine) * inward;
+          inner.push_back(corner);
+          double taken = overlap;
+          if (lastLength > reach) {
+            const double along = (overlap - lastLength) / inDotOut;
+            inner.push_back(corner + along * step.direction);
+            inner.push_back(lastPiece->from + halfWidth_ * lastInward);
+            inner.push_back(crossing);
+            taken = std::max(taken, along);
+          }
+          if (taken > pieceLength)
+            return false;
+          lastReach = taken;
+        } else if (endsShort) {
+          // The mirror of the above at the dash's end, whose inner side
+          // ends where its cap crosses the piece before's end.
+          const double along = (overlap - pieceLength) / inDotOut;
+          if (lastReach + std::max(overlap, along) > lastLength)
+            return false;
+          const Point lastCorner = lastPiece->to + halfWidth_ * lastInward;
+          if (pieceLength > reach) {
+            inner.push_back(crossing);
+            inner.push_back(step.to + halfWidth_ * inward);
+            inner.push_back(lastCorner - along * lastPiece->direction);
+          }
+          inner.push_back(lastCorner);
+          inner.push_back(step.from + (pieceLength / sine) * lastInward);
+          endsInside = true;
+        } else {
+          inner.push_back(crossing);
+          lastReach = reach;
+        }
       }
-      if (lastPiece == nullptr)
+      if (lastPiece == nullptr) {
         lastReach = 0;
+        firstPiece = &step;
+      }
       lastPiece = &step;
     }
     if (!lastPiece) {
       start = end;
       continue;  // no length: nothing covered
     }
-    if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+    if (endsInside)
+      ;  // its inner side is complete
+    else if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
       inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
     else
       inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
