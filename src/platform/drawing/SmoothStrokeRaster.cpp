@@ -22,6 +22,20 @@ bool keepsTurningOneWay(double turn, int& side)
   return true;
 }
 
+// How often the direction turning from `from` to `to`, the short way, passes
+// the positive x axis: +1 turning left across it, -1 turning right, so
+// that summed round a closed polygon it counts the times round its edges
+// turn, without an angle for each.
+int timesRound(Point from, Point to)
+{
+  const double turn = from.x * to.y - from.y * to.x;
+  if (from.y < 0 && to.y >= 0 && turn > 0)
+    return 1;
+  if (from.y >= 0 && to.y < 0 && turn < 0)
+    return -1;
+  return 0;
+}
+
 // The largest turn at a vertex of a closed outline drawn here. Where a
 // dash ends just past a vertex, its inside edge is bent back onto the next
 // segment, which moves it by less than the stroke's half width times
@@ -313,17 +327,18 @@ bool turnsOnceOneWay(const std::vector<Point>& points)
   const std::size_t n = points.size();
   if (n < 3)
     return false;
-  double turning = 0;
+  int round = 0;
   int side = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point in = points[i] - points[(i + n - 1) % n];
     const Point out = points[(i + 1) % n] - points[i];
     const double turn = cross(in, out);
-    if (!keepsTurningOneWay(turn, side))
+    // Turning straight back goes neither way.
+    if (!keepsTurningOneWay(turn, side) || (turn == 0 && dot(in, out) < 0))
       return false;
-    turning += std::abs(std::atan2(turn, dot(in, out)));
+    round += timesRound(in, out);
   }
-  return turning < 3 * std::numbers::pi;
+  return std::abs(round) <= 1;
 }
 
 // cairo's path and stroker points: device coordinates on a grid of 1/256
@@ -512,7 +527,7 @@ int convexWay(std::span<const Point> polygon)
 {
   const std::size_t n = polygon.size();
   int way = 0;
-  double turning = 0;
+  int round = 0;
   Point in{};
   bool haveIn = false;
   Point firstEdge{};
@@ -527,23 +542,30 @@ int convexWay(std::span<const Point> polygon)
       continue;
     }
     const double turn = cross(in, edge);
-    // Turns of rounding's size go either way without folding anything.
+    // Turns of rounding's size go either way without folding anything;
+    // turning straight back folds.
     if (std::abs(turn) > kTinyTurn * length(in) * length(edge)) {
       const int thisWay = turn > 0 ? 1 : -1;
       if (way != 0 && thisWay != way)
         return 0;
       way = thisWay;
+    } else if (dot(in, edge) < 0) {
+      return 0;
     }
-    turning += std::atan2(turn, dot(in, edge));
+    round += timesRound(in, edge);
     in = edge;
   }
   if (haveIn) {
     const double turn = cross(in, firstEdge);
-    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge) && way != 0 && (turn > 0 ? 1 : -1) != way)
+    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge)) {
+      if (way != 0 && (turn > 0 ? 1 : -1) != way)
+        return 0;
+    } else if (dot(in, firstEdge) < 0) {
       return 0;
-    turning += std::atan2(turn, dot(in, firstEdge));
+    }
+    round += timesRound(in, firstEdge);
   }
-  return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 0.5 ? way : 0;
+  return std::abs(round) == 1 ? way : 0;
 }
 
 // Cuts the small loops out of a closed polygon where it crosses itself
