@@ -47,6 +47,10 @@ const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
 // next to nothing to its stroke.
 const double kSlightTurnCos = std::cos(std::numbers::pi / 12);
 
+// Clear pixels in a row of a mask, at least this many, that split its run:
+// passing over them costs compositing more than a run of its own.
+constexpr int kLongClearStretch = 16;
+
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
 
@@ -977,18 +981,37 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     // Before the first cell written the sum is nought; after the last it
     // holds what the row's edges leave, nought but for rounding.
     float sum = 0;
+    std::uint8_t cover = 0;
     int x = std::max(begin, 0);
+    int runStart = x;
     const int last = std::min(end, mask.width);
-    for (; x < last; ++x) {
+    while (x < last) {
+      // Where nothing is covered and no edge passes (inside a ring) the
+      // row stays clear: passed over, and a long stretch of it is left
+      // out of the runs, so that compositing passes over it too.
+      if (cover == 0 && line[x] == 0) {
+        int clearEnd = x + 1;
+        while (clearEnd < last && line[clearEnd] == 0)
+          ++clearEnd;
+        if (clearEnd - x >= kLongClearStretch) {
+          if (runStart < x)
+            mask.runs.push_back({row, runStart, x});
+          runStart = clearEnd;
+        }
+        x = clearEnd;
+        continue;
+      }
       sum += line[x];
-      out[x] = coverOf(sum);
+      cover = coverOf(sum);
+      out[x] = cover;
+      ++x;
     }
     if (const std::uint8_t rest = coverOf(sum); rest != 0 && x < mask.width) {
       std::fill(out + x, out + mask.width, rest);
       x = mask.width;
     }
-    if (std::max(begin, 0) < x)
-      mask.runs.push_back({row, std::max(begin, 0), x});
+    if (runStart < x)
+      mask.runs.push_back({row, runStart, x});
     std::fill(line + begin, line + end, 0.0f);
   }
   cellsInUse = false;
