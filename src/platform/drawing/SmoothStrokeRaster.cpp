@@ -194,26 +194,34 @@ bool isSmoothConvexLoop(const std::vector<Point>& points, double halfWidth)
     return false;
   double turning = 0;
   int side = 0;
-  std::vector<double> reach(n);
+  // Each edge's direction and length once, and the inside reach of the
+  // turn at each end of it.
+  Point in = unit(points[0] - points[n - 1]);
+  double inLength = 0;
+  double inReach = 0;
+  double firstReach = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point in = unit(points[i] - points[(i + n - 1) % n]);
-    const Point out = unit(points[(i + 1) % n] - points[i]);
+    const Point edge = points[(i + 1) % n] - points[i];
+    const double edgeLength = length(edge);
+    const Point out = (1 / edgeLength) * edge;
     if (dot(in, out) < kMaxTurnCos)
       return false;
     const double turn = cross(in, out);
     if (!keepsTurningOneWay(turn, side))
       return false;
     turning += std::abs(turn);
-    reach[i] = insideReach(in, out, halfWidth);
+    const double reach = insideReach(in, out, halfWidth);
+    if (i == 0)
+      firstReach = reach;
+    else if (inLength < inReach + reach)
+      return false;
+    in = out;
+    inLength = edgeLength;
+    inReach = reach;
   }
   // Turns of at most 30° sum their sines to between 0.95 and 1 times their
   // angles: once round is about 6, twice round at least 12.
-  if (turning > 9)
-    return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (length(points[(i + 1) % n] - points[i]) < reach[i] + reach[(i + 1) % n])
-      return false;
-  return true;
+  return turning <= 9 && inLength >= inReach + firstReach;
 }
 
 // The cells of each row written so far: [begin, end).
@@ -746,9 +754,11 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const Bezi
   const double halfWidth = path.lineWidth() * scale / 2;
   // A small outline under a line as wide, or a wide line's, is left to the
   // flattening of its own, which follows cairo's strokes there more closely.
-  if (!turnsOnceOneWay(points) || !isNarrowFor(points, halfWidth) || !fitsMask(points, halfWidth, maxPixels))
-    return std::nullopt;
+  // A gently turning one turns once round one way.
   const bool gentle = isSmoothConvexLoop(points, halfWidth);
+  if ((!gentle && !turnsOnceOneWay(points)) || !isNarrowFor(points, halfWidth) ||
+      !fitsMask(points, halfWidth, maxPixels))
+    return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), true, halfWidth, scale);
   raster.faces_ = std::move(*faces);
   raster.gentle_ = gentle;
