@@ -995,6 +995,12 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     int x = std::max(begin, 0);
     int runStart = x;
     const int last = std::min(end, mask.width);
+    // A narrow row (beside a slanted line) holds no long clear stretch.
+    if (last - x < 2 * kLongClearStretch)
+      for (; x < last; ++x) {
+        sum += line[x];
+        out[x] = coverOf(sum);
+      }
     while (x < last) {
       // Where nothing is covered and no edge passes (inside a ring) the
       // row stays clear: passed over, and a long stretch of it is left
