@@ -700,9 +700,8 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   const bool mitred = path.lineJoinStyle() == LineJoin::Miter && std::isfinite(miter) && miter >= 1;
   // An outline of curves alone is flattened once, as cairo's strokers
   // flatten it, gentle or sharp: its offsets and its dashes' ends then
-  // lie where cairo's do, which a flattening of its own misses by a few
-  // hundredths of a pixel along the path, and by tens of levels at a
-  // wide line's dash ends.
+  // lie where cairo's do. Along a flattening of its own, a dash's end of
+  // a line three pixels wide or more came out tens of levels off.
   if (allCurves && mitred)
     if (std::optional<SmoothStrokeRaster> raster = ofStrokerPieces(path, toDevice, tolerance, maxPixels))
       return raster;
@@ -752,9 +751,10 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const Bezi
   const TransformStruct& m = toDevice.transformStruct();
   const double scale = std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
   const double halfWidth = path.lineWidth() * scale / 2;
-  // A small outline under a line as wide, or a wide line's, is left to the
-  // flattening of its own, which follows cairo's strokes there more closely.
-  // A gently turning one turns once round one way.
+  // Under a line wider than half its longer side, a small outline is left
+  // to a flattening of its own (or, for a line of more than four pixels,
+  // to cairo's stroker): the pieces cut here do not follow cairo's strokes
+  // round its tips. A gently turning outline turns once round one way.
   const bool gentle = isSmoothConvexLoop(points, halfWidth);
   if ((!gentle && !turnsOnceOneWay(points)) || !isNarrowFor(points, halfWidth) ||
       !fitsMask(points, halfWidth, maxPixels))

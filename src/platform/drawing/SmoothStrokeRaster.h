@@ -76,7 +76,7 @@ public:
   // outline of curves), rather than from a flattening of its own.
   bool usesStrokerPieces() const { return !faces_.empty(); }
 
-  // A point of a sharply turning outline where cairo's strokers cut it:
+  // A point of an outline of curves where cairo's strokers cut it:
   // the start of a curve or line (`join`: joined to the one before) or a
   // point a curve is split at, with the path's direction there.
   struct Face {
@@ -101,7 +101,8 @@ private:
   };
   SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale);
   // A closed outline of curves cut up as cairo's strokers cut it; none
-  // where it is not one they mitre as the pieces here are.
+  // where it is not one they mitre as the pieces here are, or its line is
+  // wide against it.
   static std::optional<SmoothStrokeRaster> ofStrokerPieces(const BezierPath& path, const AffineTransform& toDevice,
                                                            double tolerance, double maxPixels);
 
@@ -128,7 +129,7 @@ private:
   bool closed_ = false;
   double halfWidth_ = 0;
   double scale_ = 1;
-  // Set for a sharply turning outline, drawn from these instead.
+  // Set for an outline of curves, drawn from these instead.
   std::vector<Face> faces_;
   double miterLimit_ = 0;
   // Whether those turn gently at every face: the offsets on both sides
