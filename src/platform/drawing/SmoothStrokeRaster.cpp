@@ -362,9 +362,18 @@ struct GridPoint {
 // Beyond this many pixels a path is a general stroker's.
 constexpr double kFarthest = 1e7;
 
+// `v` rounded to the nearest whole number, halves to even, as
+// std::nearbyint rounds in the default rounding mode, without its library
+// call: a sum with 1.5 × 2^52 keeps no fraction, for any |v| under 2^51.
+std::int64_t nearestWhole(double v)
+{
+  constexpr double kNoFraction = 6755399441055744.0;
+  return static_cast<std::int64_t>((v + kNoFraction) - kNoFraction);
+}
+
 GridPoint onGrid(Point p)
 {
-  return {static_cast<std::int64_t>(std::nearbyint(p.x * 256)), static_cast<std::int64_t>(std::nearbyint(p.y * 256))};
+  return {nearestWhole(p.x * 256), nearestWhole(p.y * 256)};
 }
 Point offGrid(GridPoint p)
 {
@@ -1354,8 +1363,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       const double step = std::min(dashLeft, remaining);
       remaining -= step;
       const double done = (length - remaining) / length;
-      const Point to = offGrid({a.x + static_cast<std::int64_t>(std::nearbyint(delta.x * done * 256)),
-                                a.y + static_cast<std::int64_t>(std::nearbyint(delta.y * done * 256))});
+      const Point to = offGrid({a.x + nearestWhole(delta.x * done * 256), a.y + nearestWhole(delta.y * done * 256)});
       if (on) {
         continueWith({from, to, along});
         if (remaining > 0)
