@@ -1500,6 +1500,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
     const Step* firstPiece = nullptr;  // the first
     double lastReach = 0;              // of its length, taken by its corner at the start
     bool endsInside = false;           // its inner side ends in the piece before's box
+    bool mitred = false;               // the outer side turned to this step at a mitre
     for (std::size_t k = start; k < end; ++k) {
       const Step& step = steps[k];
       if (k > start) {
@@ -1508,11 +1509,17 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (turn * loopSide < -kTinyTurn || (turn == 0 && dot(before.direction, step.direction) <= 0))
           return false;
         if (turn != 0)
-          if (const std::optional<Point> miter = miterOf(before, step, outerSide))
-            outer.push_back(*miter);
+          if (const std::optional<Point> miter = miterOf(before, step, outerSide)) {
+            // The offsets' ends either side of a mitre lie on the edges to
+            // it: left out, they leave the same outline with fewer edges.
+            outer.back() = *miter;
+            mitred = true;
+          }
       }
       const Point offset = outerSide * halfWidth_ * leftNormal(step.direction);
-      outer.push_back(step.from + offset);
+      if (!mitred)
+        outer.push_back(step.from + offset);
+      mitred = false;
       outer.push_back(step.to + offset);
       const double pieceLength = length(step.to - step.from);
       if (pieceLength <= kTiny) {
