@@ -1813,7 +1813,8 @@ inline PixelLanes timesOver255(PixelLanes x, PixelLanes a)
 struct SourcePixel {
   std::uint32_t pixel = 0;
   std::uint32_t alpha = 0;
-  PixelLanes lanes{};  // the pixel in the first four
+  PixelLanes lanes{};      // the pixel in the first four
+  PixelLanes pairLanes{};  // and in the last four too
 
   explicit SourcePixel(const RGBA& colour)
   {
@@ -1826,6 +1827,8 @@ struct SourcePixel {
             alpha << 24;
     const std::uint32_t twoPixels[2] = {pixel, 0};
     lanes = lanesOf(twoPixels);
+    const std::uint32_t both[2] = {pixel, pixel};
+    pairLanes = lanesOf(both);
   }
 
   // This colour at coverage `m` (1 to 255) over `target` (a pixel in the
@@ -1844,6 +1847,22 @@ struct SourcePixel {
     const std::uint32_t covered = alpha == 255 ? m : mulUn8(alpha, m);
     const PixelLanes kept = PixelLanes{} + static_cast<std::uint16_t>(255 - covered);
     return timesOver255(lanes, cover) + timesOver255(target, kept);
+  }
+
+  // The same for two pixels side by side at coverages `m0` and `m1` (0 to
+  // 255): one at nought comes out as it was, as x × 255 / 255 rounds back
+  // to x, and one fully covered by an opaque colour is that colour.
+  PixelLanes overTwo(PixelLanes targets, std::uint32_t m0, std::uint32_t m1) const
+  {
+    const auto kept = [&](std::uint32_t m) {
+      return static_cast<std::uint16_t>(255 - (alpha == 255 ? m : mulUn8(alpha, m)));
+    };
+    const auto c0 = static_cast<std::uint16_t>(m0);
+    const auto c1 = static_cast<std::uint16_t>(m1);
+    const std::uint16_t k0 = kept(m0);
+    const std::uint16_t k1 = kept(m1);
+    return timesOver255(pairLanes, PixelLanes{c0, c0, c0, c0, c1, c1, c1, c1}) +
+           timesOver255(targets, PixelLanes{k0, k0, k0, k0, k1, k1, k1, k1});
   }
 };
 
@@ -1912,7 +1931,12 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
       const std::uint8_t* cover =
           mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
       std::uint32_t* row = rowAt(y) + from;
-      for (int x = from; x < to; ++x, ++cover, ++row)
+      // Two pixels a step, in one vector's lanes.
+      int x = from;
+      for (; x + 1 < to; x += 2, cover += 2, row += 2)
+        if ((cover[0] | cover[1]) != 0)
+          storeLanes(row, source.overTwo(lanesOf(row), cover[0], cover[1]));
+      if (x < to)
         if (const std::uint32_t m = *cover; m != 0)
           *row = pixelOfLanes(source.over(lanesOfPixel(*row), m));
     }
