@@ -429,6 +429,9 @@ std::optional<std::vector<SmoothStrokeRaster::Face>> strokerFaces(const BezierPa
                                                                   const AffineTransform& toDevice, double tolerance)
 {
   std::vector<SmoothStrokeRaster::Face> faces;
+  // Room for the few dozen faces an outline's curves are cut into at once,
+  // rather than growing step by step.
+  faces.reserve(std::min<std::size_t>(24 * path.elements().size(), 512));
   GridPoint start;
   GridPoint current;
   bool started = false;
