@@ -1897,8 +1897,11 @@ HairlineRaster::Box onSurface(const DirectPixels& pixels, const HairlineRaster::
 }
 
 // The mask in `colour` over the pixels, as cairo's OVER with a mask makes
-// it: the colour times the mask's alpha, over what lies there.
-void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
+// it: the colour times the mask's alpha, over what lies there. The rows
+// are asked for ahead unless `rowsAtHand` (another mask over the same rows
+// has just been composited).
+void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour,
+                   bool rowsAtHand = false)
 {
   const SourcePixel source(colour);
   for (const HairlineRaster::Box& clip : pixels.clip) {
@@ -1918,12 +1921,13 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
     };
     // The rows of a small mask lie far apart in a large image: asked for
     // all at once, they arrive together rather than one after another.
-    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
-      const auto [y, from, to] = clipped(run);
-      if (from < to)
-        for (int x = from; x < to; x += 16)
-          __builtin_prefetch(rowAt(y) + x, 1);
-    }
+    if (!rowsAtHand)
+      for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+        const auto [y, from, to] = clipped(run);
+        if (from < to)
+          for (int x = from; x < to; x += 16)
+            __builtin_prefetch(rowAt(y) + x, 1);
+      }
     for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
       const auto [y, from, to] = clipped(run);
       if (from >= to)
@@ -2342,8 +2346,9 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
     return b;
   };
   if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr) : std::nullopt) {
+    // The dashes lie on the solid stroke, whose rows are then at hand.
     for (std::size_t i = 0; i < masks.size(); ++i)
-      compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]));
+      compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]), i > 0);
     if (impl.drawnBoxObserver && impl.layerBoxes.empty())
       if (const DeviceBox drawn = box(); !drawn.isEmpty())
         impl.reportDrawn(drawn, nullptr);
