@@ -1971,16 +1971,31 @@ void compositeOver(DirectPixels& pixels, const std::array<std::span<const GridSt
           __builtin_prefetch(deviceRow(pixels, y) + x, 1);
     }
     HairlineRaster::Box reach{area.x1, area.y1, area.x0, area.y0};
-    GridStrokeRaster::paintCoverage(
-        boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1}, [&](int y) { return deviceRow(pixels, y); },
-        [under, over](std::uint32_t& pixel, std::uint32_t underAlpha, std::uint32_t overAlpha) {
-          PixelLanes lanes = lanesOfPixel(pixel);
-          if (underAlpha != 0)
-            lanes = under.over(lanes, underAlpha);
-          if (overAlpha != 0)
-            lanes = over.over(lanes, overAlpha);
-          pixel = pixelOfLanes(lanes);
-        });
+    struct Paint {
+      SourcePixel under, over;
+      void operator()(std::uint32_t& pixel, std::uint32_t underAlpha, std::uint32_t overAlpha) const
+      {
+        PixelLanes lanes = lanesOfPixel(pixel);
+        if (underAlpha != 0)
+          lanes = under.over(lanes, underAlpha);
+        if (overAlpha != 0)
+          lanes = over.over(lanes, overAlpha);
+        pixel = pixelOfLanes(lanes);
+      }
+      // Two pixels side by side, in one vector's lanes.
+      void operator()(std::uint32_t* two, std::uint32_t under0, std::uint32_t over0, std::uint32_t under1,
+                      std::uint32_t over1) const
+      {
+        PixelLanes lanes = lanesOf(two);
+        if ((under0 | under1) != 0)
+          lanes = under.overTwo(lanes, under0, under1);
+        if ((over0 | over1) != 0)
+          lanes = over.overTwo(lanes, over0, over1);
+        storeLanes(two, lanes);
+      }
+    };
+    GridStrokeRaster::paintCoverage(boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1},
+                                    [&](int y) { return deviceRow(pixels, y); }, Paint{under, over});
     // What the strokes reach of the area, in whole pixels.
     for (const std::span<const GridStrokeRaster::Box>& stroke : boxes)
       for (const GridStrokeRaster::Box& b : stroke)
