@@ -1994,8 +1994,9 @@ void compositeOver(DirectPixels& pixels, const std::array<std::span<const GridSt
         storeLanes(two, lanes);
       }
     };
-    GridStrokeRaster::paintCoverage(boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1},
-                                    [&](int y) { return deviceRow(pixels, y); }, Paint{under, over});
+    GridStrokeRaster::paintCoverage(
+        boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1}, [&](int y) { return deviceRow(pixels, y); },
+        Paint{under, over});
     // What the strokes reach of the area, in whole pixels.
     for (const std::span<const GridStrokeRaster::Box>& stroke : boxes)
       for (const GridStrokeRaster::Box& b : stroke)

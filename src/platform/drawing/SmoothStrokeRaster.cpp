@@ -661,29 +661,36 @@ bool hasCusp(const std::vector<SmoothStrokeRaster::Face>& faces, double toleranc
   return false;
 }
 
-// Whether the stroke of an outline through `points` (device pixels) has a
-// mask of at most `maxPixels`, well within int coordinates.
-bool fitsMask(const std::vector<Point>& points, double halfWidth, double maxPixels)
+// The box of an outline's points, in device pixels.
+struct PointBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PointBox boxOf(const std::vector<Point>& points)
 {
-  double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
+  PointBox box{points.front().x, points.front().y, points.front().x, points.front().y};
   for (const Point& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
+    box.x0 = std::min(box.x0, p.x);
+    box.x1 = std::max(box.x1, p.x);
+    box.y0 = std::min(box.y0, p.y);
+    box.y1 = std::max(box.y1, p.y);
   }
+  return box;
+}
+
+// Whether the stroke of an outline in `box` has a mask of at most
+// `maxPixels`, well within int coordinates.
+bool fitsMask(const PointBox& box, double halfWidth, double maxPixels)
+{
   const double reach = 2 * halfWidth + 2;
-  return (x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) <= maxPixels && std::abs(x0) <= 1e7 && std::abs(x1) <= 1e7 &&
-         std::abs(y0) <= 1e7 && std::abs(y1) <= 1e7;
+  return (box.x1 - box.x0 + 2 * reach) * (box.y1 - box.y0 + 2 * reach) <= maxPixels && std::abs(box.x0) <= 1e7 &&
+         std::abs(box.x1) <= 1e7 && std::abs(box.y0) <= 1e7 && std::abs(box.y1) <= 1e7;
 }
 
 // Whether a line 2 × `halfWidth` wide is at most half the longer side of
-// the outline through `points`.
-bool isNarrowFor(const std::vector<Point>& points, double halfWidth)
+// an outline in `box`.
+bool isNarrowFor(const PointBox& box, double halfWidth)
 {
-  const auto [left, right] = std::ranges::minmax(points, {}, &Point::x);
-  const auto [top, bottom] = std::ranges::minmax(points, {}, &Point::y);
-  return 4 * halfWidth <= std::max(right.x - left.x, bottom.y - top.y);
+  return 4 * halfWidth <= std::max(box.x1 - box.x0, box.y1 - box.y0);
 }
 
 }  // namespace
@@ -707,8 +714,8 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
     return std::nullopt;
   const double halfWidth = width * scale / 2;
   const double miter = path.miterLimit();
-  const bool allCurves = std::ranges::all_of(path.elements(),
-                                             [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
+  const bool allCurves =
+      std::ranges::all_of(path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
   const bool mitred = path.lineJoinStyle() == LineJoin::Miter && std::isfinite(miter) && miter >= 1;
   // An outline of curves alone is flattened once, as cairo's strokers
   // flatten it, gentle or sharp: its offsets and its dashes' ends then
@@ -729,7 +736,7 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
     // between its pieces that cairo would round it.
     // A line more than a few pixels wide and wider than that turns round
     // a small outline's tips otherwise than the pieces cut here.
-    if (!allCurves || !mitred || !turnsOnceOneWay(points) || (halfWidth > 2 && !isNarrowFor(points, halfWidth)))
+    if (!allCurves || !mitred || !turnsOnceOneWay(points) || (halfWidth > 2 && !isNarrowFor(boxOf(points), halfWidth)))
       return std::nullopt;
     std::optional<std::vector<Face>> cut = strokerFaces(path, toDevice, tolerance);
     if (!cut || hasCusp(*cut, tolerance, width / 2))
@@ -738,7 +745,7 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   } else if (!closed && points.size() != 2) {
     return std::nullopt;
   }
-  if (!fitsMask(points, halfWidth, maxPixels))
+  if (!fitsMask(boxOf(points), halfWidth, maxPixels))
     return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), closed, halfWidth, scale);
   raster.faces_ = std::move(faces);
@@ -747,8 +754,8 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
 }
 
 std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const BezierPath& path,
-                                                                      const AffineTransform& toDevice,
-                                                                      double tolerance, double maxPixels)
+                                                                      const AffineTransform& toDevice, double tolerance,
+                                                                      double maxPixels)
 {
   std::optional<std::vector<Face>> faces = strokerFaces(path, toDevice, tolerance);
   if (!faces || hasCusp(*faces, tolerance, path.lineWidth() / 2))
@@ -768,8 +775,10 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const Bezi
   // to cairo's stroker): the pieces cut here do not follow cairo's strokes
   // round its tips. A gently turning outline turns once round one way.
   const bool gentle = isSmoothConvexLoop(points, halfWidth);
-  if ((!gentle && !turnsOnceOneWay(points)) || !isNarrowFor(points, halfWidth) ||
-      !fitsMask(points, halfWidth, maxPixels))
+  if (!gentle && !turnsOnceOneWay(points))
+    return std::nullopt;
+  const PointBox box = boxOf(points);
+  if (!isNarrowFor(box, halfWidth) || !fitsMask(box, halfWidth, maxPixels))
     return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), true, halfWidth, scale);
   raster.faces_ = std::move(*faces);
@@ -1406,7 +1415,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
   // its pieces is its solid stroke. Where they turn further (a small
   // circle), cairo mitres the dash's turns, which its solid stroke does
   // not, and the dash is sampled as it is.
-  if (wholeLoop && gentle_ && std::ranges::all_of(faces_, [&, previous = faces_.back().direction](const Face& f) mutable {
+  if (wholeLoop && gentle_ &&
+      std::ranges::all_of(faces_, [&, previous = faces_.back().direction](const Face& f) mutable {
         const bool slight = dot(previous, f.direction) >= kSlightTurnCos;
         previous = f.direction;
         return slight;
@@ -1558,8 +1568,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         }
         const Point lastInward = -outerSide * leftNormal(lastPiece->direction);
         const Point inward = -outerSide * leftNormal(step.direction);
-        const Point crossing =
-            step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_);
+        const Point crossing = step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_);
         if (startsShort) {
           // The first piece's cap, from where the next piece's cap at the
           // turn crosses it; past the next piece's inner corner, a notch

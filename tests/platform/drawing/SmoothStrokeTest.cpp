@@ -292,9 +292,8 @@ TEST(SmoothStroke, RandomOvalsLookAsTheTwoStrokes)
       ASSERT_LE(d.largest, kLargestDifference)
           << "oval " << box.origin.x << ", " << box.origin.y << ", " << box.size.width << " x " << box.size.height
           << ", line " << path.lineWidth() << ", dash " << dashes[0] << ", backing " << scale << ", view "
-          << view.transformStruct().m11 << " " << view.transformStruct().m12 << " " << view.transformStruct().m21
-          << " " << view.transformStruct().m22 << " " << view.transformStruct().tX << " "
-          << view.transformStruct().tY;
+          << view.transformStruct().m11 << " " << view.transformStruct().m12 << " " << view.transformStruct().m21 << " "
+          << view.transformStruct().m22 << " " << view.transformStruct().tX << " " << view.transformStruct().tY;
     }
     // Round and flat ovals are drawn here; cairo rounds the tips of the
     // flattest, and of small ones under a wide line, and those go to its
