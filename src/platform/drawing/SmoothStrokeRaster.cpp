@@ -770,15 +770,15 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const Bezi
   const TransformStruct& m = toDevice.transformStruct();
   const double scale = std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
   const double halfWidth = path.lineWidth() * scale / 2;
-  // Under a line wider than half its longer side, a small outline is left
-  // to a flattening of its own (or, for a line of more than four pixels,
-  // to cairo's stroker): the pieces cut here do not follow cairo's strokes
-  // round its tips. A gently turning outline turns once round one way.
+  // A line more than four pixels wide and wider than half the outline's
+  // longer side turns round a small outline's tips otherwise than the
+  // pieces cut here: such an outline is cairo's stroker's. A gently
+  // turning outline turns once round one way.
   const bool gentle = isSmoothConvexLoop(points, halfWidth);
   if (!gentle && !turnsOnceOneWay(points))
     return std::nullopt;
   const PointBox box = boxOf(points);
-  if (!isNarrowFor(box, halfWidth) || !fitsMask(box, halfWidth, maxPixels))
+  if ((halfWidth > 2 && !isNarrowFor(box, halfWidth)) || !fitsMask(box, halfWidth, maxPixels))
     return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), true, halfWidth, scale);
   raster.faces_ = std::move(*faces);

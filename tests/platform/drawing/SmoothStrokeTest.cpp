@@ -234,6 +234,7 @@ TEST(SmoothStroke, RandomOvalsLookAsTheTwoStrokes)
     const auto logBetween = [&](double lo, double hi) { return std::exp(between(std::log(lo), std::log(hi))); };
     int drawn = 0;
     int sharp = 0;
+    int cut = 0;
     double sum = 0;
     std::size_t channels = 0;
     for (int i = 0; i < lines.ovals; ++i) {
@@ -264,10 +265,11 @@ TEST(SmoothStroke, RandomOvalsLookAsTheTwoStrokes)
       AffineTransform toDevice = AffineTransform::scaling(scale, scale);
       toDevice.prependTransform(view);
       const std::optional<SmoothStrokeRaster> raster = SmoothStrokeRaster::of(path, toDevice, 0.1);
-      if (!raster || !raster->usesStrokerPieces())
+      if (!raster)
         continue;
       ++drawn;
       sharp += other < side * 0.3;
+      cut += raster->usesStrokerPieces();
       std::array<std::vector<std::uint8_t>, 2> pixels;
       for (int way = 0; way < 2; ++way) {
         auto image = canvas(scale);
@@ -295,11 +297,12 @@ TEST(SmoothStroke, RandomOvalsLookAsTheTwoStrokes)
           << view.transformStruct().m11 << " " << view.transformStruct().m12 << " " << view.transformStruct().m21 << " "
           << view.transformStruct().m22 << " " << view.transformStruct().tX << " " << view.transformStruct().tY;
     }
-    // Round and flat ovals are drawn here; cairo rounds the tips of the
-    // flattest, and of small ones under a wide line, and those go to its
-    // stroker.
+    // Round and flat ovals are drawn here, nearly all cut up as cairo cuts
+    // them; cairo rounds the tips of the flattest, and of small ones under
+    // a wide line, and those go to its stroker.
     EXPECT_GT(drawn, lines.ovals / 25);
     EXPECT_GT(sharp, lines.ovals / 100);
+    EXPECT_GT(cut, drawn * 9 / 10);
     EXPECT_LE(sum / static_cast<double>(channels), kMeanDifference / 10);
   }
 }
