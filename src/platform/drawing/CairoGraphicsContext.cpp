@@ -1861,7 +1861,8 @@ inline PixelLanes timesOver255(PixelLanes x, PixelLanes a)
 struct SourcePixel {
   std::uint32_t pixel = 0;
   std::uint32_t alpha = 0;
-  PixelLanes lanes{};  // the pixel in the first four
+  PixelLanes lanes{};      // the pixel in the first four
+  PixelLanes pairLanes{};  // and in the last four too
 
   explicit SourcePixel(const RGBA& colour)
   {
@@ -1874,6 +1875,8 @@ struct SourcePixel {
             alpha << 24;
     const std::uint32_t twoPixels[2] = {pixel, 0};
     lanes = lanesOf(twoPixels);
+    const std::uint32_t both[2] = {pixel, pixel};
+    pairLanes = lanesOf(both);
   }
 
   // This colour at coverage `m` (1 to 255) over `target` (a pixel in the
@@ -1892,6 +1895,22 @@ struct SourcePixel {
     const std::uint32_t covered = alpha == 255 ? m : mulUn8(alpha, m);
     const PixelLanes kept = PixelLanes{} + static_cast<std::uint16_t>(255 - covered);
     return timesOver255(lanes, cover) + timesOver255(target, kept);
+  }
+
+  // The same for two pixels side by side at coverages `m0` and `m1` (0 to
+  // 255): one at nought comes out as it was, as x × 255 / 255 rounds back
+  // to x, and one fully covered by an opaque colour is that colour.
+  PixelLanes overTwo(PixelLanes targets, std::uint32_t m0, std::uint32_t m1) const
+  {
+    const auto kept = [&](std::uint32_t m) {
+      return static_cast<std::uint16_t>(255 - (alpha == 255 ? m : mulUn8(alpha, m)));
+    };
+    const auto c0 = static_cast<std::uint16_t>(m0);
+    const auto c1 = static_cast<std::uint16_t>(m1);
+    const std::uint16_t k0 = kept(m0);
+    const std::uint16_t k1 = kept(m1);
+    return timesOver255(pairLanes, PixelLanes{c0, c0, c0, c0, c1, c1, c1, c1}) +
+           timesOver255(targets, PixelLanes{k0, k0, k0, k0, k1, k1, k1, k1});
   }
 };
 
@@ -1926,8 +1945,11 @@ HairlineRaster::Box onSurface(const DirectPixels& pixels, const HairlineRaster::
 }
 
 // The mask in `colour` over the pixels, as cairo's OVER with a mask makes
-// it: the colour times the mask's alpha, over what lies there.
-void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour)
+// it: the colour times the mask's alpha, over what lies there. The rows
+// are asked for ahead unless `rowsAtHand` (another mask over the same rows
+// has just been composited).
+void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, const RGBA& colour,
+                   bool rowsAtHand = false)
 {
   const SourcePixel source(colour);
   for (const HairlineRaster::Box& clip : pixels.clip) {
@@ -1947,12 +1969,13 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
     };
     // The rows of a small mask lie far apart in a large image: asked for
     // all at once, they arrive together rather than one after another.
-    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
-      const auto [y, from, to] = clipped(run);
-      if (from < to)
-        for (int x = from; x < to; x += 16)
-          __builtin_prefetch(rowAt(y) + x, 1);
-    }
+    if (!rowsAtHand)
+      for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+        const auto [y, from, to] = clipped(run);
+        if (from < to)
+          for (int x = from; x < to; x += 16)
+            __builtin_prefetch(rowAt(y) + x, 1);
+      }
     for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
       const auto [y, from, to] = clipped(run);
       if (from >= to)
@@ -1960,7 +1983,12 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
       const std::uint8_t* cover =
           mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
       std::uint32_t* row = rowAt(y) + from;
-      for (int x = from; x < to; ++x, ++cover, ++row)
+      // Two pixels a step, in one vector's lanes.
+      int x = from;
+      for (; x + 1 < to; x += 2, cover += 2, row += 2)
+        if ((cover[0] | cover[1]) != 0)
+          storeLanes(row, source.overTwo(lanesOf(row), cover[0], cover[1]));
+      if (x < to)
         if (const std::uint32_t m = *cover; m != 0)
           *row = pixelOfLanes(source.over(lanesOfPixel(*row), m));
     }
@@ -1991,16 +2019,32 @@ void compositeOver(DirectPixels& pixels, const std::array<std::span<const GridSt
           __builtin_prefetch(deviceRow(pixels, y) + x, 1);
     }
     HairlineRaster::Box reach{area.x1, area.y1, area.x0, area.y0};
+    struct Paint {
+      SourcePixel under, over;
+      void operator()(std::uint32_t& pixel, std::uint32_t underAlpha, std::uint32_t overAlpha) const
+      {
+        PixelLanes lanes = lanesOfPixel(pixel);
+        if (underAlpha != 0)
+          lanes = under.over(lanes, underAlpha);
+        if (overAlpha != 0)
+          lanes = over.over(lanes, overAlpha);
+        pixel = pixelOfLanes(lanes);
+      }
+      // Two pixels side by side, in one vector's lanes.
+      void operator()(std::uint32_t* two, std::uint32_t under0, std::uint32_t over0, std::uint32_t under1,
+                      std::uint32_t over1) const
+      {
+        PixelLanes lanes = lanesOf(two);
+        if ((under0 | under1) != 0)
+          lanes = under.overTwo(lanes, under0, under1);
+        if ((over0 | over1) != 0)
+          lanes = over.overTwo(lanes, over0, over1);
+        storeLanes(two, lanes);
+      }
+    };
     GridStrokeRaster::paintCoverage(
         boxes[0], boxes[1], {area.x0, area.y0, area.x1, area.y1}, [&](int y) { return deviceRow(pixels, y); },
-        [under, over](std::uint32_t& pixel, std::uint32_t underAlpha, std::uint32_t overAlpha) {
-          PixelLanes lanes = lanesOfPixel(pixel);
-          if (underAlpha != 0)
-            lanes = under.over(lanes, underAlpha);
-          if (overAlpha != 0)
-            lanes = over.over(lanes, overAlpha);
-          pixel = pixelOfLanes(lanes);
-        });
+        Paint{under, over});
     // What the strokes reach of the area, in whole pixels.
     for (const std::span<const GridStrokeRaster::Box>& stroke : boxes)
       for (const GridStrokeRaster::Box& b : stroke)
@@ -2487,8 +2531,9 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
     return b;
   };
   if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr) : std::nullopt) {
+    // The dashes lie on the solid stroke, whose rows are then at hand.
     for (std::size_t i = 0; i < masks.size(); ++i)
-      compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]));
+      compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]), i > 0);
     if (impl.drawnBoxObserver && impl.layerBoxes.empty())
       if (const DeviceBox drawn = box(); !drawn.isEmpty())
         impl.reportDrawn(drawn, nullptr);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 namespace platform {
@@ -57,7 +58,9 @@ public:
   // the alpha (0 to 255) of each at the pixel: the area of it their boxes
   // cover, counted once where they overlap. `rowOf(y)` is where row y's
   // pixel x is at [x]. Both strokes at once, so that a pixel is read and
-  // written once for the two.
+  // written once for the two. Where `paint` takes them, two pixels side
+  // by side go to `paint(&pixels[x], under0, over0, under1, over1)`
+  // together, one of them perhaps at nought in both.
   template <typename RowOf, typename Paint>
   static void paintCoverage(std::span<const Box> under, std::span<const Box> over, const PixelBox& area, RowOf rowOf,
                             Paint paint);
@@ -142,14 +145,25 @@ void GridStrokeRaster::paintCoverage(std::span<const Box> under, std::span<const
         for (int y = firstRow; y <= lastRow; ++y) {
           Cell* row = cells + static_cast<std::ptrdiff_t>(y - top) * width - left;
           auto* pixels = rowOf(y);
-          for (int x = firstColumn; x < endColumn; ++x) {
-            const Cell c = row[x];
-            if ((c.under | c.over) == 0)
-              continue;
-            row[x] = {};
-            // A whole pixel is 65536, which reads 255.
-            paint(pixels[x], std::min<std::uint32_t>(255, c.under >> 8), std::min<std::uint32_t>(255, c.over >> 8));
-          }
+          // A whole pixel is 65536, which reads 255.
+          const auto alphaOf = [](std::uint32_t covered) { return std::min<std::uint32_t>(255, covered >> 8); };
+          int x = firstColumn;
+          if constexpr (std::is_invocable_v<Paint&, std::uint32_t*, std::uint32_t, std::uint32_t, std::uint32_t,
+                                            std::uint32_t>)
+            for (; x + 1 < endColumn; x += 2) {
+              const Cell c0 = row[x];
+              const Cell c1 = row[x + 1];
+              if ((c0.under | c0.over | c1.under | c1.over) == 0)
+                continue;
+              row[x] = {};
+              row[x + 1] = {};
+              paint(&pixels[x], alphaOf(c0.under), alphaOf(c0.over), alphaOf(c1.under), alphaOf(c1.over));
+            }
+          for (; x < endColumn; ++x)
+            if (const Cell c = row[x]; (c.under | c.over) != 0) {
+              row[x] = {};
+              paint(pixels[x], alphaOf(c.under), alphaOf(c.over));
+            }
         }
       }
   }

@@ -22,12 +22,34 @@ bool keepsTurningOneWay(double turn, int& side)
   return true;
 }
 
+// How often the direction turning from `from` to `to`, the short way, passes
+// the positive x axis: +1 turning left across it, -1 turning right, so
+// that summed round a closed polygon it counts the times round its edges
+// turn, without an angle for each.
+int timesRound(Point from, Point to)
+{
+  const double turn = from.x * to.y - from.y * to.x;
+  if (from.y < 0 && to.y >= 0 && turn > 0)
+    return 1;
+  if (from.y >= 0 && to.y < 0 && turn < 0)
+    return -1;
+  return 0;
+}
+
 // The largest turn at a vertex of a closed outline drawn here. Where a
 // dash ends just past a vertex, its inside edge is bent back onto the next
 // segment, which moves it by less than the stroke's half width times
 // tan(turn / 2): at this turn, under a fifth of a pixel for a stroke of
 // one and a half.
 const double kMaxTurnCos = std::cos(std::numbers::pi / 6);
+
+// A turn between a curve's pieces under which a dash's mitre there adds
+// next to nothing to its stroke.
+const double kSlightTurnCos = std::cos(std::numbers::pi / 12);
+
+// Clear pixels in a row of a mask, at least this many, that split its run:
+// passing over them costs compositing more than a run of its own.
+constexpr int kLongClearStretch = 16;
 
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
@@ -172,26 +194,34 @@ bool isSmoothConvexLoop(const std::vector<Point>& points, double halfWidth)
     return false;
   double turning = 0;
   int side = 0;
-  std::vector<double> reach(n);
+  // Each edge's direction and length once, and the inside reach of the
+  // turn at each end of it.
+  Point in = unit(points[0] - points[n - 1]);
+  double inLength = 0;
+  double inReach = 0;
+  double firstReach = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const Point in = unit(points[i] - points[(i + n - 1) % n]);
-    const Point out = unit(points[(i + 1) % n] - points[i]);
+    const Point edge = points[(i + 1) % n] - points[i];
+    const double edgeLength = length(edge);
+    const Point out = (1 / edgeLength) * edge;
     if (dot(in, out) < kMaxTurnCos)
       return false;
     const double turn = cross(in, out);
     if (!keepsTurningOneWay(turn, side))
       return false;
     turning += std::abs(turn);
-    reach[i] = insideReach(in, out, halfWidth);
+    const double reach = insideReach(in, out, halfWidth);
+    if (i == 0)
+      firstReach = reach;
+    else if (inLength < inReach + reach)
+      return false;
+    in = out;
+    inLength = edgeLength;
+    inReach = reach;
   }
   // Turns of at most 30° sum their sines to between 0.95 and 1 times their
   // angles: once round is about 6, twice round at least 12.
-  if (turning > 9)
-    return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (length(points[(i + 1) % n] - points[i]) < reach[i] + reach[(i + 1) % n])
-      return false;
-  return true;
+  return turning <= 9 && inLength >= inReach + firstReach;
 }
 
 // The cells of each row written so far: [begin, end).
@@ -309,17 +339,18 @@ bool turnsOnceOneWay(const std::vector<Point>& points)
   const std::size_t n = points.size();
   if (n < 3)
     return false;
-  double turning = 0;
+  int round = 0;
   int side = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Point in = points[i] - points[(i + n - 1) % n];
     const Point out = points[(i + 1) % n] - points[i];
     const double turn = cross(in, out);
-    if (!keepsTurningOneWay(turn, side))
+    // Turning straight back goes neither way.
+    if (!keepsTurningOneWay(turn, side) || (turn == 0 && dot(in, out) < 0))
       return false;
-    turning += std::abs(std::atan2(turn, dot(in, out)));
+    round += timesRound(in, out);
   }
-  return turning < 3 * std::numbers::pi;
+  return std::abs(round) <= 1;
 }
 
 // cairo's path and stroker points: device coordinates on a grid of 1/256
@@ -331,9 +362,18 @@ struct GridPoint {
 // Beyond this many pixels a path is a general stroker's.
 constexpr double kFarthest = 1e7;
 
+// `v` rounded to the nearest whole number, halves to even, as
+// std::nearbyint rounds in the default rounding mode, without its library
+// call: a sum with 1.5 × 2^52 keeps no fraction, for any |v| under 2^51.
+std::int64_t nearestWhole(double v)
+{
+  constexpr double kNoFraction = 6755399441055744.0;
+  return static_cast<std::int64_t>((v + kNoFraction) - kNoFraction);
+}
+
 GridPoint onGrid(Point p)
 {
-  return {static_cast<std::int64_t>(std::nearbyint(p.x * 256)), static_cast<std::int64_t>(std::nearbyint(p.y * 256))};
+  return {nearestWhole(p.x * 256), nearestWhole(p.y * 256)};
 }
 Point offGrid(GridPoint p)
 {
@@ -389,6 +429,9 @@ std::optional<std::vector<SmoothStrokeRaster::Face>> strokerFaces(const BezierPa
                                                                   const AffineTransform& toDevice, double tolerance)
 {
   std::vector<SmoothStrokeRaster::Face> faces;
+  // Room for the few dozen faces an outline's curves are cut into at once,
+  // rather than growing step by step.
+  faces.reserve(std::min<std::size_t>(24 * path.elements().size(), 512));
   GridPoint start;
   GridPoint current;
   bool started = false;
@@ -508,7 +551,7 @@ int convexWay(std::span<const Point> polygon)
 {
   const std::size_t n = polygon.size();
   int way = 0;
-  double turning = 0;
+  int round = 0;
   Point in{};
   bool haveIn = false;
   Point firstEdge{};
@@ -523,23 +566,30 @@ int convexWay(std::span<const Point> polygon)
       continue;
     }
     const double turn = cross(in, edge);
-    // Turns of rounding's size go either way without folding anything.
+    // Turns of rounding's size go either way without folding anything;
+    // turning straight back folds.
     if (std::abs(turn) > kTinyTurn * length(in) * length(edge)) {
       const int thisWay = turn > 0 ? 1 : -1;
       if (way != 0 && thisWay != way)
         return 0;
       way = thisWay;
+    } else if (dot(in, edge) < 0) {
+      return 0;
     }
-    turning += std::atan2(turn, dot(in, edge));
+    round += timesRound(in, edge);
     in = edge;
   }
   if (haveIn) {
     const double turn = cross(in, firstEdge);
-    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge) && way != 0 && (turn > 0 ? 1 : -1) != way)
+    if (std::abs(turn) > kTinyTurn * length(in) * length(firstEdge)) {
+      if (way != 0 && (turn > 0 ? 1 : -1) != way)
+        return 0;
+    } else if (dot(in, firstEdge) < 0) {
       return 0;
-    turning += std::atan2(turn, dot(in, firstEdge));
+    }
+    round += timesRound(in, firstEdge);
   }
-  return std::abs(std::abs(turning) - 2 * std::numbers::pi) < 0.5 ? way : 0;
+  return std::abs(round) == 1 ? way : 0;
 }
 
 // Cuts the small loops out of a closed polygon where it crosses itself
@@ -611,6 +661,38 @@ bool hasCusp(const std::vector<SmoothStrokeRaster::Face>& faces, double toleranc
   return false;
 }
 
+// The box of an outline's points, in device pixels.
+struct PointBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PointBox boxOf(const std::vector<Point>& points)
+{
+  PointBox box{points.front().x, points.front().y, points.front().x, points.front().y};
+  for (const Point& p : points) {
+    box.x0 = std::min(box.x0, p.x);
+    box.x1 = std::max(box.x1, p.x);
+    box.y0 = std::min(box.y0, p.y);
+    box.y1 = std::max(box.y1, p.y);
+  }
+  return box;
+}
+
+// Whether the stroke of an outline in `box` has a mask of at most
+// `maxPixels`, well within int coordinates.
+bool fitsMask(const PointBox& box, double halfWidth, double maxPixels)
+{
+  const double reach = 2 * halfWidth + 2;
+  return (box.x1 - box.x0 + 2 * reach) * (box.y1 - box.y0 + 2 * reach) <= maxPixels && std::abs(box.x0) <= 1e7 &&
+         std::abs(box.x1) <= 1e7 && std::abs(box.y0) <= 1e7 && std::abs(box.y1) <= 1e7;
+}
+
+// Whether a line 2 × `halfWidth` wide is at most half the longer side of
+// an outline in `box`.
+bool isNarrowFor(const PointBox& box, double halfWidth)
+{
+  return 4 * halfWidth <= std::max(box.x1 - box.x0, box.y1 - box.y0);
+}
+
 }  // namespace
 
 SmoothStrokeRaster::SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale)
@@ -631,6 +713,17 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
       path.lineCapStyle() != LineCap::Butt || !(tolerance > 0))
     return std::nullopt;
   const double halfWidth = width * scale / 2;
+  const double miter = path.miterLimit();
+  const bool allCurves =
+      std::ranges::all_of(path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
+  const bool mitred = path.lineJoinStyle() == LineJoin::Miter && std::isfinite(miter) && miter >= 1;
+  // An outline of curves alone is flattened once, as cairo's strokers
+  // flatten it, gentle or sharp: its offsets and its dashes' ends then
+  // lie where cairo's do. Along a flattening of its own, a dash's end of
+  // a line three pixels wide or more came out tens of levels off.
+  if (allCurves && mitred)
+    if (std::optional<SmoothStrokeRaster> raster = ofStrokerPieces(path, toDevice, tolerance, maxPixels))
+      return raster;
   auto shape = flattened(path, toDevice, tolerance);
   if (!shape)
     return std::nullopt;
@@ -641,11 +734,9 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
     // curves (a polygon's corners are a general stroker's), its turns are
     // mitred as the pieces here are, and no curve turns so sharply
     // between its pieces that cairo would round it.
-    const double miter = path.miterLimit();
-    const bool allCurves = std::ranges::all_of(
-        path.elements(), [](const BezierPath::Element& e) { return e.kind != PathElement::LineTo; });
-    if (!allCurves || path.lineJoinStyle() != LineJoin::Miter || !std::isfinite(miter) || !(miter >= 1) ||
-        !turnsOnceOneWay(points))
+    // A line more than a few pixels wide and wider than that turns round
+    // a small outline's tips otherwise than the pieces cut here.
+    if (!allCurves || !mitred || !turnsOnceOneWay(points) || (halfWidth > 2 && !isNarrowFor(boxOf(points), halfWidth)))
       return std::nullopt;
     std::optional<std::vector<Face>> cut = strokerFaces(path, toDevice, tolerance);
     if (!cut || hasCusp(*cut, tolerance, width / 2))
@@ -654,19 +745,44 @@ std::optional<SmoothStrokeRaster> SmoothStrokeRaster::of(const BezierPath& path,
   } else if (!closed && points.size() != 2) {
     return std::nullopt;
   }
-  double x0 = points.front().x, x1 = x0, y0 = points.front().y, y1 = y0;
-  for (const Point& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  const double reach = 2 * halfWidth + 2;
-  if ((x1 - x0 + 2 * reach) * (y1 - y0 + 2 * reach) > maxPixels || std::abs(x0) > 1e7 || std::abs(x1) > 1e7 ||
-      std::abs(y0) > 1e7 || std::abs(y1) > 1e7)
+  if (!fitsMask(boxOf(points), halfWidth, maxPixels))
     return std::nullopt;
   SmoothStrokeRaster raster(std::move(points), closed, halfWidth, scale);
   raster.faces_ = std::move(faces);
+  raster.miterLimit_ = path.miterLimit();
+  return raster;
+}
+
+std::optional<SmoothStrokeRaster> SmoothStrokeRaster::ofStrokerPieces(const BezierPath& path,
+                                                                      const AffineTransform& toDevice, double tolerance,
+                                                                      double maxPixels)
+{
+  std::optional<std::vector<Face>> faces = strokerFaces(path, toDevice, tolerance);
+  if (!faces || hasCusp(*faces, tolerance, path.lineWidth() / 2))
+    return std::nullopt;
+  std::vector<Point> points;
+  points.reserve(faces->size());
+  for (const Face& f : *faces)
+    if (points.empty() || length(f.at - points.back()) > kTiny)
+      points.push_back(f.at);
+  while (points.size() > 1 && length(points.back() - points.front()) <= kTiny)
+    points.pop_back();
+  const TransformStruct& m = toDevice.transformStruct();
+  const double scale = std::sqrt(std::abs(m.m11 * m.m22 - m.m12 * m.m21));
+  const double halfWidth = path.lineWidth() * scale / 2;
+  // A line more than four pixels wide and wider than half the outline's
+  // longer side turns round a small outline's tips otherwise than the
+  // pieces cut here: such an outline is cairo's stroker's. A gently
+  // turning outline turns once round one way.
+  const bool gentle = isSmoothConvexLoop(points, halfWidth);
+  if (!gentle && !turnsOnceOneWay(points))
+    return std::nullopt;
+  const PointBox box = boxOf(points);
+  if ((halfWidth > 2 && !isNarrowFor(box, halfWidth)) || !fitsMask(box, halfWidth, maxPixels))
+    return std::nullopt;
+  SmoothStrokeRaster raster(std::move(points), true, halfWidth, scale);
+  raster.faces_ = std::move(*faces);
+  raster.gentle_ = gentle;
   raster.miterLimit_ = path.miterLimit();
   return raster;
 }
@@ -896,18 +1012,43 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     // Before the first cell written the sum is nought; after the last it
     // holds what the row's edges leave, nought but for rounding.
     float sum = 0;
+    std::uint8_t cover = 0;
     int x = std::max(begin, 0);
+    int runStart = x;
     const int last = std::min(end, mask.width);
-    for (; x < last; ++x) {
+    // A narrow row (beside a slanted line) holds no long clear stretch.
+    if (last - x < 2 * kLongClearStretch)
+      for (; x < last; ++x) {
+        sum += line[x];
+        out[x] = coverOf(sum);
+      }
+    while (x < last) {
+      // Where nothing is covered and no edge passes (inside a ring) the
+      // row stays clear: passed over, and a long stretch of it is left
+      // out of the runs, so that compositing passes over it too.
+      if (cover == 0 && line[x] == 0) {
+        int clearEnd = x + 1;
+        while (clearEnd < last && line[clearEnd] == 0)
+          ++clearEnd;
+        if (clearEnd - x >= kLongClearStretch) {
+          if (runStart < x)
+            mask.runs.push_back({row, runStart, x});
+          runStart = clearEnd;
+        }
+        x = clearEnd;
+        continue;
+      }
       sum += line[x];
-      out[x] = coverOf(sum);
+      cover = coverOf(sum);
+      out[x] = cover;
+      ++x;
     }
     if (const std::uint8_t rest = coverOf(sum); rest != 0 && x < mask.width) {
       std::fill(out + x, out + mask.width, rest);
       x = mask.width;
     }
-    if (std::max(begin, 0) < x)
-      mask.runs.push_back({row, std::max(begin, 0), x});
+    if (runStart < x)
+      mask.runs.push_back({row, runStart, x});
     std::fill(line + begin, line + end, 0.0f);
   }
   cellsInUse = false;
@@ -1118,6 +1259,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
   // Where the inner offset does not fold (nor cross the outer one), the
   // stroke is the ring between two convex contours wound against each
   // other, whose exact areas cost a third of sampling them.
+  if (gentle_)
+    return maskOf(outline);
   const std::span<const Point> outer(outline.points.data(), outline.ends[0]);
   const std::span<const Point> inner(outline.points.data() + outline.ends[0], outline.ends[1] - outline.ends[0]);
   const int outerWay = convexWay(outer);
@@ -1232,8 +1375,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       const double step = std::min(dashLeft, remaining);
       remaining -= step;
       const double done = (length - remaining) / length;
-      const Point to = offGrid({a.x + static_cast<std::int64_t>(std::nearbyint(delta.x * done * 256)),
-                                a.y + static_cast<std::int64_t>(std::nearbyint(delta.y * done * 256))});
+      const Point to = offGrid({a.x + nearestWhole(delta.x * done * 256), a.y + nearestWhole(delta.y * done * 256)});
       if (on) {
         continueWith({from, to, along});
         if (remaining > 0)
@@ -1269,6 +1411,17 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
   steps.insert(steps.end(), firstSteps.begin(), firstSteps.end());
   endDash();
 
+  // A dash on all the way round an outline that turns by little between
+  // its pieces is its solid stroke. Where they turn further (a small
+  // circle), cairo mitres the dash's turns, which its solid stroke does
+  // not, and the dash is sampled as it is.
+  if (wholeLoop && gentle_ &&
+      std::ranges::all_of(faces_, [&, previous = faces_.back().direction](const Face& f) mutable {
+        const bool slight = dot(previous, f.direction) >= kSlightTurnCos;
+        previous = f.direction;
+        return slight;
+      }))
+    return foldedSolid();
   thread_local Outline outline;
   if (!wholeLoop && exactDashOutline(steps, dashEnds, outline))
     return maskOf(outline);
@@ -1345,12 +1498,22 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
   const double loopSide = turning > 0 ? 1 : -1;
   // Outer offsets lie against the turn, inner ones with it.
   const double outerSide = -loopSide;
+  // Whether the k-th of steps [.., end) is the last of some length.
+  const auto isLastPiece = [&steps](std::size_t k, std::size_t end) {
+    for (std::size_t i = k + 1; i < end; ++i)
+      if (length(steps[i].to - steps[i].from) > kTiny)
+        return false;
+    return true;
+  };
   std::size_t start = 0;
   for (const std::size_t end : dashEnds) {
     outer.clear();
     inner.clear();
-    const Step* lastPiece = nullptr;  // the last step of some length
-    double lastReach = 0;             // of its length, taken by its corner at the start
+    const Step* lastPiece = nullptr;   // the last step of some length
+    const Step* firstPiece = nullptr;  // the first
+    double lastReach = 0;              // of its length, taken by its corner at the start
+    bool endsInside = false;           // its inner side ends in the piece before's box
+    bool mitred = false;               // the outer side turned to this step at a mitre
     for (std::size_t k = start; k < end; ++k) {
       const Step& step = steps[k];
       if (k > start) {
@@ -1359,11 +1522,17 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (turn * loopSide < -kTinyTurn || (turn == 0 && dot(before.direction, step.direction) <= 0))
           return false;
         if (turn != 0)
-          if (const std::optional<Point> miter = miterOf(before, step, outerSide))
-            outer.push_back(*miter);
+          if (const std::optional<Point> miter = miterOf(before, step, outerSide)) {
+            // The offsets' ends either side of a mitre lie on the edges to
+            // it: left out, they leave the same outline with fewer edges.
+            outer.back() = *miter;
+            mitred = true;
+          }
       }
       const Point offset = outerSide * halfWidth_ * leftNormal(step.direction);
-      outer.push_back(step.from + offset);
+      if (!mitred)
+        outer.push_back(step.from + offset);
+      mitred = false;
       outer.push_back(step.to + offset);
       const double pieceLength = length(step.to - step.from);
       if (pieceLength <= kTiny) {
@@ -1379,20 +1548,79 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (!(inDotOut > -0.5))
           return false;
         const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
-        if (lastReach + reach > length(lastPiece->to - lastPiece->from) || reach > pieceLength)
+        const double lastLength = length(lastPiece->to - lastPiece->from);
+        // How far each piece's box reaches back past the turn on the
+        // inner side, along the other: half the width times the turn's
+        // sine. A piece at a dash's end shorter than that leaves a corner
+        // of the other's box sticking out past its cap.
+        const double sine = std::abs(cross(lastPiece->direction, step.direction));
+        const double overlap = halfWidth_ * sine;
+        const bool startsShort = lastPiece == firstPiece && lastLength < overlap;
+        const bool endsShort = isLastPiece(k, end) && pieceLength < overlap;
+        if (startsShort || endsShort) {
+          // Dashes that turn at both ends, at a right angle or past it, or
+          // turn to a curve's direction there, are sampled.
+          if ((startsShort && endsShort) || !(inDotOut > 0) || (startsShort && inner.size() != 1) ||
+              (endsShort && k + 1 != end))
+            return false;
+        } else if (lastReach + reach > lastLength || reach > pieceLength) {
           return false;
-        inner.push_back(step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_));
-        lastReach = reach;
+        }
+        const Point lastInward = -outerSide * leftNormal(lastPiece->direction);
+        const Point inward = -outerSide * leftNormal(step.direction);
+        const Point crossing = step.from - outerSide * miterOffset(lastPiece->direction, step.direction, halfWidth_);
+        if (startsShort) {
+          // The first piece's cap, from where the next piece's cap at the
+          // turn crosses it; past the next piece's inner corner, a notch
+          // back to the first piece's inner corner where that piece is
+          // longer than the inner offsets take.
+          const Point corner = step.from + halfWidth_ * inward;
+          inner.back() = step.from + (lastLength / sine) * inward;
+          inner.push_back(corner);
+          double taken = overlap;
+          if (lastLength > reach) {
+            const double along = (overlap - lastLength) / inDotOut;
+            inner.push_back(corner + along * step.direction);
+            inner.push_back(lastPiece->from + halfWidth_ * lastInward);
+            inner.push_back(crossing);
+            taken = std::max(taken, along);
+          }
+          if (taken > pieceLength)
+            return false;
+          lastReach = taken;
+        } else if (endsShort) {
+          // The mirror of the above at the dash's end, whose inner side
+          // ends where its cap crosses the piece before's end.
+          const double along = (overlap - pieceLength) / inDotOut;
+          if (lastReach + std::max(overlap, along) > lastLength)
+            return false;
+          const Point lastCorner = lastPiece->to + halfWidth_ * lastInward;
+          if (pieceLength > reach) {
+            inner.push_back(crossing);
+            inner.push_back(step.to + halfWidth_ * inward);
+            inner.push_back(lastCorner - along * lastPiece->direction);
+          }
+          inner.push_back(lastCorner);
+          inner.push_back(step.from + (pieceLength / sine) * lastInward);
+          endsInside = true;
+        } else {
+          inner.push_back(crossing);
+          lastReach = reach;
+        }
       }
-      if (lastPiece == nullptr)
+      if (lastPiece == nullptr) {
         lastReach = 0;
+        firstPiece = &step;
+      }
       lastPiece = &step;
     }
     if (!lastPiece) {
       start = end;
       continue;  // no length: nothing covered
     }
-    if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+    if (endsInside)
+      ;  // its inner side is complete
+    else if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
       inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
     else
       inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));

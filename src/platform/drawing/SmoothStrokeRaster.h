@@ -15,12 +15,14 @@
 // edges: each pixel gets the exact area of the stroke inside it. A dash
 // cuts the ring into pieces with butt ends, each outlined the same way.
 //
-// At a sharp turn the inside offsets fold over each other, and a stroke is
-// no longer the area between two offsets. Such an outline is cut up as
-// cairo's strokers cut it (its curves where cairo splits them, a solid
-// stroke as the offsets along the curves' normals, a dash as a box along
-// each piece and a mitre at each corner) and the pieces are scan converted
-// with the non-zero rule on cairo's grid of 15 rows a pixel.
+// A closed outline of curves alone, mitred, is cut up as cairo's strokers
+// cut it (its curves where cairo splits them, a solid stroke as the offsets
+// along the curves' normals, a dash as a box along each piece and a mitre
+// at each corner), so that its offsets and its dashes' ends lie where
+// theirs do. Where it turns sharply the inside offsets fold over each
+// other, and a stroke is no longer the area between two offsets: there
+// the pieces are scan converted with the non-zero rule on cairo's grid of
+// 15 rows a pixel.
 //
 // Anything else (several subpaths, other ends, a skewing transform, a huge
 // box, a curve so sharp between cairo's pieces of it that cairo rounds the
@@ -70,11 +72,11 @@ public:
 
   // How far the dash scales from user units to device pixels.
   double deviceScale() const { return scale_; }
-  // Whether the outline turns sharply somewhere and is drawn from cairo's
-  // own pieces of it.
-  bool isSharp() const { return !faces_.empty(); }
+  // Whether the outline is drawn from cairo's own pieces of it (a closed
+  // outline of curves), rather than from a flattening of its own.
+  bool usesStrokerPieces() const { return !faces_.empty(); }
 
-  // A point of a sharply turning outline where cairo's strokers cut it:
+  // A point of an outline of curves where cairo's strokers cut it:
   // the start of a curve or line (`join`: joined to the one before) or a
   // point a curve is split at, with the path's direction there.
   struct Face {
@@ -98,6 +100,11 @@ private:
     void close() { ends.push_back(points.size()); }
   };
   SmoothStrokeRaster(std::vector<Point> points, bool closed, double halfWidth, double scale);
+  // A closed outline of curves cut up as cairo's strokers cut it; none
+  // where it is not one they mitre as the pieces here are, or its line is
+  // wide against it.
+  static std::optional<SmoothStrokeRaster> ofStrokerPieces(const BezierPath& path, const AffineTransform& toDevice,
+                                                           double tolerance, double maxPixels);
 
   // The coverage of an outline's contours under the non-zero rule.
   static Mask windingMaskOf(const Outline& outline);
@@ -122,9 +129,12 @@ private:
   bool closed_ = false;
   double halfWidth_ = 0;
   double scale_ = 1;
-  // Set for a sharply turning outline, drawn from these instead.
+  // Set for an outline of curves, drawn from these instead.
   std::vector<Face> faces_;
   double miterLimit_ = 0;
+  // Whether those turn gently at every face: the offsets on both sides
+  // then never fold, and the solid stroke is the ring between them.
+  bool gentle_ = false;
 };
 
 }  // namespace platform

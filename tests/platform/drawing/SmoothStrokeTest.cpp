@@ -213,81 +213,98 @@ TEST(SmoothStroke, OtherShapesGoToTheStroker)
   EXPECT_FALSE(SmoothStrokeRaster::of(withWidth(BezierPath::withOvalInRect({10, 10, 40, 30}), 1.5), skew, 0.1));
 }
 
-// Thousands of ovals sharp at their tips, from flat (a side down to a
-// thousandth of the other, or none) to tiny, at fractional places, lines
-// of a highlight's widths, dashes from a pixel up, turned, flipped and
-// scaled views, a backing scale of 2 and tile clips: the raster cuts them
-// up as cairo's strokers do and samples them as cairo's scan converter
-// does, so that they are the two strokes' pixels within its rounding.
-TEST(SmoothStroke, RandomSharpOvalsLookAsTheTwoStrokes)
+// Thousands of ovals, round to flat (a side down to a thousandth of the
+// other, or none) and tiny, at fractional places, dashes from a pixel up,
+// turned, flipped and scaled views, a backing scale of 2 and tile clips,
+// for lines of a highlight's width and of several times it: the raster
+// cuts them up as cairo's strokers do and samples them as cairo's scan
+// converter does, so that they are the two strokes' pixels within its
+// rounding, at the dashes' ends too.
+TEST(SmoothStroke, RandomOvalsLookAsTheTwoStrokes)
 {
-  std::mt19937 random(48);
-  std::uniform_real_distribution<double> unit(0, 1);
-  const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
-  const auto logBetween = [&](double lo, double hi) { return std::exp(between(std::log(lo), std::log(hi))); };
-  int sharp = 0;
-  double sum = 0;
-  std::size_t channels = 0;
-  for (int i = 0; i < 5000; ++i) {
-    SCOPED_TRACE("oval " + std::to_string(i));
-    const double side = logBetween(0.2, 120);
-    const double other = i % 13 == 0 ? 0 : side * (i % 4 == 0 ? logBetween(0.3, 1) : logBetween(0.001, 0.3));
-    const bool upright = i % 2 == 0;
-    const Rect box(between(-20, 70), between(-20, 50), upright ? other : side, upright ? side : other);
-    const double scale = i % 5 == 0 ? 2 : 1;
-    AffineTransform view;
-    if (i % 3 == 0) {
-      view = AffineTransform::translation(40, 30);
-      view.rotateByDegrees(between(0, 360));
-      view.translateBy(-40, -30);
-    }
-    const double zoom = std::array{1.0, 0.756, 1.7}[i % 3] * (i % 7 == 0 ? -1 : 1);
-    view.prependTransform(AffineTransform::scaling(zoom, zoom));
-    if (zoom < 0)
-      view.prependTransform(AffineTransform::translation(80, 60));
-    // A highlight's line is a pixel and a half wide on the screen.
-    BezierPath path = withWidth(BezierPath::withOvalInRect(box), between(1, 2) / std::abs(zoom));
-    const double dash = between(1, 12) / std::abs(zoom);
-    const std::vector<double> dashes =
-        i % 9 == 0 ? std::vector<double>{dash, between(1, 12), between(1, 12)} : std::vector<double>{dash, dash};
-    const Rect clip = i % 4 == 1 ? Rect(std::floor(between(0, 60)), std::floor(between(0, 40)),
-                                        std::floor(between(1, 40)), std::floor(between(1, 40)))
-                                 : Rect();
-    AffineTransform toDevice = AffineTransform::scaling(scale, scale);
-    toDevice.prependTransform(view);
-    const std::optional<SmoothStrokeRaster> raster = SmoothStrokeRaster::of(path, toDevice, 0.1);
-    if (!raster || !raster->isSharp())
-      continue;
-    ++sharp;
-    std::array<std::vector<std::uint8_t>, 2> pixels;
-    for (int way = 0; way < 2; ++way) {
-      auto image = canvas(scale);
-      if (!isEmptyRect(clip))
-        image->clipToRect(clip);
-      image->concatTransform(view);
-      if (way == 0) {
-        image->strokeDashedOverSolid(path, Color::white(), Color::black(), dashes);
-      } else {
-        BezierPath plain = path;
-        image->setStrokeColor(Color::white());
-        image->strokePath(plain);
-        plain.setLineDash(dashes, 0);
-        image->setStrokeColor(Color::black());
-        image->strokePath(plain);
+  struct Lines {
+    double narrowest, widest;  // on the screen, in pixels
+    int ovals;
+  };
+  for (const Lines lines : {Lines{1, 2, 5000}, Lines{2.5, 4, 1500}, Lines{5, 8, 1500}}) {
+    SCOPED_TRACE("lines " + std::to_string(lines.narrowest) + " to " + std::to_string(lines.widest));
+    std::mt19937 random(48);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+    const auto logBetween = [&](double lo, double hi) { return std::exp(between(std::log(lo), std::log(hi))); };
+    int drawn = 0;
+    int sharp = 0;
+    int cut = 0;
+    double sum = 0;
+    std::size_t channels = 0;
+    for (int i = 0; i < lines.ovals; ++i) {
+      SCOPED_TRACE("oval " + std::to_string(i));
+      const double side = logBetween(0.2, 120);
+      const double other = i % 13 == 0 ? 0 : side * (i % 4 == 0 ? logBetween(0.3, 1) : logBetween(0.001, 0.3));
+      const bool upright = i % 2 == 0;
+      const Rect box(between(-20, 70), between(-20, 50), upright ? other : side, upright ? side : other);
+      const double scale = i % 5 == 0 ? 2 : 1;
+      AffineTransform view;
+      if (i % 3 == 0) {
+        view = AffineTransform::translation(40, 30);
+        view.rotateByDegrees(between(0, 360));
+        view.translateBy(-40, -30);
       }
-      pixels[static_cast<std::size_t>(way)] = image->rgbaRows();
+      const double zoom = std::array{1.0, 0.756, 1.7}[i % 3] * (i % 7 == 0 ? -1 : 1);
+      view.prependTransform(AffineTransform::scaling(zoom, zoom));
+      if (zoom < 0)
+        view.prependTransform(AffineTransform::translation(80, 60));
+      BezierPath path =
+          withWidth(BezierPath::withOvalInRect(box), between(lines.narrowest, lines.widest) / std::abs(zoom));
+      const double dash = between(1, 12) / std::abs(zoom);
+      const std::vector<double> dashes =
+          i % 9 == 0 ? std::vector<double>{dash, between(1, 12), between(1, 12)} : std::vector<double>{dash, dash};
+      const Rect clip = i % 4 == 1 ? Rect(std::floor(between(0, 60)), std::floor(between(0, 40)),
+                                          std::floor(between(1, 40)), std::floor(between(1, 40)))
+                                   : Rect();
+      AffineTransform toDevice = AffineTransform::scaling(scale, scale);
+      toDevice.prependTransform(view);
+      const std::optional<SmoothStrokeRaster> raster = SmoothStrokeRaster::of(path, toDevice, 0.1);
+      if (!raster)
+        continue;
+      ++drawn;
+      sharp += other < side * 0.3;
+      cut += raster->usesStrokerPieces();
+      std::array<std::vector<std::uint8_t>, 2> pixels;
+      for (int way = 0; way < 2; ++way) {
+        auto image = canvas(scale);
+        if (!isEmptyRect(clip))
+          image->clipToRect(clip);
+        image->concatTransform(view);
+        if (way == 0) {
+          image->strokeDashedOverSolid(path, Color::white(), Color::black(), dashes);
+        } else {
+          BezierPath plain = path;
+          image->setStrokeColor(Color::white());
+          image->strokePath(plain);
+          plain.setLineDash(dashes, 0);
+          image->setStrokeColor(Color::black());
+          image->strokePath(plain);
+        }
+        pixels[static_cast<std::size_t>(way)] = image->rgbaRows();
+      }
+      const Difference d = compare(pixels[0], pixels[1]);
+      sum += d.mean * static_cast<double>(pixels[0].size());
+      channels += pixels[0].size();
+      ASSERT_LE(d.largest, kLargestDifference)
+          << "oval " << box.origin.x << ", " << box.origin.y << ", " << box.size.width << " x " << box.size.height
+          << ", line " << path.lineWidth() << ", dash " << dashes[0] << ", backing " << scale << ", view "
+          << view.transformStruct().m11 << " " << view.transformStruct().m12 << " " << view.transformStruct().m21 << " "
+          << view.transformStruct().m22 << " " << view.transformStruct().tX << " " << view.transformStruct().tY;
     }
-    const Difference d = compare(pixels[0], pixels[1]);
-    sum += d.mean * static_cast<double>(pixels[0].size());
-    channels += pixels[0].size();
-    ASSERT_LE(d.largest, kLargestDifference)
-        << "oval " << box.origin.x << ", " << box.origin.y << ", " << box.size.width << " x " << box.size.height
-        << ", line " << path.lineWidth() << ", dash " << dashes[0] << ", backing " << scale << ", view "
-        << view.transformStruct().m11 << " " << view.transformStruct().m12 << " " << view.transformStruct().m21 << " "
-        << view.transformStruct().m22 << " " << view.transformStruct().tX << " " << view.transformStruct().tY;
+    // Round and flat ovals are drawn here, nearly all cut up as cairo cuts
+    // them; cairo rounds the tips of the flattest, and of small ones under
+    // a wide line, and those go to its stroker.
+    EXPECT_GT(drawn, lines.ovals / 25);
+    EXPECT_GT(sharp, lines.ovals / 100);
+    EXPECT_GT(cut, drawn * 9 / 10);
+    EXPECT_LE(sum / static_cast<double>(channels), kMeanDifference / 10);
   }
-  EXPECT_GT(sharp, 500);
-  EXPECT_LE(sum / static_cast<double>(channels), kMeanDifference / 10);
 }
 
 // Dashes are pieces of the solid stroke: none covers a pixel more than the
