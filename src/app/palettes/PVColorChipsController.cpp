@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -35,10 +36,26 @@ std::size_t lastRowFor(std::size_t count)
 // nothing of its own, so a row added below what is shown draws only that row.
 class TopDownGridView : public platform::gui::View {
 public:
-  using View::View;
+  explicit TopDownGridView(const platform::Rect& frame, std::function<platform::Rect()> coveredByWells)
+      : View(frame), coveredByWells_(std::move(coveredByWells))
+  {
+    // Wells are opaque, and fill whole rows of cells: the panel's grey
+    // under them is not painted only to be painted over.
+    setSubviewsCoverOpaquely(true);
+  }
   bool isFlipped() const override { return true; }
   bool preservesContentDuringLiveResize() const override { return true; }
+  bool drawsContent() const override { return false; }
+  platform::Rect areaCoveredBySubviews() const override { return coveredByWells_(); }
+
+private:
+  std::function<platform::Rect()> coveredByWells_;
 };
+
+bool isWhole(double v)
+{
+  return std::abs(v - std::round(v)) < 1e-9;
+}
 
 }  // namespace
 
@@ -102,7 +119,7 @@ void PVColorChipsController::awakeFromPalette()
     background->setPreservesContentDuringLiveResize(true);
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
-  gridView_ = new TopDownGridView(content->bounds());
+  gridView_ = new TopDownGridView(content->bounds(), [this] { return areaCoveredByWells(); });
   gridClipView_->addSubview(gridView_);
   gridScroller_ = new QScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
@@ -363,6 +380,47 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
       shownColors_[i] = color;
     }
   }
+}
+
+platform::Rect PVColorChipsController::areaCoveredByWells() const
+{
+  platform::gui::Window* panel = palettePanel();
+  if (!gridClipView_ || !gridView_ || !gridScroller_ || !panel)
+    return {};
+  // Each pixel is the well's own only where the cells' edges fall between
+  // device pixels; else neighbouring wells blend their edges over what
+  // lies under them.
+  const double scale = panel->imageScale();
+  const platform::AffineTransform toWindow = gridView_->boundsToWindowTransform();
+  const platform::TransformStruct& t = toWindow.transformStruct();
+  if (t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || std::abs(t.m22) != 1 || !isWhole(kCellSize * scale) ||
+      !isWhole(t.tX * scale) || !isWhole((panel->contentHeight() - t.tY) * scale))
+    return {};
+  // The whole rows below the label's, among the rows shown (the clip view
+  // shows the grid from the scroll value down), whose wells all lie in
+  // their cells and are drawn.
+  const double top = static_cast<double>(gridScroller_->value());
+  const double bottom = top + gridClipView_->frame().height();
+  const auto firstRow = static_cast<std::size_t>(std::max(1.0, std::floor(top / kCellSize)));
+  const auto endShown = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / kCellSize)));
+  const std::size_t endFull = (std::min(placedWells_, colorWells_.size()) + kLabelCells) / kColumns;
+  const std::size_t endRow = std::min(endShown, endFull);
+  std::size_t row = firstRow;
+  for (; row < endRow; ++row) {
+    const std::size_t first = row * kColumns - kLabelCells;
+    const bool whole = std::all_of(colorWells_.begin() + static_cast<std::ptrdiff_t>(first),
+                                   colorWells_.begin() + static_cast<std::ptrdiff_t>(first + kColumns),
+                                   [&, i = first](const PVColorWell* well) mutable {
+                                     return well->frame() == wellFrame(i++) && !well->isHidden() &&
+                                            !well->isLeftOut();
+                                   });
+    if (!whole)
+      break;
+  }
+  if (row <= firstRow)
+    return {};
+  return platform::Rect(0, kCellSize * static_cast<double>(firstRow), kCellSize * kColumns,
+                        kCellSize * static_cast<double>(row - firstRow));
 }
 
 void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)

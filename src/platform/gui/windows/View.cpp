@@ -624,8 +624,8 @@ bool View::partsLeftByOpaqueSubviews(const Rect& area, const AffineTransform& to
     const View* v = marked;
     if (!v || v == this)
       continue;
-    Rect r = v->bounds();
-    for (; v && v != this; v = v->superview()) {
+    Rect r = v->isOpaque() ? v->bounds() : intersectionRect(v->areaCoveredBySubviews(), v->bounds());
+    for (; v && v != this && !isEmptyRect(r); v = v->superview()) {
       if (v->isHidden() || v->leftOut_)
         break;
       const AffineTransform step = v->boundsToFrameSpace();

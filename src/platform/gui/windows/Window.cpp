@@ -1436,15 +1436,25 @@ void Window::drawMarkedViews()
   // passed over before its depth is walked up.
   opaqueViewsOfPass_.clear();
   opaqueViewsHoldersOfPass_.clear();
+  const auto noteOpaque = [this](View* v) {
+    opaqueViewsOfPass_.push_back(v);
+    // Up to a view noted for another: the rest of the way is noted.
+    for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
+    }
+  };
   for (const QPointer<View>& v : views)
     if (v && v->dirty_) {
       byDepth.push_back({depth(v), byDepth.size(), v});
       if (v->isOpaque() && v->drawsContent()) {
-        opaqueViewsOfPass_.push_back(v);
-        // Up to a view noted for another: the rest of the way is noted.
-        for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
-        }
+        noteOpaque(v);
+        continue;
       }
+      // A grid of opaque cells is noted once, for the first of its cells
+      // marked: what it covers is worked out once, not for every cell.
+      View* s = v->superview();
+      if (s && s->subviewsCoverOpaquely_ &&
+          std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), s) == opaqueViewsOfPass_.end())
+        noteOpaque(s);
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
