@@ -36,8 +36,10 @@ std::size_t lastRowFor(std::size_t count)
 // nothing of its own, so a row added below what is shown draws only that row.
 class TopDownGridView : public platform::gui::View {
 public:
-  explicit TopDownGridView(const platform::Rect& frame, std::function<platform::Rect()> coveredByWells)
-      : View(frame), coveredByWells_(std::move(coveredByWells))
+  using WellsMeeting = std::function<std::vector<platform::gui::View*>(const platform::Rect&)>;
+  TopDownGridView(const platform::Rect& frame, std::function<platform::Rect()> coveredByWells,
+                  WellsMeeting wellsMeeting)
+      : View(frame), coveredByWells_(std::move(coveredByWells)), wellsMeeting_(std::move(wellsMeeting))
   {
     // Wells are opaque, and fill whole rows of cells: the panel's grey
     // under them is not painted only to be painted over.
@@ -47,9 +49,11 @@ public:
   bool preservesContentDuringLiveResize() const override { return true; }
   bool drawsContent() const override { return false; }
   platform::Rect areaCoveredBySubviews() const override { return coveredByWells_(); }
+  std::vector<View*> subviewsMeeting(const platform::Rect& area) const override { return wellsMeeting_(area); }
 
 private:
   std::function<platform::Rect()> coveredByWells_;
+  WellsMeeting wellsMeeting_;
 };
 
 bool isWhole(double v)
@@ -119,7 +123,9 @@ void PVColorChipsController::awakeFromPalette()
     background->setPreservesContentDuringLiveResize(true);
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
-  gridView_ = new TopDownGridView(content->bounds(), [this] { return areaCoveredByWells(); });
+  gridView_ = new TopDownGridView(
+      content->bounds(), [this] { return areaCoveredByWells(); },
+      [this](const platform::Rect& area) { return wellsMeeting(area); });
   gridClipView_->addSubview(gridView_);
   gridScroller_ = new QScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
@@ -382,6 +388,32 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
   }
 }
 
+std::vector<platform::gui::View*> PVColorChipsController::wellsMeeting(const platform::Rect& area) const
+{
+  // Well i lies in cell i or outside the grid (parked, or waiting for its
+  // row to be shown), and the grid holds nothing else that draws: the wells
+  // of the cells the area meets, in the order they were added, are all
+  // that may draw there.
+  std::vector<platform::gui::View*> wells;
+  if (platform::isEmptyRect(area))
+    return wells;
+  const auto cellAt = [](double v) { return static_cast<long>(std::floor(v / kCellSize)); };
+  const long firstColumn = std::max(0L, cellAt(area.minX()));
+  const long lastColumn = std::min(long{kColumns} - 1, cellAt(area.maxX()));
+  const long firstRow = std::max(0L, cellAt(area.minY()));
+  const long lastRow = cellAt(area.maxY());
+  for (long row = firstRow; row <= lastRow; ++row)
+    for (long column = firstColumn; column <= lastColumn; ++column) {
+      const long index = row * kColumns + column - kLabelCells;
+      if (index < 0)
+        continue;
+      if (static_cast<std::size_t>(index) >= colorWells_.size())
+        return wells;
+      wells.push_back(colorWells_[static_cast<std::size_t>(index)]);
+    }
+  return wells;
+}
+
 platform::Rect PVColorChipsController::areaCoveredByWells() const
 {
   platform::gui::Window* panel = palettePanel();
@@ -397,24 +429,21 @@ platform::Rect PVColorChipsController::areaCoveredByWells() const
       !isWhole(t.tX * scale) || !isWhole((panel->contentHeight() - t.tY) * scale))
     return {};
   // The whole rows below the label's, among the rows shown (the clip view
-  // shows the grid from the scroll value down), whose wells all lie in
-  // their cells and are drawn.
+  // shows the grid from the scroll value down), whose wells lie in their
+  // cells. Wells are placed and parked in runs (see placeWellsInRange and
+  // parkWellsFrom): a row whose first and last wells lie in their cells
+  // has all of its wells there.
   const double top = static_cast<double>(gridScroller_->value());
   const double bottom = top + gridClipView_->frame().height();
   const auto firstRow = static_cast<std::size_t>(std::max(1.0, std::floor(top / kCellSize)));
   const auto endShown = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / kCellSize)));
   const std::size_t endFull = (std::min(placedWells_, colorWells_.size()) + kLabelCells) / kColumns;
   const std::size_t endRow = std::min(endShown, endFull);
+  const auto inCell = [&](std::size_t i) { return colorWells_[i]->frame() == wellFrame(i); };
   std::size_t row = firstRow;
   for (; row < endRow; ++row) {
     const std::size_t first = row * kColumns - kLabelCells;
-    const bool whole = std::all_of(colorWells_.begin() + static_cast<std::ptrdiff_t>(first),
-                                   colorWells_.begin() + static_cast<std::ptrdiff_t>(first + kColumns),
-                                   [&, i = first](const PVColorWell* well) mutable {
-                                     return well->frame() == wellFrame(i++) && !well->isHidden() &&
-                                            !well->isLeftOut();
-                                   });
-    if (!whole)
+    if (!inCell(first) || !inCell(first + kColumns - 1))
       break;
   }
   if (row <= firstRow)

@@ -114,6 +114,8 @@ private:
   // The rows of the grid its wells cover whole, as drawn now: the panel
   // need not paint its grey there first. Empty when there are none.
   platform::Rect areaCoveredByWells() const;
+  // The wells that may draw in `area` of the grid, in drawing order.
+  std::vector<platform::gui::View*> wellsMeeting(const platform::Rect& area) const;
   // Marks a cell of the grid for drawing with what lies under the wells.
   void markCellForRedrawing(const platform::Rect& cell);
   // Drops the drawing marks of wells `from` to `to` that lie outside the

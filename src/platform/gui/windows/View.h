@@ -84,6 +84,10 @@ public:
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
   std::vector<View*> subviews() const;
+  // The subviews that may draw in `area` (the bounds), in drawing order:
+  // all of them, unless the view knows better (a grid of hundreds of cells
+  // finds the cells of the area without looking at the others).
+  virtual std::vector<View*> subviewsMeeting(const Rect& area) const;
   // Adds `view` (from wherever it was) and marks it for drawing whole.
   void addSubview(View* view);
   void removeFromSuperview();
