@@ -1448,16 +1448,24 @@ void Window::drawMarkedViews()
     for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
     }
   };
+  // Views marked one after another mostly share their superview (the
+  // cells of a grid): its depth is walked up once for them.
+  const View* lastSuperview = nullptr;
+  int lastSuperviewDepth = 0;
   for (const QPointer<View>& v : views)
     if (v && v->dirty_) {
-      byDepth.push_back({depth(v), byDepth.size(), v});
+      View* s = v->superview();
+      if (s && s != lastSuperview) {
+        lastSuperview = s;
+        lastSuperviewDepth = depth(s);
+      }
+      byDepth.push_back({s ? lastSuperviewDepth + 1 : 0, byDepth.size(), v});
       if (v->isOpaque() && v->drawsContent()) {
         noteOpaque(v);
         continue;
       }
       // A grid of opaque cells is noted once, for the first of its cells
       // marked: what it covers is worked out once, not for every cell.
-      View* s = v->superview();
       if (s && s->subviewsCoverOpaquely_ &&
           std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), s) == opaqueViewsOfPass_.end())
         noteOpaque(s);
