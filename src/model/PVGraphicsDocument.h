@@ -29,6 +29,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,10 @@ public:
   static constexpr char kCreatedBy[] = "Pellmark 1.4.1";
 
   using Swatch = std::variant<platform::Color, std::shared_ptr<PVGradientFill>>;
+  // Swatches are dropped where the palette shows them, which for a long
+  // list is mostly near its front: a deque takes them there without
+  // shifting the rest.
+  using SwatchList = std::deque<Swatch>;
   using BrushSlots = std::array<std::shared_ptr<PVBrush>, kNumDocumentBrushes>;
 
   // A new document: a new design in generic RGB, no file, no swatches.
@@ -106,7 +111,7 @@ public:
   // need; none while no editor is installed.
   PVTextObjectTextSystem* textObjectTextSystem();
   const std::shared_ptr<PVObjectSerialNumRegistry>& objectSerialNumRegistry() const { return registry_; }
-  std::vector<Swatch>& swatches() { return swatches_; }
+  SwatchList& swatches() { return swatches_; }
   BrushSlots& documentBrushes() { return documentBrushes_; }
   std::string fileTitle, fileArtist, fileCopyright, fileComments;
   PVPrintInfo printInfo;
@@ -233,7 +238,7 @@ private:
   std::int64_t documentColorModel_ = kRGB;
   std::unique_ptr<PVDesign> design_;
   std::unique_ptr<PVTextObjectTextSystem> textObjectTextSystem_;
-  std::vector<Swatch> swatches_;
+  SwatchList swatches_;
   BrushSlots documentBrushes_;
   std::string fileType_ = kPellmarkFileType;
   std::string filePath_;

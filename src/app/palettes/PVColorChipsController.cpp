@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -35,10 +36,30 @@ std::size_t lastRowFor(std::size_t count)
 // nothing of its own, so a row added below what is shown draws only that row.
 class TopDownGridView : public platform::gui::View {
 public:
-  using View::View;
+  using WellsMeeting = std::function<std::vector<platform::gui::View*>(const platform::Rect&)>;
+  TopDownGridView(const platform::Rect& frame, std::function<platform::Rect()> coveredByWells,
+                  WellsMeeting wellsMeeting)
+      : View(frame), coveredByWells_(std::move(coveredByWells)), wellsMeeting_(std::move(wellsMeeting))
+  {
+    // Wells are opaque, and fill whole rows of cells: the panel's grey
+    // under them is not painted only to be painted over.
+    setSubviewsCoverOpaquely(true);
+  }
   bool isFlipped() const override { return true; }
   bool preservesContentDuringLiveResize() const override { return true; }
+  bool drawsContent() const override { return false; }
+  platform::Rect areaCoveredBySubviews() const override { return coveredByWells_(); }
+  std::vector<View*> subviewsMeeting(const platform::Rect& area) const override { return wellsMeeting_(area); }
+
+private:
+  std::function<platform::Rect()> coveredByWells_;
+  WellsMeeting wellsMeeting_;
 };
+
+bool isWhole(double v)
+{
+  return std::abs(v - std::round(v)) < 1e-9;
+}
 
 }  // namespace
 
@@ -102,7 +123,9 @@ void PVColorChipsController::awakeFromPalette()
     background->setPreservesContentDuringLiveResize(true);
   gridClipView_ = new platform::gui::View(content->bounds());
   content->addSubview(gridClipView_);
-  gridView_ = new TopDownGridView(content->bounds());
+  gridView_ = new TopDownGridView(
+      content->bounds(), [this] { return areaCoveredByWells(); },
+      [this](const platform::Rect& area) { return wellsMeeting(area); });
   gridClipView_->addSubview(gridView_);
   gridScroller_ = new QScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
@@ -363,6 +386,70 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
       shownColors_[i] = color;
     }
   }
+}
+
+std::vector<platform::gui::View*> PVColorChipsController::wellsMeeting(const platform::Rect& area) const
+{
+  // Well i lies in cell i or outside the grid (parked, or waiting for its
+  // row to be shown), and the grid holds nothing else that draws: the wells
+  // of the cells the area meets, in the order they were added, are all
+  // that may draw there.
+  std::vector<platform::gui::View*> wells;
+  if (platform::isEmptyRect(area))
+    return wells;
+  const auto cellAt = [](double v) { return static_cast<long>(std::floor(v / kCellSize)); };
+  const long firstColumn = std::max(0L, cellAt(area.minX()));
+  const long lastColumn = std::min(long{kColumns} - 1, cellAt(area.maxX()));
+  const long firstRow = std::max(0L, cellAt(area.minY()));
+  const long lastRow = cellAt(area.maxY());
+  for (long row = firstRow; row <= lastRow; ++row)
+    for (long column = firstColumn; column <= lastColumn; ++column) {
+      const long index = row * kColumns + column - kLabelCells;
+      if (index < 0)
+        continue;
+      if (static_cast<std::size_t>(index) >= colorWells_.size())
+        return wells;
+      wells.push_back(colorWells_[static_cast<std::size_t>(index)]);
+    }
+  return wells;
+}
+
+platform::Rect PVColorChipsController::areaCoveredByWells() const
+{
+  platform::gui::Window* panel = palettePanel();
+  if (!gridClipView_ || !gridView_ || !gridScroller_ || !panel)
+    return {};
+  // Each pixel is the well's own only where the cells' edges fall between
+  // device pixels; else neighbouring wells blend their edges over what
+  // lies under them.
+  const double scale = panel->imageScale();
+  const platform::AffineTransform toWindow = gridView_->boundsToWindowTransform();
+  const platform::TransformStruct& t = toWindow.transformStruct();
+  if (t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || std::abs(t.m22) != 1 || !isWhole(kCellSize * scale) ||
+      !isWhole(t.tX * scale) || !isWhole((panel->contentHeight() - t.tY) * scale))
+    return {};
+  // The whole rows below the label's, among the rows shown (the clip view
+  // shows the grid from the scroll value down), whose wells lie in their
+  // cells. Wells are placed and parked in runs (see placeWellsInRange and
+  // parkWellsFrom): a row whose first and last wells lie in their cells
+  // has all of its wells there.
+  const double top = static_cast<double>(gridScroller_->value());
+  const double bottom = top + gridClipView_->frame().height();
+  const auto firstRow = static_cast<std::size_t>(std::max(1.0, std::floor(top / kCellSize)));
+  const auto endShown = static_cast<std::size_t>(std::max(0.0, std::ceil(bottom / kCellSize)));
+  const std::size_t endFull = (std::min(placedWells_, colorWells_.size()) + kLabelCells) / kColumns;
+  const std::size_t endRow = std::min(endShown, endFull);
+  const auto inCell = [&](std::size_t i) { return colorWells_[i]->frame() == wellFrame(i); };
+  std::size_t row = firstRow;
+  for (; row < endRow; ++row) {
+    const std::size_t first = row * kColumns - kLabelCells;
+    if (!inCell(first) || !inCell(first + kColumns - 1))
+      break;
+  }
+  if (row <= firstRow)
+    return {};
+  return platform::Rect(0, kCellSize * static_cast<double>(firstRow), kCellSize * kColumns,
+                        kCellSize * static_cast<double>(row - firstRow));
 }
 
 void PVColorChipsController::markCellForRedrawing(const platform::Rect& cell)

@@ -111,6 +111,11 @@ private:
   // Puts wells `from` to `to` that belong in cells there, with the colours
   // they waited for.
   void placeWellsInRange(std::size_t from, std::size_t to);
+  // The rows of the grid its wells cover whole, as drawn now: the panel
+  // need not paint its grey there first. Empty when there are none.
+  platform::Rect areaCoveredByWells() const;
+  // The wells that may draw in `area` of the grid, in drawing order.
+  std::vector<platform::gui::View*> wellsMeeting(const platform::Rect& area) const;
   // Marks a cell of the grid for drawing with what lies under the wells.
   void markCellForRedrawing(const platform::Rect& cell);
   // Drops the drawing marks of wells `from` to `to` that lie outside the

@@ -122,7 +122,7 @@ void PVSwatchView::setOwningView(const PVActiveCanvas* canvas)
   setNeedsDisplay(true);
 }
 
-std::vector<PVSwatchView::Swatch>* PVSwatchView::swatches() const
+PVSwatchView::SwatchList* PVSwatchView::swatches() const
 {
   PVActiveCanvas* canvas = owningView_.get();
   PVGraphicsDocument* document = canvas ? canvas->document() : nullptr;
@@ -160,7 +160,7 @@ void PVSwatchView::resizeToSwatchCount()
 {
   if (!owningView_)
     return;
-  const std::vector<Swatch>* list = swatches();
+  const SwatchList* list = swatches();
   const std::size_t count = list ? list->size() : 0;
   const int rowsFilled = static_cast<int>((count + 1 + kColumns - 1) / kColumns);
   numRows_ = std::max(kMinimumRows, rowsFilled + 1);
@@ -197,7 +197,7 @@ void PVSwatchView::drawRect(const platform::Rect& dirty)
   const platform::Rect dirtyRect = platform::intersectionRect(dirty, visible);
   if (!context || platform::isEmptyRect(dirtyRect))
     return;
-  const std::vector<Swatch>* list = swatches();
+  const SwatchList* list = swatches();
   const std::optional<Placement> placement = pixelPlacement();
   if (!redrawFromKeptPixels(*context, dirtyRect, list, placement)) {
     drawGrid(*context, dirtyRect, list);
@@ -223,7 +223,7 @@ void PVSwatchView::watchForOthersDrawing(const platform::Rect& area, const platf
 }
 
 void PVSwatchView::drawGrid(platform::GraphicsContext& context, const platform::Rect& dirtyRect,
-                            const std::vector<Swatch>* list) const
+                            const SwatchList* list) const
 {
   const platform::Rect b = bounds();
   context.setFillColor(platform::Color::white());
@@ -257,7 +257,7 @@ void PVSwatchView::drawGrid(platform::GraphicsContext& context, const platform::
 
 // --- Redrawing from kept pixels ---------------------------------------------------------------
 
-PVSwatchView::KeptCell PVSwatchView::cellContent(int cell, const std::vector<Swatch>* list) const
+PVSwatchView::KeptCell PVSwatchView::cellContent(int cell, const SwatchList* list) const
 {
   if (cell == 0)
     return {KeptCell::Kind::Trash, std::nullopt};
@@ -269,7 +269,7 @@ PVSwatchView::KeptCell PVSwatchView::cellContent(int cell, const std::vector<Swa
   return {};
 }
 
-bool PVSwatchView::stillShows(const KeptCell& kept, int cell, const std::vector<Swatch>* list) const
+bool PVSwatchView::stillShows(const KeptCell& kept, int cell, const SwatchList* list) const
 {
   const bool hasSwatch = list && cell > 0 && static_cast<std::size_t>(cell - 1) < list->size();
   switch (kept.kind) {
@@ -356,7 +356,7 @@ void PVSwatchView::keepBlockOf(int cell, const KeptCell& content)
 }
 
 bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
-                                        const std::vector<Swatch>* list, const std::optional<Placement>& placement)
+                                        const SwatchList* list, const std::optional<Placement>& placement)
 {
   if (!placement) {
     kept_.clear();
@@ -416,7 +416,7 @@ bool PVSwatchView::redrawFromKeptPixels(platform::GraphicsContext& context, cons
   return true;
 }
 
-void PVSwatchView::keepCell(int cell, const platform::Rect& area, const std::vector<Swatch>* list)
+void PVSwatchView::keepCell(int cell, const platform::Rect& area, const SwatchList* list)
 {
   const platform::Rect r = insetRectForCellIndex(cell);
   const platform::Rect drawn = platform::intersectionRect(r, area);
@@ -431,7 +431,7 @@ void PVSwatchView::keepCell(int cell, const platform::Rect& area, const std::vec
     keepBlockOf(cell, kept);
 }
 
-void PVSwatchView::keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list,
+void PVSwatchView::keepDrawnCells(const platform::Rect& area, const SwatchList* list,
                                   const std::optional<Placement>& placement)
 {
   if (!placement || !(*placement == keptPlacement_))
@@ -444,7 +444,7 @@ void PVSwatchView::keepDrawnCells(const platform::Rect& area, const std::vector<
       keepCell(row * kColumns + column, area, list);
 }
 
-void PVSwatchView::drawCell(platform::GraphicsContext& context, int cell, const std::vector<Swatch>* list) const
+void PVSwatchView::drawCell(platform::GraphicsContext& context, int cell, const SwatchList* list) const
 {
   const platform::Rect r = insetRectForCellIndex(cell);
   if (cell == 0) {
@@ -479,7 +479,7 @@ QImage PVSwatchView::dragImageForSwatch(const Swatch& swatch, int size)
 
 void PVSwatchView::mouseDown(platform::gui::Event& e)
 {
-  const std::vector<Swatch>* list = swatches();
+  const SwatchList* list = swatches();
   const platform::Point p = convertPointFromView(e.location, nullptr);
   const int cell = indexForLocation(p);
   if (!list || cell <= 0 || static_cast<std::size_t>(cell - 1) >= list->size())
@@ -557,7 +557,7 @@ void PVSwatchView::setTrashWarning(bool on)
 std::optional<PVSwatchView::Swatch> PVSwatchView::droppedItem(const platform::gui::DraggingInfo& info) const
 {
   const platform::gui::Pasteboard& pasteboard = *info.draggingPasteboard;
-  const std::vector<Swatch>* list = swatches();
+  const SwatchList* list = swatches();
   if (pasteboard.hasType(PVGradientPboardType)) {
     const std::shared_ptr<PVGradientFill> dragged = PVGradientPboard::readGradient(pasteboard);
     if (!dragged)
@@ -584,7 +584,7 @@ bool PVSwatchView::performDragOperation(platform::gui::DraggingInfo& info)
 {
   PVActiveCanvas* canvas = owningView_.get();
   PVUndoer* undoer = canvas ? canvas->undoer() : nullptr;
-  std::vector<Swatch>* list = swatches();
+  SwatchList* list = swatches();
   const bool ownDrag = isOwnDrag(info);
   const int cell = snappedIndexForLocation(viewPoint(info));
   setTrashWarning(false);

@@ -31,6 +31,7 @@ class PVSwatchView : public platform::gui::View,
                      public platform::gui::DraggingSource {
 public:
   using Swatch = PVGraphicsDocument::Swatch;
+  using SwatchList = PVGraphicsDocument::SwatchList;
 
   static constexpr double kCellSpacing = 22;
   static constexpr int kColumns = 6;
@@ -46,7 +47,7 @@ public:
   // Shows the swatches of the canvas's document; none without a canvas.
   void setOwningView(const PVActiveCanvas* canvas);
   // The document's list, or nothing (no canvas, or its document is gone).
-  std::vector<Swatch>* swatches() const;
+  SwatchList* swatches() const;
 
   int numRows() const { return numRows_; }
   int numCols() const { return kColumns; }
@@ -90,9 +91,9 @@ private:
   // itself, or a colour in the document's space; nothing to refuse it.
   std::optional<Swatch> droppedItem(const platform::gui::DraggingInfo& info) const;
   void setTrashWarning(bool on);
-  void drawCell(platform::GraphicsContext& context, int cell, const std::vector<Swatch>* list) const;
+  void drawCell(platform::GraphicsContext& context, int cell, const SwatchList* list) const;
   // The background, frame, lines and cells of `area`, all drawn.
-  void drawGrid(platform::GraphicsContext& context, const platform::Rect& area, const std::vector<Swatch>* list) const;
+  void drawGrid(platform::GraphicsContext& context, const platform::Rect& area, const SwatchList* list) const;
 
   // --- Redrawing from kept pixels -------------------------------------------------------
   // The grid draws the same pixels for the same cells, so a redisplay puts
@@ -114,17 +115,17 @@ private:
     bool trashWarning = false;
     friend bool operator==(const Placement&, const Placement&) = default;
   };
-  KeptCell cellContent(int cell, const std::vector<Swatch>* list) const;
+  KeptCell cellContent(int cell, const SwatchList* list) const;
   // Whether the cell shows what the kept pixels hold for it (never when
   // they hold nothing known).
-  bool stillShows(const KeptCell& kept, int cell, const std::vector<Swatch>* list) const;
+  bool stillShows(const KeptCell& kept, int cell, const SwatchList* list) const;
   std::optional<Placement> pixelPlacement() const;
   // Draws `area` from the kept pixels where they still hold; false when
   // nothing could be put back and all of it must be drawn.
   bool redrawFromKeptPixels(platform::GraphicsContext& context, const platform::Rect& area,
-                            const std::vector<Swatch>* list, const std::optional<Placement>& placement);
+                            const SwatchList* list, const std::optional<Placement>& placement);
   // Keeps what was just drawn in `area` and learns which cells it holds.
-  void keepDrawnCells(const platform::Rect& area, const std::vector<Swatch>* list,
+  void keepDrawnCells(const platform::Rect& area, const SwatchList* list,
                       const std::optional<Placement>& placement);
   // After a drawing of all the grid shows, into the window's image: from
   // now on the window gathers what others draw over it.
@@ -135,7 +136,7 @@ private:
   bool copyBlockIntoKept(int cell, const KeptCell& content);
   void keepBlockOf(int cell, const KeptCell& content);
   // Keeps a cell just drawn into `area`: whole, its pixels and content.
-  void keepCell(int cell, const platform::Rect& area, const std::vector<Swatch>* list);
+  void keepCell(int cell, const platform::Rect& area, const SwatchList* list);
 
   void setGridHeight(double height);
 

@@ -112,6 +112,24 @@ struct BorderKey {
   friend bool operator==(const BorderKey&, const BorderKey&) = default;
 };
 
+// A border's picture, and whether its rows between the frame's top and
+// bottom lines are alike (a chip's interior rows are then put together
+// from one of them).
+struct BorderPicture {
+  QImage image;
+  bool middleRowsAlike = false;
+};
+
+// Whether rows `from` to the `from`-th from the bottom of `image` are alike.
+bool rowsAlike(const QImage& image, int from)
+{
+  const auto bytes = static_cast<std::size_t>(image.width()) * 4;
+  for (int row = from + 1; row < image.height() - from; ++row)
+    if (std::memcmp(image.constScanLine(row), image.constScanLine(from), bytes) != 0)
+      return false;
+  return true;
+}
+
 // The border pictures, one for each size and look the chips come in: a
 // handful, so the oldest is dropped past a few.
 class BorderPictures {
@@ -121,23 +139,65 @@ public:
     static BorderPictures* pictures = new BorderPictures;  // lives as long as the process
     return *pictures;
   }
+  // The picture for `key`, made by `draw` when it is not kept; its frame
+  // lines are `lineWidth` pixels wide.
   template <class Draw>
-  const QImage& pictureFor(const BorderKey& key, const Draw& draw)
+  const BorderPicture& pictureFor(const BorderKey& key, int lineWidth, const Draw& draw)
   {
     for (const auto& [kept, picture] : kept_)
       if (kept == key)
         return picture;
     if (kept_.size() >= kLimit)
       kept_.erase(kept_.begin());
-    kept_.emplace_back(key, draw());
+    QImage image = draw();
+    const bool alike = !image.isNull() && rowsAlike(image, lineWidth);
+    kept_.emplace_back(key, BorderPicture{std::move(image), alike});
     return kept_.back().second;
   }
 
 private:
   static constexpr std::size_t kLimit = 8;
-  std::vector<std::pair<BorderKey, QImage>> kept_;
+  std::vector<std::pair<BorderKey, BorderPicture>> kept_;
 };
 
+// The rows a filled chip is stamped from: the border's own rows near its
+// edges, and two rows inside the frame lines, one edged across (the
+// edge's rows) and one edged and filled (the interior's). Set up once for
+// a border picture and its edge's place; only the fills change between
+// chips of other colours.
+struct ChipRows {
+  qint64 border = 0;  // the picture's cache key
+  int outer = 0;
+  int inner = 0;
+  std::vector<std::uint32_t> inside;
+  std::vector<const std::uint32_t*> rows;
+};
+
+ChipRows& chipRowsFor(const QImage& border, int outer, int inner)
+{
+  static thread_local ChipRows made;
+  if (made.border == border.cacheKey() && made.outer == outer && made.inner == inner)
+    return made;
+  const int wide = border.width();
+  const int high = border.height();
+  made.border = border.cacheKey();
+  made.outer = outer;
+  made.inner = inner;
+  // Both start as a row inside the frame lines (they are alike).
+  const auto* middle = reinterpret_cast<const std::uint32_t*>(border.constScanLine(outer));
+  made.inside.assign(middle, middle + wide);
+  made.inside.insert(made.inside.end(), middle, middle + wide);
+  const std::uint32_t* const edgeRow = made.inside.data();
+  const std::uint32_t* const fillRow = made.inside.data() + wide;
+  made.rows.resize(static_cast<std::size_t>(high));
+  for (int row = 0; row < high; ++row) {
+    const int fromEdge = std::min(row, high - 1 - row);
+    made.rows[static_cast<std::size_t>(row)] =
+        fromEdge < outer ? reinterpret_cast<const std::uint32_t*>(border.constScanLine(row))
+                         : (fromEdge < inner ? edgeRow : fillRow);
+  }
+  return made;
+}
 
 }  // namespace
 
@@ -203,76 +263,60 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
   const double high = b.height() * scale;
   if (!isWhole(wide) || !isWhole(high))
     return false;
-  const StampKey key{std::move(*shown), isHilited(), borderThickness(), static_cast<int>(std::lround(wide)),
-                     static_cast<int>(std::lround(high)), scale};
-  const QImage* stamp =
-      StampCache::shared().stampFor(key, [&] { return drawnStamp(key.pixelsWide, key.pixelsHigh, scale); });
+  const int pixelsWide = static_cast<int>(std::lround(wide));
+  const int pixelsHigh = static_cast<int>(std::lround(high));
   const auto inWindow = [&](const platform::Rect& r) {
     return platform::Rect(r.minX() + t.tX, r.minY() + t.tY, r.width(), r.height());
   };
+  if (const std::optional<bool> filled = stampFilledBorder(w, *shown, pixelsWide, pixelsHigh, scale, inWindow(b),
+                                                            inWindow(area)))
+    return *filled;
+  const StampKey key{std::move(*shown), isHilited(), borderThickness(), pixelsWide, pixelsHigh, scale};
+  const QImage* stamp = StampCache::shared().stampFor(key, [&] {
+    return drawnPicture(pixelsWide, pixelsHigh, scale, [this] { PVSetableBorderColorWell::drawRect(bounds()); });
+  });
   return stamp && w.stampPixels(*stamp, inWindow(b), inWindow(area));
 }
 
-QImage PVColorWell::drawnStamp(int pixelsWide, int pixelsHigh, double scale)
-{
-  if (QImage filled = filledStamp(pixelsWide, pixelsHigh, scale); !filled.isNull())
-    return filled;
-  return drawnPicture(pixelsWide, pixelsHigh, scale, [this] { PVSetableBorderColorWell::drawRect(bounds()); });
-}
-
-QImage PVColorWell::filledStamp(int pixelsWide, int pixelsHigh, double scale)
+std::optional<bool> PVColorWell::stampFilledBorder(platform::gui::Window& w, const platform::Color& shown,
+                                                   int pixelsWide, int pixelsHigh, double scale,
+                                                   const platform::Rect& r, const platform::Rect& clip)
 {
   // The interior is filled over the border, then edged with a line one
   // point wide centred half a point inside its edge (see drawRect). At a
   // whole scale the edge covers whole pixels from `outer` to `inner` in
   // from each side and the fill every pixel inside that; opaque, each
   // leaves its colour's own pixel.
-  const std::optional<platform::Color> shown = color();
-  if (!shown || shown->alphaComponent() < 1 || !isWhole(scale) || scale < 1)
-    return QImage();
+  if (shown.alphaComponent() < 1 || !isWhole(scale) || scale < 1)
+    return std::nullopt;
   const int s = static_cast<int>(std::lround(scale));
   const int outer = static_cast<int>(borderThickness()) * s;
   const int inner = outer + s;
   if (pixelsWide <= 2 * inner || pixelsHigh <= 2 * inner)
-    return QImage();
+    return std::nullopt;
   const bool hilited = isHilited();
   const BorderKey key{hilited, pixelsWide, pixelsHigh, scale};
-  const QImage& border = BorderPictures::shared().pictureFor(key, [&] {
+  const BorderPicture& border = BorderPictures::shared().pictureFor(key, s, [&] {
     return drawnPicture(pixelsWide, pixelsHigh, scale, [&] { drawBorderInRect(bounds(), hilited); });
   });
-  if (border.isNull())
-    return QImage();
-  // A new image of the border's size, rows as long: its pixels are the
-  // border's in one copy.
-  QImage picture(border.size(), border.format());
-  if (picture.isNull() || picture.bytesPerLine() != border.bytesPerLine())
-    return QImage();
-  std::memcpy(picture.bits(), border.constBits(), static_cast<std::size_t>(border.sizeInBytes()));
-  picture.setDevicePixelRatio(scale);
-  const std::uint32_t fill = platform::PixelBufferContext::opaquePixel(shown->toRGBA());
-  const std::uint32_t edge = platform::PixelBufferContext::opaquePixel(interiorEdgeColor(*shown).toRGBA());
-  // The rows are reached from the first: each scanLine() would ask whether
-  // the copy is shared. The edge's rows are alike, as are the interior's:
-  // one of each is filled and copied to the others.
-  uchar* const first = picture.bits();
-  const auto wordsPerRow = static_cast<std::size_t>(picture.bytesPerLine()) / 4;
-  const auto rowAt = [&](int row) {
-    return reinterpret_cast<std::uint32_t*>(first) + static_cast<std::size_t>(row) * wordsPerRow;
-  };
-  const std::size_t runBytes = static_cast<std::size_t>(pixelsWide - 2 * outer) * 4;
-  std::uint32_t* const edgeRow = rowAt(outer) + outer;
-  std::fill(edgeRow, edgeRow + (pixelsWide - 2 * outer), edge);
-  std::uint32_t* const middleRow = rowAt(inner) + outer;
-  std::fill(middleRow, middleRow + s, edge);
-  std::fill(middleRow + s, middleRow + (pixelsWide - 2 * inner + s), fill);
-  std::fill(middleRow + (pixelsWide - 2 * inner + s), middleRow + (pixelsWide - 2 * outer), edge);
-  for (int row = outer + 1; row < pixelsHigh - outer; ++row) {
-    if (row == inner)
-      continue;
-    const bool edgeOnly = row < inner || row >= pixelsHigh - inner;
-    std::memcpy(rowAt(row) + outer, edgeOnly ? edgeRow : middleRow, runBytes);
-  }
-  return picture;
+  if (border.image.isNull() || !border.middleRowsAlike ||
+      border.image.format() != QImage::Format_ARGB32_Premultiplied)
+    return std::nullopt;
+  // Worked out once for each colour the well shows: a grid stamps its
+  // chips again at each pass that reaches them.
+  if (!chipPixels_ || chipPixels_->color != shown)
+    chipPixels_ = ChipPixels{shown, platform::PixelBufferContext::opaquePixel(shown.toRGBA()),
+                             platform::PixelBufferContext::opaquePixel(interiorEdgeColor(shown).toRGBA())};
+  ChipRows& chip = chipRowsFor(border.image, outer, inner);
+  std::uint32_t* const edgeRow = chip.inside.data();
+  std::uint32_t* const fillRow = chip.inside.data() + pixelsWide;
+  const std::uint32_t edge = chipPixels_->edge;
+  std::fill(edgeRow + outer, edgeRow + (pixelsWide - outer), edge);
+  std::fill(fillRow + outer, fillRow + inner, edge);
+  std::fill(fillRow + inner, fillRow + (pixelsWide - inner), chipPixels_->fill);
+  std::fill(fillRow + (pixelsWide - inner), fillRow + (pixelsWide - outer), edge);
+  const std::vector<const std::uint32_t*>& rows = chip.rows;
+  return w.stampRows(rows, QSize(pixelsWide, pixelsHigh), scale, r, clip);
 }
 
 QImage PVColorWell::drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw)

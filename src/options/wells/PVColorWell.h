@@ -7,6 +7,7 @@
 
 #include "platform/color/ColorSpace.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,9 @@
 
 class PVColor;
 class QImage;
+namespace platform::gui {
+class Window;
+}
 
 class PVColorWell : public PVSetableBorderColorWell {
 public:
@@ -44,9 +48,10 @@ public:
   void setColor(const platform::Color& color) override;
 
   // Drawn upright at its own size into a window, the well stamps a picture
-  // of itself kept for its colour and look: a grid of hundreds of chips
-  // draws at the cost of copying their pixels, the same pixels drawing
-  // gives. Anywhere else it draws as its base does.
+  // of itself kept for its colour and look, or of an opaque colour its
+  // border's picture with the interior filled in as it is copied: a grid
+  // of hundreds of chips draws at the cost of copying their pixels, the
+  // same pixels drawing gives. Anywhere else it draws as its base does.
   bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                        const platform::Rect& area) override;
 
@@ -54,15 +59,24 @@ protected:
   bool event(QEvent* event) override;
 
 private:
-  // The well's picture in an image of that many device pixels.
-  QImage drawnStamp(int pixelsWide, int pixelsHigh, double scale);
-  // The picture of an opaque colour whose interior lies on whole pixels:
-  // the border's picture, kept for the size and look, with the interior
-  // and its edge filled in. Null where the picture must be drawn.
-  QImage filledStamp(int pixelsWide, int pixelsHigh, double scale);
+  // For an opaque colour whose interior lies on whole pixels, in a picture
+  // of that many device pixels: stamps the border's picture, kept for the
+  // size and look, with the interior and its edge filled in, into `r`
+  // where `clip` lets it, and answers whether it did. Nothing where the
+  // well's own picture is stamped instead.
+  std::optional<bool> stampFilledBorder(platform::gui::Window& w, const platform::Color& shown, int pixelsWide,
+                                        int pixelsHigh, double scale, const platform::Rect& r,
+                                        const platform::Rect& clip);
   // What `draw` draws of the well into an image of that many device pixels.
   QImage drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw);
 
+  // The pixels of an opaque colour's interior and its edge, and the colour.
+  struct ChipPixels {
+    platform::Color color;
+    std::uint32_t fill = 0;
+    std::uint32_t edge = 0;
+  };
+  std::optional<ChipPixels> chipPixels_;
   std::weak_ptr<PVColor> pvColor_;
   platform::ColorSpacePtr wellColorSpace_;
   std::optional<platform::Rect> toolTipRect_;

@@ -90,7 +90,7 @@ protected:
     PaletteTest::TearDown();
   }
 
-  std::vector<Swatch>& swatches() { return document->graphicsDocument().swatches(); }
+  PVGraphicsDocument::SwatchList& swatches() { return document->graphicsDocument().swatches(); }
   PVSwatchView& grid() { return *palette->swatchView(); }
   PVSpecialFillSwatchView& strip() { return *palette->specialFillView(); }
   platform::UndoManager& undo() { return *canvas->undoManager(); }

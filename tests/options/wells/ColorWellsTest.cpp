@@ -442,9 +442,9 @@ TEST_F(ColorWellsTest, AChipStampsThePixelsItsDrawingGives)
 {
   // The plain well draws itself; the chip stamps a kept picture of the same
   // drawing, made at its first drawing and taken again at the second. An
-  // opaque chip's picture is its border's, kept for its size and look, with
-  // the interior filled in: every colour, border and look gives the pixels
-  // drawing gives.
+  // opaque chip stamps its border's picture, kept for its size and look,
+  // with the interior filled in: every colour, border and look gives the
+  // pixels drawing gives, whole and in part.
   auto& drawn = add<PVSetableBorderColorWell>(kFirstFrame);
   auto& chip = add<PVColorWell>(kSecondFrame);
   const auto pixelsOf = [&](const ColorWell& well) {
@@ -488,6 +488,14 @@ TEST_F(ColorWellsTest, AChipStampsThePixelsItsDrawingGives)
     EXPECT_EQ(pixelsOf(chip), pixelsOf(drawn));
     window->display();
     EXPECT_EQ(pixelsOf(chip), pixelsOf(drawn)) << "from the kept picture";
+    // Drawn in part, as a chip half out of its scroll view is: the new
+    // colour where the part reaches, the one before everywhere else.
+    const platform::Rect part(0, 0, 20, 16);
+    for (PVSetableBorderColorWell* well : {&drawn, static_cast<PVSetableBorderColorWell*>(&chip)}) {
+      well->setColor(Color::calibratedRGB(0.35, 0.8, 0.55));
+      well->displayRect(part);
+    }
+    EXPECT_EQ(pixelsOf(chip), pixelsOf(drawn)) << "drawn in part";
     drawn.deactivate();
     chip.deactivate();
   }

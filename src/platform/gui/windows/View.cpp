@@ -31,10 +31,12 @@ std::unordered_set<const QObject*>& liveViews()
   return *views;
 }
 
-// The view `object` is, if it is one.
+// The view `object` is, if it is one. An object that is no widget (an
+// event filter a well keeps as its child) is passed over before the set
+// is looked in.
 View* asView(const QObject* object)
 {
-  if (!object || !liveViews().contains(object))
+  if (!object || !object->isWidgetType() || !liveViews().contains(object))
     return nullptr;
   return static_cast<View*>(static_cast<QWidget*>(const_cast<QObject*>(object)));
 }
@@ -252,6 +254,11 @@ std::vector<View*> View::subviews() const
     if (View* v = asView(child))
       views.push_back(v);
   return views;
+}
+
+std::vector<View*> View::subviewsMeeting(const Rect&) const
+{
+  return subviews();
 }
 
 void View::addSubview(View* view)
@@ -540,14 +547,17 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // Each subview's place in the window follows from this view's, so the
   // tree is drawn without walking up from every view again. Most views
   // drawn (the cells of a grid) have none.
-  const std::vector<View*> inside = subviews();
+  const std::vector<View*> inside = subviewsMeeting(area);
   const Rect areaInWindow =
       inside.empty() ? Rect() : mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
   for (View* v : inside) {
     // A subview draws inside its frame only: one the area misses (most
-    // rows of a panel when one row changed) is passed over before its
-    // place in the window is worked out.
-    if (isEmptyRect(intersectionRect(area, v->frame_)))
+    // rows of a panel when one row changed, the spare wells of a grid) is
+    // passed over before its place in the window is worked out, by a test
+    // made here for each of hundreds.
+    const Rect& f = v->frame_;
+    if (!(f.width() > 0 && f.height() > 0 && f.minX() < area.maxX() && area.minX() < f.maxX() &&
+          f.minY() < area.maxY() && area.minY() < f.maxY()))
       continue;
     AffineTransform subToWindow = v->boundsToFrameSpace();
     subToWindow.appendTransform(toWindow);
@@ -624,8 +634,8 @@ bool View::partsLeftByOpaqueSubviews(const Rect& area, const AffineTransform& to
     const View* v = marked;
     if (!v || v == this)
       continue;
-    Rect r = v->bounds();
-    for (; v && v != this; v = v->superview()) {
+    Rect r = v->isOpaque() ? v->bounds() : intersectionRect(v->areaCoveredBySubviews(), v->bounds());
+    for (; v && v != this && !isEmptyRect(r); v = v->superview()) {
       if (v->isHidden() || v->leftOut_)
         break;
       const AffineTransform step = v->boundsToFrameSpace();

@@ -51,6 +51,12 @@ public:
   // Whether the view paints every pixel of the area it draws with opaque
   // paint (a panel's flat grey): what lay there before does not show.
   virtual bool isOpaque() const { return false; }
+  // A view whose subviews tile part of it with opaque paint (a grid of
+  // opaque cells) says so, and answers that part of its bounds when asked
+  // (empty for none): a view under it drawn in the same pass as one of
+  // those subviews leaves that part to them.
+  void setSubviewsCoverOpaquely(bool flag) { subviewsCoverOpaquely_ = flag; }
+  virtual Rect areaCoveredBySubviews() const { return Rect(); }
   // A view whose height comes and goes at its top (a panel whose upper rows
   // are shown and hidden) may keep its widget as tall as its tallest frame
   // so far, reaching up past the frame. Its subviews hang from its bottom
@@ -78,6 +84,10 @@ public:
   // --- Hierarchy --------------------------------------------------------------
   View* superview() const;
   std::vector<View*> subviews() const;
+  // The subviews that may draw in `area` (the bounds), in drawing order:
+  // all of them, unless the view knows better (a grid of hundreds of cells
+  // finds the cells of the area without looking at the others).
+  virtual std::vector<View*> subviewsMeeting(const Rect& area) const;
   // Adds `view` (from wherever it was) and marks it for drawing whole.
   void addSubview(View* view);
   void removeFromSuperview();
@@ -203,6 +213,7 @@ private:
   bool keepsTallestWidget_ = false;
   bool leavesWidgetWhileOutside_ = false;
   bool leftOut_ = false;
+  bool subviewsCoverOpaquely_ = false;
   double tallestHeight_ = 0;
   int focusDepth_ = 0;
 };

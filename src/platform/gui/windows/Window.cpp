@@ -1238,15 +1238,21 @@ QRect Window::deviceRectOf(const Rect& windowRect, bool wholePixelsOnly) const
 bool Window::onWholeDevicePixels(const Rect& windowRect, QRect& device) const
 {
   // Each edge is looked at once (a grid stamps hundreds of cells a pass),
-  // with deviceRectOf's tolerance for a hair past a whole number.
+  // with deviceRectOf's tolerance for a hair past a whole number. The
+  // nearest whole number is found by conversion, not by the library's
+  // rounding, which is called for each: an edge half-way between two is
+  // no whole number either way. Far beyond any image, nothing is whole.
   const double s = image_.devicePixelRatio();
   const double h = contentHeight();
   const double edges[] = {windowRect.minX() * s, windowRect.maxX() * s, (h - windowRect.maxY()) * s,
                           (h - windowRect.minY()) * s};
   int whole[4];
   for (int i = 0; i < 4; ++i) {
-    const double nearest = std::round(edges[i]);
-    if (std::abs(edges[i] - nearest) >= 1e-9)
+    const double e = edges[i];
+    if (!(std::abs(e) < 1e9))
+      return false;
+    const auto nearest = static_cast<long long>(e < 0 ? e - 0.5 : e + 0.5);
+    if (std::abs(e - static_cast<double>(nearest)) >= 1e-9)
       return false;
     whole[i] = static_cast<int>(nearest);
   }
@@ -1436,15 +1442,33 @@ void Window::drawMarkedViews()
   // passed over before its depth is walked up.
   opaqueViewsOfPass_.clear();
   opaqueViewsHoldersOfPass_.clear();
+  const auto noteOpaque = [this](View* v) {
+    opaqueViewsOfPass_.push_back(v);
+    // Up to a view noted for another: the rest of the way is noted.
+    for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
+    }
+  };
+  // Views marked one after another mostly share their superview (the
+  // cells of a grid): its depth is walked up once for them.
+  const View* lastSuperview = nullptr;
+  int lastSuperviewDepth = 0;
   for (const QPointer<View>& v : views)
     if (v && v->dirty_) {
-      byDepth.push_back({depth(v), byDepth.size(), v});
-      if (v->isOpaque() && v->drawsContent()) {
-        opaqueViewsOfPass_.push_back(v);
-        // Up to a view noted for another: the rest of the way is noted.
-        for (const View* s = v->superview(); s && opaqueViewsHoldersOfPass_.insert(s).second; s = s->superview()) {
-        }
+      View* s = v->superview();
+      if (s && s != lastSuperview) {
+        lastSuperview = s;
+        lastSuperviewDepth = depth(s);
       }
+      byDepth.push_back({s ? lastSuperviewDepth + 1 : 0, byDepth.size(), v});
+      if (v->isOpaque() && v->drawsContent()) {
+        noteOpaque(v);
+        continue;
+      }
+      // A grid of opaque cells is noted once, for the first of its cells
+      // marked: what it covers is worked out once, not for every cell.
+      if (s && s->subviewsCoverOpaquely_ &&
+          std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), s) == opaqueViewsOfPass_.end())
+        noteOpaque(s);
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
@@ -1758,30 +1782,54 @@ bool Window::putBackDrawnPixels(const DrawingSnapshot& snapshot, const Rect& r, 
 
 bool Window::stampPixels(const QImage& pixels, const Rect& r, const Rect& clip)
 {
+  if (pixels.format() != QImage::Format_ARGB32_Premultiplied)
+    return false;
+  const uchar* first = pixels.constBits();
+  const qsizetype step = pixels.bytesPerLine();
+  return stampRowsFrom([&](int row) { return first + row * step; }, pixels.size(), pixels.devicePixelRatio(), r,
+                       clip);
+}
+
+bool Window::stampRows(std::span<const std::uint32_t* const> rows, QSize size, double scale, const Rect& r,
+                       const Rect& clip)
+{
+  if (rows.size() != static_cast<std::size_t>(std::max(0, size.height())))
+    return false;
+  return stampRowsFrom([&](int row) { return reinterpret_cast<const uchar*>(rows[static_cast<std::size_t>(row)]); },
+                       size, scale, r, clip);
+}
+
+template <class RowStart>
+bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, const Rect& r, const Rect& clip)
+{
   // Only between the views of a drawing: nothing is focused, so no clip
   // but `clip` holds, and the pixels go where a view focused next draws.
   if (GraphicsContext::current() || !focusStack_.empty() || drawingAside_ > 0 || !imageReadyBetweenViews() ||
-      pixels.format() != QImage::Format_ARGB32_Premultiplied || pixels.devicePixelRatio() != image_.devicePixelRatio())
+      scale != image_.devicePixelRatio())
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
   // have covered it only in part.
   QRect place;
-  QRect within;
-  if (!onWholeDevicePixels(r, place) || !onWholeDevicePixels(clip, within) || place.size() != pixels.size())
+  if (!onWholeDevicePixels(r, place) || place.size() != size)
     return false;
-  const QRect area = place & within;
+  // Most stamps are drawn whole: the clip holds all of the picture.
+  const bool whole = clip.minX() <= r.minX() && clip.minY() <= r.minY() && r.maxX() <= clip.maxX() &&
+                     r.maxY() <= clip.maxY();
+  QRect within = place;
+  if (!whole && !onWholeDevicePixels(clip, within))
+    return false;
+  const QRect area = whole ? place : place & within;
   if (area.isEmpty())
     return true;
   context_->flushDrawing();
   const QRect from = area.translated(-place.topLeft());
   const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
-  const uchar* source = pixels.constScanLine(from.top()) + static_cast<std::size_t>(from.left()) * 4;
+  const std::size_t skipped = static_cast<std::size_t>(from.left()) * 4;
   // Written in place: the window's context draws into these very pixels.
   uchar* target = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
-  const qsizetype sourceStep = pixels.bytesPerLine();
   const qsizetype targetStep = image_.bytesPerLine();
-  for (int row = 0; row < area.height(); ++row, source += sourceStep, target += targetStep)
-    std::memcpy(target, source, rowBytes);
+  for (int row = 0; row < area.height(); ++row, target += targetStep)
+    std::memcpy(target, rowStart(from.top() + row) + skipped, rowBytes);
   const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   context_->markChanged(changed);
   noteDrawn(changed);

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -320,6 +321,12 @@ public:
   // splits a device pixel, the sizes or scale differ, or a view is focused
   // or a graphics context current; the caller then draws.
   bool stampPixels(const QImage& pixels, const Rect& r, const Rect& clip);
+  // The same for a picture of `size` device pixels given row by row, each
+  // of size.width() pixels: a picture that is one flat colour inside its
+  // edges (a colour chip in its border) is put together from a few rows,
+  // which stay in the processor's caches, not kept whole for each colour.
+  bool stampRows(std::span<const std::uint32_t* const> rows, QSize size, double scale, const Rect& r,
+                 const Rect& clip);
   // Keeps the whole device pixels of `r` (window coordinates) in `kept`,
   // for putBackKeptPixels(): copied when the window next makes ready to
   // draw, but for the rows its image then no longer holds, which stay in
@@ -412,6 +419,9 @@ protected:
   virtual bool isOpaque() const { return true; }
 
 private:
+  // Stamps a picture of `size` whose row i starts at rowStart(i).
+  template <class RowStart>
+  bool stampRowsFrom(const RowStart& rowStart, QSize size, double scale, const Rect& r, const Rect& clip);
   friend class View;
   friend class WindowSurface;
   friend class Application;

@@ -531,5 +531,67 @@ TEST_F(WindowTest, AViewDrawnWithSeveralOpaqueViewsInsideLeavesToThemAllTheWhole
   }
 }
 
+TEST_F(WindowTest, AViewDrawnWithAGridOfOpaqueCellsInsideLeavesTheWholePixelsTheGridSaysTheyCover)
+{
+  // The grid says which part its cells cover, and neither it nor its cells
+  // paint: where the backdrop did not paint either, the white from before
+  // stays. The grid is looked at only in a pass that draws one of its cells.
+  class Grid : public RecordingView {
+  public:
+    explicit Grid(const Rect& frame) : RecordingView(frame) { setSubviewsCoverOpaquely(true); }
+    Rect covered;
+    Rect areaCoveredBySubviews() const override { return covered; }
+  };
+  struct Case {
+    const char* what;
+    Rect covered;  // in the grid, which lies at (50, 60) in the backdrop
+    bool cellMarked = true;
+    bool gridHidden = false;
+    Rect leftWhite;  // in the backdrop; whole points, or nothing
+  };
+  const Case cases[] = {
+      {"two rows of cells", Rect(0, 34, 102, 68), true, false, Rect(50, 94, 102, 68)},
+      {"none", Rect(), true, false, Rect()},
+      {"no cell marked: the pass does not reach it for sure", Rect(0, 34, 102, 68), false, false, Rect()},
+      {"the grid hidden", Rect(0, 34, 102, 68), true, true, Rect()},
+      {"reaching past the grid: only the grid's part", Rect(-20, 100, 200, 100), true, false, Rect(50, 160, 150, 40)},
+      {"on a third of a point: the whole pixels inside", Rect(0.3, 34, 102, 68), true, false, Rect(50.3, 94, 102, 68)},
+  };
+  const auto in = [&](double v, bool low) {
+    return static_cast<int>(low ? std::ceil(v * scale - 1e-9) : std::floor(v * scale + 1e-9));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    view->hide();
+    auto* backdrop = new RecordingView(content->bounds());
+    backdrop->draw = [](const Rect& r) {
+      platform::GraphicsContext* context = platform::GraphicsContext::current();
+      context->setFillColor(platform::Color::deviceRGB(1, 0, 0));
+      context->fillRect(r);
+    };
+    content->addSubview(backdrop);
+    auto* grid = new Grid(Rect(50, 60, 150, 140));
+    grid->covered = c.covered;
+    backdrop->addSubview(grid);
+    auto* cell = new RecordingView(Rect(0, 34, 34, 34));
+    grid->addSubview(cell);
+    if (c.gridHidden)
+      grid->hide();
+    window->displayIfNeeded();  // the marks of the moves
+    fill(*content, content->bounds(), Qt::white);
+    backdrop->setNeedsDisplay(true);
+    if (c.cellMarked)
+      cell->setNeedsDisplay(true);
+    window->displayIfNeeded();
+
+    std::set<std::pair<int, int>> expected;
+    if (!platform::isEmptyRect(c.leftWhite))
+      expected = block(in(c.leftWhite.minX(), true), in(c.leftWhite.maxX(), false), in(300 - c.leftWhite.maxY(), true),
+                       in(300 - c.leftWhite.minY(), false));
+    EXPECT_EQ(driver->pixelsNotOf(Qt::red), expected);
+    delete backdrop;
+  }
+}
+
 }  // namespace
 }  // namespace pellmark::testing
