@@ -17,6 +17,24 @@ Pixels Pixels::of(platform::ImageContext& context)
   return {context.pixelsWide(), context.pixelsHigh(), context.rgbaRows()};
 }
 
+std::vector<std::uint32_t> premultipliedPixels(platform::ImageContext& context)
+{
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(context.pixelsWide()) * context.pixelsHigh());
+  for (int row = 0; row < context.pixelsHigh(); ++row)
+    pixels.insert(pixels.end(), context.premultipliedRow(row), context.premultipliedRow(row) + context.pixelsWide());
+  return pixels;
+}
+
+std::size_t countDiffering(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+  EXPECT_EQ(a.size(), b.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    differing += a[i] != b[i];
+  return differing;
+}
+
 std::array<int, 4> Pixels::at(int column, int row) const
 {
   if (column < 0 || row < 0 || column >= width || row >= height)

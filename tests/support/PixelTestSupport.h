@@ -27,6 +27,13 @@ struct Pixels {
   std::array<int, 4> at(int column, int row) const;
 };
 
+// The context's premultiplied pixels as it holds them, top row first: for
+// comparing two drawings bit for bit.
+std::vector<std::uint32_t> premultipliedPixels(platform::ImageContext& context);
+
+// How many pixels differ between two such pictures of one size.
+std::size_t countDiffering(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b);
+
 // Writes an 8-bit RGBA PNG; false when the file cannot be written.
 bool writePNG(const std::string& path, const Pixels& pixels);
 

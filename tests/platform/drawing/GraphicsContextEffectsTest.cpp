@@ -345,19 +345,9 @@ TEST(GraphicsContextShadow, ALayerAndItsShadowComeOutAsWhenCompositedOneAfterThe
       context->restoreGraphicsState();
       if (enclosed)
         context->endTransparencyLayer();
-      std::vector<std::uint32_t> pixels;
-      for (int row = 0; row < context->pixelsHigh(); ++row)
-        pixels.insert(pixels.end(), context->premultipliedRow(row),
-                      context->premultipliedRow(row) + context->pixelsWide());
-      return pixels;
+      return pixeltest::premultipliedPixels(*context);
     };
-    const std::vector<std::uint32_t> onePass = drawn(false);
-    const std::vector<std::uint32_t> oneAfterTheOther = drawn(true);
-    ASSERT_EQ(onePass.size(), oneAfterTheOther.size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < onePass.size(); ++i)
-      differing += onePass[i] != oneAfterTheOther[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(pixeltest::countDiffering(drawn(false), drawn(true)), 0u);
   }
 }
 
@@ -415,9 +405,7 @@ TEST(GraphicsContextShadow, ALayerStartsClearWhateverTheLayerBeforeItLeft)
     ASSERT_TRUE(before && after);
     drawLayer(*before, Rect(-10, -10, 110, 90), leftover);
     drawLayer(*after, Rect(20, 15, 30, 25), Color::deviceRGB(0.2, 0.3, 0.9, 0.7));
-    std::vector<std::uint32_t> pixels;
-    for (int row = 0; row < after->pixelsHigh(); ++row)
-      pixels.insert(pixels.end(), after->premultipliedRow(row), after->premultipliedRow(row) + after->pixelsWide());
+    std::vector<std::uint32_t> pixels = pixeltest::premultipliedPixels(*after);
     EXPECT_EQ(pixels.front(), 0u) << "the corner far from the oval is clear";
     drawn.push_back(std::move(pixels));
   }

@@ -536,17 +536,8 @@ TEST(GraphicsContextFill, AnOpaqueBoxOfWholePixelsFillsAsCairoFillsIt)
       context->fillRect(Rect(3, 4, 22, 17));
       if (inLayer)
         context->endTransparencyLayer();
-      std::vector<std::uint32_t> pixels;
-      for (int row = 0; row < context->pixelsHigh(); ++row)
-        pixels.insert(pixels.end(), context->premultipliedRow(row),
-                      context->premultipliedRow(row) + context->pixelsWide());
-      return pixels;
+      return pixeltest::premultipliedPixels(*context);
     };
-    const std::vector<std::uint32_t> direct = drawn(false);
-    const std::vector<std::uint32_t> throughCairo = drawn(true);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < direct.size(); ++i)
-      differing += direct[i] != throughCairo[i];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(pixeltest::countDiffering(drawn(false), drawn(true)), 0u);
   }
 }
