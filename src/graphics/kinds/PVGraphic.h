@@ -373,6 +373,10 @@ public:
   // its geometry, 2: what they point to, 3: the points); changes nothing.
   // See prefetchAheadOfTransform().
   virtual void prefetchGeometry(int /*depth*/) const {}
+  // Asks the processor to start fetching what destroying the graphic reads
+  // beyond its own fields (a path's block of points, which the allocator
+  // looks at as it is given back); changes nothing.
+  virtual void prefetchForRelease() const {}
   virtual void offsetMe(double /*distance*/) {}
   virtual void setTranslationIgnoringClips(platform::Point) {}
 

@@ -874,6 +874,20 @@ void PVPathGraphic::prefetchGeometry(int depth) const
   __builtin_prefetch(last, 1);
 }
 
+void PVPathGraphic::prefetchForRelease() const
+{
+  if (pathArray_.empty())
+    return;
+  const std::span<const platform::Point> points = pathArray_.front().elements().allPoints();
+  if (points.empty())
+    return;
+  // Giving a block back reads the allocator's word just before it and
+  // writes its first bytes.
+  const char* block = reinterpret_cast<const char*>(points.data());
+  __builtin_prefetch(block - sizeof(std::size_t), 1);
+  __builtin_prefetch(block, 1);
+}
+
 void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)
 {
   const int code = baseXformType(type);

@@ -171,6 +171,7 @@ public:
   // control points' box widened by the most a stroke can reach.
   void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type) override;
   void prefetchGeometry(int depth) const override;
+  void prefetchForRelease() const override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
 
