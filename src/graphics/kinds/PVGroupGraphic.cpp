@@ -67,13 +67,30 @@ PVGroupGraphic::~PVGroupGraphic()
   // longer hold, and waiting for each in turn was most of the time freeing
   // took. So each member's own lines are asked for a few members ahead, and
   // the memory they lead to (a path's points) once those lines are in.
-  for (std::size_t i = graphicsList_.size(); i-- > 0;) {
+  // The members freed first are asked for before the walk starts.
+  const std::size_t count = graphicsList_.size();
+  for (std::size_t i = count - std::min(count, 2 * kReleaseAhead); i < count; ++i)
+    prefetchMemberLines(graphicsList_[i].get());
+  for (std::size_t i = count; i-- > 0;) {
     if (i >= 2 * kReleaseAhead)
       prefetchMemberLines(graphicsList_[i - 2 * kReleaseAhead].get());
     if (i >= kReleaseAhead)
       graphicsList_[i - kReleaseAhead]->prefetchForRelease();
     graphicsList_.pop_back();
   }
+}
+
+void PVGroupGraphic::prefetchForRelease() const
+{
+  // The handles of the members that freeing the group reads first.
+  const std::size_t count = graphicsList_.size();
+  const auto* first =
+      reinterpret_cast<const char*>(graphicsList_.data() + (count - std::min(count, 2 * kReleaseAhead)));
+  const auto* end = reinterpret_cast<const char*>(graphicsList_.data() + count);
+  for (const char* line = first; line < end; line += kReleaseCacheLine)
+    __builtin_prefetch(line);
+  if (first < end)
+    __builtin_prefetch(end - 1);
 }
 
 std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()
