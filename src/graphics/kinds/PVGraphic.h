@@ -509,6 +509,13 @@ protected:
   std::int32_t blendMode_ = 0;
   std::uint32_t strokeSerialNum_ = 0;
   std::uint32_t fillSerialNum_ = 0;
+
+private:
+  // Beside the serial numbers it takes what would be padding, so that a
+  // graphic and its reference counts fill whole cache lines more often.
+  bool resourcesReleased_ = false;
+
+protected:
   std::optional<PVColorValue> fillColor_;
   std::optional<PVColorValue> strokeColor_;
   std::int64_t oldPositionInList_ = -1;
@@ -560,7 +567,6 @@ private:
   void writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const;
 
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
-  bool resourcesReleased_ = false;
 };
 
 // For a walk that transforms graphics[i] now: the graphics a few places on

@@ -44,7 +44,7 @@ constexpr std::size_t kReleaseAhead = 4;
 // The lines of a member asked for: a path graphic with the count block its
 // shared pointers keep just in front of it (wider members are fetched in
 // part).
-constexpr std::size_t kReleaseLines = 7;
+constexpr std::size_t kReleaseLines = 6;
 constexpr std::ptrdiff_t kCountBlockBytes = 16;
 constexpr std::ptrdiff_t kReleaseCacheLine = 64;
 

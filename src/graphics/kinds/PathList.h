@@ -12,7 +12,7 @@
 
 #include <cstddef>
 #include <iterator>
-#include <memory>
+#include <utility>
 #include <vector>
 
 class PathList {
@@ -47,22 +47,13 @@ public:
   };
 
   PathList() = default;
-  PathList(const PathList& other)
-      : first_(other.first_), more_(other.more_ ? std::make_unique<Paths>(*other.more_) : nullptr),
-        hasFirst_(other.hasFirst_)
-  {
-  }
-  PathList(PathList&& other) noexcept
-      : first_(std::move(other.first_)), more_(std::move(other.more_)), hasFirst_(other.hasFirst_)
-  {
-    other.hasFirst_ = false;
-  }
+  PathList(const PathList& other) : first_(other.first_), more_(copyOfMore(other.more_)) {}
+  PathList(PathList&& other) noexcept : first_(std::move(other.first_)), more_(std::exchange(other.more_, nullptr)) {}
   PathList& operator=(const PathList& other)
   {
     if (this != &other) {
       first_ = other.first_;
-      more_ = other.more_ ? std::make_unique<Paths>(*other.more_) : nullptr;
-      hasFirst_ = other.hasFirst_;
+      replaceMore(copyOfMore(other.more_));
     }
     return *this;
   }
@@ -70,15 +61,14 @@ public:
   {
     if (this != &other) {
       first_ = std::move(other.first_);
-      more_ = std::move(other.more_);
-      hasFirst_ = other.hasFirst_;
-      other.hasFirst_ = false;
+      replaceMore(std::exchange(other.more_, nullptr));
     }
     return *this;
   }
+  ~PathList() { replaceMore(nullptr); }
 
-  bool empty() const { return !hasFirst_; }
-  std::size_t size() const { return hasFirst_ ? 1 + (more_ ? more_->size() : 0) : 0; }
+  bool empty() const { return more_ == nullptr; }
+  std::size_t size() const { return empty() ? 0 : 1 + (hasMore() ? more_->size() : 0); }
   // The list must not be empty.
   platform::BezierPath& front() { return first_; }
   const platform::BezierPath& front() const { return first_; }
@@ -89,54 +79,70 @@ public:
 
   void push_back(platform::BezierPath path)
   {
-    if (!hasFirst_) {
+    if (empty()) {
       first_ = std::move(path);
-      hasFirst_ = true;
+      more_ = onlyFirst();
       return;
     }
-    if (!more_)
-      more_ = std::make_unique<Paths>();
-    more_->push_back(std::move(path));
+    moreToAppendTo().push_back(std::move(path));
   }
   // Appends an empty path with the line defaults now in force.
   platform::BezierPath& emplace_back()
   {
-    if (!hasFirst_) {
+    if (empty()) {
       first_ = platform::BezierPath();
-      hasFirst_ = true;
+      more_ = onlyFirst();
       return first_;
     }
-    if (!more_)
-      more_ = std::make_unique<Paths>();
-    return more_->emplace_back();
+    return moreToAppendTo().emplace_back();
   }
   // Holds just `path`.
   void assignOne(const platform::BezierPath& path)
   {
     first_ = path;
-    hasFirst_ = true;
-    more_.reset();
+    replaceMore(onlyFirst());
   }
   void clear()
   {
     first_ = platform::BezierPath();
-    hasFirst_ = false;
-    more_.reset();
+    replaceMore(nullptr);
   }
   // Room for `count` paths in all.
   void reserve(std::size_t count)
   {
-    if (count <= 1)
-      return;
-    if (!more_)
-      more_ = std::make_unique<Paths>();
-    more_->reserve(count - 1);
+    if (count > 1 && !empty())
+      moreToAppendTo().reserve(count - 1);
   }
 
 private:
   using Paths = std::vector<platform::BezierPath>;
 
-  platform::BezierPath first_;   // the first path, when there is one
-  std::unique_ptr<Paths> more_;  // the paths after the first; none or empty for one path
-  bool hasFirst_ = false;
+  // Marks a list whose first path is its only one.
+  static Paths* onlyFirst() { return &onlyFirst_; }
+  inline static Paths onlyFirst_;
+  bool hasMore() const { return more_ != nullptr && more_ != onlyFirst(); }
+  static Paths* copyOfMore(Paths* more)
+  {
+    return more != nullptr && more != onlyFirst() ? new Paths(*more) : more;
+  }
+  // Takes `more` in place of the paths after the first, dropping those.
+  void replaceMore(Paths* more)
+  {
+    if (hasMore())
+      delete more_;
+    more_ = more;
+  }
+  // The list must not be empty.
+  Paths& moreToAppendTo()
+  {
+    if (!hasMore())
+      more_ = new Paths();
+    return *more_;
+  }
+
+  platform::BezierPath first_;  // the first path, when there is one
+  // None for an empty list; onlyFirst() when the first path is the only
+  // one; otherwise the paths after the first, in a block of their own. One
+  // pointer, so that a path graphic fills whole cache lines.
+  Paths* more_ = nullptr;
 };
