@@ -373,6 +373,10 @@ public:
   // its geometry, 2: what they point to, 3: the points); changes nothing.
   // See prefetchAheadOfTransform().
   virtual void prefetchGeometry(int /*depth*/) const {}
+  // Asks the processor to start fetching what destroying the graphic reads
+  // beyond its own fields (a path's block of points, which the allocator
+  // looks at as it is given back); changes nothing.
+  virtual void prefetchForRelease() const {}
   virtual void offsetMe(double /*distance*/) {}
   virtual void setTranslationIgnoringClips(platform::Point) {}
 
@@ -505,6 +509,13 @@ protected:
   std::int32_t blendMode_ = 0;
   std::uint32_t strokeSerialNum_ = 0;
   std::uint32_t fillSerialNum_ = 0;
+
+private:
+  // Beside the serial numbers it takes what would be padding, so that a
+  // graphic and its reference counts fill whole cache lines more often.
+  bool resourcesReleased_ = false;
+
+protected:
   std::optional<PVColorValue> fillColor_;
   std::optional<PVColorValue> strokeColor_;
   std::int64_t oldPositionInList_ = -1;
@@ -556,7 +567,6 @@ private:
   void writeShadow(platform::PlistDictionary& dict, PVContextInfo& context) const;
 
   std::weak_ptr<PVObjectSerialNumRegistry> registry_;
-  bool resourcesReleased_ = false;
 };
 
 // For a walk that transforms graphics[i] now: the graphics a few places on

@@ -36,14 +36,61 @@ PVGroupGraphic::PVGroupGraphic()
   flags_.put(flagStruct::kIsGroup, true);
 }
 
+namespace {
+
+// How far ahead of the member being freed its followers' memory is asked
+// for: far enough for a fetch to arrive, near enough to stay in the cache.
+constexpr std::size_t kReleaseAhead = 4;
+// The lines of a member asked for: a path graphic with the count block its
+// shared pointers keep just in front of it (wider members are fetched in
+// part).
+constexpr std::size_t kReleaseLines = 6;
+constexpr std::ptrdiff_t kCountBlockBytes = 16;
+constexpr std::ptrdiff_t kReleaseCacheLine = 64;
+
+void prefetchMemberLines(const PVGraphic* member)
+{
+  const char* first = reinterpret_cast<const char*>(member) - kCountBlockBytes;
+  for (std::size_t line = 0; line < kReleaseLines; ++line)
+    __builtin_prefetch(first + static_cast<std::ptrdiff_t>(line) * kReleaseCacheLine, 1);
+}
+
+}  // namespace
+
 PVGroupGraphic::~PVGroupGraphic()
 {
   // Last first, the reverse of the order in which members are mostly made:
   // the memory each member gives back then mostly lies next to what was
   // given back just before, which the allocator merges without going out
   // to memory the caches no longer hold.
-  while (!graphicsList_.empty())
+  // A converted page frees tens of thousands of members that the caches no
+  // longer hold, and waiting for each in turn was most of the time freeing
+  // took. So each member's own lines are asked for a few members ahead, and
+  // the memory they lead to (a path's points) once those lines are in.
+  // The members freed first are asked for before the walk starts.
+  const std::size_t count = graphicsList_.size();
+  for (std::size_t i = count - std::min(count, 2 * kReleaseAhead); i < count; ++i)
+    prefetchMemberLines(graphicsList_[i].get());
+  for (std::size_t i = count; i-- > 0;) {
+    if (i >= 2 * kReleaseAhead)
+      prefetchMemberLines(graphicsList_[i - 2 * kReleaseAhead].get());
+    if (i >= kReleaseAhead)
+      graphicsList_[i - kReleaseAhead]->prefetchForRelease();
     graphicsList_.pop_back();
+  }
+}
+
+void PVGroupGraphic::prefetchForRelease() const
+{
+  // The handles of the members that freeing the group reads first.
+  const std::size_t count = graphicsList_.size();
+  const auto* first =
+      reinterpret_cast<const char*>(graphicsList_.data() + (count - std::min(count, 2 * kReleaseAhead)));
+  const auto* end = reinterpret_cast<const char*>(graphicsList_.data() + count);
+  for (const char* line = first; line < end; line += kReleaseCacheLine)
+    __builtin_prefetch(line);
+  if (first < end)
+    __builtin_prefetch(end - 1);
 }
 
 std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()

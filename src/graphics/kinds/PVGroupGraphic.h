@@ -49,6 +49,8 @@ public:
   void transferChildernToGroup(PVGroupGraphic& group);
   // Makes the group every member's owner again; none is a text outline.
   void resetOwner();
+  // The end of the member list, where freeing the group starts.
+  void prefetchForRelease() const override;
 
   // PVGraphicOwner: the group is a graphic, and its own owner hears of the
   // change too.

@@ -102,7 +102,6 @@ std::shared_ptr<PVPathGraphic> PVPathGraphic::SamePaintMaker::start()
     fillColor_ = graphic->colorToHold(attributes_.fillColor, table_);
     colorsConverted_ = true;
   }
-  // Room for exactly one path, as initialize() makes.
   graphic->pathArray_.emplace_back();
   return graphic;
 }
@@ -116,9 +115,7 @@ void PVPathGraphic::initialize(const Attributes& attributes, const BezierPath& p
                                std::optional<PVColorValue> strokeColor, std::optional<PVColorValue> fillColor,
                                PVColorwayManager* table)
 {
-  // Room for exactly one path: the list holds more only when a file stored
-  // more, and reading makes room for those.
-  pathArray_.assign(1, path);
+  pathArray_.assignOne(path);
   initializeAroundPath(attributes, std::move(strokeColor), std::move(fillColor), table);
 }
 
@@ -851,24 +848,20 @@ void PVPathGraphic::prefetchGeometry(int depth) const
   // over a selection that the caches no longer hold is bounded by how many
   // lines it has on the way: only the lines a step reads are asked for.
   if (depth <= 1) {
-    // The path's handle, the clips' handle and the box, which the step
-    // writes, lie on three lines of the graphic.
-    __builtin_prefetch(&pathArray_);
+    // The path's points handle, the clips' handle and the box, which the
+    // step writes, lie on three lines of the graphic; a stroke's box also
+    // reads the path's join and mitre limit a little further on.
+    __builtin_prefetch(&pathArray_.front());
+    if (flags_.stroked())
+      __builtin_prefetch(reinterpret_cast<const char*>(&pathArray_.front()) + kPathStrokeFieldsEnd - 1);
     __builtin_prefetch(&clipPaths_);
     __builtin_prefetch(&cachedBbox(), 1);
     return;
   }
-  if (pathArray_.empty())
+  // The path lies in the graphic: nothing more to fetch before its points.
+  if (depth == 2 || pathArray_.empty())
     return;
   const BezierPath& path = pathArray_.front();
-  if (depth == 2) {
-    // The points' handle; a stroke's box also reads the join and mitre
-    // limit a little further on.
-    __builtin_prefetch(&path);
-    if (flags_.stroked())
-      __builtin_prefetch(reinterpret_cast<const char*>(&path) + kPathStrokeFieldsEnd - 1);
-    return;
-  }
   // Every line of the points, which the step rewrites.
   const std::span<const platform::Point> points = path.elements().allPoints();
   if (points.empty())
@@ -879,6 +872,20 @@ void PVPathGraphic::prefetchGeometry(int depth) const
   for (const char* line = first; line < last; line += kCacheLine)
     __builtin_prefetch(line, 1);
   __builtin_prefetch(last, 1);
+}
+
+void PVPathGraphic::prefetchForRelease() const
+{
+  if (pathArray_.empty())
+    return;
+  const std::span<const platform::Point> points = pathArray_.front().elements().allPoints();
+  if (points.empty())
+    return;
+  // Giving a block back reads the allocator's word just before it and
+  // writes its first bytes.
+  const char* block = reinterpret_cast<const char*>(points.data());
+  __builtin_prefetch(block - sizeof(std::size_t), 1);
+  __builtin_prefetch(block, 1);
 }
 
 void PVPathGraphic::xformMeWithCoveringBox(const platform::AffineTransform& transform, int type)

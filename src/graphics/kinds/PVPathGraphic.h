@@ -12,6 +12,7 @@
 // one change nothing.
 
 #include "graphics/kinds/PVGraphic.h"
+#include "graphics/kinds/PathList.h"
 
 #include "platform/values/BezierPath.h"
 
@@ -170,6 +171,7 @@ public:
   // control points' box widened by the most a stroke can reach.
   void xformMeWithCoveringBox(const platform::AffineTransform& transform, int type) override;
   void prefetchGeometry(int depth) const override;
+  void prefetchForRelease() const override;
   // Closed paths only: the outline moves outwards by `distance`.
   void offsetMe(double distance) override;
 
@@ -181,7 +183,7 @@ public:
   const platform::BezierPath* getPath() const override;
   void setPath(const platform::BezierPath& path) override;
   // Every path held; only the first is drawn and edited.
-  const std::vector<platform::BezierPath>& pathArray() const { return pathArray_; }
+  const PathList& pathArray() const { return pathArray_; }
   // The arrowhead shapes at the path's ends, placed and scaled by the line
   // width; none for a missing or unknown name.
   void getArrowheadPaths(std::optional<platform::BezierPath>& startArrow,
@@ -251,7 +253,7 @@ private:
   void writePSSpecialFill(PVPSContext& context, std::int64_t pathNumber) const;
   void writePSStroke(PVPSContext& context, std::int64_t pathNumber, bool startDefined, bool endDefined) const;
 
-  std::vector<platform::BezierPath> pathArray_;
+  PathList pathArray_;
   std::shared_ptr<PVSpecialFill> specialFill_;
   const std::optional<std::string>& styleName(NameSlot slot) const;
   // Drops the names' record once it holds none.

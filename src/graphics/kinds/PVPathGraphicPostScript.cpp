@@ -18,7 +18,7 @@ using platform::BezierPath;
 namespace {
 
 // Whether the graphic's path fills and clips by the even-odd rule.
-bool isEvenOddPath(const std::vector<BezierPath>& paths)
+bool isEvenOddPath(const PathList& paths)
 {
   return !paths.empty() && paths.front().windingRule() == platform::WindingRule::EvenOdd;
 }

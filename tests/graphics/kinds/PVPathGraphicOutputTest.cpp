@@ -392,6 +392,47 @@ TEST(PVPathGraphicPropertyList, StoredCountsAreBoundedByThePathsPresent)
   EXPECT_EQ(read->getPath(), nullptr);
 }
 
+// A path graphic keeps its first path apart from any others a file stored:
+// every one must still read back, write out and survive drawing in order.
+TEST(PVPathGraphicPropertyList, EveryStoredPathReadsBackInOrder)
+{
+  PathHub hub;
+  PVPathGraphic::Attributes a;
+  a.path = triangle();
+  a.isClosed = true;
+  a.fillColor = rgb(0, 0, 0);
+  const std::vector<BezierPath> stored{triangle(), BezierPath::withRect({5, 5, 20, 30}),
+                                       BezierPath::withOvalInRect({-4, 2, 8, 6})};
+  auto original = PVPathGraphic::make(a);  // keeps its colour in the table
+  platform::PlistDictionary dict = writtenDict(*original);
+  platform::PlistArray paths;
+  for (const BezierPath& path : stored)
+    paths.emplace_back(archivePath(path));
+  dict["k021"] = static_cast<std::int64_t>(stored.size());
+  dict["k022"] = std::move(paths);
+
+  PVContextInfo context = hub.readingContext();
+  auto read = std::static_pointer_cast<PVPathGraphic>(PVGraphicClassLoader::loadGraphic(dict, context));
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(context.problems.empty());
+  const auto holds = [](const PVPathGraphic& graphic) {
+    return std::vector<BezierPath>(graphic.pathArray().begin(), graphic.pathArray().end());
+  };
+  EXPECT_EQ(holds(*read), stored);
+  ASSERT_NE(read->getPath(), nullptr);
+  EXPECT_EQ(*read->getPath(), stored.front());
+
+  PaintLog log;
+  read->drawMeWithAlternatePath(log, PVDrawOptions{}, hugeRect(), BezierPath::withRect({0, 0, 1, 1}));
+  EXPECT_EQ(holds(*read), stored);
+  EXPECT_EQ(writtenDict(*read), dict);
+
+  read->setPath(BezierPath::withRect({1, 2, 3, 4}));
+  std::vector<BezierPath> replaced = stored;
+  replaced.front() = BezierPath::withRect({1, 2, 3, 4});
+  EXPECT_EQ(holds(*read), replaced);
+}
+
 TEST(PVPathGraphicPropertyList, DashesOfOtherDocumentsJoinTheDashTable)
 {
   PathHub hub;
