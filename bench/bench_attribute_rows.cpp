@@ -8,6 +8,8 @@
 // without a target, has the example draw at the context's line width, so
 // that every step draws it again, shadow and all; a fourth, the example's
 // drawing by itself at the same widths.
+// The panel is on screen, and after each step the run loop takes its turn
+// and Qt paints what changed, as between two events of a real drag.
 // Rows that did not change should cost little: the full panel is meant to
 // stay within twice the stroke row alone, and a step under 4 ms.
 #include "BenchPanelCanvas.h"
@@ -25,6 +27,7 @@
 #include "options/views/PVSFColorWellsAndButtonsControlsView.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
 
@@ -85,8 +88,10 @@ struct Scene {
     PVEffectsControlsView& effects = PVEffectsControlsView::sharedControlsView();
     openDisclosure(effects.showControlsButton(), effects.controlsVisible());
     // Drawn once, as a palette is on screen before its slider is dragged.
-    if (platform::gui::Window* panel = palette->palettePanel())
+    if (platform::gui::Window* panel = palette->palettePanel()) {
       panel->displayIfNeeded();
+      waitUntilExposed(*panel->surface());
+    }
   }
   // As the panels' examples draw: every attribute of the context but its
   // line width, for a line of their own; or the context's width as well.
@@ -135,6 +140,8 @@ void runWidthSteps(benchmark::State& state, bool strokeRowAlone)
         direction = -direction;
       value += direction * stride;
       slider->setValue(value);
+      platform::RunLoop::main().runUntilIdle();
+      QCoreApplication::processEvents();
     }
   state.counters["step"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSteps,
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
