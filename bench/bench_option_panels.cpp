@@ -3,6 +3,10 @@
 // layout on a tool-context change that changes no row (which validates
 // too); hiding and showing the example, which changes the palette's frame;
 // and loading the rows' interface files, as the first show does.
+//
+// The panel is on screen, and each step ends as the program's loop would
+// end it, delivering what Qt posted meanwhile: Qt paints the panel's
+// widgets then, so what it repaints is measured with the step.
 #include "BenchPanelCanvas.h"
 #include "BenchWindows.h"
 
@@ -30,6 +34,8 @@
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +90,8 @@ struct Scene {
     platform::NotificationCenter::defaultCenter().post(kPVViewBecameActiveView,
                                                        static_cast<const PVActiveCanvas*>(&canvas));
     palette->orderFront();
+    waitUntilExposed(*palette->palettePanel()->surface());
+    QCoreApplication::processEvents();
   }
   bench_panels::Canvas canvas;
   std::unique_ptr<PVApplicationDelegate> delegate;
@@ -96,20 +104,32 @@ Scene& scene()
   return *s;
 }
 
+// What the loop does once an event is handled: what Qt posted is delivered,
+// the paint of what changed on screen among it.
+void endOfEvent()
+{
+  QCoreApplication::processEvents();
+}
+
 void BM_ValidateAlone(benchmark::State& state)
 {
   Scene& s = scene();
-  for (auto _ : state)
+  for (auto _ : state) {
     s.palette->validate();
+    endOfEvent();
+  }
 }
 BENCHMARK(BM_ValidateAlone)->Unit(benchmark::kMicrosecond);
 
-// Drawing from the centre is no row's business: the rows stay as they are.
+// Rounded corners are no row's business in this panel: the rows stay as
+// they are, and show what they showed.
 void BM_LayoutOnAContextChangeThatChangesNoRow(benchmark::State& state)
 {
   Scene& s = scene();
-  for (auto _ : state)
-    s.canvas.context->setFromCenter(!s.canvas.context->fromCenter());
+  for (auto _ : state) {
+    s.canvas.context->setRoundRect(!s.canvas.context->roundRect());
+    endOfEvent();
+  }
 }
 BENCHMARK(BM_LayoutOnAContextChangeThatChangesNoRow)->Unit(benchmark::kMicrosecond);
 
@@ -120,8 +140,12 @@ void BM_HideAndShowTheExample(benchmark::State& state)
     PVDisplayExampleControlsView::setExampleVisible(!PVDisplayExampleControlsView::exampleVisible());
     platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
                                                        static_cast<const PVActiveCanvas*>(&s.canvas));
+    endOfEvent();
   }
   PVDisplayExampleControlsView::setExampleVisible(true);
+  platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                     static_cast<const PVActiveCanvas*>(&s.canvas));
+  endOfEvent();
 }
 BENCHMARK(BM_HideAndShowTheExample)->Unit(benchmark::kMicrosecond);
 

@@ -113,8 +113,8 @@ void PVToolControlPalette::awakeFromPalette()
   platform::gui::Window& panel = *palettePanel();
   panel.setFrameAutosaveName("PVToolControlPalette");
   // A panel follows every tool switch and option shown or hidden with a
-  // new height: its frame is written once the run loop comes round.
-  panel.setSavesFrameOncePerLoopTurn(true);
+  // new height: its frame is written once it holds still.
+  panel.setSavesFrameWhenSettled(true);
   // The panel's content becomes ours; the file's layout moves into it as a
   // placeholder until the first panel is shown.
   platform::gui::View* old = panel.contentView();

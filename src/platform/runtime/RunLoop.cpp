@@ -179,16 +179,29 @@ double RunLoop::now() const
 void RunLoop::useManualClock(double startSeconds)
 {
   // Timers keep their distance from the present across the switch.
-  double shift = sanitizedDelay(startSeconds) - now();
+  shiftTimers(sanitizedDelay(startSeconds) - now());
+  manualNow_ = sanitizedDelay(startSeconds);
+  timersChanged();
+}
+
+void RunLoop::useMonotonicClock()
+{
+  if (!manualNow_)
+    return;
+  shiftTimers(monotonicSeconds() - *manualNow_);
+  manualNow_.reset();
+  timersChanged();
+}
+
+void RunLoop::shiftTimers(double seconds)
+{
   std::map<DueKey, Timer> shifted;
   for (auto& [key, timer] : timers_) {
-    DueKey moved{key.first + shift, key.second};
+    DueKey moved{key.first + seconds, key.second};
     byId_[timer.id.value] = moved;
     shifted.emplace(moved, std::move(timer));
   }
   timers_.swap(shifted);
-  manualNow_ = sanitizedDelay(startSeconds);
-  timersChanged();
 }
 
 // --- Driving -----------------------------------------------------------------

@@ -66,6 +66,10 @@ public:
   // Seconds on a monotonic clock, or on the manual clock once it is used.
   double now() const;
   void useManualClock(double startSeconds = 0);
+  // Back to the monotonic clock, the timers keeping their distance from
+  // the present: a test that moved time by hand leaves the loop as it
+  // found it for the tests after it.
+  void useMonotonicClock();
   bool usesManualClock() const { return manualNow_.has_value(); }
 
   // --- Driving by hand ---------------------------------------------------
@@ -123,6 +127,8 @@ private:
   void endPass();
   bool drainOnce();
   void drain();
+  // Moves every timer's due time by `seconds`.
+  void shiftTimers(double seconds);
   bool hasPostableIdleWork() const;
   bool mayPostIdleNotifications() const;
 

@@ -11,6 +11,8 @@
 #include "options/framework/PVSeparatorControlsView.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
+#include "options/views/PVCenterCornerControlsView.h"
+#include "options/views/PVOpenClosedControlsView.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
 #include "graphics/services/PVSettingsHub.h"
@@ -21,10 +23,12 @@
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMimeData>
 
 #include <QLabel>
+#include <QScreen>
 
 #include <cmath>
 #include <string>
@@ -98,6 +102,26 @@ struct ExampleRulesTitleSet : PVToolControlSet {
                           &PVHeaderLabelControlsView::sharedControlsView()});
   }
 };
+
+// Two rows of segments under the example and the title: Qt draws the
+// segments over the panel's pixels, and they move as the example comes and
+// goes above them.
+struct SegmentsExampleTitleSet : PVToolControlSet {
+  SegmentsExampleTitleSet()
+  {
+    setToolControlsViews({&PVCenterCornerControlsView::sharedControlsView(),
+                          &PVOpenClosedControlsView::sharedControlsView(),
+                          &PVDisplayExampleControlsView::sharedControlsView(),
+                          &PVHeaderLabelControlsView::sharedControlsView()});
+  }
+};
+
+// What the screen shows of a window: what Qt painted and flushed there.
+QImage onScreen(platform::gui::Window& window)
+{
+  QWidget* surface = window.surface();
+  return surface->screen()->grabWindow(surface->winId()).toImage();
+}
 
 // Every shown view's widget lies where its frame puts it in the window:
 // Qt places the controls inside by it and sends them their clicks. A
@@ -423,6 +447,60 @@ TEST_F(ToolControlPaletteTest, LayoutsThatResizeThePanelLeaveThePixelsAFullDrawi
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
   PVToolControlSetRegistry::registerControlSet("PVArcToolControlSet", {});
   PVToolControlSetRegistry::registerControlSet("PVFreehandToolControlSet", {});
+}
+
+TEST_F(ToolControlPaletteTest, AfterEachLayoutTheScreenShowsWhatPaintingThePanelAfreshShows)
+{
+  SegmentsExampleTitleSet lines;
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet",
+                                               [&lines]() -> PVToolControlSet& { return lines; });
+  // A line in the context's colour across the example.
+  PVDisplayExampleControlsView& example = PVDisplayExampleControlsView::sharedControlsView();
+  int tag = 0;
+  example.setDrawInvocation(
+      [&](platform::GraphicsContext& gc, const PVDrawOptions&) {
+        platform::BezierPath line;
+        line.moveTo({10, 20});
+        line.lineTo({150, 90});
+        line.setLineWidth(6);
+        gc.setStrokeColor(canvas.context->strokeColor());
+        gc.strokePath(line);
+      },
+      &tag);
+  showOn(canvas, 5);
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto showExample = [&](bool shown) {
+    PVDisplayExampleControlsView::setExampleVisible(shown);
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+  };
+  const struct Step {
+    const char* what;
+    std::function<void()> run;
+  } steps[] = {
+      {"example hidden", [&] { showExample(false); }},
+      {"example shown", [&] { showExample(true); }},
+      {"a row's segment changed", [&] { canvas.context->setFromCenter(!canvas.context->fromCenter()); }},
+      {"the example's colour changed",
+       [&] { canvas.context->setStrokeColor(platform::Color::calibratedRGB(0.8, 0.1, 0.1)); }},
+      {"hidden again", [&] { showExample(false); }},
+      {"another panel", [&] { switchTool(canvas, 2); }},
+      {"back, the example shown", [&] { showExample(true), switchTool(canvas, 5); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    QCoreApplication::processEvents();
+    const QImage shown = onScreen(panel);
+    ASSERT_FALSE(shown.isNull());
+    panel.display();
+    panel.surface()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown == onScreen(panel));
+  }
+  example.setDrawInvocation({});
+  switchTool(canvas, 2);
+  PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
 }
 
 TEST_F(ToolControlPaletteTest, AnExampleShownAgainShowsWhatAFreshDrawingShows)

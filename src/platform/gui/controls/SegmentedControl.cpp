@@ -1,10 +1,73 @@
 #include "platform/gui/controls/SegmentedControl.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace platform::gui {
+
+namespace {
+
+// A segment keeps a picture of itself as the style last drew it and copies
+// that while nothing the style draws from has changed. A window that
+// changes size has Qt repaint every widget in it (a panel following its
+// rows does at each row shown or hidden), and laying out and drawing a
+// segment's label costs many times what copying its pixels does.
+class SegmentButton final : public QToolButton {
+public:
+  using QToolButton::QToolButton;
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    const qreal ratio = devicePixelRatio();
+    // At a fractional scale a picture would not fall on the same device
+    // pixels as drawing in place.
+    if (ratio != std::floor(ratio)) {
+      QToolButton::paintEvent(event);
+      return;
+    }
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (picture_.isNull() || !drawnFrom(option, ratio)) {
+      picture_ = QPixmap(option.rect.size() * static_cast<int>(ratio));
+      picture_.setDevicePixelRatio(ratio);
+      picture_.fill(Qt::transparent);
+      QPainter painter(&picture_);
+      style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+      painter.end();
+      drawnFrom_ = option;
+      drawnStyle_ = style();
+    }
+    QPainter(this).drawPixmap(0, 0, picture_);
+  }
+
+private:
+  // Whether the picture shows what `option` asks for.
+  bool drawnFrom(const QStyleOptionToolButton& option, qreal ratio) const
+  {
+    const QStyleOptionToolButton& was = drawnFrom_;
+    return picture_.devicePixelRatio() == ratio && drawnStyle_ == style() && was.rect.size() == option.rect.size() &&
+           was.state == option.state && was.direction == option.direction &&
+           was.palette == option.palette &&
+           was.font == option.font && was.text == option.text && was.icon.cacheKey() == option.icon.cacheKey() &&
+           was.iconSize == option.iconSize && was.toolButtonStyle == option.toolButtonStyle &&
+           was.arrowType == option.arrowType && was.features == option.features &&
+           was.subControls == option.subControls && was.activeSubControls == option.activeSubControls &&
+           was.pos == option.pos;
+  }
+
+  QPixmap picture_;
+  QStyleOptionToolButton drawnFrom_;
+  const QStyle* drawnStyle_ = nullptr;
+};
+
+}  // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent)
 {
@@ -24,7 +87,7 @@ void SegmentedControl::setSegmentCount(int count)
   }
   while (segmentCount() < count) {
     const int index = segmentCount();
-    auto* button = new QToolButton(this);
+    auto* button = new SegmentButton(this);
     button->setCheckable(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

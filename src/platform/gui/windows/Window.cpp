@@ -489,14 +489,27 @@ void Window::autosaveFrame()
   // at: the frame saved before stands.
   if (autosaveName_.empty() || restoringFrame_ || contentViewIsLent())
     return;
-  if (!savesFrameOncePerLoopTurn_) {
+  if (!savesFrameWhenSettled_) {
     saveFrameUsingName(autosaveName_);
     return;
   }
+  // One write waits at a time; moves meanwhile only put it off.
+  lastFrameChange_ = RunLoop::main().now();
   if (pendingFrameSave_)
     return;
-  pendingFrameSave_ = RunLoop::main().performAfterDelay(0, [this] { savePendingFrame(); });
+  pendingFrameSave_ = RunLoop::main().performAfterDelay(kFrameSettleSeconds, [this] { saveFrameIfSettled(); });
   windowsWithFramesToSave().push_back(this);
+}
+
+void Window::saveFrameIfSettled()
+{
+  const double held = RunLoop::main().now() - lastFrameChange_;
+  if (held < kFrameSettleSeconds) {
+    pendingFrameSave_ =
+        RunLoop::main().performAfterDelay(kFrameSettleSeconds - held, [this] { saveFrameIfSettled(); });
+    return;
+  }
+  savePendingFrame();
 }
 
 void Window::savePendingFrame()
@@ -511,9 +524,9 @@ void Window::savePendingFrame()
     saveFrameUsingName(autosaveName_);
 }
 
-void Window::setSavesFrameOncePerLoopTurn(bool flag)
+void Window::setSavesFrameWhenSettled(bool flag)
 {
-  savesFrameOncePerLoopTurn_ = flag;
+  savesFrameWhenSettled_ = flag;
   if (!flag)
     savePendingFrame();
 }

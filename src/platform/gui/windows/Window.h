@@ -173,11 +173,14 @@ public:
   void setFrameAutosaveName(const std::string& name);
   const std::string& frameAutosaveName() const { return autosaveName_; }
   // Off by default: the autosaved frame is written at every move and
-  // resize. On, a window moved or resized many times in one turn of the
-  // run loop (a panel laid out again and again) writes it once, when the
-  // loop comes round, and at the latest when the window goes, lends its
-  // content or saveFramesNotYetSaved() runs.
-  void setSavesFrameOncePerLoopTurn(bool flag);
+  // resize. On, a window moved or resized again and again (a panel laid
+  // out at every tool switch and row shown or hidden) writes it once it
+  // has held still for kFrameSettleSeconds, and at the latest when the
+  // window goes, lends its content or saveFramesNotYetSaved() runs: each
+  // write rewrites the defaults file, which costs the main thread far more
+  // than the layout, and none waits on the change the user just made.
+  void setSavesFrameWhenSettled(bool flag);
+  static constexpr double kFrameSettleSeconds = 1.0;
   // Writes every frame still waiting for its turn, for a quit.
   static void saveFramesNotYetSaved();
   void saveFrameUsingName(const std::string& name) const;
@@ -528,6 +531,9 @@ private:
   void autosaveFrame();
   // Writes the frame a move or resize left waiting for its turn.
   void savePendingFrame();
+  // Writes the waiting frame if it has held still long enough, else waits
+  // for the rest of the time.
+  void saveFrameIfSettled();
   // Once the window manager has framed the shown window, moves a frame that
   // sticks out of its screen's free area inside it.
   void keepInsideScreenOnceFramed();
@@ -548,8 +554,9 @@ private:
   bool acceptsMouseMoved_ = true;
   std::string autosaveName_;
   bool restoringFrame_ = false;
-  bool savesFrameOncePerLoopTurn_ = false;
+  bool savesFrameWhenSettled_ = false;
   PerformId pendingFrameSave_;
+  double lastFrameChange_ = 0;  // run loop seconds
 
   EventTranslator translator_;
   QPointer<View> mouseDownView_;

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace pellmark::testing {
@@ -111,6 +113,56 @@ TEST_F(ControlsTest, SegmentedControlModes)
       EXPECT_EQ(recorder.sent.back().value, click.selectedDuringAction);
       EXPECT_EQ(recorder.sent.back().selected, 10 + click.selectedDuringAction);
     }
+  }
+}
+
+// A segment copies the picture the style last drew of it while it looks
+// the same: after each change the control must look as one made afresh in
+// that state, whatever it showed before.
+TEST_F(ControlsTest, SegmentsDrawnAgainLookAsSegmentsDrawnAfresh)
+{
+  QImage arrow(12, 12, QImage::Format_ARGB32_Premultiplied);
+  arrow.fill(Qt::darkBlue);
+  struct State {
+    std::string labels[2] = {"Free", "Fixed"};
+    int selected = 0;
+    bool secondEnabled = true;
+    bool image = false;
+    int width = 160;
+  };
+  const auto build = [&](SegmentedControl& control, const State& s) {
+    control.setSegmentCount(2);
+    control.setLabel(s.labels[0], 0);
+    control.setLabel(s.labels[1], 1);
+    control.setSelectedSegment(s.selected);
+    control.setEnabled(s.secondEnabled, 1);
+    control.setImage(s.image ? arrow : QImage(), 0);
+    control.resize(s.width, 24);
+  };
+  const struct Change {
+    const char* what;
+    std::function<void(State&)> change;
+  } changes[] = {
+      {"nothing", [](State&) {}},
+      {"the other segment selected", [](State& s) { s.selected = 1; }},
+      {"none selected", [](State& s) { s.selected = -1; }},
+      {"a segment disabled", [](State& s) { s.secondEnabled = false; }},
+      {"a label changed", [](State& s) { s.labels[0] = "Centre"; }},
+      {"an image added", [](State& s) { s.image = true; }},
+      {"wider", [](State& s) { s.width = 220; }},
+      {"back as it began", [](State& s) { s = State(); }},
+  };
+  SegmentedControl drawn;
+  State state;
+  build(drawn, state);
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    drawn.grab();  // drawn as it was, pictures kept
+    c.change(state);
+    build(drawn, state);
+    SegmentedControl fresh;
+    build(fresh, state);
+    EXPECT_TRUE(drawn.grab().toImage() == fresh.grab().toImage());
   }
 }
 

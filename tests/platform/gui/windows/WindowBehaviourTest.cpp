@@ -233,32 +233,40 @@ TEST_F(WindowBehaviourTest, TheFrameIsAutosavedUnderItsName)
   platform::UserDefaults::standardUserDefaults().removeObjectForKey("NSWindow Frame GuiTestFrame");
 }
 
-TEST_F(WindowBehaviourTest, AFrameSavedOncePerLoopTurnIsWrittenLastAsItStoodAndNeverLost)
+TEST_F(WindowBehaviourTest, AFrameSavedWhenSettledIsWrittenLastAsItStoodAndNeverLost)
 {
   auto& defaults = platform::UserDefaults::standardUserDefaults();
-  const std::string key = "NSWindow Frame GuiTestOncePerTurn";
+  auto& loop = platform::RunLoop::main();
+  const std::string key = "NSWindow Frame GuiTestSettled";
+  const double settle = Window::kFrameSettleSeconds;
+  struct RealClockAgain {
+    ~RealClockAgain() { platform::RunLoop::main().useMonotonicClock(); }
+  } realClockAgain;
   struct Case {
     const char* name;
     std::function<void(std::unique_ptr<Window>&)> write;
   };
   const Case cases[] = {
-      {"the run loop comes round", [](auto&) { platform::RunLoop::main().runUntilIdle(); }},
+      {"the frame holds still", [&](auto&) { loop.advanceBy(settle); }},
       {"the quit writes what waits", [](auto&) { Window::saveFramesNotYetSaved(); }},
       {"the window goes", [](auto& w) { w.reset(); }},
-      {"the setting is switched off", [](auto& w) { w->setSavesFrameOncePerLoopTurn(false); }},
+      {"the setting is switched off", [](auto& w) { w->setSavesFrameWhenSettled(false); }},
       {"the content is lent", [&](auto& w) { w->lendContentView(*content); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto panel = std::make_unique<Window>(Rect(40, 300, 200, 150), WindowKind::UtilityPanel);
     panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
-    panel->setFrameAutosaveName("GuiTestOncePerTurn");
-    panel->setSavesFrameOncePerLoopTurn(true);
+    panel->setFrameAutosaveName("GuiTestSettled");
+    panel->setSavesFrameWhenSettled(true);
     WindowDriver::showAndWait(*panel);
     const auto shown = defaults.stringForKey(key);
     panel->setFrame(Rect(60, 280, 220, 170), false);
+    loop.runUntilIdle();
+    loop.advanceBy(settle * 0.75);
     panel->setFrame(Rect(60, 250, 220, 200), false);
-    EXPECT_EQ(defaults.stringForKey(key), shown) << "written in its turn, not at each resize";
+    loop.advanceBy(settle * 0.75);
+    EXPECT_EQ(defaults.stringForKey(key), shown) << "not written at each resize, nor while it still moves";
     const std::string last = panel->stringWithSavedFrame();
     c.write(panel);
     EXPECT_EQ(defaults.stringForKey(key), last);
@@ -266,7 +274,7 @@ TEST_F(WindowBehaviourTest, AFrameSavedOncePerLoopTurnIsWrittenLastAsItStoodAndN
     if (panel)
       panel->takeBackContentView();
     panel.reset();
-    platform::RunLoop::main().runUntilIdle();
+    loop.advanceBy(settle * 2);
     EXPECT_FALSE(defaults.stringForKey(key).has_value()) << "nothing waits any more";
   }
 }
