@@ -9,7 +9,10 @@
 //                                  repaint).
 //   BM_AddColors/shown             1,000 colours added one event each, with
 //                                  the palette shown and hidden (goal: shown
-//                                  within 1.5× of hidden).
+//                                  within 1.5× of hidden). The shown palette
+//                                  is exposed, and after the adds Qt's posted
+//                                  events are delivered in both cases, so Qt
+//                                  paints as the program's loop would.
 //   BM_SwatchRedisplay/N           redrawing the grid's shown part with N
 //                                  swatches (goal: within 1.2× of 10). 35
 //                                  swatches fill the shown part, as 1,000
@@ -142,6 +145,7 @@ BENCHMARK(BM_DesignColorsDrag)->Arg(10)->Arg(1000)->Iterations(100)->Unit(benchm
     loop.endEvent();
   }
   loop.runUntilIdle();
+  QCoreApplication::processEvents();
 }
 
 void BM_AddColors(benchmark::State& state)
@@ -149,9 +153,10 @@ void BM_AddColors(benchmark::State& state)
   PaletteScene& s = scene();
   PVColorChipsController& palette = PVColorChipsController::sharedPalette();
   palette.newOwningView(s.canvas);
-  if (state.range(0))
+  if (state.range(0)) {
     palette.orderFront();
-  else
+    waitUntilExposed(*palette.palettePanel()->surface());
+  } else
     palette.orderOut();
   for (auto _ : state) {
     state.PauseTiming();

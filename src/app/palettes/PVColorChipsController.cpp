@@ -173,6 +173,13 @@ PVColorWell* PVColorChipsController::newColorWell()
   well->setAction("setNewColor:");
   // Well i always comes back to cell i: parking leaves its widget there.
   well->setLeavesWidgetWhileOutside(true);
+  // A well draws into the panel's image, which the panel hands to Qt whole
+  // (see View): Qt has nothing to paint for it. Left to Qt, each well shown
+  // would be marked for painting on its own, and Qt looks at every sibling
+  // above each widget marked, so a grid of a thousand wells grown at once
+  // would cost a million looks; a well hidden or moved still has Qt repaint
+  // the panel where it lay.
+  well->setUpdatesEnabled(false);
   if (gridView_)
     gridView_->addSubview(well);
   colorWells_.push_back(well);

@@ -7,7 +7,8 @@
 // what a fresh drawing of it shows; a burst of events followed once, by
 // whatever reads or shows the grid first, and safely when the palette or
 // its document goes first; the rows of a tall grid that a scroll reveals
-// drawn in their colours and taking clicks.
+// drawn in their colours and taking clicks; and what Qt presents of the
+// grid being the panel's image.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -21,8 +22,12 @@
 #include "platform/runtime/RunLoop.h"
 #include "support/gui/WindowDriver.h"
 
+#include <QBackingStore>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <functional>
 
@@ -469,6 +474,70 @@ TEST_F(ColorChipsPaletteTest, ThroughAdditionsAndRemovalsThePanelShowsWhatAFresh
   table().insertPVColor(first[19], 0);
   loop.endEvent();
   expectAsDrawnAfresh("one put first");
+}
+
+TEST_F(ColorChipsPaletteTest, WhatQtPresentsOfTheGridIsThePanelsImage)
+{
+  // The wells leave their pixels to the panel's image, which the panel
+  // hands to Qt: wherever Qt paints nothing of its own (the label and the
+  // scroll bar), what it presents must be that image, through wells made,
+  // parked, placed again and recoloured.
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  QWidget& surface = *panel.surface();
+  QElapsedTimer waited;
+  waited.start();
+  while (!surface.windowHandle()->isExposed() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(surface.windowHandle()->isExposed());
+  const auto expectPresented = [&](const char* after) {
+    SCOPED_TRACE(after);
+    loop.runUntilIdle();
+    QCoreApplication::processEvents();
+    // Qt's backing store is what it presents, in device pixels.
+    QPaintDevice* store = surface.backingStore() ? surface.backingStore()->paintDevice() : nullptr;
+    ASSERT_TRUE(store && store->devType() == QInternal::Image);
+    QImage presented = *static_cast<QImage*>(store);
+    QImage retained = panel.retainedImage();
+    ASSERT_EQ(presented.size(), retained.size());
+    // Compared and masked in device pixels.
+    presented = presented.convertToFormat(QImage::Format_RGB32);
+    retained = retained.convertToFormat(QImage::Format_RGB32);
+    presented.setDevicePixelRatio(1);
+    retained.setDevicePixelRatio(1);
+    const double scale = surface.devicePixelRatioF();
+    QPainter maskPresented(&presented);
+    QPainter maskRetained(&retained);
+    for (const QWidget* own : {static_cast<const QWidget*>(palette->colorwayNameTextField()),
+                               static_cast<const QWidget*>(palette->gridScroller())}) {
+      if (!own->isVisible())
+        continue;
+      const QRectF r(own->mapTo(&surface, QPoint(0, 0)), own->size());
+      const QRectF device(r.x() * scale - 2, r.y() * scale - 2, r.width() * scale + 4, r.height() * scale + 4);
+      maskPresented.fillRect(device, Qt::black);
+      maskRetained.fillRect(device, Qt::black);
+    }
+    maskPresented.end();
+    maskRetained.end();
+    EXPECT_TRUE(presented == retained);
+  };
+  clearTable();
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  // More rows than the screen lets the panel show.
+  const auto colours = static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 2);
+  addColorsAnEventEach(colours);
+  expectPresented("a burst growing the grid past the screen");
+  clearTable();
+  expectPresented("emptied: every well parked");
+  addColorsAnEventEach(40);
+  expectPresented("refilled: wells back in their cells");
+  const auto& colors = table().getPVColorEnumerator();
+  loop.beginEvent();
+  colors[20]->changeNSColor(Color::calibratedRGB(0.9, 0.1, 0.8), colors[20]->activeColorway());
+  loop.endEvent();
+  palette->validate();
+  expectPresented("a colour edited");
 }
 
 TEST_F(ColorChipsPaletteTest, ABurstOfEventsIsFollowedOnceByWhateverReadsOrShowsTheGridFirst)
