@@ -192,6 +192,14 @@ protected:
     c.engine.type = type;
   }
   double topEdge() const { return palette->palettePanel()->frame().maxY(); }
+  // The example button's effect: the flag flips and the canvas's panel is
+  // laid out again.
+  void showExample(bool shown)
+  {
+    PVDisplayExampleControlsView::setExampleVisible(shown);
+    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
+                                                       static_cast<const PVActiveCanvas*>(&canvas));
+  }
 
   std::unique_ptr<RecordingSet> box;
   std::unique_ptr<RecordingSet> ellipse;
@@ -469,11 +477,6 @@ TEST_F(ToolControlPaletteTest, AfterEachLayoutTheScreenShowsWhatPaintingThePanel
       &tag);
   showOn(canvas, 5);
   platform::gui::Window& panel = *palette->palettePanel();
-  const auto showExample = [&](bool shown) {
-    PVDisplayExampleControlsView::setExampleVisible(shown);
-    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
-                                                       static_cast<const PVActiveCanvas*>(&canvas));
-  };
   const struct Step {
     const char* what;
     std::function<void()> run;
@@ -485,7 +488,10 @@ TEST_F(ToolControlPaletteTest, AfterEachLayoutTheScreenShowsWhatPaintingThePanel
        [&] { canvas.context->setStrokeColor(platform::Color::calibratedRGB(0.8, 0.1, 0.1)); }},
       {"hidden again", [&] { showExample(false); }},
       {"another panel", [&] { switchTool(canvas, 2); }},
-      {"back, the example shown", [&] { showExample(true), switchTool(canvas, 5); }},
+      {"back, the example shown", [&] {
+         showExample(true);
+         switchTool(canvas, 5);
+       }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -524,11 +530,6 @@ TEST_F(ToolControlPaletteTest, AnExampleShownAgainShowsWhatAFreshDrawingShows)
       &drawings);
   showOn(canvas, 5);
   platform::gui::Window& panel = *palette->palettePanel();
-  const auto showExample = [&](bool shown) {
-    PVDisplayExampleControlsView::setExampleVisible(shown);
-    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
-                                                       static_cast<const PVActiveCanvas*>(&canvas));
-  };
   const struct Case {
     const char* whileHidden;
     std::function<void()> change;
@@ -577,11 +578,6 @@ TEST_F(ToolControlPaletteTest, TheExampleComesAndGoesInPlaceAndLeavesWithItsPane
     int count = 0;
   } reparents;
   example->installEventFilter(&reparents);
-  const auto showExample = [&](bool shown) {
-    PVDisplayExampleControlsView::setExampleVisible(shown);
-    platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
-                                                       static_cast<const PVActiveCanvas*>(&canvas));
-  };
   const platform::Point inExample = example->convertPointToView({20, 20}, nullptr);
 
   // Hidden and shown within one panel, it stays in it. Hidden, it takes
