@@ -574,3 +574,19 @@ private:
 // brought in. A walk over a large selection otherwise waits on memory for
 // every graphic in turn, much longer than its arithmetic takes.
 void prefetchAheadOfTransform(const std::vector<std::shared_ptr<PVGraphic>>& graphics, std::size_t i);
+
+// Asks the processor for every cache line of the `bytes` bytes at `first`,
+// for writing when `Write` is 1: the points of a graphic a walk reaches a
+// few steps on, or the part of a member list freeing reads first.
+template <int Write = 0>
+inline void prefetchCacheLines(const void* first, std::size_t bytes)
+{
+  constexpr std::size_t kCacheLine = 64;
+  if (bytes == 0)
+    return;
+  const char* line = static_cast<const char*>(first);
+  const char* last = line + bytes - 1;
+  for (; line < last; line += kCacheLine)
+    __builtin_prefetch(line, Write);
+  __builtin_prefetch(last, Write);
+}

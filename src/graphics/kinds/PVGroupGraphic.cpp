@@ -84,13 +84,8 @@ void PVGroupGraphic::prefetchForRelease() const
 {
   // The handles of the members that freeing the group reads first.
   const std::size_t count = graphicsList_.size();
-  const auto* first =
-      reinterpret_cast<const char*>(graphicsList_.data() + (count - std::min(count, 2 * kReleaseAhead)));
-  const auto* end = reinterpret_cast<const char*>(graphicsList_.data() + count);
-  for (const char* line = first; line < end; line += kReleaseCacheLine)
-    __builtin_prefetch(line);
-  if (first < end)
-    __builtin_prefetch(end - 1);
+  const std::size_t firstFreed = std::min(count, 2 * kReleaseAhead);
+  prefetchCacheLines(graphicsList_.data() + (count - firstFreed), firstFreed * sizeof(graphicsList_[0]));
 }
 
 std::shared_ptr<PVGroupGraphic> PVGroupGraphic::make()

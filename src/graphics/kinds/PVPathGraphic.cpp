@@ -866,12 +866,7 @@ void PVPathGraphic::prefetchGeometry(int depth) const
   const std::span<const platform::Point> points = path.elements().allPoints();
   if (points.empty())
     return;
-  const char* first = reinterpret_cast<const char*>(points.data());
-  const char* last = reinterpret_cast<const char*>(points.data() + points.size()) - 1;
-  constexpr std::ptrdiff_t kCacheLine = 64;
-  for (const char* line = first; line < last; line += kCacheLine)
-    __builtin_prefetch(line, 1);
-  __builtin_prefetch(last, 1);
+  prefetchCacheLines<1>(points.data(), points.size_bytes());
 }
 
 void PVPathGraphic::prefetchForRelease() const
