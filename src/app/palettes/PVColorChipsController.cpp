@@ -56,11 +56,6 @@ private:
   WellsMeeting wellsMeeting_;
 };
 
-bool isWhole(double v)
-{
-  return std::abs(v - std::round(v)) < 1e-9;
-}
-
 }  // namespace
 
 PVColorChipsController& PVColorChipsController::sharedPalette()
@@ -432,8 +427,8 @@ platform::Rect PVColorChipsController::areaCoveredByWells() const
   const double scale = panel->imageScale();
   const platform::AffineTransform toWindow = gridView_->boundsToWindowTransform();
   const platform::TransformStruct& t = toWindow.transformStruct();
-  if (t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || std::abs(t.m22) != 1 || !isWhole(kCellSize * scale) ||
-      !isWhole(t.tX * scale) || !isWhole((panel->contentHeight() - t.tY) * scale))
+  if (t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || std::abs(t.m22) != 1 || !platform::isWholeNumber(kCellSize * scale) ||
+      !platform::isWholeNumber(t.tX * scale) || !platform::isWholeNumber((panel->contentHeight() - t.tY) * scale))
     return {};
   // The whole rows below the label's, among the rows shown (the clip view
   // shows the grid from the scroll value down), whose wells lie in their

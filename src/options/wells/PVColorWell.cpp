@@ -98,11 +98,6 @@ private:
   std::size_t bytes_ = 0;
 };
 
-bool isWhole(double v)
-{
-  return std::abs(v - std::round(v)) < 1e-9;
-}
-
 // Everything the picture of a chip's border depends on.
 struct BorderKey {
   bool hilited = false;
@@ -261,7 +256,7 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
   const platform::Rect b = bounds();
   const double wide = b.width() * scale;
   const double high = b.height() * scale;
-  if (!isWhole(wide) || !isWhole(high))
+  if (!platform::isWholeNumber(wide) || !platform::isWholeNumber(high))
     return false;
   const int pixelsWide = static_cast<int>(std::lround(wide));
   const int pixelsHigh = static_cast<int>(std::lround(high));
@@ -287,7 +282,7 @@ std::optional<bool> PVColorWell::stampFilledBorder(platform::gui::Window& w, con
   // whole scale the edge covers whole pixels from `outer` to `inner` in
   // from each side and the fill every pixel inside that; opaque, each
   // leaves its colour's own pixel.
-  if (shown.alphaComponent() < 1 || !isWhole(scale) || scale < 1)
+  if (shown.alphaComponent() < 1 || !platform::isWholeNumber(scale) || scale < 1)
     return std::nullopt;
   const int s = static_cast<int>(std::lround(scale));
   const int outer = static_cast<int>(borderThickness()) * s;

@@ -8,6 +8,11 @@
 
 namespace platform {
 
+bool isWholeNumber(double v)
+{
+  return std::abs(v - std::round(v)) < 1e-9;
+}
+
 bool isEmptyRect(const Rect& r)
 {
   // Written so that a NaN size also counts as empty.

@@ -67,6 +67,9 @@ bool containsRect(const Rect& outer, const Rect& inner);
 
 Rect offsetRect(const Rect& r, double dx, double dy);
 Rect insetRect(const Rect& r, double dx, double dy);
+// Whether `v` is a whole number but for rounding error (a coordinate times
+// a backing scale that lands on a device pixel's edge).
+bool isWholeNumber(double v);
 // The smallest rectangle of whole numbers containing r.
 Rect integralRect(const Rect& r);
 

@@ -1585,7 +1585,7 @@ void Window::scrollViewRect(View& view, const Rect& r, Size delta)
   const Rect deviceExact(inWindow.minX() * s, inWindow.minY() * s, inWindow.width() * s, inWindow.height() * s);
   // Under a fractional backing scale whole points are not whole pixels, and
   // edges drawn across pixel boundaries would move with their blend.
-  const bool wholeScale = std::abs(s - std::round(s)) < 1e-9;
+  const bool wholeScale = isWholeNumber(s);
   const bool aligned = wholeScale && whole && isWhole(deviceExact.minX()) && isWhole(deviceExact.minY()) &&
                        isWhole(deviceExact.maxX()) && isWhole(deviceExact.maxY());
   if (!aligned) {
