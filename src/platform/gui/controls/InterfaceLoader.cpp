@@ -1,6 +1,7 @@
 #include "platform/gui/controls/InterfaceLoader.h"
 
 #include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/KeptPictures.h"
 #include "platform/gui/controls/Matrix.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/menus/PVMenuWithHelp.h"
@@ -294,6 +295,7 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
     }
     placeViews(*child);
     connectControls(*child, owner);
+    keepPicturesOfPlainControls(*child);
     topLevel.emplace_back(child);
   }
   for (const auto& object : topLevel)
