@@ -12,6 +12,7 @@
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
 #include "options/views/PVCenterCornerControlsView.h"
+#include "options/views/PVNumCopiesControlsView.h"
 #include "options/views/PVOpenClosedControlsView.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
@@ -103,17 +104,20 @@ struct ExampleRulesTitleSet : PVToolControlSet {
   }
 };
 
-// Two rows of segments under the example and the title: Qt draws the
-// segments over the panel's pixels, and they move as the example comes and
-// goes above them.
+// Two rows of segments and a row of copies (a label, a field and a stepper)
+// under the example and the title: Qt draws the controls over the panel's
+// pixels, and they move as the example comes and goes above them.
 struct SegmentsExampleTitleSet : PVToolControlSet {
   SegmentsExampleTitleSet()
   {
     setToolControlsViews({&PVCenterCornerControlsView::sharedControlsView(),
                           &PVOpenClosedControlsView::sharedControlsView(),
+                          &PVNumCopiesControlsView::sharedControlsView(),
                           &PVDisplayExampleControlsView::sharedControlsView(),
                           &PVHeaderLabelControlsView::sharedControlsView()});
+    setOwnToolInfo(&info);
   }
+  PVToolInfo info{{"num copies", std::int64_t{5}}};
 };
 
 // What the screen shows of a window: what Qt painted and flushed there.
@@ -487,6 +491,12 @@ TEST_F(ToolControlPaletteTest, AfterEachLayoutTheScreenShowsWhatPaintingThePanel
       {"the example's colour changed",
        [&] { canvas.context->setStrokeColor(platform::Color::calibratedRGB(0.8, 0.1, 0.1)); }},
       {"hidden again", [&] { showExample(false); }},
+      {"more copies, shown again",
+       [&] {
+         lines.info["num copies"] = std::int64_t{12};
+         showExample(true);
+       }},
+      {"hidden with them", [&] { showExample(false); }},
       {"another panel", [&] { switchTool(canvas, 2); }},
       {"back, the example shown", [&] {
          showExample(true);
@@ -504,6 +514,7 @@ TEST_F(ToolControlPaletteTest, AfterEachLayoutTheScreenShowsWhatPaintingThePanel
     QCoreApplication::processEvents();
     EXPECT_TRUE(shown == onScreen(panel));
   }
+  EXPECT_EQ(PVNumCopiesControlsView::sharedControlsView().numCopiesTextField()->text(), "12");
   example.setDrawInvocation({});
   switchTool(canvas, 2);
   PVToolControlSetRegistry::registerControlSet("PVLineToolControlSet", {});
