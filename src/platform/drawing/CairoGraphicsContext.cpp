@@ -1196,8 +1196,10 @@ public:
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
                             : DeviceBox{};
+      // A shadow's alpha is often a box's (a rectangle filled or thickly
+      // stroked), which is blurred as the product of its sides.
       if (inked)
-        gaussianBlurAlpha(samples, width, height, stride, sigma, *inked);
+        gaussianBlurAlpha(samples, width, height, stride, sigma, *inked, true);
       cairo_surface_mark_dirty(image);
       // The image spans what the clip could show of the shadow, where the
       // shape often covers little. Under an operator that leaves the

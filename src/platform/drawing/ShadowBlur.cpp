@@ -218,6 +218,94 @@ private:
   std::vector<std::uint32_t> sums_;
 };
 
+// a × b / 255, rounded (exact for all 8-bit a and b).
+inline std::uint8_t scaled(std::uint32_t a, std::uint32_t b)
+{
+  const std::uint32_t v = a * b + 128;
+  return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+}
+
+// Whether each sample of `row` is that of `profile` scaled by `factor`, to
+// a step: where both sides of a box cross a pixel, the rasteriser's
+// coverage of the corner is one step off the product of theirs.
+PELLMARK_WIDE_VECTORS bool isScaledProfile(const std::uint8_t* __restrict row, const std::uint8_t* __restrict profile,
+                                           int width, std::uint8_t factor)
+{
+  std::uint8_t differs = 0;
+  for (int x = 0; x < width; ++x) {
+    const int difference = row[x] - scaled(profile[x], factor);
+    differs |= static_cast<std::uint8_t>(difference < -1 || difference > 1);
+  }
+  return differs == 0;
+}
+
+// `row` is `profile` scaled by `factor`.
+PELLMARK_WIDE_VECTORS void scaleProfile(const std::uint8_t* __restrict profile, int width, std::uint8_t factor,
+                                        std::uint8_t* __restrict row)
+{
+  for (int x = 0; x < width; ++x)
+    row[x] = scaled(profile[x], factor);
+}
+
+// The alpha of an opaque box that lies along the axes is a product: a
+// profile across (the alpha of a row through the box, 255 inside and the
+// covered part of the sides' pixels) times one down, each row the profile
+// across scaled by the row's sample of the profile down. When every row is
+// such, the profile across and the factor of each row.
+struct BoxProfiles {
+  const std::uint8_t* across = nullptr;
+  std::vector<std::uint8_t> down;
+};
+
+std::optional<BoxProfiles> boxProfilesOf(const BlurRows& rows, int width, int height)
+{
+  // The profile across is a row that reaches 255, and a full column is one
+  // where it does.
+  BoxProfiles box;
+  int full = -1;
+  for (int y = 0; y < height && full < 0; ++y) {
+    const std::uint8_t* row = rows.row[static_cast<std::size_t>(y)];
+    if (rows.startOfRun[static_cast<std::size_t>(y)] != y)
+      continue;
+    if (const std::uint8_t* opaque = std::find(row, row + width, std::uint8_t{255}); opaque != row + width) {
+      box.across = row;
+      full = static_cast<int>(opaque - row);
+    }
+  }
+  if (full < 0)
+    return std::nullopt;
+  box.down.resize(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    const std::uint8_t* row = rows.row[i];
+    box.down[i] = row[full];
+    if (rows.startOfRun[i] == y && !isScaledProfile(row, box.across, width, box.down[i]))
+      return std::nullopt;
+  }
+  return box;
+}
+
+// The blur of a box's alpha is the product of its profiles blurred: each
+// pass acts on rows or on columns alone. Worked out so, the samples are
+// within a step or two of the passes over the whole image, which round
+// every sample after each pass.
+void blurBoxProfiles(const BoxProfiles& box, int width, int height, const std::array<int, 3>& radii,
+                     std::uint8_t* samples, std::ptrdiff_t pitch)
+{
+  std::vector<std::uint8_t> across(static_cast<std::size_t>(width));
+  RowBlur(width, radii)(box.across, across.data());
+  std::vector<std::uint8_t> down(static_cast<std::size_t>(height));
+  RowBlur(height, radii)(box.down.data(), down.data());
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = samples + y * pitch;
+    const auto i = static_cast<std::size_t>(y);
+    if (y > 0 && down[i] == down[i - 1])
+      std::memcpy(row, row - pitch, static_cast<std::size_t>(width));
+    else
+      scaleProfile(across.data(), width, down[i], row);
+  }
+}
+
 // Whether the 32 samples from `p` are all 0.
 bool thirtyTwoClear(const std::uint8_t* p)
 {
@@ -291,7 +379,7 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
 }
 
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
-                       const std::array<int, 4>& inked)
+                       const std::array<int, 4>& inked, bool boxesAsProducts)
 {
   const auto radii = boxBlurRadiiForGaussian(sigma);
   if (!samples || width <= 0 || height <= 0 || radii[2] == 0)
@@ -318,6 +406,10 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
       image.repeat(y);
     else
       image.set(y, in);
+  }
+  if (boxesAsProducts) {
+    if (const auto box = boxProfilesOf(image, width, height))
+      return blurBoxProfiles(*box, width, height, radii, samples, pitch);
   }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const auto a = std::make_unique_for_overwrite<std::uint8_t[]>(count);
