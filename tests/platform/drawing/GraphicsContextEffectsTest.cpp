@@ -412,32 +412,46 @@ TEST(GraphicsContextShadow, ALayerStartsClearWhateverTheLayerBeforeItLeft)
   EXPECT_TRUE(drawn[0] == drawn[1]);
 }
 
-TEST(GraphicsContextShadow, ABoxsShadowIsWorkedOutAsAnyShapes)
+TEST(GraphicsContextShadow, ABoxsOrFramesShadowIsWorkedOutAsAnyShapes)
 {
   // A layer that holds only a box along the axes has its shadow blurred as
-  // the product of the box's blurred sides. A grain far from the box, in
-  // the same layer, makes the layer no box, so the same drawing with it
-  // goes the general way; away from the grain both must agree within a
-  // step or two of rounding. Boxes on and off whole pixels, thin and wide,
-  // opaque and not, at backing scales 1, 2 and 1.5.
+  // the product of the box's blurred sides, a frame's as the difference of
+  // two such. A grain far from the box, in the same layer, makes the layer
+  // no box, so the same drawing with it goes the general way; away from
+  // the grain both must agree within a step or two of rounding. Boxes and
+  // frames on and off whole pixels, thin and wide, opaque and not, at
+  // backing scales 1, 2 and 1.5.
   struct Case {
     double scale;
     Rect box;
     Size offset;
     double blur;
-    double alpha;  // the box's colour's
+    double alpha;      // the box's colour's
+    double lineWidth;  // stroked, or filled with 0
   };
   const Case cases[] = {
-      {1, {20, 15, 40, 20}, {4, -3}, 3, 1},           {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 1},
-      {2, {20.3, 15.6, 37.4, 22.2}, {-5.25, 6.5}, 8.5, 1}, {1.5, {30.5, 20.25, 2.5, 30}, {3.6, -2.3}, 1.4, 1},
-      {1.5, {18.7, 12.1, 45, 38.3}, {0.4, -0.4}, 5, 1}, {2, {25.5, 18.5, 30, 25}, {6, 6}, 1, 1},
-      {1, {20.3, 15.6, 37.4, 22.2}, {4, -3}, 12, 1},     {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 0.6},
+      {1, {20, 15, 40, 20}, {4, -3}, 3, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 1, 0},
+      {2, {20.3, 15.6, 37.4, 22.2}, {-5.25, 6.5}, 8.5, 1, 0},
+      {1.5, {30.5, 20.25, 2.5, 30}, {3.6, -2.3}, 1.4, 1, 0},
+      {1.5, {18.7, 12.1, 45, 38.3}, {0.4, -0.4}, 5, 1, 0},
+      {2, {25.5, 18.5, 30, 25}, {6, 6}, 1, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {4, -3}, 12, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 0.6, 0},
+      // Frames: stroked boxes, with sides on and off whole pixels, and a
+      // stroke wide enough to leave no hole.
+      {1, {20, 15, 40, 30}, {4, -3}, 3, 1, 6},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 1, 4.3},
+      {2, {20.3, 15.6, 37.4, 22.2}, {-5.25, 6.5}, 8.5, 1, 2.7},
+      {1.5, {18.7, 12.1, 45, 38.3}, {0.4, -0.4}, 5, 1, 11.1},
+      {1.39, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 2.2, 1, 1.2},
+      {1, {20.3, 15.6, 37.4, 22.2}, {4, -3}, 5, 1, 30},
   };
   constexpr double kWidth = 140, kHeight = 90, kCompared = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.scale << " (" << c.box.minX() << ", " << c.box.minY() << ") "
                                     << c.box.width() << " × " << c.box.height() << " (" << c.offset.width << ", "
-                                    << c.offset.height << ") " << c.blur << " " << c.alpha);
+                                    << c.offset.height << ") " << c.blur << " " << c.alpha << " " << c.lineWidth);
     auto drawn = [&](bool withGrain) {
       auto context = ImageContext::create({kWidth, kHeight}, c.scale);
       Shadow shadow = opaqueShadow(c.offset, c.blur);
@@ -445,7 +459,13 @@ TEST(GraphicsContextShadow, ABoxsShadowIsWorkedOutAsAnyShapes)
       context->setShadow(shadow);
       context->beginTransparencyLayer();
       context->setFillColor(Color::deviceRGB(0.9, 0.3, 0.1, c.alpha));
-      context->fillRect(c.box);
+      context->setStrokeColor(Color::deviceRGB(0.9, 0.3, 0.1, c.alpha));
+      BezierPath box = BezierPath::withRect(c.box);
+      box.setLineWidth(c.lineWidth);
+      if (c.lineWidth > 0)
+        context->strokePath(box);
+      else
+        context->fillPath(box);
       if (withGrain)
         context->fillRect(Rect(kWidth - 4, 3, 1, 1));
       context->endTransparencyLayer();

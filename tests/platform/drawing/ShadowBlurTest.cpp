@@ -153,10 +153,11 @@ TEST(ShadowBlur, RowsAlikeBlurAsRowsThatDiffer)
   }
 }
 
-// Blurred as the product of its sides, a box's alpha comes within two steps
-// of the passes over the whole image; anything that is not a box, down to
-// a box with one sample off or one side soft in a single row, is blurred
-// by those passes, sample for sample.
+// Blurred as the product of its sides (a frame's as the difference of two
+// such), a box's alpha comes within two steps of the passes over the whole
+// image; anything that is not a box or a frame, down to a box with one
+// sample off or one side soft in a single row, is blurred by those passes,
+// sample for sample.
 TEST(ShadowBlur, BoxesAsProductsOfTheirSides)
 {
   const int width = 90;
@@ -177,11 +178,29 @@ TEST(ShadowBlur, BoxesAsProductsOfTheirSides)
        }},
       {"a side soft in one row", false,
        [](int x, int y) -> std::uint8_t { return x == 12 && y == 30 ? 100 : softBoxSample(x, y); }},
-      {"frame", false,
+      {"frame", true,
        [](int x, int y) -> std::uint8_t {
          const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
          const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
          return outer && !inner ? 255 : 0;
+       }},
+      {"frame with soft sides", true,
+       [](int x, int y) -> std::uint8_t {
+         // The hole's side pixels are 30% and 80% clear, its corners their
+         // product.
+         const double across = x == 20 ? 0.3 : x == 50 ? 0.8 : x > 20 && x < 50 ? 1 : 0;
+         const double down = y == 18 ? 0.8 : y == 36 ? 0.3 : y > 18 && y < 36 ? 1 : 0;
+         return static_cast<std::uint8_t>(softBoxSample(x, y) - std::lround(255 * across * down));
+       }},
+      {"frame with a grain in its hole", false,
+       [](int x, int y) -> std::uint8_t {
+         const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
+         const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
+         return outer && (!inner || (x == 30 && y == 30)) ? 255 : 0;
+       }},
+      {"two boxes", false,
+       [](int x, int y) -> std::uint8_t {
+         return (x >= 4 && x < 30 && y >= 4 && y < 40) || (x >= 40 && x < 70 && y >= 20 && y < 60) ? 255 : 0;
        }},
       {"translucent box", false,
        [](int x, int y) -> std::uint8_t { return x >= 10 && x < 50 && y >= 8 && y < 44 ? 200 : 0; }},
