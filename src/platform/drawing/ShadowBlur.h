@@ -29,8 +29,10 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
 // The same for samples whose inked box (see below) is known. With
 // `boxesAsProducts`, the alpha of an opaque box along the axes (every row
 // one profile across, scaled) is blurred as the product of its sides
-// blurred, in a fraction of the time: within two steps of the samples the
-// passes over the whole image give, which round after every pass.
+// blurred, and a frame's (such a box less a smaller one) as the difference
+// of two such products, in a fraction of the time: within two steps of the
+// samples the passes over the whole image give, which round after every
+// pass.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
                        const std::array<int, 4>& inked, bool boxesAsProducts = false);
 
