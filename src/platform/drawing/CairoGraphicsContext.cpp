@@ -518,6 +518,47 @@ bool clipIsOneWholePixelBox(cairo_t* cr)
   return oneBox;
 }
 
+// Whether cairo strokes the current path as boxes: straight edges along
+// the device's axes only, under a transform that keeps them so, mitred
+// corners that stay mitred at right angles, ends that are not round and no
+// dashes. A clip of whole pixels cuts such boxes exactly.
+bool strokesAsBoxes(cairo_t* cr)
+{
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0)
+    return false;
+  if (cairo_get_line_join(cr) != CAIRO_LINE_JOIN_MITER || cairo_get_miter_limit(cr) < std::sqrt(2.0) ||
+      cairo_get_line_cap(cr) == CAIRO_LINE_CAP_ROUND || cairo_get_dash_count(cr) > 0)
+    return false;
+  cairo_path_t* path = cairo_copy_path(cr);
+  bool boxes = path->status == CAIRO_STATUS_SUCCESS;
+  cairo_path_data_t start{}, last{};
+  auto alongAnAxis = [](const cairo_path_data_t& a, const cairo_path_data_t& b) {
+    return a.point.x == b.point.x || a.point.y == b.point.y;
+  };
+  for (int i = 0; boxes && i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t& element = path->data[i];
+    switch (element.header.type) {
+    case CAIRO_PATH_MOVE_TO:
+      start = last = path->data[i + 1];
+      break;
+    case CAIRO_PATH_LINE_TO:
+      boxes = alongAnAxis(last, path->data[i + 1]);
+      last = path->data[i + 1];
+      break;
+    case CAIRO_PATH_CLOSE_PATH:
+      boxes = alongAnAxis(last, start);
+      last = start;
+      break;
+    default:
+      boxes = false;
+    }
+  }
+  cairo_path_destroy(path);
+  return boxes;
+}
+
 // Where cairo paints a shape that the clip cuts through, it builds the
 // shape's outline only as far as the clip reaches, and the edges it cuts
 // come out a little differently: a shape repaired under a small clip would
@@ -564,6 +605,11 @@ bool paintCutShapeThroughMask(const Target& t, bool stroke)
   }
   if (box.x0 >= clip.x0 && box.x1 <= clip.x1 && clipIsOneWholePixelBox(cr))
     return false;  // cut at its top or bottom only, which cairo does exactly
+  // Boxes stroked are cut exactly on every side. (Fills are left to the
+  // mask: in a text view's repair, a cut fill of such a path came out apart
+  // from the same fill uncut, for a reason not yet found.)
+  if (stroke && strokesAsBoxes(cr) && clipIsWholePixels(cr))
+    return false;
 
   const double w = box.x1 - box.x0;
   const double h = box.y1 - box.y0;
@@ -1196,8 +1242,10 @@ public:
         *paintedInk = inked ? DeviceBox{box.x0 + (*inked)[0], box.y0 + (*inked)[1], box.x0 + (*inked)[2],
                                         box.y0 + (*inked)[3]}
                             : DeviceBox{};
+      // A shadow's alpha is often a box's (a rectangle filled or thickly
+      // stroked), which is blurred as the product of its sides.
       if (inked)
-        gaussianBlurAlpha(samples, width, height, stride, sigma, *inked);
+        gaussianBlurAlpha(samples, width, height, stride, sigma, *inked, true);
       cairo_surface_mark_dirty(image);
       // The image spans what the clip could show of the shadow, where the
       // shape often covers little. Under an operator that leaves the

@@ -218,6 +218,145 @@ private:
   std::vector<std::uint32_t> sums_;
 };
 
+// a × b / 255, rounded (exact for all products up to 255 × 255).
+inline std::uint8_t scaled(std::uint32_t a, std::uint32_t b)
+{
+  const std::uint32_t v = a * b + 128;
+  return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
+}
+
+// `row` is `outer` scaled by `outerFactor` less `inner` scaled by
+// `innerFactor` (rounded once), or 0 where that would be less.
+PELLMARK_WIDE_VECTORS void scaledProfiles(const std::uint8_t* __restrict outer, std::uint8_t outerFactor,
+                                          const std::uint8_t* __restrict inner, std::uint8_t innerFactor, int width,
+                                          std::uint8_t* __restrict row)
+{
+  for (int x = 0; x < width; ++x) {
+    const int difference = outer[x] * outerFactor - inner[x] * innerFactor;
+    row[x] = scaled(static_cast<std::uint32_t>(std::max(0, difference)), 1);
+  }
+}
+
+// Whether each sample of `row` is that of `outer` scaled by `outerFactor`
+// less that of `inner` scaled by `innerFactor`, to a step: where both
+// sides of a box cross a pixel, the rasteriser's coverage of the corner is
+// one step off the product of theirs.
+PELLMARK_WIDE_VECTORS bool isScaledProfiles(const std::uint8_t* __restrict row, const std::uint8_t* __restrict outer,
+                                            std::uint8_t outerFactor, const std::uint8_t* __restrict inner,
+                                            std::uint8_t innerFactor, int width)
+{
+  std::uint8_t differs = 0;
+  for (int x = 0; x < width; ++x) {
+    const int difference = row[x] - (scaled(outer[x], outerFactor) - scaled(inner[x], innerFactor));
+    differs |= static_cast<std::uint8_t>(difference < -1 || difference > 1);
+  }
+  return differs == 0;
+}
+
+// What `row` lacks of `outer` scaled by `factor`, each sample kept to 0 to
+// 255.
+PELLMARK_WIDE_VECTORS void lackOfScaledProfile(const std::uint8_t* __restrict row,
+                                               const std::uint8_t* __restrict outer, std::uint8_t factor, int width,
+                                               std::uint8_t* __restrict lack)
+{
+  for (int x = 0; x < width; ++x)
+    lack[x] = static_cast<std::uint8_t>(std::max(0, scaled(outer[x], factor) - row[x]));
+}
+
+// The alpha of an opaque box that lies along the axes is a product: a
+// profile across (the alpha of a row through the box, 255 inside and the
+// covered part of the sides' pixels) times one down. A frame (a box's
+// outline stroked) is such a box less a smaller one inside it. When every
+// row is the outer profile across scaled by the row's sample of the outer
+// profile down, less the inner profile across scaled by that of the inner
+// profile down, the four profiles (the inner ones 0 for a box).
+struct BoxProfiles {
+  std::vector<std::uint8_t> outerAcross, outerDown, innerAcross, innerDown;
+  bool hasInner = false;
+};
+
+std::optional<BoxProfiles> boxProfilesOf(const BlurRows& rows, int width, int height)
+{
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  auto isRowWorkedOut = [&](int y) { return rows.startOfRun[static_cast<std::size_t>(y)] == y; };
+  // The outer profile across is the first row that reaches 255, and the
+  // outer box's full column is where it first does (a side of a frame,
+  // which every row of the box crosses).
+  BoxProfiles box;
+  int outerFull = -1;
+  for (int y = 0; y < height && outerFull < 0; ++y) {
+    const std::uint8_t* row = rows.row[static_cast<std::size_t>(y)];
+    if (!isRowWorkedOut(y))
+      continue;
+    if (const std::uint8_t* opaque = std::find(row, row + width, std::uint8_t{255}); opaque != row + width) {
+      outerFull = static_cast<int>(opaque - row);
+      box.outerAcross.assign(row, row + width);
+    }
+  }
+  if (outerFull < 0)
+    return std::nullopt;
+  // The inner profile across is what the first row that lacks 255 somewhere
+  // lacks of the outer profile, and the inner box's full column is where.
+  std::vector<std::uint8_t> lack(w);
+  int innerFull = -1;
+  box.innerAcross.assign(w, 0);
+  for (int y = 0; y < height && innerFull < 0; ++y) {
+    const std::uint8_t* row = rows.row[static_cast<std::size_t>(y)];
+    if (!isRowWorkedOut(y))
+      continue;
+    lackOfScaledProfile(row, box.outerAcross.data(), row[outerFull], width, lack.data());
+    if (const auto hole = std::find(lack.begin(), lack.end(), std::uint8_t{255}); hole != lack.end()) {
+      innerFull = static_cast<int>(hole - lack.begin());
+      box.innerAcross = lack;
+      box.hasInner = true;
+    }
+  }
+  box.outerDown.resize(h);
+  box.innerDown.assign(h, 0);
+  for (int y = 0; y < height; ++y) {
+    const auto i = static_cast<std::size_t>(y);
+    const std::uint8_t* row = rows.row[i];
+    box.outerDown[i] = row[outerFull];
+    if (innerFull >= 0)
+      box.innerDown[i] = static_cast<std::uint8_t>(
+          std::max(0, scaled(box.outerAcross[static_cast<std::size_t>(innerFull)], box.outerDown[i]) - row[innerFull]));
+    if (isRowWorkedOut(y) && !isScaledProfiles(row, box.outerAcross.data(), box.outerDown[i], box.innerAcross.data(),
+                                               box.innerDown[i], width))
+      return std::nullopt;
+  }
+  return box;
+}
+
+// The blur of a box's alpha is the product of its profiles blurred: each
+// pass acts on rows or on columns alone (and a frame's is the difference
+// of its two boxes'). Worked out so, the samples are within a step or two
+// of the passes over the whole image, which round every sample after each
+// pass.
+void blurBoxProfiles(const BoxProfiles& box, int width, int height, const std::array<int, 3>& radii,
+                     std::uint8_t* samples, std::ptrdiff_t pitch)
+{
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  RowBlur blurAcross(width, radii);
+  RowBlur blurDown(height, radii);
+  std::vector<std::uint8_t> outerAcross(w), outerDown(h), innerAcross(w, 0), innerDown(h, 0);
+  blurAcross(box.outerAcross.data(), outerAcross.data());
+  blurDown(box.outerDown.data(), outerDown.data());
+  if (box.hasInner) {
+    blurAcross(box.innerAcross.data(), innerAcross.data());
+    blurDown(box.innerDown.data(), innerDown.data());
+  }
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = samples + y * pitch;
+    const auto i = static_cast<std::size_t>(y);
+    if (y > 0 && outerDown[i] == outerDown[i - 1] && innerDown[i] == innerDown[i - 1])
+      std::memcpy(row, row - pitch, w);
+    else
+      scaledProfiles(outerAcross.data(), outerDown[i], innerAcross.data(), innerDown[i], width, row);
+  }
+}
+
 // Whether the 32 samples from `p` are all 0.
 bool thirtyTwoClear(const std::uint8_t* p)
 {
@@ -291,7 +430,7 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
 }
 
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
-                       const std::array<int, 4>& inked)
+                       const std::array<int, 4>& inked, bool boxesAsProducts)
 {
   const auto radii = boxBlurRadiiForGaussian(sigma);
   if (!samples || width <= 0 || height <= 0 || radii[2] == 0)
@@ -318,6 +457,10 @@ void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t
       image.repeat(y);
     else
       image.set(y, in);
+  }
+  if (boxesAsProducts) {
+    if (const auto box = boxProfilesOf(image, width, height))
+      return blurBoxProfiles(*box, width, height, radii, samples, pitch);
   }
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const auto a = std::make_unique_for_overwrite<std::uint8_t[]>(count);

@@ -26,9 +26,15 @@ int blurSpread(double sigma);
 // Only the samples within the spread of one that is not 0 can change, and
 // only they are worked on.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma);
-// The same for samples whose inked box (see below) is known.
+// The same for samples whose inked box (see below) is known. With
+// `boxesAsProducts`, the alpha of an opaque box along the axes (every row
+// one profile across, scaled) is blurred as the product of its sides
+// blurred, and a frame's (such a box less a smaller one) as the difference
+// of two such products, in a fraction of the time: within two steps of the
+// samples the passes over the whole image give, which round after every
+// pass.
 void gaussianBlurAlpha(std::uint8_t* samples, int width, int height, std::size_t stride, double sigma,
-                       const std::array<int, 4>& inked);
+                       const std::array<int, 4>& inked, bool boxesAsProducts = false);
 
 // The smallest box holding every sample that is not 0, as x0, y0, x1, y1
 // (ends excluded); none when all are 0.

@@ -411,3 +411,80 @@ TEST(GraphicsContextShadow, ALayerStartsClearWhateverTheLayerBeforeItLeft)
   }
   EXPECT_TRUE(drawn[0] == drawn[1]);
 }
+
+TEST(GraphicsContextShadow, ABoxsOrFramesShadowIsWorkedOutAsAnyShapes)
+{
+  // A layer that holds only a box along the axes has its shadow blurred as
+  // the product of the box's blurred sides, a frame's as the difference of
+  // two such. A grain far from the box, in the same layer, makes the layer
+  // no box, so the same drawing with it goes the general way; away from
+  // the grain both must agree within a step or two of rounding. Boxes and
+  // frames on and off whole pixels, thin and wide, opaque and not, at
+  // backing scales 1, 2 and 1.5.
+  struct Case {
+    double scale;
+    Rect box;
+    Size offset;
+    double blur;
+    double alpha;      // the box's colour's
+    double lineWidth;  // stroked, or filled with 0
+  };
+  const Case cases[] = {
+      {1, {20, 15, 40, 20}, {4, -3}, 3, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 1, 0},
+      {2, {20.3, 15.6, 37.4, 22.2}, {-5.25, 6.5}, 8.5, 1, 0},
+      {1.5, {30.5, 20.25, 2.5, 30}, {3.6, -2.3}, 1.4, 1, 0},
+      {1.5, {18.7, 12.1, 45, 38.3}, {0.4, -0.4}, 5, 1, 0},
+      {2, {25.5, 18.5, 30, 25}, {6, 6}, 1, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {4, -3}, 12, 1, 0},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 0.6, 0},
+      // Frames: stroked boxes, with sides on and off whole pixels, and a
+      // stroke wide enough to leave no hole.
+      {1, {20, 15, 40, 30}, {4, -3}, 3, 1, 6},
+      {1, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 3, 1, 4.3},
+      {2, {20.3, 15.6, 37.4, 22.2}, {-5.25, 6.5}, 8.5, 1, 2.7},
+      {1.5, {18.7, 12.1, 45, 38.3}, {0.4, -0.4}, 5, 1, 11.1},
+      {1.39, {20.3, 15.6, 37.4, 22.2}, {3.6, -2.3}, 2.2, 1, 1.2},
+      {1, {20.3, 15.6, 37.4, 22.2}, {4, -3}, 5, 1, 30},
+  };
+  constexpr double kWidth = 140, kHeight = 90, kCompared = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " (" << c.box.minX() << ", " << c.box.minY() << ") "
+                                    << c.box.width() << " × " << c.box.height() << " (" << c.offset.width << ", "
+                                    << c.offset.height << ") " << c.blur << " " << c.alpha << " " << c.lineWidth);
+    auto drawn = [&](bool withGrain) {
+      auto context = ImageContext::create({kWidth, kHeight}, c.scale);
+      Shadow shadow = opaqueShadow(c.offset, c.blur);
+      shadow.color = Color::deviceRGB(0.1, 0.2, 0.7, 0.8);
+      context->setShadow(shadow);
+      context->beginTransparencyLayer();
+      context->setFillColor(Color::deviceRGB(0.9, 0.3, 0.1, c.alpha));
+      context->setStrokeColor(Color::deviceRGB(0.9, 0.3, 0.1, c.alpha));
+      BezierPath box = BezierPath::withRect(c.box);
+      box.setLineWidth(c.lineWidth);
+      if (c.lineWidth > 0)
+        context->strokePath(box);
+      else
+        context->fillPath(box);
+      if (withGrain)
+        context->fillRect(Rect(kWidth - 4, 3, 1, 1));
+      context->endTransparencyLayer();
+      return pixeltest::premultipliedPixels(*context);
+    };
+    const std::vector<std::uint32_t> box = drawn(false);
+    const std::vector<std::uint32_t> general = drawn(true);
+    const auto width = static_cast<std::size_t>(std::lround(kWidth * c.scale));
+    int largest = 0;
+    int shadowed = 0;
+    for (std::size_t i = 0; i < box.size(); ++i) {
+      if (static_cast<double>(i % width) >= kCompared * c.scale)
+        continue;
+      for (int shift = 0; shift < 32; shift += 8)
+        largest = std::max(largest, std::abs(static_cast<int>((box[i] >> shift) & 0xff) -
+                                              static_cast<int>((general[i] >> shift) & 0xff)));
+      shadowed += (general[i] & 0xff) > 0;  // blue: only the shadow has it
+    }
+    EXPECT_LE(largest, 2);
+    EXPECT_GT(shadowed, 0);
+  }
+}

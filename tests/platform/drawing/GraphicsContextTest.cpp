@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace platform;
@@ -451,6 +452,66 @@ TEST(GraphicsContext, AShapeCutByAClipPaintsWhatItPaintsUncut)
             worst = std::max(worst, std::abs(int(whole[i]) - int(cut[i])));
         EXPECT_LE(worst, 1) << "clip from " << left;
       }
+    }
+  }
+}
+
+// cairo strokes a rectangle with mitred corners as boxes, which a clip of
+// whole pixels cuts exactly, so the stroke is painted without a mask of
+// its own: cut on any side, it paints what it paints uncut, to the bit,
+// as a filled box does, on and off whole pixels, at backing scales 1, 1.5
+// and 2, with a hole and wider than the box, opaque and translucent.
+TEST(GraphicsContext, BoxesCutByAClipOfWholePixelsPaintWhatTheyPaintUncut)
+{
+  struct Case {
+    double scale;
+    Rect box;
+    double lineWidth;  // stroked, or filled with 0
+    double alpha;
+  };
+  const Case cases[] = {
+      {1, {20.3, 15.6, 37.4, 22.2}, 0, 1},    {1.5, {20.3, 15.6, 37.4, 22.2}, 0, 0.6},
+      {1, {20.3, 15.6, 37.4, 22.2}, 4.3, 1},  {1.5, {20.25, 15.5, 40, 30}, 2.7, 1},
+      {2, {20.3, 15.6, 37.4, 22.2}, 11.1, 0.7}, {1.39, {20.3, 15.6, 37.4, 22.2}, 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scale << " (" << c.box.minX() << ", " << c.box.minY() << ") width "
+                                    << c.lineWidth << " alpha " << c.alpha);
+    auto paint = [&](std::optional<Rect> clip) {
+      auto context = ImageContext::create(Size{80, 70}, c.scale);
+      context->setFillColor(Color::white());
+      context->fillRect(Rect(0, 0, 80, 70));
+      if (clip)
+        context->clipToRect(*clip);
+      context->setColor(Color::deviceRGB(0, 0, 0.5, c.alpha));
+      BezierPath box = BezierPath::withRect(c.box);
+      box.setLineWidth(c.lineWidth);
+      box.setLineJoinStyle(LineJoin::Miter);
+      c.lineWidth > 0 ? context->strokePath(box) : context->fillPath(box);
+      return std::pair{context->rgbaRows(), context->pixelsWide()};
+    };
+    const auto [whole, width] = paint(std::nullopt);
+    // Clips of whole device pixels that cut the shape on its left, its
+    // right, at its top and bottom, and on all four sides.
+    const double pixel = 1 / c.scale;
+    const Rect clips[] = {{std::round(30 * c.scale) * pixel, 0, 80, 70},
+                          {0, 0, std::round(45 * c.scale) * pixel, 70},
+                          {0, std::round(25 * c.scale) * pixel, 80, std::round(20 * c.scale) * pixel},
+                          {std::round(28 * c.scale) * pixel, std::round(20 * c.scale) * pixel,
+                           std::round(25 * c.scale) * pixel, std::round(15 * c.scale) * pixel}};
+    for (const Rect& clip : clips) {
+      const auto [cut, cutWidth] = paint(clip);
+      const auto height = static_cast<int>(whole.size() / 4 / static_cast<std::size_t>(width));
+      int differing = 0;
+      for (std::size_t i = 0; i < whole.size(); i += 4) {
+        // The pixel's centre in model space (rows run down from the top).
+        const double x = (static_cast<double>(i / 4 % static_cast<std::size_t>(width)) + 0.5) * pixel;
+        const double y = (height - static_cast<double>(i / 4 / static_cast<std::size_t>(width)) - 0.5) * pixel;
+        if (pointInRect({x, y}, clip))
+          differing += std::memcmp(&whole[i], &cut[i], 4) != 0;
+      }
+      EXPECT_EQ(differing, 0) << "clip (" << clip.minX() << ", " << clip.minY() << ") " << clip.width() << " × "
+                              << clip.height();
     }
   }
 }

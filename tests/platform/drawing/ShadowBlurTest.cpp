@@ -4,11 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <vector>
 
 using namespace platform;
+
+namespace {
+
+// A box whose side pixels cover 40% and 70%, its corners their product.
+std::uint8_t softBoxSample(int x, int y)
+{
+  const double across = x == 12 ? 0.4 : x == 61 ? 0.7 : x > 12 && x < 61 ? 1 : 0;
+  const double down = y == 9 ? 0.7 : y == 44 ? 0.4 : y > 9 && y < 44 ? 1 : 0;
+  return static_cast<std::uint8_t>(std::lround(255 * across * down));
+}
+
+}  // namespace
 
 TEST(ShadowBlur, ThreeBoxesHaveTheVarianceOfTheGaussian)
 {
@@ -137,6 +150,78 @@ TEST(ShadowBlur, RowsAlikeBlurAsRowsThatDiffer)
       for (int x = 0; x < trail - spread; ++x)
         differing += alike[static_cast<std::size_t>(y * width + x)] != unlike[static_cast<std::size_t>(y * width + x)];
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// Blurred as the product of its sides (a frame's as the difference of two
+// such), a box's alpha comes within two steps of the passes over the whole
+// image; anything that is not a box or a frame, down to a box with one
+// sample off or one side soft in a single row, is blurred by those passes,
+// sample for sample.
+TEST(ShadowBlur, BoxesAsProductsOfTheirSides)
+{
+  const int width = 90;
+  const int height = 70;
+  struct Case {
+    const char* name;
+    bool isBox;
+    std::uint8_t (*fill)(int x, int y);
+  };
+  const Case cases[] = {
+      {"box", true, [](int x, int y) -> std::uint8_t { return x >= 10 && x < 50 && y >= 8 && y < 44 ? 255 : 0; }},
+      {"soft box", true, [](int x, int y) -> std::uint8_t { return softBoxSample(x, y); }},
+      {"a corner one step off", true,
+       [](int x, int y) -> std::uint8_t { return static_cast<std::uint8_t>(softBoxSample(x, y) + (x == 12 && y == 9)); }},
+      {"a sample two steps off", false,
+       [](int x, int y) -> std::uint8_t {
+         return static_cast<std::uint8_t>(softBoxSample(x, y) - 2 * (x == 30 && y == 20));
+       }},
+      {"a side soft in one row", false,
+       [](int x, int y) -> std::uint8_t { return x == 12 && y == 30 ? 100 : softBoxSample(x, y); }},
+      {"frame", true,
+       [](int x, int y) -> std::uint8_t {
+         const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
+         const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
+         return outer && !inner ? 255 : 0;
+       }},
+      {"frame with soft sides", true,
+       [](int x, int y) -> std::uint8_t {
+         // The hole's side pixels are 30% and 80% clear, its corners their
+         // product.
+         const double across = x == 20 ? 0.3 : x == 50 ? 0.8 : x > 20 && x < 50 ? 1 : 0;
+         const double down = y == 18 ? 0.8 : y == 36 ? 0.3 : y > 18 && y < 36 ? 1 : 0;
+         return static_cast<std::uint8_t>(softBoxSample(x, y) - std::lround(255 * across * down));
+       }},
+      {"frame with a grain in its hole", false,
+       [](int x, int y) -> std::uint8_t {
+         const bool outer = x >= 4 && x < 64 && y >= 4 && y < 56;
+         const bool inner = x >= 14 && x < 54 && y >= 20 && y < 40;
+         return outer && (!inner || (x == 30 && y == 30)) ? 255 : 0;
+       }},
+      {"two boxes", false,
+       [](int x, int y) -> std::uint8_t {
+         return (x >= 4 && x < 30 && y >= 4 && y < 40) || (x >= 40 && x < 70 && y >= 20 && y < 60) ? 255 : 0;
+       }},
+      {"translucent box", false,
+       [](int x, int y) -> std::uint8_t { return x >= 10 && x < 50 && y >= 8 && y < 44 ? 200 : 0; }},
+  };
+  for (double sigma : {0.8, 2.5, 7.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " sigma " << sigma);
+      std::vector<std::uint8_t> passes(static_cast<std::size_t>(width * height));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          passes[static_cast<std::size_t>(y * width + x)] = c.fill(x, y);
+      const auto inked = inkedAlphaBox(passes.data(), width, height, static_cast<std::size_t>(width));
+      ASSERT_TRUE(inked);
+      std::vector<std::uint8_t> product = passes;
+      gaussianBlurAlpha(passes.data(), width, height, static_cast<std::size_t>(width), sigma, *inked);
+      gaussianBlurAlpha(product.data(), width, height, static_cast<std::size_t>(width), sigma, *inked, true);
+      int largest = 0;
+      for (std::size_t i = 0; i < passes.size(); ++i)
+        largest = std::max(largest, std::abs(passes[i] - product[i]));
+      EXPECT_LE(largest, c.isBox ? 2 : 0);
+    }
   }
 }
 
