@@ -35,14 +35,14 @@ void PVGraphicViewActions::selectAll()
   const bool allowLocked = allowsPickingLocked();
   auto area = PVDamageArea::damageArea();
   // The highlights of graphics that leave the selection go too.
-  area->addDamageRect(selectionList_->bbox());
+  area->addDamageRectOfHighlights(selectionList_->bbox());
   PVCommandStep step(*undoer(), area, "Selection Change");
   PVSelectionList* list = selectionList_;
   auto [before, selecting] = list->replaceListWithAllGraphicsTaken([&](const PVGraphic& graphic) {
     return isEligibleForSelection(graphic, allowLocked) &&
            (!toolContext_ || toolContext_->filterGraphicByColor(graphic));
   });
-  area->addDamageRect(list->bbox());
+  area->addDamageRectOfHighlights(list->bbox());
   // Both lists are moved, not copied, into the step: a copy of a large
   // selection touches every graphic's count once more.
   step.record([list, before = std::move(before)] { list->clearListAndAddAllGraphicsInArray(before); },
@@ -58,7 +58,7 @@ void PVGraphicViewActions::deselectAll()
     return;
   auto area = PVDamageArea::damageArea();
   for (const GraphicPtr& graphic : selectionList_->graphics())
-    area->addDamageRect(graphic->bbox());
+    area->addDamageRectOfHighlights(graphic->bbox());
   PVSelectionList* list = selectionList_;
   std::vector<GraphicPtr> before = list->takeList();
   {
@@ -78,9 +78,9 @@ void PVGraphicViewActions::invertSelection()
   const bool allowLocked = allowsPickingLocked();
   PVSelectionList* list = selectionList_;
   list->setPostsNotifications(false);
-  area->addDamageRect(list->bbox());
+  area->addDamageRectOfHighlights(list->bbox());
   performInvertSelectionWithAllowPickingLockedFlag(allowLocked);
-  area->addDamageRect(list->bbox());
+  area->addDamageRectOfHighlights(list->bbox());
   {
     PVCommandStep step(*undoer(), area, "Invert Selection");
     step.record([list] { list->restorePostsNotificationsAndPostImmediate(); },

@@ -25,6 +25,7 @@ void PVDamageArea::addDamageRect(const platform::Rect& r)
   // keeping them.
   changesKnown_ = false;
   changedGraphics_.clear();
+  drawingChanged_ = true;
   addRect(r);
 }
 
@@ -38,6 +39,13 @@ void PVDamageArea::addDamageRectOfGraphic(const platform::Rect& r, const std::sh
   // selected group, and a large selection must not cost its square.
   if (changesKnown_)
     changedGraphics_.insert(graphic);
+  drawingChanged_ = true;
+  addRect(r);
+}
+
+void PVDamageArea::addDamageRectOfHighlights(const platform::Rect& r)
+{
+  highlightsChanged_ = true;
   addRect(r);
 }
 

@@ -37,6 +37,12 @@ public:
   // The graphics that changed, or none when some rectangle came without
   // its graphic (or none came).
   std::optional<std::vector<std::shared_ptr<PVGraphic>>> changedGraphics() const;
+  // The same, for a rectangle where only the selection's highlights
+  // changed: a graphic chosen or let go. While every rectangle comes that
+  // way the drawing below the highlights stays as it was, and a view that
+  // keeps it need only draw the highlights again.
+  void addDamageRectOfHighlights(const platform::Rect& r);
+  bool changesOnlyHighlights() const { return highlightsChanged_ && !drawingChanged_; }
 
   // The rectangles kept so far, in the order they were added (they stay
   // stored after the switch to the union, but are no longer used).
@@ -67,4 +73,6 @@ private:
   bool useTotalDamageRect_ = false;
   std::set<std::weak_ptr<PVGraphic>, std::owner_less<>> changedGraphics_;
   bool changesKnown_ = true;
+  bool highlightsChanged_ = false;
+  bool drawingChanged_ = false;
 };

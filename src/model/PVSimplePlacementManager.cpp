@@ -107,23 +107,35 @@ std::optional<PVDrawingPlan> planShowingGraphics(const PVDesign& design, const p
 
 }  // namespace
 
+void PVSimplePlacementManager::drawLayers(const PVDesign& design, platform::GraphicsContext& context,
+                                          const PVDrawOptions& options, const platform::Rect& rect)
+{
+  const std::optional<PVDrawingPlan> plan = planShowingGraphics(design, context, options, rect);
+  PVDrawOptions planned = options;
+  if (plan)
+    planned.plan = &*plan;
+  // A drawing that starts at a step leaves out the layers below the step's.
+  bool belowStep = options.step && options.step->startsHere;
+  for (const auto& layer : design.graphicsLayers()) {
+    if (belowStep && static_cast<const PVDisplayList*>(layer.get()) == options.step->list)
+      belowStep = false;
+    if (layer->visible() && !belowStep)
+      layer->drawMe(context, planned, rect);
+  }
+}
+
 void PVSimplePlacementManager::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,
                                       const platform::Rect& rect)
 {
   PVDesign* design = owningView_ ? owningView_->currentDesign() : nullptr;
   if (!design)
     return;
-  const std::optional<PVDrawingPlan> plan = planShowingGraphics(*design, context, options, rect);
-  PVDrawOptions planned = options;
-  if (plan)
-    planned.plan = &*plan;
-  // A drawing that starts at a step leaves out the layers below the step's.
-  bool belowStep = options.step && options.step->startsHere;
-  for (const auto& layer : design->graphicsLayers()) {
-    if (belowStep && static_cast<const PVDisplayList*>(layer.get()) == options.step->list)
-      belowStep = false;
-    if (layer->visible() && !belowStep)
-      layer->drawMe(context, planned, rect);
+  // A drawing that starts at the highlights finds every layer drawn.
+  const PVDrawingStep* highlights = options.highlights;
+  if (!highlights || !highlights->startsHere) {
+    drawLayers(*design, context, options, rect);
+    if (highlights && highlights->reached)
+      highlights->reached();
   }
   // Handles go above every layer.
   if (!options.suppressHilite) {

@@ -6,6 +6,8 @@
 
 #include "model/PVPlacementManager.h"
 
+class PVDesign;
+
 class PVSimplePlacementManager : public PVPlacementManager {
 public:
   using PVPlacementManager::PVPlacementManager;
@@ -15,4 +17,8 @@ public:
                       const platform::Rect& rect) override;
   bool objectIDCandidatesFrontFirst(const platform::Rect& rect, std::vector<PVGraphic*>& out) override;
   void psDrawMe(PVPSPageWriter& writer) override;
+
+private:
+  static void drawLayers(const PVDesign& design, platform::GraphicsContext& context, const PVDrawOptions& options,
+                         const platform::Rect& rect);
 };

@@ -111,5 +111,47 @@ TEST_F(SelectionCommandsTest, DeselectAllOfNothingAndSelectAllWhileEditingTextRe
   EXPECT_EQ(selected(), (std::vector<GraphicPtr>{red, blue}));
 }
 
+// A selection change alters nothing of the drawing but the highlights, and
+// says so, with the boxes of the highlights gone and come, for the step,
+// its undo and its redo: a canvas then draws the highlights alone again.
+TEST_F(SelectionCommandsTest, SelectionStepsDamageOnlyTheHighlightsOfWhatTheyChoseOrLetGo)
+{
+  struct Case {
+    const char* name;
+    const char* action;
+    int tag;
+    std::vector<GraphicPtr> before;
+  };
+  const std::vector<Case> cases = {
+      {"select all", "selectAll:", 0, {red}},
+      {"deselect all", "deselectAll:", kPVDeselectAllTag, {red, blue}},
+      {"invert", "invertSelection:", kPVInvertSelectionTag, {blue}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(c.before);
+    takeChanges();
+    const auto covers = [](const PVDamageArea& area, const GraphicPtr& graphic) {
+      return std::ranges::any_of(area.rectsToRepair(),
+                                 [&](const platform::Rect& r) { return platform::containsRect(r, graphic->bbox()); });
+    };
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::vector<DesignChange> posted = takeChanges();
+      ASSERT_EQ(posted.size(), 1u);
+      ASSERT_TRUE(posted[0].area);
+      EXPECT_TRUE(posted[0].area->changesOnlyHighlights());
+      for (const GraphicPtr& graphic : {red, blue})
+        EXPECT_TRUE(covers(*posted[0].area, graphic)) << "both were or became selected";
+    };
+    ASSERT_TRUE(send(c.action, c.tag));
+    check("the step");
+    ASSERT_TRUE(undoManager().undo());
+    check("its undo");
+    ASSERT_TRUE(undoManager().redo());
+    check("its redo");
+  }
+}
+
 }  // namespace
 }  // namespace pellmark::testing

@@ -123,4 +123,50 @@ TEST(PVDamageArea, NamesTheChangedGraphicsOnlyWhileEveryRectangleSaysWhose)
   EXPECT_EQ(area.numRects(), 3);
 }
 
+// Only an area made wholly of highlight rectangles says the drawing below
+// the highlights stayed; each rectangle is repaired whichever way it came.
+TEST(PVDamageArea, SaysOnlyTheHighlightsChangedWhileEveryRectangleIsAHighlights)
+{
+  auto graphic = TestRectGraphic::make({0, 0, 10, 10});
+  enum Add { Highlights, Plain, OfGraphic, OfNoGraphic };
+  struct Case {
+    const char* name;
+    std::vector<Add> adds;
+    bool onlyHighlights;
+  };
+  const Case cases[] = {
+      {"nothing added", {}, false},
+      {"highlights alone", {Highlights, Highlights}, true},
+      {"a plain rectangle after them", {Highlights, Plain}, false},
+      {"a plain rectangle before them", {Plain, Highlights}, false},
+      {"a graphic's rectangle among them", {Highlights, OfGraphic, Highlights}, false},
+      {"a rectangle of no graphic", {OfNoGraphic, Highlights}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PVDamageArea area;
+    double x = 0;
+    for (Add add : c.adds) {
+      const Rect r{x, 0, 5, 5};
+      x += 20;
+      switch (add) {
+      case Highlights:
+        area.addDamageRectOfHighlights(r);
+        break;
+      case Plain:
+        area.addDamageRect(r);
+        break;
+      case OfGraphic:
+        area.addDamageRectOfGraphic(r, graphic);
+        break;
+      case OfNoGraphic:
+        area.addDamageRectOfGraphic(r, nullptr);
+        break;
+      }
+    }
+    EXPECT_EQ(area.changesOnlyHighlights(), c.onlyHighlights);
+    EXPECT_EQ(area.numRects(), static_cast<std::int64_t>(c.adds.size()));
+  }
+}
+
 }  // namespace

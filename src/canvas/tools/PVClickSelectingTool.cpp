@@ -61,7 +61,7 @@ void PVClickSelectingTool::deselectPicked()
   PVSelectionList* list = selectionList_;
   list->removeGraphic(*graphic);
   auto area = PVDamageArea::damageArea();
-  area->addDamageRect(graphic->bbox());
+  area->addDamageRectOfHighlights(graphic->bbox());
   if (undoer_) {
     undoer_->beginUndoGroupingWithUndoDamageArea(area);
     undoer_->setActionName(platform::localized("Selection Change"));

@@ -122,7 +122,7 @@ void PVCombinedMoveAndPickTool::selectPicked()
   auto area = PVDamageArea::damageArea();
   if (undoer_)
     undoer_->beginUndoGroupingWithUndoDamageArea(area);
-  area->addDamageRect(graphic->totalBbox());
+  area->addDamageRectOfHighlights(graphic->totalBbox());
   if (toolContext_ && toolContext_->addSelectMode()) {
     list->addGraphic(graphic);
     if (undoer_)
@@ -131,7 +131,7 @@ void PVCombinedMoveAndPickTool::selectPicked()
   } else {
     const std::vector<GraphicPtr> previous = list->graphics();
     for (const GraphicPtr& selected : previous)
-      area->addDamageRect(selected->totalBbox());
+      area->addDamageRectOfHighlights(selected->totalBbox());
     const std::vector<GraphicPtr> only{graphic};
     list->clearListAndAddAllGraphicsInArray(only);
     if (undoer_)
@@ -327,7 +327,7 @@ void PVCombinedMoveAndPickTool::selectInMarquee()
   const std::vector<GraphicPtr> previous = list->graphics();
   auto area = PVDamageArea::damageArea();
   for (const GraphicPtr& graphic : caught)
-    area->addDamageRect(graphic->bbox());
+    area->addDamageRectOfHighlights(graphic->bbox());
   const bool addSelect = toolContext_ && toolContext_->addSelectMode();
   // Looked up rather than searched: both lists may hold most of a large design.
   std::unordered_set<const PVGraphic*> inMarquee;
@@ -335,7 +335,7 @@ void PVCombinedMoveAndPickTool::selectInMarquee()
     for (const GraphicPtr& graphic : caught)
       inMarquee.insert(graphic.get());
   for (const GraphicPtr& graphic : previous) {
-    area->addDamageRect(graphic->bbox());
+    area->addDamageRectOfHighlights(graphic->bbox());
     if (addSelect && !inMarquee.contains(graphic.get()))
       caught.push_back(graphic);
   }

@@ -81,7 +81,7 @@ void PVNetPickTool::selectPicked()
   PVSelectionList* list = selectionList_;
   list->addGraphic(graphic);
   auto area = PVDamageArea::damageArea();
-  area->addDamageRect(graphic->bbox());
+  area->addDamageRectOfHighlights(graphic->bbox());
   if (undoer_) {
     undoer_->beginUndoGroupingWithUndoDamageArea(area);
     undoer_->setActionName(platform::localized("Selection Change"));
@@ -164,7 +164,7 @@ void PVNetPickTool::selectInsideNet()
     auto area = PVDamageArea::damageArea();
     for (const GraphicPtr& graphic : caught)
       if (!graphic->isSelected())
-        area->addDamageRect(graphic->bbox());
+        area->addDamageRectOfHighlights(graphic->bbox());
     list->addAllGraphicsInArray(caught);
     caught.insert(caught.end(), previous.begin(), previous.end());
     if (undoer_) {

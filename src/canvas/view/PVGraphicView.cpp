@@ -478,7 +478,8 @@ bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
   // A drawing that starts above the selection found what lies below it
   // already put back into the window's pixels: the tiles go on from them.
   // Otherwise each tile keeps its own part of what lies below.
-  const bool continuesImage = drawing.options.step && drawing.options.step->startsHere;
+  const bool continuesImage = (drawing.options.step && drawing.options.step->startsHere) ||
+                              (drawing.options.highlights && drawing.options.highlights->startsHere);
   PVBusyIndicator* wheel = toolContext_ ? toolContext_->progressWheel() : nullptr;
   if (wheel)
     wheel->startAnimation();
@@ -506,13 +507,16 @@ PVGraphicView::AreaDrawing PVGraphicView::prepareArea(platform::GraphicsContext&
 {
   AreaDrawing drawing;
   drawing.options = prepareDrawing(context);
-  drawing.options.step = stepForDrawing(drawing.options, area);
   drawing.antialias = PVSettingsHub::shared().antialiasedRendering();
   drawing.background = backgroundColor();
   // Pages show the grid as the canvas does; the clipboard's copy, which
   // holds the selection alone, goes without it.
   drawing.showsGrid =
       grid_ && (gridInOutput || (!drawing.options.drawingToPDF && !drawing.options.drawingToBitmap));
+  drawing.options.highlights = highlightsStepForDrawing(drawing, area);
+  // A drawing that starts at the highlights draws nothing below them.
+  if (!drawing.options.highlights || !drawing.options.highlights->startsHere)
+    drawing.options.step = stepForDrawing(drawing.options, area);
   drawing.viewport = PVGridViewport{bounds(), oneScreenPixel_};
   drawing.reach = 2 * oneScreenPixel_;
   if (showPageBounds_ && !drawing.options.suppressPageBounds && owningDoc_) {
@@ -542,7 +546,8 @@ void PVGraphicView::paintArea(platform::GraphicsContext& context, const AreaDraw
   const PVDrawOptions& options = drawing.options;
   context.saveGraphicsState();
   context.setShouldAntialias(drawing.antialias);
-  const bool startsAboveSelection = options.step && options.step->startsHere;
+  const bool startsAboveSelection =
+      (options.step && options.step->startsHere) || (options.highlights && options.highlights->startsHere);
   // A PDF page starts empty, and clearing it would turn the whole page
   // into a picture: PDF has no operator that clears.
   if (!(options.suppressBackground && options.drawingToPDF) && !startsAboveSelection) {
@@ -595,6 +600,27 @@ const PVDrawingStep* PVGraphicView::stepForDrawing(const PVDrawOptions& options,
   if (platform::isEmptyRect(shown))
     return nullptr;
   return belowSelection_.begin(*this, *currentDesign_, *selectionList_, shown, changeBeingRepaired_);
+}
+
+const PVDrawingStep* PVGraphicView::highlightsStepForDrawing(const AreaDrawing& drawing, const Rect& area)
+{
+  const PVDrawOptions& options = drawing.options;
+  // Only what the canvas shows is kept, and only the design's own
+  // placement draws the highlights over its layers.
+  if (options.drawingToPDF || options.drawingToBitmap || options.selectedOnly || options.suppressBackground ||
+      !currentDesign_ || currentInRepeatType_ != 0) {
+    return nullptr;
+  }
+  const Rect shown = platform::intersectionRect(area, bounds());
+  if (platform::isEmptyRect(shown))
+    return nullptr;
+  const PVBelowHighlightsImage::Settings settings{options,
+                                                 drawing.antialias,
+                                                 drawing.background,
+                                                 drawing.showsGrid && grid_->drawUnder(),
+                                                 PVDisplayListView::activeViewShowsGuidelines(),
+                                                 currentColorway_};
+  return belowHighlights_.begin(*this, shown, settings, repairingOnlyHighlights_);
 }
 
 void PVGraphicView::repairRect(const Rect& dirtyRect)
@@ -673,8 +699,12 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
     return;
   if (!onScreen_) {
     // The change is not drawn, so what was kept below the selection may no
-    // longer be what lies there.
+    // longer be what lies there; below the highlights it still is, when
+    // only they changed.
     belowSelection_.forget();
+    if (const std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification);
+        !area || !area->changesOnlyHighlights())
+      belowHighlights_.forget();
     return;
   }
   const double margin = kRepairMarginPixels * oneScreenPixel_;
@@ -688,6 +718,7 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
   case PVDesignChangeGraphicsChanged:
     if (designChangeDisplaysLater(notification)) {
       belowSelection_.forget();
+      belowHighlights_.forget();
       setNeedsDisplay(true);
     } else if (std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification); area && !inRepeat)
       repairChange(*area, margin);
@@ -697,14 +728,17 @@ void PVGraphicView::designChanged(const platform::Notification& notification)
   case PVDesignChangeNewGraphic: {
     std::shared_ptr<PVGraphic> graphic = designChangeNewGraphic(notification);
     std::shared_ptr<PVDamageArea> area = designChangeDamageArea(notification);
-    if (inRepeat)
+    if (inRepeat) {
       display();
-    else if (graphic && newGraphicMayBePaintedOver())
+    } else if (graphic && newGraphicMayBePaintedOver()) {
+      // Painted over the highlights, not into what was kept below them.
+      belowHighlights_.forget();
       drawNewGraphicOverScreen(*graphic);
-    else if (area)
+    } else if (area) {
       repairDamage(*area, margin);
-    else
+    } else {
       display();  // nothing says where the graphic lies
+    }
     break;
   }
   default:
@@ -719,8 +753,10 @@ void PVGraphicView::repairChange(const PVDamageArea& area, double safetyMargin)
   // the selection as the canvas kept it.
   const auto changed = area.changedGraphics();
   changeBeingRepaired_ = changed ? &*changed : nullptr;
+  repairingOnlyHighlights_ = area.changesOnlyHighlights();
   repairDamage(area, safetyMargin);
   changeBeingRepaired_ = nullptr;
+  repairingOnlyHighlights_ = false;
 }
 
 void PVGraphicView::resetAfterDesignChange()
@@ -739,7 +775,11 @@ void PVGraphicView::documentShowGrid(bool show)
 
 void PVGraphicView::gridChanged(const platform::Notification& notification)
 {
-  if (onScreen_ && grid_ && notification.object == grid_)
+  if (!grid_ || notification.object != grid_)
+    return;
+  // A grid drawn under the design lies in what is kept below the highlights.
+  belowHighlights_.forget();
+  if (onScreen_)
     display();
 }
 
@@ -1153,6 +1193,7 @@ void PVGraphicView::setColorway(std::int64_t colorway)
 
 void PVGraphicView::setInRepeatOnOff(bool on)
 {
+  belowHighlights_.forget();
   if (!on) {
     currentInRepeatType_ = 0;
     placementManager_ = std::make_unique<PVSimplePlacementManager>(this);

@@ -19,6 +19,7 @@
 
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/view/PVAlignmentGuidesView.h"
+#include "canvas/view/PVBelowHighlightsImage.h"
 #include "canvas/view/PVBelowSelectionImage.h"
 #include "canvas/interfaces/PVCanvasToolEngine.h"
 #include "canvas/interfaces/PVGraphicPickerView.h"
@@ -360,6 +361,8 @@ private:
   PVDrawOptions prepareDrawing(platform::GraphicsContext& context);
   // The step below the selection for an on-screen drawing of `area`.
   const PVDrawingStep* stepForDrawing(const PVDrawOptions& options, const platform::Rect& area);
+  // The step below the selection's highlights for the same.
+  const PVDrawingStep* highlightsStepForDrawing(const AreaDrawing& drawing, const platform::Rect& area);
   // Repairs a design change, from what lies below the selection when the
   // change touched only graphics at or above it.
   void repairChange(const PVDamageArea& area, double safetyMargin);
@@ -424,8 +427,11 @@ private:
   std::vector<QImage> colorwayMenuImages_;
   PVCanvasDocument* owningDoc_ = nullptr;
   PVBelowSelectionImage belowSelection_;
+  PVBelowHighlightsImage belowHighlights_;
   // The graphics the change being repaired altered, when it says.
   const std::vector<std::shared_ptr<PVGraphic>>* changeBeingRepaired_ = nullptr;
+  // The change being repaired chose or let go of graphics and did nothing else.
+  bool repairingOnlyHighlights_ = false;
 
   // Switches.
   bool isMaster_ = false;

@@ -13,7 +13,10 @@
 // A view that keeps its drawing as it stood at one step (just below a
 // graphic of one display list) names that step: the list tells it when the
 // drawing reaches it, or, when the view put the kept pixels back, starts
-// the drawing there and leaves out everything below.
+// the drawing there and leaves out everything below. A view that keeps its
+// drawing as it stood just below the selection's highlights names that
+// step too: reached after the last layer, or, when put back, leaving out
+// the background and every layer.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +64,8 @@ struct PVDrawOptions {
   bool drawingToBitmap = false;
   double shadowScale = 0;
   const PVDrawingStep* step = nullptr;
+  // Just below the selection's highlights; its list and position are unused.
+  const PVDrawingStep* highlights = nullptr;
   const PVDrawingPlan* plan = nullptr;
 
   friend bool operator==(const PVDrawOptions&, const PVDrawOptions&) = default;

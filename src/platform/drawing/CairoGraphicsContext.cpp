@@ -434,6 +434,8 @@ DeviceBox deviceBoxOfUserExtents(cairo_t* cr, double x0, double y0, double x1, d
 struct DeviceClip {
   DeviceBox extents;
   std::vector<DeviceBox> boxes;
+  // The same boxes in whole pixels, when the clip is a region of them.
+  std::optional<std::vector<HairlineRaster::Box>> pixelBoxes;
 
   bool contains(const DeviceBox& b) const
   {
@@ -454,9 +456,12 @@ DeviceClip deviceClipOf(cairo_t* cr)
   clip.extents = deviceBoxOfUserExtents(cr, x0, y0, x1, y1);
   cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
   if (rectangles->status == CAIRO_STATUS_SUCCESS) {
+    clip.pixelBoxes.emplace();
     for (int i = 0; i < rectangles->num_rectangles; ++i) {
       const cairo_rectangle_t& r = rectangles->rectangles[i];
       clip.boxes.push_back(deviceBoxOfUserExtents(cr, r.x, r.y, r.x + r.width, r.y + r.height));
+      clip.pixelBoxes->push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                                  static_cast<int>(r.y + r.height)});
     }
   }
   cairo_rectangle_list_destroy(rectangles);
@@ -1837,10 +1842,20 @@ struct DirectPixels {
   int height = 0;
   double offsetX = 0;  // the surface's pixels from device space
   double offsetY = 0;
-  std::vector<HairlineRaster::Box> clip;  // device pixels
+  std::span<const HairlineRaster::Box> clip;  // device pixels
+  std::vector<HairlineRaster::Box> ownClip;   // what `clip` views, unless a cache holds it
+
+  DirectPixels() = default;
+  DirectPixels(DirectPixels&&) = default;
+  // A copy's `clip` would view the original's boxes.
+  DirectPixels(const DirectPixels&) = delete;
+  DirectPixels& operator=(const DirectPixels&) = delete;
 };
 
-std::optional<DirectPixels> directPixels(cairo_t* cr)
+// With `clipCache`, the clip of `cr` as last found, while it stays: an
+// outline of a large selection is drawn a hundred thousand times under
+// one clip, and cairo lists it afresh, in memory of its own, each time.
+std::optional<DirectPixels> directPixels(cairo_t* cr, DeviceClipCache* clipCache = nullptr)
 {
   cairo_surface_t* surface = cairo_get_target(cr);
   if (cairo_get_group_target(cr) != surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
@@ -1859,20 +1874,28 @@ std::optional<DirectPixels> directPixels(cairo_t* cr)
   cairo_surface_get_device_offset(surface, &pixels.offsetX, &pixels.offsetY);
   if (pixels.offsetX != std::floor(pixels.offsetX) || pixels.offsetY != std::floor(pixels.offsetY))
     return std::nullopt;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  cairo_identity_matrix(cr);
-  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  cairo_set_matrix(cr, &m);
-  const bool whole = list->status == CAIRO_STATUS_SUCCESS;
-  for (int i = 0; whole && i < list->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = list->rectangles[i];
-    pixels.clip.push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
-                           static_cast<int>(r.y + r.height)});
+  if (clipCache) {
+    const std::optional<std::vector<HairlineRaster::Box>>& boxes = clipCache->of(cr).pixelBoxes;
+    if (!boxes)
+      return std::nullopt;
+    pixels.clip = *boxes;
+  } else {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &m);
+    const bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      pixels.ownClip.push_back({static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                                static_cast<int>(r.y + r.height)});
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!whole)
+      return std::nullopt;
+    pixels.clip = pixels.ownClip;
   }
-  cairo_rectangle_list_destroy(list);
-  if (!whole)
-    return std::nullopt;
   cairo_surface_flush(surface);
   pixels.data = cairo_image_surface_get_data(surface);
   if (!pixels.data)
@@ -2111,8 +2134,8 @@ void compositeOver(DirectPixels& pixels, const std::array<std::span<const GridSt
 // by `dash`) straight into the target's pixels, as cairo's two strokes
 // would draw it; the box drawn, or none, having drawn nothing, where the
 // outline or the target does not allow it.
-std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, const std::array<RGBA, 2>& colours,
-                                         std::span<const double> dash)
+std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, DeviceClipCache& clipCache, const BezierPath& path,
+                                         const std::array<RGBA, 2>& colours, std::span<const double> dash)
 {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
@@ -2124,7 +2147,7 @@ std::optional<DeviceBox> strokeAlongGrid(cairo_t* cr, const BezierPath& path, co
   grid->solid(boxes[0]);
   if (!grid->dashed(dash, boxes[1]))
     return std::nullopt;
-  std::optional<DirectPixels> pixels = directPixels(cr);
+  std::optional<DirectPixels> pixels = directPixels(cr, &clipCache);
   if (!pixels)
     return std::nullopt;
   compositeOver(*pixels, {boxes[0], boxes[1]}, colours);
@@ -2545,7 +2568,7 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
   };
   if (rasterFits && plain) {
     if (const std::optional<DeviceBox> drawn =
-            strokeAlongGrid(impl.cr, path, {colourAtAlpha(under), colourAtAlpha(over)}, dash)) {
+            strokeAlongGrid(impl.cr, impl.clipCache, path, {colourAtAlpha(under), colourAtAlpha(over)}, dash)) {
       setStrokeColor(over);
       if (impl.drawnBoxObserver && impl.layerBoxes.empty() && !drawn->isEmpty())
         impl.reportDrawn(*drawn, nullptr);
@@ -2578,7 +2601,7 @@ void CairoGraphicsContext::strokeDashedOverSolid(const BezierPath& path, const C
              std::max<double>(b.x1, mask.x0 + mask.width), std::max<double>(b.y1, mask.y0 + mask.height)};
     return b;
   };
-  if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr) : std::nullopt) {
+  if (std::optional<DirectPixels> pixels = plain ? directPixels(impl.cr, &impl.clipCache) : std::nullopt) {
     // The dashes lie on the solid stroke, whose rows are then at hand.
     for (std::size_t i = 0; i < masks.size(); ++i)
       compositeOver(*pixels, masks[i], colourAtAlpha(colours[i]), i > 0);

@@ -311,16 +311,41 @@ protected:
     for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n)
       if (auto graphic = anyGraphic(index); graphic && graphic != background)
         chosen.push_back(graphic);
-    auto area = PVDamageArea::damageArea();
-    for (const auto& graphic : selection->graphics())
-      area->addDamageRect(graphic->totalBbox());
-    selection->clearListAndAddAllGraphicsInArray(chosen);
-    for (const auto& graphic : selection->graphics())
-      area->addDamageRect(graphic->totalBbox());
-    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+    // Most say, as the selection commands do, that only the highlights
+    // changed; the others say nothing of what changed.
+    changeSelection(chosen, chosen.size() != 2);
     // Now and then the whole view is drawn too (a scroll back, a zoom).
     if (std::uniform_int_distribution<int>(0, 1)(random) == 0)
       canvas->display();
+  }
+
+  // Selects `chosen` and repairs where the selection's marks were and are.
+  void changeSelection(const std::vector<std::shared_ptr<PVGraphic>>& chosen, bool onlyHighlights = true)
+  {
+    auto area = PVDamageArea::damageArea();
+    const auto damage = [&] {
+      for (const auto& graphic : selection->graphics())
+        if (onlyHighlights)
+          area->addDamageRectOfHighlights(graphic->totalBbox());
+        else
+          area->addDamageRect(graphic->totalBbox());
+    };
+    damage();
+    selection->clearListAndAddAllGraphicsInArray(chosen);
+    damage();
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+  }
+
+  // Every graphic of the visible layers that `keep` takes.
+  std::vector<std::shared_ptr<PVGraphic>> graphicsWhere(const std::function<bool(const PVGraphic&)>& keep)
+  {
+    std::vector<std::shared_ptr<PVGraphic>> found;
+    for (int l = 0; l < 3; ++l)
+      if (layer(l).visible())
+        for (const auto& graphic : layer(l).graphics())
+          if (keep(*graphic))
+            found.push_back(graphic);
+    return found;
   }
 
   // Moves one selected graphic, naming it as the one changed.
@@ -439,6 +464,76 @@ TEST_F(PVGraphicViewBelowSelectionTest, AnEditOfTheSelectionDrawsOnlyWhatLiesAbo
     step.run();
     loop.runUntilIdle();
     EXPECT_EQ(background->draws == drawsBefore, step.fromBelow);
+    std::string where;
+    ASSERT_LE(maxChannelDifference(shown(), referenceImage(), &where), 1) << where;
+  }
+}
+
+// Choosing or letting go of graphics changes only their highlights: the
+// canvas puts back what it kept below the highlights and draws them alone,
+// and leaves the pixels a full redraw draws, whatever drew the design last.
+TEST_F(PVGraphicViewBelowSelectionTest, SelectionChangesDrawOnlyTheHighlightsAndLeaveWhatAFullRedrawDraws)
+{
+  const auto all = [] { return [](const PVGraphic&) { return true; }; };
+  const auto inLeftHalf = [](const PVGraphic& graphic) {
+    return platform::containsRect(Rect(-20, -20, 170, 260), graphic.bbox());
+  };
+  const auto unselected = [](const PVGraphic& graphic) { return !graphic.isSelected(); };
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    std::optional<bool> drawsTheDesign;  // none: either may be right
+  };
+  const Step steps[] = {
+      {"select all", [&] { changeSelection(graphicsWhere(all())); }, false},
+      {"deselect all", [&] { changeSelection({}); }, false},
+      {"a marquee over the left half", [&] { changeSelection(graphicsWhere(inLeftHalf)); }, false},
+      {"invert", [&] { changeSelection(graphicsWhere(unselected)); }, false},
+      {"a selected graphic moved", [&] { moveSelected(); }, std::nullopt},
+      {"select all over what the move left", [&] { changeSelection(graphicsWhere(all())); }, false},
+      {"a layer hidden",
+       [&] {
+         PVDesignLayer& hidden = layer(1);
+         recordStep([&hidden] { return hidden.totalBbox(); }, [&hidden] { hidden.setVisible(false); },
+                    [&hidden] { hidden.setVisible(true); }, PVDesignChangeGraphicsChanged);
+       },
+       std::nullopt},
+      {"deselect all over the layer hidden", [&] { changeSelection({}); }, false},
+      {"a graphic painted over the screen", [&] { edit(0); }, std::nullopt},
+      {"select all over the graphic painted", [&] { changeSelection(graphicsWhere(all())); }, true},
+      {"invert again", [&] { changeSelection(graphicsWhere(unselected)); }, false},
+      {"a change that says nothing of what changed", [&] { changeSelection(graphicsWhere(all()), false); }, true},
+      {"select all off screen, then deselect all shown",
+       [&] {
+         canvas->setOnScreen(false);
+         changeSelection(graphicsWhere(all()));
+         canvas->setOnScreen(true);
+         changeSelection({});
+       },
+       false},
+      {"a graphic moved off screen, then select all shown",
+       [&] {
+         canvas->setOnScreen(false);
+         edit(1);
+         canvas->setOnScreen(true);
+         changeSelection(graphicsWhere(all()));
+       },
+       true},
+  };
+  design.setCreationLayer(design.graphicsLayer(2));
+  for (int l = 0; l < 3; ++l) {
+    layer(l).setLayerAlpha(1);
+    layer(l).setVisible(true);
+  }
+  canvas->display();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int drawsBefore = background->draws;
+    step.run();
+    loop.runUntilIdle();
+    if (step.drawsTheDesign) {
+      EXPECT_EQ(background->draws != drawsBefore, *step.drawsTheDesign);
+    }
     std::string where;
     ASSERT_LE(maxChannelDifference(shown(), referenceImage(), &where), 1) << where;
   }
