@@ -7,8 +7,8 @@
 // what a fresh drawing of it shows; a burst of events followed once, by
 // whatever reads or shows the grid first, and safely when the palette or
 // its document goes first; the rows of a tall grid that a scroll reveals
-// drawn in their colours and taking clicks; and what Qt presents of the
-// grid being the panel's image.
+// drawn in their colours and taking clicks; what Qt presents of the grid
+// being the panel's image; and the tall scroll bar looking as Qt's own.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -25,8 +25,11 @@
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWindow>
 
 #include <functional>
@@ -538,6 +541,79 @@ TEST_F(ColorChipsPaletteTest, WhatQtPresentsOfTheGridIsThePanelsImage)
   loop.endEvent();
   palette->validate();
   expectPresented("a colour edited");
+}
+
+TEST_F(ColorChipsPaletteTest, TheTallScrollBarPaintsWhatQtsOwnBarPaintsInEveryState)
+{
+  // The grid's bar paints itself in bands; a bar of Qt's own, of the same
+  // size, range and style, taking the same presses, is what it must look
+  // like, at rest, held and let go.
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  clearTable();
+  addColors(static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 2));
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  ASSERT_GT(bar.height() * bar.devicePixelRatioF(), 200) << "tall enough to be painted in several bands";
+  struct QtBar : QScrollBar {
+    using QScrollBar::initStyleOption;
+    using QScrollBar::QScrollBar;
+  };
+  // Beside the grid's bar, in the same window, hidden.
+  QtBar qtBar(Qt::Vertical, bar.parentWidget());
+  qtBar.setGeometry(bar.geometry());
+  qtBar.setRange(bar.minimum(), bar.maximum());
+  qtBar.setPageStep(bar.pageStep());
+  qtBar.setSingleStep(bar.singleStep());
+  const auto centreOf = [&](QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    qtBar.initStyleOption(&option);
+    return qtBar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &qtBar).center();
+  };
+  // Both grabbed over the window's background, which the grid's bar, inside
+  // the panel, is grabbed with alpha.
+  const auto looksAlike = [&] {
+    return bar.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+           qtBar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    for (QScrollBar* each : {static_cast<QScrollBar*>(&qtBar), &bar}) {
+      QMouseEvent event(type, at, each->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(each, &event);
+    }
+  };
+  const struct {
+    const char* name;
+    int value;
+    QStyle::SubControl pressed;
+    bool movedOff;
+  } cases[] = {
+      {"at rest at the top", 0, QStyle::SC_None, false},
+      {"at rest half way", bar.maximum() / 2, QStyle::SC_None, false},
+      {"slider held", bar.maximum() / 2, QStyle::SC_ScrollBarSlider, false},
+      {"arrow held", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, false},
+      {"arrow held, pointer moved off it", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, true},
+      {"page area held", 0, QStyle::SC_ScrollBarAddPage, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.setValue(c.value);
+    qtBar.setValue(c.value);
+    const QPoint at = centreOf(c.pressed);
+    if (c.pressed != QStyle::SC_None) {
+      send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+      if (c.movedOff)
+        send(QEvent::MouseMove, centreOf(QStyle::SC_ScrollBarSubPage), Qt::LeftButton);
+    }
+    EXPECT_EQ(bar.value(), qtBar.value());
+    EXPECT_EQ(bar.isSliderDown(), c.pressed == QStyle::SC_ScrollBarSlider);
+    EXPECT_TRUE(looksAlike());
+    if (c.pressed != QStyle::SC_None) {
+      send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+      EXPECT_TRUE(looksAlike()) << "let go";
+    }
+  }
+  bar.setValue(0);
 }
 
 TEST_F(ColorChipsPaletteTest, ABurstOfEventsIsFollowedOnceByWhateverReadsOrShowsTheGridFirst)
