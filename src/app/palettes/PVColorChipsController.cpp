@@ -277,7 +277,8 @@ const platform::gui::ActionTable& PVColorChipsController::actionTable() const
 PVColorWell* PVColorChipsController::newColorWell()
 {
   auto* well = new PVColorWell(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
-  well->setEnabled(true);
+  // Without a canvas the wells are disabled (see validate).
+  well->setEnabled(owningView() != nullptr);
   well->enableToolTip();
   well->setTarget(this);
   well->setAction("setNewColor:");
@@ -299,7 +300,7 @@ PVColorWell* PVColorChipsController::newColorWell()
 const std::vector<PVColorWell*>& PVColorChipsController::colorWells()
 {
   catchUpWithTable();
-  // Read, every well is where it belongs, shown or not.
+  // Read, every well is made and where it belongs, shown or not.
   placeWellsInRange(0, placedWells_);
   return colorWells_;
 }
@@ -362,8 +363,8 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   ++rebuildCount_;
   const std::shared_ptr<PVColorwayManager> table = canvas.colorwayManager();
   const std::size_t count = table ? static_cast<std::size_t>(table->numColorsInColorway()) : 0;
-  while (colorWells_.size() < count)
-    newColorWell();
+  // Wells are made when their rows are first shown or the wells are read
+  // (see placeWellsInRange): of a long table, most rows are not shown.
 
   // The wells this rebuild moves or recolours.
   const std::size_t firstMoved = std::min(placedWells_, count);
@@ -395,15 +396,15 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     const std::weak_ptr<PVColor>& shown = shownColors_[i];
     if (refresh == Refresh::ChangedColors && !shown.owner_before(colors[i]) && !colors[i].owner_before(shown))
       continue;
-    PVColorWell& well = *colorWells_[i];
-    if (waitsToBePlaced(well)) {
-      // Given its colour when it is placed; a validation's colour too, as
-      // the colour it shows may have changed since.
+    if (i >= colorWells_.size() || waitsToBePlaced(*colorWells_[i])) {
+      // Not made yet or waiting at the parking place: given its colour
+      // when it is placed; a validation's colour too, as the colour it
+      // shows may have changed since.
       if (refresh == Refresh::AllColors)
         shownColors_[i].reset();
       continue;
     }
-    showColor(well, colors[i]);
+    showColor(*colorWells_[i], colors[i]);
     shownColors_[i] = colors[i];
   }
   fitGridToTable(count, refresh);
@@ -459,7 +460,7 @@ void PVColorChipsController::parkWellsFrom(std::size_t count)
     markCellForRedrawing(well.frame());
     well.setFrame(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
   }
-  placedWells_ = std::min(count, colorWells_.size());
+  placedWells_ = count;
 }
 
 void PVColorChipsController::placeShownWells()
@@ -487,6 +488,8 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
 {
   const std::shared_ptr<PVColorwayManager> table = shownTable_.lock();
   const std::vector<std::shared_ptr<PVColor>>* colors = table ? &table->getPVColorEnumerator() : nullptr;
+  while (colorWells_.size() < std::min(to, placedWells_))
+    newColorWell();
   for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
     PVColorWell& well = *colorWells_[i];
     const platform::Rect cell = wellFrame(i);

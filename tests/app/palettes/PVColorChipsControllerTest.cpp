@@ -298,6 +298,58 @@ TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnInTheirColoursAndTakeCli
   bar.setValue(0);
 }
 
+TEST_F(ColorChipsPaletteTest, ARowsWellsAreMadeWhenItIsFirstShownOrTheWellsAreRead)
+{
+  // A table longer than any before in this process, added as a burst with
+  // the wells never read: only the rows shown have wells made. A scroll to
+  // the end makes the rest up to there, drawn in their colours and taking
+  // clicks; reading the wells makes every one, in table order.
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  const auto colours = static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 5);
+  const std::function<std::size_t(const platform::gui::View&)> wellsUnder = [&](const platform::gui::View& view) {
+    std::size_t made = 0;
+    for (const platform::gui::View* sub : view.subviews())
+      made += (dynamic_cast<const PVColorWell*>(sub) ? 1 : 0) + wellsUnder(*sub);
+    return made;
+  };
+  clearTable();
+  addColorsAnEventEach(colours);
+  loop.runUntilIdle();
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  const std::size_t shownRows = static_cast<std::size_t>(std::ceil(contentSize().height / Palette::kCellSize));
+  EXPECT_GE(wellsUnder(*panel.contentView()), shownRows * Palette::kColumns - Palette::kLabelCells);
+  EXPECT_LT(wellsUnder(*panel.contentView()), colours) << "rows not shown have no wells yet";
+
+  bar.setValue(bar.maximum());
+  panel.displayIfNeeded();
+  const QImage shown = panel.retainedImage();
+  panel.contentView()->display();
+  EXPECT_TRUE(shown == panel.retainedImage()) << "as a fresh drawing shows";
+  const auto& colors = table().getPVColorEnumerator();
+  const std::size_t last = colours - 1;
+  const Rect cell = Palette::wellFrame(last);
+  const double height = contentSize().height;
+  const double qtY = cell.midY() - bar.value();
+  WindowDriver driver(panel);
+  driver.pressAtQt({cell.midX(), qtY});
+  driver.release({cell.midX(), height - qtY});
+
+  const std::vector<PVColorWell*>& wells = palette->colorWells();
+  ASSERT_GE(wells.size(), colours);
+  EXPECT_TRUE(wells[last]->isActive()) << "the click reached the last well";
+  wells[last]->deactivate();
+  for (std::size_t i = 0; i < colours; ++i) {
+    EXPECT_EQ(wells[i]->pvColor(), colors[i]) << i;
+    EXPECT_EQ(wells[i]->color(), colors[i]->nsColor()) << i;
+    expectFrame(wells[i], Palette::wellFrame(i));
+  }
+  bar.setValue(0);
+}
+
 TEST_F(ColorChipsPaletteTest, AColourPanelDragIsOneStepThatUndoReverts)
 {
   const std::shared_ptr<PVColor> color = addColors(1).front();
