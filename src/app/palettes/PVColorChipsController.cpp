@@ -223,6 +223,9 @@ void PVColorChipsController::awakeFromPalette()
   panel->setDisplaysOncePerLoopTurn(true);
   // Its height follows the table, up to the screen's.
   panel->setKeepsLargestBackingStore(true);
+  // A row at a time, too: its frame is written once it holds still, not
+  // at each row.
+  panel->setSavesFrameWhenSettled(true);
   // Table changes wait for the loop to come round; the panel's size, its
   // pixels and the events it hands on must not see the grid behind.
   panel->setCatchUpHandler([this] { catchUpWithTable(); });

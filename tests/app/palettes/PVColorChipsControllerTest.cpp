@@ -20,6 +20,7 @@
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/RunLoop.h"
+#include "platform/system/UserDefaults.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QBackingStore>
@@ -348,6 +349,31 @@ TEST_F(ColorChipsPaletteTest, ARowsWellsAreMadeWhenItIsFirstShownOrTheWellsAreRe
     expectFrame(wells[i], Palette::wellFrame(i));
   }
   bar.setValue(0);
+}
+
+TEST_F(ColorChipsPaletteTest, AGridGrowingRowByRowWritesThePanelsFrameOnceItHoldsStill)
+{
+  // Each write of the frame rewrites the defaults file: a table growing a
+  // row at a time would write it at every row.
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  platform::RunLoop& loop = platform::RunLoop::main();
+  struct RealClockAgain {
+    ~RealClockAgain() { platform::RunLoop::main().useMonotonicClock(); }
+  } realClockAgain;
+  const std::string key = "NSWindow Frame PVColorChipsController";
+  platform::gui::Window& panel = *palette->palettePanel();
+  clearTable();
+  loop.advanceBy(platform::gui::Window::kFrameSettleSeconds);
+  const auto before = defaults.stringForKey(key);
+  ASSERT_TRUE(before.has_value());
+  for (int row = 0; row < 3; ++row) {
+    addColors(static_cast<std::size_t>(Palette::kColumns));
+    loop.advanceBy(platform::gui::Window::kFrameSettleSeconds / 2);
+  }
+  ASSERT_NE(panel.stringWithSavedFrame(), *before) << "the panel grew";
+  EXPECT_EQ(defaults.stringForKey(key), before) << "not written while it still grows";
+  loop.advanceBy(platform::gui::Window::kFrameSettleSeconds);
+  EXPECT_EQ(defaults.stringForKey(key), panel.stringWithSavedFrame());
 }
 
 TEST_F(ColorChipsPaletteTest, AColourPanelDragIsOneStepThatUndoReverts)
