@@ -12,8 +12,17 @@
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/RunLoop.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +63,112 @@ public:
 private:
   std::function<platform::Rect()> coveredByWells_;
   WellsMeeting wellsMeeting_;
+};
+
+// The grid's scroll bar, as tall as the screen lets the panel be. Qt's
+// raster engine hands each fill and each line 96 device pixels long or
+// more to its threads, in pieces of 64, and waits for them: for a bar this
+// narrow the hand-offs cost more than the painting. The bar paints what
+// Qt's bar paints, with the same states, in bands too short to be handed
+// over, and lays them where Qt would have painted.
+class BandedScrollBar : public QScrollBar {
+public:
+  using QScrollBar::QScrollBar;
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = activeControl();
+    // A pressed arrow or page area repeats its action while the pointer
+    // stays on it; the slider is down until released.
+    if (isSliderDown() || repeatAction() != SliderNoAction)
+      option.state |= QStyle::State_Sunken;
+    // Each band is painted into an image of its own: the style sets clips
+    // of its own, so only the image's edges keep it within the band. The
+    // bands meet at whole device pixels, at any scale.
+    const double scale = devicePixelRatioF();
+    const QRect dirty = event->rect();
+    const int top = static_cast<int>(std::floor(dirty.top() * scale));
+    const int bottom = static_cast<int>(std::ceil((dirty.bottom() + 1) * scale));
+    QImage band(static_cast<int>(std::ceil(width() * scale)), kBandPixels, QImage::Format_ARGB32_Premultiplied);
+    if (band.isNull())
+      return;
+    band.setDevicePixelRatio(scale);
+    QPainter painter(this);
+    for (int y = top; y < bottom; y += kBandPixels) {
+      band.fill(Qt::transparent);
+      {
+        QPainter bandPainter(&band);
+        bandPainter.translate(0, -y / scale);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+      }
+      painter.drawImage(QPointF(0, y / scale), band);
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* event) override
+  {
+    QScrollBar::mousePressEvent(event);
+    pressed_ = isSliderDown() ? QStyle::SC_ScrollBarSlider : controlRepeating();
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override
+  {
+    QScrollBar::mouseReleaseEvent(event);
+    if (!(event->buttons() & ~event->button()))
+      pressed_ = QStyle::SC_None;
+  }
+
+  void hideEvent(QHideEvent* event) override
+  {
+    QScrollBar::hideEvent(event);
+    pressed_ = QStyle::SC_None;
+  }
+
+private:
+  // A band's height in device pixels, under the 96 that Qt's raster
+  // engine hands over.
+  static constexpr int kBandPixels = 94;
+
+  QStyle::SubControl controlRepeating() const
+  {
+    switch (repeatAction()) {
+    case SliderSingleStepAdd:
+      return QStyle::SC_ScrollBarAddLine;
+    case SliderSingleStepSub:
+      return QStyle::SC_ScrollBarSubLine;
+    case SliderPageStepAdd:
+      return QStyle::SC_ScrollBarAddPage;
+    case SliderPageStepSub:
+      return QStyle::SC_ScrollBarSubPage;
+    case SliderToMinimum:
+      return QStyle::SC_ScrollBarFirst;
+    case SliderToMaximum:
+      return QStyle::SC_ScrollBarLast;
+    default:
+      return QStyle::SC_None;
+    }
+  }
+
+  // The pressed part while a button is held, whether or not the pointer is
+  // still on it; else the part under the pointer.
+  QStyle::SubControl activeControl() const
+  {
+    if (isSliderDown())
+      return QStyle::SC_ScrollBarSlider;
+    if (pressed_ != QStyle::SC_None)
+      return pressed_;
+    if (!underMouse())
+      return QStyle::SC_None;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, mapFromGlobal(QCursor::pos()), this);
+  }
+
+  QStyle::SubControl pressed_ = QStyle::SC_None;
 };
 
 }  // namespace
@@ -108,6 +223,9 @@ void PVColorChipsController::awakeFromPalette()
   panel->setDisplaysOncePerLoopTurn(true);
   // Its height follows the table, up to the screen's.
   panel->setKeepsLargestBackingStore(true);
+  // A row at a time, too: its frame is written once it holds still, not
+  // at each row.
+  panel->setSavesFrameWhenSettled(true);
   // Table changes wait for the loop to come round; the panel's size, its
   // pixels and the events it hands on must not see the grid behind.
   panel->setCatchUpHandler([this] { catchUpWithTable(); });
@@ -122,7 +240,7 @@ void PVColorChipsController::awakeFromPalette()
       content->bounds(), [this] { return areaCoveredByWells(); },
       [this](const platform::Rect& area) { return wellsMeeting(area); });
   gridClipView_->addSubview(gridView_);
-  gridScroller_ = new QScrollBar(Qt::Vertical, content);
+  gridScroller_ = new BandedScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
   QObject::connect(gridScroller_, &QScrollBar::valueChanged, [this](int value) { scrollGrid(value); });
   if (colorwayNameTextField_) {
@@ -162,7 +280,8 @@ const platform::gui::ActionTable& PVColorChipsController::actionTable() const
 PVColorWell* PVColorChipsController::newColorWell()
 {
   auto* well = new PVColorWell(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
-  well->setEnabled(true);
+  // Without a canvas the wells are disabled (see validate).
+  well->setEnabled(owningView() != nullptr);
   well->enableToolTip();
   well->setTarget(this);
   well->setAction("setNewColor:");
@@ -184,7 +303,7 @@ PVColorWell* PVColorChipsController::newColorWell()
 const std::vector<PVColorWell*>& PVColorChipsController::colorWells()
 {
   catchUpWithTable();
-  // Read, every well is where it belongs, shown or not.
+  // Read, every well is made and where it belongs, shown or not.
   placeWellsInRange(0, placedWells_);
   return colorWells_;
 }
@@ -247,8 +366,8 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
   ++rebuildCount_;
   const std::shared_ptr<PVColorwayManager> table = canvas.colorwayManager();
   const std::size_t count = table ? static_cast<std::size_t>(table->numColorsInColorway()) : 0;
-  while (colorWells_.size() < count)
-    newColorWell();
+  // Wells are made when their rows are first shown or the wells are read
+  // (see placeWellsInRange): of a long table, most rows are not shown.
 
   // The wells this rebuild moves or recolours.
   const std::size_t firstMoved = std::min(placedWells_, count);
@@ -280,15 +399,15 @@ void PVColorChipsController::rebuildGrid(PVActiveCanvas& canvas, Refresh refresh
     const std::weak_ptr<PVColor>& shown = shownColors_[i];
     if (refresh == Refresh::ChangedColors && !shown.owner_before(colors[i]) && !colors[i].owner_before(shown))
       continue;
-    PVColorWell& well = *colorWells_[i];
-    if (waitsToBePlaced(well)) {
-      // Given its colour when it is placed; a validation's colour too, as
-      // the colour it shows may have changed since.
+    if (i >= colorWells_.size() || waitsToBePlaced(*colorWells_[i])) {
+      // Not made yet or waiting at the parking place: given its colour
+      // when it is placed; a validation's colour too, as the colour it
+      // shows may have changed since.
       if (refresh == Refresh::AllColors)
         shownColors_[i].reset();
       continue;
     }
-    showColor(well, colors[i]);
+    showColor(*colorWells_[i], colors[i]);
     shownColors_[i] = colors[i];
   }
   fitGridToTable(count, refresh);
@@ -344,7 +463,7 @@ void PVColorChipsController::parkWellsFrom(std::size_t count)
     markCellForRedrawing(well.frame());
     well.setFrame(platform::Rect(kParkedOrigin, {kCellSize, kCellSize}));
   }
-  placedWells_ = std::min(count, colorWells_.size());
+  placedWells_ = count;
 }
 
 void PVColorChipsController::placeShownWells()
@@ -372,6 +491,8 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
 {
   const std::shared_ptr<PVColorwayManager> table = shownTable_.lock();
   const std::vector<std::shared_ptr<PVColor>>* colors = table ? &table->getPVColorEnumerator() : nullptr;
+  while (colorWells_.size() < std::min(to, placedWells_))
+    newColorWell();
   for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
     PVColorWell& well = *colorWells_[i];
     const platform::Rect cell = wellFrame(i);
@@ -498,7 +619,14 @@ void PVColorChipsController::fitGridIntoPanel(platform::Size grid)
     const QSignalBlocker quiet(gridScroller_);
     gridScroller_->setRange(0, hidden);
   }
-  gridScroller_->setVisible(scrolls);
+  if (scrolls && gridScroller_->isHidden()) {
+    gridScroller_->show();
+    // Qt asks for the shown bar's painting by a posted event: taken now,
+    // the bar is painted with the grid it comes with, not once more after.
+    QCoreApplication::sendPostedEvents(gridScroller_, QEvent::UpdateLater);
+  } else if (!scrolls) {
+    gridScroller_->hide();
+  }
   placeGrid(grid, gridScroller_->value());
 }
 

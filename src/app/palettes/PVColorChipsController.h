@@ -139,7 +139,7 @@ private:
   std::vector<PVColorWell*> colorWells_;
   // The table colour each well in a cell was last given, and how many wells
   // belong in cells (the others are parked; of these, those in rows not
-  // shown may still wait at the parking place).
+  // shown may still wait at the parking place, or not be made yet).
   std::vector<std::weak_ptr<PVColor>> shownColors_;
   // The table they came from and its rearrangement count then: while both
   // stand, the table only grew at its end and only the new tail is looked at.

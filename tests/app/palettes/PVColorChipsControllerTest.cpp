@@ -7,8 +7,8 @@
 // what a fresh drawing of it shows; a burst of events followed once, by
 // whatever reads or shows the grid first, and safely when the palette or
 // its document goes first; the rows of a tall grid that a scroll reveals
-// drawn in their colours and taking clicks; and what Qt presents of the
-// grid being the panel's image.
+// drawn in their colours and taking clicks; what Qt presents of the grid
+// being the panel's image; and the tall scroll bar looking as Qt's own.
 
 #include "app/PaletteFakes.h"
 #include "app/palettes/PVColorChipsController.h"
@@ -20,13 +20,17 @@
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/RunLoop.h"
+#include "platform/system/UserDefaults.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWindow>
 
 #include <functional>
@@ -295,6 +299,83 @@ TEST_F(ColorChipsPaletteTest, RowsAScrollRevealsAreDrawnInTheirColoursAndTakeCli
   bar.setValue(0);
 }
 
+TEST_F(ColorChipsPaletteTest, ARowsWellsAreMadeWhenItIsFirstShownOrTheWellsAreRead)
+{
+  // A table longer than any before in this process, added as a burst with
+  // the wells never read: only the rows shown have wells made. A scroll to
+  // the end makes the rest up to there, drawn in their colours and taking
+  // clicks; reading the wells makes every one, in table order.
+  platform::RunLoop& loop = platform::RunLoop::main();
+  platform::gui::Window& panel = *palette->palettePanel();
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  const auto colours = static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 5);
+  const std::function<std::size_t(const platform::gui::View&)> wellsUnder = [&](const platform::gui::View& view) {
+    std::size_t made = 0;
+    for (const platform::gui::View* sub : view.subviews())
+      made += (dynamic_cast<const PVColorWell*>(sub) ? 1 : 0) + wellsUnder(*sub);
+    return made;
+  };
+  clearTable();
+  addColorsAnEventEach(colours);
+  loop.runUntilIdle();
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  const std::size_t shownRows = static_cast<std::size_t>(std::ceil(contentSize().height / Palette::kCellSize));
+  EXPECT_GE(wellsUnder(*panel.contentView()), shownRows * Palette::kColumns - Palette::kLabelCells);
+  EXPECT_LT(wellsUnder(*panel.contentView()), colours) << "rows not shown have no wells yet";
+
+  bar.setValue(bar.maximum());
+  panel.displayIfNeeded();
+  const QImage shown = panel.retainedImage();
+  panel.contentView()->display();
+  EXPECT_TRUE(shown == panel.retainedImage()) << "as a fresh drawing shows";
+  const auto& colors = table().getPVColorEnumerator();
+  const std::size_t last = colours - 1;
+  const Rect cell = Palette::wellFrame(last);
+  const double height = contentSize().height;
+  const double qtY = cell.midY() - bar.value();
+  WindowDriver driver(panel);
+  driver.pressAtQt({cell.midX(), qtY});
+  driver.release({cell.midX(), height - qtY});
+
+  const std::vector<PVColorWell*>& wells = palette->colorWells();
+  ASSERT_GE(wells.size(), colours);
+  EXPECT_TRUE(wells[last]->isActive()) << "the click reached the last well";
+  wells[last]->deactivate();
+  for (std::size_t i = 0; i < colours; ++i) {
+    EXPECT_EQ(wells[i]->pvColor(), colors[i]) << i;
+    EXPECT_EQ(wells[i]->color(), colors[i]->nsColor()) << i;
+    expectFrame(wells[i], Palette::wellFrame(i));
+  }
+  bar.setValue(0);
+}
+
+TEST_F(ColorChipsPaletteTest, AGridGrowingRowByRowWritesThePanelsFrameOnceItHoldsStill)
+{
+  // Each write of the frame rewrites the defaults file: a table growing a
+  // row at a time would write it at every row.
+  auto& defaults = platform::UserDefaults::standardUserDefaults();
+  platform::RunLoop& loop = platform::RunLoop::main();
+  struct RealClockAgain {
+    ~RealClockAgain() { platform::RunLoop::main().useMonotonicClock(); }
+  } realClockAgain;
+  const std::string key = "NSWindow Frame PVColorChipsController";
+  platform::gui::Window& panel = *palette->palettePanel();
+  clearTable();
+  loop.advanceBy(platform::gui::Window::kFrameSettleSeconds);
+  const auto before = defaults.stringForKey(key);
+  ASSERT_TRUE(before.has_value());
+  for (int row = 0; row < 3; ++row) {
+    addColors(static_cast<std::size_t>(Palette::kColumns));
+    loop.advanceBy(platform::gui::Window::kFrameSettleSeconds / 2);
+  }
+  ASSERT_NE(panel.stringWithSavedFrame(), *before) << "the panel grew";
+  EXPECT_EQ(defaults.stringForKey(key), before) << "not written while it still grows";
+  loop.advanceBy(platform::gui::Window::kFrameSettleSeconds);
+  EXPECT_EQ(defaults.stringForKey(key), panel.stringWithSavedFrame());
+}
+
 TEST_F(ColorChipsPaletteTest, AColourPanelDragIsOneStepThatUndoReverts)
 {
   const std::shared_ptr<PVColor> color = addColors(1).front();
@@ -538,6 +619,79 @@ TEST_F(ColorChipsPaletteTest, WhatQtPresentsOfTheGridIsThePanelsImage)
   loop.endEvent();
   palette->validate();
   expectPresented("a colour edited");
+}
+
+TEST_F(ColorChipsPaletteTest, TheTallScrollBarPaintsWhatQtsOwnBarPaintsInEveryState)
+{
+  // The grid's bar paints itself in bands; a bar of Qt's own, of the same
+  // size, range and style, taking the same presses, is what it must look
+  // like, at rest, held and let go.
+  const auto screen = platform::gui::DisplayScreen::mainScreen();
+  ASSERT_TRUE(screen);
+  clearTable();
+  addColors(static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 2));
+  QScrollBar& bar = *palette->gridScroller();
+  ASSERT_FALSE(bar.isHidden());
+  ASSERT_GT(bar.height() * bar.devicePixelRatioF(), 200) << "tall enough to be painted in several bands";
+  struct QtBar : QScrollBar {
+    using QScrollBar::initStyleOption;
+    using QScrollBar::QScrollBar;
+  };
+  // Beside the grid's bar, in the same window, hidden.
+  QtBar qtBar(Qt::Vertical, bar.parentWidget());
+  qtBar.setGeometry(bar.geometry());
+  qtBar.setRange(bar.minimum(), bar.maximum());
+  qtBar.setPageStep(bar.pageStep());
+  qtBar.setSingleStep(bar.singleStep());
+  const auto centreOf = [&](QStyle::SubControl part) {
+    QStyleOptionSlider option;
+    qtBar.initStyleOption(&option);
+    return qtBar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &qtBar).center();
+  };
+  // Both grabbed over the window's background, which the grid's bar, inside
+  // the panel, is grabbed with alpha.
+  const auto looksAlike = [&] {
+    return bar.grab().toImage().convertToFormat(QImage::Format_RGB32) ==
+           qtBar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    for (QScrollBar* each : {static_cast<QScrollBar*>(&qtBar), &bar}) {
+      QMouseEvent event(type, at, each->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(each, &event);
+    }
+  };
+  const struct {
+    const char* name;
+    int value;
+    QStyle::SubControl pressed;
+    bool movedOff;
+  } cases[] = {
+      {"at rest at the top", 0, QStyle::SC_None, false},
+      {"at rest half way", bar.maximum() / 2, QStyle::SC_None, false},
+      {"slider held", bar.maximum() / 2, QStyle::SC_ScrollBarSlider, false},
+      {"arrow held", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, false},
+      {"arrow held, pointer moved off it", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, true},
+      {"page area held", 0, QStyle::SC_ScrollBarAddPage, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar.setValue(c.value);
+    qtBar.setValue(c.value);
+    const QPoint at = centreOf(c.pressed);
+    if (c.pressed != QStyle::SC_None) {
+      send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+      if (c.movedOff)
+        send(QEvent::MouseMove, centreOf(QStyle::SC_ScrollBarSubPage), Qt::LeftButton);
+    }
+    EXPECT_EQ(bar.value(), qtBar.value());
+    EXPECT_EQ(bar.isSliderDown(), c.pressed == QStyle::SC_ScrollBarSlider);
+    EXPECT_TRUE(looksAlike());
+    if (c.pressed != QStyle::SC_None) {
+      send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+      EXPECT_TRUE(looksAlike()) << "let go";
+    }
+  }
+  bar.setValue(0);
 }
 
 TEST_F(ColorChipsPaletteTest, ABurstOfEventsIsFollowedOnceByWhateverReadsOrShowsTheGridFirst)

@@ -1379,9 +1379,19 @@ void Window::paintSurface(QWidget& surface, const QRect& dirty)
   const double s = image_.devicePixelRatio();
   const QRectF source(dirty.x() * s, dirty.y() * s, dirty.width() * s, dirty.height() * s);
   QPainter painter(&surface);
-  if (isOpaque())
+  if (isOpaque()) {
+    // An opaque window's pixels are handed over as they are. Read as
+    // opaque pixels, the image is copied row by row into Qt's store, as the
+    // screen would show it; read with its alpha, Qt converts each pixel and
+    // hands areas over 96 rows tall to its threads, whose hand-offs cost
+    // more than the copy.
+    const QImage opaque(image_.constBits(), image_.width(), image_.height(), image_.bytesPerLine(),
+                        QImage::Format_RGB32);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QRectF(dirty), image_, source);
+    painter.drawImage(QRectF(dirty), opaque, source);
+  } else {
+    painter.drawImage(QRectF(dirty), image_, source);
+  }
   if (recordsPaintPasses_)
     paintPasses_.push_back(source.toRect());
 }
