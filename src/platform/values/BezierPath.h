@@ -111,6 +111,10 @@ public:
     void insert(std::size_t i, const Element& e);
     void erase(std::size_t i);
     void append(const Elements& other);
+    // append() with the other's points written by `writePoints(from, to,
+    // count)` where a copy of them would go.
+    template <class WritePoints>
+    void appendWith(const Elements& other, WritePoints&& writePoints);
     // Keeps the room.
     void clear();
     // Room for n elements and n points.
