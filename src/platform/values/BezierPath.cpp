@@ -218,8 +218,9 @@ struct AxisStep {
 
 bool isFinite(Lanes q)
 {
-  const Lanes zeroWhereFinite = q - q;
-  return zeroWhereFinite[0] == 0 && zeroWhereFinite[1] == 0;
+  // x - x is 0 for a finite x and undefined otherwise; both lanes compared at once.
+  const auto finite = (q - q) == Lanes{0, 0};
+  return (finite[0] & finite[1]) != 0;
 }
 
 // Writes `from` taken through each of `steps` in turn to `to`, each point
@@ -373,14 +374,14 @@ void BezierPath::setLineDash(const std::vector<double>& pattern, double phase)
 
 void BezierPath::moveTo(const Point& p)
 {
-  elements_.push_back(Element{PathElement::MoveTo, {p, Point{}, Point{}}});
+  elements_.pushOnePoint(PathElement::MoveTo, p);
 }
 
 void BezierPath::lineTo(const Point& p)
 {
   if (elements_.empty() || elements_.kind(elements_.size() - 1) == PathElement::ClosePath)
     moveTo(currentPoint());
-  elements_.push_back(Element{PathElement::LineTo, {p, Point{}, Point{}}});
+  elements_.pushOnePoint(PathElement::LineTo, p);
 }
 
 void BezierPath::curveTo(const Point& end, const Point& control1, const Point& control2)
@@ -633,6 +634,16 @@ void BezierPath::Elements::push_back(const Element& e)
   std::copy_n(e.points.begin(), count, points_ + pointCount_);
   ++size_;
   pointCount_ += static_cast<std::uint32_t>(count);
+}
+
+void BezierPath::Elements::pushOnePoint(PathElement kind, Point p)
+{
+  makeRoom(1, 1);
+  kinds()[size_] = static_cast<std::uint8_t>(kind);
+  firsts()[size_] = pointCount_;
+  points_[pointCount_] = p;
+  ++size_;
+  ++pointCount_;
 }
 
 void BezierPath::Elements::insert(std::size_t i, const Element& e)

@@ -108,6 +108,9 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
     void push_back(const Element& e);
+    // push_back() of a move or a line, without making an element of it. The
+    // point is taken by value: it may be one of this path's own.
+    void pushOnePoint(PathElement kind, Point p);
     void insert(std::size_t i, const Element& e);
     void erase(std::size_t i);
     void append(const Elements& other);
