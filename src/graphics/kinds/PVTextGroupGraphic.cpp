@@ -78,8 +78,8 @@ std::optional<platform::PathExtent> placeGlyphInto(BezierPath& path, const Layou
 }
 
 // The glyphs of one laid-out text, visited in turn: each is looked up once,
-// and a font is made only where the face or size differs from the glyph
-// before (a text mostly keeps one font throughout).
+// and a font and its placer are made only where the face or size differs
+// from the glyph before (a text mostly keeps one font throughout).
 class GlyphVisitor {
 public:
   explicit GlyphVisitor(const LayoutManager& layout) : layout_(layout) {}
@@ -89,6 +89,9 @@ public:
     facts_ = layout_.factsOfGlyphAtIndex(glyph);
     if (facts_.face != fontFace_ || facts_.size != fontSize_ || !madeFont_) {
       font_ = layout_.fontForGlyphAtIndex(glyph);
+      placer_.reset();
+      if (font_)
+        placer_.emplace(*font_);
       fontFace_ = facts_.face;
       fontSize_ = facts_.size;
       madeFont_ = true;
@@ -100,12 +103,14 @@ public:
   {
     return {facts_.location.x + facts_.lineFragment.origin.x, -facts_.location.y - facts_.lineFragment.origin.y};
   }
-  const std::optional<platform::Font>& font() const { return font_; }
+  // Where the glyph has a font.
+  const std::optional<platform::GlyphPlacer>& placer() const { return placer_; }
 
 private:
   const LayoutManager& layout_;
   LayoutManager::GlyphFacts facts_;
   std::optional<platform::Font> font_;
+  std::optional<platform::GlyphPlacer> placer_;
   const platform::FontRecord* fontFace_ = nullptr;
   double fontSize_ = 0;
   bool madeFont_ = false;
@@ -120,8 +125,8 @@ platform::PlacedGlyph placeGlyphOnPage(BezierPath& path, const GlyphVisitor& gly
 {
   path.removeAllPoints();
   const Point at = glyph.point();
-  if (glyph.font())
-    return platform::appendBezierPathWithGlyph(path, glyph.glyph(), *glyph.font(), at, then, onPage);
+  if (glyph.placer())
+    return glyph.placer()->append(path, glyph.glyph(), at, then, onPage);
   path.reserve(1, 1);
   const Point start = then.transformPoint(at);
   path.moveTo(onPage.transformPoint(start));
