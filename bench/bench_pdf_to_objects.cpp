@@ -6,8 +6,11 @@
 //
 // Text and shadings: a page of 2,000 text runs read through a ToUnicode
 // map, beside laying out the same strings at the same sizes with the text
-// layout directly (target: at most 1.5 times); a page of 5,000 "sh" of
-// stitched functions, beside the bare scan of it (at most 5 times).
+// layout directly (target: at most 1.5 times; the two are also timed in
+// turn in one run); a page of 5,000 "sh" of stitched functions, beside the
+// bare scan of it (at most 5 times).
+#include "ThreadClock.h"
+
 #include "io/pdf/PVPDFReader.h"
 
 #include "graphics/kinds/PVGroupGraphic.h"
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -183,9 +187,7 @@ void BM_ConvertTextPage(benchmark::State& state)
 }
 BENCHMARK(BM_ConvertTextPage)->Unit(benchmark::kMillisecond);
 
-// The yardstick: the same strings at the same sizes laid out by the text
-// system that text groups use.
-void BM_LayOutTextRunsDirectly(benchmark::State& state)
+std::vector<platform::AttributedString> textRunStrings()
 {
   std::vector<platform::AttributedString> strings;
   for (int i = 0; i < kTextRuns; ++i) {
@@ -194,16 +196,57 @@ void BM_LayOutTextRunsDirectly(benchmark::State& state)
     attributes.kern = 0;
     strings.emplace_back(textRunString(i), attributes);
   }
+  return strings;
+}
+
+void layOut(const std::vector<platform::AttributedString>& strings)
+{
   PVFileReadTextSystem& system = PVTextGroupGraphic::fileReadTextSystem();
-  for (auto _ : state) {
-    for (const platform::AttributedString& string : strings) {
-      system.textStorage().setAttributedString(string);
-      benchmark::DoNotOptimize(system.layoutManager().numberOfGlyphs());
-    }
+  for (const platform::AttributedString& string : strings) {
+    system.textStorage().setAttributedString(string);
+    benchmark::DoNotOptimize(system.layoutManager().numberOfGlyphs());
   }
+}
+
+// The yardstick: the same strings at the same sizes laid out by the text
+// system that text groups use.
+void BM_LayOutTextRunsDirectly(benchmark::State& state)
+{
+  const std::vector<platform::AttributedString> strings = textRunStrings();
+  for (auto _ : state)
+    layOut(strings);
   state.SetItemsProcessed(state.iterations() * kTextRuns);
 }
 BENCHMARK(BM_LayOutTextRunsDirectly)->Unit(benchmark::kMillisecond);
+
+// The two in turn: each iteration converts the page and then lays out its
+// strings, each on the thread's clock, so that a shared machine's load falls
+// on both sides of a pair alike. `ratio` is the median of the pairs' ratios
+// (the target is at most 1.5), `ratio_low` and `ratio_high` their range.
+void BM_ConvertTextPageBesideLayingOut(benchmark::State& state)
+{
+  const std::vector<std::uint8_t> pdf = textPagePDF();
+  const std::vector<platform::AttributedString> strings = textRunStrings();
+  // Untimed: the font catalogue and the text system are built.
+  PVPDFReader(platform::ColorSpace::genericRGB(), nullptr).parsePDFToPellmark(pdf);
+  layOut(strings);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double start = threadSeconds();
+    {
+      PVPDFReader reader(platform::ColorSpace::genericRGB(), nullptr);
+      benchmark::DoNotOptimize(reader.parsePDFToPellmark(pdf));
+    }
+    const double converted = threadSeconds();
+    layOut(strings);
+    ratios.push_back((converted - start) / (threadSeconds() - converted));
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+  state.counters["ratio_low"] = ratios.front();
+  state.counters["ratio_high"] = ratios.back();
+}
+BENCHMARK(BM_ConvertTextPageBesideLayingOut)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_ConvertShadingPage(benchmark::State& state)
 {

@@ -77,16 +77,56 @@ std::optional<platform::PathExtent> placeGlyphInto(BezierPath& path, const Layou
   return std::nullopt;
 }
 
-// placeGlyphInto() through `then`, every point going on through `onPage`
-// in the same pass: the path holds what transforming it by `onPage`
-// afterwards gives. The answer tells of the path before `onPage`.
-platform::PlacedGlyph placeGlyphOnPage(BezierPath& path, const LayoutManager& layout, std::size_t glyph,
-                                       const AffineTransform& then, const AffineTransform& onPage)
+// The glyphs of one laid-out text, visited in turn: each is looked up once,
+// and a font and its placer are made only where the face or size differs
+// from the glyph before (a text mostly keeps one font throughout).
+class GlyphVisitor {
+public:
+  explicit GlyphVisitor(const LayoutManager& layout) : layout_(layout) {}
+
+  void visit(std::size_t glyph)
+  {
+    facts_ = layout_.factsOfGlyphAtIndex(glyph);
+    if (facts_.face != fontFace_ || facts_.size != fontSize_ || !madeFont_) {
+      font_ = layout_.fontForGlyphAtIndex(glyph);
+      placer_.reset();
+      if (font_)
+        placer_.emplace(*font_);
+      fontFace_ = facts_.face;
+      fontSize_ = facts_.size;
+      madeFont_ = true;
+    }
+  }
+  std::uint32_t glyph() const { return facts_.glyph; }
+  // glyphPoint() of the glyph visited.
+  Point point() const
+  {
+    return {facts_.location.x + facts_.lineFragment.origin.x, -facts_.location.y - facts_.lineFragment.origin.y};
+  }
+  // Where the glyph has a font.
+  const std::optional<platform::GlyphPlacer>& placer() const { return placer_; }
+
+private:
+  const LayoutManager& layout_;
+  LayoutManager::GlyphFacts facts_;
+  std::optional<platform::Font> font_;
+  std::optional<platform::GlyphPlacer> placer_;
+  const platform::FontRecord* fontFace_ = nullptr;
+  double fontSize_ = 0;
+  bool madeFont_ = false;
+};
+
+// placeGlyphInto() of the visited glyph through `then`, every point going
+// on through `onPage` in the same pass: the path holds what transforming it
+// by `onPage` afterwards gives. The answer tells of the path before
+// `onPage`.
+platform::PlacedGlyph placeGlyphOnPage(BezierPath& path, const GlyphVisitor& glyph, const AffineTransform& then,
+                                       const AffineTransform& onPage)
 {
   path.removeAllPoints();
-  const Point at = glyphPoint(layout, glyph);
-  if (const std::optional<platform::Font> font = layout.fontForGlyphAtIndex(glyph))
-    return platform::appendBezierPathWithGlyph(path, layout.glyphAtIndex(glyph), *font, at, then, onPage);
+  const Point at = glyph.point();
+  if (glyph.placer())
+    return glyph.placer()->append(path, glyph.glyph(), at, then, onPage);
   path.reserve(1, 1);
   const Point start = then.transformPoint(at);
   path.moveTo(onPage.transformPoint(start));
@@ -209,8 +249,9 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   // Answers the placed path's bounds() where the glyph's kept outline gives
   // them: a glyph's box is then not worked out from its points, neither
   // here nor on the page.
+  GlyphVisitor visitor(layout);
   const auto placeOnPage = [&](BezierPath& path, std::size_t g) -> std::optional<Rect> {
-    const platform::PlacedGlyph placed = placeGlyphOnPage(path, layout, g, fromOrigin, xform);
+    const platform::PlacedGlyph placed = placeGlyphOnPage(path, visitor, fromOrigin, xform);
     penEnd = placed.end;
     box = platform::unionRect(box, placed.extent ? placed.extent->rect() : placedGlyphBounds(layout, g, fromOrigin));
     if (paint.clips)
@@ -226,7 +267,8 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   const BezierPath withDefaults;
   outline = withDefaults;
   for (std::size_t g = 0; g < glyphCount; ++g) {
-    if (layout.isNullGlyph(g)) {
+    visitor.visit(g);
+    if (visitor.glyph() == LayoutManager::kNullGlyph) {
       placeGlyphInto(outline, layout, g, fromOrigin);
       penEnd = outline.currentPoint();
     } else if (!paint.makesMembers) {

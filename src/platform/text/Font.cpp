@@ -105,4 +105,8 @@ PlacedGlyph appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, con
   return FontCatalog::shared().appendPlacedGlyph(path, font.face(), glyph, font.pointSize(), origin, then, onPage);
 }
 
+GlyphPlacer::GlyphPlacer(const Font& font) : placer_(FontCatalog::shared().placerFor(font.face(), font.pointSize()))
+{
+}
+
 }  // namespace platform

@@ -111,4 +111,20 @@ std::optional<PathExtent> appendBezierPathWithGlyph(BezierPath& path, std::uint3
 PlacedGlyph appendBezierPathWithGlyph(BezierPath& path, std::uint32_t glyph, const Font& font, Point origin,
                                       const AffineTransform& then, const AffineTransform& onPage);
 
+// The last appendBezierPathWithGlyph() for glyph after glyph of one font,
+// the same points, with the font's face looked up once: for a run of text.
+// Valid while no font file is registered.
+class GlyphPlacer {
+public:
+  explicit GlyphPlacer(const Font& font);
+  PlacedGlyph append(BezierPath& path, std::uint32_t glyph, Point origin, const AffineTransform& then,
+                     const AffineTransform& onPage) const
+  {
+    return placer_.place(path, glyph, origin, then, onPage);
+  }
+
+private:
+  FontCatalog::FacePlacer placer_;
+};
+
 }  // namespace platform

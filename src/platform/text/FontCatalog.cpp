@@ -693,7 +693,24 @@ PlacedGlyph FontCatalog::placeGlyph(BezierPath& path, const FontRecord& face, st
                                     Point origin, const AffineTransform& then, const AffineTransform* onPage)
 {
   impl_->ensureBuilt();
-  CatalogFaceGlyphs& glyphs = impl_->glyphsOf(face);
+  return placeGlyph(path, impl_->glyphsOf(face), glyph, size, origin, then, onPage);
+}
+
+FontCatalog::FacePlacer FontCatalog::placerFor(const FontRecord& face, double size)
+{
+  impl_->ensureBuilt();
+  return FacePlacer(*this, impl_->glyphsOf(face), size);
+}
+
+PlacedGlyph FontCatalog::FacePlacer::place(BezierPath& path, std::uint32_t glyph, Point origin,
+                                           const AffineTransform& then, const AffineTransform& onPage) const
+{
+  return catalog_->placeGlyph(path, *glyphs_, glyph, size_, origin, then, &onPage);
+}
+
+PlacedGlyph FontCatalog::placeGlyph(BezierPath& path, CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size,
+                                    Point origin, const AffineTransform& then, const AffineTransform* onPage)
+{
   // Asked before the outline: keeping a new outline may let the others go.
   const Point advance = impl_->scaledAdvance(glyphs, glyph, size);
   const CatalogOutline& kept = impl_->unitOutline(glyphs, glyph);

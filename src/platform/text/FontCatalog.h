@@ -32,6 +32,8 @@ struct FontRecord {
 
 using FontRecordPtr = std::shared_ptr<const FontRecord>;
 
+struct CatalogFaceGlyphs;  // what the catalogue keeps of a face's glyphs
+
 // What placing a glyph through a transform tells of the path it placed.
 struct PlacedGlyph {
   // The current point the placed glyph leaves: the end of its advance.
@@ -99,6 +101,25 @@ public:
   // afterwards gives. The answer tells of the path before `onPage`.
   PlacedGlyph appendPlacedGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size,
                                 Point origin, const AffineTransform& then, const AffineTransform& onPage);
+  // appendPlacedGlyph() with a page's step, for glyph after glyph of one
+  // face at one size: the face is found once, not for every glyph. Valid
+  // until the catalogue is read anew (after a font file is registered).
+  class FacePlacer {
+  public:
+    PlacedGlyph place(BezierPath& path, std::uint32_t glyph, Point origin, const AffineTransform& then,
+                      const AffineTransform& onPage) const;
+
+  private:
+    friend class FontCatalog;
+    FacePlacer(FontCatalog& catalog, CatalogFaceGlyphs& glyphs, double size)
+        : catalog_(&catalog), glyphs_(&glyphs), size_(size)
+    {
+    }
+    FontCatalog* catalog_;
+    CatalogFaceGlyphs* glyphs_;
+    double size_;
+  };
+  FacePlacer placerFor(const FontRecord& face, double size);
   // The box of glyphOutline()'s points, without making the outline: what
   // drawing the glyph can paint lies inside it. Empty for a glyph without
   // contours.
@@ -119,6 +140,8 @@ private:
                           const AffineTransform* then);
   PlacedGlyph placeGlyph(BezierPath& path, const FontRecord& face, std::uint32_t glyph, double size, Point origin,
                          const AffineTransform& then, const AffineTransform* onPage);
+  PlacedGlyph placeGlyph(BezierPath& path, CatalogFaceGlyphs& glyphs, std::uint32_t glyph, double size,
+                         Point origin, const AffineTransform& then, const AffineTransform* onPage);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::uint64_t registeredFontFiles_ = 0;

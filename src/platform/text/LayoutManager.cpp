@@ -580,6 +580,24 @@ std::optional<Font> LayoutManager::fontForGlyphAtIndex(std::size_t glyphIndex) c
   return Font::fromRecord(g->face, g->size);
 }
 
+LayoutManager::GlyphFacts LayoutManager::factsOfGlyphAtIndex(std::size_t glyphIndex) const
+{
+  const Layout& laidOut = layout();
+  if (glyphIndex >= laidOut.glyphs.size())
+    return {};
+  const LaidOutGlyph& g = laidOut.glyphs[glyphIndex];
+  GlyphFacts facts;
+  facts.glyph = g.glyph;
+  facts.face = g.face.get();
+  facts.size = g.size;
+  if (g.line < laidOut.lines.size()) {
+    const LineFragment& line = laidOut.lines[g.line];
+    facts.location = {g.position.x - line.rect.origin.x, g.position.y - line.rect.origin.y};
+    facts.lineFragment = line.rect;
+  }
+  return facts;
+}
+
 namespace {
 
 // The part of `range` below `count`, as first and end index.

@@ -36,6 +36,7 @@ struct LineFragment {
 
 class GraphicsContext;
 
+struct FontRecord;
 struct LaidOutGlyph;  // one glyph as the layout keeps it
 struct CaretStop;     // one place a caret can stand
 
@@ -82,6 +83,20 @@ public:
   std::optional<Font> fontForGlyphAtIndex(std::size_t glyphIndex) const;
   TextRange characterRangeForGlyphRange(TextRange glyphRange) const;
   TextRange glyphRangeForCharacterRange(TextRange characterRange) const;
+
+  // What glyphAtIndex(), locationForGlyphAtIndex() and
+  // lineFragmentRectForGlyphAtIndex() answer for one glyph, with the face
+  // fontForGlyphAtIndex() makes its font of (null where it makes none) and
+  // the size it asks for: found at once, for code that visits every glyph
+  // of a text. The face lives as long as this layout.
+  struct GlyphFacts {
+    std::uint32_t glyph = kNullGlyph;
+    Point location;
+    Rect lineFragment;
+    const FontRecord* face = nullptr;
+    double size = 0;
+  };
+  GlyphFacts factsOfGlyphAtIndex(std::size_t glyphIndex) const;
 
   // --- Positions ---------------------------------------------------------------
   Point locationForGlyphAtIndex(std::size_t glyphIndex) const;

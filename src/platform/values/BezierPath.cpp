@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
@@ -169,20 +171,107 @@ void transformPoints(std::span<Point> points, const AffineTransform& t)
     p = Point{m.m11 * p.x + m.m21 * p.y + m.tX, m.m12 * p.x + m.m22 * p.y + m.tY};
 }
 
-// transformPoints() through each of `steps` in turn, in one pass: each
-// point goes through all N steps before it is stored again.
-template <std::size_t N>
-void transformPointsThrough(std::span<Point> points, std::span<const AffineTransform> steps)
+// Two doubles worked on together, a point's x and y. Each lane's sums and
+// products are those of the same arithmetic on plain doubles.
+using Lanes = double __attribute__((vector_size(16)));
+
+Lanes load(const Point& p)
 {
-  std::array<TransformStruct, N> m;
-  for (std::size_t k = 0; k < N; ++k)
-    m[k] = steps[k].transformStruct();
-  for (Point& p : points) {
-    Point q = p;
-    for (std::size_t k = 0; k < N; ++k)
-      q = Point{m[k].m11 * q.x + m[k].m21 * q.y + m[k].tX, m[k].m12 * q.x + m[k].m22 * q.y + m[k].tY};
-    p = q;
+  Lanes v;
+  std::memcpy(&v, &p, sizeof v);
+  return v;
+}
+
+void store(Point& p, Lanes v) { std::memcpy(static_cast<void*>(&p), &v, sizeof v); }
+
+static_assert(sizeof(Point) == sizeof(Lanes) && std::is_trivially_copyable_v<Point>);
+
+// A step as AffineTransform::transformPoint() computes it, m11 x + m21 y +
+// tX and m12 x + m22 y + tY, both lanes at once.
+struct FullStep {
+  Lanes byX{};  // m11, m12
+  Lanes byY{};  // m21, m22
+  Lanes move{};
+  FullStep() = default;
+  explicit FullStep(const TransformStruct& m) : byX{m.m11, m.m12}, byY{m.m21, m.m22}, move{m.tX, m.tY} {}
+  Lanes operator()(Lanes q) const { return Lanes{q[0], q[0]} * byX + Lanes{q[1], q[1]} * byY + move; }
+};
+
+bool isNegativeZero(double v) { return v == 0 && std::signbit(v); }
+
+// A step that scales and moves each axis on its own. For a finite point it
+// gives m11 x + tX to the last bit, as the full formula does: m21 y is then
+// a zero, and adding a zero changes a sum only in the sign of a zero, which
+// the move settles alike both ways unless it is -0 itself.
+bool isAxisStep(const TransformStruct& m)
+{
+  return m.m12 == 0 && m.m21 == 0 && !isNegativeZero(m.tX) && !isNegativeZero(m.tY);
+}
+
+struct AxisStep {
+  Lanes scale{};  // m11, m22
+  Lanes move{};
+  AxisStep() = default;
+  explicit AxisStep(const TransformStruct& m) : scale{m.m11, m.m22}, move{m.tX, m.tY} {}
+  Lanes operator()(Lanes q) const { return q * scale + move; }
+};
+
+bool isFinite(Lanes q)
+{
+  // x - x is 0 for a finite x and undefined otherwise; both lanes compared at once.
+  const auto finite = (q - q) == Lanes{0, 0};
+  return (finite[0] & finite[1]) != 0;
+}
+
+// Writes `from` taken through each of `steps` in turn to `to`, each point
+// through all of them before it is stored: the first A steps are axis steps,
+// the F after them any. An infinite or undefined value never turns finite
+// again, so a point that comes out of the axis steps finite was finite at
+// each of them; one that does not goes through them in full.
+template <std::size_t A, std::size_t F>
+void mapPoints(const Point* from, Point* to, std::size_t count, std::span<const AffineTransform> steps)
+{
+  std::array<AxisStep, A> axis;
+  std::array<FullStep, A + F> full;
+  for (std::size_t k = 0; k < A + F; ++k) {
+    full[k] = FullStep(steps[k].transformStruct());
+    if (k < A)
+      axis[k] = AxisStep(steps[k].transformStruct());
   }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Lanes p = load(from[i]);
+    Lanes q = p;
+    for (std::size_t k = 0; k < A; ++k)
+      q = axis[k](q);
+    if (A > 0 && !isFinite(q)) {
+      q = p;
+      for (std::size_t k = 0; k < A; ++k)
+        q = full[k](q);
+    }
+    for (std::size_t k = A; k < A + F; ++k)
+      q = full[k](q);
+    store(to[i], q);
+  }
+}
+
+// mapPoints() for N steps, the first `axisSteps` of them axis steps.
+template <std::size_t N, std::size_t A = 0>
+void mapPointsThrough(std::size_t axisSteps, const Point* from, Point* to, std::size_t count,
+                      std::span<const AffineTransform> steps)
+{
+  if constexpr (A < N) {
+    if (axisSteps > A)
+      return mapPointsThrough<N, A + 1>(axisSteps, from, to, count, steps);
+  }
+  mapPoints<A, N - A>(from, to, count, steps);
+}
+
+std::size_t leadingAxisSteps(std::span<const AffineTransform> steps)
+{
+  std::size_t n = 0;
+  while (n < steps.size() && isAxisStep(steps[n].transformStruct()))
+    ++n;
+  return n;
 }
 
 // Walks the elements with the current point and subpath start tracked the
@@ -285,14 +374,14 @@ void BezierPath::setLineDash(const std::vector<double>& pattern, double phase)
 
 void BezierPath::moveTo(const Point& p)
 {
-  elements_.push_back(Element{PathElement::MoveTo, {p, Point{}, Point{}}});
+  elements_.pushOnePoint(PathElement::MoveTo, p);
 }
 
 void BezierPath::lineTo(const Point& p)
 {
   if (elements_.empty() || elements_.kind(elements_.size() - 1) == PathElement::ClosePath)
     moveTo(currentPoint());
-  elements_.push_back(Element{PathElement::LineTo, {p, Point{}, Point{}}});
+  elements_.pushOnePoint(PathElement::LineTo, p);
 }
 
 void BezierPath::curveTo(const Point& end, const Point& control1, const Point& control2)
@@ -402,23 +491,26 @@ void BezierPath::appendPath(const BezierPath& other)
 
 void BezierPath::appendPath(const BezierPath& other, std::span<const AffineTransform> steps)
 {
-  const std::size_t first = elements_.allPoints().size();
-  elements_.append(other.elements_);
-  const std::span<Point> points = elements_.allPoints().subspan(first);
-  switch (steps.size()) {
-  case 2:
-    transformPointsThrough<2>(points, steps);
-    break;
-  case 3:
-    transformPointsThrough<3>(points, steps);
-    break;
-  case 4:
-    transformPointsThrough<4>(points, steps);
-    break;
-  default:
-    for (const AffineTransform& step : steps)
-      transformPoints(points, step);
-  }
+  const std::size_t axisSteps = leadingAxisSteps(steps);
+  // The points are written once, already transformed.
+  elements_.appendWith(other.elements_, [&](const Point* from, Point* to, std::size_t count) {
+    switch (steps.size()) {
+    case 2:
+      mapPointsThrough<2>(axisSteps, from, to, count, steps);
+      break;
+    case 3:
+      mapPointsThrough<3>(axisSteps, from, to, count, steps);
+      break;
+    case 4:
+      mapPointsThrough<4>(axisSteps, from, to, count, steps);
+      break;
+    default: {
+      std::copy_n(from, count, to);
+      for (const AffineTransform& step : steps)
+        transformPoints({to, count}, step);
+    }
+    }
+  });
 }
 
 // --- Elements ---------------------------------------------------------------
@@ -544,6 +636,16 @@ void BezierPath::Elements::push_back(const Element& e)
   pointCount_ += static_cast<std::uint32_t>(count);
 }
 
+void BezierPath::Elements::pushOnePoint(PathElement kind, Point p)
+{
+  makeRoom(1, 1);
+  kinds()[size_] = static_cast<std::uint8_t>(kind);
+  firsts()[size_] = pointCount_;
+  points_[pointCount_] = p;
+  ++size_;
+  ++pointCount_;
+}
+
 void BezierPath::Elements::insert(std::size_t i, const Element& e)
 {
   const int count = pointCount(e.kind);
@@ -580,6 +682,12 @@ void BezierPath::Elements::erase(std::size_t i)
 
 void BezierPath::Elements::append(const Elements& other)
 {
+  appendWith(other, [](const Point* from, Point* to, std::size_t count) { std::copy_n(from, count, to); });
+}
+
+template <class WritePoints>
+void BezierPath::Elements::appendWith(const Elements& other, WritePoints&& writePoints)
+{
   const std::uint32_t count = other.size_;
   const std::uint32_t otherPoints = other.pointCount_;
   if (count == 0)
@@ -592,7 +700,7 @@ void BezierPath::Elements::append(const Elements& other)
   const std::uint32_t* otherFirsts = other.firsts();
   for (std::uint32_t k = 0; k < count; ++k)
     firstRun[k] = otherFirsts[k] + offset;
-  std::copy_n(other.points_, otherPoints, points_ + offset);
+  writePoints(other.points_, points_ + offset, otherPoints);
   size_ += count;
   pointCount_ += otherPoints;
 }

@@ -108,9 +108,16 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
     void push_back(const Element& e);
+    // push_back() of a move or a line, without making an element of it. The
+    // point is taken by value: it may be one of this path's own.
+    void pushOnePoint(PathElement kind, Point p);
     void insert(std::size_t i, const Element& e);
     void erase(std::size_t i);
     void append(const Elements& other);
+    // append() with the other's points written by `writePoints(from, to,
+    // count)` where a copy of them would go.
+    template <class WritePoints>
+    void appendWith(const Elements& other, WritePoints&& writePoints);
     // Keeps the room.
     void clear();
     // Room for n elements and n points.

@@ -13,29 +13,6 @@ bool isWholeNumber(double v)
   return std::abs(v - std::round(v)) < 1e-9;
 }
 
-bool isEmptyRect(const Rect& r)
-{
-  // Written so that a NaN size also counts as empty.
-  return !(r.size.width > 0 && r.size.height > 0);
-}
-
-Rect unionRect(const Rect& a, const Rect& b)
-{
-  bool aEmpty = isEmptyRect(a);
-  bool bEmpty = isEmptyRect(b);
-  if (aEmpty && bEmpty)
-    return Rect();
-  if (aEmpty)
-    return b;
-  if (bEmpty)
-    return a;
-  double x0 = std::min(a.minX(), b.minX());
-  double y0 = std::min(a.minY(), b.minY());
-  double x1 = std::max(a.maxX(), b.maxX());
-  double y1 = std::max(a.maxY(), b.maxY());
-  return Rect(x0, y0, x1 - x0, y1 - y0);
-}
-
 bool intersectsRect(const Rect& a, const Rect& b)
 {
   if (isEmptyRect(a) || isEmptyRect(b))

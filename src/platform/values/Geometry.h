@@ -42,12 +42,33 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// True when the width or the height is zero or negative.
-bool isEmptyRect(const Rect& r);
+// True when the width or the height is zero or negative. Written so that a
+// NaN size also counts as empty. Inline, as is unionRect(): boxes are united
+// member by member and glyph by glyph.
+inline bool isEmptyRect(const Rect& r)
+{
+  return !(r.size.width > 0 && r.size.height > 0);
+}
 
 // Union following the platform rule: an empty rectangle contributes nothing,
 // and the union of two empty rectangles is the zero rectangle.
-Rect unionRect(const Rect& a, const Rect& b);
+inline Rect unionRect(const Rect& a, const Rect& b)
+{
+  const bool aEmpty = isEmptyRect(a);
+  const bool bEmpty = isEmptyRect(b);
+  if (aEmpty && bEmpty)
+    return Rect();
+  if (aEmpty)
+    return b;
+  if (bEmpty)
+    return a;
+  // As std::min and std::max choose.
+  const double x0 = b.minX() < a.minX() ? b.minX() : a.minX();
+  const double y0 = b.minY() < a.minY() ? b.minY() : a.minY();
+  const double x1 = a.maxX() < b.maxX() ? b.maxX() : a.maxX();
+  const double y1 = a.maxY() < b.maxY() ? b.maxY() : a.maxY();
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // Intersection; the zero rectangle when they do not overlap.
 Rect intersectionRect(const Rect& a, const Rect& b);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -225,7 +226,8 @@ TEST_F(FontTest, AppendedGlyphsSitSideBySide)
 // it and transforming the path afterwards gives: glyphs with and without
 // contours, glyph 0, into a fresh path and into one that has room already.
 // Where the placing answers the path's bounds, they are bounds() to the
-// last bit, and so are they carried through a further step.
+// last bit, and so are they carried through a further step. A placer made
+// once for the font places every glyph as the call for each glyph does.
 TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
 {
   using platform::AffineTransform;
@@ -238,6 +240,7 @@ TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
   const platform::Point origin{3.5, -2.25};
   const AffineTransform laterSteps[] = {AffineTransform::translation(-3.5, 2.25), AffineTransform::scaling(-2, 7),
                                         AffineTransform::translation(0, 0)};
+  const platform::GlyphPlacer placer(f);
   int answered = 0;
   for (const AffineTransform& then : transforms) {
     for (std::uint32_t glyph : glyphs) {
@@ -265,6 +268,14 @@ TEST_F(FontTest, GlyphsPlacedThroughATransformMatchTransformingAfterwards)
             platform::appendBezierPathWithGlyph(onto, glyph, f, origin, then, onPage);
         EXPECT_EQ(onto, expected.transformed(onPage));
         EXPECT_EQ(placed.end, expected.currentPoint());
+        BezierPath run;
+        const platform::PlacedGlyph fromRun = placer.append(run, glyph, origin, then, onPage);
+        EXPECT_EQ(run, onto);
+        EXPECT_EQ(std::memcmp(run.elements().allPoints().data(), onto.elements().allPoints().data(),
+                              onto.elements().allPoints().size_bytes()),
+                  0);
+        EXPECT_EQ(std::memcmp(&fromRun.end, &placed.end, sizeof fromRun.end), 0);
+        EXPECT_EQ(fromRun.extent.has_value(), placed.extent.has_value());
         ASSERT_EQ(placed.extent.has_value(), extent.has_value());
         if (extent) {
           EXPECT_TRUE(sameBits(placed.extent->rect(), extent->rect()));

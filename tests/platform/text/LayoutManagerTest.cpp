@@ -191,6 +191,30 @@ TEST_F(LayoutManagerTest, TwoFontsInOneStringLayOutWithBoth)
   EXPECT_NEAR(height, serif.glyphOutline(serif.glyphForCharacter(U'B')).bounds().height(), 1e-9);
 }
 
+// Looked up at once, a glyph's facts are what the separate queries answer:
+// in two fonts, for null glyphs, on wrapped lines and past the end.
+TEST_F(LayoutManagerTest, AGlyphsFactsAreWhatTheSeparateQueriesAnswer)
+{
+  AttributedString s("AB a\x07" "b one two three four", attributes(sans(36)));
+  s.addAttributes(attributes(*Font::named("DejaVuSerif", 20)), {1, 3});
+  Stack stack(s, {150, 1000});
+  const LayoutManager& layout = *stack.layout;
+  ASSERT_GT(layout.lineFragments().size(), 2u);
+  for (std::size_t g = 0; g <= layout.numberOfGlyphs(); ++g) {
+    SCOPED_TRACE(g);
+    const LayoutManager::GlyphFacts facts = layout.factsOfGlyphAtIndex(g);
+    EXPECT_EQ(facts.glyph, layout.glyphAtIndex(g));
+    EXPECT_EQ(facts.location, layout.locationForGlyphAtIndex(g));
+    EXPECT_EQ(facts.lineFragment, layout.lineFragmentRectForGlyphAtIndex(g));
+    const std::optional<Font> font = layout.fontForGlyphAtIndex(g);
+    EXPECT_EQ(facts.face, font ? &font->face() : nullptr);
+    if (font) {
+      EXPECT_EQ(facts.size, font->pointSize());
+    }
+  }
+  EXPECT_TRUE(layout.isNullGlyph(4));
+}
+
 TEST_F(LayoutManagerTest, ParagraphsStackDownwardsWithTheirLineSpacing)
 {
   auto secondLineTop = [&](double spacing) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <random>
 #include <vector>
@@ -457,16 +458,19 @@ TEST(BezierPath, ExtentsCarriedThroughStepsMatchTheBoundsOfTheMovedPath)
 
 // Appending through any number of steps writes, to the last bit, the points
 // that transforming a copy step by step and appending it writes; the path's
-// own elements stay as they were.
+// own elements stay as they were. Steps that only scale or move each axis
+// are mixed in among turned ones, moves by -0 and points that overflow or
+// are infinite among them.
 TEST(BezierPath, AppendingThroughStepsMatchesTransformingStepByStep)
 {
   using platform::AffineTransform;
   std::mt19937 random(11);
-  const double values[] = {0.0, -0.0, 1, -1, 2.5, -3.75, 1e-300, 1e300, 0.1, 1.0 / 3};
+  const double values[] = {0.0, -0.0, 1, -1, 2.5, -3.75, 1e-300, 1e300, 0.1, 1.0 / 3,
+                           std::numeric_limits<double>::infinity()};
   const auto pick = [&] { return values[random() % std::size(values)]; };
   const auto point = [&] { return Point{pick(), pick()}; };
   for (std::size_t stepCount = 0; stepCount <= 6; ++stepCount) {
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round) {
       BezierPath other;
       other.moveTo(point());
       other.curveTo(point(), point(), point());
@@ -474,10 +478,20 @@ TEST(BezierPath, AppendingThroughStepsMatchesTransformingStepByStep)
       other.closePath();
       std::vector<AffineTransform> steps;
       for (std::size_t k = 0; k < stepCount; ++k) {
-        AffineTransform step = AffineTransform::rotationByDegrees(30.0 * static_cast<double>(random() % 12));
-        step.scaleBy(pick(), pick());
-        step.translateBy(pick(), pick());
-        steps.push_back(step);
+        switch (random() % 3) {
+        case 0: {
+          AffineTransform step = AffineTransform::rotationByDegrees(30.0 * static_cast<double>(random() % 12));
+          step.scaleBy(pick(), pick());
+          step.translateBy(pick(), pick());
+          steps.push_back(step);
+          break;
+        }
+        case 1:
+          steps.push_back(AffineTransform::scaling(pick(), pick()));
+          break;
+        default:
+          steps.push_back(AffineTransform::translation(pick(), pick()));
+        }
       }
       BezierPath moved = other;
       for (const AffineTransform& step : steps)
@@ -494,6 +508,44 @@ TEST(BezierPath, AppendingThroughStepsMatchesTransformingStepByStep)
       for (int i = 0; i < path.elementCount(); ++i)
         EXPECT_EQ(path.elementAtIndex(i), expected.elementAtIndex(i));
     }
+  }
+}
+
+// The cases where a step that only scales and moves each axis could not
+// skip the other axis's zero term: a zero's sign settled by a move of -0,
+// and points that are or become infinite, whose zero terms are undefined.
+TEST(BezierPath, AppendingThroughAxisStepsKeepsZerosAndInfinitiesAsStepByStep)
+{
+  using platform::AffineTransform;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    Point point;
+    std::vector<AffineTransform> steps;
+  };
+  const Case cases[] = {
+      {"x -0 moved by -0", {-0.0, 1}, {AffineTransform::translation(-0.0, 0), AffineTransform::translation(-0.0, 0)}},
+      {"y -0 moved by -0", {2, -0.0}, {AffineTransform::translation(0, -0.0), AffineTransform::translation(0, -0.0)}},
+      {"an infinite y", {1, inf}, {AffineTransform::scaling(2, 3), AffineTransform::translation(1, 1)}},
+      {"an infinite x, then turned",
+       {-inf, 1},
+       {AffineTransform::translation(1, 1), AffineTransform::scaling(2, 2), AffineTransform::rotationByDegrees(90)}},
+      {"overflowing on the way", {1e300, 1}, {AffineTransform::scaling(1e10, 1), AffineTransform::scaling(0, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BezierPath other;
+    other.moveTo(c.point);
+    other.lineTo({c.point.y, c.point.x});
+    BezierPath expected = other;
+    for (const AffineTransform& step : c.steps)
+      expected.transformUsing(step);
+    BezierPath path;
+    path.appendPath(other, c.steps);
+    const auto points = path.elements().allPoints();
+    const auto wanted = expected.elements().allPoints();
+    ASSERT_EQ(points.size(), wanted.size());
+    EXPECT_EQ(std::memcmp(points.data(), wanted.data(), points.size_bytes()), 0);
   }
 }
 
