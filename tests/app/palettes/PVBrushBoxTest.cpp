@@ -415,9 +415,19 @@ protected:
     palette = &PVBrushSamplePalette::sharedPalette();
     ASSERT_NE(palette->palettePanel(), nullptr);
     ASSERT_NE(palette->brushSampleView(), nullptr);
+    // The panel may have reopened at a frame saved in the user's settings
+    // (outside test mode, the real ones), smaller than its layout, which
+    // then cuts off the top of the sample view: give it the layout's size.
+    const platform::gui::View* layout = palette->brushSampleView()->superview();
+    ASSERT_NE(layout, nullptr);
+    palette->palettePanel()->setContentSize(layout->frame().size);
     canvas.becomeActive();
     palette->orderFront();
     WindowDriver::showAndWait(*palette->palettePanel());
+    const platform::Rect whole = palette->brushSampleView()->bounds();
+    const platform::Rect visible = palette->brushSampleView()->visibleRect();
+    ASSERT_NEAR(visible.width(), whole.width(), 1e-6) << "the whole sample view can be painted in";
+    ASSERT_NEAR(visible.height(), whole.height(), 1e-6) << "the whole sample view can be painted in";
     driver = std::make_unique<WindowDriver>(*palette->palettePanel());
     palette->setShouldValidate(true);
     palette->validate();
@@ -433,12 +443,15 @@ protected:
     PaletteTest::TearDown();
   }
 
-  // A stroke across the sample view at `height` (a fraction of it).
+  // A stroke across the sample view at `height` (a fraction of it). The
+  // view's bounds are in points, not in the pixels of its frame.
   void paintStroke(double height)
   {
     const PVSimpleGraphicView& view = *palette->brushSampleView();
-    const platform::Rect f = view.frame();
-    auto at = [&](double x) { return view.convertPointToView({f.size.width * x, f.size.height * height}, nullptr); };
+    const platform::Rect b = view.bounds();
+    auto at = [&](double x) {
+      return view.convertPointToView({b.minX() + b.width() * x, b.minY() + b.height() * height}, nullptr);
+    };
     PVJitterGenerator::shared().seed(5);
     driver->press(at(0.15));
     for (double x = 0.2; x < 0.85; x += 0.05)
