@@ -359,6 +359,24 @@ TEST_F(ControlsTest, FieldsAndStepsGivenAValueAgainShowItAfterAnyChange)
   }
 }
 
+// A widget's adapter is made once and found again for as long as the
+// widget lives; a widget made later where a gone one was starts without
+// one.
+TEST_F(ControlsTest, AnAdapterLivesAsLongAsItsWidget)
+{
+  alignas(QLineEdit) unsigned char place[sizeof(QLineEdit)];
+  for (int i = 0; i < 3; ++i) {
+    auto* field = new (place) QLineEdit;
+    EXPECT_EQ(Control::of(field), nullptr);
+    Control* control = Control::attach(field);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Control::attach(field), control);
+    EXPECT_EQ(Control::of(field), control);
+    EXPECT_EQ(control->widget(), field);
+    field->~QLineEdit();
+  }
+}
+
 TEST_F(ControlsTest, DisabledAndUntargetedControls)
 {
   QCheckBox box;
