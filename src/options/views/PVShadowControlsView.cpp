@@ -83,13 +83,13 @@ void PVShadowControlsView::awakeFromInterface()
       field->setNumberFormat(platform::gui::NumberFormat::fromPattern(pattern));
 }
 
-void PVShadowControlsView::NumberControls::show(double value) const
+void PVShadowControlsView::NumberControls::show(double value, double sliderValue) const
 {
   // Through the controls, so that showing a value sends no action.
   if (Control* control = Control::attach(field.data()))
     control->setDoubleValue(value);
   if (Control* control = Control::attach(slider.data()))
-    control->setDoubleValue(std::round(value * kSliderSteps));
+    control->setDoubleValue(std::round(sliderValue * kSliderSteps));
   if (Control* control = Control::attach(stepper.data()))
     control->setDoubleValue(value);
 }
@@ -166,9 +166,7 @@ void PVShadowControlsView::showShadow(const PVToolContext& context)
   const platform::Size offset = shadow.shadowOffset();
   shownAngle_ = angleOfOffset(offset);
   shownLength_ = std::hypot(offset.width, offset.height);
-  angle_.show(shownAngle_);
-  if (Control* slider = Control::attach(angle_.slider.data()))
-    slider->setDoubleValue(std::round(sliderAngleForAngle(shownAngle_) * kSliderSteps));
+  angle_.show(shownAngle_, sliderAngleForAngle(shownAngle_));
   length_.show(shownLength_);
 }
 

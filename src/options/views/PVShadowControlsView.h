@@ -82,7 +82,11 @@ private:
     QPointer<QDoubleSpinBox> stepper;
     QString suffix;  // after the number in the field
 
-    void show(double value) const;
+    void show(double value) const { show(value, value); }
+    // With the slider at `sliderValue` (the angle's slider measures its
+    // own way): each control is set once, so that one left as it was is
+    // not drawn again.
+    void show(double value, double sliderValue) const;
     void setEnabled(bool enabled) const;
     // The value the user gave through `sender`, one of the three; nothing
     // for text that is no number.

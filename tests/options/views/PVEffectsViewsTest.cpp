@@ -8,12 +8,16 @@
 #include "platform/gui/controls/SegmentedControl.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace pellmark::testing;
 
@@ -213,6 +217,38 @@ TEST_F(EffectsViewsTest, ShadowOffsetIsShownAsAngleAndLength)
   typeIntoEffectsField(shadow.blurRadiusTextField(), "4");
   EXPECT_DOUBLE_EQ(canvas.context->shadow().shadowBlurRadius(), 4);
   EXPECT_EQ(shadow.blurRadiusStepper()->value(), 4);
+}
+
+// A panel validates every row at each change of the context: a row whose
+// shadow did not change must leave its controls as they are, or Qt draws
+// them again each time (the angle's slider, which measures its own way,
+// once went through the angle on the way to its value).
+TEST_F(EffectsViewsTest, ValidatedAgainTheShadowRowLeavesItsControlsAlone)
+{
+  setStripOpen(true);
+  canvas.context->setHasShadow(true);
+  canvas.context->setShadowBlurRadius(3);
+  for (const platform::Size offset : {platform::Size{10, -10}, platform::Size{-4, 7}, platform::Size{0, 5}}) {
+    SCOPED_TRACE(testing::Message() << offset.width << ", " << offset.height);
+    canvas.context->setShadowOffset(offset);
+    show(canvas.context.get());
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QAbstractSlider* slider :
+         {shadow.offsetAngleSlider(), shadow.offsetLengthSlider(), shadow.blurRadiusSlider()}) {
+      ASSERT_NE(slider, nullptr);
+      spies.push_back(std::make_unique<QSignalSpy>(slider, &QAbstractSlider::valueChanged));
+    }
+    for (QLineEdit* field :
+         {shadow.offsetAngleTextField(), shadow.offsetLengthTextField(), shadow.blurRadiusTextField()}) {
+      ASSERT_NE(field, nullptr);
+      spies.push_back(std::make_unique<QSignalSpy>(field, &QLineEdit::textChanged));
+    }
+    const int sliderAngle = shadow.offsetAngleSlider()->value();
+    set.validate();
+    for (const auto& spy : spies)
+      EXPECT_EQ(spy->count(), 0);
+    EXPECT_EQ(shadow.offsetAngleSlider()->value(), sliderAngle);
+  }
 }
 
 TEST_F(EffectsViewsTest, TypedBlurAndLengthOutsideTheirRangesAreRefused)

@@ -12,17 +12,35 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace platform::gui {
 namespace {
 
+class AdapterHolder;
+
+// Each widget's adapter holder, by widget: panels look their controls up
+// at every validation, and going through a widget's children for it cost
+// a type check each. Never destroyed, as widgets may outlive statics.
+std::unordered_map<const QWidget*, AdapterHolder*>& holders()
+{
+  static auto* byWidget = new std::unordered_map<const QWidget*, AdapterHolder*>;
+  return *byWidget;
+}
+
 // Keeps an adapter for as long as its widget lives.
 class AdapterHolder : public QObject {
 public:
-  AdapterHolder(QWidget& widget, std::unique_ptr<Control> control) : QObject(&widget), control_(std::move(control)) {}
+  AdapterHolder(QWidget& widget, std::unique_ptr<Control> control)
+      : QObject(&widget), widget_(&widget), control_(std::move(control))
+  {
+    holders()[widget_] = this;
+  }
+  ~AdapterHolder() override { holders().erase(widget_); }
   Control* control() const { return control_.get(); }
 
 private:
+  const QWidget* widget_;
   std::unique_ptr<Control> control_;
 };
 
@@ -49,11 +67,10 @@ Control* Control::of(const QWidget* widget)
 {
   if (!widget)
     return nullptr;
+  if (const auto held = holders().find(widget); held != holders().end())
+    return held->second->control();
   if (auto* own = dynamic_cast<const Control*>(widget))
     return const_cast<Control*>(own);
-  for (QObject* child : widget->children())
-    if (auto* holder = dynamic_cast<AdapterHolder*>(child))
-      return holder->control();
   return nullptr;
 }
 

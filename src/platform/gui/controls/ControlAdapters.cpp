@@ -132,8 +132,12 @@ bool SpinBoxControl::showsValue(double value) const
 {
   // Typing is pending only in the focused box; the value is rounded to the
   // box's decimals as the box itself rounds it.
-  if (auto* real = qobject_cast<QDoubleSpinBox*>(spinBox_.data()); real && !real->hasFocus())
-    return real->value() == QString::number(value, 'f', real->decimals()).toDouble();
+  if (auto* real = qobject_cast<QDoubleSpinBox*>(spinBox_.data()); real && !real->hasFocus()) {
+    const int decimals = real->decimals();
+    if (!lastRounded_ || lastRounded_->value != value || lastRounded_->decimals != decimals)
+      lastRounded_ = Rounded{value, decimals, QString::number(value, 'f', decimals).toDouble()};
+    return real->value() == lastRounded_->stored;
+  }
   if (auto* whole = qobject_cast<QSpinBox*>(spinBox_.data()); whole && !whole->hasFocus())
     return whole->value() == static_cast<int>(std::lround(value));
   return false;
@@ -178,8 +182,14 @@ double LineEditControl::doubleValue() const
 
 void LineEditControl::setDoubleValue(double value)
 {
-  const NumberFormat plain(0, 6, "");
-  setStringValue(format_ ? format_->format(value) : plain.format(value));
+  if (!format_) {
+    const NumberFormat plain(0, 6, "");
+    setStringValue(plain.format(value));
+    return;
+  }
+  if (!lastFormatted_ || lastFormatted_->value != value)
+    lastFormatted_ = Formatted{value, format_->format(value)};
+  setStringValue(lastFormatted_->text);
 }
 
 std::string LineEditControl::stringValue() const

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <string>
 
 class QAbstractButton;
 class QAbstractSlider;
@@ -60,6 +61,15 @@ private:
   bool showsValue(double value) const;
 
   QPointer<QAbstractSpinBox> spinBox_;
+  // The last value rounded as a box of these decimals stores it: panels
+  // show the same values at every validation, and rounding through text
+  // costs more than the rest of a validation's look at the box.
+  struct Rounded {
+    double value;
+    int decimals;
+    double stored;
+  };
+  mutable std::optional<Rounded> lastRounded_;
 };
 
 class LineEditControl : public Control {
@@ -67,7 +77,11 @@ public:
   explicit LineEditControl(QLineEdit& field);
   QWidget* widget() const override;
   // Numbers are shown and read through the format when one is set.
-  void setNumberFormat(std::optional<NumberFormat> format) { format_ = std::move(format); }
+  void setNumberFormat(std::optional<NumberFormat> format)
+  {
+    format_ = std::move(format);
+    lastFormatted_.reset();
+  }
   double doubleValue() const override;
   void setDoubleValue(double value) override;
   std::string stringValue() const override;
@@ -78,6 +92,13 @@ private:
 
   QPointer<QLineEdit> field_;
   std::optional<NumberFormat> format_;
+  // The last value put through the format and its text: panels show the
+  // same values at every validation.
+  struct Formatted {
+    double value;
+    std::string text;
+  };
+  std::optional<Formatted> lastFormatted_;
 };
 
 // Pop-up (not editable) and combo box (editable) alike.

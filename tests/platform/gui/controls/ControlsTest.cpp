@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -317,6 +319,61 @@ TEST_F(ControlsTest, FieldsAndStepsGivenTheValueTheyShowKeepTheirEditing)
     steps->setDoubleValue(value);
     EXPECT_DOUBLE_EQ(stepper.value(), shown) << value;
     EXPECT_EQ(stepper.cleanText(), stepper.locale().toString(shown, 'f', 2)) << value;
+  }
+}
+
+// Controls keep the last value they were given worked out (its text, its
+// rounding), as panels give the same values at every validation: what they
+// show must still follow the format, the decimals and what the user did
+// since.
+TEST_F(ControlsTest, FieldsAndStepsGivenAValueAgainShowItAfterAnyChange)
+{
+  QLineEdit field;
+  auto* text = static_cast<LineEditControl*>(Control::attach(&field));
+  text->setNumberFormat(NumberFormat::fromPattern("0.00# in", QLocale::c()));
+  text->setDoubleValue(0.5);
+  field.setText("1.25");  // as typed
+  text->setDoubleValue(0.5);
+  EXPECT_EQ(field.text(), "0.50 in");
+  text->setNumberFormat(NumberFormat::fromPattern("0.0# cm", QLocale::c()));
+  text->setDoubleValue(0.5);
+  EXPECT_EQ(field.text(), "0.5 cm");
+
+  QDoubleSpinBox stepper;
+  stepper.setDecimals(2);
+  Control* steps = Control::attach(&stepper);
+  struct Step {
+    int decimals;
+    double setByUser;  // before the program's value; NaN for none
+    double value, shown;
+  };
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  for (const Step& s : {Step{2, none, 1.234, 1.23}, Step{2, 5.0, 1.234, 1.23}, Step{1, none, 1.234, 1.2},
+                        Step{3, none, 1.234, 1.234}, Step{3, 1.5, 1.234, 1.234}}) {
+    SCOPED_TRACE(::testing::Message() << s.decimals << " " << s.setByUser << " " << s.value);
+    stepper.setDecimals(s.decimals);
+    if (!std::isnan(s.setByUser))
+      stepper.setValue(s.setByUser);
+    steps->setDoubleValue(s.value);
+    EXPECT_DOUBLE_EQ(stepper.value(), s.shown);
+  }
+}
+
+// A widget's adapter is made once and found again for as long as the
+// widget lives; a widget made later where a gone one was starts without
+// one.
+TEST_F(ControlsTest, AnAdapterLivesAsLongAsItsWidget)
+{
+  alignas(QLineEdit) unsigned char place[sizeof(QLineEdit)];
+  for (int i = 0; i < 3; ++i) {
+    auto* field = new (place) QLineEdit;
+    EXPECT_EQ(Control::of(field), nullptr);
+    Control* control = Control::attach(field);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Control::attach(field), control);
+    EXPECT_EQ(Control::of(field), control);
+    EXPECT_EQ(control->widget(), field);
+    field->~QLineEdit();
   }
 }
 
