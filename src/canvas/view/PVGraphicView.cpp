@@ -38,6 +38,7 @@
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Point;
@@ -75,6 +76,21 @@ int scratchMarginPixels(const platform::gui::Window& w)
 {
   const double scale = w.backingScaleFactor() > 0 ? w.backingScaleFactor() : 1;
   return static_cast<int>(std::ceil(kRepairScratchMarginPoints * scale));
+}
+
+// The side of the tiles, in device pixels, that a drawing of `devicePixels`
+// is cut into. The selection's outlines drawn alone over the kept pixels
+// below them cost by the outline, not by the pixel, and an outline that
+// crosses a tile's edge is drawn whole once for every tile it meets: there
+// about two tiles a thread keep the threads busy with fewer edges to cross.
+int tilePixelsFor(double devicePixels, bool onlyHighlights, int threads, int usualTilePixels)
+{
+  if (!onlyHighlights || threads < 1)
+    return usualTilePixels;
+  const double side = std::sqrt(devicePixels / (2.0 * threads));
+  if (!(side > usualTilePixels))
+    return usualTilePixels;
+  return static_cast<int>(std::ceil(std::min(side, 1e6)));
 }
 
 bool senderShowsOn(platform::gui::ActionSender* sender)
@@ -484,7 +500,10 @@ bool PVGraphicView::drawTiled(platform::GraphicsContext& context, const Rect& r)
   if (wheel)
     wheel->startAnimation();
   const PVSettingsHub::DrawingValuesScope settingsForTiles(PVSettingsHub::shared());
-  const bool drawn = w->drawTilesAside(*this, r, kTilePixels, scratchMarginPixels(*w),
+  const bool onlyHighlights = drawing.options.highlights && drawing.options.highlights->startsHere;
+  const int tilePixels = tilePixelsFor(pixels.width * scale * pixels.height * scale, onlyHighlights,
+                                       platform::WorkerPool::threadCount(), kTilePixels);
+  const bool drawn = w->drawTilesAside(*this, r, tilePixels, scratchMarginPixels(*w),
                                        [&](platform::GraphicsContext& tileContext, const Rect& tile, const Rect& scratch) {
                                          paintArea(tileContext, drawing, intersectionRect(tile, r), scratch);
                                        },

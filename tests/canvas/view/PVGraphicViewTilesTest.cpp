@@ -184,6 +184,40 @@ TEST_F(PVGraphicViewTilesTest, ASelectionOnSeveralThreadsShowsWhatOneThreadShows
   }
 }
 
+// A change of selection alone draws only the outlines, over the pixels kept
+// below them, in tiles of its own size: selecting and deselecting on two
+// threads shows what one thread shows.
+TEST_F(PVGraphicViewTilesTest, AChangeOfSelectionOnTwoThreadsShowsWhatOneThreadShows)
+{
+  canvas->setBoundsByOrigin({0, 0}, 0.3);
+  const platform::ScopedWorkerThreads pool(2);
+  canvas->display();
+  // Posted as the selecting tools post it: the outlines of the graphics
+  // let go and of those chosen, and nothing of the drawing.
+  const auto changeSelection = [&](const std::function<void()>& change) {
+    auto area = PVDamageArea::damageArea();
+    const auto damage = [&] {
+      for (const auto& graphic : selection->graphics())
+        area->addDamageRectOfHighlights(graphic->bbox());
+    };
+    damage();
+    change();
+    damage();
+    postDesignChanged(&design, PVDesignChangeGraphicsChanged, area);
+  };
+  const std::function<void()> changes[] = {[&] { selectEvery(2); }, [&] { selectEvery(5); },
+                                           [&] { selection->clearList(); }};
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    const std::uint64_t spreadBefore = platform::WorkerPool::spreadJobCount();
+    changeSelection(changes[i]);
+    loop.runUntilIdle();
+    EXPECT_GT(platform::WorkerPool::spreadJobCount(), spreadBefore) << "change " << i << ": drawn on one thread";
+    const QImage repaired = shown();
+    EXPECT_LE(largestDifference(repaired, displayedOn(1)), 2) << "change " << i;
+    canvas->display();
+  }
+}
+
 // The translucent preview of a scaled selection, drawn on the overlay in
 // tiles, each its own layer: the same pixels as one layer on one thread.
 TEST_F(PVGraphicViewTilesTest, TheTranslucentSelectionOnSeveralThreadsShowsWhatOneThreadShows)
