@@ -139,9 +139,10 @@ std::optional<Look> lookOf(const QWidget& widget)
 }
 
 // Watches one control's paint events. A control is drawn in place until it
-// comes back to a look drawn in place once or twice before; then its picture is made once the event is
-// handled (a widget cannot be rendered from inside its own paint event on
-// every platform), and copied from then on while its look stays the same.
+// comes back to one of the two looks it was last drawn in; then its picture
+// is made once the event is handled (a widget cannot be rendered from inside
+// its own paint event on every platform), and copied from then on while its
+// look stays the same.
 // Pictures of two looks are kept, for a button that alternates between
 // two states; a line edit keeps one, as what it shows of text wider than
 // itself depends on how it was drawn before.
