@@ -7,6 +7,14 @@
 // The panel is on screen, and each step ends as the program's loop would
 // end it, delivering what Qt posted meanwhile: Qt paints the panel's
 // widgets then, so what it repaints is measured with the step.
+//
+// A toggle changes the size of the palette's window, and Qt repaints every
+// widget of a window whose size changed: its backing store keeps no pixels
+// across a resize. So the toggle is measured twice: painted:0 holds Qt's
+// painting of the palette's window off for the run and measures the
+// panel's own work (the layout, the frame change and the panel's drawing
+// into its image; goal: within 1.5x of the unchanged layout), painted:1
+// adds Qt's repaint of the whole window (goal: under 5 ms).
 #include "BenchPanelCanvas.h"
 #include "BenchWindows.h"
 
@@ -36,6 +44,7 @@
 #include "platform/system/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -136,6 +145,11 @@ BENCHMARK(BM_LayoutOnAContextChangeThatChangesNoRow)->Unit(benchmark::kMicroseco
 void BM_HideAndShowTheExample(benchmark::State& state)
 {
   Scene& s = scene();
+  // Updates held off, Qt neither paints the window nor copies the panel's
+  // image into its store; the panel still lays out and draws its image.
+  QWidget& surface = *s.palette->palettePanel()->surface();
+  const bool painted = state.range(0) != 0;
+  surface.setUpdatesEnabled(painted);
   for (auto _ : state) {
     PVDisplayExampleControlsView::setExampleVisible(!PVDisplayExampleControlsView::exampleVisible());
     platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
@@ -145,9 +159,10 @@ void BM_HideAndShowTheExample(benchmark::State& state)
   PVDisplayExampleControlsView::setExampleVisible(true);
   platform::NotificationCenter::defaultCenter().post(kPVToolUINeedsLayout,
                                                      static_cast<const PVActiveCanvas*>(&s.canvas));
+  surface.setUpdatesEnabled(true);
   endOfEvent();
 }
-BENCHMARK(BM_HideAndShowTheExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HideAndShowTheExample)->ArgName("painted")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // For information: the interface files a panel's first show loads.
 void BM_LoadTheRowsInterfaceFiles(benchmark::State& state)
