@@ -28,6 +28,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,11 +68,12 @@ private:
 };
 
 // The grid's scroll bar, as tall as the screen lets the panel be. Qt's
-// raster engine hands each fill and each line 96 device pixels long or
-// more to its threads, in pieces of 64, and waits for them: for a bar this
-// narrow the hand-offs cost more than the painting. The bar paints what
-// Qt's bar paints, with the same states, in bands too short to be handed
-// over, and lays them where Qt would have painted.
+// raster engine hands each fill of many rows to its threads, in pieces,
+// and waits for them: for a bar this narrow the hand-offs cost more than
+// the painting. The bar paints what Qt's bar paints, with the same states,
+// in bands too short to be handed over, and lays them where Qt would have
+// painted. In each band it asks the style only for the parts that reach
+// it: the groove everywhere, the slider and arrows where they lie.
 class BandedScrollBar : public QScrollBar {
 public:
   using QScrollBar::QScrollBar;
@@ -93,13 +96,16 @@ protected:
     const QRect dirty = event->rect();
     const int top = static_cast<int>(std::floor(dirty.top() * scale));
     const int bottom = static_cast<int>(std::ceil((dirty.bottom() + 1) * scale));
-    QImage band(static_cast<int>(std::ceil(width() * scale)), kBandPixels, QImage::Format_ARGB32_Premultiplied);
+    const int bandHeight = bandPixels(scale);
+    QImage band(static_cast<int>(std::ceil(width() * scale)), bandHeight, QImage::Format_ARGB32_Premultiplied);
     if (band.isNull())
       return;
     band.setDevicePixelRatio(scale);
     QPainter painter(this);
-    for (int y = top; y < bottom; y += kBandPixels) {
+    const std::vector<std::pair<QStyle::SubControl, QRect>> parts = partRects(option);
+    for (int y = top; y < bottom; y += bandHeight) {
       band.fill(Qt::transparent);
+      option.subControls = partsMeeting(parts, y / scale, (y + bandHeight) / scale);
       {
         QPainter bandPainter(&band);
         bandPainter.translate(0, -y / scale);
@@ -129,9 +135,45 @@ protected:
   }
 
 private:
-  // A band's height in device pixels, under the 96 that Qt's raster
-  // engine hands over.
-  static constexpr int kBandPixels = 94;
+  // A band's height in device pixels at `scale`. Qt's raster engine counts
+  // the spans of a fill, and hands 96 or more to its threads: a filled
+  // rectangle gives one a row and a few more, but an edge line wider than
+  // a device pixel (any line of the style above scale 1) is filled as a
+  // ring, two a row. Bands of 94 were handed over at scale 1, and of 48 at
+  // scales 1.5 and 2.
+  static int bandPixels(double scale) { return scale > 1 ? 40 : 80; }
+  // How far past its rectangle a part may paint (a frame, a shadow), in
+  // points: a band this near a part still asks for it.
+  static constexpr int kPartReach = 4;
+
+  // Each part the style paints on its own, with its rectangle, the groove
+  // apart: it lies under everything and is painted in every band.
+  std::vector<std::pair<QStyle::SubControl, QRect>> partRects(const QStyleOptionSlider& option) const
+  {
+    std::vector<std::pair<QStyle::SubControl, QRect>> parts;
+    for (const QStyle::SubControl part :
+         {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+          QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast,
+          QStyle::SC_ScrollBarSlider})
+      parts.emplace_back(part, style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this));
+    return parts;
+  }
+
+  // The parts to ask for in a band from `top` to `bottom` (points): the
+  // groove, and those that reach it. Asking for all in every band costs a
+  // band as much as the whole bar.
+  static QStyle::SubControls partsMeeting(const std::vector<std::pair<QStyle::SubControl, QRect>>& parts,
+                                          double top, double bottom)
+  {
+    QStyle::SubControls wanted = QStyle::SC_ScrollBarGroove;
+    for (const auto& [part, rect] : parts) {
+      if (rect.isEmpty())
+        continue;
+      if (rect.top() - kPartReach < bottom && rect.bottom() + 1 + kPartReach > top)
+        wanted |= part;
+    }
+    return wanted;
+  }
 
   QStyle::SubControl controlRepeating() const
   {

@@ -668,6 +668,7 @@ TEST_F(ColorChipsPaletteTest, TheTallScrollBarPaintsWhatQtsOwnBarPaintsInEverySt
   } cases[] = {
       {"at rest at the top", 0, QStyle::SC_None, false},
       {"at rest half way", bar.maximum() / 2, QStyle::SC_None, false},
+      {"at rest at the bottom", bar.maximum(), QStyle::SC_None, false},
       {"slider held", bar.maximum() / 2, QStyle::SC_ScrollBarSlider, false},
       {"arrow held", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, false},
       {"arrow held, pointer moved off it", bar.maximum() / 2, QStyle::SC_ScrollBarAddLine, true},
