@@ -273,11 +273,55 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   return true;
 }
 
+// Adds the signed area a line leaves in one row of cells, running from
+// `x` at the row's top (or the line's start) to `nextX` at its bottom (or
+// the line's end), `d` the height it spans there, signed by its direction
+// of y: the part of the row left of it goes to the cells it crosses, and
+// to the one after, so that a running sum along the row gives every pixel
+// its area. Coordinates are counted from the mask's corner; rounding may
+// leave one a hair left of it, which counts as in the first cell.
+[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, double x, double nextX,
+                                                 double d)
+{
+  const double left = std::min(x, nextX);
+  const double right = std::max(x, nextX);
+  // Truncating floors a coordinate of nought or more.
+  const int leftCell = std::max(0, static_cast<int>(left));
+  if (right <= leftCell + 1) {
+    // Within one pixel: the part right of the line's mean x spills on.
+    const double middle = 0.5 * (x + nextX) - leftCell;
+    line[leftCell] += static_cast<float>(d - d * middle);
+    line[leftCell + 1] += static_cast<float>(d * middle);
+    reach.note(row, leftCell, leftCell + 2);
+    return;
+  }
+  const int rightCell = ceilOf(right);
+  const double slope = 1 / (right - left);
+  const double leftPart = left - leftCell;
+  const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
+  const double rightPart = right - rightCell + 1;
+  const double lastArea = 0.5 * slope * rightPart * rightPart;
+  line[leftCell] += static_cast<float>(d * firstArea);
+  if (rightCell == leftCell + 2) {
+    line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
+  } else {
+    const double secondArea = slope * (1.5 - leftPart);
+    line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
+    for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
+      line[cell] += static_cast<float>(d * slope);
+    const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
+    line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
+  }
+  line[rightCell] += static_cast<float>(d * lastArea);
+  reach.note(row, leftCell, rightCell + 1);
+}
+
 // Adds the signed area a line leaves in each pixel of the rows it crosses
 // (left of it, in its direction of y), so that running sums along a row
 // give every pixel the area the outline covers of it. The cells written
-// are noted in `reach`.
-void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int rows, Point a, Point b)
+// are noted in `reach`. The points lie in the mask's box, counted from
+// its corner.
+void accumulateLine(float* cells, RowReach& reach, int stride, int rows, Point a, Point b)
 {
   if (a.y == b.y)
     return;
@@ -289,46 +333,32 @@ void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int 
   if (a.y < 0)
     x -= a.y * dxdy;
   const int firstRow = std::max(0, floorOf(a.y));
-  const int endRow = std::min(rows, ceilOf(b.y));
-  for (int row = firstRow; row < endRow; ++row) {
-    const double top = std::max<double>(row, a.y);
-    const double bottom = std::min<double>(row + 1, b.y);
-    const double height = bottom - top;
-    const double nextX = x + dxdy * height;
-    const double d = height * sign;
-    const double left = std::min(x, nextX);
-    const double right = std::max(x, nextX);
-    float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
-    const int leftCell = floorOf(left);
-    const int rightCell = ceilOf(right);
-    if (rightCell <= leftCell + 1) {
-      // Within one pixel: the part right of the line's mean x spills on.
-      const double middle = 0.5 * (x + nextX) - leftCell;
-      line[leftCell] += static_cast<float>(d - d * middle);
-      line[leftCell + 1] += static_cast<float>(d * middle);
-      reach.note(row, leftCell, leftCell + 2);
-    } else {
-      const double slope = 1 / (right - left);
-      const double leftPart = left - leftCell;
-      const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
-      const double rightPart = right - rightCell + 1;
-      const double lastArea = 0.5 * slope * rightPart * rightPart;
-      line[leftCell] += static_cast<float>(d * firstArea);
-      if (rightCell == leftCell + 2) {
-        line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
-      } else {
-        const double secondArea = slope * (1.5 - leftPart);
-        line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
-        for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
-          line[cell] += static_cast<float>(d * slope);
-        const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
-        line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
-      }
-      line[rightCell] += static_cast<float>(d * lastArea);
-      reach.note(row, leftCell, rightCell + 1);
-    }
+  const int lastRow = std::min(rows, ceilOf(b.y)) - 1;
+  if (firstRow > lastRow)
+    return;
+  float* line = cells + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
+  // Most edges of a small outline's mask lie within a row or two: the
+  // rows it starts and ends in, which it may cross in part, are its own
+  // cases, and those between are crossed from top to bottom.
+  const double firstTop = std::max<double>(firstRow, a.y);
+  if (firstRow == lastRow) {
+    const double height = std::min<double>(firstRow + 1, b.y) - firstTop;
+    accumulateRow(line, reach, firstRow, x, x + dxdy * height, height * sign);
+    return;
+  }
+  double height = (firstRow + 1) - firstTop;
+  double nextX = x + dxdy * height;
+  accumulateRow(line, reach, firstRow, x, nextX, height * sign);
+  x = nextX;
+  for (int row = firstRow + 1; row < lastRow; ++row) {
+    line += stride;
+    nextX = x + dxdy;
+    accumulateRow(line, reach, row, x, nextX, sign);
     x = nextX;
   }
+  line += stride;
+  height = std::min<double>(lastRow + 1, b.y) - lastRow;
+  accumulateRow(line, reach, lastRow, x, x + dxdy * height, height * sign);
 }
 
 // Whether the closed outline turns one way, once round, however sharply
@@ -991,7 +1021,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
   std::size_t contourStart = 0;
   for (const std::size_t contourEnd : outline.ends) {
     for (std::size_t i = contourStart; i < contourEnd; ++i)
-      accumulateLine(cells, reach, cellStride, mask.height, outline.points[i] - origin,
+      accumulateLine(cells.data(), reach, cellStride, mask.height, outline.points[i] - origin,
                      outline.points[i + 1 < contourEnd ? i + 1 : contourStart] - origin);
     contourStart = contourEnd;
   }
