@@ -332,7 +332,8 @@ void accumulateLine(float* cells, RowReach& reach, int stride, int rows, Point a
   double x = a.x;
   if (a.y < 0)
     x -= a.y * dxdy;
-  const int firstRow = std::max(0, floorOf(a.y));
+  // Truncating floors all that is not clamped.
+  const int firstRow = std::max(0, static_cast<int>(a.y));
   const int lastRow = std::min(rows, ceilOf(b.y)) - 1;
   if (firstRow > lastRow)
     return;
@@ -1047,9 +1048,11 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     int runStart = x;
     const int last = std::min(end, mask.width);
     // A narrow row (beside a slanted line) holds no long clear stretch.
+    // Each cell is cleared as it is read.
     if (last - x < 2 * kLongClearStretch)
       for (; x < last; ++x) {
         sum += line[x];
+        line[x] = 0;
         out[x] = coverOf(sum);
       }
     while (x < last) {
@@ -1069,6 +1072,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
         continue;
       }
       sum += line[x];
+      line[x] = 0;
       cover = coverOf(sum);
       out[x] = cover;
       ++x;
@@ -1079,7 +1083,9 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     }
     if (runStart < x)
       mask.runs.push_back({row, runStart, x});
-    std::fill(line + begin, line + end, 0.0f);
+    // What spilled past the last pixel.
+    for (int spill = mask.width; spill < end; ++spill)
+      line[spill] = 0;
   }
   cellsInUse = false;
   return mask;
