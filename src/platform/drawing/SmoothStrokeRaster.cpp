@@ -257,13 +257,18 @@ int ceilOf(double v)
 // empty, when they enclose no area.
 bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask& mask)
 {
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  // x and y side by side in a vector's lanes, each taken as std::min and
+  // std::max take them: an outline has a hundred points or so, and there
+  // are two masks an outline.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair low{INFINITY, INFINITY};
+  Pair high{-INFINITY, -INFINITY};
   for (const Point& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
+    const Pair v{p.x, p.y};
+    low = v < low ? v : low;
+    high = high < v ? v : high;
   }
+  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
   if (!(x0 < x1) || !(y0 < y1))
     return false;
   mask.x0 = floorOf(x0);
