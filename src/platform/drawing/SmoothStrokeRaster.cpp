@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -292,9 +293,10 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   const double right = std::max(x, nextX);
   // Truncating floors a coordinate of nought or more.
   const int leftCell = std::max(0, static_cast<int>(left));
-  if (right <= leftCell + 1) {
+  const double leftEdge = leftCell;
+  if (right <= leftEdge + 1) {
     // Within one pixel: the part right of the line's mean x spills on.
-    const double middle = 0.5 * (x + nextX) - leftCell;
+    const double middle = 0.5 * (x + nextX) - leftEdge;
     line[leftCell] += static_cast<float>(d - d * middle);
     line[leftCell + 1] += static_cast<float>(d * middle);
     reach.note(row, leftCell, leftCell + 2);
@@ -302,7 +304,7 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   }
   const int rightCell = ceilOf(right);
   const double slope = 1 / (right - left);
-  const double leftPart = left - leftCell;
+  const double leftPart = left - leftEdge;
   const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
   const double rightPart = right - rightCell + 1;
   const double lastArea = 0.5 * slope * rightPart * rightPart;
@@ -1065,7 +1067,15 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
       // row stays clear: passed over, and a long stretch of it is left
       // out of the runs, so that compositing passes over it too.
       if (cover == 0 && line[x] == 0) {
+        // Four cells at a time while all four are clear (an added 0 is
+        // +0 or -0, whose bits the OR passes on).
         int clearEnd = x + 1;
+        for (; clearEnd + 4 <= last; clearEnd += 4) {
+          std::uint32_t four[4];
+          std::memcpy(four, line + clearEnd, sizeof four);
+          if (((four[0] | four[1] | four[2] | four[3]) & 0x7fffffff) != 0)
+            break;
+        }
         while (clearEnd < last && line[clearEnd] == 0)
           ++clearEnd;
         if (clearEnd - x >= kLongClearStretch) {
