@@ -2015,6 +2015,99 @@ HairlineRaster::Box onSurface(const DirectPixels& pixels, const HairlineRaster::
           std::min(clip.y1, pixels.height - static_cast<int>(pixels.offsetY))};
 }
 
+// Four premultiplied pixels, a 16-bit lane for each of their bytes: the
+// same arithmetic as PixelLanes, on twice the pixels per instruction where
+// the processor has the room.
+using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
+
+// The helpers on four pixels take and give their lanes by reference: a
+// 32-byte vector passed by value would be passed differently by code built
+// with and without AVX. Inlined, they cost nothing more.
+[[gnu::always_inline]] inline void loadFour(const void* fourPixels, FourPixelLanes& lanes)
+{
+  FourPixelBytes bytes;
+  std::memcpy(&bytes, fourPixels, sizeof bytes);
+  lanes = __builtin_convertvector(bytes, FourPixelLanes);
+}
+
+[[gnu::always_inline]] inline void storeFour(void* fourPixels, const FourPixelLanes& lanes)
+{
+  const FourPixelBytes bytes = __builtin_convertvector(lanes, FourPixelBytes);
+  std::memcpy(fourPixels, &bytes, sizeof bytes);
+}
+
+// x × a / 255 rounded, into x.
+[[gnu::always_inline]] inline void multiplyOver255(FourPixelLanes& x, const FourPixelLanes& a)
+{
+  const FourPixelLanes t = x * a + 0x80;
+  x = (t + (t >> 8)) >> 8;
+}
+
+// A colour at four pixels' coverages `m[0..3]` over those pixels, as
+// SourcePixel::over() makes each: `colour` holds the colour's pixel four
+// times over. Inlined, so that it is built with the instructions of each
+// build of its caller.
+[[gnu::always_inline]] inline void overFour(std::uint32_t* pixels, const std::uint8_t* m,
+                                            const FourPixelLanes& colour, std::uint32_t alpha)
+{
+  // Each coverage in the four lanes of its pixel.
+  FourPixelBytes bytes{};
+  std::memcpy(&bytes, m, 4);
+  bytes = __builtin_shuffle(bytes, FourPixelBytes{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+  const FourPixelLanes cover = __builtin_convertvector(bytes, FourPixelLanes);
+  // What is kept of each pixel: 255 less the colour's alpha times the
+  // coverage (the coverage itself for an opaque colour).
+  FourPixelLanes covered = cover;
+  if (alpha != 255)
+    multiplyOver255(covered, FourPixelLanes{} + static_cast<std::uint16_t>(alpha));
+  FourPixelLanes part = colour;
+  multiplyOver255(part, cover);
+  FourPixelLanes target;
+  loadFour(pixels, target);
+  multiplyOver255(target, 255 - covered);
+  target += part;
+  storeFour(pixels, target);
+}
+
+// The mask's runs in the source's colour over the pixels of `area` (in
+// device pixels, within the mask's box and the surface), four pixels a
+// step where the processor has the room: each pixel comes out as
+// SourcePixel::over() makes it, however the run is cut up.
+PELLMARK_WIDE_VECTORS void compositeRunsOver(const DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask,
+                                             const SourcePixel& source, const HairlineRaster::Box& area)
+{
+  const std::uint32_t fourPixels[4] = {source.pixel, source.pixel, source.pixel, source.pixel};
+  FourPixelLanes colour;
+  loadFour(fourPixels, colour);
+  for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
+    const int y = mask.y0 + run.row;
+    if (y < area.y0 || y >= area.y1)
+      continue;
+    const int from = std::max(area.x0, mask.x0 + run.x0);
+    const int to = std::min(area.x1, mask.x0 + run.x1);
+    if (from >= to)
+      continue;
+    const std::uint8_t* cover =
+        mask.alpha.data() + static_cast<std::size_t>(run.row) * mask.stride + (from - mask.x0);
+    std::uint32_t* row = deviceRow(pixels, y) + from;
+    int x = from;
+    for (; x + 3 < to; x += 4, cover += 4, row += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, cover, sizeof four);
+      if (four != 0)
+        overFour(row, cover, colour, source.alpha);
+    }
+    // Two pixels a step, in one vector's lanes.
+    for (; x + 1 < to; x += 2, cover += 2, row += 2)
+      if ((cover[0] | cover[1]) != 0)
+        storeLanes(row, source.overTwo(lanesOf(row), cover[0], cover[1]));
+    if (x < to)
+      if (const std::uint32_t m = *cover; m != 0)
+        *row = pixelOfLanes(source.over(lanesOfPixel(*row), m));
+  }
+}
+
 // The mask in `colour` over the pixels, as cairo's OVER with a mask makes
 // it: the colour times the mask's alpha, over what lies there. The rows
 // are asked for ahead unless `rowsAtHand` (another mask over the same rows
@@ -2047,22 +2140,7 @@ void compositeOver(DirectPixels& pixels, const SmoothStrokeRaster::Mask& mask, c
           for (int x = from; x < to; x += 16)
             __builtin_prefetch(rowAt(y) + x, 1);
       }
-    for (const SmoothStrokeRaster::Mask::Run& run : mask.runs) {
-      const auto [y, from, to] = clipped(run);
-      if (from >= to)
-        continue;
-      const std::uint8_t* cover =
-          mask.alpha.data() + static_cast<std::size_t>(y - mask.y0) * mask.stride + (from - mask.x0);
-      std::uint32_t* row = rowAt(y) + from;
-      // Two pixels a step, in one vector's lanes.
-      int x = from;
-      for (; x + 1 < to; x += 2, cover += 2, row += 2)
-        if ((cover[0] | cover[1]) != 0)
-          storeLanes(row, source.overTwo(lanesOf(row), cover[0], cover[1]));
-      if (x < to)
-        if (const std::uint32_t m = *cover; m != 0)
-          *row = pixelOfLanes(source.over(lanesOfPixel(*row), m));
-    }
+    compositeRunsOver(pixels, mask, source, {x0, y0, x1, y1});
     cairo_surface_mark_dirty_rectangle(pixels.surface, x0 + static_cast<int>(pixels.offsetX),
                                        y0 + static_cast<int>(pixels.offsetY), x1 - x0, y1 - y0);
   }
@@ -2260,35 +2338,6 @@ bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA&
                                        area.y1 - area.y0);
   }
   return true;
-}
-
-// Four premultiplied pixels, a 16-bit lane for each of their bytes: the
-// same arithmetic as PixelLanes, on twice the pixels per instruction where
-// the processor has the room.
-using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
-using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
-
-// The helpers on four pixels take and give their lanes by reference: a
-// 32-byte vector passed by value would be passed differently by code built
-// with and without AVX. Inlined, they cost nothing more.
-[[gnu::always_inline]] inline void loadFour(const void* fourPixels, FourPixelLanes& lanes)
-{
-  FourPixelBytes bytes;
-  std::memcpy(&bytes, fourPixels, sizeof bytes);
-  lanes = __builtin_convertvector(bytes, FourPixelLanes);
-}
-
-[[gnu::always_inline]] inline void storeFour(void* fourPixels, const FourPixelLanes& lanes)
-{
-  const FourPixelBytes bytes = __builtin_convertvector(lanes, FourPixelBytes);
-  std::memcpy(fourPixels, &bytes, sizeof bytes);
-}
-
-// x × a / 255 rounded, into x.
-[[gnu::always_inline]] inline void multiplyOver255(FourPixelLanes& x, const FourPixelLanes& a)
-{
-  const FourPixelLanes t = x * a + 0x80;
-  x = (t + (t >> 8)) >> 8;
 }
 
 // d = s OVER d, four pixels.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -257,13 +258,18 @@ int ceilOf(double v)
 // empty, when they enclose no area.
 bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask& mask)
 {
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  // x and y side by side in a vector's lanes, each taken as std::min and
+  // std::max take them: an outline has a hundred points or so, and there
+  // are two masks an outline.
+  using Pair = double __attribute__((vector_size(16)));
+  Pair low{INFINITY, INFINITY};
+  Pair high{-INFINITY, -INFINITY};
   for (const Point& p : points) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
+    const Pair v{p.x, p.y};
+    low = v < low ? v : low;
+    high = high < v ? v : high;
   }
+  const double x0 = low[0], y0 = low[1], x1 = high[0], y1 = high[1];
   if (!(x0 < x1) || !(y0 < y1))
     return false;
   mask.x0 = floorOf(x0);
@@ -273,11 +279,56 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   return true;
 }
 
+// Adds the signed area a line leaves in one row of cells, running from
+// `x` at the row's top (or the line's start) to `nextX` at its bottom (or
+// the line's end), `d` the height it spans there, signed by its direction
+// of y: the part of the row left of it goes to the cells it crosses, and
+// to the one after, so that a running sum along the row gives every pixel
+// its area. Coordinates are counted from the mask's corner; rounding may
+// leave one a hair left of it, which counts as in the first cell.
+[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, double x, double nextX,
+                                                 double d)
+{
+  const double left = std::min(x, nextX);
+  const double right = std::max(x, nextX);
+  // Truncating floors a coordinate of nought or more.
+  const int leftCell = std::max(0, static_cast<int>(left));
+  const double leftEdge = leftCell;
+  if (right <= leftEdge + 1) {
+    // Within one pixel: the part right of the line's mean x spills on.
+    const double middle = 0.5 * (x + nextX) - leftEdge;
+    line[leftCell] += static_cast<float>(d - d * middle);
+    line[leftCell + 1] += static_cast<float>(d * middle);
+    reach.note(row, leftCell, leftCell + 2);
+    return;
+  }
+  const int rightCell = ceilOf(right);
+  const double slope = 1 / (right - left);
+  const double leftPart = left - leftEdge;
+  const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
+  const double rightPart = right - rightCell + 1;
+  const double lastArea = 0.5 * slope * rightPart * rightPart;
+  line[leftCell] += static_cast<float>(d * firstArea);
+  if (rightCell == leftCell + 2) {
+    line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
+  } else {
+    const double secondArea = slope * (1.5 - leftPart);
+    line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
+    for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
+      line[cell] += static_cast<float>(d * slope);
+    const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
+    line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
+  }
+  line[rightCell] += static_cast<float>(d * lastArea);
+  reach.note(row, leftCell, rightCell + 1);
+}
+
 // Adds the signed area a line leaves in each pixel of the rows it crosses
 // (left of it, in its direction of y), so that running sums along a row
 // give every pixel the area the outline covers of it. The cells written
-// are noted in `reach`.
-void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int rows, Point a, Point b)
+// are noted in `reach`. The points lie in the mask's box, counted from
+// its corner.
+void accumulateLine(float* cells, RowReach& reach, int stride, int rows, Point a, Point b)
 {
   if (a.y == b.y)
     return;
@@ -288,47 +339,34 @@ void accumulateLine(std::vector<float>& cells, RowReach& reach, int stride, int 
   double x = a.x;
   if (a.y < 0)
     x -= a.y * dxdy;
-  const int firstRow = std::max(0, floorOf(a.y));
-  const int endRow = std::min(rows, ceilOf(b.y));
-  for (int row = firstRow; row < endRow; ++row) {
-    const double top = std::max<double>(row, a.y);
-    const double bottom = std::min<double>(row + 1, b.y);
-    const double height = bottom - top;
-    const double nextX = x + dxdy * height;
-    const double d = height * sign;
-    const double left = std::min(x, nextX);
-    const double right = std::max(x, nextX);
-    float* line = cells.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
-    const int leftCell = floorOf(left);
-    const int rightCell = ceilOf(right);
-    if (rightCell <= leftCell + 1) {
-      // Within one pixel: the part right of the line's mean x spills on.
-      const double middle = 0.5 * (x + nextX) - leftCell;
-      line[leftCell] += static_cast<float>(d - d * middle);
-      line[leftCell + 1] += static_cast<float>(d * middle);
-      reach.note(row, leftCell, leftCell + 2);
-    } else {
-      const double slope = 1 / (right - left);
-      const double leftPart = left - leftCell;
-      const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
-      const double rightPart = right - rightCell + 1;
-      const double lastArea = 0.5 * slope * rightPart * rightPart;
-      line[leftCell] += static_cast<float>(d * firstArea);
-      if (rightCell == leftCell + 2) {
-        line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
-      } else {
-        const double secondArea = slope * (1.5 - leftPart);
-        line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
-        for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
-          line[cell] += static_cast<float>(d * slope);
-        const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
-        line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
-      }
-      line[rightCell] += static_cast<float>(d * lastArea);
-      reach.note(row, leftCell, rightCell + 1);
-    }
+  // Truncating floors all that is not clamped.
+  const int firstRow = std::max(0, static_cast<int>(a.y));
+  const int lastRow = std::min(rows, ceilOf(b.y)) - 1;
+  if (firstRow > lastRow)
+    return;
+  float* line = cells + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
+  // Most edges of a small outline's mask lie within a row or two: the
+  // rows it starts and ends in, which it may cross in part, are its own
+  // cases, and those between are crossed from top to bottom.
+  const double firstTop = std::max<double>(firstRow, a.y);
+  if (firstRow == lastRow) {
+    const double height = std::min<double>(firstRow + 1, b.y) - firstTop;
+    accumulateRow(line, reach, firstRow, x, x + dxdy * height, height * sign);
+    return;
+  }
+  double height = (firstRow + 1) - firstTop;
+  double nextX = x + dxdy * height;
+  accumulateRow(line, reach, firstRow, x, nextX, height * sign);
+  x = nextX;
+  for (int row = firstRow + 1; row < lastRow; ++row) {
+    line += stride;
+    nextX = x + dxdy;
+    accumulateRow(line, reach, row, x, nextX, sign);
     x = nextX;
   }
+  line += stride;
+  height = std::min<double>(lastRow + 1, b.y) - lastRow;
+  accumulateRow(line, reach, lastRow, x, x + dxdy * height, height * sign);
 }
 
 // Whether the closed outline turns one way, once round, however sharply
@@ -991,7 +1029,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
   std::size_t contourStart = 0;
   for (const std::size_t contourEnd : outline.ends) {
     for (std::size_t i = contourStart; i < contourEnd; ++i)
-      accumulateLine(cells, reach, cellStride, mask.height, outline.points[i] - origin,
+      accumulateLine(cells.data(), reach, cellStride, mask.height, outline.points[i] - origin,
                      outline.points[i + 1 < contourEnd ? i + 1 : contourStart] - origin);
     contourStart = contourEnd;
   }
@@ -1017,9 +1055,11 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     int runStart = x;
     const int last = std::min(end, mask.width);
     // A narrow row (beside a slanted line) holds no long clear stretch.
+    // Each cell is cleared as it is read.
     if (last - x < 2 * kLongClearStretch)
       for (; x < last; ++x) {
         sum += line[x];
+        line[x] = 0;
         out[x] = coverOf(sum);
       }
     while (x < last) {
@@ -1027,7 +1067,15 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
       // row stays clear: passed over, and a long stretch of it is left
       // out of the runs, so that compositing passes over it too.
       if (cover == 0 && line[x] == 0) {
+        // Four cells at a time while all four are clear (an added 0 is
+        // +0 or -0, whose bits the OR passes on).
         int clearEnd = x + 1;
+        for (; clearEnd + 4 <= last; clearEnd += 4) {
+          std::uint32_t four[4];
+          std::memcpy(four, line + clearEnd, sizeof four);
+          if (((four[0] | four[1] | four[2] | four[3]) & 0x7fffffff) != 0)
+            break;
+        }
         while (clearEnd < last && line[clearEnd] == 0)
           ++clearEnd;
         if (clearEnd - x >= kLongClearStretch) {
@@ -1039,6 +1087,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
         continue;
       }
       sum += line[x];
+      line[x] = 0;
       cover = coverOf(sum);
       out[x] = cover;
       ++x;
@@ -1049,7 +1098,9 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     }
     if (runStart < x)
       mask.runs.push_back({row, runStart, x});
-    std::fill(line + begin, line + end, 0.0f);
+    // What spilled past the last pixel.
+    for (int spill = mask.width; spill < end; ++spill)
+      line[spill] = 0;
   }
   cellsInUse = false;
   return mask;
