@@ -104,6 +104,18 @@ void View::setFrame(const Rect& frame)
   setNeedsDisplay(true);
 }
 
+void View::setFrameMarkedBySuperview(const Rect& frame)
+{
+  if (frame == frame_) {
+    setFrame(frame);
+    return;
+  }
+  frame_ = frame;
+  if (keepsTallestWidget_)
+    tallestHeight_ = std::max(tallestHeight_, frame_.height());
+  placeWidget();
+}
+
 void View::setNeedsDisplayOutside(const Rect& before, const Rect& now)
 {
   const Rect kept = intersectionRect(before, now);
@@ -472,6 +484,40 @@ bool View::stampIntoWindow(Window&, const AffineTransform&, const Rect&)
   return false;
 }
 
+std::vector<View*> View::stampSubviews(Window&, const AffineTransform&, const Rect& area)
+{
+  return subviewsMeeting(area);
+}
+
+bool View::stampSubview(View& cell, Window& w, const AffineTransform& toWindow, const Rect& area)
+{
+  const Rect& f = cell.frame_;
+  const Rect part = intersectionRect(area, f);
+  if (isEmptyRect(part))
+    return true;
+  if (cell.isHidden() || cell.leftOut_ || cell.bounds_)
+    return false;
+  // What lies inside the cell would not be drawn.
+  for (const QObject* child : cell.children())
+    if (child->isWidgetType())
+      return false;
+  // The cell's bounds are its frame's size from (0, 0): a flip between the
+  // two views turns y over within the frame.
+  const bool turned = cell.isFlipped() != isFlipped();
+  const TransformStruct& t = toWindow.transformStruct();
+  if (t.m12 != 0 || t.m21 != 0)
+    return false;
+  const AffineTransform cellToWindow(TransformStruct{
+      t.m11, 0, 0, turned ? -t.m22 : t.m22, t.tX + t.m11 * f.minX(), t.tY + t.m22 * (turned ? f.maxY() : f.minY())});
+  const Rect inCell(part.minX() - f.minX(), turned ? f.maxY() - part.maxY() : part.minY() - f.minY(), part.width(),
+                    part.height());
+  if (!cell.stampIntoWindow(w, cellToWindow, inCell))
+    return false;
+  if (cell.dirty_ && containsRect(inCell, intersectionRect(*cell.dirty_, cell.bounds())))
+    cell.dirty_.reset();
+  return true;
+}
+
 bool View::lockFocus()
 {
   Window* w = window();
@@ -547,7 +593,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // Each subview's place in the window follows from this view's, so the
   // tree is drawn without walking up from every view again. Most views
   // drawn (the cells of a grid) have none.
-  const std::vector<View*> inside = subviewsMeeting(area);
+  const std::vector<View*> inside = w ? stampSubviews(*w, toWindow, area) : subviewsMeeting(area);
   const Rect areaInWindow =
       inside.empty() ? Rect() : mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
   for (View* v : inside) {

@@ -36,6 +36,10 @@ public:
   // when the view preserves its content and its bounds stay where they
   // were in the window.
   void setFrame(const Rect& frame);
+  // Moves the view as setFrame() does without marking it for drawing: a
+  // superview that puts many cells in place at once (a grid) marks the
+  // area they cover in itself, once, instead of each marking itself.
+  void setFrameMarkedBySuperview(const Rect& frame);
   void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
   void setFrameSize(Size size) { setFrame(Rect(frame_.origin, size)); }
   // Until set, the bounds follow the frame's size from (0, 0).
@@ -125,6 +129,13 @@ public:
   // whether it did. A grid of hundreds of such views then costs little
   // more than their pixels. None does unless it says so.
   virtual bool stampIntoWindow(Window& w, const AffineTransform& toWindow, const Rect& area);
+  // Stamps the subviews that meet `area` (bounds) into `w` in one loop,
+  // given this view's transform to the window, and answers those it left
+  // to be drawn as usual, in drawing order. A grid of hundreds of cells
+  // that stamp their pictures (see stampSubview) finds its cells of the
+  // area and stamps them without each walking its own tree. By default
+  // every subview meeting the area is left.
+  virtual std::vector<View*> stampSubviews(Window& w, const AffineTransform& toWindow, const Rect& area);
   // Makes the window's context current, transformed to the bounds and
   // clipped to the visible rectangle. Nests. False (and nothing to undo)
   // when the view is not in a window that can draw.
@@ -159,6 +170,13 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // For stampSubviews: stamps `cell`, a subview without subviews that lies
+  // inside this view's bounds and overlaps no other, where it meets `area`
+  // (this view's bounds), given this view's transform to the window, and
+  // answers whether it did (or had nothing to stamp). False for a cell
+  // that is hidden, left out or not upright, or that would not stamp: it
+  // is then drawn as usual.
+  bool stampSubview(View& cell, Window& w, const AffineTransform& toWindow, const Rect& area);
 
 private:
   friend class Window;

@@ -1488,10 +1488,12 @@ void Window::drawMarkedViews()
         continue;
       }
       // A grid of opaque cells is noted once, for the first of its cells
-      // marked: what it covers is worked out once, not for every cell.
-      if (s && s->subviewsCoverOpaquely_ &&
-          std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), s) == opaqueViewsOfPass_.end())
-        noteOpaque(s);
+      // marked or for itself (a grid that puts many cells in place marks
+      // their area in itself): what it covers is worked out once, not for
+      // every cell.
+      View* grid = v->subviewsCoverOpaquely_ ? v.data() : (s && s->subviewsCoverOpaquely_ ? s : nullptr);
+      if (grid && std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), grid) == opaqueViewsOfPass_.end())
+        noteOpaque(grid);
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
