@@ -62,15 +62,12 @@ public:
   platform::Rect areaCoveredBySubviews() const override { return coveredByWells_(); }
   std::vector<View*> subviewsMeeting(const platform::Rect& area) const override { return wellsMeeting_(area); }
   // Each well lies in its own cell or outside the grid: none overlaps
-  // another, and those of the area stamp their pictures in one loop.
+  // another, and those of the area are stamped in one loop, a device row
+  // across each row of cells at a time.
   std::vector<View*> stampSubviews(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                                    const platform::Rect& area) override
   {
-    std::vector<View*> left;
-    for (View* well : wellsMeeting_(area))
-      if (!stampSubview(*well, w, toWindow, area))
-        left.push_back(well);
-    return left;
+    return stampCellsSideBySide(wellsMeeting_(area), w, toWindow, area);
   }
 
 private:

@@ -13,8 +13,11 @@
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
+
+#include <cstdint>
 
 #include <optional>
 #include <span>
@@ -24,6 +27,19 @@ namespace platform::gui {
 
 class Cursor;
 class Window;
+
+// A picture of a view given row by row (see View::pictureRows): each row
+// points into `made`, rows the view put together for it, or into `held`.
+struct PictureRows {
+  QSize size;  // device pixels
+  double scale = 0;
+  std::vector<const std::uint32_t*> rows;
+  std::vector<std::uint32_t> made;
+  QImage held;
+  // What `made` was put together for, for the view's own use: a view given
+  // the same scratch again need not make it anew.
+  std::uint64_t madeFor = 0;
+};
 
 class View : public QWidget, public Responder {
 public:
@@ -129,6 +145,12 @@ public:
   // whether it did. A grid of hundreds of such views then costs little
   // more than their pixels. None does unless it says so.
   virtual bool stampIntoWindow(Window& w, const AffineTransform& toWindow, const Rect& area);
+  // A view that stamps a picture of its whole drawing may give its rows
+  // instead, for a superview stamping a row of cells at once: with the
+  // same transform to the window as stampIntoWindow, it puts them in
+  // `into` (its scratch, which it may find as it left it) and answers
+  // whether it did. None does unless it says so.
+  virtual bool pictureRows(Window& w, const AffineTransform& toWindow, PictureRows& into);
   // Stamps the subviews that meet `area` (bounds) into `w` in one loop,
   // given this view's transform to the window, and answers those it left
   // to be drawn as usual, in drawing order. A grid of hundreds of cells
@@ -177,6 +199,12 @@ protected:
   // that is hidden, left out or not upright, or that would not stamp: it
   // is then drawn as usual.
   bool stampSubview(View& cell, Window& w, const AffineTransform& toWindow, const Rect& area);
+  // For stampSubviews: stamps `cells`, subviews as stampSubview takes, a
+  // device row at a time across each run of cells of one size that lie
+  // side by side and give their pictures' rows (Window::stampRowsSideBySide),
+  // the others one by one, and answers those left to be drawn as usual.
+  std::vector<View*> stampCellsSideBySide(std::span<View* const> cells, Window& w, const AffineTransform& toWindow,
+                                          const Rect& area);
 
 private:
   friend class Window;
@@ -212,6 +240,13 @@ private:
                                  std::vector<Rect>& parts) const;
   // Stamps each of `parts` (bounds); false when one would not stamp.
   bool stampParts(Window& w, const AffineTransform& toWindow, std::span<const Rect> parts);
+  // A subview's transform to the window, given this view's, and the part
+  // of `area` (this view's bounds) that lies in it, in its bounds; nothing
+  // for a subview stampSubview does not take.
+  std::optional<std::pair<AffineTransform, Rect>> cellPlacement(const View& cell, const AffineTransform& toWindow,
+                                                                const Rect& area) const;
+  // A cell stamped where `part` (its bounds) lies has drawn what it asked for there.
+  static void forgetDrawingStamped(View& cell, const Rect& part);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;

@@ -602,10 +602,11 @@ TEST_F(WindowTest, AViewDrawnWithAGridOfOpaqueCellsInsideLeavesTheWholePixelsThe
 TEST_F(WindowTest, AGridStampingItsCellsInOneLoopShowsWhatDrawingEachCellShows)
 {
   // A cell is blue in its lower left quarter (its own y up) and green
-  // elsewhere, drawn or stamped: a stamp given a wrong transform or part
-  // shows other pixels. The grid stamps its cells in one loop or leaves
-  // them to their own drawing; both must leave the same image, and a cell
-  // the loop stamped whole has no mark left.
+  // elsewhere, drawn, stamped or given row by row: a stamp given a wrong
+  // transform or part shows other pixels. The grid leaves its cells to
+  // their own drawing, stamps them one by one in one loop, or a device row
+  // across each row of cells at a time; all must leave the same image, and
+  // a cell the loop stamped whole has no mark left.
   const platform::Color blue = platform::Color::deviceRGB(0, 0, 1);
   const platform::Color green = platform::Color::deviceRGB(0, 1, 0);
   const auto quarters = [](const Rect& b) {
@@ -622,15 +623,42 @@ TEST_F(WindowTest, AGridStampingItsCellsInOneLoopShowsWhatDrawingEachCellShows)
     {
       return stamps && stamp(w, toWindow, r);
     }
+    // Its upper half's rows are all green, its lower half's blue then green.
+    bool pictureRows(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                     platform::gui::PictureRows& into) override
+    {
+      const platform::TransformStruct& t = toWindow.transformStruct();
+      const auto blue = platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(0, 0, 1));
+      const auto green = platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(0, 1, 0));
+      const double s = w.imageScale();
+      const double wide = bounds().width() * s;
+      const double high = bounds().height() * s;
+      if (!stamps || t.m11 != 1 || t.m22 != 1 || !blue || !green || !platform::isWholeNumber(wide / 2) ||
+          !platform::isWholeNumber(high / 2))
+        return false;
+      const auto width = static_cast<std::size_t>(wide);
+      into.size = QSize(static_cast<int>(wide), static_cast<int>(high));
+      into.scale = s;
+      into.made.assign(2 * width, *green);
+      std::fill(into.made.begin() + static_cast<long>(width), into.made.begin() + static_cast<long>(3 * width / 2),
+                *blue);
+      into.rows.clear();
+      for (int row = 0; row < into.size.height(); ++row)
+        into.rows.push_back(into.made.data() + (row < into.size.height() / 2 ? 0 : width));
+      return true;
+    }
   };
+  enum class Loop { None, OneByOne, SideBySide };
   class Grid : public RecordingView {
   public:
     using RecordingView::RecordingView;
-    bool inOneLoop = false;
+    Loop loop = Loop::None;
     std::vector<View*> stampSubviews(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                                      const Rect& area) override
     {
-      if (!inOneLoop)
+      if (loop == Loop::SideBySide)
+        return stampCellsSideBySide(subviews(), w, toWindow, area);
+      if (loop == Loop::None)
         return View::stampSubviews(w, toWindow, area);
       std::vector<View*> left;
       for (View* cell : subviewsMeeting(area))
@@ -658,12 +686,12 @@ TEST_F(WindowTest, AGridStampingItsCellsInOneLoopShowsWhatDrawingEachCellShows)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QImage shown[2];
-    for (const bool inOneLoop : {false, true}) {
+    std::vector<QImage> shown;
+    for (const Loop loop : {Loop::None, Loop::OneByOne, Loop::SideBySide}) {
       view->hide();
       auto* grid = new Grid(Rect(50, 60, 60, 40));
       grid->flipped = c.gridFlipped;
-      grid->inOneLoop = inOneLoop;
+      grid->loop = loop;
       content->addSubview(grid);
       std::vector<Cell*> cells;
       for (int i = 0; i < 6; ++i) {
@@ -713,13 +741,14 @@ TEST_F(WindowTest, AGridStampingItsCellsInOneLoopShowsWhatDrawingEachCellShows)
       grid->setNeedsDisplayInRect(c.marked);
       cells[4]->setNeedsDisplay(true);
       window->displayIfNeeded();
-      shown[inOneLoop] = window->retainedImage();
-      if (inOneLoop && platform::containsRect(c.marked, cells[4]->frame())) {
+      shown.push_back(window->retainedImage());
+      if (loop != Loop::None && platform::containsRect(c.marked, cells[4]->frame())) {
         EXPECT_FALSE(cells[4]->needsDisplay());
       }
       delete grid;
     }
-    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], shown[1]) << "one by one";
+    EXPECT_EQ(shown[0], shown[2]) << "side by side";
   }
 }
 
