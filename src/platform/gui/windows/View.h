@@ -18,9 +18,9 @@
 #include <QWidget>
 
 #include <cstdint>
-
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace platform::gui {
