@@ -61,6 +61,14 @@ public:
   bool drawsContent() const override { return false; }
   platform::Rect areaCoveredBySubviews() const override { return coveredByWells_(); }
   std::vector<View*> subviewsMeeting(const platform::Rect& area) const override { return wellsMeeting_(area); }
+  // Each well lies in its own cell or outside the grid: none overlaps
+  // another, and those of the area are stamped in one loop, a device row
+  // across each row of cells at a time.
+  std::vector<View*> stampSubviews(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                                   const platform::Rect& area) override
+  {
+    return stampCellsSideBySide(wellsMeeting_(area), w, toWindow, area);
+  }
 
 private:
   std::function<platform::Rect()> coveredByWells_;
@@ -535,12 +543,27 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
   const std::vector<std::shared_ptr<PVColor>>* colors = table ? &table->getPVColorEnumerator() : nullptr;
   while (colorWells_.size() < std::min(to, placedWells_))
     newColorWell();
+  // The cells put in place are marked in the grid a row's run at a time,
+  // not each well for itself: a grid shown anew places hundreds.
+  platform::Rect run;
+  const auto markRun = [&] {
+    if (!platform::isEmptyRect(run))
+      gridView_->setNeedsDisplayInRect(run);
+    run = platform::Rect();
+  };
   for (std::size_t i = from; i < std::min(to, placedWells_); ++i) {
     PVColorWell& well = *colorWells_[i];
     const platform::Rect cell = wellFrame(i);
     if (well.frame() == cell)
       continue;
-    well.setFrame(cell);
+    if (gridView_ && well.superview() == gridView_) {
+      if (!platform::isEmptyRect(run) && (run.minY() != cell.minY() || run.maxX() != cell.minX()))
+        markRun();
+      run = platform::isEmptyRect(run) ? cell : platform::unionRect(run, cell);
+      well.setFrameMarkedBySuperview(cell);
+    } else {
+      well.setFrame(cell);
+    }
     // A well that waited at the parking place takes the colour it missed.
     if (!colors || i >= shownColors_.size() || i >= colors->size())
       continue;
@@ -551,6 +574,7 @@ void PVColorChipsController::placeWellsInRange(std::size_t from, std::size_t to)
       shownColors_[i] = color;
     }
   }
+  markRun();
 }
 
 std::vector<platform::gui::View*> PVColorChipsController::wellsMeeting(const platform::Rect& area) const

@@ -155,44 +155,8 @@ private:
   std::vector<std::pair<BorderKey, BorderPicture>> kept_;
 };
 
-// The rows a filled chip is stamped from: the border's own rows near its
-// edges, and two rows inside the frame lines, one edged across (the
-// edge's rows) and one edged and filled (the interior's). Set up once for
-// a border picture and its edge's place; only the fills change between
-// chips of other colours.
-struct ChipRows {
-  qint64 border = 0;  // the picture's cache key
-  int outer = 0;
-  int inner = 0;
-  std::vector<std::uint32_t> inside;
-  std::vector<const std::uint32_t*> rows;
-};
-
-ChipRows& chipRowsFor(const QImage& border, int outer, int inner)
-{
-  static thread_local ChipRows made;
-  if (made.border == border.cacheKey() && made.outer == outer && made.inner == inner)
-    return made;
-  const int wide = border.width();
-  const int high = border.height();
-  made.border = border.cacheKey();
-  made.outer = outer;
-  made.inner = inner;
-  // Both start as a row inside the frame lines (they are alike).
-  const auto* middle = reinterpret_cast<const std::uint32_t*>(border.constScanLine(outer));
-  made.inside.assign(middle, middle + wide);
-  made.inside.insert(made.inside.end(), middle, middle + wide);
-  const std::uint32_t* const edgeRow = made.inside.data();
-  const std::uint32_t* const fillRow = made.inside.data() + wide;
-  made.rows.resize(static_cast<std::size_t>(high));
-  for (int row = 0; row < high; ++row) {
-    const int fromEdge = std::min(row, high - 1 - row);
-    made.rows[static_cast<std::size_t>(row)] =
-        fromEdge < outer ? reinterpret_cast<const std::uint32_t*>(border.constScanLine(row))
-                         : (fromEdge < inner ? edgeRow : fillRow);
-  }
-  return made;
-}
+// A well's picture rows that were not put together from a border.
+constexpr std::uint64_t kNothingMade = ~std::uint64_t{0};
 
 }  // namespace
 
@@ -247,11 +211,24 @@ void PVColorWell::setColor(const platform::Color& color)
 bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                                   const platform::Rect& area)
 {
+  static thread_local platform::gui::PictureRows picture;
+  if (!pictureRows(w, toWindow, picture))
+    return false;
+  const platform::TransformStruct& t = toWindow.transformStruct();
+  const auto inWindow = [&](const platform::Rect& r) {
+    return platform::Rect(r.minX() + t.tX, r.minY() + t.tY, r.width(), r.height());
+  };
+  return w.stampRows(picture.rows, picture.size, picture.scale, inWindow(bounds()), inWindow(area));
+}
+
+bool PVColorWell::pictureRows(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                              platform::gui::PictureRows& into)
+{
   std::optional<platform::Color> shown = color();
   const platform::TransformStruct& t = toWindow.transformStruct();
   if (!shown || t.m11 != 1 || t.m12 != 0 || t.m21 != 0 || t.m22 != 1)
     return false;
-  // The stamp is copied only at the image's own scale (see stampPixels).
+  // The picture is copied only at the image's own scale (see stampRows).
   const double scale = w.imageScale();
   const platform::Rect b = bounds();
   const double wide = b.width() * scale;
@@ -260,22 +237,27 @@ bool PVColorWell::stampIntoWindow(platform::gui::Window& w, const platform::Affi
     return false;
   const int pixelsWide = static_cast<int>(std::lround(wide));
   const int pixelsHigh = static_cast<int>(std::lround(high));
-  const auto inWindow = [&](const platform::Rect& r) {
-    return platform::Rect(r.minX() + t.tX, r.minY() + t.tY, r.width(), r.height());
-  };
-  if (const std::optional<bool> filled = stampFilledBorder(w, *shown, pixelsWide, pixelsHigh, scale, inWindow(b),
-                                                            inWindow(area)))
+  into.size = QSize(pixelsWide, pixelsHigh);
+  into.scale = scale;
+  if (const std::optional<bool> filled = filledBorderRows(*shown, pixelsWide, pixelsHigh, scale, into))
     return *filled;
   const StampKey key{std::move(*shown), isHilited(), borderThickness(), pixelsWide, pixelsHigh, scale};
   const QImage* stamp = StampCache::shared().stampFor(key, [&] {
     return drawnPicture(pixelsWide, pixelsHigh, scale, [this] { PVSetableBorderColorWell::drawRect(bounds()); });
   });
-  return stamp && w.stampPixels(*stamp, inWindow(b), inWindow(area));
+  if (!stamp || stamp->format() != QImage::Format_ARGB32_Premultiplied || stamp->size() != into.size)
+    return false;
+  // Held, should the cache drop it while the rows are stamped.
+  into.held = *stamp;
+  into.madeFor = kNothingMade;
+  into.rows.resize(static_cast<std::size_t>(pixelsHigh));
+  for (int row = 0; row < pixelsHigh; ++row)
+    into.rows[static_cast<std::size_t>(row)] = reinterpret_cast<const std::uint32_t*>(into.held.constScanLine(row));
+  return true;
 }
 
-std::optional<bool> PVColorWell::stampFilledBorder(platform::gui::Window& w, const platform::Color& shown,
-                                                   int pixelsWide, int pixelsHigh, double scale,
-                                                   const platform::Rect& r, const platform::Rect& clip)
+std::optional<bool> PVColorWell::filledBorderRows(const platform::Color& shown, int pixelsWide, int pixelsHigh,
+                                                  double scale, platform::gui::PictureRows& into)
 {
   // The interior is filled over the border, then edged with a line one
   // point wide centred half a point inside its edge (see drawRect). At a
@@ -302,16 +284,37 @@ std::optional<bool> PVColorWell::stampFilledBorder(platform::gui::Window& w, con
   if (!chipPixels_ || chipPixels_->color != shown)
     chipPixels_ = ChipPixels{shown, platform::PixelBufferContext::opaquePixel(shown.toRGBA()),
                              platform::PixelBufferContext::opaquePixel(interiorEdgeColor(shown).toRGBA())};
-  ChipRows& chip = chipRowsFor(border.image, outer, inner);
-  std::uint32_t* const edgeRow = chip.inside.data();
-  std::uint32_t* const fillRow = chip.inside.data() + pixelsWide;
+  // The border's own rows near its edges, and two rows inside the frame
+  // lines, one edged across (the edge's rows) and one edged and filled
+  // (the interior's): both start as a row inside the frame lines, which
+  // are alike, and only their colours change between chips. The border
+  // is held, should it be dropped while the rows are stamped.
+  // Scratch left by a chip of the same border and edge holds them already.
+  const std::uint64_t made = (static_cast<std::uint64_t>(outer) << 32) | static_cast<std::uint32_t>(inner);
+  if (into.madeFor != made || into.held.cacheKey() != border.image.cacheKey() ||
+      into.made.size() != 2 * static_cast<std::size_t>(pixelsWide) ||
+      into.rows.size() != static_cast<std::size_t>(pixelsHigh)) {
+    into.held = border.image;
+    const auto* middle = reinterpret_cast<const std::uint32_t*>(into.held.constScanLine(outer));
+    into.made.assign(middle, middle + pixelsWide);
+    into.made.insert(into.made.end(), middle, middle + pixelsWide);
+    into.rows.resize(static_cast<std::size_t>(pixelsHigh));
+    for (int row = 0; row < pixelsHigh; ++row) {
+      const int fromEdge = std::min(row, pixelsHigh - 1 - row);
+      into.rows[static_cast<std::size_t>(row)] =
+          fromEdge < outer ? reinterpret_cast<const std::uint32_t*>(into.held.constScanLine(row))
+                           : into.made.data() + (fromEdge < inner ? 0 : pixelsWide);
+    }
+    into.madeFor = made;
+  }
+  std::uint32_t* const edgeRow = into.made.data();
+  std::uint32_t* const fillRow = into.made.data() + pixelsWide;
   const std::uint32_t edge = chipPixels_->edge;
   std::fill(edgeRow + outer, edgeRow + (pixelsWide - outer), edge);
   std::fill(fillRow + outer, fillRow + inner, edge);
   std::fill(fillRow + inner, fillRow + (pixelsWide - inner), chipPixels_->fill);
   std::fill(fillRow + (pixelsWide - inner), fillRow + (pixelsWide - outer), edge);
-  const std::vector<const std::uint32_t*>& rows = chip.rows;
-  return w.stampRows(rows, QSize(pixelsWide, pixelsHigh), scale, r, clip);
+  return true;
 }
 
 QImage PVColorWell::drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw)

@@ -17,6 +17,7 @@ class PVColor;
 class QImage;
 namespace platform::gui {
 class Window;
+struct PictureRows;
 }
 
 class PVColorWell : public PVSetableBorderColorWell {
@@ -54,19 +55,21 @@ public:
   // same pixels drawing gives. Anywhere else it draws as its base does.
   bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow,
                        const platform::Rect& area) override;
+  // That picture's rows, for a grid stamping a row of chips at once.
+  bool pictureRows(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                   platform::gui::PictureRows& into) override;
 
 protected:
   bool event(QEvent* event) override;
 
 private:
   // For an opaque colour whose interior lies on whole pixels, in a picture
-  // of that many device pixels: stamps the border's picture, kept for the
-  // size and look, with the interior and its edge filled in, into `r`
-  // where `clip` lets it, and answers whether it did. Nothing where the
-  // well's own picture is stamped instead.
-  std::optional<bool> stampFilledBorder(platform::gui::Window& w, const platform::Color& shown, int pixelsWide,
-                                        int pixelsHigh, double scale, const platform::Rect& r,
-                                        const platform::Rect& clip);
+  // of that many device pixels: puts together the rows of the border's
+  // picture, kept for the size and look, with the interior and its edge
+  // filled in, and answers whether it did. Nothing where the well's own
+  // picture is stamped instead.
+  std::optional<bool> filledBorderRows(const platform::Color& shown, int pixelsWide, int pixelsHigh, double scale,
+                                       platform::gui::PictureRows& into);
   // What `draw` draws of the well into an image of that many device pixels.
   QImage drawnPicture(int pixelsWide, int pixelsHigh, double scale, const std::function<void()>& draw);
 

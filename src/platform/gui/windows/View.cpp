@@ -104,6 +104,18 @@ void View::setFrame(const Rect& frame)
   setNeedsDisplay(true);
 }
 
+void View::setFrameMarkedBySuperview(const Rect& frame)
+{
+  if (frame == frame_) {
+    setFrame(frame);
+    return;
+  }
+  frame_ = frame;
+  if (keepsTallestWidget_)
+    tallestHeight_ = std::max(tallestHeight_, frame_.height());
+  placeWidget();
+}
+
 void View::setNeedsDisplayOutside(const Rect& before, const Rect& now)
 {
   const Rect kept = intersectionRect(before, now);
@@ -472,6 +484,120 @@ bool View::stampIntoWindow(Window&, const AffineTransform&, const Rect&)
   return false;
 }
 
+std::vector<View*> View::stampSubviews(Window&, const AffineTransform&, const Rect& area)
+{
+  return subviewsMeeting(area);
+}
+
+bool View::pictureRows(Window&, const AffineTransform&, PictureRows&)
+{
+  return false;
+}
+
+std::optional<std::pair<AffineTransform, Rect>> View::cellPlacement(const View& cell, const AffineTransform& toWindow,
+                                                                    const Rect& area) const
+{
+  const Rect& f = cell.frame_;
+  const Rect part = intersectionRect(area, f);
+  if (isEmptyRect(part) || cell.isHidden() || cell.leftOut_ || cell.bounds_)
+    return std::nullopt;
+  // What lies inside the cell would not be drawn.
+  for (const QObject* child : cell.children())
+    if (child->isWidgetType())
+      return std::nullopt;
+  // The cell's bounds are its frame's size from (0, 0): a flip between the
+  // two views turns y over within the frame.
+  const bool turned = cell.isFlipped() != isFlipped();
+  const TransformStruct& t = toWindow.transformStruct();
+  if (t.m12 != 0 || t.m21 != 0)
+    return std::nullopt;
+  const AffineTransform cellToWindow(TransformStruct{
+      t.m11, 0, 0, turned ? -t.m22 : t.m22, t.tX + t.m11 * f.minX(), t.tY + t.m22 * (turned ? f.maxY() : f.minY())});
+  const Rect inCell(part.minX() - f.minX(), turned ? f.maxY() - part.maxY() : part.minY() - f.minY(), part.width(),
+                    part.height());
+  return std::pair{cellToWindow, inCell};
+}
+
+void View::forgetDrawingStamped(View& cell, const Rect& part)
+{
+  if (cell.dirty_ && containsRect(part, intersectionRect(*cell.dirty_, cell.bounds())))
+    cell.dirty_.reset();
+}
+
+bool View::stampSubview(View& cell, Window& w, const AffineTransform& toWindow, const Rect& area)
+{
+  if (!intersectsRect(area, cell.frame_))
+    return true;
+  const auto placement = cellPlacement(cell, toWindow, area);
+  if (!placement || !cell.stampIntoWindow(w, placement->first, placement->second))
+    return false;
+  forgetDrawingStamped(cell, placement->second);
+  return true;
+}
+
+std::vector<View*> View::stampCellsSideBySide(std::span<View* const> cells, Window& w,
+                                              const AffineTransform& toWindow, const Rect& area)
+{
+  // The scratch of each cell of a run: a run is as long as a row of cells.
+  static thread_local std::vector<PictureRows> scratch;
+  std::vector<std::span<const std::uint32_t* const>> pictures;
+  std::vector<std::pair<View*, Rect>> run;  // each cell, and its part of the area
+  std::vector<View*> left;
+  Rect runFrame;
+  const auto stampRun = [&] {
+    if (run.empty())
+      return;
+    const PictureRows& first = scratch.front();
+    const TransformStruct& t = toWindow.transformStruct();
+    // The run's frame in the window (the transform is upright, see cellPlacement).
+    const double x0 = t.tX + t.m11 * runFrame.minX();
+    const double x1 = t.tX + t.m11 * runFrame.maxX();
+    const double y0 = t.tY + t.m22 * runFrame.minY();
+    const double y1 = t.tY + t.m22 * runFrame.maxY();
+    const Rect inWindow(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
+    const Point a = toWindow.transformPoint(area.origin);
+    const Point b = toWindow.transformPoint(Point{area.maxX(), area.maxY()});
+    const Rect clip(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    if (w.stampRowsSideBySide(pictures, first.size, first.scale, inWindow, clip)) {
+      for (const auto& [cell, part] : run)
+        forgetDrawingStamped(*cell, part);
+    } else {
+      for (const auto& [cell, part] : run)
+        if (!stampSubview(*cell, w, toWindow, area))
+          left.push_back(cell);
+    }
+    run.clear();
+    pictures.clear();
+  };
+  for (View* cell : cells) {
+    const Rect& f = cell->frame_;
+    if (!intersectsRect(area, f))
+      continue;
+    // A cell joins the run when it lies just right of the run's last cell,
+    // as high, and gives its picture's rows at the run's size.
+    const bool beside = !run.empty() && f.minX() == runFrame.maxX() && f.minY() == runFrame.minY() &&
+                        f.height() == runFrame.height() && f.width() == run.front().first->frame_.width();
+    if (!beside)
+      stampRun();
+    if (scratch.size() <= run.size())
+      scratch.resize(run.size() + 1);
+    PictureRows& rows = scratch[run.size()];
+    const auto placement = cellPlacement(*cell, toWindow, area);
+    if (!placement || !cell->pictureRows(w, placement->first, rows) ||
+        (!run.empty() && (rows.size != scratch.front().size || rows.scale != scratch.front().scale))) {
+      stampRun();
+      if (!stampSubview(*cell, w, toWindow, area))
+        left.push_back(cell);
+      continue;
+    }
+    runFrame = run.empty() ? f : unionRect(runFrame, f);
+    run.emplace_back(cell, placement->second);
+    pictures.emplace_back(rows.rows);
+  }
+  stampRun();
+  return left;
+}
+
 bool View::lockFocus()
 {
   Window* w = window();
@@ -547,7 +673,7 @@ void View::drawTree(const Rect& r, const AffineTransform& toWindow, const Rect& 
   // Each subview's place in the window follows from this view's, so the
   // tree is drawn without walking up from every view again. Most views
   // drawn (the cells of a grid) have none.
-  const std::vector<View*> inside = subviewsMeeting(area);
+  const std::vector<View*> inside = w ? stampSubviews(*w, toWindow, area) : subviewsMeeting(area);
   const Rect areaInWindow =
       inside.empty() ? Rect() : mapRect(area, [&](Point p) { return toWindow.transformPoint(p); });
   for (View* v : inside) {

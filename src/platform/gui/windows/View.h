@@ -13,17 +13,33 @@
 #include "platform/values/AffineTransform.h"
 #include "platform/values/Geometry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace platform::gui {
 
 class Cursor;
 class Window;
+
+// A picture of a view given row by row (see View::pictureRows): each row
+// points into `made`, rows the view put together for it, or into `held`.
+struct PictureRows {
+  QSize size;  // device pixels
+  double scale = 0;
+  std::vector<const std::uint32_t*> rows;
+  std::vector<std::uint32_t> made;
+  QImage held;
+  // What `made` was put together for, for the view's own use: a view given
+  // the same scratch again need not make it anew.
+  std::uint64_t madeFor = 0;
+};
 
 class View : public QWidget, public Responder {
 public:
@@ -36,6 +52,10 @@ public:
   // when the view preserves its content and its bounds stay where they
   // were in the window.
   void setFrame(const Rect& frame);
+  // Moves the view as setFrame() does without marking it for drawing: a
+  // superview that puts many cells in place at once (a grid) marks the
+  // area they cover in itself, once, instead of each marking itself.
+  void setFrameMarkedBySuperview(const Rect& frame);
   void setFrameOrigin(Point origin) { setFrame(Rect(origin, frame_.size)); }
   void setFrameSize(Size size) { setFrame(Rect(frame_.origin, size)); }
   // Until set, the bounds follow the frame's size from (0, 0).
@@ -125,6 +145,19 @@ public:
   // whether it did. A grid of hundreds of such views then costs little
   // more than their pixels. None does unless it says so.
   virtual bool stampIntoWindow(Window& w, const AffineTransform& toWindow, const Rect& area);
+  // A view that stamps a picture of its whole drawing may give its rows
+  // instead, for a superview stamping a row of cells at once: with the
+  // same transform to the window as stampIntoWindow, it puts them in
+  // `into` (its scratch, which it may find as it left it) and answers
+  // whether it did. None does unless it says so.
+  virtual bool pictureRows(Window& w, const AffineTransform& toWindow, PictureRows& into);
+  // Stamps the subviews that meet `area` (bounds) into `w` in one loop,
+  // given this view's transform to the window, and answers those it left
+  // to be drawn as usual, in drawing order. A grid of hundreds of cells
+  // that stamp their pictures (see stampSubview) finds its cells of the
+  // area and stamps them without each walking its own tree. By default
+  // every subview meeting the area is left.
+  virtual std::vector<View*> stampSubviews(Window& w, const AffineTransform& toWindow, const Rect& area);
   // Makes the window's context current, transformed to the bounds and
   // clipped to the visible rectangle. Nests. False (and nothing to undo)
   // when the view is not in a window that can draw.
@@ -159,6 +192,19 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // For stampSubviews: stamps `cell`, a subview without subviews that lies
+  // inside this view's bounds and overlaps no other, where it meets `area`
+  // (this view's bounds), given this view's transform to the window, and
+  // answers whether it did (or had nothing to stamp). False for a cell
+  // that is hidden, left out or not upright, or that would not stamp: it
+  // is then drawn as usual.
+  bool stampSubview(View& cell, Window& w, const AffineTransform& toWindow, const Rect& area);
+  // For stampSubviews: stamps `cells`, subviews as stampSubview takes, a
+  // device row at a time across each run of cells of one size that lie
+  // side by side and give their pictures' rows (Window::stampRowsSideBySide),
+  // the others one by one, and answers those left to be drawn as usual.
+  std::vector<View*> stampCellsSideBySide(std::span<View* const> cells, Window& w, const AffineTransform& toWindow,
+                                          const Rect& area);
 
 private:
   friend class Window;
@@ -194,6 +240,13 @@ private:
                                  std::vector<Rect>& parts) const;
   // Stamps each of `parts` (bounds); false when one would not stamp.
   bool stampParts(Window& w, const AffineTransform& toWindow, std::span<const Rect> parts);
+  // A subview's transform to the window, given this view's, and the part
+  // of `area` (this view's bounds) that lies in it, in its bounds; nothing
+  // for a subview stampSubview does not take.
+  std::optional<std::pair<AffineTransform, Rect>> cellPlacement(const View& cell, const AffineTransform& toWindow,
+                                                                const Rect& area) const;
+  // A cell stamped where `part` (its bounds) lies has drawn what it asked for there.
+  static void forgetDrawingStamped(View& cell, const Rect& part);
   // The part of the view its superviews leave visible, in window
   // coordinates, for the view's transform to the window `toWindow`.
   Rect visibleRectInWindow(const AffineTransform& toWindow) const;

@@ -1488,10 +1488,12 @@ void Window::drawMarkedViews()
         continue;
       }
       // A grid of opaque cells is noted once, for the first of its cells
-      // marked: what it covers is worked out once, not for every cell.
-      if (s && s->subviewsCoverOpaquely_ &&
-          std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), s) == opaqueViewsOfPass_.end())
-        noteOpaque(s);
+      // marked or for itself (a grid that puts many cells in place marks
+      // their area in itself): what it covers is worked out once, not for
+      // every cell.
+      View* grid = v->subviewsCoverOpaquely_ ? v.data() : (s && s->subviewsCoverOpaquely_ ? s : nullptr);
+      if (grid && std::find(opaqueViewsOfPass_.begin(), opaqueViewsOfPass_.end(), grid) == opaqueViewsOfPass_.end())
+        noteOpaque(grid);
     }
   std::sort(byDepth.begin(), byDepth.end(),
             [](const Marked& a, const Marked& b) { return std::tie(a.depth, a.order) < std::tie(b.depth, b.order); });
@@ -1822,8 +1824,7 @@ bool Window::stampRows(std::span<const std::uint32_t* const> rows, QSize size, d
                        size, scale, r, clip);
 }
 
-template <class RowStart>
-bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, const Rect& r, const Rect& clip)
+bool Window::stampArea(QSize size, double scale, const Rect& r, const Rect& clip, QRect& area, QRect& place)
 {
   // Only between the views of a drawing: nothing is focused, so no clip
   // but `clip` holds, and the pixels go where a view focused next draws.
@@ -1832,7 +1833,6 @@ bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, c
     return false;
   // Pixels are copied, not blended: a rectangle that cuts a pixel would
   // have covered it only in part.
-  QRect place;
   if (!onWholeDevicePixels(r, place) || place.size() != size)
     return false;
   // Most stamps are drawn whole: the clip holds all of the picture.
@@ -1841,10 +1841,28 @@ bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, c
   QRect within = place;
   if (!whole && !onWholeDevicePixels(clip, within))
     return false;
-  const QRect area = whole ? place : place & within;
+  area = whole ? place : place & within;
+  if (!area.isEmpty())
+    context_->flushDrawing();
+  return true;
+}
+
+void Window::noteStamped(const QRect& area)
+{
+  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  context_->markChanged(changed);
+  noteDrawn(changed);
+}
+
+template <class RowStart>
+bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, const Rect& r, const Rect& clip)
+{
+  QRect area;
+  QRect place;
+  if (!stampArea(size, scale, r, clip, area, place))
+    return false;
   if (area.isEmpty())
     return true;
-  context_->flushDrawing();
   const QRect from = area.translated(-place.topLeft());
   const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
   const std::size_t skipped = static_cast<std::size_t>(from.left()) * 4;
@@ -1853,9 +1871,48 @@ bool Window::stampRowsFrom(const RowStart& rowStart, QSize size, double scale, c
   const qsizetype targetStep = image_.bytesPerLine();
   for (int row = 0; row < area.height(); ++row, target += targetStep)
     std::memcpy(target, rowStart(from.top() + row) + skipped, rowBytes);
-  const DeviceArea changed{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  context_->markChanged(changed);
-  noteDrawn(changed);
+  noteStamped(area);
+  return true;
+}
+
+bool Window::stampRowsSideBySide(std::span<const std::span<const std::uint32_t* const>> pictures, QSize size,
+                                 double scale, const Rect& r, const Rect& clip)
+{
+  const int count = static_cast<int>(pictures.size());
+  for (const auto& rows : pictures)
+    if (rows.size() != static_cast<std::size_t>(std::max(0, size.height())))
+      return false;
+  QRect area;
+  QRect place;
+  if (count == 0 || !stampArea(QSize(size.width() * count, size.height()), scale, r, clip, area, place))
+    return false;
+  if (area.isEmpty())
+    return true;
+  // The pictures the area reaches, and the part of each it takes.
+  const int wide = size.width();
+  const int firstPicture = (area.left() - place.left()) / wide;
+  const int endPicture = (area.right() - place.left()) / wide + 1;
+  const qsizetype targetStep = image_.bytesPerLine();
+  uchar* line = const_cast<uchar*>(image_.constScanLine(area.top())) + static_cast<std::size_t>(area.left()) * 4;
+  const std::size_t areaBytes = static_cast<std::size_t>(area.width()) * 4;
+  for (int y = area.top(); y <= area.bottom(); ++y, line += targetStep) {
+    const std::size_t row = static_cast<std::size_t>(y - place.top());
+    bool asAbove = y > area.top();
+    for (int k = firstPicture; asAbove && k < endPicture; ++k)
+      asAbove = pictures[static_cast<std::size_t>(k)][row] == pictures[static_cast<std::size_t>(k)][row - 1];
+    if (asAbove) {
+      std::memcpy(line, line - targetStep, areaBytes);
+      continue;
+    }
+    for (int k = firstPicture; k < endPicture; ++k) {
+      const int left = std::max(area.left(), place.left() + k * wide);
+      const int right = std::min(area.right() + 1, place.left() + (k + 1) * wide);
+      std::memcpy(line + static_cast<std::size_t>(left - area.left()) * 4,
+                  pictures[static_cast<std::size_t>(k)][row] + (left - place.left() - k * wide),
+                  static_cast<std::size_t>(right - left) * 4);
+    }
+  }
+  noteStamped(area);
   return true;
 }
 

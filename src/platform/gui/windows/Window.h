@@ -330,6 +330,13 @@ public:
   // which stay in the processor's caches, not kept whole for each colour.
   bool stampRows(std::span<const std::uint32_t* const> rows, QSize size, double scale, const Rect& r,
                  const Rect& clip);
+  // The same for pictures of `size` device pixels side by side, left to
+  // right, together filling `r` (as many pictures wide), each given row by
+  // row. A device row for which every picture gives the rows it gave the
+  // row above is copied from that row in one piece: a row of colour chips,
+  // flat inside their edges, costs about a copy a device row.
+  bool stampRowsSideBySide(std::span<const std::span<const std::uint32_t* const>> pictures, QSize size,
+                           double scale, const Rect& r, const Rect& clip);
   // Keeps the whole device pixels of `r` (window coordinates) in `kept`,
   // for putBackKeptPixels(): copied when the window next makes ready to
   // draw, but for the rows its image then no longer holds, which stay in
@@ -425,6 +432,11 @@ private:
   // Stamps a picture of `size` whose row i starts at rowStart(i).
   template <class RowStart>
   bool stampRowsFrom(const RowStart& rowStart, QSize size, double scale, const Rect& r, const Rect& clip);
+  // Where stamped pixels of `size` may go for `r` and `clip`: the device
+  // area to write, and the picture's place; false where nothing may.
+  bool stampArea(QSize size, double scale, const Rect& r, const Rect& clip, QRect& area, QRect& place);
+  // Notes pixels of `area` written in place, between the views of a pass.
+  void noteStamped(const QRect& area);
   friend class View;
   friend class WindowSurface;
   friend class Application;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellmark::testing {
@@ -548,9 +549,11 @@ TEST_F(WindowTest, AViewDrawnWithAGridOfOpaqueCellsInsideLeavesTheWholePixelsThe
     bool cellMarked = true;
     bool gridHidden = false;
     Rect leftWhite;  // in the backdrop; whole points, or nothing
+    bool gridMarked = false;
   };
   const Case cases[] = {
       {"two rows of cells", Rect(0, 34, 102, 68), true, false, Rect(50, 94, 102, 68)},
+      {"the grid marked for cells it put in place", Rect(0, 34, 102, 68), false, false, Rect(50, 94, 102, 68), true},
       {"none", Rect(), true, false, Rect()},
       {"no cell marked: the pass does not reach it for sure", Rect(0, 34, 102, 68), false, false, Rect()},
       {"the grid hidden", Rect(0, 34, 102, 68), true, true, Rect()},
@@ -582,6 +585,8 @@ TEST_F(WindowTest, AViewDrawnWithAGridOfOpaqueCellsInsideLeavesTheWholePixelsThe
     backdrop->setNeedsDisplay(true);
     if (c.cellMarked)
       cell->setNeedsDisplay(true);
+    if (c.gridMarked)
+      grid->setNeedsDisplayInRect(Rect(0, 34, 34, 34));
     window->displayIfNeeded();
 
     std::set<std::pair<int, int>> expected;
@@ -590,6 +595,160 @@ TEST_F(WindowTest, AViewDrawnWithAGridOfOpaqueCellsInsideLeavesTheWholePixelsThe
                        in(300 - c.leftWhite.minY(), false));
     EXPECT_EQ(driver->pixelsNotOf(Qt::red), expected);
     delete backdrop;
+  }
+}
+
+
+TEST_F(WindowTest, AGridStampingItsCellsInOneLoopShowsWhatDrawingEachCellShows)
+{
+  // A cell is blue in its lower left quarter (its own y up) and green
+  // elsewhere, drawn, stamped or given row by row: a stamp given a wrong
+  // transform or part shows other pixels. The grid leaves its cells to
+  // their own drawing, stamps them one by one in one loop, or a device row
+  // across each row of cells at a time; all must leave the same image, and
+  // a cell the loop stamped whole has no mark left.
+  const platform::Color blue = platform::Color::deviceRGB(0, 0, 1);
+  const platform::Color green = platform::Color::deviceRGB(0, 1, 0);
+  const auto quarters = [](const Rect& b) {
+    return std::vector<std::pair<Rect, bool>>{{Rect(0, 0, b.width() / 2, b.height() / 2), true},
+                                              {Rect(b.width() / 2, 0, b.width() / 2, b.height()), false},
+                                              {Rect(0, b.height() / 2, b.width() / 2, b.height() / 2), false}};
+  };
+  class Cell : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    bool stamps = true;
+    std::function<bool(platform::gui::Window&, const platform::AffineTransform&, const Rect&)> stamp;
+    bool stampIntoWindow(platform::gui::Window& w, const platform::AffineTransform& toWindow, const Rect& r) override
+    {
+      return stamps && stamp(w, toWindow, r);
+    }
+    // Its upper half's rows are all green, its lower half's blue then green.
+    bool pictureRows(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                     platform::gui::PictureRows& into) override
+    {
+      const platform::TransformStruct& t = toWindow.transformStruct();
+      const auto blue = platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(0, 0, 1));
+      const auto green = platform::gui::Window::devicePixelOf(platform::Color::deviceRGB(0, 1, 0));
+      const double s = w.imageScale();
+      const double wide = bounds().width() * s;
+      const double high = bounds().height() * s;
+      if (!stamps || t.m11 != 1 || t.m22 != 1 || !blue || !green || !platform::isWholeNumber(wide / 2) ||
+          !platform::isWholeNumber(high / 2))
+        return false;
+      const auto width = static_cast<std::size_t>(wide);
+      into.size = QSize(static_cast<int>(wide), static_cast<int>(high));
+      into.scale = s;
+      into.made.assign(2 * width, *green);
+      std::fill(into.made.begin() + static_cast<long>(width), into.made.begin() + static_cast<long>(3 * width / 2),
+                *blue);
+      into.rows.clear();
+      for (int row = 0; row < into.size.height(); ++row)
+        into.rows.push_back(into.made.data() + (row < into.size.height() / 2 ? 0 : width));
+      return true;
+    }
+  };
+  enum class Loop { None, OneByOne, SideBySide };
+  class Grid : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    Loop loop = Loop::None;
+    std::vector<View*> stampSubviews(platform::gui::Window& w, const platform::AffineTransform& toWindow,
+                                     const Rect& area) override
+    {
+      if (loop == Loop::SideBySide)
+        return stampCellsSideBySide(subviews(), w, toWindow, area);
+      if (loop == Loop::None)
+        return View::stampSubviews(w, toWindow, area);
+      std::vector<View*> left;
+      for (View* cell : subviewsMeeting(area))
+        if (!stampSubview(*cell, w, toWindow, area))
+          left.push_back(cell);
+      return left;
+    }
+  };
+  enum class Odd { None, Hidden, LeftOut, HoldsAView, WillNotStamp };
+  struct Case {
+    const char* what;
+    bool gridFlipped;
+    Rect marked;  // in the grid
+    Odd odd;      // of the second cell
+  };
+  const Case cases[] = {
+      {"all of a grid with y up", false, Rect(0, 0, 60, 40), Odd::None},
+      {"all of a flipped grid", true, Rect(0, 0, 60, 40), Odd::None},
+      {"part of a flipped grid, cutting cells", true, Rect(10, 5, 35, 30), Odd::None},
+      {"part of a grid with y up, cutting cells", false, Rect(10, 5, 35, 30), Odd::None},
+      {"a hidden cell", true, Rect(0, 0, 60, 40), Odd::Hidden},
+      {"a cell left out", true, Rect(0, 0, 60, 40), Odd::LeftOut},
+      {"a cell holding a view", false, Rect(0, 0, 60, 40), Odd::HoldsAView},
+      {"a cell that would not stamp", true, Rect(0, 0, 60, 40), Odd::WillNotStamp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<QImage> shown;
+    for (const Loop loop : {Loop::None, Loop::OneByOne, Loop::SideBySide}) {
+      view->hide();
+      auto* grid = new Grid(Rect(50, 60, 60, 40));
+      grid->flipped = c.gridFlipped;
+      grid->loop = loop;
+      content->addSubview(grid);
+      std::vector<Cell*> cells;
+      for (int i = 0; i < 6; ++i) {
+        auto* cell = new Cell(Rect(20 * (i % 3), 20 * (i / 3), 20, 20));
+        cell->draw = [&, cell](const Rect&) {
+          platform::GraphicsContext* context = platform::GraphicsContext::current();
+          for (const auto& [part, isBlue] : quarters(cell->bounds())) {
+            context->setFillColor(isBlue ? blue : green);
+            context->fillRect(part);
+          }
+        };
+        cell->stamp = [&, cell](platform::gui::Window& w, const platform::AffineTransform& toWindow, const Rect& r) {
+          for (const auto& [part, isBlue] : quarters(cell->bounds())) {
+            const Rect in = platform::intersectionRect(part, r);
+            if (platform::isEmptyRect(in))
+              continue;
+            const Point a = toWindow.transformPoint(in.origin);
+            const Point z = toWindow.transformPoint(Point{in.maxX(), in.maxY()});
+            const auto pixel = platform::gui::Window::devicePixelOf(isBlue ? blue : green);
+            if (!pixel || !w.fillPixels(*pixel, Rect(std::min(a.x, z.x), std::min(a.y, z.y), std::abs(z.x - a.x),
+                                                     std::abs(z.y - a.y))))
+              return false;
+          }
+          return true;
+        };
+        grid->addSubview(cell);
+        cells.push_back(cell);
+      }
+      Cell& odd = *cells[1];
+      if (c.odd == Odd::Hidden)
+        odd.hide();
+      if (c.odd == Odd::LeftOut)
+        odd.setLeftOut(true);
+      if (c.odd == Odd::WillNotStamp)
+        odd.stamps = false;
+      if (c.odd == Odd::HoldsAView) {
+        auto* inner = new RecordingView(Rect(2, 2, 6, 6));
+        inner->draw = [](const Rect& r) {
+          platform::GraphicsContext* context = platform::GraphicsContext::current();
+          context->setFillColor(platform::Color::deviceRGB(1, 0, 0));
+          context->fillRect(r);
+        };
+        odd.addSubview(inner);
+      }
+      window->displayIfNeeded();  // the marks of the moves
+      fill(*content, content->bounds(), Qt::white);
+      grid->setNeedsDisplayInRect(c.marked);
+      cells[4]->setNeedsDisplay(true);
+      window->displayIfNeeded();
+      shown.push_back(window->retainedImage());
+      if (loop != Loop::None && platform::containsRect(c.marked, cells[4]->frame())) {
+        EXPECT_FALSE(cells[4]->needsDisplay());
+      }
+      delete grid;
+    }
+    EXPECT_EQ(shown[0], shown[1]) << "one by one";
+    EXPECT_EQ(shown[0], shown[2]) << "side by side";
   }
 }
 
