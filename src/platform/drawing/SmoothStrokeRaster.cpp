@@ -279,47 +279,58 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   return true;
 }
 
+// A point of a mask's outline in single precision, counted from the
+// mask's corner: a mask is at most a thousand or so pixels across, where a
+// float still places a point to a ten-thousandth of a pixel, and its
+// arithmetic is cheaper than a double's.
+struct CellPoint {
+  float x, y;
+};
+
 // Adds the signed area a line leaves in one row of cells, running from
 // `x` at the row's top (or the line's start) to `nextX` at its bottom (or
 // the line's end), `d` the height it spans there, signed by its direction
 // of y: the part of the row left of it goes to the cells it crosses, and
 // to the one after, so that a running sum along the row gives every pixel
-// its area. Coordinates are counted from the mask's corner; rounding may
-// leave one a hair left of it, which counts as in the first cell.
-[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, double x, double nextX,
-                                                 double d)
+// its area. `dSlope` is d over the line's run across the row (its sign
+// times |dy/dx|), asked for only where the line crosses more than one
+// cell. Rounding may leave a coordinate a hair left of the mask, which
+// counts as in the first cell.
+template <typename SlopeOf>
+[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, float x, float nextX, float d,
+                                                 const SlopeOf& slopeOf)
 {
-  const double left = std::min(x, nextX);
-  const double right = std::max(x, nextX);
+  const float left = std::min(x, nextX);
+  const float right = std::max(x, nextX);
   // Truncating floors a coordinate of nought or more.
   const int leftCell = std::max(0, static_cast<int>(left));
-  const double leftEdge = leftCell;
+  const float leftEdge = static_cast<float>(leftCell);
   if (right <= leftEdge + 1) {
     // Within one pixel: the part right of the line's mean x spills on.
-    const double middle = 0.5 * (x + nextX) - leftEdge;
-    line[leftCell] += static_cast<float>(d - d * middle);
-    line[leftCell + 1] += static_cast<float>(d * middle);
+    const float spill = d * (0.5f * (x + nextX) - leftEdge);
+    line[leftCell] += d - spill;
+    line[leftCell + 1] += spill;
     reach.note(row, leftCell, leftCell + 2);
     return;
   }
-  const int rightCell = ceilOf(right);
-  const double slope = 1 / (right - left);
-  const double leftPart = left - leftEdge;
-  const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
-  const double rightPart = right - rightCell + 1;
-  const double lastArea = 0.5 * slope * rightPart * rightPart;
-  line[leftCell] += static_cast<float>(d * firstArea);
+  const float dSlope = slopeOf();
+  const int rightCell = static_cast<int>(right) + (right > static_cast<float>(static_cast<int>(right)));
+  const float leftPart = 1 - (left - leftEdge);
+  const float firstArea = 0.5f * dSlope * leftPart * leftPart;
+  const float rightPart = right - static_cast<float>(rightCell - 1);
+  const float lastArea = 0.5f * dSlope * rightPart * rightPart;
+  line[leftCell] += firstArea;
   if (rightCell == leftCell + 2) {
-    line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
+    line[leftCell + 1] += d - firstArea - lastArea;
   } else {
-    const double secondArea = slope * (1.5 - leftPart);
-    line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
+    const float secondArea = dSlope * (leftPart + 0.5f);
+    line[leftCell + 1] += secondArea - firstArea;
     for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
-      line[cell] += static_cast<float>(d * slope);
-    const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
-    line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
+      line[cell] += dSlope;
+    const float beforeLast = secondArea + static_cast<float>(rightCell - leftCell - 3) * dSlope;
+    line[rightCell - 1] += d - beforeLast - lastArea;
   }
-  line[rightCell] += static_cast<float>(d * lastArea);
+  line[rightCell] += lastArea;
   reach.note(row, leftCell, rightCell + 1);
 }
 
@@ -328,45 +339,59 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
 // give every pixel the area the outline covers of it. The cells written
 // are noted in `reach`. The points lie in the mask's box, counted from
 // its corner.
-void accumulateLine(float* cells, RowReach& reach, int stride, int rows, Point a, Point b)
+[[gnu::always_inline]] inline void accumulateLine(float* cells, RowReach& reach, int stride, int rows, CellPoint a,
+                                                  CellPoint b)
 {
   if (a.y == b.y)
     return;
-  const double sign = a.y < b.y ? 1 : -1;
-  if (a.y > b.y)
+  float sign = 1;
+  if (a.y > b.y) {
     std::swap(a, b);
-  const double dxdy = (b.x - a.x) / (b.y - a.y);
-  double x = a.x;
-  if (a.y < 0)
-    x -= a.y * dxdy;
+    sign = -1;
+  }
+  const float dxdy = (b.x - a.x) / (b.y - a.y);
+  // d over the run across a row, for rows the line crosses more than one
+  // cell of: worked out once, by the first such row.
+  float dSlope = 0;
+  const auto slopeOf = [&] {
+    if (dSlope == 0)
+      dSlope = sign / std::abs(dxdy);
+    return dSlope;
+  };
   // Truncating floors all that is not clamped.
   const int firstRow = std::max(0, static_cast<int>(a.y));
-  const int lastRow = std::min(rows, ceilOf(b.y)) - 1;
+  const int lastRow = std::min(rows, static_cast<int>(b.y) + (b.y > static_cast<float>(static_cast<int>(b.y)))) - 1;
   if (firstRow > lastRow)
     return;
   float* line = cells + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
+  float x = a.x;
+  if (a.y < 0)
+    x -= a.y * dxdy;
+  const float firstTop = std::max(static_cast<float>(firstRow), a.y);
   // Most edges of a small outline's mask lie within a row or two: the
   // rows it starts and ends in, which it may cross in part, are its own
-  // cases, and those between are crossed from top to bottom.
-  const double firstTop = std::max<double>(firstRow, a.y);
+  // cases, and those between are crossed from top to bottom. A line that
+  // ends in a row ends at its own end.
   if (firstRow == lastRow) {
-    const double height = std::min<double>(firstRow + 1, b.y) - firstTop;
-    accumulateRow(line, reach, firstRow, x, x + dxdy * height, height * sign);
+    const float height = std::min(static_cast<float>(firstRow + 1), b.y) - firstTop;
+    accumulateRow(line, reach, firstRow, x, b.y <= static_cast<float>(firstRow + 1) ? b.x : x + dxdy * height,
+                  height * sign, slopeOf);
     return;
   }
-  double height = (firstRow + 1) - firstTop;
-  double nextX = x + dxdy * height;
-  accumulateRow(line, reach, firstRow, x, nextX, height * sign);
+  float height = static_cast<float>(firstRow + 1) - firstTop;
+  float nextX = x + dxdy * height;
+  accumulateRow(line, reach, firstRow, x, nextX, height * sign, slopeOf);
   x = nextX;
   for (int row = firstRow + 1; row < lastRow; ++row) {
     line += stride;
     nextX = x + dxdy;
-    accumulateRow(line, reach, row, x, nextX, sign);
+    accumulateRow(line, reach, row, x, nextX, sign, slopeOf);
     x = nextX;
   }
   line += stride;
-  height = std::min<double>(lastRow + 1, b.y) - lastRow;
-  accumulateRow(line, reach, lastRow, x, x + dxdy * height, height * sign);
+  height = std::min(static_cast<float>(lastRow + 1), b.y) - static_cast<float>(lastRow);
+  accumulateRow(line, reach, lastRow, x, b.y <= static_cast<float>(lastRow + 1) ? b.x : x + dxdy * height,
+                height * sign, slopeOf);
 }
 
 // Whether the closed outline turns one way, once round, however sharply
@@ -1025,12 +1050,25 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     cells.resize(cellCount, 0.0f);
   cellsInUse = true;
   reach.reset(mask.height);
-  const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
+  // Each contour's edges in one pass over its points, each point counted
+  // from the mask's corner once.
+  const double originX = mask.x0;
+  const double originY = mask.y0;
+  const auto cellPoint = [&](const Point& p) {
+    return CellPoint{static_cast<float>(p.x - originX), static_cast<float>(p.y - originY)};
+  };
   std::size_t contourStart = 0;
   for (const std::size_t contourEnd : outline.ends) {
-    for (std::size_t i = contourStart; i < contourEnd; ++i)
-      accumulateLine(cells.data(), reach, cellStride, mask.height, outline.points[i] - origin,
-                     outline.points[i + 1 < contourEnd ? i + 1 : contourStart] - origin);
+    if (contourEnd > contourStart) {
+      const CellPoint first = cellPoint(outline.points[contourStart]);
+      CellPoint from = first;
+      for (std::size_t i = contourStart + 1; i < contourEnd; ++i) {
+        const CellPoint to = cellPoint(outline.points[i]);
+        accumulateLine(cells.data(), reach, cellStride, mask.height, from, to);
+        from = to;
+      }
+      accumulateLine(cells.data(), reach, cellStride, mask.height, from, first);
+    }
     contourStart = contourEnd;
   }
 
