@@ -1312,16 +1312,20 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
   outline.clear();
   right.clear();
   const std::size_t n = faces_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Face& in = faces_[(i + n - 1) % n];
-    const Face& out = faces_[i];
-    const Point inNormal = halfWidth_ * leftNormal(in.direction);
+  // Each face's offset once: the one a face goes out with is the next
+  // one's coming in.
+  const Face* before = &faces_[n - 1];
+  Point inNormal = halfWidth_ * leftNormal(before->direction);
+  for (const Face& out : faces_) {
+    const Face& in = *before;
     const Point outNormal = halfWidth_ * leftNormal(out.direction);
-    const double inDotOut = dot(in.direction, out.direction);
     // cairo joins faces whose offsets differ on its grid.
-    const bool sameFace = onGrid(in.at + inNormal) == onGrid(out.at + outNormal) &&
-                          onGrid(in.at - inNormal) == onGrid(out.at - outNormal);
-    if (out.join && !sameFace) {
+    const auto sameFace = [&] {
+      return onGrid(in.at + inNormal) == onGrid(out.at + outNormal) &&
+             onGrid(in.at - inNormal) == onGrid(out.at - outNormal);
+    };
+    if (out.join && !sameFace()) {
+      const double inDotOut = dot(in.direction, out.direction);
       const double turn = cross(in.direction, out.direction);
       // The outer side is the left one when the path turns right.
       const double side = turn > 0 ? -1 : 1;
@@ -1340,6 +1344,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
     }
     outline.points.push_back(out.at + outNormal);
     right.push_back(out.at - outNormal);
+    inNormal = outNormal;
+    before = &out;
   }
   outline.close();
   // Against the path, so that both are wound alike.
