@@ -456,11 +456,15 @@ GridPoint halfWay(GridPoint a, GridPoint b)
 {
   return {a.x + ((b.x - a.x) >> 1), a.y + ((b.y - a.y) >> 1)};
 }
-// How far b and c lie from the chord a–d (squared, pixels): a piece is
-// drawn straight once both lie within the tolerance.
+// How far b and c lie from the chord a–d (squared, in grid units: 256
+// times pixels, which scales every step of it by a power of two and so
+// rounds it alike): a piece is drawn straight once both lie within the
+// tolerance.
 double chordErrorSquared(const Knots& k)
 {
-  const auto from = [&](GridPoint p) { return Point{(p.x - k.a.x) / 256.0, (p.y - k.a.y) / 256.0}; };
+  const auto from = [&](GridPoint p) {
+    return Point{static_cast<double>(p.x - k.a.x), static_cast<double>(p.y - k.a.y)};
+  };
   Point b = from(k.b);
   Point c = from(k.c);
   if (k.a != k.d) {
@@ -578,7 +582,7 @@ bool addCurveFaces(const Knots& curve, double tolerance, std::vector<SmoothStrok
   out.push_back({offGrid(curve.a), unit(initial), true});
   GridPoint last = curve.a;
   bool ok = true;
-  const double toleranceSquared = tolerance * tolerance;
+  const double toleranceSquared = tolerance * tolerance * (256 * 256);
   // Split in halves until each piece is flat: each piece's start is a
   // face, in the direction of its second control point.
   const auto split = [&](auto&& self, Knots s1, int depth) -> void {
