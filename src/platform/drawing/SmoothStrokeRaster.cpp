@@ -1447,6 +1447,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       }
     }
     steps.push_back(step);
+    steps.back().extent = length(step.to - step.from);
     hasCurrent = true;
   };
   const auto capDash = [&] {
@@ -1466,8 +1467,9 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
     if (on && corners[i].curveStart)
       continueWith({offGrid(a), offGrid(a), corners[i].direction});
     const Point delta{static_cast<double>(b.x - a.x) / 256, static_cast<double>(b.y - a.y) / 256};
-    const Point along = unit(delta);
-    const double length = std::sqrt(dot(delta, delta)) / scale_;
+    const double deltaLength = std::sqrt(dot(delta, delta));
+    const Point along = (1 / deltaLength) * delta;
+    const double length = deltaLength / scale_;
     double remaining = length;
     Point from = offGrid(a);
     while (remaining > 0) {
@@ -1600,7 +1602,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
   // Whether the k-th of steps [.., end) is the last of some length.
   const auto isLastPiece = [&steps](std::size_t k, std::size_t end) {
     for (std::size_t i = k + 1; i < end; ++i)
-      if (length(steps[i].to - steps[i].from) > kTiny)
+      if (steps[i].extent > kTiny)
         return false;
     return true;
   };
@@ -1633,7 +1635,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         outer.push_back(step.from + offset);
       mitred = false;
       outer.push_back(step.to + offset);
-      const double pieceLength = length(step.to - step.from);
+      const double pieceLength = step.extent;
       if (pieceLength <= kTiny) {
         // A face where the dash starts or ends: its cap runs to the point.
         if (k == start || k + 1 == end)
@@ -1647,7 +1649,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (!(inDotOut > -0.5))
           return false;
         const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
-        const double lastLength = length(lastPiece->to - lastPiece->from);
+        const double lastLength = lastPiece->extent;
         // How far each piece's box reaches back past the turn on the
         // inner side, along the other: half the width times the turn's
         // sine. A piece at a dash's end shorter than that leaves a corner
@@ -1719,7 +1721,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
     }
     if (endsInside)
       ;  // its inner side is complete
-    else if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+    else if (steps[end - 1].extent > kTiny)
       inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
     else
       inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));

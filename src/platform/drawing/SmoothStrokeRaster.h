@@ -113,6 +113,7 @@ private:
   // A straight piece of a dash, or a face of no length where it turns.
   struct Step {
     Point from, to, direction;
+    double extent = 0;  // from `from` to `to`, once worked out
   };
   std::optional<Point> miterOf(const Step& in, const Step& out, double side) const;
   void sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,
