@@ -6,6 +6,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -1033,6 +1037,43 @@ void SmoothStrokeRaster::addPieceOutline(std::vector<Point>& points, Outline& ou
   outline.close();
 }
 
+namespace {
+
+// Turns cells [x, last) of a row, four at a time while four are left, into
+// the alpha of their pixels: the running sum from `sum` on, the area
+// covered whichever way round the edges wind, up to the whole pixel, as
+// one level in 255. Moves `x` past them, clears them and answers the sum.
+float sumFourAtATime(float* line, std::uint8_t* out, int& x, int last, float sum)
+{
+#if defined(__SSE2__)
+  __m128 carried = _mm_set1_ps(sum);
+  for (; x + 4 <= last; x += 4) {
+    // Each cell plus the one before, then plus the two before those, then
+    // plus all before the four.
+    __m128 v = _mm_loadu_ps(line + x);
+    _mm_storeu_ps(line + x, _mm_setzero_ps());
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+    v = _mm_add_ps(v, carried);
+    carried = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 area = _mm_min_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(1));
+    __m128i alpha = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(area, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+    alpha = _mm_packs_epi32(alpha, alpha);
+    const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(alpha, alpha)));
+    std::memcpy(out + x, &four, sizeof four);
+  }
+  return _mm_cvtss_f32(carried);
+#else
+  (void)line;
+  (void)out;
+  (void)x;
+  (void)last;
+  return sum;
+#endif
+}
+
+}  // namespace
+
 SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) const
 {
   Mask mask;
@@ -1096,14 +1137,17 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     int x = std::max(begin, 0);
     int runStart = x;
     const int last = std::min(end, mask.width);
-    // A narrow row (beside a slanted line) holds no long clear stretch.
+    // A narrow row (beside a slanted line, or where a ring is all edge)
+    // holds no long clear stretch: its sums are taken four at a time.
     // Each cell is cleared as it is read.
-    if (last - x < 2 * kLongClearStretch)
+    if (last - x < 2 * kLongClearStretch) {
+      sum = sumFourAtATime(line, out, x, last, sum);
       for (; x < last; ++x) {
         sum += line[x];
         line[x] = 0;
         out[x] = coverOf(sum);
       }
+    }
     while (x < last) {
       // Where nothing is covered and no edge passes (inside a ring) the
       // row stays clear: passed over, and a long stretch of it is left
