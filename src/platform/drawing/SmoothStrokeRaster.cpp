@@ -1039,27 +1039,38 @@ void SmoothStrokeRaster::addPieceOutline(std::vector<Point>& points, Outline& ou
 
 namespace {
 
+// Turns cells [x, x + 4) of a row into the alpha of their pixels: the
+// running sum from `carried` (in every lane) on, the area covered whichever
+// way round the edges wind, up to the whole pixel, as one level in 255,
+// the first pixel's in the lowest byte. Clears the cells and carries the
+// sum on.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline std::uint32_t sumFour(float* cells, __m128& carried)
+{
+  // Each cell plus the one before, then plus the two before those, then
+  // plus all before the four.
+  __m128 v = _mm_loadu_ps(cells);
+  _mm_storeu_ps(cells, _mm_setzero_ps());
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+  v = _mm_add_ps(v, carried);
+  carried = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128 area = _mm_min_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(1));
+  __m128i alpha = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(area, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+  alpha = _mm_packs_epi32(alpha, alpha);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(alpha, alpha)));
+}
+#endif
+
 // Turns cells [x, last) of a row, four at a time while four are left, into
-// the alpha of their pixels: the running sum from `sum` on, the area
-// covered whichever way round the edges wind, up to the whole pixel, as
-// one level in 255. Moves `x` past them, clears them and answers the sum.
+// the alpha of their pixels (as sumFour), moving `x` past them; answers
+// the sum.
 float sumFourAtATime(float* line, std::uint8_t* out, int& x, int last, float sum)
 {
 #if defined(__SSE2__)
   __m128 carried = _mm_set1_ps(sum);
   for (; x + 4 <= last; x += 4) {
-    // Each cell plus the one before, then plus the two before those, then
-    // plus all before the four.
-    __m128 v = _mm_loadu_ps(line + x);
-    _mm_storeu_ps(line + x, _mm_setzero_ps());
-    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
-    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
-    v = _mm_add_ps(v, carried);
-    carried = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 area = _mm_min_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(1));
-    __m128i alpha = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(area, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
-    alpha = _mm_packs_epi32(alpha, alpha);
-    const auto four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(alpha, alpha)));
+    const std::uint32_t four = sumFour(line + x, carried);
     std::memcpy(out + x, &four, sizeof four);
   }
   return _mm_cvtss_f32(carried);
@@ -1172,6 +1183,18 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
         x = clearEnd;
         continue;
       }
+#if defined(__SSE2__)
+      // Four at a time, which may pass a few cells into a clear stretch.
+      if (x + 4 <= last) {
+        __m128 carried = _mm_set1_ps(sum);
+        const std::uint32_t four = sumFour(line + x, carried);
+        std::memcpy(out + x, &four, sizeof four);
+        sum = _mm_cvtss_f32(carried);
+        cover = static_cast<std::uint8_t>(four >> 24);
+        x += 4;
+        continue;
+      }
+#endif
       sum += line[x];
       line[x] = 0;
       cover = coverOf(sum);
