@@ -56,6 +56,12 @@ const double kSlightTurnCos = std::cos(std::numbers::pi / 12);
 // passing over them costs compositing more than a run of its own.
 constexpr int kLongClearStretch = 16;
 
+// The most pixels a mask is across, either way: its edges are worked out
+// in floats, which a longer one (a long line's, zoomed in) would leave a
+// few levels of alpha off at its far end. A longer one is a general
+// stroker's.
+constexpr double kMaskReach = 4000;
+
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
 
@@ -284,9 +290,9 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
 }
 
 // A point of a mask's outline in single precision, counted from the
-// mask's corner: a mask is at most a thousand or so pixels across, where a
-// float still places a point to a ten-thousandth of a pixel, and its
-// arithmetic is cheaper than a double's.
+// mask's corner: a mask is at most kMaskReach pixels across, where a float
+// still places a point to a two-thousandth of a pixel (a tenth of a level
+// of alpha), and its arithmetic is cheaper than a double's.
 struct CellPoint {
   float x, y;
 };
@@ -749,11 +755,14 @@ PointBox boxOf(const std::vector<Point>& points)
 }
 
 // Whether the stroke of an outline in `box` has a mask of at most
-// `maxPixels`, well within int coordinates.
+// `maxPixels`, at most kMaskReach pixels across, well within int
+// coordinates.
 bool fitsMask(const PointBox& box, double halfWidth, double maxPixels)
 {
   const double reach = 2 * halfWidth + 2;
-  return (box.x1 - box.x0 + 2 * reach) * (box.y1 - box.y0 + 2 * reach) <= maxPixels && std::abs(box.x0) <= 1e7 &&
+  const double width = box.x1 - box.x0 + 2 * reach;
+  const double height = box.y1 - box.y0 + 2 * reach;
+  return width * height <= maxPixels && width <= kMaskReach && height <= kMaskReach && std::abs(box.x0) <= 1e7 &&
          std::abs(box.x1) <= 1e7 && std::abs(box.y0) <= 1e7 && std::abs(box.y1) <= 1e7;
 }
 

@@ -60,7 +60,8 @@ public:
   // The stroke of `path` at its own line width, mapped by `toDevice`
   // (which must only scale uniformly, turn, flip and move), its curves
   // flattened to within `tolerance` device pixels; none when the path is
-  // not one of the shapes above or its box holds more than `maxPixels`.
+  // not one of the shapes above, or its box holds more than `maxPixels` or
+  // is more than 4,000 pixels across.
   static std::optional<SmoothStrokeRaster> of(const BezierPath& path, const AffineTransform& toDevice, double tolerance,
                                               double maxPixels = 1 << 20);
 
