@@ -6,6 +6,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -51,6 +55,12 @@ const double kSlightTurnCos = std::cos(std::numbers::pi / 12);
 // Clear pixels in a row of a mask, at least this many, that split its run:
 // passing over them costs compositing more than a run of its own.
 constexpr int kLongClearStretch = 16;
+
+// The most pixels a mask is across, either way: its edges are worked out
+// in floats, which a longer one (a long line's, zoomed in) would leave a
+// few levels of alpha off at its far end. A longer one is a general
+// stroker's.
+constexpr double kMaskReach = 4000;
 
 // Lengths below this many device pixels count as none.
 constexpr double kTiny = 1e-9;
@@ -279,47 +289,58 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
   return true;
 }
 
+// A point of a mask's outline in single precision, counted from the
+// mask's corner: a mask is at most kMaskReach pixels across, where a float
+// still places a point to a two-thousandth of a pixel (a tenth of a level
+// of alpha), and its arithmetic is cheaper than a double's.
+struct CellPoint {
+  float x, y;
+};
+
 // Adds the signed area a line leaves in one row of cells, running from
 // `x` at the row's top (or the line's start) to `nextX` at its bottom (or
 // the line's end), `d` the height it spans there, signed by its direction
 // of y: the part of the row left of it goes to the cells it crosses, and
 // to the one after, so that a running sum along the row gives every pixel
-// its area. Coordinates are counted from the mask's corner; rounding may
-// leave one a hair left of it, which counts as in the first cell.
-[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, double x, double nextX,
-                                                 double d)
+// its area. `dSlope` is d over the line's run across the row (its sign
+// times |dy/dx|), asked for only where the line crosses more than one
+// cell. Rounding may leave a coordinate a hair left of the mask, which
+// counts as in the first cell.
+template <typename SlopeOf>
+[[gnu::always_inline]] inline void accumulateRow(float* line, RowReach& reach, int row, float x, float nextX, float d,
+                                                 const SlopeOf& slopeOf)
 {
-  const double left = std::min(x, nextX);
-  const double right = std::max(x, nextX);
+  const float left = std::min(x, nextX);
+  const float right = std::max(x, nextX);
   // Truncating floors a coordinate of nought or more.
   const int leftCell = std::max(0, static_cast<int>(left));
-  const double leftEdge = leftCell;
+  const float leftEdge = static_cast<float>(leftCell);
   if (right <= leftEdge + 1) {
     // Within one pixel: the part right of the line's mean x spills on.
-    const double middle = 0.5 * (x + nextX) - leftEdge;
-    line[leftCell] += static_cast<float>(d - d * middle);
-    line[leftCell + 1] += static_cast<float>(d * middle);
+    const float spill = d * (0.5f * (x + nextX) - leftEdge);
+    line[leftCell] += d - spill;
+    line[leftCell + 1] += spill;
     reach.note(row, leftCell, leftCell + 2);
     return;
   }
-  const int rightCell = ceilOf(right);
-  const double slope = 1 / (right - left);
-  const double leftPart = left - leftEdge;
-  const double firstArea = 0.5 * slope * (1 - leftPart) * (1 - leftPart);
-  const double rightPart = right - rightCell + 1;
-  const double lastArea = 0.5 * slope * rightPart * rightPart;
-  line[leftCell] += static_cast<float>(d * firstArea);
+  const float dSlope = slopeOf();
+  const int rightCell = static_cast<int>(right) + (right > static_cast<float>(static_cast<int>(right)));
+  const float leftPart = 1 - (left - leftEdge);
+  const float firstArea = 0.5f * dSlope * leftPart * leftPart;
+  const float rightPart = right - static_cast<float>(rightCell - 1);
+  const float lastArea = 0.5f * dSlope * rightPart * rightPart;
+  line[leftCell] += firstArea;
   if (rightCell == leftCell + 2) {
-    line[leftCell + 1] += static_cast<float>(d * (1 - firstArea - lastArea));
+    line[leftCell + 1] += d - firstArea - lastArea;
   } else {
-    const double secondArea = slope * (1.5 - leftPart);
-    line[leftCell + 1] += static_cast<float>(d * (secondArea - firstArea));
+    const float secondArea = dSlope * (leftPart + 0.5f);
+    line[leftCell + 1] += secondArea - firstArea;
     for (int cell = leftCell + 2; cell < rightCell - 1; ++cell)
-      line[cell] += static_cast<float>(d * slope);
-    const double beforeLast = secondArea + (rightCell - leftCell - 3) * slope;
-    line[rightCell - 1] += static_cast<float>(d * (1 - beforeLast - lastArea));
+      line[cell] += dSlope;
+    const float beforeLast = secondArea + static_cast<float>(rightCell - leftCell - 3) * dSlope;
+    line[rightCell - 1] += d - beforeLast - lastArea;
   }
-  line[rightCell] += static_cast<float>(d * lastArea);
+  line[rightCell] += lastArea;
   reach.note(row, leftCell, rightCell + 1);
 }
 
@@ -328,45 +349,59 @@ bool placeOnPixelsOf(const std::vector<Point>& points, SmoothStrokeRaster::Mask&
 // give every pixel the area the outline covers of it. The cells written
 // are noted in `reach`. The points lie in the mask's box, counted from
 // its corner.
-void accumulateLine(float* cells, RowReach& reach, int stride, int rows, Point a, Point b)
+[[gnu::always_inline]] inline void accumulateLine(float* cells, RowReach& reach, int stride, int rows, CellPoint a,
+                                                  CellPoint b)
 {
   if (a.y == b.y)
     return;
-  const double sign = a.y < b.y ? 1 : -1;
-  if (a.y > b.y)
+  float sign = 1;
+  if (a.y > b.y) {
     std::swap(a, b);
-  const double dxdy = (b.x - a.x) / (b.y - a.y);
-  double x = a.x;
-  if (a.y < 0)
-    x -= a.y * dxdy;
+    sign = -1;
+  }
+  const float dxdy = (b.x - a.x) / (b.y - a.y);
+  // d over the run across a row, for rows the line crosses more than one
+  // cell of: worked out once, by the first such row.
+  float dSlope = 0;
+  const auto slopeOf = [&] {
+    if (dSlope == 0)
+      dSlope = sign / std::abs(dxdy);
+    return dSlope;
+  };
   // Truncating floors all that is not clamped.
   const int firstRow = std::max(0, static_cast<int>(a.y));
-  const int lastRow = std::min(rows, ceilOf(b.y)) - 1;
+  const int lastRow = std::min(rows, static_cast<int>(b.y) + (b.y > static_cast<float>(static_cast<int>(b.y)))) - 1;
   if (firstRow > lastRow)
     return;
   float* line = cells + static_cast<std::size_t>(firstRow) * static_cast<std::size_t>(stride);
+  float x = a.x;
+  if (a.y < 0)
+    x -= a.y * dxdy;
+  const float firstTop = std::max(static_cast<float>(firstRow), a.y);
   // Most edges of a small outline's mask lie within a row or two: the
   // rows it starts and ends in, which it may cross in part, are its own
-  // cases, and those between are crossed from top to bottom.
-  const double firstTop = std::max<double>(firstRow, a.y);
+  // cases, and those between are crossed from top to bottom. A line that
+  // ends in a row ends at its own end.
   if (firstRow == lastRow) {
-    const double height = std::min<double>(firstRow + 1, b.y) - firstTop;
-    accumulateRow(line, reach, firstRow, x, x + dxdy * height, height * sign);
+    const float height = std::min(static_cast<float>(firstRow + 1), b.y) - firstTop;
+    accumulateRow(line, reach, firstRow, x, b.y <= static_cast<float>(firstRow + 1) ? b.x : x + dxdy * height,
+                  height * sign, slopeOf);
     return;
   }
-  double height = (firstRow + 1) - firstTop;
-  double nextX = x + dxdy * height;
-  accumulateRow(line, reach, firstRow, x, nextX, height * sign);
+  float height = static_cast<float>(firstRow + 1) - firstTop;
+  float nextX = x + dxdy * height;
+  accumulateRow(line, reach, firstRow, x, nextX, height * sign, slopeOf);
   x = nextX;
   for (int row = firstRow + 1; row < lastRow; ++row) {
     line += stride;
     nextX = x + dxdy;
-    accumulateRow(line, reach, row, x, nextX, sign);
+    accumulateRow(line, reach, row, x, nextX, sign, slopeOf);
     x = nextX;
   }
   line += stride;
-  height = std::min<double>(lastRow + 1, b.y) - lastRow;
-  accumulateRow(line, reach, lastRow, x, x + dxdy * height, height * sign);
+  height = std::min(static_cast<float>(lastRow + 1), b.y) - static_cast<float>(lastRow);
+  accumulateRow(line, reach, lastRow, x, b.y <= static_cast<float>(lastRow + 1) ? b.x : x + dxdy * height,
+                height * sign, slopeOf);
 }
 
 // Whether the closed outline turns one way, once round, however sharply
@@ -431,11 +466,15 @@ GridPoint halfWay(GridPoint a, GridPoint b)
 {
   return {a.x + ((b.x - a.x) >> 1), a.y + ((b.y - a.y) >> 1)};
 }
-// How far b and c lie from the chord a–d (squared, pixels): a piece is
-// drawn straight once both lie within the tolerance.
+// How far b and c lie from the chord a–d (squared, in grid units: 256
+// times pixels, which scales every step of it by a power of two and so
+// rounds it alike): a piece is drawn straight once both lie within the
+// tolerance.
 double chordErrorSquared(const Knots& k)
 {
-  const auto from = [&](GridPoint p) { return Point{(p.x - k.a.x) / 256.0, (p.y - k.a.y) / 256.0}; };
+  const auto from = [&](GridPoint p) {
+    return Point{static_cast<double>(p.x - k.a.x), static_cast<double>(p.y - k.a.y)};
+  };
   Point b = from(k.b);
   Point c = from(k.c);
   if (k.a != k.d) {
@@ -553,7 +592,7 @@ bool addCurveFaces(const Knots& curve, double tolerance, std::vector<SmoothStrok
   out.push_back({offGrid(curve.a), unit(initial), true});
   GridPoint last = curve.a;
   bool ok = true;
-  const double toleranceSquared = tolerance * tolerance;
+  const double toleranceSquared = tolerance * tolerance * (256 * 256);
   // Split in halves until each piece is flat: each piece's start is a
   // face, in the direction of its second control point.
   const auto split = [&](auto&& self, Knots s1, int depth) -> void {
@@ -716,11 +755,14 @@ PointBox boxOf(const std::vector<Point>& points)
 }
 
 // Whether the stroke of an outline in `box` has a mask of at most
-// `maxPixels`, well within int coordinates.
+// `maxPixels`, at most kMaskReach pixels across, well within int
+// coordinates.
 bool fitsMask(const PointBox& box, double halfWidth, double maxPixels)
 {
   const double reach = 2 * halfWidth + 2;
-  return (box.x1 - box.x0 + 2 * reach) * (box.y1 - box.y0 + 2 * reach) <= maxPixels && std::abs(box.x0) <= 1e7 &&
+  const double width = box.x1 - box.x0 + 2 * reach;
+  const double height = box.y1 - box.y0 + 2 * reach;
+  return width * height <= maxPixels && width <= kMaskReach && height <= kMaskReach && std::abs(box.x0) <= 1e7 &&
          std::abs(box.x1) <= 1e7 && std::abs(box.y0) <= 1e7 && std::abs(box.y1) <= 1e7;
 }
 
@@ -1004,6 +1046,54 @@ void SmoothStrokeRaster::addPieceOutline(std::vector<Point>& points, Outline& ou
   outline.close();
 }
 
+namespace {
+
+// Turns cells [x, x + 4) of a row into the alpha of their pixels: the
+// running sum from `carried` (in every lane) on, the area covered whichever
+// way round the edges wind, up to the whole pixel, as one level in 255,
+// the first pixel's in the lowest byte. Clears the cells and carries the
+// sum on.
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline std::uint32_t sumFour(float* cells, __m128& carried)
+{
+  // Each cell plus the one before, then plus the two before those, then
+  // plus all before the four.
+  __m128 v = _mm_loadu_ps(cells);
+  _mm_storeu_ps(cells, _mm_setzero_ps());
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+  v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+  v = _mm_add_ps(v, carried);
+  carried = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128 area = _mm_min_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), v), _mm_set1_ps(1));
+  __m128i alpha = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(area, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+  alpha = _mm_packs_epi32(alpha, alpha);
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(alpha, alpha)));
+}
+#endif
+
+// Turns cells [x, last) of a row, four at a time while four are left, into
+// the alpha of their pixels (as sumFour), moving `x` past them; answers
+// the sum.
+float sumFourAtATime(float* line, std::uint8_t* out, int& x, int last, float sum)
+{
+#if defined(__SSE2__)
+  __m128 carried = _mm_set1_ps(sum);
+  for (; x + 4 <= last; x += 4) {
+    const std::uint32_t four = sumFour(line + x, carried);
+    std::memcpy(out + x, &four, sizeof four);
+  }
+  return _mm_cvtss_f32(carried);
+#else
+  (void)line;
+  (void)out;
+  (void)x;
+  (void)last;
+  return sum;
+#endif
+}
+
+}  // namespace
+
 SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) const
 {
   Mask mask;
@@ -1025,12 +1115,25 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     cells.resize(cellCount, 0.0f);
   cellsInUse = true;
   reach.reset(mask.height);
-  const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
+  // Each contour's edges in one pass over its points, each point counted
+  // from the mask's corner once.
+  const double originX = mask.x0;
+  const double originY = mask.y0;
+  const auto cellPoint = [&](const Point& p) {
+    return CellPoint{static_cast<float>(p.x - originX), static_cast<float>(p.y - originY)};
+  };
   std::size_t contourStart = 0;
   for (const std::size_t contourEnd : outline.ends) {
-    for (std::size_t i = contourStart; i < contourEnd; ++i)
-      accumulateLine(cells.data(), reach, cellStride, mask.height, outline.points[i] - origin,
-                     outline.points[i + 1 < contourEnd ? i + 1 : contourStart] - origin);
+    if (contourEnd > contourStart) {
+      const CellPoint first = cellPoint(outline.points[contourStart]);
+      CellPoint from = first;
+      for (std::size_t i = contourStart + 1; i < contourEnd; ++i) {
+        const CellPoint to = cellPoint(outline.points[i]);
+        accumulateLine(cells.data(), reach, cellStride, mask.height, from, to);
+        from = to;
+      }
+      accumulateLine(cells.data(), reach, cellStride, mask.height, from, first);
+    }
     contourStart = contourEnd;
   }
 
@@ -1054,14 +1157,17 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
     int x = std::max(begin, 0);
     int runStart = x;
     const int last = std::min(end, mask.width);
-    // A narrow row (beside a slanted line) holds no long clear stretch.
+    // A narrow row (beside a slanted line, or where a ring is all edge)
+    // holds no long clear stretch: its sums are taken four at a time.
     // Each cell is cleared as it is read.
-    if (last - x < 2 * kLongClearStretch)
+    if (last - x < 2 * kLongClearStretch) {
+      sum = sumFourAtATime(line, out, x, last, sum);
       for (; x < last; ++x) {
         sum += line[x];
         line[x] = 0;
         out[x] = coverOf(sum);
       }
+    }
     while (x < last) {
       // Where nothing is covered and no edge passes (inside a ring) the
       // row stays clear: passed over, and a long stretch of it is left
@@ -1086,6 +1192,18 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::maskOf(const Outline& outline) cons
         x = clearEnd;
         continue;
       }
+#if defined(__SSE2__)
+      // Four at a time, which may pass a few cells into a clear stretch.
+      if (x + 4 <= last) {
+        __m128 carried = _mm_set1_ps(sum);
+        const std::uint32_t four = sumFour(line + x, carried);
+        std::memcpy(out + x, &four, sizeof four);
+        sum = _mm_cvtss_f32(carried);
+        cover = static_cast<std::uint8_t>(four >> 24);
+        x += 4;
+        continue;
+      }
+#endif
       sum += line[x];
       line[x] = 0;
       cover = coverOf(sum);
@@ -1274,16 +1392,20 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
   outline.clear();
   right.clear();
   const std::size_t n = faces_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Face& in = faces_[(i + n - 1) % n];
-    const Face& out = faces_[i];
-    const Point inNormal = halfWidth_ * leftNormal(in.direction);
+  // Each face's offset once: the one a face goes out with is the next
+  // one's coming in.
+  const Face* before = &faces_[n - 1];
+  Point inNormal = halfWidth_ * leftNormal(before->direction);
+  for (const Face& out : faces_) {
+    const Face& in = *before;
     const Point outNormal = halfWidth_ * leftNormal(out.direction);
-    const double inDotOut = dot(in.direction, out.direction);
     // cairo joins faces whose offsets differ on its grid.
-    const bool sameFace = onGrid(in.at + inNormal) == onGrid(out.at + outNormal) &&
-                          onGrid(in.at - inNormal) == onGrid(out.at - outNormal);
-    if (out.join && !sameFace) {
+    const auto sameFace = [&] {
+      return onGrid(in.at + inNormal) == onGrid(out.at + outNormal) &&
+             onGrid(in.at - inNormal) == onGrid(out.at - outNormal);
+    };
+    if (out.join && !sameFace()) {
+      const double inDotOut = dot(in.direction, out.direction);
       const double turn = cross(in.direction, out.direction);
       // The outer side is the left one when the path turns right.
       const double side = turn > 0 ? -1 : 1;
@@ -1302,6 +1424,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedSolid() const
     }
     outline.points.push_back(out.at + outNormal);
     right.push_back(out.at - outNormal);
+    inNormal = outNormal;
+    before = &out;
   }
   outline.close();
   // Against the path, so that both are wound alike.
@@ -1399,6 +1523,7 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
       }
     }
     steps.push_back(step);
+    steps.back().extent = length(step.to - step.from);
     hasCurrent = true;
   };
   const auto capDash = [&] {
@@ -1418,8 +1543,9 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::foldedDashed(std::span<const double
     if (on && corners[i].curveStart)
       continueWith({offGrid(a), offGrid(a), corners[i].direction});
     const Point delta{static_cast<double>(b.x - a.x) / 256, static_cast<double>(b.y - a.y) / 256};
-    const Point along = unit(delta);
-    const double length = std::sqrt(dot(delta, delta)) / scale_;
+    const double deltaLength = std::sqrt(dot(delta, delta));
+    const Point along = (1 / deltaLength) * delta;
+    const double length = deltaLength / scale_;
     double remaining = length;
     Point from = offGrid(a);
     while (remaining > 0) {
@@ -1552,7 +1678,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
   // Whether the k-th of steps [.., end) is the last of some length.
   const auto isLastPiece = [&steps](std::size_t k, std::size_t end) {
     for (std::size_t i = k + 1; i < end; ++i)
-      if (length(steps[i].to - steps[i].from) > kTiny)
+      if (steps[i].extent > kTiny)
         return false;
     return true;
   };
@@ -1585,7 +1711,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         outer.push_back(step.from + offset);
       mitred = false;
       outer.push_back(step.to + offset);
-      const double pieceLength = length(step.to - step.from);
+      const double pieceLength = step.extent;
       if (pieceLength <= kTiny) {
         // A face where the dash starts or ends: its cap runs to the point.
         if (k == start || k + 1 == end)
@@ -1599,7 +1725,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
         if (!(inDotOut > -0.5))
           return false;
         const double reach = insideReach(lastPiece->direction, step.direction, halfWidth_);
-        const double lastLength = length(lastPiece->to - lastPiece->from);
+        const double lastLength = lastPiece->extent;
         // How far each piece's box reaches back past the turn on the
         // inner side, along the other: half the width times the turn's
         // sine. A piece at a dash's end shorter than that leaves a corner
@@ -1671,7 +1797,7 @@ bool SmoothStrokeRaster::exactDashOutline(const std::vector<Step>& steps, const 
     }
     if (endsInside)
       ;  // its inner side is complete
-    else if (length(steps[end - 1].to - steps[end - 1].from) > kTiny)
+    else if (steps[end - 1].extent > kTiny)
       inner.push_back(lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));
     else
       inner.insert(inner.end() - 1, lastPiece->to - outerSide * halfWidth_ * leftNormal(lastPiece->direction));

@@ -60,7 +60,8 @@ public:
   // The stroke of `path` at its own line width, mapped by `toDevice`
   // (which must only scale uniformly, turn, flip and move), its curves
   // flattened to within `tolerance` device pixels; none when the path is
-  // not one of the shapes above or its box holds more than `maxPixels`.
+  // not one of the shapes above, or its box holds more than `maxPixels` or
+  // is more than 4,000 pixels across.
   static std::optional<SmoothStrokeRaster> of(const BezierPath& path, const AffineTransform& toDevice, double tolerance,
                                               double maxPixels = 1 << 20);
 
@@ -113,6 +114,7 @@ private:
   // A straight piece of a dash, or a face of no length where it turns.
   struct Step {
     Point from, to, direction;
+    double extent = 0;  // from `from` to `to`, once worked out
   };
   std::optional<Point> miterOf(const Step& in, const Step& out, double side) const;
   void sampledDashOutline(const std::vector<Step>& steps, const std::vector<std::size_t>& dashEnds,

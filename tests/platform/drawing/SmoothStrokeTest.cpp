@@ -213,6 +213,49 @@ TEST(SmoothStroke, OtherShapesGoToTheStroker)
   EXPECT_FALSE(SmoothStrokeRaster::of(withWidth(BezierPath::withOvalInRect({10, 10, 40, 30}), 1.5), skew, 0.1));
 }
 
+// A long line's mask is as exact at its far end as a short line's with
+// the same end: its edges are worked out in floats, which stay exact to a
+// tenth of a level across the widest mask drawn here. A line longer than
+// that goes to the stroker.
+TEST(SmoothStroke, ALongLineIsExactAtItsFarEnd)
+{
+  struct Long {
+    double length;
+    bool drawn;
+  };
+  const Point slope{1, 0.0173};
+  const auto along = [&](double t) { return Point{0.37 + t * slope.x, 5.21 + t * slope.y}; };
+  for (const Long c : {Long{900, true}, Long{3900, true}, Long{4200, false}, Long{150000, false}}) {
+    SCOPED_TRACE("line of " + std::to_string(c.length));
+    const Point end = along(c.length + 0.4861);
+    const auto raster = SmoothStrokeRaster::of(withWidth(line(along(0), end), 1.5), {}, 0.1, 1e9);
+    ASSERT_EQ(raster.has_value(), c.drawn);
+    if (!c.drawn)
+      continue;
+    const auto shortRaster = SmoothStrokeRaster::of(withWidth(line(along(c.length - 20), end), 1.5), {}, 0.1);
+    ASSERT_TRUE(shortRaster);
+    const SmoothStrokeRaster::Mask whole = raster->solid();
+    const SmoothStrokeRaster::Mask piece = shortRaster->solid();
+    const auto alphaAt = [](const SmoothStrokeRaster::Mask& m, int x, int y) {
+      x -= m.x0;
+      y -= m.y0;
+      if (x < 0 || y < 0 || x >= m.width || y >= m.height)
+        return 0;
+      return int{m.alpha[static_cast<std::size_t>(y) * m.stride + static_cast<std::size_t>(x)]};
+    };
+    // The last ten pixels along it, where both masks hold the same line.
+    int largest = 0;
+    int covered = 0;
+    for (int y = piece.y0; y < piece.y0 + piece.height; ++y)
+      for (int x = piece.x0 + piece.width - 10; x < piece.x0 + piece.width; ++x) {
+        largest = std::max(largest, std::abs(alphaAt(whole, x, y) - alphaAt(piece, x, y)));
+        covered += alphaAt(piece, x, y) > 0;
+      }
+    EXPECT_LE(largest, 1);
+    EXPECT_GT(covered, 10);
+  }
+}
+
 // Thousands of ovals, round to flat (a side down to a thousandth of the
 // other, or none) and tiny, at fractional places, dashes from a pixel up,
 // turned, flipped and scaled views, a backing scale of 2 and tile clips,
