@@ -290,6 +290,10 @@ void PVColorChipsController::awakeFromPalette()
       content->bounds(), [this] { return areaCoveredByWells(); },
       [this](const platform::Rect& area) { return wellsMeeting(area); });
   gridClipView_->addSubview(gridView_);
+  // The grid and its wells draw into the panel's image, and nothing of Qt's
+  // lives in it: Qt, painting the panel, would walk every well (each with
+  // its updates off, see newColorWell) only to paint none.
+  gridView_->setUpdatesEnabled(false);
   gridScroller_ = new BandedScrollBar(Qt::Vertical, content);
   gridScroller_->hide();
   QObject::connect(gridScroller_, &QScrollBar::valueChanged, [this](int value) { scrollGrid(value); });

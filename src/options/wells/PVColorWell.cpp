@@ -231,12 +231,12 @@ bool PVColorWell::pictureRows(platform::gui::Window& w, const platform::AffineTr
   // The picture is copied only at the image's own scale (see stampRows).
   const double scale = w.imageScale();
   const platform::Rect b = bounds();
-  const double wide = b.width() * scale;
-  const double high = b.height() * scale;
-  if (!platform::isWholeNumber(wide) || !platform::isWholeNumber(high))
+  const std::optional<int> wide = platform::wholeIntNear(b.width() * scale);
+  const std::optional<int> high = platform::wholeIntNear(b.height() * scale);
+  if (!wide || !high)
     return false;
-  const int pixelsWide = static_cast<int>(std::lround(wide));
-  const int pixelsHigh = static_cast<int>(std::lround(high));
+  const int pixelsWide = *wide;
+  const int pixelsHigh = *high;
   into.size = QSize(pixelsWide, pixelsHigh);
   into.scale = scale;
   if (const std::optional<bool> filled = filledBorderRows(*shown, pixelsWide, pixelsHigh, scale, into))
@@ -264,9 +264,10 @@ std::optional<bool> PVColorWell::filledBorderRows(const platform::Color& shown, 
   // whole scale the edge covers whole pixels from `outer` to `inner` in
   // from each side and the fill every pixel inside that; opaque, each
   // leaves its colour's own pixel.
-  if (shown.alphaComponent() < 1 || !platform::isWholeNumber(scale) || scale < 1)
+  const std::optional<int> wholeScale = platform::wholeIntNear(scale);
+  if (shown.alphaComponent() < 1 || !wholeScale || *wholeScale < 1)
     return std::nullopt;
-  const int s = static_cast<int>(std::lround(scale));
+  const int s = *wholeScale;
   const int outer = static_cast<int>(borderThickness()) * s;
   const int inner = outer + s;
   if (pixelsWide <= 2 * inner || pixelsHigh <= 2 * inner)

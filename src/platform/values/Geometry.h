@@ -4,6 +4,7 @@
 // y grows upwards in model coordinates; a rectangle's origin is the corner
 // with the smaller coordinates.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +92,33 @@ Rect insetRect(const Rect& r, double dx, double dy);
 // Whether `v` is a whole number but for rounding error (a coordinate times
 // a backing scale that lands on a device pixel's edge).
 bool isWholeNumber(double v);
+// `v` rounded to the nearest whole number, halves away from zero, as
+// std::lround rounds, without its library call: placing a widget rounds
+// four numbers, and a grid places hundreds. Beyond the range of int it
+// answers the nearer end of the range, and 0 for what is not a number.
+inline int roundedToInt(double v)
+{
+  constexpr double kLowest = -2147483648.0;
+  constexpr double kHighest = 2147483647.0;
+  if (std::isnan(v))
+    return 0;
+  if (v <= kLowest)
+    return static_cast<int>(kLowest);
+  if (v >= kHighest)
+    return static_cast<int>(kHighest);
+  // Half less the smallest step below it, so that the largest number
+  // under a half is not carried over to the next whole number.
+  return static_cast<int>(v + std::copysign(0.49999999999999994, v));
+}
+// The whole number `v` is but for rounding error (see isWholeNumber), when
+// an int holds it.
+inline std::optional<int> wholeIntNear(double v)
+{
+  const int n = roundedToInt(v);
+  if (!(std::abs(v - n) < 1e-9))
+    return std::nullopt;
+  return n;
+}
 // The smallest rectangle of whole numbers containing r.
 Rect integralRect(const Rect& r);
 

@@ -609,6 +609,11 @@ TEST_F(ColorChipsPaletteTest, WhatQtPresentsOfTheGridIsThePanelsImage)
   const auto colours = static_cast<std::size_t>(std::ceil(screen->visibleFrame().height() / 34) * 15 * 2);
   addColorsAnEventEach(colours);
   expectPresented("a burst growing the grid past the screen");
+  QScrollBar& bar = *palette->gridScroller();
+  bar.setValue(bar.maximum() / 2);
+  expectPresented("scrolled half way down");
+  bar.setValue(bar.minimum());
+  expectPresented("scrolled back to the top");
   clearTable();
   expectPresented("emptied: every well parked");
   addColorsAnEventEach(40);

@@ -81,6 +81,32 @@ TEST(Geometry, ContainsAndIntegral)
   EXPECT_EQ(platform::offsetRect(Rect(0, 0, 10, 10), 1, 2), Rect(1, 2, 10, 10));
 }
 
+TEST(Geometry, RoundingToIntMatchesLroundAndStaysInRange)
+{
+  // Halves go away from zero, the largest number under a half does not,
+  // and what lies beyond an int's range stops at its ends.
+  const double belowHalf = std::nextafter(0.5, 0.0);
+  const double cases[] = {0,         0.5,        -0.5,         1.5,          2.5,          -2.5,
+                          belowHalf, -belowHalf, 1 + belowHalf, 2 - 1e-12, 12.25 * 1.5, -7.75,
+                          1e9 + 0.5, 2147483646.6, -2147483647.6};
+  for (const double v : cases)
+    EXPECT_EQ(platform::roundedToInt(v), std::lround(v)) << v;
+  const struct {
+    double v;
+    int rounded;
+  } beyond[] = {{3e9, 2147483647}, {-3e9, -2147483647 - 1}, {HUGE_VAL, 2147483647}, {-HUGE_VAL, -2147483647 - 1},
+                {std::nan(""), 0}};
+  for (const auto& c : beyond)
+    EXPECT_EQ(platform::roundedToInt(c.v), c.rounded) << c.v;
+
+  // A whole number but for rounding error, as isWholeNumber judges it.
+  EXPECT_EQ(platform::wholeIntNear(17 * 1.5 / 1.5), 17);
+  EXPECT_EQ(platform::wholeIntNear(0.1 * 3 * 10), 3);
+  EXPECT_EQ(platform::wholeIntNear(-4), -4);
+  for (const double v : {0.5, 16.5 * 1.5, 1e-6, 3e9, std::nan("")})
+    EXPECT_FALSE(platform::wholeIntNear(v).has_value()) << v;
+}
+
 TEST(Geometry, StringsRoundTripExactly)
 {
   const double values[] = {0.1, 1.0 / 3.0, -1e-300, 1e22, -0.0, 123456789.123456789};

@@ -17,8 +17,7 @@ namespace {
 // The widget's pixels: what it is given of its rectangle.
 QRect roundedGeometry(const QRectF& r)
 {
-  return QRect(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())),
-               static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
+  return QRect(roundedToInt(r.x()), roundedToInt(r.y()), roundedToInt(r.width()), roundedToInt(r.height()));
 }
 
 // Every view alive. A widget's children are told apart by address: a cast
