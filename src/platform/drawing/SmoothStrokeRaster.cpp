@@ -1328,40 +1328,48 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
   mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);
   mask.runs.reserve(static_cast<std::size_t>(mask.height));
   const std::int32_t right = mask.width * 256;
+  int touchedFrom = cellCount;
+  int touchedTo = 0;
+  // Where the outline winds round [from, to) of a line, or none; inlined
+  // in the lines' loop, which it is most of.
+  const auto addSpan = [&](std::int32_t from, std::int32_t to) __attribute__((always_inline)) {
+    from = std::clamp(from, 0, right);
+    to = std::clamp(to, 0, right);
+    if (from >= to)
+      return;
+    const int first = from >> 8;
+    const int last = to >> 8;
+    if (first == last) {
+      partial[static_cast<std::size_t>(first)] += to - from;
+    } else {
+      partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
+      steps[static_cast<std::size_t>(first) + 1] += 256;
+      steps[static_cast<std::size_t>(last)] -= 256;
+      partial[static_cast<std::size_t>(last)] += to & 255;
+    }
+    touchedFrom = std::min(touchedFrom, first);
+    touchedTo = std::max(touchedTo, last + 1);
+  };
+  // Line `line`'s crossings start where the one before's end.
+  const auto crossingsFrom = [&](int line) {
+    return crossings.data() + (line == 0 ? 0 : firstOfLine[static_cast<std::size_t>(line)]);
+  };
   for (int row = 0; row < mask.height; ++row) {
-    int touchedFrom = cellCount;
-    int touchedTo = 0;
+    touchedFrom = cellCount;
+    touchedTo = 0;
+    // A dash's gaps leave rows no edge crosses.
+    if (crossingsFrom(row * kSampleRows) == crossingsFrom((row + 1) * kSampleRows))
+      continue;
     for (int line = row * kSampleRows; line < (row + 1) * kSampleRows; ++line) {
-      Crossing* begin = crossings.data() + (line == 0 ? 0 : firstOfLine[static_cast<std::size_t>(line)]);
-      Crossing* end = crossings.data() + firstOfLine[static_cast<std::size_t>(line) + 1];
-      // Where the outline winds round [from, to), or none.
-      const auto addSpan = [&](std::int32_t from, std::int32_t to) {
-        from = std::clamp(from, 0, right);
-        to = std::clamp(to, 0, right);
-        if (from >= to)
-          return;
-        const int first = from >> 8;
-        const int last = to >> 8;
-        if (first == last) {
-          partial[static_cast<std::size_t>(first)] += to - from;
-        } else {
-          partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
-          steps[static_cast<std::size_t>(first) + 1] += 256;
-          steps[static_cast<std::size_t>(last)] -= 256;
-          partial[static_cast<std::size_t>(last)] += to & 255;
-        }
-        touchedFrom = std::min(touchedFrom, first);
-        touchedTo = std::max(touchedTo, last + 1);
-      };
+      Crossing* begin = crossingsFrom(line);
+      Crossing* end = crossingsFrom(line + 1);
       // Closed contours cross each line as often one way as the other, so
       // a line crossed twice is covered between the two.
       if (end - begin == 2) {
         addSpan(xOf(std::min(begin[0], begin[1])), xOf(std::max(begin[0], begin[1])));
-        continue;
-      }
-      // A line holds a few crossings, most often four (an outline's ring):
-      // those are sorted without branches, as they come in any order.
-      if (end - begin == 4) {
+      } else if (end - begin == 4) {
+        // Most often four (an outline's ring), in any order: sorted
+        // without branches.
         const auto order = [](Crossing& low, Crossing& high) {
           const Crossing least = std::min(low, high);
           high = std::max(low, high);
@@ -1372,6 +1380,14 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
         order(begin[0], begin[2]);
         order(begin[1], begin[3]);
         order(begin[1], begin[2]);
+        // Covered from the first to the last, unless the first two wind
+        // opposite ways and close a span between them.
+        if (((begin[0] ^ begin[1]) & 1) != 0) {
+          addSpan(xOf(begin[0]), xOf(begin[1]));
+          addSpan(xOf(begin[2]), xOf(begin[3]));
+        } else {
+          addSpan(xOf(begin[0]), xOf(begin[3]));
+        }
       } else {
         for (Crossing* c = begin + 1; c < end; ++c) {
           const Crossing moving = *c;
@@ -1380,16 +1396,16 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
             d[0] = d[-1];
           *d = moving;
         }
-      }
-      std::int32_t winding = 0;
-      std::int32_t spanStart = 0;
-      for (const Crossing* c = begin; c < end; ++c) {
-        const std::int32_t before = winding;
-        winding += windingOf(*c);
-        if (before == 0)
-          spanStart = xOf(*c);
-        else if (winding == 0)
-          addSpan(spanStart, xOf(*c));
+        std::int32_t winding = 0;
+        std::int32_t spanStart = 0;
+        for (const Crossing* c = begin; c < end; ++c) {
+          const std::int32_t before = winding;
+          winding += windingOf(*c);
+          if (before == 0)
+            spanStart = xOf(*c);
+          else if (winding == 0)
+            addSpan(spanStart, xOf(*c));
+        }
       }
     }
     // A row no span reached was not written to.
