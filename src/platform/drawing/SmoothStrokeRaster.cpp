@@ -1293,12 +1293,12 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
     }
     start = contourEnd;
   }
-  // Counts, then where each line's crossings start.
-  for (int line = 1; line <= lines; ++line)
-    firstOfLine[static_cast<std::size_t>(line) + 1] += firstOfLine[static_cast<std::size_t>(line)];
+  // Each line's count, summed from the changes, then where its crossings
+  // start.
+  std::int32_t count = 0;
   std::int32_t total = 0;
   for (int line = 0; line <= lines; ++line) {
-    const std::int32_t count = firstOfLine[static_cast<std::size_t>(line) + 1];
+    count += firstOfLine[static_cast<std::size_t>(line) + 1];
     firstOfLine[static_cast<std::size_t>(line) + 1] = total;
     total += count;
   }
@@ -1337,23 +1337,20 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
     to = std::clamp(to, 0, right);
     if (from >= to)
       return;
+    // Covered from `from` on, and uncovered from `to` on: the two ends'
+    // shares of a cell they both lie in make up the span's length.
     const int first = from >> 8;
     const int last = to >> 8;
-    if (first == last) {
-      partial[static_cast<std::size_t>(first)] += to - from;
-    } else {
-      partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
-      steps[static_cast<std::size_t>(first) + 1] += 256;
-      steps[static_cast<std::size_t>(last)] -= 256;
-      partial[static_cast<std::size_t>(last)] += to & 255;
-    }
+    partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
+    steps[static_cast<std::size_t>(first) + 1] += 256;
+    partial[static_cast<std::size_t>(last)] -= 256 - (to & 255);
+    steps[static_cast<std::size_t>(last) + 1] -= 256;
     touchedFrom = std::min(touchedFrom, first);
     touchedTo = std::max(touchedTo, last + 1);
   };
-  // Line `line`'s crossings start where the one before's end.
-  const auto crossingsFrom = [&](int line) {
-    return crossings.data() + (line == 0 ? 0 : firstOfLine[static_cast<std::size_t>(line)]);
-  };
+  // Line `line`'s crossings start where the one before's end, the first
+  // line's at nought.
+  const auto crossingsFrom = [&](int line) { return crossings.data() + firstOfLine[static_cast<std::size_t>(line)]; };
   for (int row = 0; row < mask.height; ++row) {
     touchedFrom = cellCount;
     touchedTo = 0;
