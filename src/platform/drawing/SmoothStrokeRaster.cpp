@@ -1234,10 +1234,20 @@ constexpr int kWholeCell = 256 * kSampleRows;
 // floors: a mask's x lies well within it.
 constexpr std::int32_t kRoundingBias = 1 << 28;
 
-// Where an edge crosses a sample line, in 1/256 pixel, and which way.
-struct Crossing {
-  std::int32_t x;
-  std::int32_t winding;
+// Where an edge crosses a sample line, in 1/256 pixel, and which way: x
+// doubled, plus one where the edge goes down. Sorting these sorts by x;
+// crossings at one x come out in either order, which changes no pixel, as
+// a span cut in two at a point covers its cells as the whole one does.
+using Crossing = std::int32_t;
+
+constexpr Crossing crossingAt(std::int32_t x, bool down) { return x * 2 + (down ? 1 : 0); }
+constexpr std::int32_t xOf(Crossing c) { return c >> 1; }
+constexpr std::int32_t windingOf(Crossing c) { return (c & 1) * 2 - 1; }
+
+// An edge that crosses sample lines [first, end).
+struct SampledEdge {
+  Point a, b;
+  int first, end;
 };
 
 }  // namespace
@@ -1258,49 +1268,45 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
   // then where. Kept per thread, as masks are made by the thousand.
   thread_local std::vector<std::int32_t> firstOfLine;
   thread_local std::vector<Crossing> crossings;
+  thread_local std::vector<SampledEdge> edges;
   firstOfLine.assign(static_cast<std::size_t>(lines) + 2, 0);
+  edges.clear();
   const Point origin{static_cast<double>(mask.x0), static_cast<double>(mask.y0)};
-  // The sample lines [first, end) an edge from a to b crosses: those whose
-  // middle lies in [top, bottom).
-  const auto linesOf = [&](Point a, Point b) {
-    const double top = (std::min(a.y, b.y) - origin.y) * kSampleRows - 0.5;
-    const double bottom = (std::max(a.y, b.y) - origin.y) * kSampleRows - 0.5;
-    return std::pair{std::clamp(ceilOf(top), 0, lines), std::clamp(ceilOf(bottom), 0, lines)};
-  };
-  const auto forEachEdge = [&](auto&& visit) {
-    std::size_t start = 0;
-    for (const std::size_t end : outline.ends) {
-      for (std::size_t i = start; i < end; ++i)
-        visit(outline.points[i], outline.points[i + 1 < end ? i + 1 : start]);
-      start = end;
+  // The edges that cross a sample line: those from a to b cross the lines
+  // [first, end) whose middle lies in [top, bottom).
+  std::size_t start = 0;
+  for (const std::size_t contourEnd : outline.ends) {
+    for (std::size_t i = start; i < contourEnd; ++i) {
+      const Point a = outline.points[i];
+      const Point b = outline.points[i + 1 < contourEnd ? i + 1 : start];
+      if (a.y == b.y)
+        continue;
+      const double top = (std::min(a.y, b.y) - origin.y) * kSampleRows - 0.5;
+      const double bottom = (std::max(a.y, b.y) - origin.y) * kSampleRows - 0.5;
+      const int first = std::clamp(ceilOf(top), 0, lines);
+      const int end = std::clamp(ceilOf(bottom), 0, lines);
+      if (first < end) {
+        edges.push_back({a, b, first, end});
+        ++firstOfLine[static_cast<std::size_t>(first) + 1];
+        --firstOfLine[static_cast<std::size_t>(end) + 1];
+      }
     }
-  };
-  forEachEdge([&](Point a, Point b) {
-    if (a.y == b.y)
-      return;
-    const auto [first, end] = linesOf(a, b);
-    if (first < end) {
-      ++firstOfLine[static_cast<std::size_t>(first) + 1];
-      --firstOfLine[static_cast<std::size_t>(end) + 1];
-    }
-  });
-  // Counts, then where each line's crossings start.
-  for (int line = 1; line <= lines; ++line)
-    firstOfLine[static_cast<std::size_t>(line) + 1] += firstOfLine[static_cast<std::size_t>(line)];
+    start = contourEnd;
+  }
+  // Each line's count, summed from the changes, then where its crossings
+  // start.
+  std::int32_t count = 0;
   std::int32_t total = 0;
   for (int line = 0; line <= lines; ++line) {
-    const std::int32_t count = firstOfLine[static_cast<std::size_t>(line) + 1];
+    count += firstOfLine[static_cast<std::size_t>(line) + 1];
     firstOfLine[static_cast<std::size_t>(line) + 1] = total;
     total += count;
   }
   crossings.resize(static_cast<std::size_t>(total));
   // firstOfLine[line + 1] moves along line's crossings as they are found,
   // ending where the next line's start.
-  forEachEdge([&](Point a, Point b) {
-    if (a.y == b.y)
-      return;
-    const std::int32_t winding = a.y < b.y ? 1 : -1;
-    const auto [first, end] = linesOf(a, b);
+  for (const auto& [a, b, first, end] : edges) {
+    const bool down = a.y < b.y;
     // x in 1/256 pixel at each line's middle, a step of the line apart;
     // a half added so that truncating rounds.
     const double step = (b.x - a.x) / (b.y - a.y) * (256.0 / kSampleRows);
@@ -1308,8 +1314,8 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
                0.5 + kRoundingBias;
     std::int32_t* next = firstOfLine.data() + first + 1;
     for (int line = first; line < end; ++line, x += step)
-      crossings[static_cast<std::size_t>((*next++)++)] = {static_cast<std::int32_t>(x) - kRoundingBias, winding};
-  });
+      crossings[static_cast<std::size_t>((*next++)++)] = crossingAt(static_cast<std::int32_t>(x) - kRoundingBias, down);
+  }
 
   // Each row's coverage in 1/(256 × 15) of a pixel: partial cells, and
   // whole ones as steps of a running sum.
@@ -1322,43 +1328,81 @@ SmoothStrokeRaster::Mask SmoothStrokeRaster::windingMaskOf(const Outline& outlin
   mask.alpha.assign(mask.stride * static_cast<std::size_t>(mask.height), 0);
   mask.runs.reserve(static_cast<std::size_t>(mask.height));
   const std::int32_t right = mask.width * 256;
+  int touchedFrom = cellCount;
+  int touchedTo = 0;
+  // Where the outline winds round [from, to) of a line, or none; inlined
+  // in the lines' loop, which it is most of.
+  const auto addSpan = [&](std::int32_t from, std::int32_t to) __attribute__((always_inline)) {
+    from = std::clamp(from, 0, right);
+    to = std::clamp(to, 0, right);
+    if (from >= to)
+      return;
+    // Covered from `from` on, and uncovered from `to` on: the two ends'
+    // shares of a cell they both lie in make up the span's length.
+    const int first = from >> 8;
+    const int last = to >> 8;
+    partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
+    steps[static_cast<std::size_t>(first) + 1] += 256;
+    partial[static_cast<std::size_t>(last)] -= 256 - (to & 255);
+    steps[static_cast<std::size_t>(last) + 1] -= 256;
+    touchedFrom = std::min(touchedFrom, first);
+    touchedTo = std::max(touchedTo, last + 1);
+  };
+  // Line `line`'s crossings start where the one before's end, the first
+  // line's at nought.
+  const auto crossingsFrom = [&](int line) { return crossings.data() + firstOfLine[static_cast<std::size_t>(line)]; };
   for (int row = 0; row < mask.height; ++row) {
-    int touchedFrom = cellCount;
-    int touchedTo = 0;
+    touchedFrom = cellCount;
+    touchedTo = 0;
+    // A dash's gaps leave rows no edge crosses.
+    if (crossingsFrom(row * kSampleRows) == crossingsFrom((row + 1) * kSampleRows))
+      continue;
     for (int line = row * kSampleRows; line < (row + 1) * kSampleRows; ++line) {
-      Crossing* begin = crossings.data() + (line == 0 ? 0 : firstOfLine[static_cast<std::size_t>(line)]);
-      Crossing* end = crossings.data() + firstOfLine[static_cast<std::size_t>(line) + 1];
-      // A line holds a few crossings.
-      for (Crossing* c = begin + 1; c < end; ++c)
-        for (Crossing* d = c; d > begin && d[-1].x > d[0].x; --d)
-          std::swap(d[-1], d[0]);
-      std::int32_t winding = 0;
-      std::int32_t spanStart = 0;
-      for (const Crossing* c = begin; c < end; ++c) {
-        const std::int32_t before = winding;
-        winding += c->winding;
-        if (before == 0 && winding != 0) {
-          spanStart = c->x;
-          continue;
-        }
-        if (before == 0 || winding != 0)
-          continue;
-        const std::int32_t from = std::clamp(spanStart, 0, right);
-        const std::int32_t to = std::clamp(c->x, 0, right);
-        if (from >= to)
-          continue;
-        const int first = from >> 8;
-        const int last = to >> 8;
-        if (first == last) {
-          partial[static_cast<std::size_t>(first)] += to - from;
+      Crossing* begin = crossingsFrom(line);
+      Crossing* end = crossingsFrom(line + 1);
+      // Closed contours cross each line as often one way as the other, so
+      // a line crossed twice is covered between the two.
+      if (end - begin == 2) {
+        addSpan(xOf(std::min(begin[0], begin[1])), xOf(std::max(begin[0], begin[1])));
+      } else if (end - begin == 4) {
+        // Most often four (an outline's ring), in any order: sorted
+        // without branches.
+        const auto order = [](Crossing& low, Crossing& high) {
+          const Crossing least = std::min(low, high);
+          high = std::max(low, high);
+          low = least;
+        };
+        order(begin[0], begin[1]);
+        order(begin[2], begin[3]);
+        order(begin[0], begin[2]);
+        order(begin[1], begin[3]);
+        order(begin[1], begin[2]);
+        // Covered from the first to the last, unless the first two wind
+        // opposite ways and close a span between them.
+        if (((begin[0] ^ begin[1]) & 1) != 0) {
+          addSpan(xOf(begin[0]), xOf(begin[1]));
+          addSpan(xOf(begin[2]), xOf(begin[3]));
         } else {
-          partial[static_cast<std::size_t>(first)] += 256 - (from & 255);
-          steps[static_cast<std::size_t>(first) + 1] += 256;
-          steps[static_cast<std::size_t>(last)] -= 256;
-          partial[static_cast<std::size_t>(last)] += to & 255;
+          addSpan(xOf(begin[0]), xOf(begin[3]));
         }
-        touchedFrom = std::min(touchedFrom, first);
-        touchedTo = std::max(touchedTo, last + 1);
+      } else {
+        for (Crossing* c = begin + 1; c < end; ++c) {
+          const Crossing moving = *c;
+          Crossing* d = c;
+          for (; d > begin && d[-1] > moving; --d)
+            d[0] = d[-1];
+          *d = moving;
+        }
+        std::int32_t winding = 0;
+        std::int32_t spanStart = 0;
+        for (const Crossing* c = begin; c < end; ++c) {
+          const std::int32_t before = winding;
+          winding += windingOf(*c);
+          if (before == 0)
+            spanStart = xOf(*c);
+          else if (winding == 0)
+            addSpan(spanStart, xOf(*c));
+        }
       }
     }
     // A row no span reached was not written to.
