@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -538,6 +539,9 @@ std::vector<View*> View::stampCellsSideBySide(std::span<View* const> cells, Wind
                                               const AffineTransform& toWindow, const Rect& area)
 {
   // The scratch of each cell of a run: a run is as long as a row of cells.
+  // The run's pictures point into the scratch's rows, which must stay put
+  // when the scratch grows by a cell: moved, not copied.
+  static_assert(std::is_nothrow_move_constructible_v<PictureRows>);
   static thread_local std::vector<PictureRows> scratch;
   std::vector<std::span<const std::uint32_t* const>> pictures;
   std::vector<std::pair<View*, Rect>> run;  // each cell, and its part of the area
