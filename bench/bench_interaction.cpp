@@ -18,7 +18,11 @@
 // the releases of a move, scale or rotation and their undos (third
 // argument).
 // Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
-// growing with what the action touches rather than with the design.
+// growing with what the action touches rather than with the design. An
+// action whose repair covers the whole window may cost one full display of
+// the window as the action leaves it: the actions that repaint most of it
+// also time that display (`display_ms`, `display_cpu_ms`) and give their
+// canvas share's processor time against it (`of_display`).
 //
 //   BM_SelectAll, BM_DeselectAll, BM_InvertSelection
 //                       the commands, from nothing, all and half selected.
@@ -39,7 +43,7 @@
 //                       processor time of the thread, which a shared
 //                       machine disturbs less than the clock.
 //   BM_ScaleDragOnThreads (third argument: the worker pool's threads)
-//                       a scale drag event of 50,000 graphics, whose
+//                       a scale drag event of 1,000 or 50,000 graphics, whose
 //                       translucent preview the pool draws in tiles; also
 //                       `canvas_cpu_ms` over all threads and
 //                       `canvas_wall_ms` by the clock.
@@ -269,6 +273,33 @@ void measureSplit(benchmark::State& state, Scene& s, const std::function<void()>
 
 void nothing() {}
 
+// After `act` (untimed), a full display of the window as it then stands:
+// what an action whose repair covers the whole window may cost. Reports it
+// as `display_ms` (clock) and `display_cpu_ms` (processor time of the
+// process), and the action's canvas share against it as `of_display`.
+// Call after measureSplit, whose counters it reads.
+void measureDisplayAfter(benchmark::State& state, Scene& s, const std::function<void()>& prepare,
+                         const std::function<void()>& act, const std::function<void()>& back)
+{
+  constexpr int kDisplays = 3;
+  double wall = 0;
+  double cpu = 0;
+  prepare();
+  act();
+  for (int i = 0; i < kDisplays; ++i) {
+    const Clock::time_point t = Clock::now();
+    const double before = processSeconds();
+    s.canvas->display();
+    cpu += processSeconds() - before;
+    wall += secondsSince(t);
+  }
+  back();
+  state.counters["display_ms"] = 1000 * wall / kDisplays;
+  state.counters["display_cpu_ms"] = 1000 * cpu / kDisplays;
+  if (cpu > 0)
+    state.counters["of_display"] = state.counters["canvas_cpu_ms"] / state.counters["display_cpu_ms"];
+}
+
 // --- Selection ----------------------------------------------------------------------------------
 
 void BM_SelectAll(benchmark::State& state)
@@ -276,7 +307,10 @@ void BM_SelectAll(benchmark::State& state)
   const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
-  measureSplit(state, s, nothing, [&] { s.actions->selectAll(); }, [&] { s.undo->undo(); });
+  const auto act = [&] { s.actions->selectAll(); };
+  const auto back = [&] { s.undo->undo(); };
+  measureSplit(state, s, nothing, act, back);
+  measureDisplayAfter(state, s, nothing, act, back);
   s.reset();
 }
 
@@ -308,11 +342,14 @@ void BM_InvertSelection(benchmark::State& state)
   const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
-  measureSplit(state, s, [&] { s.selectSpread(s.graphicCount() / 2); }, [&] { s.actions->invertSelection(); },
-               [&] {
-                 s.selection->clearList();
-                 s.undo->removeAllActions();
-               });
+  const auto prepare = [&] { s.selectSpread(s.graphicCount() / 2); };
+  const auto act = [&] { s.actions->invertSelection(); };
+  const auto back = [&] {
+    s.selection->clearList();
+    s.undo->removeAllActions();
+  };
+  measureSplit(state, s, prepare, act, back);
+  measureDisplayAfter(state, s, prepare, act, back);
   s.reset();
 }
 
@@ -324,20 +361,20 @@ void measureSweep(benchmark::State& state, std::uint64_t tool, const std::vector
   Scene& s = scene(state);
   s.reset();
   double selected = 0;
-  measureSplit(
-      state, s,
-      [&] {
-        s.engine.setTool(tool);
-        s.send(EventType::LeftMouseDown, corners.front());
-        for (std::size_t i = 1; i < corners.size(); ++i)
-          s.send(EventType::LeftMouseDragged, corners[i]);
-      },
-      [&] { s.send(EventType::LeftMouseUp, corners.back()); },
-      [&] {
-        selected = static_cast<double>(s.selection->count());
-        s.undo->undo();
-        s.undo->removeAllActions();
-      });
+  const auto prepare = [&] {
+    s.engine.setTool(tool);
+    s.send(EventType::LeftMouseDown, corners.front());
+    for (std::size_t i = 1; i < corners.size(); ++i)
+      s.send(EventType::LeftMouseDragged, corners[i]);
+  };
+  const auto act = [&] { s.send(EventType::LeftMouseUp, corners.back()); };
+  const auto back = [&] {
+    selected = static_cast<double>(s.selection->count());
+    s.undo->undo();
+    s.undo->removeAllActions();
+  };
+  measureSplit(state, s, prepare, act, back);
+  measureDisplayAfter(state, s, prepare, act, back);
   state.counters["selected"] = selected;
   s.reset();
 }
@@ -506,8 +543,9 @@ void measureUndo(benchmark::State& state, DragMaker make, bool redo)
   s.reset();
 }
 
-// One scale drag event of the 100,000 scene with the worker pool at the
-// third argument's threads, which draw the translucent graphics in tiles.
+// One scale drag event of the 100,000 scene (second argument: graphics
+// selected) with the worker pool at the third argument's threads, which
+// draw the translucent graphics in tiles.
 void BM_ScaleDragOnThreads(benchmark::State& state)
 {
   const std::optional<platform::ScopedWorkerThreads> pool(std::in_place, static_cast<int>(state.range(2)));
@@ -544,7 +582,10 @@ void BM_HideLayer(benchmark::State& state)
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
-  measureSplit(state, s, nothing, [&] { hideBottomLayer(s, true); }, [&] { hideBottomLayer(s, false); });
+  const auto act = [&] { hideBottomLayer(s, true); };
+  const auto back = [&] { hideBottomLayer(s, false); };
+  measureSplit(state, s, nothing, act, back);
+  measureDisplayAfter(state, s, nothing, act, back);
   state.counters["layer"] = static_cast<double>(s.design.graphicsLayer(0)->graphics().size());
   s.reset();
 }
@@ -555,7 +596,10 @@ void BM_ShowLayer(benchmark::State& state)
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
-  measureSplit(state, s, [&] { hideBottomLayer(s, true); }, [&] { hideBottomLayer(s, false); }, nothing);
+  const auto prepare = [&] { hideBottomLayer(s, true); };
+  const auto act = [&] { hideBottomLayer(s, false); };
+  measureSplit(state, s, prepare, act, nothing);
+  measureDisplayAfter(state, s, prepare, act, nothing);
   s.reset();
 }
 
@@ -565,7 +609,10 @@ void BM_UndoHideLayer(benchmark::State& state)
   Scene& s = scene(state);
   s.reset();
   warmUpLayerSwitch(s);
-  measureSplit(state, s, [&] { hideBottomLayer(s, true); }, [&] { s.undo->undo(); }, nothing);
+  const auto prepare = [&] { hideBottomLayer(s, true); };
+  const auto act = [&] { s.undo->undo(); };
+  measureSplit(state, s, prepare, act, nothing);
+  measureDisplayAfter(state, s, prepare, act, nothing);
   s.reset();
 }
 
@@ -589,7 +636,10 @@ void BM_UndoDelete(benchmark::State& state)
   s.reset();
   s.selectSpread(s.graphicCount() / 2);
   s.actions->deleteSelectedGraphicsWithUndoName("Delete Objects");
-  measureSplit(state, s, nothing, [&] { s.undo->undo(); }, [&] { s.undo->redo(); });
+  const auto act = [&] { s.undo->undo(); };
+  const auto back = [&] { s.undo->redo(); };
+  measureSplit(state, s, nothing, act, back);
+  measureDisplayAfter(state, s, nothing, act, back);
   s.undo->undo();
   s.reset();
 }
@@ -704,6 +754,8 @@ BENCHMARK(BM_UndoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); }
 BENCHMARK(BM_RedoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_ScaleDrag)->Apply([](auto* b) { withSelections(b, 10); });
 BENCHMARK(BM_ScaleDragOnThreads)
+    ->Args({1, 1000, 1})
+    ->Args({1, 1000, 2})
     ->Args({1, 50000, 1})
     ->Args({1, 50000, 2})
     ->Iterations(10)

@@ -244,6 +244,9 @@ private:
   bool hasSelection() const;
   bool allowsPickingLocked() const;
   std::shared_ptr<PVDesignLayer> sharedLayer(const PVDesignLayer* layer) const;
+  // Takes a group's members out of their layers, recording how to put them
+  // back; answers where the last of `taken` stood once those before it left.
+  std::int64_t takeMembersFromLayers(const std::vector<GraphicPtr>& taken, PVCommandStep& step);
   void postDesignChanged(const std::shared_ptr<PVDamageArea>& area) const;
   void postSelectionBboxChanged() const;
   // Moves each graphic by its own translation (kind 0) inside `step`.

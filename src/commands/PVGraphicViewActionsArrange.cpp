@@ -104,6 +104,44 @@ void PVGraphicViewActions::changeStackingOrder(unsigned code, const GraphicPtr& 
   postDesignChanged(area);
 }
 
+std::int64_t PVGraphicViewActions::takeMembersFromLayers(const std::vector<GraphicPtr>& taken, PVCommandStep& step)
+{
+  // Each layer gives up its members in one pass: taking a thousand out of a
+  // long layer one by one would shift the rest of it a thousand times.
+  std::vector<std::pair<std::shared_ptr<PVDesignLayer>, std::vector<GraphicPtr>>> byLayer;
+  for (const GraphicPtr& graphic : taken) {
+    const std::shared_ptr<PVDesignLayer> layer = sharedLayer(PVDesignLayer::layerOf(*graphic));
+    auto entry = std::ranges::find(byLayer, layer, &decltype(byLayer)::value_type::first);
+    if (entry == byLayer.end())
+      entry = byLayer.insert(byLayer.end(), {layer, {}});
+    entry->second.push_back(graphic);
+  }
+  const auto pointers = [](const std::vector<GraphicPtr>& graphics) {
+    std::vector<PVGraphic*> answer;
+    answer.reserve(graphics.size());
+    for (const GraphicPtr& graphic : graphics)
+      answer.push_back(graphic.get());
+    return answer;
+  };
+  std::int64_t lastPosition = 0;
+  for (const auto& [layer, members] : byLayer) {
+    const std::vector<std::int64_t> positions = layer->removeGraphics(pointers(members));
+    std::vector<std::pair<std::int64_t, GraphicPtr>> placed;
+    placed.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+      placed.emplace_back(positions[i], members[i]);
+    step.record([layer, placed] { layer->insertGraphicsAtPositions(placed); },
+                [layer, members, pointers] { layer->removeGraphics(pointers(members)); });
+    if (members.back() == taken.back()) {
+      // The last member's place once those taken before it have left.
+      const std::int64_t last = positions.back();
+      lastPosition = last - std::ranges::count_if(positions | std::views::take(positions.size() - 1),
+                                                  [last](std::int64_t p) { return p < last; });
+    }
+  }
+  return lastPosition;
+}
+
 void PVGraphicViewActions::groupSelectedObjects()
 {
   if (!hasSelection())
@@ -127,21 +165,20 @@ void PVGraphicViewActions::groupSelectedObjects()
     step.record([list, taken] { list->addAllGraphicsInArray(taken); },
                 [list, taken] { list->removeAllGraphicsInArray(taken); });
 
-    std::shared_ptr<PVDesignLayer> lastLayer;
-    std::int64_t lastPosition = 0;
-    for (const GraphicPtr& graphic : taken) {
-      const std::shared_ptr<PVDesignLayer> layer = sharedLayer(PVDesignLayer::layerOf(*graphic));
-      const std::int64_t position = layer->positionOfGraphic(*graphic);
-      layer->removeGraphic(*graphic);
+    const std::shared_ptr<PVDesignLayer> lastLayer = sharedLayer(PVDesignLayer::layerOf(*taken.back()));
+    const std::int64_t lastPosition = takeMembersFromLayers(taken, step);
+    for (const GraphicPtr& graphic : taken)
       group->addGraphic(graphic);
-      step.record([layer, graphic, position] { layer->insertGraphic(graphic, position); },
-                  [layer, graphic] { layer->removeGraphic(*graphic); });
-      step.record([group, graphic] { group->removeGraphic(*graphic); },
-                  [group, graphic] { group->addGraphic(graphic); });
-      lastLayer = layer;
-      lastPosition = position;
-    }
-    // Where the topmost member was, counted after the members below it left.
+    step.record(
+        [group, taken] {
+          for (const GraphicPtr& graphic : std::views::reverse(taken))
+            group->removeGraphic(*graphic);
+        },
+        [group, taken] {
+          for (const GraphicPtr& graphic : taken)
+            group->addGraphic(graphic);
+        });
+    // Where the last member was, counted after the members before it left.
     lastLayer->insertGraphic(group, lastPosition);
     list->addGraphic(group);
     area->addDamageRect(group->totalBbox());

@@ -162,6 +162,11 @@ TEST_F(ArrangeCommandsTest, GroupGoesWhereTheTopmostMemberWasInItsLayer)
   EXPECT_EQ(layer(2).graphics(), (std::vector<GraphicPtr>{below, circle, above}));
   EXPECT_EQ(selected(), (std::vector<GraphicPtr>{rectangle, circle}));
   EXPECT_EQ(saved(), before);
+  ASSERT_TRUE(undoManager().redo());
+  EXPECT_EQ(layer(2).graphics(), (std::vector<GraphicPtr>{below, group, above}));
+  EXPECT_EQ(group->graphics(), (std::vector<GraphicPtr>{rectangle, circle}));
+  EXPECT_EQ(layer(1).count(), 0);
+  ASSERT_TRUE(undoManager().undo());
 
   // Positions 2, 5 and 7 of nine: the group lands at 5, a locked member stays.
   for (const GraphicPtr& g : {rectangle, below, circle, above})
@@ -174,6 +179,11 @@ TEST_F(ArrangeCommandsTest, GroupGoesWhereTheTopmostMemberWasInItsLayer)
   ASSERT_EQ(layer(0).count(), 7);
   EXPECT_EQ(layer(0).graphics()[5]->className(), PVGroupGraphic::kClassName);
   EXPECT_EQ(layer(0).graphics()[6], boxes[8]);
+  ASSERT_TRUE(undoManager().undo());
+  EXPECT_EQ(layer(0).graphics(), boxes);
+  ASSERT_TRUE(undoManager().redo());
+  EXPECT_EQ(layer(0).graphics()[5]->className(), PVGroupGraphic::kClassName);
+  EXPECT_EQ(layer(0).count(), 7);
 }
 
 TEST_F(ArrangeCommandsTest, GroupWithNothingItMayTakeMakesNoGroupAndNoStep)

@@ -204,8 +204,47 @@ void PVDisplayList::removeGraphic(PVGraphic& graphic)
     index_->graphicRemoved(static_cast<std::size_t>(position));
 }
 
+std::optional<std::vector<std::int64_t>> PVDisplayList::slotsOf(const std::vector<PVGraphic*>& graphics) const
+{
+  std::vector<std::int64_t> slots;
+  slots.reserve(graphics.size());
+  for (const PVGraphic* graphic : graphics) {
+    const std::size_t slot = graphic->indexSlot();
+    if (slot >= graphicsList_.size() || graphicsList_[slot].get() != graphic)
+      return std::nullopt;
+    slots.push_back(static_cast<std::int64_t>(slot));
+  }
+  return slots;
+}
+
 std::vector<std::int64_t> PVDisplayList::removeGraphics(const std::vector<PVGraphic*>& graphics)
 {
+  // Where the spatial index last saw each is checked first: then only the
+  // graphics above the lowest one taken move, with no lookup for each.
+  std::optional<std::vector<std::int64_t>> slots = slotsOf(graphics);
+  std::vector<std::int64_t> sorted = slots ? *slots : std::vector<std::int64_t>();
+  std::ranges::sort(sorted);
+  // A graphic named twice is taken once: that is left to the general walk.
+  if (!sorted.empty() && std::ranges::adjacent_find(sorted) == sorted.end()) {
+    for (PVGraphic* graphic : graphics)
+      if (graphic->owner() == this)
+        graphic->setOwner(nullptr);
+    auto kept = static_cast<std::size_t>(sorted.front());
+    std::size_t next = 0;
+    for (std::size_t position = kept; position < graphicsList_.size(); ++position) {
+      if (next < sorted.size() && sorted[next] == static_cast<std::int64_t>(position)) {
+        ++next;
+        continue;
+      }
+      graphicsList_[kept++] = std::move(graphicsList_[position]);
+    }
+    graphicsList_.resize(kept);
+    listChanged();
+    bboxDirty_ = true;
+    if (index_)
+      index_->invalidate();  // the graphics above the first one moved down
+    return std::move(*slots);
+  }
   std::unordered_map<const PVGraphic*, std::int64_t> positions;
   positions.reserve(graphics.size());
   for (const PVGraphic* graphic : graphics)

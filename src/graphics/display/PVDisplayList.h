@@ -109,6 +109,9 @@ public:
   void removeGraphic(PVGraphic& graphic) override;
   // In one pass over the list.
   std::vector<std::int64_t> removeGraphics(const std::vector<PVGraphic*>& graphics) override;
+  // Where each of `graphics` stands, read from the slots the spatial index
+  // gave them; none when a slot is out of date.
+  std::optional<std::vector<std::int64_t>> slotsOf(const std::vector<PVGraphic*>& graphics) const;
   void insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, GraphicPtr>> placed) override;
   // Deselects and disowns every graphic, empties the list, zero boxes.
   virtual void clearList();

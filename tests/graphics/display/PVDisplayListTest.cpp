@@ -57,6 +57,55 @@ TEST(PVDisplayListTest, CachedBoxesFollowAddsRemovalsAndClearing)
   EXPECT_EQ(a->owner(), nullptr);
 }
 
+// A list that keeps a spatial index, as a design's layers do.
+struct IndexedList : PVDisplayList {
+  IndexedList() { enableSpatialIndex(); }
+};
+
+// Taking several graphics out at once, whether the index's slots say where
+// they stand, are out of date, or a graphic is named twice.
+TEST(PVDisplayListTest, RemovingSeveralAnswersWhereEachStoodAndPuttingThemBackRestoresTheOrder)
+{
+  enum class Slots { Fresh, Stale, Twice };
+  for (const Slots slots : {Slots::Fresh, Slots::Stale, Slots::Twice}) {
+    SCOPED_TRACE(static_cast<int>(slots));
+    IndexedList list;
+    std::vector<std::shared_ptr<PVGraphic>> graphics;
+    for (int i = 0; i < 9; ++i) {
+      graphics.push_back(CountingGraphic::make(Rect(20.0 * i, 0, 10, 10)));
+      list.addGraphic(graphics.back());
+    }
+    // A question the spatial index answers gives each graphic its slot.
+    std::vector<PVGraphic*> met;
+    list.appendObjectIDCandidatesFrontFirst(Rect(0, 0, 5, 5), met);
+    std::shared_ptr<PVGraphic> moved;
+    if (slots == Slots::Stale) {
+      moved = graphics[0];
+      list.removeGraphic(*moved);  // every slot is one too high now
+      list.addGraphic(moved);
+      graphics.erase(graphics.begin());
+      graphics.push_back(moved);
+    }
+    std::vector<PVGraphic*> taken{graphics[5].get(), graphics[1].get(), graphics[6].get()};
+    std::vector<std::int64_t> expected{5, 1, 6};
+    if (slots == Slots::Twice) {
+      taken.push_back(graphics[1].get());
+      expected.push_back(1);
+    }
+    EXPECT_EQ(list.removeGraphics(taken), expected);
+    std::vector<std::shared_ptr<PVGraphic>> left = graphics;
+    for (const std::size_t i : {6, 5, 1})
+      left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_EQ(list.graphics(), left);
+    for (const std::size_t i : {1, 5, 6})
+      EXPECT_EQ(graphics[i]->owner(), nullptr);
+
+    list.insertGraphicsAtPositions({{6, graphics[6]}, {1, graphics[1]}, {5, graphics[5]}});
+    EXPECT_EQ(list.graphics(), graphics);
+    EXPECT_EQ(graphics[5]->owner(), &list);
+  }
+}
+
 TEST(PVDisplayListTest, GraphicsOutliveTheirListWithoutAnOwner)
 {
   auto graphic = CountingGraphic::make(Rect(0, 0, 1, 1));
