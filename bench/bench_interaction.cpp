@@ -569,8 +569,11 @@ void BM_UndoRotate(benchmark::State& state) { measureUndo(state, rotateDrag, fal
 void hideBottomLayer(Scene& s, bool hidden) { s.palette->setAttributeForLayerAtIndex(0, 0, !hidden); }
 
 // The palette's first switch loads what its table shows: not measured.
+// Palettes follow the canvas made last, as they follow the front window:
+// this scene's is put back in front first.
 void warmUpLayerSwitch(Scene& s)
 {
+  s.palette->setView(s.canvas);
   hideBottomLayer(s, true);
   hideBottomLayer(s, false);
   s.reset();
