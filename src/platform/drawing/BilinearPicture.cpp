@@ -170,8 +170,13 @@ void compositeInsideSteps(const PremultipliedPicture& p, const RowWalk& start, c
     const int column = texelOf(x);
     const int texelRow = texelOf(y);
     const std::uint32_t* top = p.pixels + std::size_t(texelRow) * std::size_t(p.wide) + column;
-    const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)), zero);
-    const __m128i lower = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + p.wide)), zero);
+    const __m128i upperTexels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+    const __m128i lowerTexels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + p.wide));
+    // A drag image is mostly clear between its graphics.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upperTexels, lowerTexels), zero)) == 0xffff)
+      continue;
+    const __m128i upper = _mm_unpacklo_epi8(upperTexels, zero);
+    const __m128i lower = _mm_unpacklo_epi8(lowerTexels, zero);
     const int wy = weightOf(y);
     const int wx = weightOf(x);
     const __m128i down = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<short>(128 - wy))),

@@ -2875,10 +2875,13 @@ std::optional<FixedPictureTransform> pixmanTransformFor(const cairo_matrix_t& ma
 
 // Whether cairo samples a picture through this device-to-picture matrix
 // with pixman's bilinear filter: no row of the matrix shrinks by more than
-// a quarter (past that, the good and best filters are wider ones).
+// a quarter (past that, the good and best filters are wider ones). A move
+// by whole pixels is left to cairo, which copies the pixels.
 bool samplesBilinearly(const cairo_matrix_t& m, cairo_filter_t filter)
 {
   if (filter != CAIRO_FILTER_GOOD && filter != CAIRO_FILTER_BILINEAR)
+    return false;
+  if (m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0))
     return false;
   constexpr double limit = 1 / (0.75 * 0.75);
   return m.xx * m.xx + m.xy * m.xy < limit && m.yx * m.yx + m.yy * m.yy < limit;

@@ -167,6 +167,7 @@ TEST(BitmapClearOutside, MatchesCairosDrawingOfThePictureUnclipped)
        .fraction = 0.35,
        .alpha = 0.8},
       {.name = "upright between pixels", .centreX = 20.37, .centreY = 19.11},
+      {.name = "upright on whole pixels: cairo copies it", .centreX = 20.5, .centreY = 19.5},
       {.name = "a quarter turn on whole pixels", .degrees = 90, .centreX = 20, .centreY = 20.5},
       {.name = "upright, scaled up between pixels", .scale = 1.7, .centreX = 20.37, .centreY = 19.11},
       {.name = "slightly shrunk, still bilinear", .degrees = 12, .scale = 0.8},
