@@ -152,48 +152,87 @@ void compositeEdgeSteps(const PremultipliedPicture& p, const RowWalk& start, con
 
 #if defined(__SSE2__)
 
-// The steps whose four texels all lie inside the picture, in vector lanes:
-// the two rows' texel pairs weighed down the columns (16 bits a channel
-// suffice at 7-bit weights), then across as pairs of products summed.
+// The texel quad of a sample whose four texels lie inside the picture.
+struct TexelQuad {
+  __m128i upper, lower;  // the two texels of each row, 8 bits a channel
+  int wx, wy;
+};
+
+inline TexelQuad quadAt(const PremultipliedPicture& p, std::int32_t x, std::int32_t y)
+{
+  const std::uint32_t* top = p.pixels + std::size_t(texelOf(y)) * std::size_t(p.wide) + texelOf(x);
+  return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top)),
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + p.wide)), weightOf(x), weightOf(y)};
+}
+
+// The quad weighed: the two rows' texel pairs down the columns (16 bits a
+// channel suffice at 7-bit weights), then across as pairs of products
+// summed; four 32-bit channels.
+inline __m128i weighed(const TexelQuad& q)
+{
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upper = _mm_unpacklo_epi8(q.upper, zero);
+  const __m128i lower = _mm_unpacklo_epi8(q.lower, zero);
+  const __m128i down = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<short>(128 - q.wy))),
+                                     _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(q.wy))));
+  // Left and right channel by channel, side by side.
+  const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
+  return _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32((q.wx << 16) | (128 - q.wx))), 14);
+}
+
+inline bool allZero(__m128i v)
+{
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xffff;
+}
+
+// x × y / 255 rounded, in 16-bit lanes of 8-bit values.
+inline __m128i multiplied(__m128i x, __m128i y)
+{
+  return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x80)), _mm_set1_epi16(0x101));
+}
+
+// Two samples (16 bits a channel) at `fade` over two target pixels.
+inline __m128i overTwo(__m128i samples, __m128i underBytes, __m128i fade, bool fades)
+{
+  const __m128i zero = _mm_setzero_si128();
+  if (fades)
+    samples = multiplied(samples, fade);
+  const __m128i keep =
+      _mm_xor_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xff), 0xff), _mm_set1_epi16(0xff));
+  const __m128i kept = multiplied(_mm_unpacklo_epi8(underBytes, zero), keep);
+  const __m128i both = _mm_packus_epi16(samples, kept);
+  return _mm_adds_epu8(both, _mm_srli_si128(both, 8));
+}
+
+// The steps whose four texels all lie inside the picture, two pixels at a
+// time.
 void compositeInsideSteps(const PremultipliedPicture& p, const RowWalk& start, const FixedPictureTransform& t,
                           std::uint32_t* row, std::int64_t first, std::int64_t last, std::uint32_t alpha)
 {
-  const __m128i zero = _mm_setzero_si128();
   const __m128i fade = _mm_set1_epi16(static_cast<short>(alpha));
-  const __m128i round = _mm_set1_epi16(0x80);
-  const __m128i divide = _mm_set1_epi16(0x101);
-  const __m128i ones = _mm_set1_epi16(0xff);
   const bool fades = alpha != 255;
   auto x = static_cast<std::int32_t>(start.x + first * t.xx);
   auto y = static_cast<std::int32_t>(start.y + first * t.yx);
-  for (std::int64_t i = first; i <= last; ++i, x += t.xx, y += t.yx) {
-    const int column = texelOf(x);
-    const int texelRow = texelOf(y);
-    const std::uint32_t* top = p.pixels + std::size_t(texelRow) * std::size_t(p.wide) + column;
-    const __m128i upperTexels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
-    const __m128i lowerTexels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + p.wide));
+  std::int64_t i = first;
+  for (; i + 1 <= last; i += 2, x += 2 * t.xx, y += 2 * t.yx) {
+    const TexelQuad a = quadAt(p, x, y);
+    const TexelQuad b = quadAt(p, x + t.xx, y + t.yx);
     // A drag image is mostly clear between its graphics.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(upperTexels, lowerTexels), zero)) == 0xffff)
+    if (allZero(_mm_or_si128(_mm_or_si128(a.upper, a.lower), _mm_or_si128(b.upper, b.lower))))
       continue;
-    const __m128i upper = _mm_unpacklo_epi8(upperTexels, zero);
-    const __m128i lower = _mm_unpacklo_epi8(lowerTexels, zero);
-    const int wy = weightOf(y);
-    const int wx = weightOf(x);
-    const __m128i down = _mm_add_epi16(_mm_mullo_epi16(upper, _mm_set1_epi16(static_cast<short>(128 - wy))),
-                                       _mm_mullo_epi16(lower, _mm_set1_epi16(static_cast<short>(wy))));
-    // Left and right channel by channel, side by side.
-    const __m128i pairs = _mm_unpacklo_epi16(down, _mm_srli_si128(down, 8));
-    const __m128i across = _mm_madd_epi16(pairs, _mm_set1_epi32((wx << 16) | (128 - wx)));
-    __m128i sample = _mm_packs_epi32(_mm_srli_epi32(across, 14), zero);  // 16 bits a channel
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(sample, zero)) == 0xffff)
+    const __m128i samples = _mm_packs_epi32(weighed(a), weighed(b));
+    if (allZero(samples))
       continue;
-    if (fades)
-      sample = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(sample, fade), round), divide);
-    const __m128i keep = _mm_xor_si128(_mm_shufflelo_epi16(sample, 0xff), ones);
-    const __m128i under = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(row[i])), zero);
-    const __m128i kept = _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(under, keep), round), divide);
-    const __m128i sum = _mm_adds_epu8(_mm_packus_epi16(sample, zero), _mm_packus_epi16(kept, zero));
-    row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+    const __m128i under = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + i), overTwo(samples, under, fade, fades));
+  }
+  if (i == last) {
+    const TexelQuad a = quadAt(p, x, y);
+    const __m128i samples = _mm_packs_epi32(weighed(a), _mm_setzero_si128());
+    if (!allZero(samples)) {
+      const __m128i under = _mm_cvtsi32_si128(static_cast<int>(row[i]));
+      row[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(overTwo(samples, under, fade, fades)));
+    }
   }
 }
 
