@@ -393,8 +393,10 @@ void PVCombinedTransformTool::drawDragImage(const AffineTransform& placement) co
   context->saveGraphicsState();
   context->concatTransform(placement);
   const platform::Size size = dragImage_->size();
-  context->drawBitmap(*bitmap, Rect(imageOrigin_.x, imageOrigin_.y, size.width, size.height),
-                      PVSettingsHub::shared().draggedObjectsOpacity());
+  // The image has a clear margin round the graphics, so its edge needs no
+  // clip.
+  context->drawBitmapClearOutside(*bitmap, Rect(imageOrigin_.x, imageOrigin_.y, size.width, size.height),
+                                  PVSettingsHub::shared().draggedObjectsOpacity());
   context->restoreGraphicsState();
 }
 

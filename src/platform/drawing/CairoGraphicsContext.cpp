@@ -1,6 +1,7 @@
 #include "platform/drawing/CairoGraphicsContext.h"
 
 #include "platform/color/ColorProfile.h"
+#include "platform/drawing/BilinearPicture.h"
 #include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/GridStrokeRaster.h"
 #include "platform/drawing/HairlineRaster.h"
@@ -2741,6 +2742,221 @@ void CairoGraphicsContext::drawShading(const Shading& shading)
   cairo_pattern_destroy(pattern);
 }
 
+// --- Pictures whose outside is clear ---------------------------------------
+//
+// Drawn with its edges to pixman's filter, such a picture needs no clip to
+// its rectangle: each device pixel is the filtered sample alone. When cairo
+// would sample it bilinearly, it is sampled here, on the very positions
+// cairo hands pixman: the pattern's matrix is turned into pixman's fixed
+// point as cairo turns it, rounding and all, so the weights agree.
+
+namespace {
+
+// A double as cairo rounds it to 16.16 fixed point: to the nearest
+// 65536th, halves to even.
+std::int32_t cairoFixed16(double d)
+{
+  const double magic = 103079215104.0;  // 1.5 × 2^36: its last place is 2^-16
+  return static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(d + magic) & 0xffffffffu);
+}
+
+// Scales by ±1 along the axes or swapped, which cairo leaves unadjusted.
+bool hasUnityScale(const cairo_matrix_t& m)
+{
+  constexpr double epsilon = 1.0 / 256;
+  const double det = m.xx * m.yy - m.yx * m.xy;
+  if (std::abs(det * det - 1) < epsilon) {
+    if (std::abs(m.xy) < epsilon && std::abs(m.yx) < epsilon)
+      return true;
+    if (std::abs(m.xx) < epsilon && std::abs(m.yy) < epsilon)
+      return true;
+  }
+  return false;
+}
+
+// pixman's point transform in 31.16, for the point cairo fixes.
+std::optional<std::pair<std::int64_t, std::int64_t>> pixmanPoint(const FixedPictureTransform& t, std::int32_t x,
+                                                                 std::int32_t y)
+{
+  const auto coordinate = [x, y](std::int32_t a, std::int32_t b, std::int32_t c) {
+    const std::int64_t whole = std::int64_t{a} * (x >> 16) + std::int64_t{b} * (y >> 16) + std::int64_t{c};
+    const std::int64_t fraction = std::int64_t{a} * (x & 0xffff) + std::int64_t{b} * (y & 0xffff);
+    return whole + ((fraction + 0x8000) >> 16);
+  };
+  const std::int64_t px = coordinate(t.xx, t.xy, t.x0);
+  const std::int64_t py = coordinate(t.yx, t.yy, t.y0);
+  constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
+  if (px < low || px > high || py < low || py > high)
+    return std::nullopt;
+  return std::pair{px, py};
+}
+
+// The transform pixman is given for a pattern matrix (device to picture)
+// composited over an area centred on (xc, yc): the matrix's translation
+// split between whole pixels and the matrix so both stay small, its
+// entries rounded, and its translation corrected until the area's centre
+// lands where the exact matrix puts it. None where cairo would refuse it.
+std::optional<FixedPictureTransform> pixmanTransformFor(const cairo_matrix_t& matrix, double xc, double yc)
+{
+  constexpr double maxInt = 32767;
+  FixedPictureTransform t;
+  const bool translation = matrix.xx == 1 && matrix.yx == 0 && matrix.xy == 0 && matrix.yy == 1;
+  if (translation && matrix.x0 == std::floor(matrix.x0) && matrix.y0 == std::floor(matrix.y0) &&
+      std::abs(matrix.x0) <= maxInt && std::abs(matrix.y0) <= maxInt) {
+    t.offsetX = static_cast<int>(matrix.x0);
+    t.offsetY = static_cast<int>(matrix.y0);
+    return t;
+  }
+  cairo_matrix_t m = matrix;
+  if (m.x0 != 0 || m.y0 != 0) {
+    // The whole offset that leaves the matrix's own translation smallest.
+    double tx = m.x0, ty = m.y0;
+    double norm = std::max(std::abs(tx), std::abs(ty));
+    for (int i = -1; i < 2; i += 2) {
+      for (int j = -1; j < 2; j += 2) {
+        double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+        if (std::abs(den) < std::numeric_limits<double>::epsilon())
+          continue;
+        double x = m.y0 * m.xy - m.x0 * (m.yy + j);
+        double y = m.x0 * m.yx - m.y0 * (m.xx + i);
+        den = 1 / den;
+        x *= den;
+        y *= den;
+        const double candidate = std::max(std::abs(x), std::abs(y));
+        if (norm > candidate) {
+          norm = candidate;
+          tx = x;
+          ty = y;
+        }
+      }
+    }
+    tx = std::floor(tx);
+    ty = std::floor(ty);
+    if (!(std::abs(tx) < 1e9 && std::abs(ty) < 1e9))
+      return std::nullopt;
+    t.offsetX = static_cast<int>(-tx);
+    t.offsetY = static_cast<int>(-ty);
+    cairo_matrix_translate(&m, tx, ty);
+  }
+  t.xx = cairoFixed16(m.xx);
+  t.xy = cairoFixed16(m.xy);
+  t.x0 = cairoFixed16(m.x0);
+  t.yx = cairoFixed16(m.yx);
+  t.yy = cairoFixed16(m.yy);
+  t.y0 = cairoFixed16(m.y0);
+  if (hasUnityScale(m))
+    return t;
+  for (double v : {m.xx, m.xy, m.x0, m.yx, m.yy, m.y0})
+    if (!(std::abs(v) <= maxInt))
+      return std::nullopt;
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+    return t;
+  for (int iteration = 0; iteration < 5; ++iteration) {
+    const auto point = pixmanPoint(t, cairoFixed16(xc), cairoFixed16(yc));
+    if (!point)
+      return t;
+    double x = static_cast<double>(point->first) / 65536;
+    double y = static_cast<double>(point->second) / 65536;
+    cairo_matrix_transform_point(&inverse, &x, &y);
+    x -= xc;
+    y -= yc;
+    cairo_matrix_transform_distance(&m, &x, &y);
+    const std::int32_t dx = cairoFixed16(x);
+    const std::int32_t dy = cairoFixed16(y);
+    t.x0 -= dx;
+    t.y0 -= dy;
+    if (dx == 0 && dy == 0)
+      break;
+  }
+  return t;
+}
+
+// Whether cairo samples a picture through this device-to-picture matrix
+// with pixman's bilinear filter: no row of the matrix shrinks by more than
+// a quarter (past that, the good and best filters are wider ones). A move
+// by whole pixels is left to cairo, which copies the pixels.
+bool samplesBilinearly(const cairo_matrix_t& m, cairo_filter_t filter)
+{
+  if (filter != CAIRO_FILTER_GOOD && filter != CAIRO_FILTER_BILINEAR)
+    return false;
+  if (m.xx == 1 && m.yx == 0 && m.xy == 0 && m.yy == 1 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0))
+    return false;
+  constexpr double limit = 1 / (0.75 * 0.75);
+  return m.xx * m.xx + m.xy * m.xy < limit && m.yx * m.yx + m.yy * m.yy < limit;
+}
+
+// The 8-bit opacity pixman combines with for cairo's paint at `alpha`.
+std::uint8_t maskAlphaFor(double alpha)
+{
+  if (alpha >= double(0xff00) / double(0xffff))
+    return 255;
+  const auto alphaShort = static_cast<std::uint16_t>(alpha * 65535 + 0.5);
+  return static_cast<std::uint8_t>(alphaShort >> 8);
+}
+
+// Composites the picture (premultiplied, `wide` × `high`) into an image
+// target by itself, as cairo's unclipped paint of it with no extension
+// would; false to leave it to cairo (another operator or target, a clip of
+// more than one box of whole pixels, a shrinking transform, another filter).
+bool compositeClearOutsidePicture(const Target& t, const std::uint8_t* pixels, int wide, int high,
+                                  const cairo_matrix_t& userToPicture, cairo_filter_t filter, double alpha)
+{
+  if (t.op != CAIRO_OPERATOR_OVER || t.originX != 0 || t.originY != 0)
+    return false;
+  std::optional<DirectPixels> target = directPixels(t.cr, t.clip);
+  if (!target || cairo_image_surface_get_format(target->surface) != CAIRO_FORMAT_ARGB32 || target->clip.size() != 1)
+    return false;
+  // Device space is the surface's pixels moved by the surface's offset;
+  // cairo folds both steps into the pattern's matrix, in this order.
+  cairo_matrix_t deviceToUser;
+  cairo_get_matrix(t.cr, &deviceToUser);
+  if (cairo_matrix_invert(&deviceToUser) != CAIRO_STATUS_SUCCESS)
+    return false;
+  cairo_matrix_t deviceToPicture;
+  cairo_matrix_multiply(&deviceToPicture, &deviceToUser, &userToPicture);
+  if (target->offsetX != 0 || target->offsetY != 0) {
+    cairo_matrix_t surfaceToDevice;
+    cairo_matrix_init_translate(&surfaceToDevice, -target->offsetX, -target->offsetY);
+    cairo_matrix_multiply(&deviceToPicture, &surfaceToDevice, &deviceToPicture);
+  }
+  if (!samplesBilinearly(deviceToPicture, filter))
+    return false;
+  // The composite's extents in the surface's pixels, as cairo finds them:
+  // the target, the clip and the box of the picture grown by the filter's
+  // half pixel.
+  cairo_matrix_t pictureToDevice = deviceToPicture;
+  if (cairo_matrix_invert(&pictureToDevice) != CAIRO_STATUS_SUCCESS)
+    return false;
+  DeviceBox source{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (auto [x, y] : {std::pair{-0.5, -0.5}, {wide + 0.5, -0.5}, {-0.5, high + 0.5}, {wide + 0.5, high + 0.5}}) {
+    cairo_matrix_transform_point(&pictureToDevice, &x, &y);
+    source = {std::min(source.x0, x), std::min(source.y0, y), std::max(source.x1, x), std::max(source.y1, y)};
+  }
+  const HairlineRaster::Box& clip = target->clip.front();
+  const DeviceBox clipBox = DeviceBox{double(clip.x0), double(clip.y0), double(clip.x1), double(clip.y1)}.offset(
+      target->offsetX, target->offsetY);
+  const DeviceBox bounded =
+      source.integral().intersected(clipBox).intersected({0, 0, double(target->width), double(target->height)});
+  if (bounded.isEmpty())
+    return true;
+  const PixelSpan area{static_cast<int>(bounded.x0), static_cast<int>(bounded.y0), static_cast<int>(bounded.x1),
+                       static_cast<int>(bounded.y1)};
+  const std::optional<FixedPictureTransform> fixed =
+      pixmanTransformFor(deviceToPicture, area.x0 + (area.x1 - area.x0) / 2.0, area.y0 + (area.y1 - area.y0) / 2.0);
+  const PremultipliedPicture picture{reinterpret_cast<const std::uint32_t*>(pixels), wide, high};
+  if (!fixed || !bilinearPictureFits(picture, *fixed, area))
+    return false;
+  compositeBilinearPicture(picture, *fixed, {target->data, static_cast<std::size_t>(target->stride)}, area,
+                           maskAlphaFor(alpha));
+  cairo_surface_mark_dirty_rectangle(target->surface, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+  return true;
+}
+
+}  // namespace
+
 void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction)
 {
   if (!isDrawableRect(into) || !(fraction > 0))
@@ -2780,6 +2996,36 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
     cairo_pattern_destroy(pattern);
   if (surface)
     cairo_surface_destroy(surface);
+}
+
+void CairoGraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction)
+{
+  if (!isDrawableRect(into) || !(fraction > 0))
+    return;
+  const int w = bitmap.pixelsWide();
+  const int h = bitmap.pixelsHigh();
+  Impl& impl = *impl_;
+  const GraphicsState& st = state();
+  const cairo_matrix_t m = rasterMatrix(into, w, h);
+  const cairo_filter_t filter = filterFor(st.interpolation);
+  const double alpha = st.alpha * std::min(fraction, 1.0);
+  // Taken as drawBitmap takes them, so that colours match.
+  const ConvertedPixelsCache::Pixels pixels =
+      impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()),
+                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+  cairo_pattern_set_filter(pattern, filter);
+  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
+    if (compositeClearOutsidePicture(t, pixels->data(), w, h, m, filter, alpha))
+      return;
+    cairo_set_source(t.cr, pattern);
+    cairo_paint_with_alpha(t.cr, alpha);
+  });
+  cairo_pattern_destroy(pattern);
+  cairo_surface_destroy(surface);
 }
 
 void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into)

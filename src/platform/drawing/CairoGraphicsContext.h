@@ -46,6 +46,7 @@ public:
   void clipToPath(const BezierPath& path) override;
   void drawShading(const Shading& shading) override;
   void drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction = 1) override;
+  void drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction = 1) override;
   void fillImageMask(const ImageMask& mask, const Rect& into) override;
   void drawRecording(const Recording& recording, const AffineTransform& t) override;
   void drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into) override;

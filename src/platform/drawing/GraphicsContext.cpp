@@ -45,6 +45,11 @@ BlendMode blendModeFromInteger(int mode)
   return mode >= 0 && mode < kBlendModeCount ? static_cast<BlendMode>(mode) : BlendMode::Normal;
 }
 
+void GraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction)
+{
+  drawBitmap(bitmap, into, fraction);
+}
+
 void GraphicsContext::strokeHairlines(std::span<const LineSegment> lines, std::span<const double> dash)
 {
   // One path, so that overlaps are painted once; each subpath starts its

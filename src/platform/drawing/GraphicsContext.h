@@ -212,6 +212,13 @@ public:
   // The whole bitmap into `into`, its first row at the top, at `fraction`
   // opacity (times the alpha).
   virtual void drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction = 1) = 0;
+  // Like drawBitmap, for a bitmap whose outside counts as clear: its edge
+  // is not cut at `into` but fades over the half pixel beyond, as the
+  // filter meets clear texels there. For a bitmap with a clear margin the
+  // two draw alike; a raster backend draws this one without a clip to
+  // cover, for a large picture drawn on every step of a drag. By default,
+  // drawBitmap.
+  virtual void drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction = 1);
   // The fill colour through the mask, its first row at the top of `into`.
   // An invalid mask draws nothing.
   virtual void fillImageMask(const ImageMask& mask, const Rect& into) = 0;

@@ -5,6 +5,7 @@
 // distinct profile; graphics states, functions and shadings are shared by
 // value; an image is written once however often it is drawn.
 
+#include "platform/color/Color.h"
 #include "platform/color/ColorSpace.h"
 #include "platform/images/Bitmap.h"
 #include "platform/pdf/PDFObjectWriter.h"
