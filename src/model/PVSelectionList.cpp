@@ -143,18 +143,12 @@ void PVSelectionList::addGraphic(GraphicPtr graphic)
 {
   if (!graphic)
     return;
-  graphic->setDate();
-  graphic->setSelected(true);
-  rebuildList();
+  changeFlagsAndList({std::move(graphic)}, true);
 }
 
 void PVSelectionList::addAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
 {
-  for (const GraphicPtr& graphic : graphics) {
-    graphic->setDate();
-    graphic->setSelected(true);
-  }
-  rebuildList();
+  changeFlagsAndList(graphics, true);
 }
 
 void PVSelectionList::swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr& oldGraphic)
@@ -181,8 +175,7 @@ void PVSelectionList::swapGraphic(const GraphicPtr& newGraphic, const GraphicPtr
 
 void PVSelectionList::removeGraphic(PVGraphic& graphic)
 {
-  graphic.setSelected(false);
-  rebuildList();
+  changeFlagsAndList({graphic.shared_from_this()}, false);
 }
 
 void PVSelectionList::removeAllGuidelineGraphics()
@@ -197,19 +190,21 @@ void PVSelectionList::removeAllGuidelineGraphics()
 
 void PVSelectionList::removeAllGraphicsInArray(const std::vector<GraphicPtr>& graphics)
 {
-  for (const GraphicPtr& graphic : graphics)
-    graphic->setSelected(false);
-  rebuildList();
+  changeFlagsAndList(graphics, false);
 }
 
 std::vector<PVSelectionList::GraphicPtr> PVSelectionList::takeListWithoutPosting()
 {
+  const bool wasCurrent = listIsCurrent();
   std::vector<GraphicPtr> former = std::exchange(graphicsList_, {});
   listChanged();
   for (const GraphicPtr& graphic : former)
     graphic->setSelected(false);
   resetBbox();
   layersInSelection_.clear();
+  // Nothing selected is left where the list looks.
+  if (wasCurrent)
+    noteListed();
   return former;
 }
 
@@ -322,6 +317,115 @@ void PVSelectionList::deselectFormerGraphicsOutsideWalk(const Replacement& repla
   rebuildList();
 }
 
+PVSelectionList::ListedFrom PVSelectionList::currentState() const
+{
+  ListedFrom state;
+  state.design = owningDesign_;
+  if (owningDesign_) {
+    state.layers.reserve(owningDesign_->graphicsLayers().size());
+    for (const auto& layer : owningDesign_->graphicsLayers())
+      state.layers.push_back({layer.get(), layer->visible(), layer->listGeneration()});
+  }
+  state.listGeneration = listGeneration();
+  state.flagWrites = PVGraphic::selectedFlagWrites();
+  return state;
+}
+
+bool PVSelectionList::listIsCurrent() const
+{
+  return listedFrom_ && *listedFrom_ == currentState();
+}
+
+void PVSelectionList::noteListed()
+{
+  listedFrom_ = currentState();
+}
+
+void PVSelectionList::changeFlagsAndList(const std::vector<GraphicPtr>& graphics, bool selected)
+{
+  const bool wasCurrent = listIsCurrent();
+  std::vector<bool> wasSelected;
+  wasSelected.reserve(graphics.size());
+  for (const GraphicPtr& graphic : graphics) {
+    wasSelected.push_back(graphic->isSelected());
+    if (selected)
+      graphic->setDate();
+    graphic->setSelected(selected);
+  }
+  if (!wasCurrent || !listAgainFromChanged(graphics, wasSelected))
+    rebuildList();
+}
+
+namespace {
+
+// Where a listed graphic goes: its layer's place among the design's
+// layers, then its own place in that layer.
+using ListKey = std::pair<std::size_t, std::int64_t>;
+
+enum class Listing { Listed, NotListed, Unknown };
+
+// Whether a walk of `design` would list `graphic` if selected, and where.
+Listing placeInDesign(const PVDesign& design, const PVGraphic& graphic, ListKey& key)
+{
+  const auto& layers = design.graphicsLayers();
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    if (layers[i].get() != graphic.owner())
+      continue;
+    if (!layers[i]->visible())
+      return Listing::NotListed;
+    const std::optional<std::int64_t> slot = layers[i]->slotOf(graphic);
+    if (!slot)
+      return Listing::Unknown;
+    key = {i, *slot};
+    return Listing::Listed;
+  }
+  return Listing::NotListed;  // inside a group, or in no layer of the design
+}
+
+}  // namespace
+
+bool PVSelectionList::listAgainFromChanged(const std::vector<GraphicPtr>& graphics,
+                                           const std::vector<bool>& wasSelected)
+{
+  if (!owningDesign_)
+    return false;
+  std::vector<std::pair<ListKey, GraphicPtr>> listed;
+  listed.reserve(graphicsList_.size() + graphics.size());
+  ListKey key;
+  for (const GraphicPtr& graphic : graphicsList_) {
+    if (!graphic->isSelected())
+      continue;
+    if (placeInDesign(*owningDesign_, *graphic, key) != Listing::Listed)
+      return false;
+    listed.emplace_back(key, graphic);
+  }
+  std::unordered_set<const PVGraphic*> added;
+  for (std::size_t i = 0; i < graphics.size(); ++i) {
+    const GraphicPtr& graphic = graphics[i];
+    if (wasSelected[i] || !graphic->isSelected() || !added.insert(graphic.get()).second)
+      continue;
+    const Listing listing = placeInDesign(*owningDesign_, *graphic, key);
+    if (listing == Listing::Unknown)
+      return false;
+    if (listing == Listing::Listed)
+      listed.emplace_back(key, graphic);
+  }
+  std::ranges::sort(listed, {}, &std::pair<ListKey, GraphicPtr>::first);
+
+  graphicsList_.clear();
+  listChanged();
+  layersInSelection_.clear();
+  resetBbox();
+  for (auto& [place, graphic] : listed) {
+    layersInSelection_.insert(owningDesign_->graphicsLayers()[place.first].get());
+    unionBoxesWith(*graphic);
+    graphicsList_.push_back(std::move(graphic));
+  }
+  noteListed();
+  postChanged();
+  return true;
+}
+
 void PVSelectionList::rebuildList()
 {
   graphicsList_.clear();
@@ -341,6 +445,7 @@ void PVSelectionList::rebuildList()
       }
     }
   }
+  noteListed();
   postChanged();
 }
 

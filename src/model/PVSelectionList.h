@@ -125,6 +125,37 @@ private:
   std::size_t selectTakenGraphicsInOneWalk(const SelectionFilter& takes, Replacement& replacement);
   void deselectFormerGraphicsOutsideWalk(const Replacement& replacement);
 
+  // --- Listing again from what changed ---------------------------------------
+  // What the list was last made from. While nothing of it has changed, the
+  // list holds exactly the selected top-level graphics of the visible
+  // layers, and a change of a few graphics' flags can be listed from those
+  // graphics alone.
+  struct ListedFrom {
+    const PVDesign* design = nullptr;
+    struct Layer {
+      const PVDesignLayer* layer;
+      bool visible;
+      std::uint64_t generation;
+      friend bool operator==(const Layer&, const Layer&) = default;
+    };
+    std::vector<Layer> layers;
+    std::uint64_t listGeneration = 0;
+    std::uint64_t flagWrites = 0;
+    friend bool operator==(const ListedFrom&, const ListedFrom&) = default;
+  };
+  ListedFrom currentState() const;
+  // Whether the list still holds what a walk of the design would list.
+  bool listIsCurrent() const;
+  void noteListed();
+  // Flags `graphics` (stamping each) or clears theirs, then lists again:
+  // from them alone when the list was current, otherwise by a walk.
+  void changeFlagsAndList(const std::vector<GraphicPtr>& graphics, bool selected);
+  // Lists again after `graphics` changed flags (`wasSelected` before, in the
+  // same order), keeping what else is listed. False, changing nothing, when
+  // some graphic's place in its layer is not known at once.
+  bool listAgainFromChanged(const std::vector<GraphicPtr>& graphics, const std::vector<bool>& wasSelected);
+  std::optional<ListedFrom> listedFrom_;
+
   std::set<PVDesignLayer*> layersInSelection_;
   // The list's places in date order (empty: the list's own order), known
   // until the list changes. Dates change only as graphics are listed.

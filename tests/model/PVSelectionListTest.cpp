@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 
 namespace {
@@ -389,5 +390,102 @@ INSTANTIATE_TEST_SUITE_P(
                                     d.design.graphicsLayer(2)->addGraphic(d.graphics[3]);
                                   }}),
     [](const testing::TestParamInfo<SelectAllCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The list a walk of the design gives: the selected top-level graphics of
+// the visible layers, bottom first.
+std::vector<GraphicPtr> walkedList(const PVDesign& design)
+{
+  std::vector<GraphicPtr> listed;
+  for (const auto& layer : design.graphicsLayers())
+    if (layer->visible())
+      for (const GraphicPtr& graphic : layer->graphics())
+        if (graphic->isSelected())
+          listed.push_back(graphic);
+  return listed;
+}
+
+// Random selecting and deselecting, mixed with changes the list is not
+// told of (a flag set by hand, a hidden layer, a graphic moved to another
+// layer, spatial indexes built or not): after each change through the list,
+// the list must be what a walk of the design gives, with its boxes.
+TEST(SelectionListingTest, ListingFromTheChangedGraphicsMatchesAWalk)
+{
+  PVDesign design(nullptr);
+  design.addLayer();
+  design.addLayer();
+  std::vector<GraphicPtr> graphics;
+  for (int i = 0; i < 24; ++i) {
+    graphics.push_back(CountingGraphic::make(Rect(7.0 * i, 3.0 * (i % 5), 5 + i % 4, 6)));
+    design.graphicsLayer(i % 3)->addGraphic(graphics.back());
+  }
+  PVSelectionList selection;
+  selection.setOwningDesign(&design);
+  const auto indexLayers = [&] {
+    std::vector<PVGraphic*> met;
+    for (const auto& layer : design.graphicsLayers())
+      layer->appendObjectIDCandidatesFrontFirst(Rect(0, 0, 1, 1), met);
+  };
+  indexLayers();
+
+  std::mt19937 random(7);
+  const auto any = [&] { return graphics[random() % graphics.size()]; };
+  const auto some = [&] {
+    std::vector<GraphicPtr> chosen;
+    for (std::size_t n = random() % 6; n > 0; --n)
+      chosen.push_back(any());
+    return chosen;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned action = random() % 10;
+    switch (action) {
+    case 0:
+      selection.addGraphic(any());
+      break;
+    case 1:
+      selection.addAllGraphicsInArray(some());
+      break;
+    case 2:
+      selection.removeGraphic(*any());
+      break;
+    case 3:
+      selection.removeAllGraphicsInArray(some());
+      break;
+    case 4:
+      selection.clearListAndAddAllGraphicsInArray(some());
+      break;
+    case 5: {
+      const auto& layer = design.graphicsLayer(static_cast<std::int64_t>(random() % 3));
+      layer->setVisible(!layer->visible());
+      break;
+    }
+    case 6:
+      any()->setSelected(random() % 2 == 0);
+      break;
+    case 7: {
+      const GraphicPtr graphic = any();
+      if (auto* layer = dynamic_cast<PVDesignLayer*>(graphic->owner())) {
+        layer->removeGraphic(*graphic);
+        design.graphicsLayer(static_cast<std::int64_t>(random() % 3))->addGraphic(graphic);
+      }
+      break;
+    }
+    default:
+      indexLayers();
+      break;
+    }
+    if (action > 4)
+      continue;
+    ASSERT_EQ(selection.getGraphics(), walkedList(design));
+    platform::Rect box;
+    for (const GraphicPtr& graphic : walkedList(design))
+      box = platform::unionRect(box, graphic->bbox());
+    EXPECT_EQ(selection.bbox(), box);
+  }
+}
 
 }  // namespace

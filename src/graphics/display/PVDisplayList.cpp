@@ -209,12 +209,20 @@ std::optional<std::vector<std::int64_t>> PVDisplayList::slotsOf(const std::vecto
   std::vector<std::int64_t> slots;
   slots.reserve(graphics.size());
   for (const PVGraphic* graphic : graphics) {
-    const std::size_t slot = graphic->indexSlot();
-    if (slot >= graphicsList_.size() || graphicsList_[slot].get() != graphic)
+    const std::optional<std::int64_t> slot = slotOf(*graphic);
+    if (!slot)
       return std::nullopt;
-    slots.push_back(static_cast<std::int64_t>(slot));
+    slots.push_back(*slot);
   }
   return slots;
+}
+
+std::optional<std::int64_t> PVDisplayList::slotOf(const PVGraphic& graphic) const
+{
+  const std::size_t slot = graphic.indexSlot();
+  if (slot >= graphicsList_.size() || graphicsList_[slot].get() != &graphic)
+    return std::nullopt;
+  return static_cast<std::int64_t>(slot);
 }
 
 std::vector<std::int64_t> PVDisplayList::removeGraphics(const std::vector<PVGraphic*>& graphics)

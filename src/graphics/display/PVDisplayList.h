@@ -112,6 +112,10 @@ public:
   // Where each of `graphics` stands, read from the slots the spatial index
   // gave them; none when a slot is out of date.
   std::optional<std::vector<std::int64_t>> slotsOf(const std::vector<PVGraphic*>& graphics) const;
+  std::optional<std::int64_t> slotOf(const PVGraphic& graphic) const;
+  // Counts changes of the list: equal counts, the same graphics in the
+  // same order.
+  std::uint64_t listGeneration() const { return listGeneration_; }
   void insertGraphicsAtPositions(std::vector<std::pair<std::int64_t, GraphicPtr>> placed) override;
   // Deselects and disowns every graphic, empties the list, zero boxes.
   virtual void clearList();
@@ -255,7 +259,6 @@ protected:
   // Counts changes of the list, for what is worked out from it and kept:
   // every change of graphicsList_ calls listChanged().
   void listChanged() { ++listGeneration_; }
-  std::uint64_t listGeneration() const { return listGeneration_; }
 
 private:
   // `graphic` when its text holds the point, else the topmost such text among

@@ -242,9 +242,22 @@ public:
   // --- Flags -----------------------------------------------------------------
   const flagStruct& flags() const { return flags_; }
   // Replaces the whole word (reading only).
-  void setAllFlags(std::uint32_t word) { flags_.word = word; }
-  virtual void setSelected(bool on) { flags_.put(flagStruct::kSelected, on); }
+  void setAllFlags(std::uint32_t word)
+  {
+    ++selectedFlagWrites_;
+    flags_.word = word;
+  }
+  virtual void setSelected(bool on)
+  {
+    ++selectedFlagWrites_;
+    flags_.put(flagStruct::kSelected, on);
+  }
   bool isSelected() const { return flags_.selected(); }
+  // How many times this thread has set any graphic's selected flag. The
+  // selection is changed on the main thread only: a selection list that
+  // finds no writes but its own since it last listed its graphics may list
+  // them again from those it changed, without walking the design.
+  static std::uint64_t selectedFlagWrites() { return selectedFlagWrites_; }
   virtual void setVisible(bool on) { flags_.put(flagStruct::kVisible, on); }
   bool isVisible() const { return flags_.visible(); }
   virtual void setLocked(bool on) { flags_.put(flagStruct::kLocked, on); }
@@ -502,6 +515,8 @@ protected:
 private:
   // Private, so that no change of it goes unreported: see setBbox().
   platform::Rect bbox_;
+  // See selectedFlagWrites().
+  inline static thread_local std::uint64_t selectedFlagWrites_ = 0;
 
 protected:
   double maxLineWidth_ = 0;
