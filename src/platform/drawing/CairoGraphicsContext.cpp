@@ -2955,77 +2955,94 @@ bool compositeClearOutsidePicture(const Target& t, const std::uint8_t* pixels, i
   return true;
 }
 
+// How a bitmap is drawn into a rectangle: its size in pixels, the pattern
+// matrix that places it, the filter and the opacity.
+struct PlacedPicture {
+  int wide;
+  int high;
+  cairo_matrix_t matrix;
+  cairo_filter_t filter;
+  double alpha;
+};
+
+PlacedPicture placedPicture(const Bitmap& bitmap, const Rect& into, ImageInterpolation interpolation, double alpha)
+{
+  const int w = bitmap.pixelsWide();
+  const int h = bitmap.pixelsHigh();
+  return {w, h, rasterMatrix(into, w, h), filterFor(interpolation), alpha};
+}
+
+// A picture's converted pixels as a cairo pattern placed by `matrix`, for
+// as long as it lives. cairo only reads the pixels.
+struct PicturePattern {
+  PicturePattern(const std::uint8_t* pixels, int wide, int high, const cairo_matrix_t& matrix, cairo_extend_t extend,
+                 cairo_filter_t filter)
+      : surface(cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels), CAIRO_FORMAT_ARGB32, wide, high,
+                                                    wide * 4)),
+        pattern(cairo_pattern_create_for_surface(surface))
+  {
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, extend);
+    cairo_pattern_set_filter(pattern, filter);
+  }
+  ~PicturePattern()
+  {
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(surface);
+  }
+  PicturePattern(const PicturePattern&) = delete;
+  PicturePattern& operator=(const PicturePattern&) = delete;
+
+  cairo_surface_t* surface;
+  cairo_pattern_t* pattern;
+};
+
 }  // namespace
 
 void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, double fraction)
 {
   if (!isDrawableRect(into) || !(fraction > 0))
     return;
-  const int w = bitmap.pixelsWide();
-  const int h = bitmap.pixelsHigh();
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  const cairo_matrix_t m = rasterMatrix(into, w, h);
-  const cairo_filter_t filter = filterFor(st.interpolation);
-  const double alpha = st.alpha * std::min(fraction, 1.0);
+  const auto [w, h, m, filter, alpha] = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
   const bool fromTiles = impl.keepsResampledBitmaps && !impl.channel;
 
   // Kept with the bitmap: a picture met by many tiles, or drawn again on
   // every redraw, is converted once. cairo only reads the pixels. Made
   // only when a target cannot take the kept tiles.
   ConvertedPixelsCache::Pixels pixels;
-  cairo_surface_t* surface = nullptr;
-  cairo_pattern_t* pattern = nullptr;
+  std::optional<PicturePattern> whole;
   const auto wholePicture = [&] {
-    if (!pattern) {
+    if (!whole) {
       pixels = impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
-      surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()), CAIRO_FORMAT_ARGB32,
-                                                    w, h, w * 4);
-      pattern = cairo_pattern_create_for_surface(surface);
-      cairo_pattern_set_matrix(pattern, &m);
-      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-      cairo_pattern_set_filter(pattern, filter);
+      whole.emplace(pixels->data(), w, h, m, CAIRO_EXTEND_PAD, filter);
     }
-    return pattern;
+    return whole->pattern;
   };
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
     if (!fromTiles || !paintFromResampledTiles(t, bitmap, m, filter, st.renderingIntent, alpha))
       paintPatternInRect(t, wholePicture(), into, alpha);
   });
-  if (pattern)
-    cairo_pattern_destroy(pattern);
-  if (surface)
-    cairo_surface_destroy(surface);
 }
 
 void CairoGraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction)
 {
   if (!isDrawableRect(into) || !(fraction > 0))
     return;
-  const int w = bitmap.pixelsWide();
-  const int h = bitmap.pixelsHigh();
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  const cairo_matrix_t m = rasterMatrix(into, w, h);
-  const cairo_filter_t filter = filterFor(st.interpolation);
-  const double alpha = st.alpha * std::min(fraction, 1.0);
+  const auto [w, h, m, filter, alpha] = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
   // Taken as drawBitmap takes them, so that colours match.
   const ConvertedPixelsCache::Pixels pixels =
       impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels->data()),
-                                                                 CAIRO_FORMAT_ARGB32, w, h, w * 4);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-  cairo_pattern_set_matrix(pattern, &m);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
-  cairo_pattern_set_filter(pattern, filter);
+  const PicturePattern picture(pixels->data(), w, h, m, CAIRO_EXTEND_NONE, filter);
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
     if (compositeClearOutsidePicture(t, pixels->data(), w, h, m, filter, alpha))
       return;
-    cairo_set_source(t.cr, pattern);
+    cairo_set_source(t.cr, picture.pattern);
     cairo_paint_with_alpha(t.cr, alpha);
   });
-  cairo_pattern_destroy(pattern);
-  cairo_surface_destroy(surface);
 }
 
 void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into)
