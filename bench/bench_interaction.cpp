@@ -9,14 +9,10 @@
 // model's share in processor time of the thread, which a shared machine
 // disturbs less than the clock; `canvas_cpu_ms` is the canvas's share in
 // processor time of the whole process, the worker pool's threads included.
-// Select all, the sweeps' releases and undoing a delete repaint most of the
-// window: on the 100,000 scene they also run with the worker pool set to 1
-// and to 2 threads (second argument; 0 leaves the pool at the cores the
-// process may use). So do the other actions whose repair the canvas may
-// draw in tiles (deselect, invert, select all zoomed, the layer switches,
-// delete, group, ungroup, zoom and scroll) and, with the 50,000 selected,
-// the releases of a move, scale or rotation and their undos (third
-// argument).
+// On the 100,000 scene every action also runs with the worker pool set to
+// 1 and to 2 threads (second argument; 0 leaves the pool at the cores the
+// process may use); the drag events, releases and undos of a move, scale or
+// rotation do so with the 50,000 selected (third argument).
 // Budgets: the model's work of an action ≤ 50 ms, of a drag event ≤ 8 ms,
 // growing with what the action touches rather than with the design. An
 // action whose repair covers the whole window may cost one full display of
@@ -32,7 +28,8 @@
 //                       the release of a sweep over the lower half of the
 //                       page.
 //   BM_ClickSelect      a press and release on the topmost graphic.
-//   BM_MoveDrag, BM_ScaleDrag, BM_RotateDrag (second argument: graphics selected)
+//   BM_MoveDrag, BM_ScaleDrag, BM_RotateDrag (second argument: graphics
+//                       selected, third: the worker pool's threads)
 //                       one drag event of the move-and-pick tool, or of the
 //                       transform tool on a handle or outside the box. Each
 //                       iteration sends one event with the overlay taken
@@ -42,11 +39,12 @@
 //                       drawing and repair (`canvas_ms`); both counters are
 //                       processor time of the thread, which a shared
 //                       machine disturbs less than the clock.
-//   BM_ScaleDragOnThreads (third argument: the worker pool's threads)
-//                       a scale drag event of 1,000 or 50,000 graphics, whose
-//                       translucent preview the pool draws in tiles; also
-//                       `canvas_cpu_ms` over all threads and
-//                       `canvas_wall_ms` by the clock.
+//                       The drags also report `canvas_cpu_ms` over all
+//                       threads and `canvas_wall_ms` by the clock: a scale
+//                       drag's translucent preview is drawn in tiles.
+//   BM_ScaleDragOnThreads
+//                       the same scale drag with 1,000 graphics selected,
+//                       on 1 and 2 threads.
 //   BM_MoveRelease, BM_ScaleRelease, BM_RotateRelease
 //                       the release that makes the step.
 //   BM_UndoMove, BM_RedoMove, BM_UndoScale, BM_UndoRotate
@@ -391,6 +389,7 @@ void BM_NetRelease(benchmark::State& state)
 
 void BM_ClickSelect(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   const Point at{415, 595};
@@ -452,6 +451,7 @@ using DragMaker = Drag (*)(const Scene&);
 // included) and `canvas_wall_ms` by the clock.
 void measureDragEvents(benchmark::State& state, DragMaker make)
 {
+  const PoolOf pool(state, 2);
   Scene& s = scene(state);
   s.reset();
   s.selectSpread(state.range(1));
@@ -544,13 +544,8 @@ void measureUndo(benchmark::State& state, DragMaker make, bool redo)
 }
 
 // One scale drag event of the 100,000 scene (second argument: graphics
-// selected) with the worker pool at the third argument's threads, which
-// draw the translucent graphics in tiles.
-void BM_ScaleDragOnThreads(benchmark::State& state)
-{
-  const std::optional<platform::ScopedWorkerThreads> pool(std::in_place, static_cast<int>(state.range(2)));
-  measureDragEvents(state, scaleDrag);
-}
+// selected) with the worker pool at the third argument's threads.
+void BM_ScaleDragOnThreads(benchmark::State& state) { measureDragEvents(state, scaleDrag); }
 
 void BM_MoveDrag(benchmark::State& state) { measureDragEvents(state, moveDrag); }
 void BM_ScaleDrag(benchmark::State& state) { measureDragEvents(state, scaleDrag); }
@@ -693,6 +688,7 @@ void BM_ScrollStep(benchmark::State& state)
 
 void BM_BoxOnTop(benchmark::State& state)
 {
+  const PoolOf pool(state);
   Scene& s = scene(state);
   s.reset();
   measureSplit(
@@ -707,13 +703,6 @@ void BM_BoxOnTop(benchmark::State& state)
   s.reset();
 }
 
-// Each gesture on the 1,000 and the 100,000 scene; the heavy ones a few
-// times, so that the program runs in a few minutes.
-void onBothScenes(benchmark::internal::Benchmark* b, int iterations)
-{
-  b->Args({0})->Args({1})->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
-}
-
 // The heavy repaints of the 100,000 scene also with the canvas's tiles on
 // two threads (second argument: the worker pool's threads; 0 leaves the
 // pool as the process found it).
@@ -724,17 +713,9 @@ void onBothScenesAndTwoThreads(benchmark::internal::Benchmark* b, int iterations
 }
 
 
-void withSelections(benchmark::internal::Benchmark* b, int iterations)
-{
-  for (const int scene : {0, 1})
-    for (const int selected : {1, 1000, 50000})
-      b->Args({scene, selected});
-  b->Iterations(iterations)->Unit(benchmark::kMillisecond)->UseManualTime();
-}
-
-// The releases and undos also with the 50,000 on the 100,000 scene repainted
-// by the worker pool's 1 and 2 threads (third argument, 0 leaving the pool
-// as the process found it).
+// 1, 1,000 and 50,000 selected graphics on both scenes, and the 50,000 on
+// the 100,000 scene also with the worker pool at 1 and 2 threads (third
+// argument, 0 leaving the pool as the process found it).
 void withSelectionsAndTwoThreads(benchmark::internal::Benchmark* b, int iterations)
 {
   for (const int scene : {0, 1})
@@ -750,23 +731,21 @@ BENCHMARK(BM_DeselectAll)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); 
 BENCHMARK(BM_InvertSelection)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
 BENCHMARK(BM_MarqueeRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_NetRelease)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
-BENCHMARK(BM_ClickSelect)->Apply([](auto* b) { onBothScenes(b, 20); });
-BENCHMARK(BM_MoveDrag)->Apply([](auto* b) { withSelections(b, 30); });
+BENCHMARK(BM_ClickSelect)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 20); });
+BENCHMARK(BM_MoveDrag)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 30); });
 BENCHMARK(BM_MoveRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_UndoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_RedoMove)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
-BENCHMARK(BM_ScaleDrag)->Apply([](auto* b) { withSelections(b, 10); });
+BENCHMARK(BM_ScaleDrag)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 10); });
 BENCHMARK(BM_ScaleDragOnThreads)
     ->Args({1, 1000, 1})
     ->Args({1, 1000, 2})
-    ->Args({1, 50000, 1})
-    ->Args({1, 50000, 2})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_ScaleRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_UndoScale)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
-BENCHMARK(BM_RotateDrag)->Apply([](auto* b) { withSelections(b, 30); });
+BENCHMARK(BM_RotateDrag)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 30); });
 BENCHMARK(BM_RotateRelease)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_UndoRotate)->Apply([](auto* b) { withSelectionsAndTwoThreads(b, 3); });
 BENCHMARK(BM_HideLayer)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
@@ -778,6 +757,6 @@ BENCHMARK(BM_Group)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_Ungroup)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_ZoomStep)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
 BENCHMARK(BM_ScrollStep)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 3); });
-BENCHMARK(BM_BoxOnTop)->Apply([](auto* b) { onBothScenes(b, 5); });
+BENCHMARK(BM_BoxOnTop)->Apply([](auto* b) { onBothScenesAndTwoThreads(b, 5); });
 
 }  // namespace
