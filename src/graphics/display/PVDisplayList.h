@@ -109,9 +109,8 @@ public:
   void removeGraphic(PVGraphic& graphic) override;
   // In one pass over the list.
   std::vector<std::int64_t> removeGraphics(const std::vector<PVGraphic*>& graphics) override;
-  // Where each of `graphics` stands, read from the slots the spatial index
-  // gave them; none when a slot is out of date.
-  std::optional<std::vector<std::int64_t>> slotsOf(const std::vector<PVGraphic*>& graphics) const;
+  // Where `graphic` stands, read from the slot the spatial index gave it;
+  // none when the slot is out of date.
   std::optional<std::int64_t> slotOf(const PVGraphic& graphic) const;
   // Counts changes of the list: equal counts, the same graphics in the
   // same order.
@@ -261,6 +260,8 @@ protected:
   void listChanged() { ++listGeneration_; }
 
 private:
+  // slotOf() for each of `graphics`; none when one slot is out of date.
+  std::optional<std::vector<std::int64_t>> slotsOf(const std::vector<PVGraphic*>& graphics) const;
   // `graphic` when its text holds the point, else the topmost such text among
   // its members.
   static GraphicPtr textAtPointIn(const GraphicPtr& graphic, platform::Point point);

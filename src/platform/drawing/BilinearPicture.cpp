@@ -16,16 +16,6 @@ namespace {
 constexpr std::int64_t kFixedOne = 1 << 16;
 constexpr std::int64_t kFixedHalf = 1 << 15;
 
-// One coordinate of the transformed point as pixman computes it: the
-// vector's whole and fractional parts multiplied apart, the fractional
-// products' sum rounded to 16.16.
-std::int64_t transformedCoordinate(std::int32_t a, std::int32_t b, std::int32_t c, std::int64_t vx, std::int64_t vy)
-{
-  const std::int64_t whole = std::int64_t{a} * (vx >> 16) + std::int64_t{b} * (vy >> 16) + std::int64_t{c};
-  const std::int64_t fraction = std::int64_t{a} * (vx & 0xffff) + std::int64_t{b} * (vy & 0xffff);
-  return whole + ((fraction + 0x8000) >> 16);
-}
-
 // Where the sample of a row's first pixel lies, and its step a pixel.
 struct RowWalk {
   std::int64_t x = 0, y = 0;
@@ -35,7 +25,8 @@ RowWalk rowStart(const FixedPictureTransform& t, int column, int row)
 {
   const std::int64_t vx = (std::int64_t{column} + t.offsetX) * kFixedOne + kFixedHalf;
   const std::int64_t vy = (std::int64_t{row} + t.offsetY) * kFixedOne + kFixedHalf;
-  return {transformedCoordinate(t.xx, t.xy, t.x0, vx, vy), transformedCoordinate(t.yx, t.yy, t.y0, vx, vy)};
+  const auto [x, y] = pixmanTransformedPoint(t, vx, vy);
+  return {x, y};
 }
 
 std::int64_t floorDiv(std::int64_t n, std::int64_t d)  // d > 0
@@ -248,6 +239,17 @@ void compositeInsideSteps(const PremultipliedPicture& p, const RowWalk& start, c
 
 }  // namespace
 }  // namespace bilinear_picture
+
+std::pair<std::int64_t, std::int64_t> pixmanTransformedPoint(const FixedPictureTransform& t, std::int64_t vx,
+                                                             std::int64_t vy)
+{
+  const auto coordinate = [vx, vy](std::int32_t a, std::int32_t b, std::int32_t c) {
+    const std::int64_t whole = std::int64_t{a} * (vx >> 16) + std::int64_t{b} * (vy >> 16) + std::int64_t{c};
+    const std::int64_t fraction = std::int64_t{a} * (vx & 0xffff) + std::int64_t{b} * (vy & 0xffff);
+    return whole + ((fraction + 0x8000) >> 16);
+  };
+  return {coordinate(t.xx, t.xy, t.x0), coordinate(t.yx, t.yy, t.y0)};
+}
 
 
 bool bilinearPictureFits(const PremultipliedPicture& picture, const FixedPictureTransform& t, const PixelSpan& area)

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace platform {
 
@@ -37,6 +38,13 @@ struct PremultipliedTarget {
   std::uint8_t* data = nullptr;
   std::size_t stride = 0;  // bytes a row
 };
+
+// Where `t` puts the 16.16 point (vx, vy) of the target, in 16.16 of the
+// picture, rounded as pixman rounds it: the point's whole and fractional
+// parts multiplied apart, the fractional products' sum rounded. The offsets
+// are left out: `vx` and `vy` are the point as the matrix takes it.
+std::pair<std::int64_t, std::int64_t> pixmanTransformedPoint(const FixedPictureTransform& t, std::int64_t vx,
+                                                             std::int64_t vy);
 
 // Whether every sample position of `area` fits pixman's arithmetic (and
 // this file's): false leaves the drawing to pixman.

@@ -2778,13 +2778,7 @@ bool hasUnityScale(const cairo_matrix_t& m)
 std::optional<std::pair<std::int64_t, std::int64_t>> pixmanPoint(const FixedPictureTransform& t, std::int32_t x,
                                                                  std::int32_t y)
 {
-  const auto coordinate = [x, y](std::int32_t a, std::int32_t b, std::int32_t c) {
-    const std::int64_t whole = std::int64_t{a} * (x >> 16) + std::int64_t{b} * (y >> 16) + std::int64_t{c};
-    const std::int64_t fraction = std::int64_t{a} * (x & 0xffff) + std::int64_t{b} * (y & 0xffff);
-    return whole + ((fraction + 0x8000) >> 16);
-  };
-  const std::int64_t px = coordinate(t.xx, t.xy, t.x0);
-  const std::int64_t py = coordinate(t.yx, t.yy, t.y0);
+  const auto [px, py] = pixmanTransformedPoint(t, x, y);
   constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
   constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
   if (px < low || px > high || py < low || py > high)
@@ -3036,11 +3030,14 @@ void CairoGraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Re
   // Taken as drawBitmap takes them, so that colours match.
   const ConvertedPixelsCache::Pixels pixels =
       impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
-  const PicturePattern picture(pixels->data(), w, h, m, CAIRO_EXTEND_NONE, filter);
+  // Made only for a target the picture is not composited into here.
+  std::optional<PicturePattern> picture;
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
     if (compositeClearOutsidePicture(t, pixels->data(), w, h, m, filter, alpha))
       return;
-    cairo_set_source(t.cr, picture.pattern);
+    if (!picture)
+      picture.emplace(pixels->data(), w, h, m, CAIRO_EXTEND_NONE, filter);
+    cairo_set_source(t.cr, picture->pattern);
     cairo_paint_with_alpha(t.cr, alpha);
   });
 }
