@@ -10,7 +10,7 @@
 #include "HeapCounter.h"
 
 #include "model/PVToolContext.h"
-#include "options/views/PVFontControlsView.h"
+#include "options/views/text/PVFontControlsView.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/text/Font.h"

@@ -27,7 +27,7 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "options/attributes/PVObjectAttributesControlsView.h"
 #include "options/sets/PVToolControlSets.h"
-#include "options/views/PVNewStrokeControlsView.h"
+#include "options/views/stroke/PVNewStrokeControlsView.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/system/ResourceLocator.h"

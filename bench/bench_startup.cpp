@@ -28,7 +28,7 @@
 
 #include "graphics/display/PVDrawingContext.h"
 
-#include "options/views/PVFontControlsView.h"
+#include "options/views/text/PVFontControlsView.h"
 
 #include "platform/drawing/ImageContext.h"
 #include "platform/system/ApplicationIdentity.h"

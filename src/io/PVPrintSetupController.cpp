@@ -1,6 +1,6 @@
 #include "io/PVPrintSetupController.h"
 
-#include "options/views/PVUnitPresentation.h"
+#include "options/views/common/PVUnitPresentation.h"
 
 #include "model/PVGraphicsDocument.h"
 #include "model/PVPrintArguments.h"

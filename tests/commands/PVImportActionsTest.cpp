@@ -20,7 +20,7 @@
 #include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
-#include "options/views/PVStrokeOnlyColorControlsView.h"
+#include "options/views/color/PVStrokeOnlyColorControlsView.h"
 #include "options/wells/PVColorWell.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/InterfaceLoader.h"

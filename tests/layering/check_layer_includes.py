@@ -34,6 +34,8 @@ INNER_ORDERS = {
     'app': ['launch', 'menus', 'panels', 'palettes'],
     'io': ['export', 'import', 'pdf', 'postscript', 'color'],
     'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
+    'options/views': ['brushes', 'effects', 'stroke', 'color', 'gradients', 'text', 'shapes', 'paths', 'copies',
+                      'readouts', 'common'],
 }
 ROOT_FILES = '.'
 
@@ -92,15 +94,17 @@ def check_project_include(layer, in_gui, target):
     return None
 
 
-def inner_place(relative_path):
-    """(divided folder, inner folder) of a path below src/, or None outside
-    the divided folders; the inner folder of a file lying directly in the
-    divided folder is ROOT_FILES."""
-    for folder in sorted(INNER_ORDERS, key=len, reverse=True):
+def inner_places(relative_path):
+    """(divided folder, inner folder) of a path below src/ for every divided
+    folder it lies in, outermost first (a folder may itself be divided, as
+    options/views is); the inner folder of a file lying directly in a divided
+    folder is ROOT_FILES."""
+    places = []
+    for folder in sorted(INNER_ORDERS, key=len):
         if relative_path.startswith(folder + '/'):
             rest = relative_path[len(folder) + 1:].split('/')
-            return folder, rest[0] if len(rest) > 1 else ROOT_FILES
-    return None
+            places.append((folder, rest[0] if len(rest) > 1 else ROOT_FILES))
+    return places
 
 
 def inner_rank(folder, inner):
@@ -114,26 +118,27 @@ def inner_rank(folder, inner):
 
 def check_inner_include(relative, target):
     """A problem with `relative` including `target` against the inner order
-    of the folder both lie in, or None."""
-    place, target_place = inner_place(relative), inner_place(target)
-    if not place or not target_place or place[0] != target_place[0]:
-        return None
-    folder, inner = place
-    own, other = inner_rank(folder, inner), inner_rank(folder, target_place[1])
-    if own is None or other is None:
-        return None  # named once, by folder_problems()
-    if other < own:
-        what = 'the files directly in it' if other == 0 else f'{folder}/{target_place[1]}'
-        return f'includes {what}, which stands above {folder}/{inner}'
+    of each divided folder both lie in, or None."""
+    target_places = dict(inner_places(target))
+    for folder, inner in inner_places(relative):
+        if folder not in target_places:
+            continue
+        target_inner = target_places[folder]
+        own, other = inner_rank(folder, inner), inner_rank(folder, target_inner)
+        if own is None or other is None:
+            return None  # named once, by folder_problems()
+        if other < own:
+            what = 'the files directly in it' if other == 0 else f'{folder}/{target_inner}'
+            return f'includes {what}, which stands above {folder}/{inner}'
     return None
 
 
 def folder_problems(relative):
     """An inner folder that the order does not know, or None."""
-    place = inner_place(relative)
-    if place and inner_rank(*place) is None:
-        return (f'src/{relative}: lies in {place[0]}/{place[1]}, which the inner order of {place[0]} '
-                f'does not name')
+    for folder, inner in inner_places(relative):
+        if inner_rank(folder, inner) is None:
+            return (f'src/{relative}: lies in {folder}/{inner}, which the inner order of {folder} '
+                    f'does not name')
     return None
 
 
@@ -423,6 +428,12 @@ def self_test():
                                                      'platform/gui/windows, which stands above'),
         'src/tools/pen/ReachesTable.cpp': ('#include "tools/ToolTable.h"\n', 'the files directly in it'),
         'src/app/unplaced/Stray.h': ('// nothing\n', 'does not name'),
+        # A folder divided again keeps both orders.
+        'src/options/views/common/ReachesEffects.h': ('#include "options/views/effects/PVOpacityControlsView.h"\n',
+                                                      'options/views/effects, which stands above'),
+        'src/options/views/text/ReachesSets.cpp': ('#include "options/sets/PVTextToolControlSet.h"\n',
+                                                   'options/sets, which stands above'),
+        'src/options/views/unplaced/Stray.h': ('// nothing\n', 'does not name'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
@@ -446,6 +457,10 @@ def self_test():
                                            '#include "canvas/tools/PVCopyTool.h"\n',
         'src/tools/ToolTable.cpp': '#include "tools/pen/PVBezierPathTool.h"\n#include "tools/ToolTable.h"\n',
         'src/tools/creation/UsesCanvas.cpp': '#include "canvas/window/PVDocumentWindow.h"\n',
+        'src/options/views/brushes/UsesEffects.cpp': '#include "options/views/effects/PVOpacityControlsView.h"\n'
+                                                     '#include "options/views/common/PVTypedNumber.h"\n'
+                                                     '#include "options/framework/PVControlsView.h"\n',
+        'src/options/sets/UsesViews.cpp': '#include "options/views/brushes/PVBrushControlsView.h"\n',
     }
     return tree_check.self_test(check_tree, cases, allowed)
 

@@ -25,7 +25,7 @@
 #include "io/color/PVColorManagementController.h"
 #include "io/pdf/PVPDFReader.h"
 #include "options/sets/PVToolControlSets.h"
-#include "options/views/PVFontControlsView.h"
+#include "options/views/text/PVFontControlsView.h"
 #include "graphics/brushes/PVMultiPathBrushShader.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"

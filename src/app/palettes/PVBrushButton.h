@@ -7,7 +7,7 @@
 // Let go far from where it started with nothing taking it, the brush is
 // removed with a small puff.
 
-#include "options/views/PVBrushShellServices.h"
+#include "options/views/brushes/PVBrushShellServices.h"
 #include "platform/color/Color.h"
 #include "platform/gui/controls/PVHilitesByMovingImageButton.h"
 #include "platform/gui/transfer/DraggingDestination.h"

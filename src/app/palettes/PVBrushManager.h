@@ -7,7 +7,7 @@
 // the brush box the option panel sends brushes to while it lives.
 
 #include "canvas/interfaces/PVCanvasReference.h"
-#include "options/views/PVBrushShellServices.h"
+#include "options/views/brushes/PVBrushShellServices.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <array>

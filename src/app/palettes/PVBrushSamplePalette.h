@@ -8,7 +8,7 @@
 
 #include "app/palettes/PVPaletteController.h"
 #include "canvas/interfaces/PVToolOwner.h"
-#include "options/views/PVBrushShellServices.h"
+#include "options/views/brushes/PVBrushShellServices.h"
 
 #include <memory>
 

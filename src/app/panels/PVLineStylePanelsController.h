@@ -2,7 +2,7 @@
 // Opens the new line dash and new arrowhead panels for the stroke row's
 // "Add New …" items; the application installs it for its lifetime.
 
-#include "options/views/PVLineStylePanels.h"
+#include "options/views/stroke/PVLineStylePanels.h"
 
 class PVLineStylePanelsController final : public PVLineStylePanels {
 public:

@@ -10,7 +10,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
-#include "options/views/PVTypedNumber.h"
+#include "options/views/common/PVTypedNumber.h"
 #include "platform/gui/controls/ControlAdapters.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/controls/Matrix.h"

@@ -8,7 +8,7 @@
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
-#include "options/views/PVTypedNumber.h"
+#include "options/views/common/PVTypedNumber.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"

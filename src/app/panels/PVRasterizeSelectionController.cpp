@@ -2,7 +2,7 @@
 
 #include "app/panels/UtilityPanelAroundContent.h"
 #include "model/PVToolContext.h"
-#include "options/views/PVTypedNumber.h"
+#include "options/views/common/PVTypedNumber.h"
 #include "options/wells/PVColorWellClasses.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/InterfaceLoader.h"

@@ -2,7 +2,7 @@
 
 #include "io/export/ExportAreaFunctions.h"
 
-#include "options/views/PVUnitPresentation.h"
+#include "options/views/common/PVUnitPresentation.h"
 
 #include "model/PVFileExportContext.h"
 #include "model/PVGraphicsDocument.h"

@@ -17,9 +17,9 @@
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 #include "options/framework/PVRowLayoutPass.h"
-#include "options/views/PVEffectsControlsView.h"
-#include "options/views/PVNewStrokeControlsView.h"
-#include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "options/views/effects/PVEffectsControlsView.h"
+#include "options/views/stroke/PVNewStrokeControlsView.h"
+#include "options/views/color/PVSFColorWellsAndButtonsControlsView.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/UndoManager.h"
 

@@ -3,13 +3,13 @@
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
-#include "options/views/PVBrushColorControlsView.h"
-#include "options/views/PVBrushDetailsControlsView.h"
-#include "options/views/PVBrushExtrasControlsView.h"
-#include "options/views/PVBrushParameterControlsViews.h"
-#include "options/views/PVBrushTypeControlsView.h"
-#include "options/views/PVBrushWidthControlsView.h"
-#include "options/views/PVObjectBrushObjectsControlsView.h"
+#include "options/views/brushes/PVBrushColorControlsView.h"
+#include "options/views/brushes/PVBrushDetailsControlsView.h"
+#include "options/views/brushes/PVBrushExtrasControlsView.h"
+#include "options/views/brushes/PVBrushParameterControlsViews.h"
+#include "options/views/brushes/PVBrushTypeControlsView.h"
+#include "options/views/brushes/PVBrushWidthControlsView.h"
+#include "options/views/brushes/PVObjectBrushObjectsControlsView.h"
 
 PVBrushToolControlSet::PVBrushToolControlSet() : PVTitledControlSet("Brush")
 {

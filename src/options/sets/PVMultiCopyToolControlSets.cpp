@@ -1,11 +1,11 @@
 #include "options/sets/PVMultiCopyToolControlSets.h"
 
-#include "options/views/PVAngleReadoutControlsView.h"
-#include "options/views/PVConstrainAngleControlsView.h"
-#include "options/views/PVDrawCWCCWControlsView.h"
-#include "options/views/PVNumCopiesControlsView.h"
-#include "options/views/PVPathDistributeControlsView.h"
-#include "options/views/PVRotateObjectsControlsView.h"
+#include "options/views/readouts/PVAngleReadoutControlsView.h"
+#include "options/views/shapes/PVConstrainAngleControlsView.h"
+#include "options/views/shapes/PVDrawCWCCWControlsView.h"
+#include "options/views/copies/PVNumCopiesControlsView.h"
+#include "options/views/copies/PVPathDistributeControlsView.h"
+#include "options/views/copies/PVRotateObjectsControlsView.h"
 #include "tools/copies/PVMultiCopyToolInfo.h"
 
 PVMultiCopyToolControlSet::PVMultiCopyToolControlSet(std::string title, ViewList views, PVToolInfo startingValues,

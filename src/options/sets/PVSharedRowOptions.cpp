@@ -1,8 +1,8 @@
 #include "options/sets/PVSharedRowOptions.h"
 
-#include "options/views/PVEffectsControlsView.h"
-#include "options/views/PVNewStrokeControlsView.h"
-#include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "options/views/effects/PVEffectsControlsView.h"
+#include "options/views/stroke/PVNewStrokeControlsView.h"
+#include "options/views/color/PVSFColorWellsAndButtonsControlsView.h"
 
 namespace PVSharedRowOptions {
 

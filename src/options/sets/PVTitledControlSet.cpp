@@ -6,8 +6,8 @@
 #include "options/framework/PVDisplayExampleControlsView.h"
 #include "options/framework/PVHeaderLabelControlsView.h"
 #include "options/framework/PVSeparatorControlsView.h"
-#include "options/views/PVAngleReadoutControlsView.h"
-#include "options/views/PVDistanceReadoutControlsView.h"
+#include "options/views/readouts/PVAngleReadoutControlsView.h"
+#include "options/views/readouts/PVDistanceReadoutControlsView.h"
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/AffineTransform.h"
 

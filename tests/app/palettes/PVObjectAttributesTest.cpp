@@ -19,7 +19,7 @@
 #include "model/PVToolContextChanged.h"
 #include "options/attributes/PVObjectAttributesControlsView.h"
 #include "options/sets/PVToolControlSets.h"
-#include "options/views/PVNewStrokeControlsView.h"
+#include "options/views/stroke/PVNewStrokeControlsView.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "support/gui/WindowDriver.h"

@@ -13,7 +13,7 @@
 #include "graphics/linestyle/PVArrowhead.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "options/views/PVLineStylePanels.h"
+#include "options/views/stroke/PVLineStylePanels.h"
 #include "platform/gui/controls/Matrix.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "support/gui/WindowDriver.h"

@@ -9,7 +9,7 @@
 #include "graphics/linestyle/PVLineDash.h"
 #include "graphics/linestyle/PVLineDashManager.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "options/views/PVLineStylePanels.h"
+#include "options/views/stroke/PVLineStylePanels.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QLineEdit>

@@ -7,9 +7,9 @@
 #include "options/sets/PVPathToolControlSet.h"
 #include "options/sets/PVShapeToolControlSets.h"
 #include "options/sets/PVSimpleToolControlSets.h"
-#include "options/views/PVAngleReadoutControlsView.h"
-#include "options/views/PVDistanceReadoutControlsView.h"
-#include "options/views/PVNumCopiesControlsView.h"
+#include "options/views/readouts/PVAngleReadoutControlsView.h"
+#include "options/views/readouts/PVDistanceReadoutControlsView.h"
+#include "options/views/copies/PVNumCopiesControlsView.h"
 #include "tools/copies/PVMultiCopyToolInfo.h"
 #include "tools/paths/PVPathToolInfo.h"
 
