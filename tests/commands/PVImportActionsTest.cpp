@@ -4,6 +4,8 @@
 
 #include "io/import/PVImportActions.h"
 
+#include "model/DesignDrawingFixtures.h"
+
 #include "io/PVDocumentIOActions.h"
 #include "io/import/PVImageReader.h"
 #include "io/import/PVMaskBitmapObjectColorController.h"
@@ -11,6 +13,7 @@
 
 #include "canvas/engine/PVToolEngine.h"
 #include "canvas/view/PVGraphicView.h"
+#include "canvas/view/PVMagnificationText.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "canvas/window/PVProgressPanel.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
@@ -28,6 +31,8 @@
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/drawing/KeptPDFPages.h"
+#include "platform/runtime/WorkerPool.h"
 #include "support/EnvironmentGuard.h"
 #include "support/ImageFixtures.h"
 #include "support/TestPaths.h"
@@ -562,5 +567,70 @@ TEST_F(PVImportActionsTest, OwnersOfWellsMakeThemWhateverWasRegisteredBefore)
                                   "PVAllowsGradientColorWell", "PVOpaqueOnlyColorWell", "PVGradientOnlyColorWell"})
       platform::gui::InterfaceLoader::registerWidgetClass(wellClass, [](QWidget*) -> QWidget* { return nullptr; });
     EXPECT_NE(dynamic_cast<PVColorWell*>(c.loadWell()), nullptr);
+  }
+}
+
+// The canvas draws a full display in tiles on the worker pool: tiles met
+// by one placed PDF or EPS picture draw it at once. Typed magnifications
+// and scroll steps over imported pictures, the pool at 2 and 4 threads,
+// must show what one thread drawing the whole canvas shows.
+TEST_F(PVImportActionsTest, PlacedPDFAndEPSPicturesZoomedAndScrolledOnThreadsShowWhatOneThreadDraws)
+{
+  write("1-picture.pdf", design_drawing::placedPDFData());
+  write("2-drawing.eps", textBytes("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 160 90\n"
+                                   "0 0.5 0.3 setrgbcolor 0 0 160 30 rectfill\n"
+                                   "0.9 0.4 0 setrgbcolor 80 60 25 0 360 arc fill\n"
+                                   "0 0 0.6 setrgbcolor /Helvetica-Bold findfont 28 scalefont setfont\n"
+                                   "10 40 moveto (EPS) show showpage\n"));
+  DialogScript script;
+  script.then(choosing({"1-picture.pdf", "2-drawing.eps"}));
+  importImages(script);
+  ASSERT_EQ(placed().size(), 2u);
+  PVGraphicView& canvas = *document->mainView();
+  platform::gui::Window& window = *document->window();
+
+  const auto oneThreadDraws = [&] {
+    const platform::ScopedWorkerThreads one(1);
+    canvas.display();
+    return window.retainedImage();
+  };
+  const auto zoomTo = [&](const char* typed) {
+    const std::optional<double> factor = PVMagnificationText::zoomFactor(typed, canvas.magnification());
+    ASSERT_TRUE(factor) << typed;
+    canvas.zoomViewByFactor(*factor, true);
+  };
+  struct Step {
+    const char* magnification;  // typed into the view bar, or a scroll step
+    platform::Point scroll;
+  };
+  const Step steps[] = {{"50", {}},  {"75", {}},  {"100", {}}, {nullptr, {40, -25}}, {"150", {}},
+                        {"200", {}}, {nullptr, {-60, 30}},     {"50", {}},  {"200", {}}, {"100", {}}};
+  for (const int threads : {2, 4}) {
+    const platform::ScopedWorkerThreads pool(threads);
+    const std::uint64_t spreadBefore = platform::WorkerPool::spreadJobCount();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << (step.magnification ? step.magnification : "scroll"));
+      // The tiles, not an earlier drawing, draw the pictures.
+      platform::KeptPDFPages::forgetAll();
+      if (step.magnification)
+        zoomTo(step.magnification);
+      else
+        canvas.scrollByOffset(step.scroll, 0, {});
+      window.displayIfNeeded();
+      const QImage shown = window.retainedImage();
+      const QImage alone = oneThreadDraws();
+      ASSERT_EQ(shown.size(), alone.size());
+      int worst = 0;
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          const QRgb p = shown.pixel(x, y), q = alone.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                            std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+      }
+      // Gradients may round a level apart where a tile's edge starts a row.
+      EXPECT_LE(worst, 2);
+    }
+    EXPECT_GT(platform::WorkerPool::spreadJobCount(), spreadBefore) << "drawn on one thread only";
   }
 }

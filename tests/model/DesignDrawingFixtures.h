@@ -2,8 +2,8 @@
 // A design of two layers on a page of 300 × 200 points that uses every
 // kind of drawing: paths with gradients, dashes, shadows, blend modes, soft
 // edges and arrowheads; groups that blend as one picture; text; placed
-// images and a stencil; brush strokes of both kinds; and an upper layer
-// composited as a group.
+// images, PDF pages and EPS pictures, and a stencil; brush strokes of both
+// kinds; and an upper layer composited as a group.
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
 
@@ -19,13 +19,18 @@
 #include "graphics/fixtures/BitmapGraphicFixtures.h"
 #include "graphics/fixtures/PathGraphicFixtures.h"
 
+#include "platform/pdf/PostScriptConverter.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
 
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace design_drawing {
@@ -140,6 +145,99 @@ inline void addImagesAndBrushes(PVDesignLayer& layer)
   layer.addGraphic(objects);
 }
 
+// A PDF page of 80 × 50 points as cairo writes one: text in an embedded
+// font, a gradient, a translucent disc and a stroked curve, so that poppler
+// loads a font, builds a shading and draws a group to show it.
+inline Bytes placedPDFData()
+{
+  Bytes pdf;
+  const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<Bytes*>(closure)->insert(static_cast<Bytes*>(closure)->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append, &pdf, 80, 50);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 80, 0);
+  cairo_pattern_add_color_stop_rgb(gradient, 0, 1, 0.9, 0.2);
+  cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.5, 1);
+  cairo_set_source(cr, gradient);
+  cairo_rectangle(cr, 0, 30, 80, 20);
+  cairo_fill(cr);
+  cairo_pattern_destroy(gradient);
+  cairo_set_source_rgba(cr, 0.8, 0, 0.4, 0.6);
+  cairo_arc(cr, 62, 18, 14, 0, 2 * std::numbers::pi);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 20);
+  cairo_move_to(cr, 4, 24);
+  cairo_show_text(cr, "PDF");
+  cairo_set_line_width(cr, 2);
+  cairo_move_to(cr, 2, 48);
+  cairo_curve_to(cr, 20, 26, 50, 60, 78, 34);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return pdf;
+}
+
+// An EPS picture of 60 × 40 points with text in one of Ghostscript's own
+// fonts, turned into PDF as an import turns it (made once: Ghostscript runs
+// in a child process).
+inline const Bytes& placedEPSAsPDF()
+{
+  static const Bytes pdf = [] {
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n"
+                            "%%BoundingBox: 0 0 60 40\n"
+                            "0 0.5 0.3 setrgbcolor 0 0 60 14 rectfill\n"
+                            "0.9 0.4 0 setrgbcolor 30 26 12 0 360 arc fill\n"
+                            "0 0 0.6 setrgbcolor /Helvetica-Bold findfont 13 scalefont setfont\n"
+                            "3 18 moveto (EPS) show\n"
+                            "showpage\n";
+    const platform::PostScriptConversion converted =
+        platform::PostScriptConverter().convertData(std::span(reinterpret_cast<const std::uint8_t*>(eps.data()),
+                                                              eps.size()));
+    EXPECT_TRUE(converted) << converted.error();
+    return converted ? *converted : Bytes{};
+  }();
+  return pdf;
+}
+
+inline std::shared_ptr<PVFullColorBitmapGraphic> placedPicture(const Bytes& pdf, platform::AffineTransform placement)
+{
+  const platform::Result<platform::Image> image = platform::imageWithPDFData(pdf);
+  EXPECT_TRUE(image) << image.error();
+  if (!image)
+    return nullptr;
+  auto picture = PVFullColorBitmapGraphic::withImage(*image);
+  EXPECT_TRUE(picture && picture->pdfDocument() && picture->pdfDocument()->drawingProblem(0).empty());
+  picture->setXform(placement);
+  picture->resetBounds();
+  return picture;
+}
+
+// A placed PDF page twice (both placements draw one document, as the
+// placements of one picture read from a file do), one of them mirrored and
+// turned, and a placed EPS picture.
+inline void addPlacedPictures(PVDesignLayer& layer)
+{
+  const Bytes pdf = placedPDFData();
+  auto first = placedPicture(pdf, platform::AffineTransform::translation(115, 100));
+  layer.addGraphic(first);
+  platform::AffineTransform turned = platform::AffineTransform::translation(280, 120);
+  turned.rotateByDegrees(20);
+  turned.scaleBy(-1.2, 1.2);
+  auto second = PVFullColorBitmapGraphic::withImage(first->image());
+  second->setXform(turned);
+  second->resetBounds();
+  layer.addGraphic(second);
+
+  platform::AffineTransform eps = platform::AffineTransform::translation(195, 60);
+  eps.scaleBy(1.5, 1.5);
+  layer.addGraphic(placedPicture(placedEPSAsPDF(), eps));
+}
+
 inline std::unique_ptr<PVDesign> makeDesign(unsigned seed)
 {
   auto design = std::make_unique<PVDesign>(nullptr);
@@ -151,6 +249,7 @@ inline std::unique_ptr<PVDesign> makeDesign(unsigned seed)
   upper.setLayerAlpha(0.6);
   upper.setLayerBlendMode(static_cast<int>(platform::BlendMode::Multiply));
   addImagesAndBrushes(upper);
+  addPlacedPictures(upper);
   return design;
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/TestFonts.h"
 
+#include "platform/drawing/KeptPDFPages.h"
 #include "platform/drawing/PixelBufferContext.h"
 #include "platform/drawing/TiledDrawing.h"
 #include "platform/images/Image.h"
@@ -31,33 +32,58 @@ namespace {
 
 using platform::Rect;
 
+// The magnifications the design is drawn at: a picture's pixels, a
+// shadow's blur and a PDF page's clip fall differently at each.
+constexpr double kScales[] = {1, 2};
 constexpr double kScale = 2;
-constexpr int kWidth = static_cast<int>(design_drawing::kPage.width * kScale);
-constexpr int kHeight = static_cast<int>(design_drawing::kPage.height * kScale);
-constexpr std::size_t kRowBytes = kWidth * 4;
 // Past the reach of the design's widest shadow (offset and blur), as the
 // canvas's tiles reach past theirs.
 constexpr int kMarginPixels = 64;
 
 using Buffer = std::vector<std::uint8_t>;
 
+// The page in pixels at `scale`.
+struct PagePixels {
+  explicit PagePixels(double magnification)
+      : scale(magnification),
+        width(static_cast<int>(design_drawing::kPage.width * magnification)),
+        height(static_cast<int>(design_drawing::kPage.height * magnification)),
+        rowBytes(static_cast<std::size_t>(width) * 4)
+  {
+  }
+  std::size_t bytes() const { return rowBytes * static_cast<std::size_t>(height); }
+
+  double scale;
+  int width;
+  int height;
+  std::size_t rowBytes;
+};
+
+// How a drawing treats pictures: as the canvas does (bitmaps resampled
+// and PDF pages drawn once, into device pixels kept for every tile and
+// redraw) or as writers do (each drawn whole where it is met).
+enum class Pictures { AsCanvas, AsWriters };
+
 // The design on a white page through the canvas's placement, in `area`
 // (page points) of `context`, which draws into `painted`.
 void drawDesign(platform::GraphicsContext& context, PVPlacementManager& placement, const Rect& area,
-                const Rect& painted)
+                const Rect& painted, Pictures pictures = Pictures::AsWriters)
 {
+  if (auto* raster = dynamic_cast<platform::CairoGraphicsContext*>(&context))
+    raster->setKeepsResampledBitmaps(pictures == Pictures::AsCanvas);
   context.setFillColor(platform::Color::white());
   context.fillRect(painted);
   // Antialiased edges reach a pixel past a graphic's box.
   placement.drawMe(context, PVDrawOptions{.shadowScale = 1}, outsetRectCopy(area, 1));
 }
 
-Buffer drawnOnOneThread(PVPlacementManager& placement)
+Buffer drawnOnOneThread(PVPlacementManager& placement, const PagePixels& page = PagePixels(kScale),
+                        Pictures pictures = Pictures::AsWriters)
 {
-  Buffer pixels(kRowBytes * kHeight, 0);
-  auto context = platform::PixelBufferContext::create(pixels.data(), kWidth, kHeight, kRowBytes, kScale);
-  const Rect page({0, 0}, design_drawing::kPage);
-  drawDesign(*context, placement, page, page);
+  Buffer pixels(page.bytes(), 0);
+  auto context = platform::PixelBufferContext::create(pixels.data(), page.width, page.height, page.rowBytes, page.scale);
+  const Rect whole({0, 0}, design_drawing::kPage);
+  drawDesign(*context, placement, whole, whole, pictures);
   context->flushDrawing();
   return pixels;
 }
@@ -89,7 +115,7 @@ protected:
 
   // Draws the design in tiles of `tilePixels` on four threads: no channel
   // may differ from `whole` by more than `allowed`.
-  void expectTilesGive(const Buffer& whole, int tilePixels, int allowed);
+  void expectTilesGive(const Buffer& whole, int tilePixels, int allowed, const PagePixels& page = PagePixels(kScale));
 
   PathHub hub;
   std::unique_ptr<PVDesign> design = design_drawing::makeDesign(7);
@@ -100,10 +126,14 @@ protected:
 
 TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveThePixelsOfOneDrawing)
 {
-  const Buffer whole = drawnOnOneThread(placement);
-  // Tiles of odd sizes put tile edges through every kind of graphic.
-  for (const int tilePixels : {45, 128})
-    expectTilesGive(whole, tilePixels, 0);
+  for (const double scale : kScales) {
+    SCOPED_TRACE(testing::Message() << "magnification " << scale);
+    const PagePixels page(scale);
+    const Buffer whole = drawnOnOneThread(placement, page, Pictures::AsCanvas);
+    // Tiles of odd sizes put tile edges through every kind of graphic.
+    for (const int tilePixels : {45, 128})
+      expectTilesGive(whole, tilePixels, 0, page);
+  }
 }
 
 TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveTheSelectionsOutlinesOfOneDrawing)
@@ -115,25 +145,30 @@ TEST_F(DrawingThreadsTest, TilesDrawnOnSeveralThreadsGiveTheSelectionsOutlinesOf
   selection.setOwningDesign(design.get());
   selection.clearListAndAddAllGraphicsInArray(chosen);
   view.selection = &selection;
-  const Buffer whole = drawnOnOneThread(placement);
+  const Buffer whole = drawnOnOneThread(placement, PagePixels(kScale), Pictures::AsCanvas);
   // An outline crossing a tile's edge is stroked there under a clip, and
   // cairo rounds some of the edge's antialiased pixels a level apart.
   expectTilesGive(whole, 45, 1);
 }
 
-void DrawingThreadsTest::expectTilesGive(const Buffer& whole, int tilePixels, int allowed)
+void DrawingThreadsTest::expectTilesGive(const Buffer& whole, int tilePixels, int allowed, const PagePixels& page)
 {
   Buffer tiled(whole.size(), 0);
-  const platform::TileTarget target{tiled.data(), kWidth, kHeight, kRowBytes, kScale, {}};
+  const platform::TileTarget target{tiled.data(), page.width, page.height, page.rowBytes, page.scale, {}};
   const platform::ScopedWorkerThreads threads(4);
   const PVSettingsHub::DrawingValuesScope settings(hub.hub());
+  // The tiles, not the drawing before them, draw the PDF pages they share.
+  platform::KeptPDFPages::forgetAll();
+  const std::size_t keptBefore = platform::KeptPDFPages::keptCount();
   const bool drawn = platform::drawTiles(
-      target, platform::tilesCovering({0, 0, kWidth, kHeight}, tilePixels), kMarginPixels,
+      target, platform::tilesCovering({0, 0, page.width, page.height}, tilePixels), kMarginPixels,
       [&](platform::GraphicsContext& context, const Rect& tile, const Rect& scratch) {
-        drawDesign(context, placement, tile, scratch);
+        drawDesign(context, placement, tile, scratch, Pictures::AsCanvas);
       });
   ASSERT_TRUE(drawn);
   EXPECT_LE(largestDifference(tiled, whole), allowed) << "tiles of " << tilePixels << " pixels";
+  // One drawing for each placement of a page, however many tiles met it.
+  EXPECT_EQ(platform::KeptPDFPages::keptCount() - keptBefore, std::size_t{3});
 }
 
 TEST_F(DrawingThreadsTest, WholeDrawingsOnSeveralThreadsAtOnceGiveThePixelsOfOneDrawing)

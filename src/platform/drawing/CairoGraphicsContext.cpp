@@ -5,6 +5,9 @@
 #include "platform/drawing/ChannelPass.h"
 #include "platform/drawing/GridStrokeRaster.h"
 #include "platform/drawing/HairlineRaster.h"
+#include "platform/drawing/KeptPDFPages.h"
+#include "platform/drawing/PixelBufferContext.h"
+#include "platform/drawing/TiledDrawing.h"
 
 #include "platform/images/Bitmap.h"
 #include "platform/pdf/PDFDocument.h"
@@ -3097,6 +3100,91 @@ void CairoGraphicsContext::drawRecording(const Recording& recording, const Affin
   });
 }
 
+namespace {
+
+// Paints the page from a drawing of it kept in device pixels (KeptPDFPages),
+// made for all of `job` (device pixels) where given, so that every tile of
+// a drawing takes its part of one drawing; false, for the page to be drawn
+// as it is, where the device space is not whole pixels. The drawing is
+// placed on whole pixels: it is copied, not resampled.
+bool paintKeptPDFPage(const Target& t, const PDFDocument& document, int pageIndex, Size page,
+                      const cairo_matrix_t& pageToUser, double alpha, const std::optional<DeviceBox>& job)
+{
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(cairo_get_target(t.cr), &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1)
+    return false;
+  cairo_matrix_t userToDevice;
+  cairo_get_matrix(t.cr, &userToDevice);
+  cairo_matrix_t pageToDevice;
+  cairo_matrix_multiply(&pageToDevice, &pageToUser, &userToDevice);
+  if (!isUsable(pageToDevice) || std::abs(pageToDevice.x0) > 1e9 || std::abs(pageToDevice.y0) > 1e9)
+    return false;
+  // The fraction of a pixel as cairo keeps it, 1/256: tiles whose device
+  // spaces differ by whole pixels work out the same place for the page only
+  // to the last bits of a double.
+  pageToDevice.x0 = std::round(pageToDevice.x0 * 256) / 256;
+  pageToDevice.y0 = std::round(pageToDevice.y0 * 256) / 256;
+  const double originX = std::floor(pageToDevice.x0);
+  const double originY = std::floor(pageToDevice.y0);
+  DeviceBox picture{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const auto& [px, py] : {std::pair{0.0, 0.0}, {page.width, 0.0}, {0.0, page.height}, {page.width, page.height}}) {
+    double x = px, y = py;
+    cairo_matrix_transform_point(&pageToDevice, &x, &y);
+    picture = {std::min(picture.x0, x), std::min(picture.y0, y), std::max(picture.x1, x), std::max(picture.y1, y)};
+  }
+  picture = picture.expanded(1).integral();
+  cairo_save(t.cr);
+  cairo_identity_matrix(t.cr);
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(t.cr, &cx0, &cy0, &cx1, &cy1);
+  // A tile's margin past the drawing's area is thrown away: nothing of
+  // the page is painted there.
+  DeviceBox painted = picture.intersected(DeviceBox{cx0, cy0, cx1, cy1}.integral());
+  if (job)
+    painted = painted.intersected(*job);
+  if (painted.isEmpty()) {
+    cairo_restore(t.cr);
+    return true;
+  }
+  const DeviceBox wanted = job ? picture.intersected(*job) : painted;
+  const auto fromOrigin = [&](const DeviceBox& b) {
+    return KeptPDFPages::Area{static_cast<int>(b.x0 - originX), static_cast<int>(b.y0 - originY),
+                              static_cast<int>(b.x1 - originX), static_cast<int>(b.y1 - originY)};
+  };
+  const KeptPDFPages::Placement placement{pageIndex,
+                                          pageToDevice.xx,
+                                          pageToDevice.yx,
+                                          pageToDevice.xy,
+                                          pageToDevice.yy,
+                                          pageToDevice.x0 - originX,
+                                          pageToDevice.y0 - originY,
+                                          cairo_get_antialias(t.cr) != CAIRO_ANTIALIAS_NONE};
+  const std::shared_ptr<const KeptPDFPages::Drawing> drawing =
+      KeptPDFPages::drawing(document, placement, fromOrigin(wanted));
+  if (!drawing) {
+    cairo_restore(t.cr);
+    return false;
+  }
+  // A surface of its own over the shared pixels for each use: cairo keeps
+  // state in a surface it paints from, which threads must not share.
+  const KeptPDFPages::Area& area = drawing->area;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(drawing->pixels.data()), CAIRO_FORMAT_ARGB32,
+                                          area.width(), area.height(), area.width() * 4);
+  cairo_rectangle(t.cr, painted.x0, painted.y0, painted.x1 - painted.x0, painted.y1 - painted.y0);
+  cairo_clip(t.cr);
+  cairo_set_source_surface(t.cr, surface, originX + area.x0, originY + area.y0);
+  cairo_pattern_set_filter(cairo_get_source(t.cr), CAIRO_FILTER_NEAREST);
+  cairo_paint_with_alpha(t.cr, alpha);
+  cairo_restore(t.cr);
+  cairo_surface_destroy(surface);
+  return true;
+}
+
+}  // namespace
+
 void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageIndex, const Rect& into)
 {
   const std::optional<Size> page = document.pageSize(pageIndex);
@@ -3106,7 +3194,24 @@ void CairoGraphicsContext::drawPDFPage(const PDFDocument& document, int pageInde
   if (impl.channel)
     impl.channel->noteLanesMixed();  // the page draws in RGB
   const GraphicsState& st = state();
+  // The page's top-left corner at the origin, y down, in points.
+  cairo_matrix_t pageToUser;
+  cairo_matrix_init(&pageToUser, into.width() / page->width, 0, 0, -into.height() / page->height, into.minX(),
+                    into.maxY());
+  // The canvas's tiles share one drawing of the page, kept for its redraws.
+  const bool fromKept = impl.keepsResampledBitmaps && !impl.channel;
+  std::optional<DeviceBox> job;
+  if (const TileUnderWay* tile = tileUnderWay(); tile && static_cast<GraphicsContext*>(tile->context) == this) {
+    job = DeviceBox{double(tile->job.x0 - tile->image.x0), double(tile->job.y0 - tile->image.y0),
+                    double(tile->job.x1 - tile->image.x0), double(tile->job.y1 - tile->image.y0)};
+  }
   impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
+    // The tiles' job is in the tile's own device space, which a shadow's
+    // image does not share.
+    const bool mainSpace = t.originX == 0 && t.originY == 0;
+    if (fromKept && paintKeptPDFPage(t, document, pageIndex, *page, pageToUser, st.alpha,
+                                     mainSpace ? job : std::nullopt))
+      return;
     cairo_save(t.cr);
     cairo_new_path(t.cr);
     cairo_rectangle(t.cr, into.minX(), into.minY(), into.width(), into.height());

@@ -72,8 +72,8 @@ Rect pointsOf(const DeviceArea& a, const TileTarget& target)
 
 // `start` is what the tile's image starts from when the drawing continues
 // the target.
-bool drawTile(const TileTarget& target, const std::uint8_t* start, const DeviceArea& tile, int margin,
-              const AffineTransform& fromTarget,
+bool drawTile(const TileTarget& target, const std::uint8_t* start, const DeviceArea& tile, const DeviceArea& job,
+              int margin, const AffineTransform& fromTarget,
               const std::function<void(GraphicsContext&, const Rect&, const Rect&)>& draw)
 {
   const DeviceArea scratchArea{tile.x0 - margin, tile.y0 - margin, tile.x1 + margin, tile.y1 + margin};
@@ -91,7 +91,7 @@ bool drawTile(const TileTarget& target, const std::uint8_t* start, const DeviceA
   toScratch.appendTransform(AffineTransform::translation(-scratchPoints.minX(), -scratchPoints.minY()));
   context->setTransform(toScratch);
   {
-    const TileUnderWay under{&target, scratch.data(), rowBytes, scratchArea, tile, context.get()};
+    const TileUnderWay under{&target, scratch.data(), rowBytes, scratchArea, tile, context.get(), job};
     const TileScope tileScope(under);
     GraphicsContext::CurrentScope current(*context);
     draw(*context, mappedBox(pointsOf(tile, target), fromTarget), mappedBox(scratchPoints, fromTarget));
@@ -138,9 +138,11 @@ bool drawTiles(const TileTarget& target, const std::vector<DeviceArea>& tiles, i
   if (!target.pixels || marginPixels < 0 || !fromTarget.invert())
     return false;
   const DeviceArea whole{0, 0, target.width, target.height};
+  DeviceArea job = tiles.empty() ? DeviceArea{} : tiles.front();
   for (const DeviceArea& tile : tiles) {
     if (tile.isEmpty() || tile.x0 < whole.x0 || tile.y0 < whole.y0 || tile.x1 > whole.x1 || tile.y1 > whole.y1)
       return false;
+    job = {std::min(job.x0, tile.x0), std::min(job.y0, tile.y0), std::max(job.x1, tile.x1), std::max(job.y1, tile.y1)};
   }
   // A tile's margin reaches into its neighbours, which other threads write
   // back meanwhile: tiles that continue the target start from its pixels as
@@ -151,7 +153,7 @@ bool drawTiles(const TileTarget& target, const std::vector<DeviceArea>& tiles, i
   const std::uint8_t* start = target.continuesTarget ? before.data() : nullptr;
   std::atomic<bool> allDrawn{true};
   WorkerPool::forEach(static_cast<int>(tiles.size()), [&](int i) {
-    if (!drawTile(target, start, tiles[static_cast<std::size_t>(i)], marginPixels, fromTarget, draw))
+    if (!drawTile(target, start, tiles[static_cast<std::size_t>(i)], job, marginPixels, fromTarget, draw))
       allDrawn.store(false, std::memory_order_relaxed);
   });
   return allDrawn.load(std::memory_order_relaxed);

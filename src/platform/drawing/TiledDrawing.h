@@ -49,6 +49,9 @@ struct TileUnderWay {
   DeviceArea image;
   DeviceArea tile;
   PixelBufferContext* context = nullptr;
+  // The box around every tile of the drawing, in the target's pixels: what
+  // the whole drawing covers.
+  DeviceArea job;
 };
 
 // The tile being drawn on this thread; null outside drawTiles()'s tasks.

@@ -40,6 +40,21 @@ bool isUsableSize(Size s)
   return std::isfinite(s.width) && std::isfinite(s.height) && s.width > 0 && s.height > 0;
 }
 
+// Every call into poppler holds this lock, whatever the document: poppler
+// draws all pages of a document through one output device the document
+// keeps (two threads drawing one document overwrite each other's cairo
+// context and crash), and every document opens its fonts on one FreeType
+// library poppler keeps for the process, to which FreeType lets only one
+// thread at a time add or remove faces. A trial forks while holding it, so
+// that the child never starts inside another thread's drawing. The canvas
+// does not wait on it much: its tiles share one drawing of a page
+// (KeptPDFPages) rather than each drawing the page.
+std::mutex& popplerLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
 // Ten seconds is many times what a page of a large map takes; the memory
 // holds a few pictures of hundreds of megapixels.
 ChildLimits& limitsOfTrials()
@@ -187,6 +202,7 @@ Result<PDFDocumentRef> PDFDocument::fromData(std::vector<std::uint8_t> data)
 
   std::shared_ptr<PDFDocument> document(new PDFDocument);
   document->data_ = std::move(data);
+  std::lock_guard popplerHeld(popplerLock());
   // poppler reads the bytes in place; the document owns them and outlives
   // poppler's handle.
   GBytes* bytes = g_bytes_new_static(document->data_.data(), document->data_.size());
@@ -225,8 +241,10 @@ Result<PDFDocumentRef> PDFDocument::fromData(std::vector<std::uint8_t> data)
 
 PDFDocument::~PDFDocument()
 {
-  if (document_)
+  if (document_) {
+    std::lock_guard popplerHeld(popplerLock());
     g_object_unref(static_cast<PopplerDocument*>(document_));
+  }
 }
 
 std::optional<Rect> PDFDocument::mediaBox(int pageIndex) const
@@ -299,8 +317,10 @@ std::string PDFDocument::tryDrawing(int pageIndex, ReadBudget* budget) const
   auto* document = static_cast<PopplerDocument*>(document_);
   const Size size = *pageSize(pageIndex);
   const auto start = std::chrono::steady_clock::now();
+  std::unique_lock popplerHeld(popplerLock());
   const ChildOutcome outcome = runInLimitedChild(
       [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
+  popplerHeld.unlock();
   if (budget)
     budget->spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);
@@ -316,6 +336,7 @@ void PDFDocument::renderPage(void* cairoContext, int pageIndex) const
 {
   if (pageIndex < 0 || pageIndex >= pageCount() || !drawingProblem(pageIndex).empty())
     return;
+  std::lock_guard popplerHeld(popplerLock());
   PopplerPage* page = poppler_document_get_page(static_cast<PopplerDocument*>(document_), pageIndex);
   if (!page)
     return;

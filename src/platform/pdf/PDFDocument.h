@@ -2,7 +2,8 @@
 // A PDF document held in memory for drawing its pages: placed PDF pictures
 // and the PDF made from PostScript. Pages are drawn by
 // GraphicsContext::drawPDFPage, as vectors where the context keeps vectors.
-// Immutable once made; share it (PDFDocumentRef). Main thread only.
+// Immutable once made; share it (PDFDocumentRef). Safe on any thread:
+// poppler is called under one lock for the process (see PDFDocument.cpp).
 //
 // poppler draws the pages in this process, and a small PDF can be made to
 // draw for ever (forms that each draw the next twice, a pattern that paints
@@ -66,9 +67,14 @@ public:
   static ChildLimits drawingLimits();
   static void setDrawingLimits(ChildLimits limits);
 
-private:
-  friend class CairoGraphicsContext;
+  // Draws the page onto a cairo context (a cairo_t*) whose user space has
+  // the page's top-left corner at the origin, y down, in points; nothing
+  // when the page has a drawing problem. The page is drawn whole each time
+  // (a clip saves only pixels): a drawing many tiles share is drawn once
+  // through KeptPDFPages.
+  void renderPage(void* cairoContext, int pageIndex) const;
 
+private:
   struct Page {
     Rect mediaBox;
     Rect cropBox;
@@ -76,10 +82,6 @@ private:
   };
 
   PDFDocument() = default;
-  // Draws the page onto a cairo context (a cairo_t*) whose user space has
-  // the page's top-left corner at the origin, y down, in points; nothing
-  // when the page has a drawing problem.
-  void renderPage(void* cairoContext, int pageIndex) const;
   std::string problemOf(int pageIndex, ReadBudget* budget) const;
   std::string tryDrawing(int pageIndex, ReadBudget* budget) const;
 

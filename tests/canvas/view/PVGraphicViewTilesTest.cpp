@@ -1,7 +1,8 @@
 // A full display drawn in tiles on several threads shows the pixels that
 // one thread drawing the whole canvas shows: on the benchmarks' scene of
 // mixed paths, gradients and groups, with a layer of every other kind of
-// drawing (text, images, brushes, shadows, blend modes) above it.
+// drawing (text, images, placed PDF and EPS pictures, brushes, shadows,
+// blend modes) above it.
 
 #include "BenchScene.h"
 #include "model/DesignDrawingFixtures.h"
@@ -62,6 +63,7 @@ protected:
     blended.setLayerAlpha(0.6);
     blended.setLayerBlendMode(static_cast<int>(platform::BlendMode::Multiply));
     design_drawing::addImagesAndBrushes(blended);
+    design_drawing::addPlacedPictures(blended);
     document.designPtr = &design;
     document.imageArea = content;
     document.page = platform::Rect({0, 0}, bench_scene::kA3);
