@@ -723,7 +723,10 @@ void Window::placeWhereFree()
   // A full screen: its top-right corner, as a palette's first place.
   if (!place)
     place = QPoint(area.right() + 1 - kFreePlaceMargin - outer.width(), area.top() + kFreePlaceMargin);
-  setFrame(DisplayScreen::rectFromQt(QRectF(QRect(*place, outer.size()))), false);
+  const Rect chosen = DisplayScreen::rectFromQt(QRectF(QRect(*place, outer.size())));
+  setFrame(chosen, false);
+  // Set again once framed: a window manager may place a new window itself.
+  frameAwaitingBorder_ = chosen;
 }
 
 void Window::moveFrameInsideScreen()
