@@ -180,10 +180,13 @@ TEST_F(PVToolEngineSwitchingTest, ShiftLetGoWhileAnotherWindowHadTheKeysEndsWhen
   // Ctrl+Shift+S opens the Save panel: Shift goes down in the document
   // window and up in the panel. Back in the window, constraining and
   // adding to the selection end as if Shift had been let go there.
+  using platform::gui::ShiftKeyMask;
   engine->setTool(10);
   document.context->setAddSelectMode(false);
+  window->makeFirstResponder(canvas);
   QWindow* native = window->surface()->windowHandle();
   QTest::keyPress(native, Qt::Key_Shift, Qt::ShiftModifier);
+  modifiers(ShiftKeyMask);
   ASSERT_TRUE(engine->constrainDrag());
   ASSERT_TRUE(document.context->addSelectMode());
 
