@@ -26,6 +26,7 @@ Without Xvfb or Openbox the whole file is skipped (exit status 77).
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -407,6 +408,331 @@ class DesktopTest(unittest.TestCase):
     def test_resizing_keeps_the_magnification(self):
         scales = {label: document_windows(self.layout(label))[0]["scale"] for label in ("opened", "wide", "narrow")}
         self.assertEqual(len(set(scales.values())), 1, f"points per drawing unit: {scales}")
+
+
+# --- Windows: frames that come back, cascades, palettes placed apart, modal
+# dialogs above palettes, the cursor of a layer nothing can be drawn on --------
+
+# One run on a document whose creation layer is hidden: a drawing tool over
+# its canvas, then the document saved and reopened, two new documents,
+# the palettes opened one after the other, and the Open panel over them.
+WINDOWS_SCRIPT = """
+limit 150
+documents 1
+pause 2
+layout w-opened
+layout w-tool
+await w-tool.done
+layout w-cursor
+await w-cursor.done
+answer file saved1.pl2
+menu File > Save As…
+pause 0.5
+menu File > Close
+documents 0
+answer file saved1.pl2
+menu File > Open…
+documents 1
+pause 1.5
+layout w-reopened
+menu File > New
+menu File > New
+documents 3
+pause 1.5
+layout w-cascaded
+quit
+"""
+
+# The saved document opened by a new process, whose first window meets the
+# window manager's frame only once it is shown; then the palettes opened one
+# after the other, and the Open panel over them.
+WINDOWS_RELAUNCH_SCRIPT = """
+limit 150
+documents 1
+pause 2
+layout w-relaunched
+menu Window > Swatches
+menu Window > Design Colors
+menu Window > Gradient
+menu Window > Transforms
+menu Window > Grid
+menu Window > Repeat
+menu Window > Layers
+menu Window > Brush Libraries
+pause 1.5
+layout w-palettes
+answer layout w-modal
+menu File > Open…
+pause 0.5
+quit
+"""
+
+# What the window system showed at a layout line, read before the program
+# goes on: label → value.
+SEEN = {}
+
+
+def x_cursor_image(display):
+    """The pointer's cursor as the X server shows it: (width, height, x hot,
+    y hot, [ARGB, ...] row by row), through the XFixes extension."""
+    import ctypes
+
+    class CursorImage(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                    ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                    ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                    ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    xfixes = ctypes.CDLL("libXfixes.so.3")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        return None
+    try:
+        image_pointer = xfixes.XFixesGetCursorImage(connection)
+        if not image_pointer:
+            return None
+        image = image_pointer.contents
+        pixels = [image.pixels[i] & 0xFFFFFFFF for i in range(image.width * image.height)]
+        result = (image.width, image.height, image.xhot, image.yhot, pixels)
+        x11.XFree(image_pointer)
+        return result
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def tiff_alpha_mask(path):
+    """The opaque pixels of an uncompressed RGBA TIFF (the program's cursor
+    images): (width, height, set of (x, y))."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    order = "<" if data[:2] == b"II" else ">"
+    (first,) = struct.unpack(order + "I", data[4:8])
+    (count,) = struct.unpack(order + "H", data[first:first + 2])
+    tags = {}
+    for i in range(count):
+        entry = data[first + 2 + 12 * i:first + 14 + 12 * i]
+        tag, kind, _, value = struct.unpack(order + "HHII", entry)
+        tags[tag] = value & 0xFFFF if kind == 3 and order == "<" else value
+    width, height, offset, samples = tags[256], tags[257], tags[273], tags.get(277, 4)
+    mask = set()
+    for y in range(height):
+        for x in range(width):
+            pixel = data[offset + (y * width + x) * samples:offset + (y * width + x + 1) * samples]
+            if pixel[-1] > 127:
+                mask.add((x, y))
+    return width, height, mask
+
+
+def choose_box_tool(desktop, layout):
+    desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.3", "key", "m")
+
+
+def move_over_hidden_layer(desktop, layout):
+    """The pointer moved over the canvas with the box tool: the cursor the X
+    server then shows."""
+    start = canvas_centre(layout)
+    desktop.x("xdotool", *pointer_path(start, (40, 30)), "sleep", "1")
+    SEEN["w-cursor"] = x_cursor_image(desktop.display)
+
+
+def stacking_with_dialog_up(desktop, layout):
+    """Client windows bottom to top, and every frame, while the Open panel
+    is up."""
+    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+    SEEN["w-modal"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], desktop.frames())
+
+
+AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up})
+
+
+class KeptSettings:
+    """The settings the program keeps in test mode, in a folder of `root`
+    that the runs made meanwhile share, as a user's launches do."""
+
+    def __init__(self, root):
+        self.folder = os.path.join(root, "storage")
+        os.makedirs(self.folder, exist_ok=True)
+
+    def __enter__(self):
+        os.environ["PELLMARK_TEST_STORAGE"] = self.folder
+        return self
+
+    def __exit__(self, *exc):
+        os.environ.pop("PELLMARK_TEST_STORAGE", None)
+
+
+def window_id(frame_key):
+    """The X window of a desktop.frames() key "TITLE (ID)"."""
+    return int(frame_key.rpartition("(")[2].rstrip(")"))
+
+
+def palette_titles(layout):
+    return {w["title"] for w in layout["windows"] if w["canvas"] is None and not w["bar"]}
+
+
+def title_bar(window):
+    """The strip of a window's frame above its content."""
+    frame, content = window["frame"], window["content"]
+    return [frame[0], frame[1], frame[2], content[1] - frame[1]]
+
+
+class WindowPlacementTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-windows-")
+        design = os.path.join(cls.root.name, "hidden-layer.pl2")
+        subprocess.run([MAKE_DOCUMENT, design, "--hidden-creation-layer"], check=True)
+        run = ProgramRun(DESKTOP, cls.root.name, [design], WINDOWS_SCRIPT)
+        cls.status = run.finish()
+        cls.errors = "".join(run.errors)
+        cls.layouts = run.layouts
+        relaunch = ProgramRun(DESKTOP, cls.root.name, [os.path.join(cls.root.name, "saved1.pl2")],
+                              WINDOWS_RELAUNCH_SCRIPT)
+        cls.relaunch_status = relaunch.finish()
+        cls.errors += "".join(relaunch.errors)
+        cls.layouts.update(relaunch.layouts)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def layout(self, label):
+        self.assertIn(label, self.layouts, self.errors)
+        return self.layouts[label]
+
+    def test_the_runs_end_with_a_quit(self):
+        self.assertEqual((self.status, self.relaunch_status), (0, 0), self.errors)
+
+    def test_a_saved_window_frame_comes_back_the_same(self):
+        frames = {label: document_windows(self.layout(label))[0]["frame"]
+                  for label in ("w-opened", "w-reopened", "w-relaunched")}
+        self.assertEqual(len({tuple(f) for f in frames.values()}), 1, frames)
+
+    def test_new_document_windows_cascade(self):
+        layout = self.layout("w-cascaded")
+        corners = [tuple(w["frame"][:2]) for w in document_windows(layout)]
+        self.assertEqual(len(corners), 3, layout)
+        self.assertEqual(len(set(corners)), 3, f"document windows share a corner: {corners}")
+        for window in document_windows(layout):
+            self.assertTrue(inside(window["frame"], layout["available"]), window)
+
+    def test_palettes_first_placed_cover_no_palette_and_no_title_bar(self):
+        layout = self.layout("w-palettes")
+        palettes = [w for w in layout["windows"] if w["canvas"] is None]
+        self.assertGreaterEqual(len(palettes), 8, [w["title"] for w in palettes])
+        title_bars = [(w["title"], title_bar(w)) for w in layout["windows"] if not w["bar"]]
+        for i, palette in enumerate(palettes):
+            self.assertTrue(inside(palette["frame"], layout["available"]), palette)
+            for other in palettes[i + 1:]:
+                self.assertFalse(overlap(palette["frame"], other["frame"]),
+                                 f"{palette['title']} {palette['frame']} covers {other['title']} {other['frame']}")
+            for title, bar in title_bars:
+                if title != palette["title"] and bar[3] > 0:
+                    self.assertFalse(overlap(palette["frame"], bar),
+                                     f"{palette['title']} {palette['frame']} covers the title bar of {title}")
+
+    def test_no_palette_covers_a_modal_dialog(self):
+        self.assertIn("w-modal", SEEN, self.errors)
+        stacking, frames = SEEN["w-modal"]
+        ours = {w["title"] for w in self.layout("w-modal")["windows"]}
+        # The window manager's own window lies off the screen.
+        screen = self.layout("w-modal")["available"]
+        dialogs = [key for key, frame in frames.items()
+                   if key.rpartition(" (")[0] not in ours | {""} and overlap(frame, screen)]
+        self.assertEqual(len(dialogs), 1, f"the Open panel among {list(frames)}")
+        dialog = dialogs[0]
+        palettes = palette_titles(self.layout("w-modal"))
+        for key, frame in frames.items():
+            if key.rpartition(" (")[0] in palettes and overlap(frame, frames[dialog]):
+                self.assertGreater(stacking.index(window_id(dialog)), stacking.index(window_id(key)),
+                                   f"{key} lies over {dialog}")
+
+    def test_a_drawing_tool_over_a_hidden_creation_layer_shows_the_no_write_cursor(self):
+        shown = SEEN.get("w-cursor")
+        self.assertIsNotNone(shown, self.errors)
+        width, height, xhot, yhot, pixels = shown
+        expected = tiff_alpha_mask(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                "resources", "cursors", "PVNoWriteCursor.tif"))
+        self.assertEqual((width, height, xhot, yhot), (expected[0], expected[1], expected[0] // 2, expected[1] // 2))
+        opaque = {(i % width, i // width) for i, p in enumerate(pixels) if (p >> 24) > 127}
+        self.assertEqual(opaque, expected[2])
+
+
+# --- The launch after the program was killed with a document open -----------
+
+KILLED_SCRIPT = """
+limit 60
+documents 1
+pause 2
+menu Window > Layers
+pause 1
+layout k-before
+pause 45
+"""
+
+AFTER_KILL_SCRIPT = """
+documents 0
+pause 3
+layout k-after
+quit
+"""
+
+
+class UncleanEndTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-killed-")
+        design = os.path.join(cls.root.name, "design.pl2")
+        subprocess.run([MAKE_DOCUMENT, design], check=True)
+        with KeptSettings(cls.root.name):
+            run = ProgramRun(DESKTOP, cls.root.name, [design], KILLED_SCRIPT)
+            deadline = time.monotonic() + LIMIT
+            while "k-before" not in run.frames and run.process.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.1)
+            run.process.send_signal(signal.SIGKILL)
+            cls.killed_status = run.finish()
+            relaunch = ProgramRun(DESKTOP, cls.root.name, [], AFTER_KILL_SCRIPT)
+            cls.status = relaunch.finish()
+        cls.errors = "".join(run.errors)
+        cls.layouts = dict(run.layouts)
+        cls.errors += "".join(relaunch.errors)
+        cls.layouts.update(relaunch.layouts)
+        cls.frames = relaunch.frames
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def layout(self, label):
+        self.assertIn(label, self.layouts, self.errors)
+        return self.layouts[label]
+
+    def test_the_first_run_was_killed_and_the_next_quits(self):
+        self.assertEqual(self.killed_status, -signal.SIGKILL, self.errors)
+        self.assertEqual(self.status, 0, self.errors)
+
+    def test_the_bars_and_palettes_last_seen_come_back_inside_the_screen(self):
+        before = self.layout("k-before")
+        after = self.layout("k-after")
+        self.assertEqual(sorted(len(w["bars"]) for w in document_windows(before)), [2], before)
+        self.assertLessEqual({"Tool Options", "Layers"}, palette_titles(before))
+        self.assertLessEqual(palette_titles(before), palette_titles(after))
+        bars = [w["frame"] for w in after["windows"] if w["bar"]]
+        self.assertEqual(len(bars), 2, after)
+        self.assertFalse(overlap(*bars), bars)
+        for window in after["windows"]:
+            self.assertTrue(inside(window["frame"], after["available"]), window)
+        for title, frame in self.frames["k-after"].items():
+            if overlap(frame, after["available"]):
+                self.assertTrue(inside(frame, after["available"]), f"{title} at {frame}")
 
 
 def main():

@@ -2,7 +2,10 @@
 // two layers (filled, stroked, grouped and colorway paths), made and saved
 // by the model.
 //
-//   make_design_document OUTPUT
+//   make_design_document OUTPUT [--hidden-creation-layer]
+//
+// The second form hides the layer new graphics go to, where a drawing
+// tool can make nothing.
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGraphicsDocument.h"
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -49,12 +53,15 @@ void fill(PVDesign& design)
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fputs("usage: make_design_document OUTPUT\n", stderr);
+  const bool hideCreationLayer = argc == 3 && std::string(argv[2]) == "--hidden-creation-layer";
+  if (argc != 2 && !hideCreationLayer) {
+    std::fputs("usage: make_design_document OUTPUT [--hidden-creation-layer]\n", stderr);
     return 2;
   }
   PVGraphicsDocument document;
   fill(document.design());
+  if (hideCreationLayer)
+    document.design().creationLayer()->setVisible(false);
   if (!document.writeToFile(argv[1])) {
     std::fprintf(stderr, "make_design_document: cannot write %s\n", argv[1]);
     return 1;

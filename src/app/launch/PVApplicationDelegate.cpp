@@ -139,6 +139,7 @@ void installTextEditor(PVApplicationDelegate&) { PVTextObjectTextView::installAs
 void placePalettes(PVApplicationDelegate& delegate)
 {
   delegate.palettes().placePalettesAtLaunch();
+  delegate.palettes().keepPaletteVisibilitySaved();
 }
 
 // Made at launch so that it follows unit changes from the start.
@@ -371,6 +372,8 @@ void PVApplicationDelegate::postUpdateReadyNotification()
 void PVApplicationDelegate::applicationWillTerminate()
 {
   platform::TemporaryFolder::removeProcessFolder();
+  // The windows the quit closes are not palettes the user put away.
+  palettes_.stopKeepingPaletteVisibilitySaved();
   // Frames still waiting for the run loop go first: the rewriting reads them.
   platform::gui::Window::saveFramesNotYetSaved();
   for (const auto& [autosaveName, height] : kRewrittenFrames)

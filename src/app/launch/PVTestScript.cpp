@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <charconv>
@@ -37,6 +38,8 @@ constexpr std::chrono::milliseconds kSettleInterval{10};
 // How long no pointer or key event must come before the events a driver
 // sent from outside count as handled.
 constexpr std::chrono::milliseconds kQuietInput{500};
+// How long a dialog reported by "answer layout" is up before it is reported.
+constexpr std::chrono::milliseconds kDialogSettle{1000};
 
 // Notes when a pointer, wheel or key event reaches the application.
 class InputWatch : public QObject {
@@ -98,7 +101,8 @@ std::vector<std::string> menuPath(const std::string& text)
 
 bool isAnswer(Command command)
 {
-  return command == Command::AnswerButton || command == Command::AnswerFile || command == Command::AnswerCancel;
+  return command == Command::AnswerButton || command == Command::AnswerFile || command == Command::AnswerCancel ||
+         command == Command::AnswerLayout;
 }
 
 std::string describe(const PVTestScript::Line& line)
@@ -146,7 +150,11 @@ std::string parseCommand(PVTestScript::Line& line)
       line.command = Command::AnswerCancel;
       return {};
     }
-    return "an answer is \"button TITLE\", \"file PATH\" or \"cancel\"";
+    if (kind == "layout" && !argument.empty() && argument.find_first_of(" \t") == std::string::npos) {
+      line.command = Command::AnswerLayout;
+      return {};
+    }
+    return "an answer is \"button TITLE\", \"file PATH\", \"cancel\" or \"layout LABEL\"";
   }
   if (word == "documents") {
     line.command = Command::Documents;
@@ -360,7 +368,8 @@ void PVTestScript::run(const Line& line)
     return;
   case Command::AnswerButton:
   case Command::AnswerFile:
-  case Command::AnswerCancel: {
+  case Command::AnswerCancel:
+  case Command::AnswerLayout: {
     std::lock_guard lock(answersMutex_);
     answers_.push_back(Answer{line.command, line.argument, &line});
     return;
@@ -380,10 +389,7 @@ void PVTestScript::run(const Line& line)
     resizeMainWindow(line);
     return;
   case Command::Layout:
-    std::fputs(("test script: layout " + (line.argument.empty() ? "" : line.argument + " ") +
-                PVLayoutReport::json(app_) + "\n")
-                   .c_str(),
-               stderr);
+    writeLayout(line.argument);
     return;
   case Command::Limit:
     return;  // taken before the script began
@@ -398,6 +404,36 @@ void PVTestScript::run(const Line& line)
                stderr);
     return;
   }
+}
+
+void PVTestScript::writeLayout(const std::string& label) const
+{
+  std::fputs(("test script: layout " + (label.empty() ? "" : label + " ") + PVLayoutReport::json(app_) + "\n").c_str(),
+             stderr);
+}
+
+void PVTestScript::reportLayoutThenCancel(QDialog& dialog, const std::string& label)
+{
+  const std::string done = std::filesystem::absolute(label + ".done").lexically_normal().string();
+  QPointer<QDialog> guarded(&dialog);
+  // The window manager frames, places and stacks the dialog meanwhile.
+  QTimer::singleShot(kDialogSettle, &dialog, [this, guarded, label, done] {
+    if (!guarded || failed_)
+      return;
+    writeLayout(label);
+    auto* look = new QTimer(guarded);
+    look->setInterval(kSettleInterval * 10);
+    QObject::connect(look, &QTimer::timeout, look, [guarded, look, done] {
+      std::error_code error;
+      if (!std::filesystem::exists(done, error))
+        return;
+      look->stop();
+      look->deleteLater();
+      if (guarded)
+        guarded->reject();
+    });
+    look->start();
+  });
 }
 
 void PVTestScript::resizeMainWindow(const Line& line)
@@ -489,6 +525,9 @@ void PVTestScript::answerDialog(QDialog& dialog, const std::vector<std::string>&
     }
     fail(answer->line, "not a file panel: " + joined(texts));
     dialog.reject();
+    return;
+  case Command::AnswerLayout:
+    reportLayoutThenCancel(dialog, answer->argument);
     return;
   default: {
     // Escape, as a person cancels: an alert takes it as its Cancel button.

@@ -13,6 +13,12 @@
 //   answer file out/copy.pl2   ... gets this file name typed in and OK pressed
 //                              (relative: from the working folder)
 //   answer cancel              ... is cancelled with Escape
+//   answer layout open-panel   ... is left up a moment for the window
+//                              manager to place it, then written as
+//                              "layout open-panel" (as below) and cancelled
+//                              with Escape once the file open-panel.done
+//                              exists in the working folder (a driver
+//                              outside makes it when it has looked)
 //   documents 1                exactly this many documents are open now
 //   quit                       quit as File > Quit does (edited documents are
 //                              asked about first)
@@ -65,7 +71,7 @@ class Application;
 
 class PVTestScript {
 public:
-  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, Documents, Quit, Pause, Resize, Layout, Fresh, Await, Limit };
+  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await, Limit };
 
   struct Line {
     int number = 0;          // in the file, from 1
@@ -73,7 +79,7 @@ public:
     Command command = Command::Menu;
     std::vector<std::string> menuPath;  // Menu
     std::string argument;    // AnswerButton: the title; AnswerFile, Await: the absolute path;
-                             // Layout, Fresh: the label
+                             // Layout, Fresh, AnswerLayout: the label
     std::size_t documents = 0;
     double seconds = 0;                 // Pause, Limit
     double width = 0, height = 0;       // Resize
@@ -122,6 +128,8 @@ private:
   void quit(const Line& line);
   void resizeMainWindow(const Line& line);
   void answerDialog(QDialog& dialog, const std::vector<std::string>& texts);
+  void writeLayout(const std::string& label) const;
+  void reportLayoutThenCancel(QDialog& dialog, const std::string& label);
   void fail(const Line* line, const std::string& reason);
   const Line* currentLine() const;
   void watch(std::chrono::milliseconds limit);

@@ -8,6 +8,7 @@
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/system/UserDefaults.h"
 
 namespace {
@@ -38,6 +39,11 @@ PVPaletteCommands::PVPaletteCommands(platform::UserDefaults& defaults, platform:
     classes_[static_cast<std::size_t>(i)] = {[tag] { return PVPaletteList::exists(tag); },
                                              [tag]() -> PVPalette& { return *PVPaletteList::sharedPalette(tag); }};
   }
+}
+
+PVPaletteCommands::~PVPaletteCommands()
+{
+  platform::RunLoop::main().cancel(pendingVisibilitySave_);
 }
 
 void PVPaletteCommands::setPaletteClass(int index, PVPaletteClass paletteClass)
@@ -148,6 +154,9 @@ void PVPaletteCommands::placePalettesAtLaunch(const platform::Rect& visibleFrame
       if (paletteClass(index).isFilled())
         paletteClass(index).sharedPalette().orderFront();
     defaults_.setBool(kFirstTimeKey, false);
+    // Written with the flag: a launch after this one must not find the
+    // first launch done and no palette stored visible.
+    savePaletteVisibility();
     defaults_.synchronize();
     return;
   }
@@ -166,6 +175,33 @@ void PVPaletteCommands::savePaletteVisibility()
 {
   for (int i = 0; i < kCount; ++i) {
     PVPalette* palette = existingPalette(i);
-    defaults_.setBool(visibilityKey(kFirstTag + i), palette && palette->isVisible());
+    const platform::gui::Window* window = palette ? palette->paletteWindow() : nullptr;
+    const bool visible = palette && (palette->isVisible() || (window && window->isHiddenWhileInactive()));
+    defaults_.setBool(visibilityKey(kFirstTag + i), visible);
   }
+}
+
+void PVPaletteCommands::keepPaletteVisibilitySaved()
+{
+  if (!visibilityObservers_.empty())
+    return;
+  // Once the change has settled: a bar docking orders its own window out
+  // before it counts as docked, which shows it.
+  auto saveIfPalette = [this](const platform::Notification& n) {
+    for (int i = 0; i < kCount; ++i)
+      if (PVPalette* palette = existingPalette(i); palette && palette->paletteWindow() == n.object) {
+        if (!platform::RunLoop::main().isScheduled(pendingVisibilitySave_))
+          pendingVisibilitySave_ = platform::RunLoop::main().performAfterDelay(0, [this] { savePaletteVisibility(); });
+        return;
+      }
+  };
+  for (const char* name : {platform::gui::kWindowDidBecomeVisibleNotification,
+                           platform::gui::kWindowDidOrderOutNotification})
+    visibilityObservers_.push_back(center_.addObserver(name, nullptr, saveIfPalette));
+}
+
+void PVPaletteCommands::stopKeepingPaletteVisibilitySaved()
+{
+  visibilityObservers_.clear();
+  platform::RunLoop::main().cancel(pendingVisibilitySave_);
 }

@@ -12,6 +12,7 @@
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/values/Geometry.h"
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class UserDefaults;
@@ -55,6 +57,9 @@ public:
   // The classes of the application's palette list; `hub` is the object of
   // the notifications posted here.
   PVPaletteCommands(platform::UserDefaults& defaults, platform::NotificationCenter& center, const void* hub);
+  ~PVPaletteCommands();
+  PVPaletteCommands(const PVPaletteCommands&) = delete;
+  PVPaletteCommands& operator=(const PVPaletteCommands&) = delete;
 
   // Another class for an entry (tests stand in palettes of their own).
   void setPaletteClass(int index, PVPaletteClass paletteClass);
@@ -82,8 +87,15 @@ public:
   void placePalettesAtLaunch(const platform::Rect& visibleFrame);
   // The main screen's visible frame, when there is a screen.
   void placePalettesAtLaunch();
-  // Stores, for each palette, whether it exists and is visible.
+  // Stores, for each palette, whether it exists and is visible (a palette
+  // hidden only while another application is active counts as visible).
   void savePaletteVisibility();
+  // From now on the visibility is stored again whenever a palette's window
+  // is shown or ordered out, so that a launch after the process ended
+  // without quitting (killed, crashed, the session gone) shows the palettes
+  // last seen. Stopped for the quit, which closes windows.
+  void keepPaletteVisibilitySaved();
+  void stopKeepingPaletteVisibilitySaved();
 
 private:
   bool exists(int index) const;
@@ -95,4 +107,6 @@ private:
   std::array<PVPaletteClass, kCount> classes_;
   std::array<bool, kCount> paletteWasVisible_{};
   bool palettesHidden_ = false;
+  std::vector<platform::ObserverToken> visibilityObservers_;
+  platform::PerformId pendingVisibilitySave_;
 };

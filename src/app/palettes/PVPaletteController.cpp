@@ -6,34 +6,10 @@
 #include "canvas/interfaces/PVCanvasTextView.h"
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
-#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 
 #include <QApplication>
 #include <QWidget>
-
-namespace {
-
-// Palettes that have never been placed open down the screen's right edge,
-// each a step further in, so that two opened in a row do not hide each other.
-constexpr double kPaletteMargin = 10;
-constexpr double kPaletteCascadeStep = 24;
-constexpr int kPaletteCascadeLength = 8;
-int palettesPlacedSoFar = 0;
-
-void placeUnderTopRightCorner(platform::gui::Window& panel)
-{
-  const auto screen = platform::gui::DisplayScreen::mainScreen();
-  if (!screen)
-    return;
-  const platform::Rect visible = screen->visibleFrame();
-  const double step = kPaletteCascadeStep * (palettesPlacedSoFar++ % kPaletteCascadeLength);
-  const platform::Rect f = panel.frame();
-  panel.setFrameOrigin({visible.maxX() - f.width() - kPaletteMargin - step,
-                        visible.maxY() - f.height() - kPaletteMargin - step});
-}
-
-}  // namespace
 
 PVPaletteController::~PVPaletteController()
 {
@@ -49,8 +25,8 @@ void PVPaletteController::loadPalette(const std::string& name)
     const platform::Rect content(0, 0, size.width(), size.height());
     panel_ = std::make_unique<platform::gui::Window>(content, platform::gui::WindowKind::UtilityPanel);
     panel_->setTitle(paletteContent_->windowTitle().toStdString());
-    // A frame saved under the palette's name, restored later, wins over this.
-    placeUnderTopRightCorner(*panel_);
+    // Shown the first time without a frame saved under its name, the panel
+    // finds a place where it covers no other palette.
     auto* background = new PVPaletteBackgroundView(content);
     releaseTopLevelObject(paletteContent_);
     paletteContent_->setParent(background);

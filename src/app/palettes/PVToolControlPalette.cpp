@@ -275,11 +275,13 @@ void PVToolControlPalette::layOutOnce()
   if (!(size.width > 0) || !(size.height > 0))
     return;
   // The content takes the stacked size; the window keeps its title bar and
-  // borders and its top edge, growing or shrinking downwards.
+  // borders and its top edge, growing or shrinking downwards, as long as
+  // it stays on the screen: grown past its bottom, it moves up.
   const platform::Size content = panel.contentSize();
   const double width = size.width + (old.width() - content.width);
   const double height = size.height + (old.height() - content.height);
-  const platform::Rect frame(old.minX(), old.minY() - (height - old.height()), width, height);
+  const platform::Rect frame = platform::gui::Window::frameKeptOnScreen(
+      platform::Rect(old.minX(), old.minY() - (height - old.height()), width, height));
   if (frame != old)
     panel.setFrame(frame, false);
 }

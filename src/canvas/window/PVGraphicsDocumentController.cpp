@@ -659,10 +659,6 @@ void PVGraphicsDocumentController::observeWindow()
     endToolEngine();
   });
   on(PVWindowNeedsLayout, window, [this] { layoutWindow(); });
-  on(platform::gui::kWindowDidBecomeVisibleNotification, window, [this] {
-    if (pendingWindowFrame_)
-      principalWindow_->setFrameFromString(*std::exchange(pendingWindowFrame_, std::nullopt));
-  });
   on(platform::gui::kWindowDidResizeNotification, window, [this] { layoutWindow(); });
   const auto validate = [this] { validateBottomStripeButtons(); };
   on(kPalettesDidHideUnhide, nullptr, validate);
@@ -702,9 +698,10 @@ void PVGraphicsDocumentController::applySavedViewState()
   canvas.setColorway(state.colorway);
   canvas.setBoundsByOrigin(platform::Point{state.originX, state.originY}, state.magnification);
   canvas.setOnScreen(true);
-  // A damaged frame string leaves the interface file's frame. Its frame
-  // counts the window's edges, which the window has once it is shown.
-  pendingWindowFrame_ = state.windowFrame;
+  // A damaged frame string leaves the interface file's frame. The frame
+  // counts the window manager's edges; the window places its content so.
+  if (state.windowFrame)
+    principalWindow_->setFrameFromString(*state.windowFrame);
   document_->clearSavedViewState();
 }
 

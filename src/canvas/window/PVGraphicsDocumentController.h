@@ -237,8 +237,6 @@ private:
   std::unique_ptr<PVFileInfoController> fileInfo_;
   std::vector<platform::ObserverToken> observers_;
 
-  // The saved frame, applied once the window shows.
-  std::optional<std::string> pendingWindowFrame_;
   std::int64_t pvChangeCount_ = 0;
   bool skipOneChangeCountIncrement_ = false;
   bool becameMainAtLeastOnce_ = false;

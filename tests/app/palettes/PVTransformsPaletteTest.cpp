@@ -291,7 +291,7 @@ TEST_F(TransformsPaletteTest, OpeningAndClosingSectionsKeepsTheTopEdge)
   EXPECT_EQ(panel.frame(), opened);
 }
 
-TEST_F(TransformsPaletteTest, ANeverPlacedPaletteOpensUnderTheScreensTopRightAndOpenSectionsPointDown)
+TEST_F(TransformsPaletteTest, ANeverPlacedPaletteOpensNearTheScreensTopAndOpenSectionsPointDown)
 {
   close(Palette::kRotateSection);
   const auto arrow = [&](int section) { return qobject_cast<QToolButton*>(palette->openCloseButton(section))->arrowType(); };
@@ -303,16 +303,16 @@ TEST_F(TransformsPaletteTest, ANeverPlacedPaletteOpensUnderTheScreensTopRightAnd
   const std::optional<std::string> saved = defaults.stringForKey(key);
   defaults.removeObjectForKey(key);
   palette = std::make_unique<Palette>();
+  palette->orderFront();
   const Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
   const Rect frame = palette->palettePanel()->frame();
   // Opening every section grows it downwards: it must start near the top,
-  // not at the screen's bottom edge.
-  // Palettes placed earlier in this process push it a few steps in from
-  // the right edge, never past eight steps of 24 points.
-  EXPECT_GE(frame.maxX(), visible.maxX() - 10 - 8 * 24);
+  // not at the screen's bottom edge, where it finds room first.
+  EXPECT_GE(frame.minX(), visible.minX());
   EXPECT_LE(frame.maxX(), visible.maxX());
   EXPECT_LE(frame.maxY(), visible.maxY());
   EXPECT_GT(frame.maxY(), visible.maxY() - 300);
+  palette->orderOut();
   if (saved)
     defaults.setString(key, *saved);
 }

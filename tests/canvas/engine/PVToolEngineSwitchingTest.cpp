@@ -15,6 +15,9 @@
 #include "platform/values/Utf8.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -170,6 +173,33 @@ TEST_F(PVToolEngineSwitchingTest, ShiftGivesBackAddSelectModeEvenWhenThePushedPi
     EXPECT_EQ(document.context->addSelectMode(), c.modeBefore) << c.name;
     modifiers(0);
   }
+}
+
+TEST_F(PVToolEngineSwitchingTest, ShiftLetGoWhileAnotherWindowHadTheKeysEndsWhenTheWindowHasThemAgain)
+{
+  // Ctrl+Shift+S opens the Save panel: Shift goes down in the document
+  // window and up in the panel. Back in the window, constraining and
+  // adding to the selection end as if Shift had been let go there.
+  using platform::gui::ShiftKeyMask;
+  engine->setTool(10);
+  document.context->setAddSelectMode(false);
+  window->makeFirstResponder(canvas);
+  QWindow* native = window->surface()->windowHandle();
+  QTest::keyPress(native, Qt::Key_Shift, Qt::ShiftModifier);
+  modifiers(ShiftKeyMask);
+  ASSERT_TRUE(engine->constrainDrag());
+  ASSERT_TRUE(document.context->addSelectMode());
+
+  QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(native, &away);
+  QWindow panel;
+  QTest::keyRelease(&panel, Qt::Key_Shift, Qt::NoModifier);
+  EXPECT_TRUE(engine->constrainDrag());
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(native, &back);
+
+  EXPECT_FALSE(engine->constrainDrag());
+  EXPECT_FALSE(document.context->addSelectMode());
 }
 
 TEST_F(PVToolEngineSwitchingTest, AToolChosenWhilePushedTakesEffectAtThePop)

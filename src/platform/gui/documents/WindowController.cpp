@@ -2,13 +2,43 @@
 
 #include "platform/gui/documents/Document.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/Application.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform::gui {
+
+namespace {
+
+// How far each new document window lies right of and below the one before
+// it, as the platform's windows cascade: about a title bar's height.
+constexpr double kCascadeStep = 24;
+
+// The document window a new one cascades from: the main one, else the
+// last one made that shows.
+const Window* documentWindowToCascadeFrom(const Window& newWindow)
+{
+  const Application* app = Application::shared();
+  if (!app)
+    return nullptr;
+  auto counts = [&](const Window* w) {
+    return w && w != &newWindow && w->kind() == WindowKind::Document && w->isVisible();
+  };
+  if (counts(app->mainWindow()))
+    return app->mainWindow();
+  const std::vector<Window*>& windows = app->windows();
+  const auto last = std::find_if(windows.rbegin(), windows.rend(), counts);
+  return last == windows.rend() ? nullptr : *last;
+}
+
+}  // namespace
 
 WindowController::WindowController() = default;
 
@@ -36,6 +66,8 @@ Window* WindowController::window()
       return nullptr;
     window_->setDelegate(this);
     window_->setWindowController(this);
+    // Before the controller sets it up: a frame it restores wins.
+    cascade(*window_);
     windowDidLoad();
     synchronizeWithDocument();
   }
@@ -65,6 +97,24 @@ std::unique_ptr<Window> WindowController::makeWindow()
   w->setContentView(content);
   w->center();
   return w;
+}
+
+void WindowController::cascade(Window& window) const
+{
+  const Window* previous = window.kind() == WindowKind::Document ? documentWindowToCascadeFrom(window) : nullptr;
+  if (!previous)
+    return;  // the first window stays where it was put
+  const Rect p = previous->frame();
+  const Rect f = window.frame();
+  Point topLeft{p.minX() + kCascadeStep, p.maxY() - kCascadeStep};
+  // A window that would reach past the screen's right or bottom edge starts
+  // the cascade again at its top-left corner.
+  if (const auto screen = DisplayScreen::mainScreen()) {
+    const Rect v = screen->visibleFrame();
+    if (topLeft.x + f.width() > v.maxX() || topLeft.y - f.height() < v.minY())
+      topLeft = {v.minX(), v.maxY()};
+  }
+  window.setFrameTopLeftPoint(topLeft);
 }
 
 void WindowController::showWindow()

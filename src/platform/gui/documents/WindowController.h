@@ -44,6 +44,9 @@ protected:
   virtual std::string windowInterfaceName() const { return {}; }
   virtual std::unique_ptr<Window> makeWindow();
   virtual void windowDidLoad() {}
+  // A new document window lies a step right of and below the document
+  // window in front, as the platform cascades its windows.
+  void cascade(Window& window) const;
 
 private:
   Document* document_ = nullptr;

@@ -329,6 +329,17 @@ std::optional<Event> EventTranslator::translateKey(QKeyEvent* event)
   return e;
 }
 
+Event EventTranslator::modifiersHeldNow(std::uint32_t flags)
+{
+  heldModifiers_ = flags;
+  Event e;
+  e.type = EventType::FlagsChanged;
+  e.location = lastLocation_;
+  e.timestamp = monotonicSeconds();
+  e.modifierFlags = flags;
+  return e;
+}
+
 std::optional<Event> EventTranslator::releaseHeldButton()
 {
   if (heldButtons_ == Qt::NoButton)

@@ -30,6 +30,10 @@ public:
   std::optional<Event> releaseHeldButton();
   // Deactivation: the modifier keys may be released elsewhere.
   void clearModifiers() { heldModifiers_ = 0; }
+  // The window has the keyboard again: the modifier keys held now (`flags`,
+  // asked of the window system), as a modifier change, since their presses
+  // and releases meanwhile went to other windows.
+  Event modifiersHeldNow(std::uint32_t flags);
 
   bool isButtonHeld() const { return heldButtons_ != Qt::NoButton; }
   std::uint32_t heldModifiers() const { return heldModifiers_; }

@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace platform::gui {
 namespace {
@@ -31,6 +33,30 @@ bool isTextInput(const QWidget* w)
     return combo->isEditable();
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
          qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// A window that blocks every other one while it is up: an alert, a file
+// panel, a modal run.
+bool isModalDialog(const QWidget& w)
+{
+  return w.isWindow() && w.windowType() != Qt::Popup && w.windowModality() == Qt::ApplicationModal;
+}
+
+bool floatsAbove(const QWidget& w)
+{
+  return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+bool holds(const std::vector<QPointer<QWidget>>& widgets, const QWidget* widget)
+{
+  return std::any_of(widgets.begin(), widgets.end(), [&](const QPointer<QWidget>& w) { return w.data() == widget; });
+}
+
+// The window system's own window of a widget; showing made it.
+void setStaysOnTop(QWidget& w, bool flag)
+{
+  if (QWindow* native = w.windowHandle())
+    native->setFlag(Qt::WindowStaysOnTopHint, flag);
 }
 
 }  // namespace
@@ -49,6 +75,12 @@ public:
     case QEvent::Show:
       if (auto* w = qobject_cast<QWidget*>(watched); w && w->windowType() == Qt::Popup)
         owner_.popupOpened();
+      else if (w && isModalDialog(*w))
+        owner_.modalDialogShown(*w);
+      break;
+    case QEvent::Hide:
+      if (auto* w = qobject_cast<QWidget*>(watched); w && isModalDialog(*w))
+        owner_.modalDialogHidden(*w);
       break;
     case QEvent::TabletEnterProximity:
     case QEvent::TabletLeaveProximity:
@@ -132,6 +164,43 @@ int Application::runModalForWindow(Window& window)
   return code;
 }
 
+// Palettes float above the document windows, and the window system keeps
+// them above every ordinary window, a modal dialog too. While one is up it
+// takes their place and they sink to the ordinary windows' level, so that
+// none covers it, also when the user clicks one of them.
+void Application::modalDialogShown(QWidget& dialog)
+{
+  if (!holds(modalDialogs_, &dialog))
+    modalDialogs_.emplace_back(&dialog);
+  setStaysOnTop(dialog, true);
+  for (Window* w : windows_)
+    keepBelowModalDialogs(*w);
+}
+
+void Application::keepBelowModalDialogs(Window& window)
+{
+  std::erase_if(modalDialogs_, [](const QPointer<QWidget>& d) { return !d || !d->isVisible(); });
+  QWidget* surface = window.surface();
+  if (modalDialogs_.empty() || !surface || !surface->isWindow() || !floatsAbove(*surface) ||
+      holds(modalDialogs_, surface) || holds(sunkBelowModal_, surface))
+    return;
+  setStaysOnTop(*surface, false);
+  sunkBelowModal_.emplace_back(surface);
+}
+
+void Application::modalDialogHidden(QWidget& dialog)
+{
+  std::erase_if(modalDialogs_, [&](const QPointer<QWidget>& d) { return !d || d.data() == &dialog; });
+  // A dialog made for one modal run may be shown again without it.
+  if (QWindow* native = dialog.windowHandle())
+    native->setFlags(dialog.windowFlags());
+  if (!modalDialogs_.empty())
+    return;
+  for (const QPointer<QWidget>& w : std::exchange(sunkBelowModal_, {}))
+    if (w)
+      setStaysOnTop(*w, true);
+}
+
 void Application::stopModalWithCode(int code)
 {
   if (!modalLoops_.empty())
@@ -158,6 +227,8 @@ void Application::windowWillGo(Window* window)
 
 void Application::windowOrderedOut(Window* window)
 {
+  // Ordered out for good: it stays out when this application is active again.
+  std::erase(hiddenWhileInactive_, window);
   if (keyWindow_ == window) {
     keyWindow_ = nullptr;
     window->post(kWindowDidResignKeyNotification);
@@ -209,6 +280,11 @@ void Application::applicationActivationChanged(bool active)
   hidden.swap(hiddenWhileInactive_);
   for (Window* w : hidden)
     w->surface()->show();
+}
+
+bool Application::isHiddenWhileInactive(const Window* window) const
+{
+  return std::ranges::find(hiddenWhileInactive_, window) != hiddenWhileInactive_.end();
 }
 
 void Application::popupOpened()

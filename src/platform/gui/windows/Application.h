@@ -17,6 +17,7 @@
 class QApplication;
 class QEventLoop;
 class QObject;
+class QWidget;
 
 namespace platform::gui {
 
@@ -72,6 +73,9 @@ public:
   int runModalForWindow(Window& window);
   void stopModalWithCode(int code);
   bool isRunningModal() const { return !modalLoops_.empty(); }
+  // A window that floats above the others (a palette) goes below the modal
+  // dialogs that are up, until the last of them goes.
+  void keepBelowModalDialogs(Window& window);
 
   // --- Menus and keys -----------------------------------------------------------------------
   void setMainMenu(Menu* menu) { mainMenu_ = menu; }
@@ -79,6 +83,9 @@ public:
   // A key event of `window`: true when handled here, false to let Qt give
   // it to its own focused widget.
   bool routeKeyEvent(Window& window, Event& e);
+
+  // --- Windows hidden while another application is active --------------------------------
+  bool isHiddenWhileInactive(const Window* window) const;
 
   // --- Pointer ------------------------------------------------------------------------------
   // Whether Qt may merge mouse and tablet moves that come faster than they
@@ -104,6 +111,8 @@ private:
   bool firstResponderEditsText(const Window& window) const;
   void applicationActivationChanged(bool active);
   void popupOpened();
+  void modalDialogShown(QWidget& dialog);
+  void modalDialogHidden(QWidget& dialog);
   void tabletProximityChanged(bool entering);
   void pointerMoved();
 
@@ -120,6 +129,9 @@ private:
   QPoint pointerAnchor_;
   QPointer<QObject> watcher_;
   std::vector<QEventLoop*> modalLoops_;
+  std::vector<QPointer<QWidget>> modalDialogs_;
+  // The floating windows sunk while a modal dialog is up.
+  std::vector<QPointer<QWidget>> sunkBelowModal_;
 };
 
 }  // namespace platform::gui

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,23 @@ bool isRelease(QEvent::Type t)
   return t == QEvent::MouseButtonRelease || t == QEvent::TabletRelease;
 }
 
+// What the window manager puts around the content of a titled window of
+// each kind (title bar and edges), learnt from the windows it has framed;
+// none before the first.
+std::map<WindowKind, QMargins>& knownBorders()
+{
+  static std::map<WindowKind, QMargins> borders;
+  return borders;
+}
+
+QMargins borderOf(const QWidget& surface)
+{
+  const QRect outer = surface.frameGeometry();
+  const QRect inner = surface.geometry();
+  return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                  outer.bottom() - inner.bottom());
+}
+
 }  // namespace
 
 WindowDelegate::~WindowDelegate() = default;
@@ -106,8 +124,10 @@ bool WindowDelegate::windowShouldClose(Window&)
 Window::Window(const Rect& contentRect, WindowKind kind) : kind_(kind)
 {
   surface_ = new WindowSurface(*this, nullptr, flagsFor(kind));
-  if (kind == WindowKind::UtilityPanel)
+  if (kind == WindowKind::UtilityPanel) {
     hidesOnDeactivate_ = true;
+    placesItselfWhereFree_ = true;
+  }
   setUp(contentRect);
   const QRectF qt = DisplayScreen::rectToQt(contentRect);
   surface_->setGeometry(qt.toRect());
@@ -283,28 +303,56 @@ void Window::setDocumentEdited(bool edited)
 
 // --- Frame -------------------------------------------------------------------------------
 
+bool Window::awaitsBorder() const
+{
+  // Only titled top-levels get a frame from the window manager, once they
+  // are shown.
+  return surface_ && kind_ != WindowKind::Borderless && surface_->isWindow() &&
+         surface_->frameGeometry() == surface_->geometry();
+}
+
+QRect Window::outerGeometry() const
+{
+  const QRect inner = surface_->geometry();
+  if (!awaitsBorder())
+    return surface_->frameGeometry();
+  const auto known = knownBorders().find(kind_);
+  return known == knownBorders().end() ? inner : inner.marginsAdded(known->second);
+}
+
 Rect Window::frame() const
 {
   catchUpViews();
-  return surface_ ? DisplayScreen::rectFromQt(QRectF(surface_->frameGeometry())) : Rect();
+  return surface_ ? DisplayScreen::rectFromQt(QRectF(outerGeometry())) : Rect();
 }
 
 void Window::setFrame(const Rect& frame, bool display)
 {
   if (!surface_ || !(frame.width() > 0) || !(frame.height() > 0))
     return;
-  const QRect outer = surface_->frameGeometry();
   const QRect inner = surface_->geometry();
-  const int extraWidth = outer.width() - inner.width();
-  const int extraHeight = outer.height() - inner.height();
+  const QRect outer = outerGeometry();
+  // A window not framed yet is placed by its content: where the window
+  // manager's frame will go comes from the border of windows it framed
+  // before, and when none is known yet the frame is set again once the
+  // window has one. Else the frame counts twice: a saved frame would come
+  // back larger and moved by the title bar.
+  const bool guessed = awaitsBorder();
+  frameAwaitingBorder_.reset();
+  if (guessed && !knownBorders().contains(kind_))
+    frameAwaitingBorder_ = frame;
   const QRectF qt = DisplayScreen::rectToQt(frame);
+  const QPoint origin = qt.topLeft().toPoint();
+  const QSize size(std::max(1, static_cast<int>(std::lround(qt.width())) - (outer.width() - inner.width())),
+                   std::max(1, static_cast<int>(std::lround(qt.height())) - (outer.height() - inner.height())));
   // Qt goes to the window system even for what stays: a panel keeping its
   // top edge while it grows or shrinks does not move.
-  const QPoint origin = qt.topLeft().toPoint();
-  if (origin != outer.topLeft())
-    surface_->move(origin);
-  const QSize size(std::max(1, static_cast<int>(std::lround(qt.width())) - extraWidth),
-                   std::max(1, static_cast<int>(std::lround(qt.height())) - extraHeight));
+  if (origin != outer.topLeft()) {
+    if (guessed)
+      surface_->move(origin + (inner.topLeft() - outer.topLeft()));
+    else
+      surface_->move(origin);
+  }
   if (size != inner.size())
     surface_->resize(size);
   if (display && surface_->isVisible())
@@ -313,17 +361,20 @@ void Window::setFrame(const Rect& frame, bool display)
 
 void Window::setFrameOrigin(Point origin)
 {
+  placesItselfWhereFree_ = false;
   setFrame(Rect(origin, frame().size), false);
 }
 
 void Window::setFrameTopLeftPoint(Point topLeft)
 {
+  placesItselfWhereFree_ = false;
   const Rect f = frame();
   setFrame(Rect(topLeft.x, topLeft.y - f.height(), f.width(), f.height()), false);
 }
 
 void Window::center()
 {
+  placesItselfWhereFree_ = false;
   const auto main = DisplayScreen::mainScreen();
   if (!main)
     return;
@@ -343,6 +394,7 @@ Size Window::contentSize() const
 
 void Window::setContentSize(Size size)
 {
+  frameAwaitingBorder_.reset();
   if (surface_ && size.width > 0 && size.height > 0)
     surface_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
 }
@@ -433,6 +485,18 @@ Rect placeOnScreen(const Rect& frame)
   return main ? insideVisibleFrame(frame, main->visibleFrame()) : frame;
 }
 
+// A window put wholly off every screen on purpose (a bar waiting for the
+// next document, or laid out there before it docks) lies nowhere a user
+// saw it: that is no frame to reopen it at.
+bool liesOnAScreen(const Rect& frame)
+{
+  const std::vector<DisplayScreen> screens = DisplayScreen::screens();
+  // Without screens to ask (no display) every frame counts.
+  return screens.empty() || std::ranges::any_of(screens, [&](const DisplayScreen& s) {
+           return intersectsRect(frame, s.frame());
+         });
+}
+
 }  // namespace
 
 bool Window::setFrameFromString(const std::string& text)
@@ -446,10 +510,16 @@ bool Window::setFrameFromString(const std::string& text)
   // A move or resize before this one is written before the restored
   // frame takes its place, which is not written.
   savePendingFrame();
+  placesItselfWhereFree_ = false;
   restoringFrame_ = true;
   setFrame(placeOnScreen(f), false);
   restoringFrame_ = false;
   return true;
+}
+
+Rect Window::frameKeptOnScreen(const Rect& frame)
+{
+  return placeOnScreen(frame);
 }
 
 void Window::saveFrameUsingName(const std::string& name) const
@@ -467,7 +537,7 @@ bool Window::setFrameUsingName(const std::string& name)
 void Window::setFrameAutosaveName(const std::string& name)
 {
   autosaveName_ = name;
-  if (!name.empty() && !setFrameUsingName(name))
+  if (!name.empty() && !setFrameUsingName(name) && !placesItselfWhereFree_ && liesOnAScreen(frame()))
     saveFrameUsingName(name);
 }
 
@@ -487,7 +557,9 @@ void Window::autosaveFrame()
   // While its content is lent (a bar docked into a document window) the
   // window follows where that content lies, which is no place to reopen it
   // at: the frame saved before stands.
-  if (autosaveName_.empty() || restoringFrame_ || contentViewIsLent())
+  // Nor is the place of a panel not placed yet.
+  if (autosaveName_.empty() || restoringFrame_ || contentViewIsLent() || placesItselfWhereFree_ ||
+      !liesOnAScreen(frame()))
     return;
   if (!savesFrameWhenSettled_) {
     saveFrameUsingName(autosaveName_);
@@ -520,7 +592,7 @@ void Window::savePendingFrame()
   pendingFrameSave_ = PerformId();
   std::erase(windowsWithFramesToSave(), this);
   // The frame now is the one the last move or resize left.
-  if (surface_)
+  if (surface_ && liesOnAScreen(frame()))
     saveFrameUsingName(autosaveName_);
 }
 
@@ -550,6 +622,12 @@ void Window::orderFront()
   // resize) then draws the window once, and nothing is drawn again after.
   if (!wasVisible && contentView_)
     contentView_->setNeedsDisplay(true);
+  if (!wasVisible && std::exchange(placesItselfWhereFree_, false))
+    placeWhereFree();
+  // A palette first shown while a modal dialog is up stays below it.
+  if (!wasVisible)
+    if (Application* app = Application::shared())
+      app->keepBelowModalDialogs(*this);
   surface_->show();
   surface_->raise();
   if (!wasVisible) {
@@ -571,12 +649,84 @@ void Window::keepInsideScreenOnceFramed()
   watch->setInterval(kFrameWatchInterval);
   QObject::connect(watch, &QTimer::timeout, surface_, [this, watch, looks = 0]() mutable {
     const bool framed = surface_->frameGeometry() != surface_->geometry();
-    if (framed)
+    if (framed) {
+      knownBorders()[kind_] = borderOf(*surface_);
+      // The frame asked for before the window manager's border was known.
+      if (const std::optional<Rect> wanted = std::exchange(frameAwaitingBorder_, std::nullopt))
+        setFrame(*wanted, true);
       moveFrameInsideScreen();
+    }
     if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible())
       watch->deleteLater();
   });
   watch->start();
+}
+
+namespace {
+
+// How far a panel placed where free keeps from the screen's edges, and the
+// steps its search takes.
+constexpr int kFreePlaceMargin = 10;
+constexpr int kFreePlaceStep = 8;
+
+// The window manager's title bar of a framed window (Qt coordinates).
+QRect titleBarOf(const QWidget& surface)
+{
+  const QRect outer = surface.frameGeometry();
+  return QRect(outer.left(), outer.top(), outer.width(), surface.geometry().top() - outer.top());
+}
+
+// The first place for `size` inside `area`, from its top-right corner down,
+// then a column further left, where it covers none of `obstacles`.
+std::optional<QPoint> firstFreePlace(QSize size, const QRect& area, const std::vector<QRect>& obstacles)
+{
+  const QRect inside = area.marginsRemoved(QMargins(kFreePlaceMargin, kFreePlaceMargin, kFreePlaceMargin, kFreePlaceMargin));
+  for (int x = inside.right() + 1 - size.width(); x >= inside.left(); x -= kFreePlaceStep)
+    for (int y = inside.top(); y + size.height() <= inside.bottom() + 1; y += kFreePlaceStep) {
+      const QRect candidate(QPoint(x, y), size);
+      if (std::ranges::none_of(obstacles, [&](const QRect& o) { return o.intersects(candidate); }))
+        return candidate.topLeft();
+    }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void Window::placeWhereFree()
+{
+  const Application* app = Application::shared();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!app || !screen || !surface_)
+    return;
+  // Floating windows (palettes, bars) and title bars are never covered; a
+  // document window's content is left free too while there is room.
+  std::vector<QRect> keepClear;
+  std::vector<QRect> documents;
+  for (const Window* w : app->windows()) {
+    const QWidget* other = w->surface_;
+    if (w == this || !other || !other->isWindow() || !other->isVisible())
+      continue;
+    if (w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+      keepClear.push_back(w->outerGeometry());
+    else if (w->kind_ == WindowKind::Document)
+      documents.push_back(w->outerGeometry());
+    if (w->kind_ != WindowKind::Borderless)
+      keepClear.push_back(titleBarOf(*other));
+  }
+  const QRect outer = outerGeometry();
+  const QRect area = screen->availableGeometry();
+  std::vector<QRect> everything = keepClear;
+  everything.insert(everything.end(), documents.begin(), documents.end());
+  std::optional<QPoint> place = firstFreePlace(outer.size(), area, everything);
+  if (!place)
+    place = firstFreePlace(outer.size(), area, keepClear);
+  // A full screen: its top-right corner, as a palette's first place.
+  if (!place)
+    place = QPoint(area.right() + 1 - kFreePlaceMargin - outer.width(), area.top() + kFreePlaceMargin);
+  const Rect chosen = DisplayScreen::rectFromQt(QRectF(QRect(*place, outer.size())));
+  setFrame(chosen, false);
+  // Set again once framed: a window manager may place a new window itself.
+  frameAwaitingBorder_ = chosen;
 }
 
 void Window::moveFrameInsideScreen()
@@ -597,10 +747,13 @@ void Window::moveFrameInsideScreen()
 
 void Window::orderOut()
 {
+  const bool wasShown = isVisible() || isHiddenWhileInactive();
   if (surface_)
     surface_->hide();
   if (Application* app = Application::shared())
     app->windowOrderedOut(this);
+  if (wasShown)
+    post(kWindowDidOrderOutNotification);
 }
 
 void Window::makeKeyAndOrderFront()
@@ -637,6 +790,12 @@ void Window::makeMainWindow()
 bool Window::isVisible() const
 {
   return surface_ && surface_->isVisible();
+}
+
+bool Window::isHiddenWhileInactive() const
+{
+  const Application* app = Application::shared();
+  return app && app->isHiddenWhileInactive(this);
 }
 
 bool Window::isKeyWindow() const
@@ -899,6 +1058,7 @@ bool Window::handleQtEvent(QEvent* event)
   }
   if (type == QEvent::FocusIn) {
     surfaceActivated(true);
+    catchUpModifiers();
     return false;
   }
   // Before Qt or the window finds the view an event goes to.
@@ -1028,6 +1188,19 @@ void Window::sendEvent(Event& e)
     firstResponder()->dispatchEvent(e);
     return;
   }
+}
+
+void Window::catchUpModifiers()
+{
+  // A modifier key let go while another window had the keyboard (Shift
+  // released in a dialog that a Shift shortcut opened) never reached this
+  // window; left alone, what it switched on would stay on.
+  Event e = translator_.modifiersHeldNow(EventTranslator::flagsOf(QGuiApplication::queryKeyboardModifiers()));
+  e.window = this;
+  if (!acceptsInput())
+    return;
+  EventScope scope;
+  sendEvent(e);
 }
 
 void Window::releaseLostGrab()

@@ -62,6 +62,9 @@ inline const char* const kWindowDidDeminiaturizeNotification = "NSWindowDidDemin
 inline const char* const kWindowWillBeginSheetNotification = "NSWindowWillBeginSheetNotification";
 inline const char* const kWindowDidEndSheetNotification = "NSWindowDidEndSheetNotification";
 inline const char* const kWindowDidBecomeVisibleNotification = "NSWindowDidBecomeVisible";
+// Posted when a shown window is ordered out (not when the application hides
+// it while inactive).
+inline const char* const kWindowDidOrderOutNotification = "PVWindowDidOrderOut";
 
 // The user-defaults key prefix of autosaved frames.
 inline const char* const kSavedFrameKeyPrefix = "NSWindow Frame ";
@@ -168,6 +171,10 @@ public:
   // sticks out of its screen's visible frame is moved inside it; one that
   // lies on no screen onto the main screen.
   bool setFrameFromString(const std::string& text);
+  // The frame moved inside the visible frame of the screen it lies on (the
+  // main screen when none); one taller or wider keeps its top-left corner
+  // inside.
+  static Rect frameKeptOnScreen(const Rect& frame);
   // Restores the frame saved under the name and saves it on every later
   // move or resize.
   void setFrameAutosaveName(const std::string& name);
@@ -202,6 +209,9 @@ public:
   bool becomesKeyOnlyIfNeeded() const { return becomesKeyOnlyIfNeeded_; }
   void setHidesOnDeactivate(bool flag) { hidesOnDeactivate_ = flag; }
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+  // Shown, but hidden by the application while another one is active: it
+  // comes back when this one is active again.
+  bool isHiddenWhileInactive() const;
   void performClose();
   void close();
   void miniaturize();
@@ -536,6 +546,8 @@ private:
 
   // Called by the surface.
   bool handleQtEvent(QEvent* event);
+  // Hands the modifier keys held now to the first responder.
+  void catchUpModifiers();
   void surfaceResized();
   void surfaceMoved();
   void surfaceActivated(bool active);
@@ -549,6 +561,14 @@ private:
   // Once the window manager has framed the shown window, moves a frame that
   // sticks out of its screen's free area inside it.
   void keepInsideScreenOnceFramed();
+  // Puts the window where it covers no floating window and no title bar,
+  // and no document window while the screen has room for that.
+  void placeWhereFree();
+  // A titled window the window manager has not framed yet (not shown).
+  bool awaitsBorder() const;
+  // The frame in Qt's coordinates: once framed the window manager's, before
+  // that the content with the border windows of its kind were given.
+  QRect outerGeometry() const;
   void moveFrameInsideScreen();
 
   WindowKind kind_;
@@ -566,6 +586,12 @@ private:
   bool acceptsMouseMoved_ = true;
   std::string autosaveName_;
   bool restoringFrame_ = false;
+  // A panel the program has not placed (and whose saved frame was not
+  // restored) finds its place where free the first time it is shown.
+  bool placesItselfWhereFree_ = false;
+  // Asked for before the window was framed, with no border known: set again
+  // once it is framed.
+  std::optional<Rect> frameAwaitingBorder_;
   bool savesFrameWhenSettled_ = false;
   PerformId pendingFrameSave_;
   double lastFrameChange_ = 0;  // run loop seconds
