@@ -148,6 +148,8 @@ QFileDialog* SavePanel::makeDialog(QWidget* parent)
       grid->addWidget(accessory_, grid->rowCount(), 0, 1, grid->columnCount());
     accessory_->setParent(dialog);
     accessory_->show();
+    // Room for the options below a file list of the usual size.
+    dialog->resize(dialog->size().width(), dialog->size().height() + accessory_->minimumHeight());
   }
   return dialog;
 }
