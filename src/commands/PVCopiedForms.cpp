@@ -80,7 +80,7 @@ std::optional<PlistData> PVCopiedForms::pdf(const PVSelectionList& selection, PV
   PVDrawingContext::setSuppressHilite(true);
   PVDrawingContext::setSuppressPageBounds(true);
   PVDrawingContext::setSelectedOnly(true);
-  PVDrawingContext::setShadowScaleFactor(1);
+  PVDrawingContext::setShadowScaleForPoints();
   std::optional<PlistData> pdf =
       services->pdfDataInRect(rectScaledAboutCenter(selection.totalBbox(), kCopiedPDFMargin), canvas);
   PVDrawingContext::setOptions(found);

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -80,6 +81,21 @@ const char* argumentKeyOfField(int tag)
     return kPVAreaOverlapKey;
   default:
     return nullptr;
+  }
+}
+
+// The length an area field shows of the page.
+double lengthOfPage(const platform::Rect& page, int tag)
+{
+  switch (tag) {
+  case PVPrintSetupController::kWidthTag:
+    return page.width();
+  case PVPrintSetupController::kHeightTag:
+    return page.height();
+  case PVPrintSetupController::kOriginXTag:
+    return page.minX();
+  default:
+    return page.minY();
   }
 }
 
@@ -262,8 +278,15 @@ void PVPrintSetupController::showLengths()
 {
   const platform::PlistDictionary& args = document_.printArguments();
   const double factor = PVSettingsHub::shared().unitsScaleFactor();
+  // A page print covers the page as set up, whatever area was typed for an
+  // area print: the greyed fields show that page, so that they agree with
+  // Page Setup. The typed area stays for the next area print.
+  const std::string* type = args.string(kPVPrintTypeKey);
+  const std::optional<platform::Rect> page =
+      !type || *type == kPVPrintPage ? std::optional(document_.pageBoundsPath().bounds()) : std::nullopt;
   for (int tag : {kWidthTag, kHeightTag, kOriginXTag, kOriginYTag, kOverlapTag}) {
-    const double points = args.number(argumentKeyOfField(tag)).value_or(0);
+    const double points =
+        page && tag != kOverlapTag ? lengthOfPage(*page, tag) : args.number(argumentKeyOfField(tag)).value_or(0);
     if (lengthFormat_)
       fieldWithTag(tag)->setText(QString::fromStdString(lengthFormat_->format(points * factor)));
     fieldWithTag(tag)->setModified(false);

@@ -34,11 +34,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -292,6 +294,48 @@ TEST_F(EmailPDFTest, TheAttachmentFoldersGoAtQuit)
   ASSERT_EQ(arguments.size(), 3u);
   platform::TemporaryFolder::removeProcessFolder();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(arguments[0]).parent_path()));
+}
+
+// Children of this process that have ended and were not reaped.
+int deadChildren()
+{
+  int dead = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+      continue;
+    // "pid (name) state ppid ...": the name may hold anything but the last ")".
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    long parent = 0;
+    rest >> state >> parent;
+    dead += parent == ::getpid() && state == 'Z';
+  }
+  return dead;
+}
+
+TEST_F(EmailPDFTest, AMailerThatFindsNoMailProgramIsReportedAndReaped)
+{
+  // As the desktop's mail hand-over ends where no mail program is set up.
+  const std::string noMail = resources->path() + "/mailers/NoMail";
+  std::ofstream(noMail) << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(noMail, std::filesystem::perms::owner_all);
+  defaults().setString("Mailer Program", "NoMail");
+  DialogScript script;
+  emailWithOK(script).click("OK");
+  runEmail(script);
+  ASSERT_EQ(script.shown.size(), 2u);
+  ASSERT_EQ(script.shown[1].size(), 3u);
+  EXPECT_EQ(script.shown[1][0], "No mail program could take the message.");
+  const std::smatch written = [&] {
+    std::smatch m;
+    std::regex_search(script.shown[1][1], m, std::regex(R"(The PDF was written to (/.*\.pdf)\.)"));
+    return m;
+  }();
+  ASSERT_EQ(written.size(), 2u) << script.shown[1][1];
+  EXPECT_TRUE(std::filesystem::exists(written[1].str()));
+  EXPECT_EQ(deadChildren(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "io/export/PVTIFFWriteAccessoryView.h"
 #include "io/export/PVValidityCheckingSavePanel.h"
 
+#include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 
 #include "model/PVDesign.h"
@@ -23,11 +24,13 @@
 
 #include "platform/gui/DialogScript.h"
 #include "platform/gui/menus/MenuItem.h"
+#include "platform/images/ImageDecoder.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
 
 #include "support/PDFFixtures.h"
+#include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
 
@@ -42,9 +45,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace pellmark::testing {
 namespace {
@@ -73,6 +79,85 @@ int exportedPageCount(const std::vector<std::uint8_t>& pdf)
   std::smatch pages;
   std::regex_search(info.output, pages, std::regex(R"(Pages: +(\d+))"));
   return pages.empty() ? 0 : std::stoi(pages[1]);
+}
+
+// The option view's controls in the shown panel that a user could not see
+// or reach: hidden, without size, outside the panel, or not inside the
+// option view's own area.
+std::vector<std::string> hiddenControls(const QDialog& panel)
+{
+  std::vector<std::string> hidden;
+  const QWidget* options = panel.findChild<QWidget*>("accessoryView");
+  if (!options)
+    return {"no option view"};
+  const QRect inPanel = panel.rect();
+  const QRect optionsArea(options->mapTo(&panel, QPoint(0, 0)), options->size());
+  for (const QWidget* control : options->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect at(control->mapTo(&panel, QPoint(0, 0)), control->size());
+    if (!control->isVisible() || at.isEmpty() || !inPanel.contains(at) || !optionsArea.contains(at))
+      hidden.push_back(control->objectName().toStdString());
+  }
+  return hidden;
+}
+
+// What a command line prints; a failure's output is empty.
+std::string toolOutput(const std::string& commandLine)
+{
+  std::string output;
+  if (FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+      output.append(buffer, n);
+    if (::pclose(pipe) != 0)
+      output.clear();
+  }
+  return output;
+}
+
+platform::Color ink(double c, double m, double y, double k)
+{
+  return *platform::Color::fromComponents(platform::ColorSpace::genericCMYK(), {c, m, y, k, 1});
+}
+
+// The box around what is not white (any sample below 128), in pixels.
+struct InkedBox {
+  int left = -1, top = -1, right = -1, bottom = -1;
+  friend bool operator==(const InkedBox&, const InkedBox&) = default;
+};
+
+InkedBox inkedBox(const pixeltest::Pixels& pixels)
+{
+  InkedBox box;
+  for (int row = 0; row < pixels.height; ++row) {
+    for (int column = 0; column < pixels.width; ++column) {
+      const std::array<int, 4> p = pixels.at(column, row);
+      if (std::min({p[0], p[1], p[2]}) >= 128)
+        continue;
+      box.left = box.left < 0 ? column : std::min(box.left, column);
+      box.top = box.top < 0 ? row : std::min(box.top, row);
+      box.right = std::max(box.right, column);
+      box.bottom = std::max(box.bottom, row);
+    }
+  }
+  return box;
+}
+
+pixeltest::Pixels pixelsOfImageFile(const std::string& path)
+{
+  pixeltest::Pixels pixels;
+  const platform::ImageDecodeResult decoded = platform::decodeImageFile(path);
+  const platform::Bitmap* bitmap = decoded ? decoded->firstBitmap() : nullptr;
+  if (!bitmap)
+    return pixels;
+  pixels.width = bitmap->pixelsWide();
+  pixels.height = bitmap->pixelsHigh();
+  const int samples = bitmap->samplesPerPixel();
+  for (int y = 0; y < pixels.height; ++y) {
+    const std::uint8_t* row = bitmap->row(y);
+    for (int x = 0; x < pixels.width; ++x, row += samples)
+      pixels.rgba.insert(pixels.rgba.end(), {row[0], row[1], row[2], samples == 4 ? row[3] : std::uint8_t{255}});
+  }
+  return pixels;
 }
 
 // What a writer was handed, with the drawing switches in force meanwhile.
@@ -497,7 +582,8 @@ TEST_F(ExportFrameTest, EachCommandNamesItsPanelAndProposesAName)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     DialogScript script;
-    std::string proposed, suffix;
+    std::string proposed, suffix, filesOfType;
+    std::vector<std::string> hidden{"the panel did not open"};
     bool accessoryShown = false;
     script.then([&](QDialog& dialog) {
       auto& panel = static_cast<QFileDialog&>(dialog);
@@ -505,6 +591,8 @@ TEST_F(ExportFrameTest, EachCommandNamesItsPanelAndProposesAName)
       proposed = chosen.isEmpty() ? "" : std::filesystem::path(chosen.front().toStdString()).filename().string();
       suffix = panel.defaultSuffix().toStdString();
       accessoryShown = actions->optionView() && actions->optionView()->getView()->isVisible();
+      filesOfType = panel.selectedNameFilter().toStdString();
+      hidden = hiddenControls(dialog);
       dialog.reject();
     });
     exportAnswering(c.format, script);
@@ -513,6 +601,8 @@ TEST_F(ExportFrameTest, EachCommandNamesItsPanelAndProposesAName)
     EXPECT_EQ(proposed, name + "." + c.suffix);
     EXPECT_EQ(suffix, c.suffix);
     EXPECT_TRUE(accessoryShown);
+    EXPECT_NE(filesOfType.find(std::string("(*.") + c.suffix + ")"), std::string::npos) << filesOfType;
+    EXPECT_EQ(hidden, std::vector<std::string>{}) << "every option can be seen and reached";
     EXPECT_EQ(actions->savePanel().accessoryView(), nullptr);
     EXPECT_EQ(actions->optionView(), nullptr);
   }
@@ -633,6 +723,138 @@ TEST_F(ExportFrameTest, AFileThatCannotBeWrittenIsReported)
   EXPECT_FALSE(script.shown[1].at(1).empty());
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_FALSE(PVDrawingContext::suppressHilite());
+}
+
+// --- What reaches the files -------------------------------------------------------------------
+
+TEST_F(ExportFrameTest, CMYKChosenInThePanelGivesCMYKFilesThatKeepPureCyan)
+{
+  useRealWriter(PVExportFormat::TIFF);
+  useRealWriter(PVExportFormat::JPEG);
+  // What the launch probe finds: readers take Adobe-marked CMYK JPEG as
+  // inverted, so the writer inverts first.
+  PVSettingsHub& hub = PVSettingsHub::shared();
+  const bool invertedJPEG = hub.invertCMYKJpegsBeforeWriting();
+  hub.setInvertCMYKJpegsBeforeWriting(true);
+  model().setDocumentColorSpace(platform::ColorSpace::genericCMYK());
+  model().design().creationLayer()->addGraphic(PVPathGraphic::make(filledRect({0, 0, 72, 36}, ink(1, 0, 0, 0))));
+  for (const auto& [format, name] : {std::pair{PVExportFormat::TIFF, "cyan.tif"}, {PVExportFormat::JPEG, "cyan.jpg"}}) {
+    SCOPED_TRACE(name);
+    // Left at RGB by the last export; the user picks CMYK in the panel.
+    record().colorModel = PVFileExportContext::kRGBModel;
+    DialogScript script;
+    script.then([this, name = name](QDialog& dialog) {
+      choose(control<QComboBox>("exportWhatPopUp"), PVFileExportContext::kDrawing);
+      QComboBox* colours = control<QComboBox>("colorModelPopUp");
+      choose(colours, colours->findText("CMYK"));
+      type(control<QLineEdit>("resolutionTextField"), "72");
+      static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path(name)));
+      dialog.accept();
+    });
+    exportAnswering(format, script);
+    EXPECT_EQ(toolOutput("identify -format '%[colorspace] %w %h' " + path(name)), "CMYK 72 36");
+    const std::string means =
+        toolOutput("identify -format '%[fx:mean.c] %[fx:mean.m] %[fx:mean.y] %[fx:mean.k]' " + path(name));
+    std::istringstream inks(means);
+    double c = -1, m = -1, y = -1, k = -1;
+    inks >> c >> m >> y >> k;
+    EXPECT_NEAR(c, 1, 0.01) << means;
+    EXPECT_NEAR(m, 0, 0.01) << means;
+    EXPECT_NEAR(y, 0, 0.01) << means;
+    EXPECT_NEAR(k, 0, 0.01) << means;
+  }
+  EXPECT_NE(toolOutput("tiffinfo " + path("cyan.tif")).find("Photometric Interpretation: separated"),
+            std::string::npos);
+  hub.setInvertCMYKJpegsBeforeWriting(invertedJPEG);
+}
+
+TEST_F(ExportFrameTest, ShadowsInPDFAreAsLargeAsInBitmapsAtEveryZoom)
+{
+  useRealWriter(PVExportFormat::PDF);
+  useRealWriter(PVExportFormat::PNG);
+  const auto shape = addBox({20, 80, 40, 40});
+  shape->setShadow(platform::Shadow{{40, -40}, 2, platform::Color::black()});
+  record().exportWhat = PVFileExportContext::kArea;
+  record().exportRect = {0, 0, 160, 140};
+  record().resolutionDPI = 72;
+  std::vector<InkedBox> boxes;
+  for (const double zoom : {1.0, 4.0}) {
+    SCOPED_TRACE(zoom);
+    document->mainView()->setBoundsByOrigin({0, 0}, zoom);
+    // What the window's last redraw at this zoom leaves behind.
+    PVDrawingContext::setShadowScaleFactor(zoom);
+    const std::string png = path("shadow-at-" + std::to_string(int(zoom)) + ".png");
+    const std::string pdf = path("shadow-at-" + std::to_string(int(zoom)) + ".pdf");
+    for (const auto& [format, name] : {std::pair{PVExportFormat::PNG, png}, {PVExportFormat::PDF, pdf}}) {
+      DialogScript script;
+      script.chooseFile(name);
+      exportAnswering(format, script);
+    }
+    const pixeltest::Pixels bitmap = pixelsOfImageFile(png);
+    const pixeltest::Pixels page = pdffixtures::toolRendering(exportedBytes(pdf), 72);
+    ASSERT_EQ(bitmap.width, 160);
+    ASSERT_EQ(page.width, 160);
+    boxes.push_back(inkedBox(bitmap));
+    boxes.push_back(inkedBox(page));
+  }
+  // The shadow reaches past the shape's right and bottom edges (at 60 and
+  // 60 from the top) in every one of them, as far.
+  EXPECT_GT(boxes[0].right, 70);
+  EXPECT_GT(boxes[0].bottom, 70);
+  for (const InkedBox& box : boxes) {
+    EXPECT_EQ(box.left, boxes[0].left);
+    EXPECT_EQ(box.top, boxes[0].top);
+    EXPECT_NEAR(box.right, boxes[0].right, 1);
+    EXPECT_NEAR(box.bottom, boxes[0].bottom, 1);
+  }
+}
+
+TEST_F(ExportFrameTest, APDFOfACMYKDocumentKeepsEachInkApart)
+{
+  useRealWriter(PVExportFormat::PDF);
+  model().setDocumentColorSpace(platform::ColorSpace::genericCMYK());
+  auto black = PVPathGraphic::make(filledRect({10, 10, 40, 40}, ink(0, 0, 0, 1)));
+  auto cyan = PVPathGraphic::make(filledRect({70, 30, 40, 40}, ink(1, 0, 0, 0)));
+  // Cast down below the cyan square, onto paper.
+  cyan->setShadow(platform::Shadow{{0, -25}, 0, ink(0, 0, 0, 1)});
+  model().design().creationLayer()->addGraphic(black);
+  model().design().creationLayer()->addGraphic(cyan);
+  record().exportWhat = PVFileExportContext::kArea;
+  record().exportRect = {0, 0, 120, 80};
+  DialogScript script;
+  script.chooseFile(path("inks.pdf"));
+  exportAnswering(PVExportFormat::PDF, script);
+  ASSERT_TRUE(std::filesystem::exists(path("inks.pdf")));
+  ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffsep -r72 -o " + path("sep.tif") + " " +
+                         path("inks.pdf") + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  // Each separation as ink coverage (0 none, 1 full) at a point of the
+  // drawing; the page is 80 points high.
+  const auto coverage = [this](const char* separation, double x, double y) {
+    const std::string file = path(std::string("sep(") + separation + ").tif");
+    const std::string value = toolOutput("convert '" + file + "' -format '%[fx:1-p{" + std::to_string(int(x)) + "," +
+                                         std::to_string(int(80 - y)) + "}.r]' info:");
+    return value.empty() ? -1.0 : std::stod(value);
+  };
+  struct Case {
+    const char* where;
+    double x, y;
+    double c, m, y_, k;
+  };
+  const Case cases[] = {
+      {"the black square", 30, 30, 0, 0, 0, 1},
+      {"the cyan square", 90, 50, 1, 0, 0, 0},
+      {"the shadow below it", 90, 25, 0, 0, 0, 1},
+      {"the paper", 60, 75, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EXPECT_NEAR(coverage("Cyan", c.x, c.y), c.c, 0.02);
+    EXPECT_NEAR(coverage("Magenta", c.x, c.y), c.m, 0.02);
+    EXPECT_NEAR(coverage("Yellow", c.x, c.y), c.y_, 0.02);
+    EXPECT_NEAR(coverage("Black", c.x, c.y), c.k, 0.02);
+  }
 }
 
 }  // namespace

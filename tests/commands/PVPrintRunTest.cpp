@@ -27,11 +27,13 @@
 #include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QPrinter>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -436,6 +438,52 @@ TEST_F(PrintRunTest, TheScaleAfterAPrint)
   }
   EXPECT_EQ(model().pageBoundsPath().bounds().width(), 612 / 0.5);
   EXPECT_NE(model().pageBoundsPath().bounds(), before);
+}
+
+TEST_F(PrintRunTest, PageSetupWorksWithoutAPrinterAndPrintSetupShowsItsPage)
+{
+  // No printer is installed where the tests run.
+  std::vector<std::string> papers;
+  {
+    DialogScript script;
+    script.then([&papers](QDialog& dialog) {
+      auto* paper = dialog.findChild<QComboBox*>("paperSizePopUp");
+      auto* orientation = dialog.findChild<QComboBox*>("orientationPopUp");
+      ASSERT_NE(paper, nullptr);
+      ASSERT_NE(orientation, nullptr);
+      for (int item = 0; item < paper->count(); ++item)
+        papers.push_back(paper->itemText(item).toStdString());
+      EXPECT_EQ(paper->currentText().toStdString().find("Letter") != std::string::npos, true) << "as set up";
+      paper->setCurrentIndex(paper->findText("A4"));
+      orientation->setCurrentIndex(1);
+      dialog.accept();
+    });
+    actions->runPageLayout(nullptr);
+    EXPECT_TRUE(DialogScript::runUntil([&] { return script.finished(); }));
+  }
+  for (const char* common : {"A4", "A3", "A5", "Legal"})
+    EXPECT_NE(std::find(papers.begin(), papers.end(), common), papers.end()) << common;
+  EXPECT_EQ(model().printInfo.orientation, 1);
+  EXPECT_NEAR(model().printInfo.paperSize().width, 842, 0.5);
+  EXPECT_NEAR(model().printInfo.paperSize().height, 595, 0.5);
+  const Rect page = model().pageBoundsPath().bounds();
+  EXPECT_NEAR(page.width(), 842, 0.5);
+
+  // A page print's greyed area is that page, in the user's unit.
+  const double factor = PVSettingsHub::shared().unitsScaleFactor();
+  DialogScript script;
+  script.then([&](QDialog& dialog) {
+    const auto shown = [&](const char* name) {
+      const QLineEdit* field = dialog.findChild<QLineEdit*>(name);
+      return field ? field->text().toStdString() : std::string();
+    };
+    const auto number = [](const std::string& text) { return text.empty() ? -1 : std::stod(text); };
+    EXPECT_NEAR(number(shown("widthTextField")), page.width() * factor, 0.01 * page.width() * factor);
+    EXPECT_NEAR(number(shown("heightTextField")), page.height() * factor, 0.01 * page.height() * factor);
+    EXPECT_FALSE(dialog.findChild<QLineEdit*>("widthTextField")->isEnabled());
+    dialog.findChild<QPushButton*>("cancelButton")->click();
+  });
+  print(script);
 }
 
 }  // namespace

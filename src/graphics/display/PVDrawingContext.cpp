@@ -37,6 +37,11 @@ void PVDrawingContext::setShadowScaleFactor(double factor)
   switches().shadowScale = 72.0 / PVSettingsHub::shared().screenDPI() * factor;
 }
 
+void PVDrawingContext::setShadowScaleForPoints()
+{
+  setShadowScaleFactor(72.0 / PVSettingsHub::shared().screenDPI());
+}
+
 double PVDrawingContext::shadowScale()
 {
   return switches().shadowScale;

@@ -38,6 +38,10 @@ public:
   // Sets the shadow scale to 72 / the screen resolution × `factor` (the
   // canvas passes its magnification, the option panels' examples 1).
   static void setShadowScaleFactor(double factor);
+  // Shadows for output measured in points (PDF pages, prints at 100 %):
+  // the factor 72 / the screen resolution, so that a shadow is as large on
+  // the page as on screen at magnification 1 and in bitmaps of any resolution.
+  static void setShadowScaleForPoints();
   // 0 until someone sets it.
   static double shadowScale();
 

@@ -35,27 +35,29 @@ struct ExportPanelTexts {
   const char* title;
   const char* fileType;
   const char* proposedName;
+  // The panel's one file-type choice, so that it lists the format's files.
+  const char* filesOfType;
 };
 
 ExportPanelTexts exportPanelTexts(PVExportFormat format)
 {
   switch (format) {
   case PVExportFormat::TIFF:
-    return {"Export TIFF", "tif", "%@.tif"};
+    return {"Export TIFF", "tif", "%@.tif", "TIFF images"};
   case PVExportFormat::JPEG:
-    return {"Export JPEG", "jpg", "%@.jpg"};
+    return {"Export JPEG", "jpg", "%@.jpg", "JPEG images"};
   case PVExportFormat::GIF:
-    return {"Export GIF", "gif", "%@.gif"};
+    return {"Export GIF", "gif", "%@.gif", "GIF images"};
   case PVExportFormat::BMP:
-    return {"Export BMP", "bmp", "%@.bmp"};
+    return {"Export BMP", "bmp", "%@.bmp", "BMP images"};
   case PVExportFormat::PNG:
-    return {"Export PNG", "png", "%@.png"};
+    return {"Export PNG", "png", "%@.png", "PNG images"};
   case PVExportFormat::PostScript:
-    return {"Export PostScript", "ps", "%@.ps"};
+    return {"Export PostScript", "ps", "%@.ps", "PostScript files"};
   case PVExportFormat::PDF:
     break;
   }
-  return {"Export PDF", "pdf", "%@.pdf"};
+  return {"Export PDF", "pdf", "%@.pdf", "PDF documents"};
 }
 
 std::string withoutExtension(const std::string& name)
@@ -145,6 +147,7 @@ void PVExportActions::beginExport(PVExportFormat format)
   panel.setPrompt(platform::localized(texts.title));
   panel.setTitle(platform::localized(texts.title));
   panel.setRequiredFileType(texts.fileType);
+  panel.setFileTypeFilters({{platform::localized(texts.filesOfType), {texts.fileType}}});
   panel.setAccessoryView(optionView_->getView());
   panel.setNameFieldValue(platform::gui::withName(texts.proposedName, withoutExtension(controller_.displayName())));
   panel.beginSheetForWindow(*window, [this, format](int returnCode) { exportSavePanelDidEnd(format, returnCode); });
@@ -228,6 +231,8 @@ void PVExportActions::write(PVExportFormat format, PVWriteAccessoryView& view, c
     PVDrawingContext::setSelectedOnly(job.writerArgs.boolean(kPVExportSelectionOnlyKey).value_or(false));
     PVDrawingContext::setSuppressHilite(true);
     PVDrawingContext::setSuppressPageBounds(true);
+    // Not the window's magnification, which the canvas left behind.
+    PVDrawingContext::setShadowScaleForPoints();
   }
   const platform::Result<void> written = writer(job);
   if (pdf)

@@ -34,8 +34,7 @@ platform::Result<std::vector<std::uint8_t>> pdfOfArea(PVGraphicView& canvas, con
   PVDrawingContext::setSelectedOnly(args.boolean(kPVExportSelectionOnlyKey).value_or(false));
   PVDrawingContext::setSuppressHilite(true);
   PVDrawingContext::setSuppressPageBounds(true);
-  const double screenDPI = PVSettingsHub::shared().screenDPI();
-  PVDrawingContext::setShadowScaleFactor(screenDPI > 0 ? 72 / screenDPI : 1);
+  PVDrawingContext::setShadowScaleForPoints();
   const platform::Rect area(emailNumber(args, kPVExportOriginXKey), emailNumber(args, kPVExportOriginYKey),
                             emailNumber(args, kPVExportWidthKey), emailNumber(args, kPVExportHeightKey));
   platform::Result<std::vector<std::uint8_t>> pdf = PVPDFWriter::pdfWriter().dataWithPDFInRect(area, canvas);
@@ -90,6 +89,18 @@ void showMailerNotStarted()
   alert.runModal();
 }
 
+// The mailer ran but nothing took the message (no mail program is set up):
+// the user learns it, and where the attachment is meanwhile.
+void showNoMailProgram(const std::string& pdfPath)
+{
+  platform::gui::Alert alert;
+  alert.setAlertStyle(platform::gui::AlertStyle::Warning);
+  alert.setMessageText(platform::localized("No mail program could take the message."));
+  alert.setInformativeText(platform::gui::withName(
+      platform::localized("The PDF was written to %@. It is deleted when the program quits."), pdfPath));
+  alert.runModal();
+}
+
 }  // namespace
 
 std::string PVPDFEmailer::safeAttachmentName(std::string_view name)
@@ -114,7 +125,11 @@ platform::Result<std::string> PVPDFEmailer::emailPDFAreaFromView(PVGraphicView& 
     ::rmdir(folder->c_str());
     return platform::Failure{written.error()};
   }
-  if (!runMailerScript("mail_pdf", path, attachmentName, platform::localized("Cancel")))
+  const auto ended = [path](bool tookMessage) {
+    if (!tookMessage)
+      showNoMailProgram(path);
+  };
+  if (!runMailerScript("mail_pdf", path, attachmentName, platform::localized("Cancel"), ended))
     showMailerNotStarted();
   return path;
 }

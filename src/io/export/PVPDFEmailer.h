@@ -19,8 +19,9 @@ class PVPDFEmailer {
 public:
   // The writer arguments' area ("OriginX", "OriginY", "Width", "Height"),
   // background ("IncludeBackground") and "SelectionOnly" decide what is
-  // drawn. A mailer that is refused or cannot be started is reported to the
-  // user (the file stays written). A failure, with the reason, when the PDF
+  // drawn. A mailer that is refused or cannot be started, or that ends
+  // without taking the message, is reported to the user with where the
+  // file was written (it stays). A failure, with the reason, when the PDF
   // cannot be made or written; no file is left then. The drawing switches
   // are put back either way. Answers the file's path.
   platform::Result<std::string> emailPDFAreaFromView(PVGraphicView& canvas, const std::string& attachmentName,

@@ -118,9 +118,9 @@ platform::Result<std::vector<std::uint8_t>> PVPDFWriter::dataWithPDFInRect(const
     return Failure{"the area is empty or too large for a PDF page"};
   const PVDrawOptions found = PVDrawingContext::currentOptions();
   PVDrawingContext::setDrawingToPDF(true);
-  // Shadow lengths in points, as on paper: the screen's scale at
-  // magnification 1.
-  PVDrawingContext::setShadowScaleFactor(1);
+  // Shadow lengths in points, as on screen at magnification 1, whatever
+  // the window's zoom.
+  PVDrawingContext::setShadowScaleForPoints();
   {
     platform::GraphicsContext::CurrentScope current(*context);
     context->saveGraphicsState();

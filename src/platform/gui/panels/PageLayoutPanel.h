@@ -1,7 +1,10 @@
 #pragma once
-// The platform's page-setup dialog, window-modal on a document window:
-// paper size, orientation and margins. The scale is not chosen here; the
-// print setup sheet edits it.
+// The page-setup dialog, window-modal on a document window: the paper size
+// and the orientation. It is the program's own, not Qt's, which refuses to
+// work (and says so on stderr) without an installed printer, while a page
+// is worth setting up for export and print to file too. The margins are
+// the default printer's for the chosen paper, or stay as they were without
+// one. The scale is not chosen here; the print setup sheet edits it.
 
 #include "platform/values/Geometry.h"
 
@@ -9,11 +12,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-class QPageSetupDialog;
-class QPrinter;
+class QDialog;
 
 namespace platform::gui {
 
@@ -31,6 +34,15 @@ struct PageLayout {
 // area on that paper. Nothing without a default printer.
 std::optional<PageLayout> defaultPrinterPageLayout(Size paper, std::int64_t orientation);
 
+// A paper the dialog offers, in points, portrait.
+struct PaperChoice {
+  std::string name;
+  Size size;
+};
+
+// The papers the default printer takes, or the common sizes without one.
+std::vector<PaperChoice> paperChoices();
+
 class PageLayoutPanel {
 public:
   using Completion = std::function<void(bool accepted, const PageLayout& layout)>;
@@ -42,11 +54,11 @@ public:
 
   // Shows the dialog over `window` starting from `start`; `done` learns the
   // answer and, when accepted, the chosen page. The panel must live until then.
+  // Its controls: the pop-ups "paperSizePopUp" and "orientationPopUp".
   void beginSheet(Window& window, const PageLayout& start, Completion done);
 
 private:
-  std::unique_ptr<QPrinter> printer_;
-  QPointer<QPageSetupDialog> dialog_;
+  QPointer<QDialog> dialog_;
 };
 
 }  // namespace platform::gui

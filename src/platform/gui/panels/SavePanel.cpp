@@ -41,6 +41,19 @@ private:
   std::function<bool()> mayAccept_;
 };
 
+// A view laid out by hand (fixed positions, no layout of its own, as the
+// option views' interface files have it) tells a layout nothing about its
+// size, and the dialog's grid would squeeze it to nothing: it asks for the
+// size it was drawn at, and at least what its controls cover.
+void keepDrawnSize(QWidget& view)
+{
+  if (view.layout())
+    return;
+  const QRect controls = view.childrenRect();
+  const QSize drawn = view.size().expandedTo(QSize(controls.right() + 1, controls.bottom() + 1));
+  view.setMinimumSize(drawn.expandedTo(view.minimumSize()));
+}
+
 std::string firstSelected(const QFileDialog& dialog)
 {
   const QStringList files = dialog.selectedFiles();
@@ -129,11 +142,14 @@ QFileDialog* SavePanel::makeDialog(QWidget* parent)
   dialog->setDirectory(QString::fromStdString(directory()));
   configure(*dialog);
   if (accessory_) {
+    keepDrawnSize(*accessory_);
     // Below the file list, across the whole width.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
       grid->addWidget(accessory_, grid->rowCount(), 0, 1, grid->columnCount());
     accessory_->setParent(dialog);
     accessory_->show();
+    // Room for the options below a file list of the usual size.
+    dialog->resize(dialog->size().width(), dialog->size().height() + accessory_->minimumHeight());
   }
   return dialog;
 }
