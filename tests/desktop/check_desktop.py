@@ -270,8 +270,7 @@ class ProgramRun:
                 self.at_layout[label](self.desktop, self.layouts[label])
                 with open(os.path.join(self.root, label + ".done"), "w"):
                     pass
-            self.mapped[label] = {str(w["id"]) for w in self.watched[label]["windows"]
-                                  if "IsViewable" in self.desktop.x("xwininfo", "-id", str(w["id"]))}
+            self.frames[label] = self.desktop.frames()
 
     def finish(self, limit=LIMIT):
         try:
