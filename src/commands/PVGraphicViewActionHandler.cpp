@@ -253,9 +253,11 @@ void PVGraphicViewActionHandler::rasterizeSelection(ActionSender*)
     if (auto alive = self.lock())
       (*alive)->rasterizeSelectionPanelDidEnd(returnCode);
   };
-  // Without a sheet the options stay as they are, as after OK.
-  if (!sheet || !window || !context ||
-      !sheet(std::shared_ptr<PVToolContext>(std::shared_ptr<void>(), context), *window, ended))
+  // The sheet keeps the document's own hold on the context, so that it
+  // can tell when the document has gone. Without a sheet the options stay
+  // as they are, as after OK.
+  const std::shared_ptr<PVToolContext> owned = context ? context->weak_from_this().lock() : nullptr;
+  if (!sheet || !window || !owned || !sheet(owned, *window, ended))
     rasterizeSelectionPanelDidEnd(1);
 }
 

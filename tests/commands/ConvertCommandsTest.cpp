@@ -276,7 +276,10 @@ TEST_F(ConvertCommandsTest, RasterizeRefusedOrCancelledChangesNothing)
     context().setRasterizeObjectsDPI(c.dpi);
     int sheets = 0;
     if (c.sheetAnswer >= 0)
-      PVRasterizeOptionsSheet::install([&](const auto&, platform::gui::Window&, PVRasterizeOptionsSheet::Completion done) {
+      PVRasterizeOptionsSheet::install([&](const auto& given, platform::gui::Window&,
+                                           PVRasterizeOptionsSheet::Completion done) {
+        // The sheet may keep only a weak hold: the context must be owned.
+        EXPECT_FALSE(std::weak_ptr<PVToolContext>(given).expired());
         ++sheets;
         done(c.sheetAnswer);
         return true;

@@ -226,9 +226,11 @@ class Desktop:
 class ProgramRun:
     """The program running SCRIPT on the desktop, in folders of its own."""
 
-    def __init__(self, desktop, root, arguments, script_text=None):
+    def __init__(self, desktop, root, arguments, script_text=None, at_layout=None, on_line=None, extra_env=None):
         self.desktop = desktop
         self.root = root
+        self.at_layout = AT_LAYOUT if at_layout is None else at_layout
+        self.on_line = on_line
         self.layouts = {}
         self.frames = {}
         self.fresh = {}
@@ -243,7 +245,7 @@ class ProgramRun:
                    "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_RUNTIME_DIR": os.path.join(root, "runtime")}
         for folder in folders.values():
             os.makedirs(folder, mode=0o700, exist_ok=True)
-        env = desktop.env(PELLMARK_TEST_MODE="1", PELLMARK_TEST_SCRIPT=script, **folders)
+        env = desktop.env(PELLMARK_TEST_MODE="1", PELLMARK_TEST_SCRIPT=script, **folders, **(extra_env or {}))
         suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), f"suppressions={suppressions}"]))
         self.process = subprocess.Popen([PROGRAM, *arguments], env=env, cwd=root, stdin=subprocess.DEVNULL,
@@ -255,6 +257,8 @@ class ProgramRun:
         layout_prefix, fresh_prefix = "test script: layout ", "test script: fresh "
         for line in self.process.stderr:
             self.errors.append(line)
+            if self.on_line:
+                self.on_line(self, line)
             if line.startswith(fresh_prefix):
                 label, _, report = line[len(fresh_prefix):].partition(" ")
                 self.fresh[label] = json.loads(report)
@@ -263,15 +267,15 @@ class ProgramRun:
                 continue
             label, _, report = line[len(layout_prefix):].partition(" ")
             self.layouts[label] = json.loads(report)
-            if label in AT_LAYOUT:
-                AT_LAYOUT[label](self.desktop, self.layouts[label])
+            if label in self.at_layout:
+                self.at_layout[label](self.desktop, self.layouts[label])
                 with open(os.path.join(self.root, label + ".done"), "w"):
                     pass
             self.frames[label] = self.desktop.frames()
 
-    def finish(self):
+    def finish(self, limit=LIMIT):
         try:
-            status = self.process.wait(LIMIT)
+            status = self.process.wait(limit)
         except subprocess.TimeoutExpired:
             self.process.kill()
             status = self.process.wait()
@@ -408,6 +412,372 @@ class DesktopTest(unittest.TestCase):
     def test_resizing_keeps_the_magnification(self):
         scales = {label: document_windows(self.layout(label))[0]["scale"] for label in ("opened", "wide", "narrow")}
         self.assertEqual(len(set(scales.values())), 1, f"points per drawing unit: {scales}")
+
+# --- Every window, panel, sheet and dialog, opened once --------------------------------
+#
+# A run of its own opens each window a menu item or a button brings up, one
+# after the other, with a "watch LABEL" line before the lines that open it:
+# the program reports the window once it is on the screen (PVWindowReport.h),
+# the driver below looks at the X server's view of it, closes it from outside
+# as a person would (Escape, a click on a button) and says so by making
+# LABEL.done; the program then names every window of it still up ("stayed")
+# and closes it, but for a palette a later opening clicks into ("keep").
+# A modal window is closed by Escape; one of our own is opened again and closed
+# by its button (the toolkit's file panels only by Escape).
+# What must be opened is listed from the program's own menu ("menus") and
+# from the interface files: a new item or file the lane does not know fails
+# test_every_window_is_known until it is added below.
+
+WINDOWS_LIMIT = 600
+UI_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "resources", "ui")
+
+
+class Opened:
+    """One window of the lane. `opens`: a menu path ("File > File Info…"), or
+    (LABEL, NAME): a click on the widget NAME of the window watched as LABEL.
+    kind: "modal" (dialogs and sheets: they take the keyboard and close by
+    Escape and by `button`), "click-away" (goes on a click anywhere on it),
+    or "panel" (palettes and panels: stay up until closed). `ui`: the
+    interface files whose widgets it shows, each to be seen; `hidden`: those
+    of their widgets that are rightly out of sight, with why."""
+
+    def __init__(self, label, opens, kind="panel", button=None, ui=(), hidden=None, before=()):
+        self.label, self.opens, self.kind, self.button = label, opens, kind, button
+        self.ui, self.hidden, self.before = list(ui), dict(hidden or {}), list(before)
+
+
+OPENED = [
+    Opened("about", "Help > About Pellmark", "click-away", ui=["PVAboutPanel"]),
+    Opened("preferences", "Edit > Preferences…", ui=["PVPreferences"],
+           hidden={page: "a page the toolbar has not chosen"
+                   for page in ("colorsPreferencesView", "emailPreferencesView", "advancedPreferencesView")}),
+    Opened("fileinfo", "File > File Info…", "modal", "Cancel", ui=["PVFileInfoController"]),
+    Opened("rasterize", "Object > Rasterize…", "modal", "Cancel", ui=["PVRasterizeSelectionController"],
+           hidden={"stencilBitmapColorWell": "full colour: the stencil's well leaves the sheet",
+                   "colorWellLabelTextField": "full colour: the stencil's well leaves the sheet"},
+           before=["menu Edit > Select All"]),
+    Opened("colormanagement", "Color > Color Management…", ui=["PVColorManagementController"]),
+    Opened("open", "File > Open…", "modal"),
+    Opened("saveas", "File > Save As…", "modal"),
+    Opened("importimage", "File > Import Image…", "modal"),
+    # A stencil's colour is asked for before its file.
+    Opened("importstencil", "File > Import Stencil…", "modal", "Cancel", ui=["PVMaskBitmapObjectColorController"]),
+    Opened("email", "File > E-mail as PDF…", "modal", "Cancel", ui=["PVEmailPDFAreaController"]),
+    Opened("pagesetup", "File > Page Setup…", "modal", "Cancel"),
+    Opened("print", "File > Print…", "modal", "Cancel", ui=["PVPrintSetupController"]),
+] + [Opened("export" + kind.lower(), f"File > Export > {kind}…", "modal", ui=[f"PV{ui}WriteAccessoryView"])
+     for kind, ui in (("PDF", "PDF"), ("PostScript", "PS"), ("TIFF", "TIFF"), ("JPEG", "JPEG"), ("GIF", "GIF"),
+                      ("BMP", "BMP"), ("PNG", "PNG"))] + [
+    Opened("palette-grid", "Window > Grid", ui=["PVGridController"]),
+    # The shared colour panel, from a colour well of the palette left open.
+    Opened("colorpanel", ("palette-grid", "gridColorWell")),
+] + [
+    Opened("palette-" + title.lower().replace(" ", ""), "Window > " + title, ui=ui)
+    for title, ui in (("Transforms", ["PVTransformsPaletteController"]),
+                      ("Repeat", ["PVSimpleRepeatController"]), ("Cursor Magnifier", ["PVCursorMagnifier"]),
+                      ("Swatches", ["PVSwatchPanelController"]), ("Brushes", ["PVBrushPaletteController"]),
+                      ("Brush Libraries", ["PVBrushLibrariesController"]), ("Colors", ["PVColorChipsController"]),
+                      ("Cursor Readout", ["PVCursorReadoutController"]), ("Design Colors", []),
+                      ("Brush Sample", ["PVBrushSamplePalette"]), ("Alignment", ["PVAlignmentController"]),
+                      ("Gradient", ["PVGradientColorPanelController"]), ("Layers", ["PVLayerController"]),
+                      ("Tool Options", ["PVToolControlPalette"]))
+] + [
+    # With a brush tool, chosen by its key on the canvas.
+    Opened("savebrush", "Object > Save Brush to Library…", "modal", "Cancel", ui=["PVSaveNewBrushController"],
+           before=["layout brushtool", "await brushtool.done"]),
+    # Last: each ends with a new document, which becomes the one menus act on.
+    Opened("newdocument", "File > New", "modal", "OK", ui=["PVNewDocumentInfoController"]),
+]
+
+# Faults of windows that other work mends: checked, and expected to fail
+# until then. Each names the fault.
+EXPECTED_FAULTS = {
+    # The export formats' option views never show in the save panel.
+    "exportpdf", "exportpostscript", "exporttiff", "exportjpeg", "exportgif", "exportbmp", "exportpng",
+    # Page setup without a printer: a warning on standard error.
+    "pagesetup",
+}
+PAGE_SETUP_WARNING = "QPageSetupDialog: Cannot be used on non-native printers"
+
+# Menu items whose "…" asks for something other than a window: a pick on
+# the canvas.
+NOT_WINDOWS = {
+    "Object > Place Over…": "picks the object to go over on the canvas",
+    "Object > Place Under…": "picks the object to go under on the canvas",
+    "Object > Make Same Size > Scaling Strokes…": "picks the object to match on the canvas",
+    "Object > Make Same Size > Keeping Strokes…": "picks the object to match on the canvas",
+    "Path > Cookie Cutter > Keep Inside…": "picks the cutting path on the canvas",
+    "Path > Cookie Cutter > Keep Outside…": "picks the cutting path on the canvas",
+    "Help > Check for Updates…": "opens the update page in the web browser",
+}
+
+# Interface files that are no window of their own, and where they show.
+PARTS = {
+    "MainMenu": "the menu bar",
+    "PVGraphicsDocument": "the document window (the layout checks above)",
+    "PVToolButtonBar": "a bar docked into the document window (the layout checks above)",
+    "PVViewPalette": "a bar docked into the document window (the layout checks above)",
+    "PVProgressAccessoryView": "the progress panel of long reads and writes",
+    "PVColorPicker": "a page of the shared colour panel, shown when its button is chosen",
+    # Opened from the stroke row's dash and arrowhead pop-ups of a drawing
+    # tool's options, which the lane does not drive yet.
+    "PVNewLineDashController": "not opened by the lane yet",
+    "PVNewArrowheadController": "not opened by the lane yet",
+}
+
+
+def is_row_of_tool_options(ui):
+    # The option rows that the tools' option panels stack.
+    return ui.endswith("ControlsView")
+
+
+def ui_widget_names(ui, left_out=()):
+    """The names an interface file gives its widgets, its outer holder and
+    the widgets `left_out` with all they hold left out."""
+    import xml.etree.ElementTree as ElementTree
+    names = []
+
+    def visit(element):
+        for child in element.findall("widget"):
+            if child.get("name") in left_out:
+                continue
+            names.append(child.get("name"))
+            visit(child)
+    visit(ElementTree.parse(os.path.join(UI_FOLDER, ui + ".ui")).getroot().find("widget"))
+    return [name for name in names if name]
+
+
+def menu_title(path):
+    return " > ".join(path)
+
+
+def windows_script():
+    lines = [f"limit {WINDOWS_LIMIT - 10}", "documents 1", "pause 1.5", "menus", "menu Edit > Select All"]
+    for opened in OPENED:
+        closings = [(opened.label, "escape" if opened.kind == "modal" else None)]
+        if opened.kind == "click-away":
+            closings = [(opened.label, "click")]
+        if opened.button:
+            closings.append((opened.label + "-button", opened.button))
+        for label, _ in closings:
+            lines += opened.before
+            lines.append(f"watch {label}" + (" keep" if label in CLICKED_INTO else ""))
+            if isinstance(opened.opens, str):
+                lines.append("menu " + opened.opens)
+            else:
+                lines += [f"layout {label}-opens", f"await {label}-opens.done"]
+    lines += ["pause 0.5", "answer button Don't Save", "quit"]
+    return "\n".join(lines) + "\n"
+
+
+# Windows watched whose widgets a later opening clicks: left up.
+CLICKED_INTO = {o.opens[0] for o in OPENED if not isinstance(o.opens, str)}
+
+
+def closing_of(label):
+    for opened in OPENED:
+        if label == opened.label:
+            return {"modal": "escape", "click-away": "click"}.get(opened.kind)
+        if label == opened.label + "-button":
+            return "button:" + opened.button
+    return None
+
+
+def centre(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+class WindowsLane:
+    """The run of the lane and what the driver saw of it."""
+
+    def __init__(self, desktop, root, design):
+        self.desktop = desktop
+        self.watched, self.mapped, self.active, self.stayed, self.menus = {}, {}, {}, {}, None
+        storage = os.path.join(root, "storage")
+        # New documents ask for their colour model.
+        os.makedirs(os.path.join(storage, "config", "Pellmark"))
+        with open(os.path.join(storage, "config", "Pellmark", "Pellmark.ini"), "w") as f:
+            f.write("[General]\nNewDocumentColorModelChoice=integer:3\n")
+        at_layout = {"brushtool": self.choose_brush_tool}
+        for opened in OPENED:
+            if not isinstance(opened.opens, str):
+                for label in (opened.label, opened.label + "-button"):
+                    at_layout[label + "-opens"] = self.clicker(*opened.opens)
+        self.run = ProgramRun(desktop, root, [design], windows_script(), at_layout, self.heard,
+                              {"PELLMARK_TEST_STORAGE": storage})
+
+    @staticmethod
+    def choose_brush_tool(desktop, layout):
+        desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.2", "click", "1",
+                  "sleep", "0.2", "key", "b")
+
+    def clicker(self, label, name):
+        def click(desktop, _layout):
+            for window in self.watched.get(label, {}).get("windows", []):
+                for widget in window["widgets"]:
+                    if widget["name"] == name and widget["shown"]:
+                        desktop.x("xdotool", "mousemove", *map(str, centre(widget["rect"])), "sleep", "0.2",
+                                  "click", "1")
+                        return
+        return click
+
+    def heard(self, run, line):
+        prefix, _, rest = line.partition(" ")
+        if line.startswith("test script: watch "):
+            label, _, report = line[len("test script: watch "):].partition(" ")
+            self.watched[label] = json.loads(report)
+            self.mapped[label] = {str(w["id"]) for w in self.watched[label]["windows"]
+                                  if "IsViewable" in self.desktop.x("xwininfo", "-id", str(w["id"]))}
+            self.active[label] = self.desktop.x("xdotool", "getactivewindow").strip()
+            self.close(label, self.watched[label])
+            with open(os.path.join(run.root, label + ".done"), "w"):
+                pass
+        elif line.startswith("test script: stayed "):
+            label, _, wid = line[len("test script: stayed "):].strip().partition(" ")
+            self.stayed.setdefault(label, []).append(wid)
+        elif line.startswith("test script: menus "):
+            self.menus = json.loads(line[len("test script: menus "):])
+
+    def close(self, label, report):
+        closing = closing_of(label)
+        if not report["windows"] or closing is None:
+            return
+        if closing == "escape":
+            self.desktop.x("xdotool", "key", "Escape")
+        elif closing == "click":
+            self.desktop.x("xdotool", "mousemove", *map(str, centre(report["windows"][0]["content"])), "sleep", "0.1",
+                           "click", "1")
+        else:
+            wanted = closing.partition(":")[2]
+            for window in report["windows"]:
+                for widget in window["widgets"]:
+                    if widget["shown"] and widget["text"].replace("&", "") == wanted:
+                        self.desktop.x("xdotool", "mousemove", *map(str, centre(widget["rect"])), "sleep", "0.1",
+                                       "click", "1")
+                        return
+
+
+class WindowsTest(unittest.TestCase):
+    """Every window the menus and buttons open reaches the screen whole."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-windows-")
+        design = os.path.join(cls.root.name, "design.pl2")
+        subprocess.run([MAKE_DOCUMENT, design], check=True)
+        cls.lane = WindowsLane(DESKTOP, cls.root.name, design)
+        cls.status = cls.lane.run.finish(WINDOWS_LIMIT)
+        cls.errors = "".join(cls.lane.run.errors)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def report(self, label):
+        self.assertIn(label, self.lane.watched, f"{label} was never reported: {self.errors[-3000:]}")
+        return self.lane.watched[label]
+
+    def labels(self, faults=False):
+        for opened in OPENED:
+            if (opened.label in EXPECTED_FAULTS) == faults:
+                yield opened
+
+    def test_the_lane_ran_its_script_and_quit(self):
+        self.assertEqual(self.status, 0, self.errors[-3000:])
+
+    def test_every_window_is_known(self):
+        self.assertIsNotNone(self.lane.menus, self.errors[-3000:])
+        opened = {o.opens for o in OPENED if isinstance(o.opens, str)}
+        for item in self.lane.menus:
+            title = menu_title(item["path"])
+            opens_one = title.endswith("…") or item["path"][0] in ("Window", "Help")
+            if opens_one and title not in ("Window > Hide Palettes", "Window > Tablet and Trackball"):
+                self.assertTrue(title in opened or title in NOT_WINDOWS, f"{title} opens a window the lane does not open")
+        shown = {ui for o in OPENED for ui in o.ui}
+        for name in sorted(os.listdir(UI_FOLDER)):
+            ui = name[:-3]
+            if name.endswith(".ui"):
+                self.assertTrue(ui in shown or ui in PARTS or is_row_of_tool_options(ui),
+                                f"{name}: which window shows it? Add it to the lane")
+
+    def assert_on_screen(self, opened):
+        report = self.report(opened.label)
+        self.assertTrue(report["windows"], f"{opened.label}: no window came up")
+        mapped = self.lane.mapped[opened.label]
+        for window in report["windows"]:
+            name = f"{opened.label}: {window['title']!r}"
+            self.assertTrue(window["exposed"], f"{name} is not on the screen")
+            self.assertIn(str(window["id"]), mapped, f"{name} is not mapped")
+            self.assertTrue(inside(window["frame"], report["available"]),
+                            f"{name} at {window['frame']} is not inside the screen {report['available']}")
+
+    def assert_controls_shown(self, opened):
+        report = self.report(opened.label)
+        widgets = [w for window in report["windows"] for w in window["widgets"]]
+        by_name = {w["name"]: w for w in widgets if w["name"]}
+        for ui in opened.ui:
+            for name in ui_widget_names(ui, opened.hidden):
+                self.assertIn(name, by_name, f"{opened.label}: {ui}'s {name} is not in the window")
+                self.assertTrue(by_name[name]["shown"], f"{opened.label}: {ui}'s {name} is hidden")
+        for window in report["windows"]:
+            for w in window["widgets"]:
+                what = f"{opened.label}: {w['name'] or w['class']} {w['text']!r} at {w['rect']}"
+                if not w["shown"] or w["name"] in opened.hidden:
+                    continue
+                self.assertTrue(w["rect"][2] > 0 and w["rect"][3] > 0, f"{what} has no size")
+                self.assertTrue(inside(w["rect"], window["content"]), f"{what} lies outside {window['content']}")
+                self.assertFalse(w["clipped"], f"{what} is cut off by its parent")
+                self.assertIsNone(w["covered"], f"{what} is covered by {w['covered']}")
+
+    def test_each_window_comes_up_on_the_screen(self):
+        for opened in self.labels():
+            with self.subTest(opened.label):
+                self.assert_on_screen(opened)
+
+    def test_every_control_shows_whole(self):
+        for opened in self.labels():
+            with self.subTest(opened.label):
+                self.assert_controls_shown(opened)
+
+    def test_a_modal_window_has_the_keyboard(self):
+        for opened in self.labels():
+            if opened.kind != "modal":
+                continue
+            with self.subTest(opened.label):
+                ids = [str(w["id"]) for w in self.report(opened.label)["windows"] if w["modal"]]
+                self.assertTrue(ids, f"{opened.label}: no modal window")
+                self.assertIn(self.lane.active[opened.label], ids, f"{opened.label}: another window has the keyboard")
+
+    def test_windows_close_by_escape_and_their_buttons(self):
+        for opened in OPENED:
+            labels = [opened.label] if opened.kind != "panel" else []
+            labels += [opened.label + "-button"] if opened.button else []
+            for label in labels:
+                with self.subTest(label):
+                    self.assertTrue(self.report(label)["windows"], f"{label}: no window came up")
+                    self.assertNotIn(label, self.lane.stayed, f"{label}: still up after {closing_of(label)}")
+
+    def test_nothing_on_standard_error(self):
+        said = [line for line in self.lane.run.errors
+                if not line.startswith("test script: ") and PAGE_SETUP_WARNING not in line]
+        self.assertEqual(said, [])
+
+    @unittest.expectedFailure
+    def test_export_option_views_show(self):
+        # Mended elsewhere: the save panel shows no export option view.
+        for opened in self.labels(faults=True):
+            if opened.label.startswith("export"):
+                with self.subTest(opened.label):
+                    self.assert_on_screen(opened)
+                    self.assert_controls_shown(opened)
+
+    @unittest.expectedFailure
+    def test_page_setup_works_without_a_printer(self):
+        # Mended elsewhere: without a printer, page setup warns on standard error.
+        self.assertNotIn(PAGE_SETUP_WARNING, self.errors)
+        opened = next(o for o in OPENED if o.label == "pagesetup")
+        self.assert_on_screen(opened)
+        self.assert_controls_shown(opened)
 
 
 # --- Windows: frames that come back, cascades, palettes placed apart, modal

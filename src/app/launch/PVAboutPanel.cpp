@@ -26,6 +26,9 @@ PVAboutPanel::PVAboutPanel()
   aboutView_->setParent(content);
   aboutView_->move(0, 0);
   aboutView_->show();
+  // Artwork and text only: a click anywhere must reach the panel, which
+  // goes away on it, not a label that would keep it.
+  aboutView_->setAttribute(Qt::WA_TransparentForMouseEvents);
   panel_->setContentView(content);
   // Entering the panel makes it key, so the first click on it is its own.
   content->addTrackingRect(content->bounds(), panel_.get(), nullptr, false);

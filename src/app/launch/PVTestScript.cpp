@@ -2,6 +2,7 @@
 
 #include "app/launch/PVLayoutReport.h"
 #include "app/launch/PVRepaintCheck.h"
+#include "app/launch/PVWindowReport.h"
 #include "platform/gui/windows/Window.h"
 
 #include "platform/gui/windows/Application.h"
@@ -17,6 +18,8 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <QTimer>
 
 #include <charconv>
@@ -40,6 +43,15 @@ constexpr std::chrono::milliseconds kSettleInterval{10};
 constexpr std::chrono::milliseconds kQuietInput{500};
 // How long a dialog reported by "answer layout" is up before it is reported.
 constexpr std::chrono::milliseconds kDialogSettle{1000};
+// A watched window: how long it may take to come up, how long it is left to
+// be placed and drawn before it is reported (or to reach the screen at all),
+// how long a window closed from outside may take to go, and how long the
+// driver may take.
+constexpr std::chrono::milliseconds kWatchAppears{6000};
+constexpr std::chrono::milliseconds kWatchSettles{600};
+constexpr std::chrono::milliseconds kWatchExposes{4000};
+constexpr std::chrono::milliseconds kWatchCloses{300};
+constexpr std::chrono::milliseconds kWatchDriven{60000};
 
 // Notes when a pointer, wheel or key event reaches the application.
 class InputWatch : public QObject {
@@ -185,6 +197,19 @@ std::string parseCommand(PVTestScript::Line& line)
       return "a size is a width and a height";
     return {};
   }
+  if (word == "menus" && rest.empty()) {
+    line.command = Command::Menus;
+    return {};
+  }
+  if (word == "watch" && !rest.empty()) {
+    const auto [label, keep] = splitWord(rest);
+    if (!keep.empty() && keep != "keep")
+      return "a watch is a label, then \"keep\" or nothing";
+    line.command = Command::Watch;
+    line.argument = label;
+    line.keep = !keep.empty();
+    return {};
+  }
   if ((word == "layout" || word == "fresh") && rest.find_first_of(" \t") == std::string::npos) {
     line.command = word == "layout" ? Command::Layout : Command::Fresh;
     line.argument = rest;
@@ -279,6 +304,91 @@ std::unique_ptr<PVTestScript> PVTestScript::startIfAsked(platform::gui::Applicat
 
 // --- Running --------------------------------------------------------------------------
 
+struct PVTestScript::Watch {
+  enum class Stage { Waiting, Appeared, Reported };
+  std::string label;
+  bool keep = false;
+  std::string doneFile;
+  std::vector<QPointer<QWidget>> before;
+  std::vector<QPointer<QWidget>> found;
+  Stage stage = Stage::Waiting;
+  std::chrono::steady_clock::time_point since;
+  std::chrono::steady_clock::time_point quietSince{};
+  // Its own: the script's ticker does not fire again inside the modal loop
+  // of a panel its line brought up.
+  std::unique_ptr<QTimer> ticker;
+};
+
+namespace {
+
+// The windows a person sees: shown, and neither a menu nor a tooltip.
+std::vector<QWidget*> shownWindows()
+{
+  std::vector<QWidget*> windows;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = widget->windowType();
+    if (widget->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+      windows.push_back(widget);
+  }
+  return windows;
+}
+
+bool isAmong(const QWidget* widget, const std::vector<QPointer<QWidget>>& widgets)
+{
+  for (const QPointer<QWidget>& w : widgets)
+    if (w == widget)
+      return true;
+  return false;
+}
+
+// Closes a window left up, as its Cancel would: a dialog is rejected, a
+// sheet ended, anything else ordered out.
+void closeLeftWindow(QWidget& widget)
+{
+  if (auto* dialog = qobject_cast<QDialog*>(&widget)) {
+    dialog->reject();
+    return;
+  }
+  platform::gui::Window* window = platform::gui::Window::forWidget(&widget);
+  if (!window || window->surface() != &widget) {
+    widget.hide();
+    return;
+  }
+  platform::gui::Window* parent =
+      window->isSheet() ? platform::gui::Window::forWidget(widget.parentWidget()) : nullptr;
+  if (parent)
+    parent->endSheet(*window);
+  else
+    window->orderOut();
+}
+
+std::string menuItemsText(platform::gui::Menu& menu, std::vector<std::string>& path)
+{
+  menu.update();
+  std::string text;
+  for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
+    platform::gui::MenuItem* item = menu.itemAt(i);
+    if (!item || item->title().empty())
+      continue;
+    path.push_back(withoutMnemonics(QString::fromStdString(item->title())));
+    std::string part;
+    if (item->submenu()) {
+      part = menuItemsText(*item->submenu(), path);
+    } else {
+      std::string pathText;
+      for (const std::string& title : path)
+        pathText += (pathText.empty() ? "" : ", ") + PVLayoutReport::quoted(title);
+      part = "{\"path\": [" + pathText + "], \"enabled\": " + (item->isEnabled() ? "true" : "false") + "}";
+    }
+    path.pop_back();
+    if (!part.empty())
+      text += (text.empty() ? "" : ", ") + part;
+  }
+  return text;
+}
+
+}  // namespace
+
 PVTestScript::PVTestScript(platform::gui::Application& app, std::vector<Line> lines, Reporting reporting,
                            std::chrono::milliseconds watchdog)
     : app_(app), lines_(std::move(lines)), reporting_(std::move(reporting)), watchdogLimit_(watchdog)
@@ -320,6 +430,12 @@ void PVTestScript::start()
 
 bool PVTestScript::settled() const
 {
+  // A watch lets the lines that bring its window up run, and holds the rest
+  // until its window has been seen and closed.
+  if (watch_ && (watch_->stage != Watch::Stage::Waiting ||
+                 (next_ < lines_.size() &&
+                  (lines_[next_].command == Command::Watch || lines_[next_].command == Command::Quit))))
+    return false;
   if (running_ || app_.isRunningModal() || QApplication::activeModalWidget())
     return false;
   const auto now = std::chrono::steady_clock::now();
@@ -396,6 +512,12 @@ void PVTestScript::run(const Line& line)
   case Command::Await:
     awaitedFile_ = line.argument;
     lastInput_ = std::chrono::steady_clock::now();
+    return;
+  case Command::Watch:
+    startWatch(line);
+    return;
+  case Command::Menus:
+    reportMenus();
     return;
   case Command::Fresh:
     std::fputs(("test script: fresh " + (line.argument.empty() ? "" : line.argument + " ") +
@@ -496,6 +618,8 @@ void PVTestScript::answerDialog(QDialog& dialog, const std::vector<std::string>&
       answers_.pop_front();
     }
   }
+  if (!answer && watch_)
+    return;  // watched, and closed from outside
   if (!answer) {
     fail(currentLine(), "no answer for " + joined(texts));
     dialog.reject();  // never leaves a run waiting, should it go on
@@ -536,6 +660,100 @@ void PVTestScript::answerDialog(QDialog& dialog, const std::vector<std::string>&
     return;
   }
   }
+}
+
+void PVTestScript::startWatch(const Line& line)
+{
+  watch_ = std::make_unique<Watch>();
+  watch_->label = line.argument;
+  watch_->keep = line.keep;
+  watch_->doneFile = std::filesystem::absolute(line.argument + ".done").lexically_normal().string();
+  for (QWidget* window : shownWindows())
+    watch_->before.emplace_back(window);
+  watch_->since = std::chrono::steady_clock::now();
+  watch_->ticker = std::make_unique<QTimer>();
+  watch_->ticker->setInterval(kSettleInterval);
+  QObject::connect(watch_->ticker.get(), &QTimer::timeout, [this] { followWatch(); });
+  watch_->ticker->start();
+}
+
+void PVTestScript::followWatch()
+{
+  if (!watch_ || failed_)
+    return;
+  Watch& watch = *watch_;
+  const auto now = std::chrono::steady_clock::now();
+  if (watch.stage != Watch::Stage::Reported) {
+    for (QWidget* window : shownWindows()) {
+      if (isAmong(window, watch.before) || isAmong(window, watch.found))
+        continue;
+      watch.found.emplace_back(window);
+      if (watch.stage == Watch::Stage::Waiting) {
+        watch.stage = Watch::Stage::Appeared;
+        watch.since = now;
+      }
+    }
+  }
+  switch (watch.stage) {
+  case Watch::Stage::Waiting:
+    if (now - watch.since < kWatchAppears)
+      return;
+    break;
+  case Watch::Stage::Appeared: {
+    bool exposed = true;
+    for (const QPointer<QWidget>& window : watch.found)
+      if (window && window->isVisible())
+        exposed = exposed && window->windowHandle() && window->windowHandle()->isExposed();
+    const auto waited = now - watch.since;
+    if (waited < kWatchSettles || (!exposed && waited < kWatchExposes))
+      return;
+    break;
+  }
+  case Watch::Stage::Reported: {
+    std::error_code error;
+    if (!std::filesystem::exists(watch.doneFile, error) || now - lastInput_ < kQuietInput) {
+      watch.quietSince = {};
+      if (now - watch.since > kWatchDriven)
+        fail(currentLine(), "nothing made " + watch.doneFile);
+      return;
+    }
+    if (watch.quietSince == std::chrono::steady_clock::time_point{})
+      watch.quietSince = now;
+    if (now - watch.quietSince < kWatchCloses)
+      return;
+    break;
+  }
+  }
+  if (watch.stage != Watch::Stage::Reported) {
+    std::vector<QWidget*> windows;
+    for (const QPointer<QWidget>& window : watch.found)
+      if (window && window->isVisible())
+        windows.push_back(window);
+    std::fputs(("test script: watch " + watch.label + " " + PVWindowReport::json(windows) + "\n").c_str(), stderr);
+    watch.stage = Watch::Stage::Reported;
+    watch.since = now;
+    lastInput_ = now;
+    return;
+  }
+  // What the driver did not close is closed, so that it covers nothing
+  // watched later, unless it is to be kept.
+  std::unique_ptr<Watch> ended = std::move(watch_);
+  ended->ticker->stop();
+  ended->ticker.release()->deleteLater();  // this is its call
+  for (const QPointer<QWidget>& window : ended->found) {
+    if (!window || !window->isVisible())
+      continue;
+    std::fputs(("test script: stayed " + ended->label + " " + std::to_string(window->winId()) + "\n").c_str(), stderr);
+    if (!ended->keep || window->isModal())
+      closeLeftWindow(*window);
+  }
+}
+
+void PVTestScript::reportMenus()
+{
+  std::vector<std::string> path;
+  platform::gui::Menu* menu = app_.mainMenu();
+  std::fputs(("test script: menus [" + (menu ? menuItemsText(*menu, path) : std::string()) + "]\n").c_str(), stderr);
 }
 
 // Also from the watchdog's thread: the ticker sees the failure and stops.

@@ -39,6 +39,22 @@
 //   fresh dragged              write "test script: fresh dragged " and how
 //                              far the document window on the screen
 //                              differs from a fresh draw (PVRepaintCheck.h)
+//   watch about                the next window to come up (from the lines
+//                              that follow, or from outside) is reported as
+//                              "test script: watch about " and what it shows
+//                              (PVWindowReport.h) once it is on the screen;
+//                              then the script waits for about.done (a
+//                              driver outside closes it by its keys or
+//                              buttons) and writes "test script: stayed
+//                              about ID" for each window of it still up,
+//                              and closes it (after "watch about keep" only
+//                              a modal one). Without a window within a few
+//                              seconds, the report lists none. The script
+//                              goes on past the lines that bring the window
+//                              up; it waits at the next watch.
+//   menus                      write "test script: menus " and every item
+//                              of the main menu as JSON: [{"path": [TITLE,
+//                              ...], "enabled": BOOL}, ...]
 //
 // Answers are given right before the line that brings up their alerts and
 // panels, in the order those come up. When the last line has settled,
@@ -64,6 +80,7 @@
 class QDialog;
 class QObject;
 class QTimer;
+class QWidget;
 
 namespace platform::gui {
 class Application;
@@ -71,7 +88,10 @@ class Application;
 
 class PVTestScript {
 public:
-  enum class Command { Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await, Limit };
+  enum class Command {
+    Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await,
+    Limit, Watch, Menus
+  };
 
   struct Line {
     int number = 0;          // in the file, from 1
@@ -79,10 +99,11 @@ public:
     Command command = Command::Menu;
     std::vector<std::string> menuPath;  // Menu
     std::string argument;    // AnswerButton: the title; AnswerFile, Await: the absolute path;
-                             // Layout, Fresh, AnswerLayout: the label
+                             // Layout, Fresh, AnswerLayout, Watch: the label
     std::size_t documents = 0;
     double seconds = 0;                 // Pause, Limit
     double width = 0, height = 0;       // Resize
+    bool keep = false;                  // Watch: its windows stay up
   };
 
   // What a run reports. `failed` may be called from the watchdog's thread.
@@ -130,6 +151,9 @@ private:
   void answerDialog(QDialog& dialog, const std::vector<std::string>& texts);
   void writeLayout(const std::string& label) const;
   void reportLayoutThenCancel(QDialog& dialog, const std::string& label);
+  void startWatch(const Line& line);
+  void followWatch();
+  void reportMenus();
   void fail(const Line* line, const std::string& reason);
   const Line* currentLine() const;
   void watch(std::chrono::milliseconds limit);
@@ -151,6 +175,9 @@ private:
   std::unique_ptr<QObject> inputWatch_;
   std::chrono::steady_clock::time_point lastInput_{};
   std::unique_ptr<QTimer> ticker_;
+  // Watch: the windows shown when it began, those that came up since.
+  struct Watch;
+  std::unique_ptr<Watch> watch_;
 
   mutable std::mutex answersMutex_;
   std::deque<Answer> answers_;

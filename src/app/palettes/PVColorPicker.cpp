@@ -256,8 +256,17 @@ void PVColorPicker::chipClicked(const TNColorChip& chip)
   setLockColors(true);
   panel_.setColor(chip.color());
   setLockColors(false);
+  // The controls show the chip too, so that the next typed value starts
+  // from it.
   const platform::Color& c = chip.color();
-  updatePickedColorLabel(c.hueComponent(), c.saturationComponent(), c.brightnessComponent());
+  hue_ = c.hueComponent();
+  saturation_ = c.saturationComponent();
+  brightness_ = c.brightnessComponent();
+  alpha_ = c.alphaComponent();
+  showHue(hue_ * 360);
+  showSaturation(saturation_ * 100);
+  showBrightness(brightness_ * 100);
+  updatePickedColorLabel(hue_, saturation_, brightness_);
 }
 
 // --- Following the panel ------------------------------------------------------------------
@@ -273,14 +282,17 @@ void PVColorPicker::setColor(const platform::Color& color)
   saturation_ = rgb->saturationComponent();
   brightness_ = rgb->brightnessComponent();
   alpha_ = rgb->alphaComponent();
-  if (handlingSaturationControls_ || handlingBrightnessControls_)
+  // While the user sets the saturation or brightness, the hue and the
+  // saturation stay as they were set: a colour without brightness has no
+  // saturation of its own, and one without saturation no hue, so the
+  // panel's answer would otherwise drop the value just typed.
+  if (handlingSaturationControls_ || handlingBrightnessControls_) {
     hue_ = savedHue_;
-  else
-    showHue(hue_ * 360);
-  if (handlingBrightnessControls_)
     saturation_ = savedSaturation_;
-  else
+  } else {
+    showHue(hue_ * 360);
     showSaturation(saturation_ * 100);
+  }
   handlingSaturationControls_ = false;
   handlingBrightnessControls_ = false;
   showBrightness(brightness_ * 100);

@@ -65,6 +65,9 @@ public:
   QSlider* hueSlider() const { return hueSlider_; }
   QSlider* saturationSlider() const { return saturationSlider_; }
   QSlider* brightnessSlider() const { return brightnessSlider_; }
+  QSpinBox* hueTextField() const { return hueTextField_; }
+  QSpinBox* saturationTextField() const { return saturationTextField_; }
+  QSpinBox* brightnessTextField() const { return brightnessTextField_; }
   QLabel* pickedColorLabel() const { return pickedColorLabelTextField_; }
   double hue() const { return hue_; }
   double saturation() const { return saturation_; }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QWidget>
 
 #include <cmath>
@@ -104,6 +105,9 @@ void PVRasterizeSelectionController::awakeFromInterface()
   panel_ = utilityPanelAroundContent(*this, *panelContent_);
   if (okButton_)
     okButton_->setDefault(true);
+  // Escape cancels, as in every dialog.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), panelContent_);
+  QObject::connect(escape, &QShortcut::activated, panelContent_, [this] { cancelButtonAction(nullptr); });
   onComboBoxTyped(resolutionComboBox_, [this] { handleResolutionComboBox(nullptr); });
 
   colorWell_->setColor(context->stencilColor());

@@ -69,6 +69,9 @@ void PVFileInfoController::awakeFromInterface()
   auto* layout = new QVBoxLayout(panel_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panelContent_);
+  // The file places its controls without a layout: the content gives no
+  // size of its own, and a window of no size never reaches the screen.
+  panel_->setFixedSize(panelContent_->size());
   // The profile is the document's own: shown, never edited here.
   profile_->setReadOnly(true);
 }

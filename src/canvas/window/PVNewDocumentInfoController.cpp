@@ -78,6 +78,9 @@ void PVNewDocumentInfoController::awakeFromInterface()
   auto* layout = new QVBoxLayout(panel_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(panelContent_);
+  // The file places its controls without a layout: the content gives no
+  // size of its own, and a window of no size never reaches the screen.
+  panel_->setFixedSize(panelContent_->size());
   binding_ = std::make_unique<platform::gui::DefaultsBinding>(
       *colorModelPopup_, defaults_, platform::gui::DefaultsBinding::Description{kColorModelKey, {}, 0, 1, {}});
 }

@@ -6,6 +6,7 @@
 #include "platform/system/ResourceLocator.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
+#include "support/gui/WindowDriver.h"
 
 #include <QLabel>
 
@@ -40,6 +41,28 @@ TEST_F(AboutPanelTest, ShowsTheVersionLineOverTheArtworkAndAClickDismissesIt)
   about.panel()->mouseDown(click);
   EXPECT_FALSE(about.panel()->isVisible());
   about.orderOut();  // the splash timer's close after a click does nothing more
+  EXPECT_FALSE(about.panel()->isVisible());
+}
+
+// As the window system delivers them: a press on the version line or the
+// artwork, and Escape, each take the panel away.
+TEST_F(AboutPanelTest, APressOnItsTextOrArtworkAndEscapeDismissIt)
+{
+  platform::setResourceFolderOverride((sourceFolder() / "resources").string());
+  PVAboutPanel about;
+  ASSERT_NE(about.panel(), nullptr);
+  const QLabel& version = *about.versionTextField();
+  const QPointF onVersion = version.mapTo(about.panel()->surface(), version.rect().center());
+  const QPointF onArtwork(4, 4);
+  for (const QPointF& at : {onVersion, onArtwork}) {
+    about.orderFront();
+    pellmark::testing::WindowDriver::showAndWait(*about.panel());
+    pellmark::testing::WindowDriver(*about.panel()).pressAtQt(at);
+    EXPECT_FALSE(about.panel()->isVisible()) << at.x() << ", " << at.y();
+  }
+  about.orderFront();
+  about.panel()->makeKeyWindow();
+  pellmark::testing::WindowDriver(*about.panel()).type(Qt::Key_Escape, {}, QStringLiteral("\x1b"));
   EXPECT_FALSE(about.panel()->isVisible());
 }
 

@@ -144,9 +144,12 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "quit\n"
                                          "limit 90\n"
                                          "await /tmp/moved.done\n"
-                                         "fresh moved\n");
+                                         "fresh moved\n"
+                                         "watch about\n"
+                                         "watch grid keep\n"
+                                         "menus\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 9u);
+  ASSERT_EQ(lines->size(), 12u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -166,6 +169,12 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[7].argument, "/tmp/moved.done");
   EXPECT_EQ(l[8].command, C::Fresh);
   EXPECT_EQ(l[8].argument, "moved");
+  EXPECT_EQ(l[9].command, C::Watch);
+  EXPECT_EQ(l[9].argument, "about");
+  EXPECT_FALSE(l[9].keep);
+  EXPECT_EQ(l[10].argument, "grid");
+  EXPECT_TRUE(l[10].keep);
+  EXPECT_EQ(l[11].command, C::Menus);
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -191,6 +200,9 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"limit 0", "line 1 (limit 0): "},
       {"await", "line 1 (await): "},
       {"fresh after drag", "line 1 (fresh after drag): "},
+      {"watch", "line 1 (watch): "},
+      {"watch grid always", "line 1 (watch grid always): "},
+      {"menus all", "line 1 (menus all): "},
       {"\n\nclick Save", "line 3 (click Save): unknown command"},
   };
   for (const Case& c : wrong) {

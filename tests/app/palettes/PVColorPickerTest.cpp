@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QSlider>
+#include <QSpinBox>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +148,43 @@ TEST_F(ColorPickerTest, SaturationDraggedToZeroKeepsTheHueControls)
   EXPECT_DOUBLE_EQ(picker->hue(), 120.0 / 360);
   EXPECT_EQ(grid().centerColor().saturationComponent(), 0);
   EXPECT_EQ(grid().centerColor().hueComponent(), 0) << "a grey's own hue";
+}
+
+// Typed into a field as a person does: select, type, Return.
+void typeInto(QSpinBox* field, const char* text)
+{
+  field->setFocus();
+  field->selectAll();
+  QTest::keyClicks(field, text);
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+TEST_F(ColorPickerTest, TypedValuesStayAndAClickedChipShowsInTheFields)
+{
+  // Black has no saturation of its own: the typed one stays all the same.
+  ColorPanel::shared().setColor(Color::calibratedWhite(0));
+  typeInto(picker->saturationTextField(), "100");
+  EXPECT_EQ(picker->saturationTextField()->value(), 100);
+  EXPECT_EQ(picker->saturationSlider()->value(), 100);
+  EXPECT_DOUBLE_EQ(picker->saturation(), 1);
+  typeInto(picker->brightnessTextField(), "50");
+  EXPECT_EQ(picker->saturationTextField()->value(), 100);
+  EXPECT_EQ(picker->pickedColorLabel()->text().toStdString(), "H: 0  S: 100%  B: 50%");
+
+  grid().setHoldConstant(TNColorChipGrid::kHoldBrightness);
+  grid().setCenterColor(Color::calibratedHSB(0, 1, 1));
+  grid().setStepSize(30.0 / 360, TNColorChipGrid::kHoldHue);
+  grid().setStepSize(0.2, TNColorChipGrid::kHoldSaturation);
+  driver->move(windowPointOfChip(1));
+  driver->click(windowPointOfChip(1));
+  EXPECT_EQ(picker->pickedColorLabel()->text().toStdString(), "H: 330  S: 60%  B: 100%");
+  EXPECT_EQ(picker->hueTextField()->value(), 330);
+  EXPECT_EQ(picker->saturationTextField()->value(), 60);
+  EXPECT_EQ(picker->brightnessTextField()->value(), 100);
+  // The next typed value goes on from the chip.
+  typeInto(picker->brightnessTextField(), "80");
+  EXPECT_EQ(degrees(ColorPanel::shared().color()), 330);
+  EXPECT_NEAR(ColorPanel::shared().color().saturationComponent(), 0.6, 1e-6);
 }
 
 TEST_F(ColorPickerTest, LabelsAndTooltipsRoundToWholeDegreesAndPercent)

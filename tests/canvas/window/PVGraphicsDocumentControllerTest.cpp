@@ -75,6 +75,9 @@ void chooseColorModel(DialogScript& dialogs, const char* model, std::string* sho
       panel.reject();
       return;
     }
+    // The panel holds its whole content: a window of no size never maps.
+    const QWidget* content = panel.findChild<QWidget*>("palettePanel");
+    EXPECT_TRUE(content && !content->size().isEmpty() && panel.size() == content->size());
     if (shownBefore)
       *shownBefore = popup->currentText().toStdString();
     const int item = popup->findText(model);
@@ -850,6 +853,8 @@ TEST_F(GraphicsDocumentControllerTest, FileInformationTakesTheFieldBeingTypedAnd
   DialogScript dialogs;
   dialogs.then([](QDialog& sheet) {
     auto* title = sheet.findChild<QLineEdit*>("titleTextField");
+    const QWidget* content = sheet.findChild<QWidget*>("fileInfoPanel");
+    EXPECT_TRUE(content && !content->size().isEmpty() && sheet.size() == content->size());
     EXPECT_TRUE(sheet.findChild<QLineEdit*>("colorProfileNameTextField")->isReadOnly());
     EXPECT_FALSE(sheet.findChild<QLineEdit*>("colorProfileNameTextField")->text().isEmpty());
     title->setFocus();

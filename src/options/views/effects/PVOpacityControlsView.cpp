@@ -3,9 +3,13 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "model/PVToolContext.h"
+#include "options/views/PVTypedNumber.h"
 #include "platform/gui/controls/ControlAdapters.h"
 #include "platform/runtime/NotificationCenter.h"
 
+#include <QSignalBlocker>
+
+#include <algorithm>
 #include <cmath>
 
 using platform::gui::Control;
@@ -30,7 +34,8 @@ const platform::gui::ActionTable& PVOpacityControlsView::actionTable() const
   using platform::gui::ActionTable;
   static const ActionTable table(
       &PVToolControlsView::actionTable(),
-      {{"handleOpacitySlider:", ActionTable::member(&PVOpacityControlsView::handleOpacitySlider)}});
+      {{"handleOpacitySlider:", ActionTable::member(&PVOpacityControlsView::handleOpacitySlider)},
+       {"handleOpacityTextField:", ActionTable::member(&PVOpacityControlsView::handleOpacityTextField)}});
   return table;
 }
 
@@ -72,4 +77,21 @@ void PVOpacityControlsView::handleOpacitySlider(platform::gui::ActionSender*)
   if (usedForBrushes_)
     platform::NotificationCenter::defaultCenter().post(PVBrushUISettingsChanged,
                                                        static_cast<const PVActiveCanvas*>(owningCanvas()));
+}
+
+void PVOpacityControlsView::handleOpacityTextField(platform::gui::ActionSender*)
+{
+  PVToolContext* context = toolContext();
+  if (!context || !opacitySlider_ || !opacityTextField_)
+    return;
+  const std::optional<double> percent = parseTypedNumber(opacityTextField_->text(), QStringLiteral("%"));
+  if (!percent) {
+    showAlpha(context->alpha());  // not a number: the field shows what holds
+    return;
+  }
+  {
+    const QSignalBlocker quiet(opacitySlider_);
+    opacitySlider_->setValue(static_cast<int>(std::lround(std::clamp(*percent, 0.0, 100.0) / 100 * kSliderSteps)));
+  }
+  handleOpacitySlider(nullptr);
 }

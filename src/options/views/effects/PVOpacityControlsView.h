@@ -27,6 +27,8 @@ public:
 
   void validate() override;
   void handleOpacitySlider(platform::gui::ActionSender* sender);
+  // A percentage typed into the field moves the slider as a drag would.
+  void handleOpacityTextField(platform::gui::ActionSender* sender);
 
   QAbstractSlider* opacitySlider() const { return opacitySlider_; }
   QLineEdit* opacityTextField() const { return opacityTextField_; }

@@ -299,7 +299,7 @@ void ColorPanel::addButton(PageEntry& entry, const QImage& image, const std::str
   entry.button->setAutoExclusive(true);
   int x = 0;
   for (const auto& other : pages_)
-    if (other.get() != &entry && other->button && other->button->isVisible())
+    if (other.get() != &entry && other->button && !other->button->isHidden())
       x = std::max(x, other->button->geometry().right() + 3);
   entry.button->setGeometry(x, 0, 44, kButtonRowHeight);
   entry.button->show();

@@ -17,6 +17,14 @@ void PVClickDismissBorderlessWindow::sendEvent(Event& e)
     PVBorderlessKeyWindow::sendEvent(e);
 }
 
+void PVClickDismissBorderlessWindow::keyDown(Event& e)
+{
+  if (e.charactersIgnoringModifiers == std::string(1, char(EscapeCharacter)))
+    orderOut();
+  else
+    PVBorderlessKeyWindow::keyDown(e);
+}
+
 void PVClickDismissBorderlessWindow::mouseEntered(Event&)
 {
   makeKeyWindow();

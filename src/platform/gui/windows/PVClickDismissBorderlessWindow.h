@@ -15,6 +15,8 @@ public:
   // key, which a plain window keeps to itself.
   void sendEvent(Event& e) override;
   bool acceptsFirstResponder() const override { return true; }
+  // Escape dismisses it as a click does.
+  void keyDown(Event& e) override;
   // From the tracking rectangle over the content: take the keyboard so the
   // click lands here, and show the plain arrow.
   void mouseEntered(Event& e) override;

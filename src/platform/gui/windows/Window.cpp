@@ -871,6 +871,22 @@ bool Window::isMiniaturized() const
 
 // --- Sheets ------------------------------------------------------------------------------------
 
+namespace {
+
+// A sheet comes down from the top of its window's content, centred, so the
+// user sees which window it belongs to.
+void placeSheet(const Window& window, Window& sheet)
+{
+  const Rect parent = window.frame();
+  const Rect own = sheet.frame();
+  const double contentTop = parent.maxY() - (parent.height() - window.contentHeight());
+  sheet.setFrame(Rect(parent.minX() + std::round((parent.width() - own.width()) / 2), contentTop - own.height(),
+                      own.width(), own.height()),
+                 false);
+}
+
+}  // namespace
+
 void Window::beginSheet(Window& sheet)
 {
   if (sheet_ || &sheet == this || !surface_ || !sheet.surface_)
@@ -883,6 +899,7 @@ void Window::beginSheet(Window& sheet)
   sheet.surface_->setWindowModality(Qt::WindowModal);
   sheet.surface_->winId();
   sheet.surface_->watchNativeWindow();
+  placeSheet(*this, sheet);
   sheet.makeKeyAndOrderFront();
 }
 

@@ -344,6 +344,25 @@ TEST_F(EffectsViewsTest, BlendModeAndOpacityTellBrushPanelsOnlyWhileUsedForBrush
   }
 }
 
+TEST_F(EffectsViewsTest, ATypedOpacityMovesTheSliderAndTheContext)
+{
+  setStripOpen(true);
+  canvas.context->setAlpha(0.25);
+  show(canvas.context.get());
+  PVOpacityControlsView& opacity = PVOpacityControlsView::sharedControlsView();
+  const struct {
+    const char* typed;
+    int slider;  // and the field, in percent
+  } cases[] = {{"60", 60}, {"35 %", 35}, {"150", 100}, {"-5", 0}, {"abc", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    typeIntoEffectsField(opacity.opacityTextField(), c.typed);
+    EXPECT_EQ(opacity.opacitySlider()->value(), c.slider);
+    EXPECT_DOUBLE_EQ(canvas.context->alpha(), c.slider / 100.0);
+    EXPECT_EQ(opacity.opacityTextField()->text().toStdString(), std::to_string(c.slider));
+  }
+}
+
 TEST_F(EffectsViewsTest, OpacityFieldIsEnabledAgainWithTheSlider)
 {
   setStripOpen(true);
