@@ -514,13 +514,15 @@ TEST_F(TextAttributeChangesTest, FillAndStrokeAreCarriedByTheStrokeWidthAlone)
 TEST_F(TextAttributeChangesTest, FontSizeAndAlignmentSteps)
 {
   view->setSelectedRange({0, 3});
+  const double before = view->textStorage().attributedString().attributesAt(2).font->pointSize();
   context().setFontSize(30);
   idle();
-  ASSERT_EQ(undo().undoStepCount(), 2u);
+  // One step: the size alone changes, the characters keep their faces.
+  ASSERT_EQ(undo().undoStepCount(), 1u);
   EXPECT_EQ(undo().undoActionName(), "Change Font Size");
   EXPECT_EQ(view->textStorage().attributedString().attributesAt(2).font->pointSize(), 30);
   ASSERT_TRUE(undo().undo());
-  EXPECT_EQ(undo().undoActionName(), "Change Font");
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(2).font->pointSize(), before);
 
   // Alignment: a step of its own, whose undo gives the tool context the
   // alignment back without another step.
