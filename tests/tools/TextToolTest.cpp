@@ -487,7 +487,7 @@ TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
   ASSERT_TRUE(text);
   ASSERT_EQ(text->graphics().size(), 3u);
   for (const auto& glyph : text->graphics())
-    EXPECT_FALSE(glyph->pathBbox().isEmpty());
+    EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
 
   clickAt(middleOf(*text->graphics()[1]));
   ASSERT_TRUE(tool()->isEditingText());
@@ -502,7 +502,7 @@ TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
   EXPECT_EQ(edited->string().attributesAt(0).font->faceName(), "Italic");
   ASSERT_EQ(edited->graphics().size(), 3u);
   for (const auto& glyph : edited->graphics())
-    EXPECT_FALSE(glyph->pathBbox().isEmpty());
+    EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
 }
 
 // Text too small for any glyph to be made leaves the object it was typed
