@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -284,6 +286,14 @@ std::string clippedText(const QWidget& w)
     if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
       needed += w.style()->pixelMetric(QStyle::PM_IndicatorWidth) + w.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     return describe(shown, needed, button->width());
+  }
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) {
+    // A stepper shows its arrows alone; a spin box that shows its number
+    // shows all of it.
+    const QLineEdit* edit = spin->findChild<QLineEdit*>();
+    if (!edit || !edit->isVisibleTo(spin) || spin->text().isEmpty())
+      return {};
+    return describe(spin->text(), metrics.horizontalAdvance(spin->text()), edit->width() - 2);
   }
   if (const auto* combo = qobject_cast<const QComboBox*>(&w)) {
     if (combo->currentText().isEmpty())
