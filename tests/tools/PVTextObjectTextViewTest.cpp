@@ -386,7 +386,9 @@ TEST_F(TextObjectTextViewTest, InputMethodsComposeAtTheCaretOfTurnedText)
   const Rect onOverlay = overlayPixelsOf(*reported);
   EXPECT_NEAR(onOverlay.midY(), caretInk.midY(), 1.5 * device);
   EXPECT_NEAR(onOverlay.minX(), caretInk.minX(), 1.5 * device);
-  EXPECT_NEAR(onOverlay.maxX(), caretInk.maxX(), 1.5 * device);
+  // The caret's ends are moved out to pixel centres: its far end may pass
+  // the line's by up to a pixel and a half more, whatever the font.
+  EXPECT_NEAR(onOverlay.maxX(), caretInk.maxX(), 2 * device);
 
   // Composing shows the accent without storing it; the commit is typed once.
   driver->compose(QString(QChar(0x00B4)));

@@ -493,7 +493,7 @@ TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
   ASSERT_TRUE(tool()->isEditingText());
   driver->type(Qt::Key_Home);
   driver->type(Qt::Key_End, Qt::ShiftModifier);
-  context().setFontFace(italic->postScriptName);
+  context().setFont(platform::Font::fromRecord(italic, 30));
   clickAt({400, 350});
   ASSERT_EQ(created().size(), 1u) << "the text is kept";
   const auto edited = lastText();

@@ -323,8 +323,9 @@ TEST_F(ToolControlSetsInPaletteTest, EveryPanelsTextsFitTheirControls)
       showOn(static_cast<std::int64_t>(type));
       QWidget* surface = palette->palettePanel()->surface();
       for (const QWidget* w : surface->findChildren<QWidget*>()) {
-        if (w->isVisibleTo(surface) && w->width() > 0)
+        if (w->isVisibleTo(surface) && w->width() > 0) {
           EXPECT_EQ(clippedText(*w), "");
+        }
       }
     }
   }

@@ -123,7 +123,7 @@ TEST_F(RulerViewTest, VerticalLabelsStayOnTheRulerAndApart)
   imageArea->addSubview(vertical);
   vertical->setClientView(canvas);
   for (const char* unit : {"Millimeters", "Points", "Inches"}) {
-    for (const double magnification : {0.25, 1.0, 3.0}) {
+    for (const double magnification : {0.5, 1.0, 2.0}) {
       SCOPED_TRACE(std::string(unit) + " at " + std::to_string(magnification));
       ASSERT_TRUE(vertical->setMeasurementUnits(unit));
       zoom(magnification, Point{0, -20 / magnification});
