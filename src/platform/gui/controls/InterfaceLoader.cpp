@@ -172,11 +172,17 @@ std::unique_ptr<Menu> menuFrom(const QWidget& source, const QString& title, Inte
   return menu;
 }
 
-// A spin box too narrow to show a number is a stepper beside a field of its
-// own: it shows its arrows alone rather than a sliver of its number.
+// A spin box named a stepper, or too narrow to show a number, steps the
+// number of a field beside it: it shows its arrows alone rather than a
+// sliver of that number.
 void showNarrowSpinBoxesAsSteppers(QWidget& top)
 {
   for (QAbstractSpinBox* spin : top.findChildren<QAbstractSpinBox*>()) {
+    if (spin->objectName().endsWith(QLatin1String("Stepper"))) {
+      if (auto* edit = spin->findChild<QLineEdit*>())
+        edit->hide();
+      continue;
+    }
     QStyleOptionSpinBox option;
     option.initFrom(spin);
     option.frame = spin->hasFrame();
