@@ -6,6 +6,8 @@
 #include "model/PVGraphicsDocument.h"
 #include "platform/gui/menus/MenuItem.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -26,8 +28,16 @@ void PVMatchDocumentToProfileMenuDelegate::addItemsForProfiles(const std::vector
                                                                platform::gui::Menu& menu, const std::string& action,
                                                                bool enable, const std::string& currentSelection)
 {
+  std::map<std::string, int> sameDescription;
+  for (const platform::ProfilePtr& profile : profiles)
+    ++sameDescription[profile->description()];
   for (const platform::ProfilePtr& profile : profiles) {
-    auto item = std::make_unique<platform::gui::MenuItem>(profile->description(), action);
+    // Profiles of one description (the same one installed by two packages)
+    // are told apart by their files' names.
+    std::string title = profile->description();
+    if (sameDescription[title] > 1)
+      title += " (" + std::filesystem::path(profile->path()).filename().string() + ")";
+    auto item = std::make_unique<platform::gui::MenuItem>(title, action);
     item->setTarget(nullptr);
     item->setRepresentedObject(profile->path());
     item->setState(profile->description() == currentSelection ? platform::gui::MenuItemState::On

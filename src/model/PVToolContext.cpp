@@ -367,6 +367,11 @@ void PVToolContext::popCurrentBrush()
 
 void PVToolContext::setFont(const Font& font)
 {
+  setFont(font, {});
+}
+
+void PVToolContext::setFont(const Font& font, platform::UserInfo userInfo)
+{
   if (font_ == font)
     return;
   font_ = font;
@@ -374,14 +379,14 @@ void PVToolContext::setFont(const Font& font)
   fontFamily_ = font.familyName();
   unsubstitutedFontName_ = font.fontName();
   isSubstitutedFont_ = false;
-  post(PVFontChanged);
+  post(PVFontChanged, std::move(userInfo));
 }
 
 void PVToolContext::takeConvertedFont(const std::optional<Font>& font)
 {
   if (!font)
     return;
-  setFont(*font);
+  setFont(*font, {{PVFontChangedBeforeOneAttribute, true}});
   // Also when the conversion gave the font back unchanged: the user chose
   // it again, so it is no longer a substitute.
   unsubstitutedFontName_ = font_->fontName();

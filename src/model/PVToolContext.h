@@ -359,8 +359,10 @@ private:
   std::shared_ptr<PVBrush>* lastBrushSlot(std::int64_t type);
   // Posts a notification of the context's own, when posting is on.
   void post(const char* name, platform::UserInfo userInfo = {});
-  // After a font conversion: stores the font and takes its family and size.
+  // After a font conversion: stores the font and takes its family and size;
+  // its PVFontChanged says that the change of one attribute follows.
   void takeConvertedFont(const std::optional<platform::Font>& font);
+  void setFont(const platform::Font& font, platform::UserInfo userInfo);
   // Shadow, blend mode and alpha into the context's graphics state.
   void setPreviewEffects(platform::GraphicsContext& context, const PVDrawOptions& options) const;
   // Posts PVFontTraitChanged with the trait (a FontTraitMask bit) and `add`.

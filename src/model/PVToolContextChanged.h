@@ -2,7 +2,8 @@
 // The notifications of a tool context. Each has the tool context as object.
 // PVToolContextChanged carries the code of the changed attribute under
 // PVToolContextChangeType; observers read only that key. The font, text
-// and add-select notifications carry no user info, except the trait one.
+// and add-select notifications carry no user info, except the trait one and
+// the font one before a change of one attribute.
 
 #include "platform/runtime/NotificationCenter.h"
 
@@ -12,7 +13,12 @@ inline constexpr char PVToolContextChanged[] = "PVToolContextChanged";
 // A std::int64_t, one of PVToolContextChangeCode.
 inline constexpr char PVToolContextChangeType[] = "ToolContextChangeType";
 
+// User info: PVFontChangedBeforeOneAttribute (true) when the font changed
+// only as the first half of a size, family, face or trait change, whose own
+// notification follows: text then changes that one attribute of each
+// character rather than taking the whole font.
 inline constexpr char PVFontChanged[] = "PVFontChanged";
+inline constexpr char PVFontChangedBeforeOneAttribute[] = "FontChangedBeforeOneAttribute";
 inline constexpr char PVFontFamilyChanged[] = "PVFontFamilyChanged";
 inline constexpr char PVFontFaceChanged[] = "PVFontFaceChanged";
 inline constexpr char PVFontSizeChanged[] = "PVFontSizeChanged";

@@ -1122,7 +1122,13 @@ void PVTextObjectTextView::enableNotifications()
     return;
   observe(PVToolContextChanged, toolContext_,
           [this](const platform::Notification& n) { toolContextChanged(toolContextChangeType(n)); });
-  observe(PVFontChanged, toolContext_, [this](const auto&) { fontChanged(); });
+  observe(PVFontChanged, toolContext_, [this](const platform::Notification& notification) {
+    // Before a change of one attribute the characters wait for that change,
+    // which keeps their other attributes: a size change leaves a bold word
+    // bold.
+    const bool* beforeOneAttribute = notification.userInfoValue<bool>(PVFontChangedBeforeOneAttribute);
+    beforeOneAttribute && *beforeOneAttribute ? takeToolContextFont() : fontChanged();
+  });
   observe(PVFontSizeChanged, toolContext_, [this](const auto&) { fontSizeChanged(); });
   observe(PVLeadingChanged, toolContext_, [this](const auto&) { leadingChanged(); });
   observe(PVFontFamilyChanged, toolContext_, [this](const auto&) { fontFamilyChanged(); });

@@ -40,6 +40,17 @@ using platform::Point;
 
 namespace {
 
+// Whether the text holds a character other than blanks, line ends and
+// control characters.
+bool hasPrintableCharacters(const platform::AttributedString& string)
+{
+  for (const char16_t c : string.utf16()) {
+    if (c > u' ' && c != 0x7F && c != 0xA0 && c != 0x2028 && c != 0x2029 && !(c >= 0x80 && c < 0xA0))
+      return true;
+  }
+  return false;
+}
+
 constexpr char kEditTextObject[] = "Edit Text Object";
 
 // Where glyph g starts, y upwards: the text system's space grows downwards.
@@ -384,6 +395,18 @@ bool PVTextTool::outputGlyphs()
   const std::shared_ptr<PVTextGroupGraphic> text = makeTextObject();
   if (!text || !undoer_)
     return false;
+  // Characters of which no glyph could be drawn (no face makes them at their
+  // size) would give an object that nothing shows and no click finds: the
+  // edited object stays as it was rather than vanish, and a new text is not
+  // made. Only line ends and blanks left over count as deleted text.
+  if (text->graphics().empty()) {
+    if (hasPrintableCharacters(textView_->textStorage().attributedString()))
+      return editingGraphic_ && restoreUnchangedObject();
+    if (!editingGraphic_)
+      return false;
+    deleteEditedObject();
+    return true;
+  }
   replaceEditedObject(text);
   return true;
 }

@@ -136,6 +136,25 @@ TEST_F(ProfileMenuDelegatesTest, MatchOffersRGBThenCMYKProfiles)
   EXPECT_EQ(menu.itemAt(0)->action(), "matchDocumentToProfile:");
 }
 
+// Two packages may install one profile under two names: the items tell
+// them apart by file name, and each chooses its own file.
+TEST_F(ProfileMenuDelegatesTest, ProfilesOfOneDescriptionAreToldApartByTheirFiles)
+{
+  install("printer-copy.icc", printerBytes);
+  platform::gui::Menu menu;
+  canvas.doc.setDocumentColorSpace(platform::ColorSpace::genericCMYK());
+  for (platform::gui::MenuDelegate* delegate : {static_cast<platform::gui::MenuDelegate*>(&assign),
+                                                static_cast<platform::gui::MenuDelegate*>(&match)}) {
+    delegate->menuNeedsUpdate(menu);
+    const std::vector<std::string> shown = titles(menu);
+    const std::vector<std::string> cmyk(shown.end() - 3, shown.end());
+    EXPECT_EQ(cmyk, (std::vector<std::string>{"Generic CMYK Profile", "Menu CMYK Printer (printer-copy.icc)",
+                                              "Menu CMYK Printer (printer.icc)"}));
+    EXPECT_EQ(std::any_cast<std::string>(menu.itemAt(menu.numberOfItems() - 2)->representedObject()),
+              folder_->path() + "/icc/printer-copy.icc");
+  }
+}
+
 TEST_F(ProfileMenuDelegatesTest, ItemsAreDisabledOnlyWithTheTextOrGradientToolCurrent)
 {
   struct Case {

@@ -189,4 +189,33 @@ TEST_F(PVGridTest, DenseGridsAreThinnedToLinesTwoPixelsApart)
   }
 }
 
+// A scroll moves the view by whole pixels, with rounding errors in the
+// bounds' origin however it got there: every line stays on the pixel it had,
+// so a strip drawn after a scroll meets the one drawn before it. Lines at
+// whole inches lie exactly on pixel edges at 100 dpi, where the errors tell.
+TEST_F(PVGridTest, LinesKeepTheirPixelsWhateverTheScrollOffset)
+{
+  for (const double pixel : {0.72, 0.36, 72.0 / 250}) {
+    const double pixelsPerLine = std::round(72 / pixel);
+    for (const int scroll : {1, 100, 137, -100, 2501}) {
+      double accumulated = 0;
+      for (int i = 0; i < std::abs(scroll); ++i)
+        accumulated += scroll > 0 ? pixel : -pixel;
+      for (const double origin : {accumulated, scroll * pixel, scroll * 72 / pixelsPerLine}) {
+        SCOPED_TRACE(::testing::Message() << "pixel " << pixel << ", scroll " << scroll << ", origin " << origin);
+        LineLog context;
+        const Rect view{origin, origin, 800 * pixel, 800 * pixel};
+        grid.drawGridInRect(context, view, {view, pixel});
+        ASSERT_GT(context.verticalCount(), 2u);
+        for (const LineLog::Line& line : context.lines) {
+          const bool vertical = line.from.x == line.to.x;
+          const double window = ((vertical ? line.from.x : line.from.y) - origin) / pixel - 0.5;
+          ASSERT_NEAR(window, std::round(window), 1e-6);
+          EXPECT_EQ(std::fmod(std::round(window) + scroll, pixelsPerLine), 0) << window;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

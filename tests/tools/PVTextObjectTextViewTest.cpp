@@ -386,7 +386,9 @@ TEST_F(TextObjectTextViewTest, InputMethodsComposeAtTheCaretOfTurnedText)
   const Rect onOverlay = overlayPixelsOf(*reported);
   EXPECT_NEAR(onOverlay.midY(), caretInk.midY(), 1.5 * device);
   EXPECT_NEAR(onOverlay.minX(), caretInk.minX(), 1.5 * device);
-  EXPECT_NEAR(onOverlay.maxX(), caretInk.maxX(), 1.5 * device);
+  // The caret's ends are moved out to pixel centres: its far end may pass
+  // the line's by up to a pixel and a half more, whatever the font.
+  EXPECT_NEAR(onOverlay.maxX(), caretInk.maxX(), 2 * device);
 
   // Composing shows the accent without storing it; the commit is typed once.
   driver->compose(QString(QChar(0x00B4)));
@@ -514,13 +516,15 @@ TEST_F(TextAttributeChangesTest, FillAndStrokeAreCarriedByTheStrokeWidthAlone)
 TEST_F(TextAttributeChangesTest, FontSizeAndAlignmentSteps)
 {
   view->setSelectedRange({0, 3});
+  const double before = view->textStorage().attributedString().attributesAt(2).font->pointSize();
   context().setFontSize(30);
   idle();
-  ASSERT_EQ(undo().undoStepCount(), 2u);
+  // One step: the size alone changes, the characters keep their faces.
+  ASSERT_EQ(undo().undoStepCount(), 1u);
   EXPECT_EQ(undo().undoActionName(), "Change Font Size");
   EXPECT_EQ(view->textStorage().attributedString().attributesAt(2).font->pointSize(), 30);
   ASSERT_TRUE(undo().undo());
-  EXPECT_EQ(undo().undoActionName(), "Change Font");
+  EXPECT_EQ(view->textStorage().attributedString().attributesAt(2).font->pointSize(), before);
 
   // Alignment: a step of its own, whose undo gives the tool context the
   // alignment back without another step.

@@ -29,6 +29,7 @@
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/text/FontCatalog.h"
 
 #include <QMenu>
 
@@ -472,6 +473,90 @@ TEST_F(TextToolTest, GlyphsKeepTheirPaintThroughASaveAndAnotherEdit)
     EXPECT_NEAR(glyph.fillColor()->toRGBA().blue, 0, 1e-6);
     EXPECT_TRUE(glyph.shadow());
   }
+}
+
+// Type 1 faces have no font tables; their glyphs draw all the same, and a
+// face change on a whole text keeps the text.
+TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
+{
+  const platform::FontRecordPtr roman = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Regular");
+  const platform::FontRecordPtr italic = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Italic");
+  ASSERT_TRUE(roman && italic) << "the URW Type 1 fonts are missing (run scripts/setup)";
+  context().setFont(platform::Font::fromRecord(roman, 30));
+  const auto text = typeNewText({100, 100}, "abc");
+  ASSERT_TRUE(text);
+  ASSERT_EQ(text->graphics().size(), 3u);
+  for (const auto& glyph : text->graphics())
+    EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
+
+  clickAt(middleOf(*text->graphics()[1]));
+  ASSERT_TRUE(tool()->isEditingText());
+  driver->type(Qt::Key_Home);
+  driver->type(Qt::Key_End, Qt::ShiftModifier);
+  context().setFont(platform::Font::fromRecord(italic, 30));
+  clickAt({400, 350});
+  ASSERT_EQ(created().size(), 1u) << "the text is kept";
+  const auto edited = lastText();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->string().string(), "abc");
+  EXPECT_EQ(edited->string().attributesAt(0).font->faceName(), "Italic");
+  ASSERT_EQ(edited->graphics().size(), 3u);
+  for (const auto& glyph : edited->graphics())
+    EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
+}
+
+// Text too small for any glyph to be made leaves the object it was typed
+// into as it was, rather than an object nothing shows.
+TEST_F(TextToolTest, ATextWhoseGlyphsCannotBeDrawnIsKeptAsItWas)
+{
+  const auto text = typeNewText({100, 100}, "abc");
+  ASSERT_TRUE(text);
+  clickAt(middleOf(*text->graphics()[1]));
+  ASSERT_TRUE(tool()->isEditingText());
+  driver->type(Qt::Key_Home);
+  driver->type(Qt::Key_End, Qt::ShiftModifier);
+  context().setFontSize(1e-10);
+  clickAt({400, 350});
+  ASSERT_EQ(created().size(), 1u);
+  EXPECT_EQ(created().front(), text);
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_EQ(text->graphics().size(), 3u);
+}
+
+// The size, family and slant of selected text change one at a time: a bold
+// word in the selection stays bold and the others stay plain.
+TEST_F(TextToolTest, ChangingOneFontAttributeOfASelectionKeepsTheOthers)
+{
+  clickAt({100, 100});
+  type("abc");
+  driver->type(Qt::Key_Left);
+  driver->type(Qt::Key_Left, Qt::ShiftModifier);
+  context().toggleBoldFontTrait(true);
+  driver->type(Qt::Key_Home);
+  driver->type(Qt::Key_End, Qt::ShiftModifier);
+  PVTextObjectTextView* editor = tool()->textView();
+  ASSERT_EQ(editor->selectedRange(), (platform::TextRange{0, 3}));
+  const auto fontAt = [&](std::size_t i) { return *editor->textStorage().attributedString().attributesAt(i).font; };
+
+  context().setFontSize(40);
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(fontAt(i).pointSize(), 40) << i;
+  EXPECT_TRUE(fontAt(1).isBold());
+  EXPECT_FALSE(fontAt(0).isBold());
+  context().toggleItalicFontTrait(true);
+  EXPECT_TRUE(fontAt(1).isBold());
+  EXPECT_FALSE(fontAt(2).isBold());
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(fontAt(i).isItalic()) << i;
+    EXPECT_EQ(fontAt(i).pointSize(), 40) << i;
+  }
+  context().setFontSize(30);
+  clickAt({400, 350});
+  const auto text = lastText();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->string().attributesAt(1).font->fontName(), "DejaVuSans-BoldOblique");
+  EXPECT_EQ(text->string().attributesAt(0).font->fontName(), "DejaVuSans-Oblique");
+  EXPECT_EQ(text->string().attributesAt(2).font->pointSize(), 30);
 }
 
 }  // namespace

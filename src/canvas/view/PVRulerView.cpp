@@ -4,6 +4,7 @@
 #include "platform/text/Font.h"
 #include "platform/values/BezierPath.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -211,16 +212,42 @@ void PVRulerView::drawTick(const Tick& tick) const
 
 void PVRulerView::drawLabel(const Tick& tick) const
 {
+  platform::GraphicsContext::current()->fillPath(labelOutline(tick));
+}
+
+platform::BezierPath PVRulerView::labelOutline(const Tick& tick) const
+{
   const platform::Font font = platform::Font::systemFont(kLabelFontSize);
   const Rect b = bounds();
-  // Beside the tick, away from the client's edge.
-  const Point start = orientation_ == Orientation::Horizontal ? Point{tick.location + 2, b.maxY() - kLabelFontSize}
-                                                              : Point{b.minX() + 2, tick.location + 2};
   platform::BezierPath text;
-  text.moveTo(start);
+  // Beside the tick, away from the client's edge.
+  if (orientation_ == Orientation::Horizontal) {
+    text.moveTo({tick.location + 2, b.maxY() - kLabelFontSize});
+    for (char c : tick.label)
+      platform::appendBezierPathWithGlyph(text, font.glyphForCharacter(static_cast<char32_t>(c)), font);
+    return text;
+  }
+  // Across the vertical ruler while the label fits its width ("10"), else
+  // one character above the other, the last one beside the tick ("150").
+  double width = 0;
   for (char c : tick.label)
-    platform::appendBezierPathWithGlyph(text, font.glyphForCharacter(static_cast<char32_t>(c)), font);
-  platform::GraphicsContext::current()->fillPath(text);
+    width += font.advancementForGlyph(font.glyphForCharacter(static_cast<char32_t>(c))).x;
+  const double room = kRuleThickness - 4;
+  if (width <= room) {
+    text.moveTo({b.minX() + 2, tick.location + 2});
+    for (char c : tick.label)
+      platform::appendBezierPathWithGlyph(text, font.glyphForCharacter(static_cast<char32_t>(c)), font);
+    return text;
+  }
+  const std::size_t count = tick.label.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t glyph = font.glyphForCharacter(static_cast<char32_t>(tick.label[i]));
+    const double advance = font.advancementForGlyph(glyph).x;
+    const double lineAbove = static_cast<double>(count - 1 - i) * kLabelFontSize;
+    text.moveTo({b.minX() + 2 + std::max(0.0, (room - advance) / 2), tick.location + 2 + lineAbove});
+    platform::appendBezierPathWithGlyph(text, glyph, font);
+  }
+  return text;
 }
 
 void PVRulerView::drawRulerline() const

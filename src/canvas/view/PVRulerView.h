@@ -14,6 +14,7 @@
 #include "platform/color/Color.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/View.h"
+#include "platform/values/BezierPath.h"
 
 #include <QPointer>
 
@@ -67,6 +68,8 @@ public:
 
   // The ticks over the ruler's visible length, in order.
   std::vector<Tick> ticks() const;
+  // The outline of a tick's label as drawn, in the ruler's coordinates.
+  platform::BezierPath labelOutline(const Tick& tick) const;
 
   void drawRect(const platform::Rect& dirtyRect) override;
 

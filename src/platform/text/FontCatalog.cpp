@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -183,6 +184,52 @@ BezierPath pathFromQt(const QPainterPath& outline, double scale)
   return path;
 }
 
+// Qt names a family that several foundries make "Family [foundry]", once for
+// each foundry: the same design, often once as OpenType and once as Type 1.
+// Each is offered once, by the foundry whose faces carry font tables (and so
+// their own PostScript names), else by the one with the most faces. The
+// other foundries' families are left out, and so is the plain name, which
+// Qt resolves to whichever foundry the system prefers.
+struct FoundryTwins {
+  std::vector<std::string> leftOut;
+  std::map<std::string, std::string, std::less<>> keptForPlainName;
+};
+
+FoundryTwins foundryTwins(const QStringList& families)
+{
+  struct Candidate {
+    QString family;
+    bool hasTables = false;
+    qsizetype faces = 0;
+  };
+  std::map<QString, std::vector<Candidate>> byPlainName;
+  for (const QString& family : families) {
+    const qsizetype bracket = family.lastIndexOf(QLatin1String(" ["));
+    if (bracket <= 0 || !family.endsWith(QLatin1Char(']')) || QFontDatabase::isPrivateFamily(family))
+      continue;
+    const QStringList styles = QFontDatabase::styles(family);
+    if (styles.isEmpty())
+      continue;
+    const QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, styles.front(), 12));
+    byPlainName[family.left(bracket)].push_back({family, !raw.fontTable("head").isEmpty(), styles.size()});
+  }
+  FoundryTwins result;
+  for (auto& [plain, twins] : byPlainName) {
+    if (twins.size() < 2)
+      continue;
+    const auto kept = std::max_element(twins.begin(), twins.end(), [](const Candidate& a, const Candidate& b) {
+      return std::tie(a.hasTables, a.faces) < std::tie(b.hasTables, b.faces);
+    });
+    result.keptForPlainName.emplace(plain.toStdString(), kept->family.toStdString());
+    result.leftOut.push_back(plain.toStdString());
+    for (const Candidate& twin : twins) {
+      if (twin.family != kept->family)
+        result.leftOut.push_back(twin.family.toStdString());
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 std::string FontRecord::displayName() const
@@ -316,6 +363,12 @@ struct FontCatalog::Impl {
   bool usable = false;
   QGuiApplication* application = nullptr;
   std::vector<FontRecordPtr> records;
+  // Families left out of the list because another foundry's family of the
+  // same name is listed (see foundryTwins()); their faces still answer
+  // look-ups when laid-out text uses them.
+  std::set<std::string, std::less<>> leftOutFamilies;
+  std::map<std::string, std::string, std::less<>> keptForPlainName;
+  std::vector<FontRecordPtr> unlisted;
   std::map<std::string, FontRecordPtr, std::less<>> byPostScriptName;
   std::map<std::string, FontRecordPtr, std::less<>> byDisplayName;
   // Qt's matching of missing names, by name.
@@ -400,6 +453,9 @@ void FontCatalog::Impl::forget()
 {
   built = false;
   records.clear();
+  leftOutFamilies.clear();
+  keptForPlainName.clear();
+  unlisted.clear();
   byPostScriptName.clear();
   byDisplayName.clear();
   substitutes.clear();
@@ -411,7 +467,7 @@ void FontCatalog::Impl::forget()
 
 void FontCatalog::Impl::add(const FontRecordPtr& record)
 {
-  records.push_back(record);
+  (leftOutFamilies.count(record->family) ? unlisted : records).push_back(record);
   byPostScriptName.emplace(record->postScriptName, record);
   byDisplayName.emplace(record->displayName(), record);
   unknownNames.erase(record->postScriptName);
@@ -439,8 +495,12 @@ void FontCatalog::Impl::ensureBuilt()
       application = nullptr;
     });
   }
-  for (const QString& family : QFontDatabase::families()) {
-    if (QFontDatabase::isPrivateFamily(family))
+  const QStringList families = QFontDatabase::families();
+  FoundryTwins twins = foundryTwins(families);
+  leftOutFamilies.insert(twins.leftOut.begin(), twins.leftOut.end());
+  keptForPlainName = std::move(twins.keptForPlainName);
+  for (const QString& family : families) {
+    if (QFontDatabase::isPrivateFamily(family) || leftOutFamilies.count(family.toStdString()))
       continue;
     for (const QString& style : QFontDatabase::styles(family)) {
       QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
@@ -548,6 +608,10 @@ FontRecordPtr FontCatalog::withFamilyAndFace(std::string_view family, std::strin
     if (record->family == family && record->face == face)
       return record;
   }
+  for (const FontRecordPtr& record : impl_->unlisted) {
+    if (record->family == family && record->face == face)
+      return record;
+  }
   return nullptr;
 }
 
@@ -606,7 +670,12 @@ FontRecordPtr FontCatalog::chooseSubstitute(std::string_view name)
       request.setItalic(true);
     QRawFont raw = QRawFont::fromFont(request);
     if (raw.isValid()) {
-      const std::string chosenFamily = raw.familyName().toStdString();
+      std::string chosenFamily = raw.familyName().toStdString();
+      // A name the system resolves to one foundry of several: the listed
+      // foundry's face stands in.
+      const auto listedTwin = impl_->keptForPlainName.find(chosenFamily);
+      if (listedTwin != impl_->keptForPlainName.end())
+        chosenFamily = listedTwin->second;
       if (FontRecordPtr chosen = resolvedFace(chosenFamily, raw.styleName().toStdString()))
         return chosen;
       if (FontRecordPtr regular = regularMemberOfFamily(chosenFamily))

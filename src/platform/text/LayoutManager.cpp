@@ -289,9 +289,10 @@ private:
   {
     const QRawFont raw = run.rawFont();
     // Where Qt found no face (a size it cannot make) it answers a stand-in
-    // without font tables, whose names must not even be asked for: such
-    // characters stay without glyphs.
-    if (!raw.isValid() || raw.fontTable("head").isEmpty())
+    // without an em square or a pixel size, whose names must not even be
+    // asked for: such characters stay without glyphs. Font tables tell
+    // nothing here: Type 1 faces have none and draw all the same.
+    if (!raw.isValid() || !(raw.unitsPerEm() > 0) || !(raw.pixelSize() > 0))
       return;
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();

@@ -38,11 +38,14 @@ public:
   std::vector<std::string>* log = nullptr;
   void undo(ActionSender*) { log->push_back("undo"); }
   void save(ActionSender*) { log->push_back("save"); }
+  void selectAll(ActionSender*) { log->push_back("select all"); }
   const ActionTable& actionTable() const override
   {
     static const ActionTable table(
         &Responder::actionTable(),
-        {{"undo:", ActionTable::member(&Commands::undo)}, {"saveDocument:", ActionTable::member(&Commands::save)}});
+        {{"undo:", ActionTable::member(&Commands::undo)},
+         {"saveDocument:", ActionTable::member(&Commands::save)},
+         {"selectAll:", ActionTable::member(&Commands::selectAll)}});
     return table;
   }
 };
@@ -55,7 +58,8 @@ protected:
     keys = std::make_unique<PVKeyEquivalents>(delegate->palettes());
     hooks = std::make_unique<KeyHooks>(*keys);
     commands.log = &log;
-    for (auto [title, action, key] : {std::tuple{"Undo", "undo:", "z"}, std::tuple{"Save", "saveDocument:", "s"}}) {
+    for (auto [title, action, key] : {std::tuple{"Undo", "undo:", "z"}, std::tuple{"Save", "saveDocument:", "s"},
+                                      std::tuple{"Select All", "selectAll:", "a"}}) {
       platform::gui::MenuItem& item = menu.addItem(title, action, key);
       item.setKeyEquivalentModifierMask(platform::gui::CommandKeyMask);
       item.setTarget(&commands);
@@ -190,6 +194,32 @@ TEST_F(KeyEquivalentsTest, TabHidesThePalettesUnlessAFieldTakesItAndLettersPickT
   EXPECT_FALSE(delegate->palettes().palettesHidden()) << "the field's Tab";
   EXPECT_EQ(canvas.engine.shortcuts, std::vector<std::string>{"k"}) << "typed into the field";
   EXPECT_EQ(field->text().toStdString(), "k");
+}
+
+// A key the focused field edits with goes to the field, not to the menu
+// item of the same key; keys the field has no use for still reach the menus.
+TEST_F(KeyEquivalentsTest, KeysAFocusedFieldUsesGoToTheField)
+{
+  ctrl(Qt::Key_A, "a");
+  EXPECT_EQ(log, std::vector<std::string>{"select all"}) << "no field focused";
+  log.clear();
+
+  window->makeKeyWindow();
+  field->setFocusPolicy(Qt::StrongFocus);
+  field->setFocus();
+  ASSERT_TRUE(field->hasFocus());
+  field->setText("120");
+  field->setCursorPosition(1);
+  ctrl(Qt::Key_A, "a");
+  EXPECT_EQ(field->selectedText().toStdString(), "120");
+  driver->type(Qt::Key_5, {}, "5");
+  EXPECT_EQ(field->text().toStdString(), "5");
+  ctrl(Qt::Key_Z, "z");
+  EXPECT_EQ(field->text().toStdString(), "120") << "the field's own undo";
+  ctrl(Qt::Key_S, "s");
+  ctrl(Qt::Key_Minus, "-");
+  EXPECT_EQ(log, std::vector<std::string>{"save"});
+  EXPECT_EQ(canvas.factors, std::vector<double>{0.8}) << "the view keys still zoom";
 }
 
 TEST_F(KeyEquivalentsTest, KeysDuringAGestureGoToTheNormalDispatch)

@@ -6,6 +6,7 @@
 #include "canvas/view/PVRulerView.h"
 #include "platform/gui/controls/RulerUnits.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace pellmark::testing {
@@ -109,6 +110,39 @@ TEST_F(RulerViewTest, LargeNumbersAndNegativeOnesAreWrittenPlainly)
   zoom(1, Point{1e18, 0});
   ruler->setOriginOffset(-1e18);
   EXPECT_LE(ruler->ticks().size(), 1000u);
+}
+
+// The vertical ruler is as narrow as the horizontal one is high: a label
+// wider than that ("150" millimetres) stands one character above the other
+// rather than run off the ruler.
+TEST_F(RulerViewTest, VerticalLabelsStayOnTheRulerAndApart)
+{
+  // As the application registers it at launch.
+  platform::gui::RulerUnits::registerUnit({"Millimeters", "mm", 2.835, {5.0}, {0.2}});
+  auto* vertical = new PVRulerView(PVRulerView::Orientation::Vertical, Rect(0, 0, 16, 260));
+  imageArea->addSubview(vertical);
+  vertical->setClientView(canvas);
+  for (const char* unit : {"Millimeters", "Points", "Inches"}) {
+    for (const double magnification : {0.5, 1.0, 2.0}) {
+      SCOPED_TRACE(std::string(unit) + " at " + std::to_string(magnification));
+      ASSERT_TRUE(vertical->setMeasurementUnits(unit));
+      zoom(magnification, Point{0, -20 / magnification});
+      vertical->setOriginOffset(-canvas->bounds().origin.y);
+      std::vector<Rect> inks;
+      for (const PVRulerView::Tick& tick : vertical->ticks()) {
+        if (tick.label.empty())
+          continue;
+        const Rect ink = vertical->labelOutline(tick).bounds();
+        EXPECT_GE(ink.minX(), vertical->bounds().minX()) << tick.label;
+        EXPECT_LE(ink.maxX(), vertical->bounds().maxX()) << tick.label;
+        inks.push_back(ink);
+      }
+      ASSERT_GE(inks.size(), 2u);
+      std::sort(inks.begin(), inks.end(), [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+      for (std::size_t i = 1; i < inks.size(); ++i)
+        EXPECT_GT(inks[i].minY(), inks[i - 1].maxY()) << "labels overlap";
+    }
+  }
 }
 
 TEST_F(RulerViewTest, UnknownUnitsAndTheRulerLine)

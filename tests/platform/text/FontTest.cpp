@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,18 @@ TEST_F(FontTest, FamiliesAndMembersListTheRegisteredFonts)
   EXPECT_TRUE(std::is_sorted(members.begin(), members.end(),
                              [](const auto& a, const auto& b) { return a.weight < b.weight; }));
   EXPECT_TRUE(FontManager::availableMembersOfFontFamily("No Such Family").empty());
+}
+
+// Qt lists a family made by several foundries once per foundry ("Nimbus
+// Roman [urw]", "Nimbus Roman [UKWN]"): the user is offered one of them.
+TEST_F(FontTest, AFamilyOfSeveralFoundriesIsListedOnce)
+{
+  std::map<std::string, std::vector<std::string>> byPlainName;
+  for (const std::string& family : FontManager::availableFontFamilies())
+    byPlainName[family.substr(0, family.rfind(" ["))].push_back(family);
+  ASSERT_TRUE(byPlainName.count("Nimbus Roman")) << "the URW fonts are missing (run scripts/setup)";
+  for (const auto& [plain, families] : byPlainName)
+    EXPECT_EQ(families.size(), 1u) << plain;
 }
 
 TEST_F(FontTest, TraitConversionsKeepFamilyAndSize)

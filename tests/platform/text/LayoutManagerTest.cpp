@@ -1,6 +1,8 @@
 #include "support/TestFonts.h"
 
 #include "platform/text/Font.h"
+#include "platform/text/FontCatalog.h"
+#include "platform/text/FontManager.h"
 #include "platform/text/LayoutManager.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <memory>
 
 using platform::AttributedString;
+using platform::BezierPath;
 using platform::Font;
 using platform::LayoutManager;
 using platform::LineFragment;
@@ -175,6 +178,33 @@ TEST_F(LayoutManagerTest, TinyTextKeepsItsProportions)
   ASSERT_EQ(both.layout->numberOfGlyphs(), 2u);
   EXPECT_TRUE(both.layout->isNullGlyph(0));
   EXPECT_EQ(both.layout->fontForGlyphAtIndex(1), sans(10000));
+}
+
+// Every face offered to the user draws: typed letters get glyphs with
+// outlines, Type 1 faces (no font tables) included.
+TEST_F(LayoutManagerTest, EveryListedFaceAndType1FacesDrawTheirLetters)
+{
+  std::vector<Font> faces;
+  for (const std::string& family : platform::FontManager::availableFontFamilies())
+    for (const platform::FontFamilyMember& member : platform::FontManager::availableMembersOfFontFamily(family))
+      faces.push_back(*Font::named(member.postScriptName, 24));
+  // The URW fonts come as Type 1 besides OpenType (with the PostScript
+  // interpreter the program uses); the Type 1 twins are not listed.
+  const platform::FontRecordPtr type1 = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Italic");
+  ASSERT_TRUE(type1) << "the URW Type 1 fonts are missing (run scripts/setup)";
+  faces.push_back(Font::fromRecord(type1, 24));
+  for (const Font& face : faces) {
+    SCOPED_TRACE(face.fontName());
+    Stack stack(AttributedString("abc", attributes(face)));
+    ASSERT_EQ(stack.layout->numberOfGlyphs(), 3u);
+    for (std::size_t g = 0; g < 3; ++g) {
+      ASSERT_FALSE(stack.layout->isNullGlyph(g)) << g;
+      BezierPath outline;
+      platform::appendBezierPathWithGlyph(outline, stack.layout->glyphAtIndex(g), *stack.layout->fontForGlyphAtIndex(g));
+      EXPECT_FALSE(outline.isEmpty()) << g;
+    }
+  }
+  EXPECT_EQ(faces.back(), *Stack(AttributedString("a", attributes(faces.back()))).layout->fontForGlyphAtIndex(0));
 }
 
 TEST_F(LayoutManagerTest, TwoFontsInOneStringLayOutWithBoth)

@@ -7,6 +7,7 @@
 
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -42,6 +43,8 @@ const platform::gui::InterfaceOwner::OutletTable& PVPolygonStarControlsView::out
         [](InterfaceOwner& self, QObject* o) {
           static_cast<Self&>(self).polygonStarPopUp_ = qobject_cast<QComboBox*>(o);
         }},
+       {"numSidesLabel",
+        [](InterfaceOwner& self, QObject* o) { static_cast<Self&>(self).numSidesLabel_ = qobject_cast<QLabel*>(o); }},
        {"numSidesTextField",
         [](InterfaceOwner& self, QObject* o) {
           static_cast<Self&>(self).numSidesTextField_ = qobject_cast<QLineEdit*>(o);
@@ -123,6 +126,10 @@ double PVPolygonStarControlsView::innerPercent() const
 
 void PVPolygonStarControlsView::showSides()
 {
+  // A polygon counts its sides, a star its points.
+  if (numSidesLabel_)
+    numSidesLabel_->setText(
+        QString::fromStdString(platform::localized(polygonType_ == kPolygon ? "Sides" : "Points")));
   if (Control* field = Control::attach(numSidesTextField_.data()))
     field->setStringValue(std::to_string(numSides_));
   if (Control* stepper = Control::attach(numSidesStepper_.data()))
@@ -207,6 +214,7 @@ void PVPolygonStarControlsView::handlePolygonStarPopUp(platform::gui::ActionSend
   default:
     return;
   }
+  showSides();
   setUpPath();
   postNeedsLayout();
 }

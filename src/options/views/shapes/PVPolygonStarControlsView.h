@@ -11,6 +11,7 @@
 
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -58,6 +59,7 @@ public:
   bool innerRadiusVisible() const { return innerRadiusVisible_; }
   QComboBox* polygonStarPopUp() const { return polygonStarPopUp_; }
   QLineEdit* numSidesTextField() const { return numSidesTextField_; }
+  QLabel* numSidesLabel() const { return numSidesLabel_; }
   QLineEdit* innerRadiusTextField() const { return innerRadiusTextField_; }
   QAbstractSlider* innerRadiusSlider() const { return innerRadiusSlider_; }
   platform::gui::View* innerRadiusControlsView() const { return innerRadiusControlsView_; }
@@ -80,6 +82,7 @@ private:
   platform::BezierPath polygonPath_;
   PVToolInfo pathDictionary_;
   QPointer<QComboBox> polygonStarPopUp_;
+  QPointer<QLabel> numSidesLabel_;
   QPointer<QLineEdit> numSidesTextField_;
   QPointer<QSpinBox> numSidesStepper_;
   QPointer<QAbstractSlider> innerRadiusSlider_;

@@ -15,13 +15,17 @@
 #include "platform/gui/windows/View.h"
 #include "platform/system/ResourceLocator.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
@@ -168,6 +172,30 @@ std::unique_ptr<Menu> menuFrom(const QWidget& source, const QString& title, Inte
   return menu;
 }
 
+// A spin box named a stepper, or too narrow to show a number, steps the
+// number of a field beside it: it shows its arrows alone rather than a
+// sliver of that number.
+void showNarrowSpinBoxesAsSteppers(QWidget& top)
+{
+  for (QAbstractSpinBox* spin : top.findChildren<QAbstractSpinBox*>()) {
+    if (spin->objectName().endsWith(QLatin1String("Stepper"))) {
+      if (auto* edit = spin->findChild<QLineEdit*>())
+        edit->hide();
+      continue;
+    }
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.frame = spin->hasFrame();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                         QStyle::SC_SpinBoxDown;
+    const QRect field = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    if (field.width() >= spin->fontMetrics().horizontalAdvance(QStringLiteral("00")))
+      continue;
+    if (auto* edit = spin->findChild<QLineEdit*>())
+      edit->hide();
+  }
+}
+
 // Views know their frames in points, y up; the file gives Qt geometry.
 void placeViews(QWidget& top)
 {
@@ -294,6 +322,7 @@ bool InterfaceLoader::loadInterfaceFile(const std::string& path, InterfaceOwner&
       continue;
     }
     placeViews(*child);
+    showNarrowSpinBoxesAsSteppers(*child);
     connectControls(*child, owner);
     keepPicturesOfPlainControls(*child);
     topLevel.emplace_back(child);

@@ -99,15 +99,18 @@ void SegmentedControl::setSegmentCount(int count)
     lastClicked_ = -1;
 }
 
+// A button takes "&" as the mark of a mnemonic letter; a label shows it as
+// written ("Equal W & H").
 void SegmentedControl::setLabel(const std::string& label, int segment)
 {
   if (valid(segment))
-    segments_[segment].button->setText(QString::fromStdString(label));
+    segments_[segment].button->setText(QString::fromStdString(label).replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
 std::string SegmentedControl::label(int segment) const
 {
-  return valid(segment) ? segments_[segment].button->text().toStdString() : std::string();
+  return valid(segment) ? segments_[segment].button->text().replace(QLatin1String("&&"), QLatin1String("&")).toStdString()
+                        : std::string();
 }
 
 void SegmentedControl::setImage(const QImage& image, int segment)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -81,6 +82,20 @@ bool reachesViews(QEvent::Type t)
 {
   return isMouseLike(t) || t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::DragEnter ||
          t == QEvent::DragMove || t == QEvent::Drop;
+}
+
+// Whether the focused Qt widget claims a key before shortcuts are looked
+// at, as Qt asks it: a field answers for the keys it edits with (Ctrl+A,
+// Ctrl+C, Ctrl+Z, Home, ...), and those reach it rather than the menus.
+bool focusWidgetClaimsKey(QWidget* focus, const QKeyEvent& key)
+{
+  if (!focus)
+    return false;
+  QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                  key.nativeModifiers(), key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
+  claim.setAccepted(false);
+  QCoreApplication::sendEvent(focus, &claim);
+  return claim.isAccepted();
 }
 
 bool isPress(QEvent::Type t)
@@ -1088,6 +1103,9 @@ bool Window::handleQtEvent(QEvent* event)
     e->window = this;
     if (!acceptsInput())
       return true;
+    if (type == QEvent::KeyPress && qtFieldHasFocus() &&
+        focusWidgetClaimsKey(surface_->focusWidget(), *static_cast<QKeyEvent*>(event)))
+      return false;  // Qt gives the key to its field
     EventScope scope;
     if (Application* app = Application::shared())
       return app->routeKeyEvent(*this, *e);

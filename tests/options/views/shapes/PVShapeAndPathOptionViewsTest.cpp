@@ -99,6 +99,8 @@ TEST_F(ShapeAndPathOptionViewsTest, TemplateIsAPolygonOrStarWithAVertexStraightU
   PVPolygonStarControlsView& row = PVPolygonStarControlsView::sharedControlsView();
   show(row, canvas.context.get());
   choose(row.polygonStarPopUp(), PVPolygonStarControlsView::kPolygonTag);
+  ASSERT_NE(row.numSidesLabel(), nullptr);
+  EXPECT_EQ(row.numSidesLabel()->text().toStdString(), "Sides");
   typeText(row.numSidesTextField(), "6");
   row.setRadius(40);
   // The panel's dictionary is the context's tool info, with the template.
@@ -120,6 +122,7 @@ TEST_F(ShapeAndPathOptionViewsTest, TemplateIsAPolygonOrStarWithAVertexStraightU
 
   // Regular stars put the inner vertices where every second side crosses.
   choose(row.polygonStarPopUp(), PVPolygonStarControlsView::kRegularStarTag);
+  EXPECT_EQ(row.numSidesLabel()->text().toStdString(), "Points") << "a star counts its points";
   struct Star {
     const char* sides;
     double ratio;
