@@ -281,10 +281,11 @@ std::vector<std::uint8_t> profileFillsPDF(bool selectEachTime)
   const std::string profileText(profile.begin(), profile.end());
   std::string content = selectEachTime ? "" : "/CS0 cs\n";
   for (int i = 0; i < kProfileFills; ++i)
-    content += std::string(selectEachTime ? "/CS0 cs " : "") + "0.2 0.4 0.6 sc " + std::to_string(i % 180) + " 10 8 8 re f\n";
-  return pagePDF(content, "<< /ColorSpace << /CS0 [/ICCBased 5 0 R] >> >>",
-                 {"<< /N 3 /Length " + std::to_string(profileText.size()) + " >>\nstream\n" + profileText +
-                  "\nendstream"});
+    content +=
+        std::string(selectEachTime ? "/CS0 cs " : "") + "0.2 0.4 0.6 sc " + std::to_string(i % 180) + " 10 8 8 re f\n";
+  return pagePDF(
+      content, "<< /ColorSpace << /CS0 [/ICCBased 5 0 R] >> >>",
+      {"<< /N 3 /Length " + std::to_string(profileText.size()) + " >>\nstream\n" + profileText + "\nendstream"});
 }
 
 void BM_ConvertFillsSelectingAProfile(benchmark::State& state)

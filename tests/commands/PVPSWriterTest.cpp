@@ -478,7 +478,8 @@ TEST_F(PSWriterTest, MoreThanTenThousandPagesAreRefusedAndLeaveNoFile)
 {
   addBox({10, 10, 20, 20});
   const std::string refused = pathOf("refused.ps");
-  const platform::Result<void> tooMany = PVPSWriter(canvas(), refused, psArgs({0, 0, 1010, 1000}, true, false, {10, 10})).writePS();
+  const platform::Result<void> tooMany =
+      PVPSWriter(canvas(), refused, psArgs({0, 0, 1010, 1000}, true, false, {10, 10})).writePS();
   ASSERT_FALSE(tooMany);
   EXPECT_NE(tooMany.error().find("10,000 pages"), std::string::npos) << tooMany.error();
   EXPECT_FALSE(std::filesystem::exists(refused));

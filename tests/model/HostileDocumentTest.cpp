@@ -217,7 +217,8 @@ protected:
   // answer kept instead of trying it.
   static Bytes documentStoring(const std::vector<Image>& images)
   {
-    const Image stand(Image::withDataRep(DataImageRep{DataImageRep::Kind::PICT, Bytes(600, 0x11), images.front().size()}));
+    const Image stand(
+        Image::withDataRep(DataImageRep{DataImageRep::Kind::PICT, Bytes(600, 0x11), images.front().size()}));
     PlistValue document = documentPlacing(stand, static_cast<int>(images.size()));
     std::size_t next = 0;
     forEachPicture(document, [&](PlistDictionary& picture) {

@@ -46,8 +46,9 @@ std::shared_ptr<PVGroupGraphic> PVPDFReader::parsePDFToPellmark(std::span<const 
   limits.operandsLeft = PVVectorReadContext::kMaxOperands;
   limits.maxContentBytes = std::min<std::uint64_t>(limits.maxContentBytes, budget.bytesLeft());
   const auto start = std::chrono::steady_clock::now();
-  limits.deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
-                                budget.conversionSecondsFor(budget.limits().conversionSeconds)));
+  limits.deadline =
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(budget.conversionSecondsFor(budget.limits().conversionSeconds)));
 
   // The page is read moved by minus its crop box's origin from the start,
   // which leaves the group where moving it at the end would: each graphic

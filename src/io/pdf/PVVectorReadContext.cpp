@@ -457,8 +457,8 @@ void PVVectorReadContext::paintPath(bool fill, bool stroke, platform::WindingRul
     attributes.alpha = 1;
     attributes.isNonColorway = true;
     if (attributes.fillColor || attributes.specialFill || attributes.strokeColor) {
-      const std::uint64_t bytes =
-          kBytesPerGraphic + pathBytes(attributes.path) + (attributes.lineDashName ? attributes.lineDashName->size() * 2 : 0);
+      const std::uint64_t bytes = kBytesPerGraphic + pathBytes(attributes.path) +
+                                  (attributes.lineDashName ? attributes.lineDashName->size() * 2 : 0);
       // Charged before the graphic is made, so that a graphic past the
       // bounds takes nothing.
       if (chargeGraphic(bytes))
@@ -744,7 +744,8 @@ void PVVectorReadContext::placeImageGraphic(const std::shared_ptr<PVGraphic>& gr
 
 // --- Colour spaces --------------------------------------------------------------------
 
-PVVRColorSpacePtr PVVectorReadContext::colorSpaceNamed(const std::string& name, const platform::PDFContentStream* stream)
+PVVRColorSpacePtr PVVectorReadContext::colorSpaceNamed(const std::string& name,
+                                                       const platform::PDFContentStream* stream)
 {
   return colorSpaceFromPDFName(name, stream, &iccSpaces_);
 }
