@@ -9,6 +9,13 @@
 // layout directly (target: at most 1.5 times; the two are also timed in
 // turn in one run); a page of 5,000 "sh" of stitched functions, beside the
 // bare scan of it (at most 5 times).
+//
+// Pages that ask for a product of limits each page keeps alone: 5,000
+// fills each selecting a 187 kB ICC profile, beside the same fills with
+// the space selected once (the profile is read once: about the same time);
+// a clip of 10,000 elements followed by 20,000 fills, and a million names
+// without an operator, each of which stops with its reason (`stopped` 1)
+// well within the conversion's minute and memory.
 #include "ThreadClock.h"
 
 #include "io/pdf/PVPDFReader.h"
@@ -17,6 +24,7 @@
 #include "graphics/kinds/PVTextGroupGraphic.h"
 #include "graphics/text/PVFileReadTextSystem.h"
 
+#include "platform/color/ColorProfile.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/Font.h"
 #include "platform/text/LayoutManager.h"
@@ -261,5 +269,61 @@ void BM_BareQpdfScanOfShadingPage(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kShadings);
 }
 BENCHMARK(BM_BareQpdfScanOfShadingPage)->Unit(benchmark::kMillisecond);
+
+// --- Pages past their bounds --------------------------------------------------------
+
+constexpr int kProfileFills = 5000;
+
+std::vector<std::uint8_t> profileFillsPDF(bool selectEachTime)
+{
+  std::vector<std::uint8_t> profile = platform::ColorProfile::builtInSRGBData();
+  profile.resize(187 * 1024);
+  const std::string profileText(profile.begin(), profile.end());
+  std::string content = selectEachTime ? "" : "/CS0 cs\n";
+  for (int i = 0; i < kProfileFills; ++i)
+    content +=
+        std::string(selectEachTime ? "/CS0 cs " : "") + "0.2 0.4 0.6 sc " + std::to_string(i % 180) + " 10 8 8 re f\n";
+  return pagePDF(
+      content, "<< /ColorSpace << /CS0 [/ICCBased 5 0 R] >> >>",
+      {"<< /N 3 /Length " + std::to_string(profileText.size()) + " >>\nstream\n" + profileText + "\nendstream"});
+}
+
+void BM_ConvertFillsSelectingAProfile(benchmark::State& state)
+{
+  convertPage(state, profileFillsPDF(state.range(0) != 0));
+  state.SetItemsProcessed(state.iterations() * kProfileFills);
+}
+BENCHMARK(BM_ConvertFillsSelectingAProfile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void convertPastItsBounds(benchmark::State& state, const std::vector<std::uint8_t>& pdf)
+{
+  bool stopped = false;
+  for (auto _ : state) {
+    PVPDFReader reader(platform::ColorSpace::genericRGB(), nullptr);
+    stopped = !reader.parsePDFToPellmark(pdf) && !reader.readContext().stopReasons().empty();
+  }
+  state.counters["stopped"] = stopped ? 1 : 0;
+}
+
+void BM_ConvertAClipCopiedIntoEveryFill(benchmark::State& state)
+{
+  std::string content = "10 10 m\n";
+  for (int i = 1; i < 10000; ++i)
+    content += std::to_string(10 + i % 90) + " " + std::to_string(10 + (i * 7) % 90) + " l\n";
+  content += "W n\n";
+  for (int i = 0; i < 20000; ++i)
+    content += "20 20 5 5 re f\n";
+  convertPastItsBounds(state, pagePDF(content));
+}
+BENCHMARK(BM_ConvertAClipCopiedIntoEveryFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ConvertAMillionNamesWithoutAnOperator(benchmark::State& state)
+{
+  std::string content;
+  for (int i = 0; i < 1000000; ++i)
+    content += "/a ";
+  convertPastItsBounds(state, pagePDF(content));
+}
+BENCHMARK(BM_ConvertAMillionNamesWithoutAnOperator)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "geometry/PVPSStream.h"
 #include "geometry/VectorFunctions.h"
 
+#include "platform/color/ColorProfile.h"
 #include "platform/drawing/ImageContext.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/images/JPEGEncoder.h"
@@ -577,6 +578,152 @@ TEST_F(PDFReaderTest, HostileFilesEndWithTheirProblemsReported)
   }
 }
 
+// A path of `elements` elements: a move, then lines about a 100-point
+// square.
+std::string manyElementPath(int elements)
+{
+  std::string path = "10 10 m\n";
+  for (int i = 1; i < elements; ++i)
+    path += std::to_string(10 + i % 90) + " " + std::to_string(10 + (i * 7) % 90) + " l\n";
+  return path;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+// A ToUnicode map that maps the one-byte code 01 to `characters` copies of
+// "A", as one bfchar entry.
+std::string longCodeMap(int characters)
+{
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+         "1 begincodespacerange <00> <FF> endcodespacerange\n"
+         "1 beginbfchar <01> <" +
+         repeated("0041", characters) + "> endbfchar\nendcmap\n";
+}
+
+// Each limit alone lets a small file ask for a product of them: a clip
+// copied into every graphic, a code mapped to a long text shown again and
+// again, a form run many times, operands that never meet an operator. The
+// conversion stops within its bounds, makes nothing, and says why.
+TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
+{
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>";
+  const std::string plainFont = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  // 4 KiB of text against a small limit stands for 64 KiB against the
+  // default one.
+  const std::string longText = "BT /F1 12 Tf 10 10 Td (" + std::string(4096, 'x') + ") Tj ET";
+
+  struct Case {
+    std::string what;
+    PDFSource source;
+    PVVectorReadContext::Limits limits;
+    platform::ReadBudget::Limits budget;
+    std::string reason;
+  };
+  PVVectorReadContext::Limits low;
+  low.copiedClipElements = 100000;
+  low.laidOutCharacters = 10000;
+  PVVectorReadContext::Limits high;
+  high.laidOutCharacters = std::uint64_t{1} << 40;
+  const platform::ReadBudget::Limits budget{std::uint64_t{1} << 30, 60};
+  const platform::ReadBudget::Limits littleMemory{std::uint64_t{1} << 20, 60};
+  const platform::ReadBudget::Limits littleTime{std::uint64_t{1} << 30, 0.2};
+  const std::vector<Case> cases{
+      {"a clip of 10,000 elements, then 20,000 fills",
+       {manyElementPath(10000) + "W n\n" + repeated("20 20 5 5 re f\n", 20000)},
+       low,
+       budget,
+       "more than 100,000 clip elements would be copied"},
+      {"a code mapped to 262,144 characters, shown again and again",
+       {"BT /F1 12 Tf 10 10 Td " + repeated("<01> Tj\n", 100) + "ET",
+        "<< /Font << /F1 5 0 R >> >>",
+        {font, streamObject("", longCodeMap(262144))}},
+       low,
+       budget,
+       "more than 10,000 characters of text would be laid out"},
+      {"a 4 KiB text drawn 100,000 times by a form",
+       {repeated("/Fm Do\n", 100000),
+        "<< /XObject << /Fm 5 0 R >> >>",
+        {streamObject("/Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 6 0 R >> >>", longText),
+         plainFont}},
+       low,
+       budget,
+       "more than 10,000 characters of text would be laid out"},
+      {"the same, with the characters allowed and the time not",
+       {repeated("/Fm Do\n", 100000),
+        "<< /XObject << /Fm 5 0 R >> >>",
+        {streamObject("/Subtype /Form /BBox [0 0 200 200] /Resources << /Font << /F1 6 0 R >> >>", longText),
+         plainFont}},
+       high,
+       littleTime,
+       "converting it takes more than the 0.2 s a conversion may take"},
+      {"names that never meet an operator",
+       {repeated("/a ", 5000)},
+       low,
+       budget,
+       "more than 1,024 operands come before one operator"},
+      {"an array of 200,000 names",
+       {"[" + repeated("/a ", 200000) + "] 0 d"},
+       low,
+       budget,
+       "or more than 100,000 in one array"},
+      {"fills past the memory",
+       {manyElementPath(100) + "W n\n" + repeated("20 20 5 5 re f\n", 2000)},
+       low,
+       littleMemory,
+       "more than the 1 MB of memory a conversion may take"},
+  };
+  const platform::ReadBudget::Limits before = platform::ReadBudget::defaultLimits();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ReadBudget::setDefaultLimits(c.budget);
+    PVPDFReader bounded(platform::ColorSpace::genericRGB(), nullptr);
+    bounded.setLimits(c.limits);
+    EXPECT_FALSE(bounded.parsePDFToPellmark(pdfBytes(c.source))) << "the placed page stays as it was";
+    const std::string text = bounded.unsupportedEntitiesText();
+    EXPECT_NE(text.find("The PDF is too complex to convert: "), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_EQ(text.find("could not be read"), std::string::npos) << "no vaguer problem beside it: " << text;
+
+    // The reader is left as new: a plain page converts after it.
+    EXPECT_TRUE(bounded.parsePDFToPellmark(pdfBytes({"0 0 10 10 re f"})));
+  }
+  platform::ReadBudget::setDefaultLimits(before);
+}
+
+// A page that selects one ICC-based space again and again reads its
+// profile once: every selection shares one descriptor, and the profile's
+// bytes are charged to the budget once.
+TEST_F(PDFReaderTest, AnICCSpaceIsReadOncePerProfile)
+{
+  const std::vector<std::uint8_t> profile = platform::ColorProfile::builtInSRGBData();
+  const std::string profileObject =
+      streamObject("/N 3", std::string(reinterpret_cast<const char*>(profile.data()), profile.size()));
+  PVVectorReadContext context(platform::ColorSpace::genericRGB(), nullptr);
+  scanInto(context, {"/CS0 cs /CS0 CS", "<< /ColorSpace << /CS0 [/ICCBased 5 0 R] >> >>", {profileObject}});
+  ASSERT_EQ(context.currentState().fillColorSpace->type(), PVVRColorSpace::kICCBased);
+  EXPECT_EQ(context.currentState().fillColorSpace, context.currentState().strokeColorSpace);
+
+  // A profile of 300 kB selected 100 times, within a budget that holds it
+  // twice.
+  std::string padded(reinterpret_cast<const char*>(profile.data()), profile.size());
+  padded.resize(300000);
+  const platform::ReadBudget::Limits before = platform::ReadBudget::defaultLimits();
+  platform::ReadBudget::setDefaultLimits({2 * padded.size() + (std::uint64_t{1} << 19), 60});
+  PVPDFReader bounded(platform::ColorSpace::genericRGB(), nullptr);
+  const auto group = bounded.parsePDFToPellmark(pdfBytes({repeated("/CS0 cs 0.5 0.5 0.5 sc 10 10 5 5 re f\n", 100),
+                                                          "<< /ColorSpace << /CS0 [/ICCBased 5 0 R] >> >>",
+                                                          {streamObject("/N 3", padded)}}));
+  platform::ReadBudget::setDefaultLimits(before);
+  ASSERT_TRUE(group) << bounded.unsupportedEntitiesText();
+  EXPECT_EQ(group->graphics().size(), 100u);
+}
+
 TEST_F(PDFReaderTest, UnknownAndArrayBlendModesStayInRange)
 {
   const auto graphics = graphicsOf({"/GS0 gs 0 0 10 10 re f /GS1 gs 20 20 10 10 re f",
@@ -757,6 +904,42 @@ TEST_F(PDFRoundTripTest, CairoTextConvertsToTextThatDrawsTheSame)
   for (std::size_t i = 0; i < before.rgba.size(); ++i)
     difference += std::abs(int(before.rgba[i]) - int(after.rgba[i]));
   EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 4.0);
+}
+
+// Through the command on a shown canvas, with the reader the program
+// installs: a placed page past the conversion's memory stays placed, and
+// the alert says why in words.
+TEST_F(PDFRoundTripTest, APageTooComplexToConvertStaysPlacedAndTheAlertSaysWhy)
+{
+  const std::vector<std::uint8_t> bytes =
+      pdfBytes({manyElementPath(2000) + "W n\n" + repeated("20 20 5 5 re f\n", 200)});
+  const auto placed = PVFullColorBitmapGraphic::withImage(
+      platform::Image::withDataRep({platform::DataImageRep::Kind::PDF, bytes, {200, 200}}));
+  ASSERT_TRUE(placed);
+  layer(0).addGraphic(placed);
+  select({placed});
+
+  const platform::ReadBudget::Limits before = platform::ReadBudget::defaultLimits();
+  platform::ReadBudget::setDefaultLimits({std::uint64_t{1} << 20, 60});
+  PVPDFReader::installAsObjectsReader();
+  std::vector<std::vector<std::string>> shown;
+  platform::gui::DialogAnswerer::setHandler([&](QDialog& dialog, const std::vector<std::string>& texts) {
+    shown.push_back(texts);
+    dialog.reject();
+  });
+  send("convertPDFToObjects:");
+  platform::gui::DialogAnswerer::setHandler({});
+  PVPDFObjectsReader::install(nullptr);
+  platform::ReadBudget::setDefaultLimits(before);
+
+  ASSERT_EQ(layer(0).graphics().size(), 1u);
+  EXPECT_EQ(layer(0).graphics().front(), placed);
+  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_GE(shown[0].size(), 2u);
+  EXPECT_EQ(shown[0][0], "PDF Problems");
+  EXPECT_NE(shown[0][1].find("The PDF is too complex to convert: it would take more than the 1 MB of memory"),
+            std::string::npos)
+      << shown[0][1];
 }
 
 }  // namespace

@@ -472,6 +472,27 @@ TEST_F(PSWriterTest, AFailedWriteAnswersNoAndLeavesNoFile)
   ::chmod(locked.c_str(), 0700);
 }
 
+// As for PDF, a tiling that makes more than 10,000 pages is refused before
+// a byte is written; 10,000 pages exactly are still written.
+TEST_F(PSWriterTest, MoreThanTenThousandPagesAreRefusedAndLeaveNoFile)
+{
+  addBox({10, 10, 20, 20});
+  const std::string refused = pathOf("refused.ps");
+  const platform::Result<void> tooMany =
+      PVPSWriter(canvas(), refused, psArgs({0, 0, 1010, 1000}, true, false, {10, 10})).writePS();
+  ASSERT_FALSE(tooMany);
+  EXPECT_NE(tooMany.error().find("10,000 pages"), std::string::npos) << tooMany.error();
+  EXPECT_FALSE(std::filesystem::exists(refused));
+
+  const std::string written = pathOf("written.ps");
+  ASSERT_TRUE(PVPSWriter(canvas(), written, psArgs({0, 0, 1000, 1000}, true, false, {10, 10})).writePS());
+  const std::string text = fileText(written);
+  std::size_t pages = 0;
+  for (std::size_t at = text.find("showpage"); at != std::string::npos; at = text.find("showpage", at + 1))
+    ++pages;
+  EXPECT_EQ(pages, 10000u);
+}
+
 TEST_F(PSWriterTest, TheExportTableWritesPostScript)
 {
   addBox({10, 10, 20, 20});

@@ -32,6 +32,7 @@
 #include "platform/system/Compression.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/LimitedChildProcess.h"
+#include "support/PDFFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -210,13 +211,14 @@ protected:
     return *doc.propertyListRepresentationOfType(kPellmarkFileType);
   }
 
-  // A document of `images` placed on its first layer, each of 40 × 30
-  // points, stored without being made into graphics here first: making one
+  // A document of `images` placed on its first layer, each of the first
+  // one's size, stored without being made into graphics here first: making one
   // would try a PDF's page, and a reader of the same data would find the
   // answer kept instead of trying it.
   static Bytes documentStoring(const std::vector<Image>& images)
   {
-    const Image stand(Image::withDataRep(DataImageRep{DataImageRep::Kind::PICT, Bytes(600, 0x11), {40, 30}}));
+    const Image stand(
+        Image::withDataRep(DataImageRep{DataImageRep::Kind::PICT, Bytes(600, 0x11), images.front().size()}));
     PlistValue document = documentPlacing(stand, static_cast<int>(images.size()));
     std::size_t next = 0;
     forEachPicture(document, [&](PlistDictionary& picture) {
@@ -607,6 +609,41 @@ TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)
   EXPECT_EQ(placesOfEPS, (std::vector<std::string>{"layer 1 \u203a graphic 3", "layer 1 \u203a graphic 4",
                                                     "layer 1 \u203a graphic 5"}));
   expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 2}, {DataImageRep::Kind::EPS, 3}});
+}
+
+// A page that passed its trial, drawn at most 1,024 pixels a side, can
+// still draw for minutes at the size of its picking mask (16 megapixels):
+// drawing it there is stopped when the document's time runs out, and the
+// page is kept, reported and shown as a placeholder.
+TEST_F(HostileDocument, APlacedPageThatDrawsPastTheDocumentTimeIsStoppedAndKeptAsAPlaceholder)
+{
+  std::string content;
+  for (int i = 0; i < 150; ++i)
+    content += "0." + std::to_string(i % 10) + " 0.5 0.5 rg 0 0 m 4096 " + std::to_string(i * 13 % 4096) + " l " +
+               std::to_string(i * 7 % 4096) + " 4096 l h f\n";
+  const Bytes pdf = pdffixtures::pdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 4096 4096] /Resources << >> /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"},
+      "1.7");
+  // Its trial passes, and is kept: the read finds the answer and spends
+  // none of its time on it.
+  {
+    platform::Result<platform::PDFDocumentRef> tried = platform::PDFDocument::fromData(pdf);
+    ASSERT_TRUE(tried);
+    ASSERT_EQ((*tried)->drawingProblem(0), "");
+  }
+  const Bytes stored = documentStoring({Image::withDataRep(DataImageRep{DataImageRep::Kind::PDF, pdf, {4096, 4096}})});
+  keep("hostile-slow-placed-page.pm", stored);
+
+  const BudgetGuard budget({.bytes = ReadBudget::defaultLimits().bytes, .conversionSeconds = 1});
+  const auto doc = read(stored);
+  EXPECT_EQ(reportsContaining(*doc, "ran out while the page was drawn"), 1u);
+  const auto picture =
+      std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(doc->design().graphicsLayer(0)->graphics().front());
+  ASSERT_TRUE(picture && picture->pdfDocument());
+  EXPECT_NE(picture->pdfDocument()->drawingProblem(0), "") << "drawn no more";
+  expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 1}});
 }
 
 // What is wrong with the report on a document of `count` pictures that

@@ -8,6 +8,7 @@
 #include "geometry/VectorFunctions.h"
 
 #include "platform/system/Compression.h"
+#include "platform/drawing/ChildCapture.h"
 #include "platform/drawing/ImageContext.h"
 #include "platform/pdf/PostScriptConverter.h"
 
@@ -374,18 +375,21 @@ const PVMaskBytes& PVFullColorBitmapGraphic::idImageMask() const
   return idMask_ ? *idMask_ : none;
 }
 
-void PVFullColorBitmapGraphic::makeObjectIDMask(platform::ReadBudget* budget)
+std::shared_ptr<const PVMaskBytes> PVFullColorBitmapGraphic::wholeBoxMask()
+{
+  constexpr std::uint8_t kPainted = 255;
+  return std::make_shared<const PVMaskBytes>(createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1));
+}
+
+std::string PVFullColorBitmapGraphic::makeObjectIDMask(platform::ReadBudget* budget)
 {
   // A placeholder covers its whole box: one painted pixel over all of it
   // says as much as a capture would, without drawing a picture's worth of
   // pixels for each of many unread or unconverted pictures.
-  const auto wholeBox = [this] {
-    constexpr std::uint8_t kPainted = 255;
-    idMask_ = std::make_shared<const PVMaskBytes>(createObjectIDMaskFromAlpha(std::span(&kPainted, 1), 1, 1));
-  };
+  const auto wholeBox = [this] { idMask_ = wholeBoxMask(); };
   if (!drawsContent(kind_, image_, pdf_)) {
     wholeBox();
-    return;
+    return {};
   }
   const double scale = PVSettingsHub::shared().backingScaleFactor();
   double w = std::max(1.0, std::trunc(image_.size().width * scale));
@@ -399,29 +403,68 @@ void PVFullColorBitmapGraphic::makeObjectIDMask(platform::ReadBudget* budget)
   // draw to learn that.
   if (isOpaqueBitmap()) {
     idMask_ = std::make_shared<const PVMaskBytes>(createPaintedObjectIDMask(static_cast<int>(w), static_cast<int>(h)));
-    return;
+    return {};
   }
-  // poppler draws a page in this process for as long as the page takes,
-  // after its trial at a quarter of this size: a read pays for it from the
-  // time its pictures share, and keeps the mask only while it has room.
-  const bool drawnByPoppler = budget && kind_ == ImageRepKind::PDF;
-  const auto maskBytes = static_cast<std::uint64_t>(std::floor((w + 7) / 8) * h);
-  if (drawnByPoppler && !(budget->conversionTimeLeft() && budget->chargeBytes(maskBytes))) {
-    wholeBox();
-    return;
+  // A read pays for drawing a page from the time its pictures share, and
+  // keeps the mask only while it has room.
+  if (budget && kind_ == ImageRepKind::PDF) {
+    const auto maskBytes = static_cast<std::uint64_t>(std::floor((w + 7) / 8) * h);
+    if (!(budget->conversionTimeLeft() && budget->chargeBytes(maskBytes))) {
+      wholeBox();
+      return {};
+    }
+    return maskPDFPageInChild(*budget, w, h);
   }
   std::unique_ptr<platform::ImageContext> capture = platform::ImageContext::create({w, h}, 1);
   if (!capture) {
     idMask_.reset();
-    return;
+    return {};
   }
   capture->setShouldAntialias(false);
-  const auto start = std::chrono::steady_clock::now();
   drawImageContent(*capture, platform::Rect(0, 0, w, h));
-  if (drawnByPoppler)
-    budget->spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   idMask_ = std::make_shared<const PVMaskBytes>(
       createObjectIDMaskFromAlpha(capture->alphaRows(), capture->pixelsWide(), capture->pixelsHigh()));
+  return {};
+}
+
+std::string PVFullColorBitmapGraphic::maskPDFPageInChild(platform::ReadBudget& budget, double w, double h)
+{
+  // poppler cannot be stopped part-way, and its trial drew the page at a
+  // sixteenth of these pixels at most: a page that passed it can still draw
+  // here for minutes. So it draws in a child, stopped when the time the
+  // read's pictures share runs out.
+  const platform::ChildLimits full = platform::PDFDocument::drawingLimits();
+  platform::ChildLimits limits = full;
+  limits.seconds = budget.conversionSecondsFor(full.seconds);
+  const auto start = std::chrono::steady_clock::now();
+  const platform::AlphaCapture capture = platform::captureAlphaInChild(
+      {w, h},
+      [this, w, h](platform::ImageContext& context) {
+        context.setShouldAntialias(false);
+        drawImageContent(context, platform::Rect(0, 0, w, h));
+      },
+      limits);
+  budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (capture.outcome.succeeded()) {
+    idMask_ = std::make_shared<const PVMaskBytes>(
+        createObjectIDMaskFromAlpha(capture.alphaRows, capture.pixelsWide, capture.pixelsHigh));
+    return {};
+  }
+  // Picked over its whole box, whatever happened.
+  idMask_ = wholeBoxMask();
+  // No child could be made: that says nothing about the page.
+  if (!capture.outcome.started)
+    return {};
+  std::string reason;
+  if (capture.outcome.timedOut && limits.seconds < full.seconds)
+    reason = "the document's time for its pictures (" + std::to_string(std::lround(budget.limits().conversionSeconds)) +
+             " s) ran out while the page was drawn, and the drawing was stopped";
+  else if (capture.outcome.timedOut)
+    reason = "the page took too long to draw and was stopped";
+  else
+    reason = "drawing the page failed (too much memory, or damage)";
+  pdf_->stopDrawing(0, reason);
+  return "A PDF picture cannot be drawn (" + reason + "); it is kept as it was and shown as a placeholder.";
 }
 
 void PVFullColorBitmapGraphic::shareReadPicture(const PVFullColorBitmapGraphic& same)
@@ -616,7 +659,8 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::loadGraphicFromPropertyList
   graphic->xform_ = *transform;
   graphic->resetBounds();
   if (!same) {
-    graphic->makeObjectIDMask(&context.budget);
+    if (std::string problem = graphic->makeObjectIDMask(&context.budget); !problem.empty())
+      context.reportProblem(std::move(problem));
     if (graphic->kind_ == ImageRepKind::PDF && !graphic->unread_)
       context.pdfPicturesRead.try_emplace(*data, PVPictureRead{*length, graphic});
   }
@@ -759,5 +803,6 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
   unread_.swap(stored);
   if (std::string problem = undrawablePDFProblem(context); !problem.empty())
     report(std::move(problem));
-  makeObjectIDMask(&context.budget);
+  if (std::string problem = makeObjectIDMask(&context.budget); !problem.empty())
+    report(std::move(problem));
 }

@@ -130,10 +130,19 @@ private:
   bool isOpaqueBitmap() const;
   // What such a picture covers, drawn with one opaque pixel over `rect`.
   static void drawOpaqueStandIn(platform::GraphicsContext& context, const platform::Rect& rect);
-  // Draws the picking mask. Reading a PDF page, the drawing poppler does
-  // here is charged to `budget`: its time, and the mask's bytes. Without
-  // either left the page is picked over its whole box.
-  void makeObjectIDMask(platform::ReadBudget* budget = nullptr);
+  // Draws the picking mask. Reading a PDF page, the page is drawn in a
+  // child process limited to the time `budget` has left (and the time a
+  // trial may take), charged with the mask's bytes; without either left
+  // the page is picked over its whole box. A drawing that does not end
+  // within its limits is stopped, the page is drawn no more (a placeholder
+  // in its place), and the answer says so for the read's report; empty
+  // otherwise.
+  std::string makeObjectIDMask(platform::ReadBudget* budget = nullptr);
+  // One painted pixel stretched over the whole box.
+  static std::shared_ptr<const PVMaskBytes> wholeBoxMask();
+  // The mask of a PDF page of w × h pixels drawn in a child; the problem
+  // as above.
+  std::string maskPDFPageInChild(platform::ReadBudget& budget, double w, double h);
   // Takes what a placement of the same stored picture read before made of
   // it, instead of reading, opening and masking the picture again.
   void shareReadPicture(const PVFullColorBitmapGraphic& same);

@@ -235,7 +235,7 @@ void opColorSpace(PDFScanner& s, void* info, bool fill)
   const std::optional<std::string> name = s.popName();
   if (!name)
     return;
-  PVVRColorSpacePtr space = colorSpaceFromPDFName(*name, &s.contentStream());
+  PVVRColorSpacePtr space = contextOf(info).colorSpaceNamed(*name, &s.contentStream());
   if (fill)
     contextOf(info).setFillColorSpace(std::move(space));
   else

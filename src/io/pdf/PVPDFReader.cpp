@@ -10,6 +10,7 @@
 #include "platform/runtime/Localization.h"
 
 #include <algorithm>
+#include <chrono>
 
 PVPDFReader::PVPDFReader(const PVGraphicsDocument* document)
     : PVPDFReader(document ? document->documentColorSpace() : nullptr, &PVDocumentColorMatching::matchedImageForImage)
@@ -35,13 +36,19 @@ std::shared_ptr<PVGroupGraphic> PVPDFReader::parsePDFToPellmark(std::span<const 
     readContext_.setHasUnreadableData();
     return nullptr;
   }
-  // Each conversion has bounds of its own.
+  // Each conversion has bounds of its own: a read's memory and time,
+  // charged as the conversion goes.
   platform::ReadBudget budget;
   readContext_.setReadBudget(&budget);
   platform::PDFScanLimits& limits = readContext_.scanLimits();
   limits = platform::PDFScanLimits{};
   limits.operatorsLeft = PVVectorReadContext::kMaxOperators;
+  limits.operandsLeft = PVVectorReadContext::kMaxOperands;
   limits.maxContentBytes = std::min<std::uint64_t>(limits.maxContentBytes, budget.bytesLeft());
+  const auto start = std::chrono::steady_clock::now();
+  limits.deadline =
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(budget.conversionSecondsFor(budget.limits().conversionSeconds)));
 
   // The page is read moved by minus its crop box's origin from the start,
   // which leaves the group where moving it at the end would: each graphic
@@ -52,12 +59,17 @@ std::shared_ptr<PVGroupGraphic> PVPDFReader::parsePDFToPellmark(std::span<const 
   readContext_.currentState().ctm = platform::AffineTransform::translation(-box[0], -box[1]);
   readContext_.beginGroup();
   platform::PDFScanner scanner(page->contents, PVPDFOperatorTable::sharedOperatorTable(), &readContext_);
-  if (scanner.scan(limits) != platform::PDFScanResult::Finished)
+  const platform::PDFScanResult result = scanner.scan(limits);
+  // A conversion given up makes nothing: the placed page stays as it was,
+  // and the alert says why.
+  const bool stopped = readContext_.stopAtScanLimit();
+  if (result != platform::PDFScanResult::Finished && !stopped)
     readContext_.setHasUnreadableData();
   std::shared_ptr<PVGroupGraphic> group = readContext_.endGroup();
+  budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   readContext_.setReadBudget(nullptr);
   readContext_.clearAndResetContext();
-  return group;
+  return stopped ? nullptr : group;
 }
 
 std::string PVPDFReader::unsupportedEntitiesText() const
@@ -71,6 +83,8 @@ std::string PVPDFReader::unsupportedEntitiesText() const
       {context.hasUnreadableData(), "\nSome pdf data could not be read.\n"},
   };
   std::string text;
+  for (const std::string& reason : context.stopReasons())
+    text += "\n" + reason + "\n";
   for (const auto& [set, line] : lines)
     if (set)
       text += platform::localized(line);

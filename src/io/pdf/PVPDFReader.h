@@ -44,6 +44,8 @@ public:
   }
 
   const PVVectorReadContext& readContext() const { return readContext_; }
+  // What each conversion may make in all (the defaults unless set).
+  void setLimits(const PVVectorReadContext::Limits& limits) { readContext_.setLimits(limits); }
 
 private:
   PVVectorReadContext readContext_;

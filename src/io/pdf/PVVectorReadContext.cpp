@@ -13,9 +13,11 @@
 #include "platform/images/Bitmap.h"
 #include "platform/images/Image.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/values/CNumbers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 using platform::AffineTransform;
 using platform::BezierPath;
@@ -95,12 +97,113 @@ PVVectorReadContext::PVVectorReadContext(platform::ColorSpacePtr documentColorSp
   stateStack_.reserve(10);
   groupStack_.reserve(10);
   stateStack_.push_back(PVVectorReadContextRecord::vectorReadContextRecord());
+  iccSpaces_.charge = [this](std::uint64_t bytes) { return chargeBytes(bytes); };
+}
+
+// --- Bounds of a conversion ---------------------------------------------------------
+
+std::string PVVectorReadContext::countText(std::uint64_t count)
+{
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::uint64_t PVVectorReadContext::pathBytes(const BezierPath& path)
+{
+  return static_cast<std::uint64_t>(path.elementCount()) * kBytesPerPathElement;
+}
+
+std::string PVVectorReadContext::secondsText() const
+{
+  const double seconds = budget_ ? budget_->limits().conversionSeconds : 0;
+  if (seconds >= 10)
+    return countText(static_cast<std::uint64_t>(std::lround(seconds))) + " s";
+  return platform::formatC("%.2g s", seconds);
+}
+
+void PVVectorReadContext::stopConversion(const std::string& what)
+{
+  if (conversionStopped())
+    return;
+  scanLimits_.reached = platform::PDFScanLimits::Limit::Handler;
+  std::string reason = "The PDF is too complex to convert: " + what + ".";
+  if (std::find(stopReasons_.begin(), stopReasons_.end(), reason) == stopReasons_.end())
+    stopReasons_.push_back(std::move(reason));
+}
+
+bool PVVectorReadContext::stopAtScanLimit()
+{
+  using Limit = platform::PDFScanLimits::Limit;
+  const Limit reached = scanLimits_.reached;
+  std::string what;
+  switch (reached) {
+  case Limit::None:
+    return false;
+  case Limit::Handler:
+    return true;  // its reason is noted
+  case Limit::Operators:
+    what = "it has more than " + countText(kMaxOperators) + " operators";
+    break;
+  case Limit::Operands:
+    what = "it has more than " + countText(kMaxOperands) + " operands";
+    break;
+  case Limit::OperandRun:
+    what = "more than " + countText(scanLimits_.maxOperandRun) + " operands come before one operator, or more than " +
+           countText(scanLimits_.maxArrayElements) + " in one array";
+    break;
+  case Limit::ContentBytes:
+    what = "its contents take more than " + countText(scanLimits_.maxContentBytes >> 20) + " MB";
+    break;
+  case Limit::Time:
+    what = "converting it takes more than the " + secondsText() + " a conversion may take";
+    break;
+  }
+  scanLimits_.reached = Limit::None;
+  stopConversion(what);
+  return true;
+}
+
+bool PVVectorReadContext::chargeBytes(std::uint64_t bytes)
+{
+  if (conversionStopped())
+    return false;
+  if (!budget_ || budget_->chargeBytes(bytes))
+    return true;
+  stopConversion("it would take more than the " + countText(budget_->limits().bytes >> 20) +
+                 " MB of memory a conversion may take");
+  return false;
+}
+
+bool PVVectorReadContext::chargeGraphic(std::uint64_t ownBytes)
+{
+  if (conversionStopped())
+    return false;
+  if (graphicsMade_ >= kMaxGraphics) {
+    stopConversion("it would make more than " + countText(kMaxGraphics) + " graphics");
+    return false;
+  }
+  std::uint64_t clipElements = 0;
+  for (const auto& clipPath : currentState().clipPaths)
+    clipElements += static_cast<std::uint64_t>(clipPath->elementCount());
+  if (clipElements > limits_.copiedClipElements - std::min(limits_.copiedClipElements, clipElementsCopied_)) {
+    stopConversion("more than " + countText(limits_.copiedClipElements) + " clip elements would be copied");
+    return false;
+  }
+  if (!chargeBytes(ownBytes + clipElements * kBytesPerPathElement))
+    return false;
+  clipElementsCopied_ += clipElements;
+  ++graphicsMade_;
+  return true;
 }
 
 // --- Groups ---------------------------------------------------------------------
 
 void PVVectorReadContext::beginGroup()
 {
+  // Opened all the same when refused: the scan that stops ends it.
+  chargeBytes(kBytesPerGraphic);
   currentOpenGroup_ = PVGroupGraphic::make();
   groupStack_.push_back(currentOpenGroup_);
 }
@@ -162,7 +265,10 @@ void PVVectorReadContext::clearAndResetContext()
   stateFloor_ = 0;
   formRuns_ = 0;
   graphicsMade_ = 0;
+  clipElementsCopied_ = 0;
+  charactersLaidOut_ = 0;
   newDashNames_ = 0;
+  scanLimits_.reached = platform::PDFScanLimits::Limit::None;
   currentPath_.removeAllPoints();
   currentPathClosed_ = false;
   textMatrix_ = AffineTransform(platform::TransformStruct{0, 0, 0, 0, 0, 0});
@@ -171,6 +277,7 @@ void PVVectorReadContext::clearAndResetContext()
   translators_.clear();
   selectedFonts_.clear();
   shadingGradients_.clear();
+  iccSpaces_.byStream.clear();
 }
 
 // --- State ------------------------------------------------------------------------
@@ -232,9 +339,16 @@ void PVVectorReadContext::setLineDashName(const std::string& name)
       currentState().lineDashName.reset();
       return;
     }
-    // A name the manager refuses ("0 ", no pattern) draws solid.
-    if (!dashes->addLineDashWithName(name).empty())
+    // A name the manager refuses (a pattern of more lengths than it
+    // takes) draws solid, and is not kept: every graphic would carry a
+    // copy of it. "0 " is no pattern either, but short and harmless.
+    if (dashes->addLineDashWithName(name).empty()) {
+      currentState().lineDashName.reset();
+      if (name != "0 ")
+        return;
+    } else {
       ++newDashNames_;
+    }
   }
   currentState().lineDashName = name;
 }
@@ -342,8 +456,14 @@ void PVVectorReadContext::paintPath(bool fill, bool stroke, platform::WindingRul
     attributes.blendMode = state.blendMode;
     attributes.alpha = 1;
     attributes.isNonColorway = true;
-    if (attributes.fillColor || attributes.specialFill || attributes.strokeColor)
-      finishGraphic(PVPathGraphic::make(attributes));
+    if (attributes.fillColor || attributes.specialFill || attributes.strokeColor) {
+      const std::uint64_t bytes = kBytesPerGraphic + pathBytes(attributes.path) +
+                                  (attributes.lineDashName ? attributes.lineDashName->size() * 2 : 0);
+      // Charged before the graphic is made, so that a graphic past the
+      // bounds takes nothing.
+      if (chargeGraphic(bytes))
+        finishGraphic(PVPathGraphic::make(attributes), 0);
+    }
   }
   clearPath();
 }
@@ -380,7 +500,8 @@ void PVVectorReadContext::shadeRegion(std::shared_ptr<PVGradientFill> gradient)
   attributes.blendMode = state.blendMode;
   attributes.alpha = 1;
   attributes.isNonColorway = true;
-  finishGraphic(PVPathGraphic::make(attributes));
+  if (chargeGraphic(kBytesPerGraphic + pathBytes(attributes.path)))
+    finishGraphic(PVPathGraphic::make(attributes), 0);
 }
 
 std::shared_ptr<PVGradientFill> PVVectorReadContext::gradientOfShading(const platform::PDFObject& shading)
@@ -394,18 +515,16 @@ std::shared_ptr<PVGradientFill> PVVectorReadContext::gradientOfShading(const pla
   return it->second ? std::make_shared<PVGradientFill>(*it->second) : nullptr;
 }
 
-void PVVectorReadContext::finishGraphic(const std::shared_ptr<PVGraphic>& graphic)
+void PVVectorReadContext::finishGraphic(const std::shared_ptr<PVGraphic>& graphic, std::uint64_t ownBytes)
 {
   if (!graphic || !currentOpenGroup_)
     return;
-  if (graphicsMade_ >= kMaxGraphics) {
-    hasUnreadableData_ = true;
+  // Those charged before they were made pass 0.
+  if (ownBytes > 0 && !chargeGraphic(ownBytes))
     return;
-  }
   // A dropped graphic leaves the registry as it goes: its entry is weak.
   if (!intersectsRect(graphic->totalBbox(), cropBox_))
     return;
-  ++graphicsMade_;
   for (const auto& clipPath : currentState().clipPaths)
     graphic->addClip(*clipPath);
   currentOpenGroup_->addGraphic(graphic);
@@ -444,7 +563,8 @@ void PVVectorReadContext::drawForm(const platform::PDFObject& form, const platfo
     beginTransparencyGroup();
   beginGroup();
   platform::PDFScanner scanner(platform::PDFContentStream::forForm(form, parent), table, this);
-  if (scanner.scan(scanLimits_) != platform::PDFScanResult::Finished)
+  // A limit reached ends the page's scan too, and stops the conversion.
+  if (scanner.scan(scanLimits_) != platform::PDFScanResult::Finished && !conversionStopped())
     hasUnreadableData_ = true;
   endGroup();
   if (transparency)
@@ -463,10 +583,7 @@ void PVVectorReadContext::drawForm(const platform::PDFObject& form, const platfo
 
 bool PVVectorReadContext::chargeImage(std::uint64_t bytes)
 {
-  if (!budget_ || budget_->chargeBytes(bytes))
-    return true;
-  hasUnsupportedImage_ = true;
-  return false;
+  return chargeBytes(bytes);
 }
 
 void PVVectorReadContext::drawImage(const platform::PDFObject& image)
@@ -486,9 +603,9 @@ void PVVectorReadContext::drawImage(const platform::PDFObject& image)
   PVVRColorSpacePtr space;
   const platform::PDFObject spaceObject = image.get("ColorSpace");
   if (const std::optional<std::string> name = spaceObject.name())
-    space = colorSpaceFromPDFName(*name, nullptr);
+    space = colorSpaceNamed(*name, nullptr);
   else if (spaceObject.isArray())
-    space = colorSpaceFromPDFArray(spaceObject);
+    space = colorSpaceOfArray(spaceObject);
 
   const std::uint64_t maxBytes = std::min(kMaxImageStreamBytes, budget_ ? budget_->bytesLeft() : kMaxImageStreamBytes);
   if (!space && *bits == 1) {
@@ -621,5 +738,19 @@ void PVVectorReadContext::placeImageGraphic(const std::shared_ptr<PVGraphic>& gr
   m.m22 /= static_cast<double>(height);
   graphic->xformMe(AffineTransform(m), 0);
   graphic->setBlendMode(currentState().blendMode);
-  finishGraphic(graphic);
+  // Its pixels were charged as they were decoded.
+  finishGraphic(graphic, kBytesPerGraphic);
+}
+
+// --- Colour spaces --------------------------------------------------------------------
+
+PVVRColorSpacePtr PVVectorReadContext::colorSpaceNamed(const std::string& name,
+                                                       const platform::PDFContentStream* stream)
+{
+  return colorSpaceFromPDFName(name, stream, &iccSpaces_);
+}
+
+PVVRColorSpacePtr PVVectorReadContext::colorSpaceOfArray(const platform::PDFObject& array)
+{
+  return colorSpaceFromPDFArray(array, &iccSpaces_);
 }

@@ -7,9 +7,15 @@
 // page's crop box.
 //
 // A hostile file cannot make it run away: forms nest at most kMaxFormDepth
-// deep and never through themselves, graphics, path elements, clips, saved
-// levels and new dash names are capped, and images are charged to the read
-// budget. Past a cap the rest is skipped and a problem flag says so.
+// deep and never through themselves, path elements, clips, saved levels
+// and new dash names are capped; past such a cap the rest is skipped and a
+// problem flag says so. Each of those caps holds alone, but their product
+// does not: a clip of many elements copied into each of many graphics, a
+// long text drawn again and again by a form. So what the conversion makes
+// is bounded as a whole: each graphic is charged to the read budget with
+// the clips copied into it before it is made, the clip elements copied and
+// the characters laid out are counted, and the scans end at the budget's
+// time. Past one of these the conversion stops, with the reason.
 
 #include "io/pdf/PVVectorReadContextRecord.h"
 
@@ -43,6 +49,8 @@ public:
   // lines.
   static constexpr std::uint64_t kMaxFormRuns = 100000;
   static constexpr std::uint64_t kMaxOperators = 5000000;
+  // Operands of every operator, array elements included.
+  static constexpr std::uint64_t kMaxOperands = 50000000;
   static constexpr std::uint64_t kMaxGraphics = 1000000;
   static constexpr std::size_t kMaxPathElements = 1000000;
   static constexpr std::size_t kMaxClipPaths = 1000;
@@ -53,15 +61,39 @@ public:
   // The largest ToUnicode map read.
   static constexpr std::uint64_t kMaxCMapBytes = std::uint64_t{64} << 20;
 
+  // What one conversion may make in all.
+  struct Limits {
+    // Clip path elements copied into the graphics made.
+    std::uint64_t copiedClipElements = 10000000;
+    // Characters of text laid out.
+    std::uint64_t laidOutCharacters = 1000000;
+  };
+
   // Colour-matches a decoded image to the document.
   using ImageMatcher = std::function<platform::Image(const platform::Image&, const platform::ColorSpacePtr&)>;
 
   PVVectorReadContext(platform::ColorSpacePtr documentColorSpace, ImageMatcher matcher);
+  // Its colour-space cache charges it by address.
+  PVVectorReadContext(const PVVectorReadContext&) = delete;
+  PVVectorReadContext& operator=(const PVVectorReadContext&) = delete;
 
   const platform::ColorSpacePtr& documentColorSpace() const { return documentColorSpace_; }
   void setReadBudget(platform::ReadBudget* budget) { budget_ = budget; }
   platform::ReadBudget* readBudget() const { return budget_; }
   platform::PDFScanLimits& scanLimits() { return scanLimits_; }
+  void setLimits(const Limits& limits) { limits_ = limits; }
+  const Limits& limits() const { return limits_; }
+
+  // Ends the scans after the current operator: the conversion is given up,
+  // `what` says why ("more than 10 clip elements would be copied").
+  void stopConversion(const std::string& what);
+  // Gives the conversion up when the scans ended at one of their limits;
+  // true when they did.
+  bool stopAtScanLimit();
+  bool conversionStopped() const { return scanLimits_.reached != platform::PDFScanLimits::Limit::None; }
+  // Why conversions were given up, each reason once, in the order met;
+  // kept like the problem flags.
+  const std::vector<std::string>& stopReasons() const { return stopReasons_; }
 
   // --- Groups --------------------------------------------------------------------
   void beginGroup();
@@ -134,6 +166,12 @@ public:
   // shading object painted again is converted only once.
   std::shared_ptr<PVGradientFill> gradientOfShading(const platform::PDFObject& shading);
 
+  // --- Colour spaces ------------------------------------------------------------------
+  // As colorSpaceFromPDFName and colorSpaceFromPDFArray, each ICC profile
+  // read and parsed once, its bytes charged to the read budget.
+  PVVRColorSpacePtr colorSpaceNamed(const std::string& name, const platform::PDFContentStream* stream);
+  PVVRColorSpacePtr colorSpaceOfArray(const platform::PDFObject& array);
+
   // --- Text ----------------------------------------------------------------------------
   // Text objects: the matrices are zero until the first "BT", so text shown
   // before it has no size and is not shown.
@@ -194,8 +232,29 @@ public:
   void setHasUnreadableData() { hasUnreadableData_ = true; }
 
 private:
+  // What a graphic, a path element and a laid-out character take, near
+  // enough for the read budget: a graphic's object, attributes and entry
+  // in its group; an element's kind, index and up to three points; a
+  // character's glyph and its share of the laid-out text.
+  static constexpr std::uint64_t kBytesPerGraphic = 1024;
+  static constexpr std::uint64_t kBytesPerPathElement = 56;
+  static constexpr std::uint64_t kBytesPerCharacter = 256;
+  // 1234567 as "1,234,567".
+  static std::string countText(std::uint64_t count);
+  static std::uint64_t pathBytes(const platform::BezierPath& path);
+  // The time a conversion may take, as "60 s".
+  std::string secondsText() const;
+  // Takes `bytes` from the read budget; false, the conversion stopped,
+  // when too few are left.
+  bool chargeBytes(std::uint64_t bytes);
+
   double xformedLineWidth() const;
-  void finishGraphic(const std::shared_ptr<PVGraphic>& graphic);
+  // `ownBytes`: what the graphic itself takes, the clips copied into it
+  // aside.
+  void finishGraphic(const std::shared_ptr<PVGraphic>& graphic, std::uint64_t ownBytes);
+  // Takes what a graphic about to be made costs from the conversion's
+  // bounds; false, the conversion stopped, when it would pass one.
+  bool chargeGraphic(std::uint64_t ownBytes);
   void paintPath(bool fill, bool stroke, platform::WindingRule rule);
   bool pathHasRoom();
   // The current transform scaled so that a w × h pixel grid maps onto the
@@ -221,6 +280,10 @@ private:
   // Bounds of one conversion.
   platform::ReadBudget* budget_ = nullptr;
   platform::PDFScanLimits scanLimits_;
+  Limits limits_;
+  std::vector<std::string> stopReasons_;
+  std::uint64_t clipElementsCopied_ = 0;
+  std::uint64_t charactersLaidOut_ = 0;
   std::uint64_t graphicsMade_ = 0;
   std::uint64_t formRuns_ = 0;
   std::size_t newDashNames_ = 0;
@@ -255,6 +318,9 @@ private:
   std::map<std::pair<int, int>, SelectedFont> selectedFonts_;
   void applyFont(const platform::Font& face, double size, unsigned encoding,
                  std::shared_ptr<PVPDFCMapTranslator> translator);
+  // Colour spaces of ICC profiles already read, by profile stream: every
+  // "cs" of a space would otherwise read and parse its profile again.
+  PVVRICCSpaces iccSpaces_;
   // Gradients already converted, by shading object (none for those that
   // cannot be).
   std::map<std::pair<int, int>, std::shared_ptr<const PVGradientFill>> shadingGradients_;

@@ -28,7 +28,7 @@ PVVRColorSpacePtr unsupportedColorSpace(ColorSpacePtr platformSpace)
   return std::make_shared<PVVRColorSpace>(PVVRColorSpace::kUnsupported, 0, "", std::move(platformSpace));
 }
 
-PVVRColorSpacePtr iccColorSpace(const platform::PDFObject& profile)
+PVVRColorSpacePtr readICCColorSpace(const platform::PDFObject& profile, PVVRICCSpaces* known)
 {
   const std::optional<long long> n = profile.get("N").integer();
   if (!n || (*n != 1 && *n != 3 && *n != 4))
@@ -36,12 +36,28 @@ PVVRColorSpacePtr iccColorSpace(const platform::PDFObject& profile)
   std::optional<platform::PDFObject::StreamData> data = profile.streamData(kMaxProfileBytes);
   if (!data || data->format != platform::PDFObject::StreamFormat::Raw)
     return nullptr;
+  if (known && known->charge && !known->charge(data->bytes.size()))
+    return nullptr;
   const char* imageName = *n == 4   ? PVVRColorSpace::kDeviceCMYKName
                           : *n == 3 ? PVVRColorSpace::kCalibratedRGBName
                                     : PVVRColorSpace::kCalibratedWhiteName;
   auto space = std::make_shared<PVVRColorSpace>(PVVRColorSpace::kICCBased, *n, imageName,
                                                 ColorSpace::fromICCProfileData(data->bytes));
   space->setProfileData(std::move(data->bytes));
+  return space;
+}
+
+PVVRColorSpacePtr iccColorSpace(const platform::PDFObject& profile, PVVRICCSpaces* known)
+{
+  const std::pair<int, int> id = profile.objectID();
+  const bool keep = known && id != std::pair{0, 0};
+  if (keep) {
+    if (const auto it = known->byStream.find(id); it != known->byStream.end())
+      return it->second;
+  }
+  PVVRColorSpacePtr space = readICCColorSpace(profile, known);
+  if (keep)
+    known->byStream.emplace(id, space);
   return space;
 }
 
@@ -100,7 +116,8 @@ PVVRColorSpacePtr cmykColorSpace()
   return space;
 }
 
-PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform::PDFContentStream* stream)
+PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform::PDFContentStream* stream,
+                                        PVVRICCSpaces* known)
 {
   if (name == "DeviceGray")
     return std::make_shared<PVVRColorSpace>(PVVRColorSpace::kDeviceGray, 1, PVVRColorSpace::kDeviceWhiteName,
@@ -119,14 +136,14 @@ PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform:
   const platform::PDFObject resource = stream->resource("ColorSpace", name);
   if (!resource.isArray())
     return unsupportedColorSpace(ColorSpace::genericRGB());
-  return colorSpaceFromPDFArray(resource);
+  return colorSpaceFromPDFArray(resource, known);
 }
 
-PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array)
+PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array, PVVRICCSpaces* known)
 {
   const std::optional<std::string> first = array.at(0).name();
   if (first == "ICCBased") {
-    if (PVVRColorSpacePtr space = iccColorSpace(array.at(1)))
+    if (PVVRColorSpacePtr space = iccColorSpace(array.at(1), known))
       return space;
   } else if (first == "CalGray") {
     return calibratedGrayColorSpace();

@@ -12,9 +12,12 @@
 #include "platform/values/BezierPath.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PVGradientFill;
@@ -64,14 +67,26 @@ private:
 };
 using PVVRColorSpacePtr = std::shared_ptr<const PVVRColorSpace>;
 
+// The ICC-based spaces read so far, by profile stream, so that a space a
+// page selects again and again is read once; and what reading a new
+// profile may take.
+struct PVVRICCSpaces {
+  std::map<std::pair<int, int>, PVVRColorSpacePtr> byStream;
+  // Takes a new profile's bytes from what the conversion may spend; false
+  // refuses the profile.
+  std::function<bool(std::uint64_t bytes)> charge;
+};
+
 // The descriptor of a colour space operand: the four device and pattern
 // names, else the named resource under "ColorSpace" of `stream`; type 0
 // when it is missing, is no array, or there is no stream.
-PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform::PDFContentStream* stream);
+PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform::PDFContentStream* stream,
+                                        PVVRICCSpaces* known = nullptr);
 // The descriptor of a colour space array by its first name: ICCBased,
 // CalGray, CalRGB, CalCMYK; type 0 for the rest (Indexed, Separation,
-// DeviceN, Lab), and for ICC data of other than 1, 3 or 4 components.
-PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array);
+// DeviceN, Lab), for ICC data of other than 1, 3 or 4 components, and for
+// a profile `known` refuses.
+PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array, PVVRICCSpaces* known = nullptr);
 
 // The descriptors the colour operators set ("g", "rg", "k").
 PVVRColorSpacePtr calibratedGrayColorSpace();

@@ -189,12 +189,16 @@ std::u16string PVVectorReadContext::decodeString(const std::string& bytes)
 void PVVectorReadContext::showText(const std::u16string& text)
 {
   const PVVectorReadContextRecord& state = currentState();
-  if (text.empty() || !state.font || !currentOpenGroup_)
+  if (text.empty() || !state.font || !currentOpenGroup_ || conversionStopped())
     return;
-  if (graphicsMade_ >= kMaxGraphics) {
-    hasUnreadableData_ = true;
+  // Laying text out is the slowest work here: a code mapped to a long
+  // text, or a long string shown by a form run many times, is stopped by
+  // the count of characters before it is laid out.
+  if (text.size() > limits_.laidOutCharacters - std::min(limits_.laidOutCharacters, charactersLaidOut_)) {
+    stopConversion("more than " + countText(limits_.laidOutCharacters) + " characters of text would be laid out");
     return;
   }
+  charactersLaidOut_ += text.size();
   // Text before "BT", at size 0 or under a singular CTM has no size or no
   // way back to user space: it is not shown and the pen stays.
   const TransformStruct& tm = textMatrix_.transformStruct();
@@ -250,5 +254,5 @@ void PVVectorReadContext::showText(const std::u16string& text)
   translateTextPoint({state.characterSpacing * state.horizontalScaling / 100, 0});
 
   if (group && state.textRenderingMode != 3 && state.textRenderingMode != 7)
-    finishGraphic(group);
+    finishGraphic(group, kBytesPerGraphic + text.size() * kBytesPerCharacter);
 }

@@ -10,6 +10,7 @@
 #include "graphics/services/PVSettingsHub.h"
 
 #include "geometry/PVPSStream.h"
+#include "geometry/PVRectangleTiler.h"
 #include "geometry/VectorFunctions.h"
 
 #include "platform/runtime/Localization.h"
@@ -85,6 +86,14 @@ platform::Result<void> PVPSWriter::writePS()
 
 platform::Result<void> PVPSWriter::writePS(PVPSStream& out)
 {
+  // Refused before a byte is written: every page repeats the page's
+  // commands, and a tile of a point over a large area asks for millions.
+  const platform::Size tile =
+      arguments_.boolean("TilePrint").value_or(false)
+          ? platform::Size{psNumber(arguments_, "TileWidth"), psNumber(arguments_, "TileHeight")}
+          : psContext_.psRect.size;
+  if (PVRectangleTiler(psContext_.psRect, tile, psNumber(arguments_, "Overlap")).numTiles() > kMaxPages)
+    return platform::Failure{"more than 10,000 pages: choose larger tiles"};
   psContext_.fp = &out;
   beginProgress();
   countElements();

@@ -17,6 +17,7 @@
 #include "platform/plist/PlistValue.h"
 #include "platform/runtime/Result.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,11 @@ public:
   PVPSWriter(const PVPSWriter&) = delete;
   PVPSWriter& operator=(const PVPSWriter&) = delete;
 
-  // Writes the whole file; a failure, with the reason, leaves no file.
+  // The most pages one file may hold, as for PDF.
+  static constexpr std::int64_t kMaxPages = 10000;
+
+  // Writes the whole file; a failure, with the reason, leaves no file. An
+  // area whose tiles make more than kMaxPages pages is refused.
   platform::Result<void> writePS();
   // The same text into `out` (a sink of the caller's); a failure when a
   // write to it failed.

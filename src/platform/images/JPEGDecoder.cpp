@@ -12,6 +12,9 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace platform::imagedecoding {
@@ -109,6 +112,40 @@ std::string adobeMarkerGuess(j_decompress_ptr cinfo)
       return "its Adobe marker is damaged (" + std::to_string(marker->original_length) + " bytes)";
   }
   return {};
+}
+
+// A segment's length counts its own two bytes, so one below 2 is no
+// length at all. libjpeg reads such an Adobe marker as empty and the
+// marker's bytes as stray data it skips: the marker vanishes without a
+// word, and CMYK samples come out other than they were made. Such a file
+// is refused; the segments before the first scan are walked to find one.
+std::optional<unsigned> brokenAdobeMarkerLength(std::span<const std::uint8_t> data)
+{
+  constexpr std::uint8_t kStartOfScan = 0xda;
+  constexpr std::uint8_t kEndOfImage = 0xd9;
+  std::size_t at = 2;  // past the start-of-image marker
+  while (at + 3 < data.size()) {
+    if (data[at] != 0xff)
+      return std::nullopt;
+    // Any number of fill bytes may come before a marker's code.
+    while (at + 1 < data.size() && data[at + 1] == 0xff)
+      ++at;
+    if (at + 3 >= data.size())
+      return std::nullopt;
+    const std::uint8_t code = data[at + 1];
+    if (code == kStartOfScan || code == kEndOfImage)
+      return std::nullopt;
+    // Restart markers and TEM stand alone, without a length.
+    if ((code >= 0xd0 && code <= 0xd7) || code == 0x01) {
+      at += 2;
+      continue;
+    }
+    const unsigned length = (unsigned{data[at + 2]} << 8) | data[at + 3];
+    if (length < 2)
+      return code == kAdobeMarker ? std::optional<unsigned>(length) : std::nullopt;
+    at += 2 + length;
+  }
+  return std::nullopt;
 }
 
 [[gnu::noinline]] void readJPEGHeader(j_decompress_ptr cinfo, JPEGLayout& layout)
@@ -218,6 +255,9 @@ ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data, ProblemReport* 
   jpeg_progress_mgr progress{};
   progress.progress_monitor = onJPEGProgress;
 
+  if (const std::optional<unsigned> length = brokenAdobeMarkerLength(data))
+    return failure("broken JPEG: its Adobe marker is damaged (a length of " + std::to_string(*length) +
+                   "); its colours cannot be known");
   JPEGLayout layout;
   std::string reason;
   std::optional<Bitmap> bitmap;

@@ -9,6 +9,7 @@
 // when finite, stream data only up to a limit the caller gives, and a
 // content stream that qpdf cannot read ends its scan as unreadable.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -120,13 +121,28 @@ private:
   std::map<std::string, PDFOperatorCallback, std::less<>> callbacks_;
 };
 
-// What one scan may spend: operators across every scan that shares the
-// limits (a form's scan shares its page's), and the decoded bytes of each
-// content stream.
+// What scans may spend together, every scan that shares the limits (a
+// form's scan shares its page's): operators, operands, the decoded bytes of
+// content streams and time. The first limit reached ends every scan that
+// shares them, and stays recorded.
 struct PDFScanLimits {
   std::uint64_t operatorsLeft = 5000000;
+  // Operands of every operator, and the elements of array operands.
+  std::uint64_t operandsLeft = 50000000;
+  // Operands waiting for their operator (no operator takes more than a
+  // few dozen, and each is kept until its operator comes), and the
+  // elements of one array operand (a line of spaced text in "TJ").
+  std::size_t maxOperandRun = 1024;
+  std::size_t maxArrayElements = 100000;
   std::uint64_t maxContentBytes = std::uint64_t{256} << 20;
   std::uint64_t contentBytesRead = 0;
+  // When the scans must end; none: no end.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+
+  enum class Limit { None, Operators, Operands, OperandRun, ContentBytes, Time, Handler };
+  // Which limit ended the scans. A handler that cannot go on sets Handler:
+  // the scan ends after its operator.
+  Limit reached = Limit::None;
 };
 
 enum class PDFScanResult { Finished, OverLimit, Unreadable };

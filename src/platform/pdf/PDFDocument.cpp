@@ -301,6 +301,16 @@ std::string PDFDocument::problemOf(int pageIndex, ReadBudget* budget) const
   return *problem;
 }
 
+void PDFDocument::stopDrawing(int pageIndex, std::string reason) const
+{
+  if (pageIndex < 0 || pageIndex >= pageCount())
+    return;
+  std::lock_guard lock(problemsMutex_);
+  if (problems_.empty())
+    problems_.resize(pages_.size());
+  problems_[static_cast<std::size_t>(pageIndex)] = std::move(reason);
+}
+
 std::string PDFDocument::tryDrawing(int pageIndex, ReadBudget* budget) const
 {
   const ChildLimits full = drawingLimits();

@@ -62,6 +62,12 @@ public:
   // is not tried, and not drawn.
   std::string drawingProblem(int pageIndex, ReadBudget& budget) const;
 
+  // Keeps the page from being drawn from now on, for `reason`, which
+  // drawingProblem() then answers: drawing it once more (for picking, at a
+  // larger size than its trial) was stopped. For this document only: one
+  // made again of the same data draws the page as its trial says.
+  void stopDrawing(int pageIndex, std::string reason) const;
+
   // The limits of the trials: the longest a page may take to draw and the
   // memory it may take. Far beyond what honest pages need.
   static ChildLimits drawingLimits();

@@ -295,49 +295,86 @@ struct PDFScanCallbacks : QPDFObjectHandle::ParserCallbacks {
 
   void handleObject(QPDFObjectHandle object) override
   {
-    if (!object.isOperator()) {
-      if (object.isNumber())
-        pushNumber(object.getNumericValue());
-      else
-        pushObject(std::move(object));
-      return;
-    }
-    if (!runOperator(object.getOperatorValue()))
+    bool goOn = true;
+    if (!object.isOperator())
+      goOn = object.isNumber() ? pushNumber(object.getNumericValue()) : pushObject(std::move(object));
+    else
+      goOn = runOperator(object.getOperatorValue());
+    if (!goOn)
       terminateParsing();
   }
 
   void handleEOF() override {}
 
-  void pushNumber(double number)
+  // Each push and each operator answers false when a limit is reached:
+  // the scan ends there.
+  bool pushNumber(double number)
   {
+    if (!countOperand())
+      return false;
     PDFScanner::Operand operand;
     operand.isNumber = true;
     operand.number = number;
     scanner_.operands_.push_back(std::move(operand));
+    return true;
   }
 
-  void pushObject(QPDFObjectHandle object)
+  bool pushObject(QPDFObjectHandle object)
   {
+    if (!countOperand())
+      return false;
     PDFScanner::Operand operand;
     operand.object = PDFObjectAccess::make(document_, std::move(object));
     scanner_.operands_.push_back(std::move(operand));
+    return true;
   }
 
-  // False when the operator budget is spent: the scan ends there.
+  // One more element of an array operand being read.
+  bool countArrayElement(std::size_t elementsBefore)
+  {
+    if (elementsBefore >= limits_.maxArrayElements)
+      return reach(PDFScanLimits::Limit::OperandRun);
+    return countOperand(false);
+  }
+
   bool runOperator(const std::string& op)
   {
-    if (limits_.operatorsLeft == 0) {
-      overLimit = true;
+    if (limits_.reached != PDFScanLimits::Limit::None)
       return false;
-    }
+    if (limits_.operatorsLeft == 0)
+      return reach(PDFScanLimits::Limit::Operators);
+    // A handler may take long (a form's whole content, a long text): the
+    // clock is read before each.
+    if (limits_.deadline && std::chrono::steady_clock::now() >= *limits_.deadline)
+      return reach(PDFScanLimits::Limit::Time);
     --limits_.operatorsLeft;
     if (PDFOperatorCallback callback = scanner_.table_.callback(op))
       callback(scanner_, scanner_.info_);
     scanner_.operands_.clear();
-    return true;
+    return limits_.reached == PDFScanLimits::Limit::None;
   }
 
-  bool overLimit = false;
+  bool overLimit() const { return limits_.reached != PDFScanLimits::Limit::None; }
+
+private:
+  bool reach(PDFScanLimits::Limit limit)
+  {
+    if (limits_.reached == PDFScanLimits::Limit::None)
+      limits_.reached = limit;
+    return false;
+  }
+
+  bool countOperand(bool waits = true)
+  {
+    if (limits_.reached != PDFScanLimits::Limit::None)
+      return false;
+    if (limits_.operandsLeft == 0)
+      return reach(PDFScanLimits::Limit::Operands);
+    if (waits && scanner_.operands_.size() >= limits_.maxOperandRun)
+      return reach(PDFScanLimits::Limit::OperandRun);
+    --limits_.operandsLeft;
+    return true;
+  }
 
 private:
   PDFScanner& scanner_;
@@ -375,23 +412,32 @@ public:
       case QPDFTokenizer::tt_eof:
         return;
       case QPDFTokenizer::tt_integer:
-        callbacks_.pushNumber(integerValue(token));
+        if (!callbacks_.pushNumber(integerValue(token)))
+          return;
         break;
       case QPDFTokenizer::tt_real:
-        callbacks_.pushNumber(realValue(token));
+        if (!callbacks_.pushNumber(realValue(token)))
+          return;
         break;
       case QPDFTokenizer::tt_name:
-        callbacks_.pushObject(QPDFObjectHandle::newName(token.getValue()));
+        if (!callbacks_.pushObject(QPDFObjectHandle::newName(token.getValue())))
+          return;
         break;
       case QPDFTokenizer::tt_string:
-        callbacks_.pushObject(QPDFObjectHandle::newString(token.getValue()));
+        if (!callbacks_.pushObject(QPDFObjectHandle::newString(token.getValue())))
+          return;
         break;
-      case QPDFTokenizer::tt_array_open:
-        if (std::optional<QPDFObjectHandle> array = plainArray())
-          callbacks_.pushObject(std::move(*array));
-        else
+      case QPDFTokenizer::tt_array_open: {
+        bool overLimit = false;
+        std::optional<QPDFObjectHandle> array = plainArray(overLimit);
+        if (overLimit)
+          return;
+        if (!array)
           return parseRestFrom(start);
+        if (!callbacks_.pushObject(std::move(*array)))
+          return;
         break;
+      }
       case QPDFTokenizer::tt_word:
         // Inline image data follows "ID": the parser knows where it ends.
         if (token.getValue() == "ID")
@@ -416,16 +462,26 @@ private:
     return QPDFObjectHandle::newReal(token.getValue()).getNumericValue();
   }
 
-  // An array of numbers and strings only (what "TJ" takes), read after its
-  // "["; nothing for any other array, which the caller leaves to the parser.
-  std::optional<QPDFObjectHandle> plainArray()
+  // An array of numbers, strings and names only (what "TJ" and "d" take),
+  // read after its "["; nothing for any other array, which the caller
+  // leaves to the parser. Its elements count as operands: `overLimit` when
+  // they reach a limit, and the scan ends.
+  std::optional<QPDFObjectHandle> plainArray(bool& overLimit)
   {
     QPDFObjectHandle array = QPDFObjectHandle::newArray();
-    for (;;) {
+    for (std::size_t elements = 0;; ++elements) {
       const QPDFTokenizer::Token token = tokenizer_.readToken(input_, "content stream", true);
-      switch (token.getType()) {
+      const QPDFTokenizer::token_type_e type = token.getType();
+      if (type != QPDFTokenizer::tt_array_close && !callbacks_.countArrayElement(elements)) {
+        overLimit = true;
+        return std::nullopt;
+      }
+      switch (type) {
       case QPDFTokenizer::tt_array_close:
         return array;
+      case QPDFTokenizer::tt_name:
+        array.appendItem(QPDFObjectHandle::newName(token.getValue()));
+        break;
       case QPDFTokenizer::tt_integer:
         array.appendItem(QPDFObjectHandle::newInteger(QUtil::string_to_ll(token.getValue().c_str())));
         break;
@@ -488,18 +544,23 @@ PDFScanResult PDFScanner::scan(PDFScanLimits& limits)
       bool overLimit = false;
       const std::uint64_t room = limits.maxContentBytes - std::min(limits.maxContentBytes, limits.contentBytesRead);
       std::optional<Decoded> decoded = decodeStream(part, room, overLimit);
-      if (overLimit)
+      if (overLimit) {
+        if (limits.reached == PDFScanLimits::Limit::None)
+          limits.reached = PDFScanLimits::Limit::ContentBytes;
         return PDFScanResult::OverLimit;
+      }
       if (!decoded || (!decoded->filtered && part.getDict().hasKey("/Filter")))
         return PDFScanResult::Unreadable;
       limits.contentBytesRead += decoded->bytes.size();
       text.append(decoded->bytes.begin(), decoded->bytes.end());
       text.push_back('\n');
     }
+    if (limits.reached != PDFScanLimits::Limit::None)
+      return PDFScanResult::OverLimit;
     PDFScanCallbacks callbacks(*this, node->document, limits);
     TokenScan(text, node->document.get(), callbacks).run();
     operands_.clear();
-    return callbacks.overLimit ? PDFScanResult::OverLimit : PDFScanResult::Finished;
+    return callbacks.overLimit() ? PDFScanResult::OverLimit : PDFScanResult::Finished;
   } catch (const std::exception&) {
     operands_.clear();
     return PDFScanResult::Unreadable;

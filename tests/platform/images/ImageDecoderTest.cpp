@@ -243,6 +243,33 @@ TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
   }
 }
 
+// An Adobe marker whose length field is below the two bytes it counts
+// would be read as empty, its bytes skipped as stray data: the samples of
+// CMYK would come out other than they were made, without a word. Such a
+// file is refused with its reason, whoever decodes it.
+TEST(ImageDecoder, JPEGWithAnAdobeMarkerOfNoLengthIsRefused)
+{
+  Bytes samples;
+  for (int i = 0; i < 16 * 8; ++i)
+    samples.insert(samples.end(), {20, 200, 60, 5});
+  const Bytes intact = writeJPEG({16, 8, 4, samples, true});
+  std::size_t adobe = 0;
+  while (adobe + 16 < intact.size() && !(intact[adobe] == 0xff && intact[adobe + 1] == 0xee))
+    ++adobe;
+  ASSERT_LT(adobe + 16, intact.size()) << "the picture has its Adobe marker";
+  for (const std::uint8_t length : {0, 1}) {
+    SCOPED_TRACE(int{length});
+    Bytes jpeg = intact;
+    jpeg[adobe + 2] = 0;
+    jpeg[adobe + 3] = length;
+    const auto result = decodeImageData(jpeg);
+    ASSERT_FALSE(result) << "decoded to other pixels";
+    EXPECT_NE(result.error().find("Adobe marker"), std::string::npos) << result.error();
+    platform::ProblemReport problems;
+    EXPECT_FALSE(platform::decodeImageDataNotingDamage(jpeg, problems));
+  }
+}
+
 TEST(ImageDecoder, JPEGKeepsProfileAndResolution)
 {
   JPEGSpec description{8, 8, 1, Bytes(64, 100)};
