@@ -73,6 +73,8 @@ private:
     void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;
     PVToolDriver* toolEngine() const override;
     platform::gui::Window* window() const override { return palette_.palettePanel(); }
+    // owningDocument() and currentDesign() keep their none: the scratch pad
+    // belongs to no document, and its strokes enter no design.
 
   private:
     PVBrushSamplePalette& palette_;
