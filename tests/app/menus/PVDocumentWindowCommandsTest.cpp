@@ -21,6 +21,8 @@
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
 #include "options/sets/PVToolControlSets.h"
+#include "options/views/PVFontControlsView.h"
+#include "platform/gui/controls/PopUpButton.h"
 #include "options/views/PVZoomReadoutControlsView.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/menus/MenuItem.h"
@@ -156,14 +158,18 @@ protected:
     field->setEditText(QString::fromStdString(text));
     viewBar().handleMagificationComboBox(platform::gui::Control::of(field));
   }
+  void showToolPalette()
+  {
+    if (toolPalette)
+      return;
+    toolPalette = std::make_unique<PVToolControlPalette>();
+    toolPalette->orderFront();
+    WindowDriver::showAndWait(*toolPalette->palettePanel());
+  }
   // The Box Zoom tool's panel, showing for the document.
   QLineEdit* boxZoomField()
   {
-    if (!toolPalette) {
-      toolPalette = std::make_unique<PVToolControlPalette>();
-      toolPalette->orderFront();
-      WindowDriver::showAndWait(*toolPalette->palettePanel());
-    }
+    showToolPalette();
     engine->setTool(3);
     return PVZoomReadoutControlsView::sharedControlsView().magnificationReadoutTextField();
   }
@@ -211,6 +217,29 @@ TEST_F(DocumentWindowCommandsTest, WhileTextIsEditedDeleteDeselectCutAndCopyActO
   ASSERT_TRUE(send("deselectAll:"));
   EXPECT_EQ(editor()->selectedRange().length, 0u);
   EXPECT_EQ(editedText(), "ad");
+}
+
+TEST_F(DocumentWindowCommandsTest, TheTextPanelShowsTheFontAtTheCaret)
+{
+  showToolPalette();
+  startTyping({100, 100}, "ab");
+  ASSERT_NE(editor(), nullptr);
+  PVFontControlsView& fonts = PVFontControlsView::sharedControlsView();
+  ASSERT_NE(fonts.fontSizeComboBox(), nullptr);
+  // The first character in another family and size.
+  editor()->setSelectedRange({0, 1});
+  context().setFont(*platform::Font::named("DejaVuSerif", 40));
+  const auto shown = [&] {
+    return fonts.fontSizeComboBox()->currentText().toStdString() + " " +
+           fonts.fontFamilyPopup()->titleOfSelectedItem();
+  };
+
+  editor()->setSelectedRange({2, 0});
+  EXPECT_EQ(context().font().pointSize(), 24);
+  EXPECT_EQ(shown(), "24.0 pts " + std::string(testfonts::kSans));
+  editor()->setSelectedRange({1, 0});
+  EXPECT_EQ(context().font().pointSize(), 40);
+  EXPECT_EQ(shown(), "40.0 pts " + std::string(testfonts::kSerif));
 }
 
 TEST_F(DocumentWindowCommandsTest, ConvertToGuidelineWithGuidelinesHiddenShowsThem)
