@@ -152,7 +152,7 @@ public:
   // Where the canvas and its command object run their delayed work.
   platform::RunLoop& runLoop() const { return runLoop_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
-  std::int64_t currentColorway() const { return currentColorway_; }
+  std::int64_t currentColorway() const override { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }
   bool isMaster() const { return isMaster_; }
   bool onScreen() const { return onScreen_; }
