@@ -986,6 +986,8 @@ void PVGraphicView::scrollByOffset(Point offset, unsigned mode, Point undoOrigin
 {
   const Rect b = bounds();
   const Rect moved(Point{b.minX() + offset.x, b.minY() + offset.y}, b.size);
+  if (!isUsableBounds(moved))
+    return;
   switch (mode) {
   case 0:
     setBoundsUsingPixelCopy(moved);

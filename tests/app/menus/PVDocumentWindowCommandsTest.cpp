@@ -5,6 +5,7 @@
 // extent (Fit), typed magnifications (the view bar and the Box Zoom
 // panel), and the clipboard's own objects entry (Paste).
 #include "app/PaletteFakes.h"
+#include "app/palettes/PVPaletteList.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVViewPalette.h"
 #include "canvas/engine/PVToolEngine.h"
@@ -24,6 +25,7 @@
 #include "options/views/PVFontControlsView.h"
 #include "platform/gui/controls/PopUpButton.h"
 #include "options/views/PVZoomReadoutControlsView.h"
+#include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/transfer/Pasteboard.h"
@@ -73,12 +75,16 @@ protected:
     PVTextObjectTextView::installAsTextViewMaker();
     registerTextTools();
     registerToolControlSets();
+    toolPalette = std::make_unique<PVToolControlPalette>();
+    ASSERT_NE(toolPalette->palettePanel(), nullptr);
     document = std::make_unique<PVGraphicsDocumentController>();
     document->makeWindowControllers();
     ASSERT_NE(document->window(), nullptr);
     WindowDriver::showAndWait(*document->window());
     canvas = document->mainView();
     canvas->setIsMaster(true);
+    toolPalette->orderFront();
+    WindowDriver::showAndWait(*toolPalette->palettePanel());
     engine = dynamic_cast<PVToolEngine*>(document->toolEngine());
     ASSERT_NE(engine, nullptr);
     context().setFont(*platform::Font::named("DejaVuSans", 24));
@@ -158,18 +164,9 @@ protected:
     field->setEditText(QString::fromStdString(text));
     viewBar().handleMagificationComboBox(platform::gui::Control::of(field));
   }
-  void showToolPalette()
-  {
-    if (toolPalette)
-      return;
-    toolPalette = std::make_unique<PVToolControlPalette>();
-    toolPalette->orderFront();
-    WindowDriver::showAndWait(*toolPalette->palettePanel());
-  }
   // The Box Zoom tool's panel, showing for the document.
   QLineEdit* boxZoomField()
   {
-    showToolPalette();
     engine->setTool(3);
     return PVZoomReadoutControlsView::sharedControlsView().magnificationReadoutTextField();
   }
@@ -221,7 +218,6 @@ TEST_F(DocumentWindowCommandsTest, WhileTextIsEditedDeleteDeselectCutAndCopyActO
 
 TEST_F(DocumentWindowCommandsTest, TheTextPanelShowsTheFontAtTheCaret)
 {
-  showToolPalette();
   startTyping({100, 100}, "ab");
   ASSERT_NE(editor(), nullptr);
   PVFontControlsView& fonts = PVFontControlsView::sharedControlsView();
@@ -259,7 +255,9 @@ TEST_F(DocumentWindowCommandsTest, FitShowsTheDesignOrThePaperOfThePrintInformat
   box(drawing);
   viewBar().handleFitToViewButton(nullptr);
   EXPECT_TRUE(contains(canvas->bounds(), drawing));
-  EXPECT_LT(canvas->bounds().width(), drawing.width() * 1.2 * canvas->frame().width() / canvas->frame().height());
+  const bool tight = std::abs(canvas->bounds().width() - 1.1 * drawing.width()) < 1e-6 ||
+                     std::abs(canvas->bounds().height() - 1.1 * drawing.height()) < 1e-6;
+  EXPECT_TRUE(tight) << "a tenth to spare on the fitting side";
 
   document->graphicsDocument().printInfo.paperWidth = 1000;
   document->graphicsDocument().printInfo.paperHeight = 500;
