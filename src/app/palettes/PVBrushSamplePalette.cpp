@@ -80,8 +80,9 @@ void PVBrushSamplePalette::awakeFromPalette()
     redrawSample();
   });
   // The strokes follow the colorway the canvas shows and its colours' edits.
-  colorwayNumberChanged_ = center.addObserver(PVColorwayNumberChanged, nullptr, [this](const auto&) { colorwayChanged(); });
-  colorwayColorChanged_ = center.addObserver(PVColorwayColorChanged, nullptr, [this](const auto&) { colorwayChanged(); });
+  const auto followColorway = [this](const auto&) { colorwayChanged(); };
+  colorwayNumberChanged_ = center.addObserver(PVColorwayNumberChanged, nullptr, followColorway);
+  colorwayColorChanged_ = center.addObserver(PVColorwayColorChanged, nullptr, followColorway);
   palettePanel()->setFrameAutosaveName("PVBrushSamplePalette");
   trackingRectTag_ = brushSampleView_->addTrackingRect(brushSampleView_->bounds(), &tracker_, nullptr, false);
   PVBrushSample::install(this);

@@ -103,7 +103,10 @@ protected:
   PVDesign& design() { return document->graphicsDocument().design(); }
   PVToolContext& context() { return *document->toolContext(); }
   PVSelectionList& selection() { return *document->selectionList(); }
-  PVTextObjectTextView* editor() { return PVTextObjectTextView::of(*document->graphicsDocument().textObjectTextSystem()); }
+  PVTextObjectTextView* editor()
+  {
+    return PVTextObjectTextView::of(*document->graphicsDocument().textObjectTextSystem());
+  }
   std::string editedText() { return editor()->textStorage().attributedString().string(); }
 
   std::shared_ptr<PVPathGraphic> box(const Rect& r)
@@ -157,7 +160,10 @@ protected:
       driver->type(static_cast<Qt::Key>(Qt::Key_A + (*c - 'a')), {}, QString(QChar(*c)));
   }
 
-  PVViewPalette& viewBar() { return *dynamic_cast<PVViewPalette*>(PVPaletteList::sharedPalette(PVPaletteList::kViewPaletteTag)); }
+  PVViewPalette& viewBar()
+  {
+    return *dynamic_cast<PVViewPalette*>(PVPaletteList::sharedPalette(PVPaletteList::kViewPaletteTag));
+  }
   void typeInViewBar(const std::string& text)
   {
     QComboBox* field = viewBar().controls().magificationComboBox;
@@ -226,8 +232,7 @@ TEST_F(DocumentWindowCommandsTest, TheTextPanelShowsTheFontAtTheCaret)
   editor()->setSelectedRange({0, 1});
   context().setFont(*platform::Font::named("DejaVuSerif", 40));
   const auto shown = [&] {
-    return fonts.fontSizeComboBox()->currentText().toStdString() + " " +
-           fonts.fontFamilyPopup()->titleOfSelectedItem();
+    return fonts.fontSizeComboBox()->currentText().toStdString() + " " + fonts.fontFamilyPopup()->titleOfSelectedItem();
   };
 
   editor()->setSelectedRange({2, 0});
