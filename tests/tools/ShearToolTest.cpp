@@ -184,11 +184,12 @@ TEST_F(ShearToolTest, MarkerDragMovesTheCentreByThePointerAndTheReleaseSnapsIt)
 TEST_F(ShearToolTest, CentreStartsInTheMiddleOfWhatTheSelectionCoversStrokeAndArrowheadIncluded)
 {
   selection->clearList();
+  ASSERT_EQ(arrowheads->loadSystemArrowheadsFromText("1\nTriangle 3 m 1.5 0 l -3 2.25 l -3 -2.25\n"), 1);
   PVPathGraphic::Attributes a;
   a.path = pathOf({M(100, 300), L(220, 300)});
   a.strokeColor = platform::Color::deviceRGB(0, 0, 0);
   a.lineWidth = 12;
-  a.endArrowName = "Arrow";
+  a.endArrowName = "Triangle";
   auto arrow = PVPathGraphic::make(a);
   design.creationLayer()->addGraphic(arrow);
   selection->addGraphic(arrow);
