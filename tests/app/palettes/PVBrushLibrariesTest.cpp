@@ -310,10 +310,10 @@ TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyInTheU
     ASSERT_NE(current, nullptr);
     EXPECT_NE(current, palette->currentBrushLibrary().brushAtIndex(static_cast<std::size_t>(row)));
     EXPECT_EQ(current->brushName(), name);
-    EXPECT_EQ(current->brushColor(), userColour);
+    EXPECT_EQ(current->brushColor().toRGBA(), userColour.toRGBA());
     EXPECT_DOUBLE_EQ(current->maxBrushWidth(), 20);
     EXPECT_DOUBLE_EQ(current->minBrushWidth(), 5);
-    EXPECT_EQ(canvas.context->fillColor(), userColour) << "the fill of shapes drawn next stays the user's";
+    EXPECT_EQ(canvas.context->fillColor().toRGBA(), userColour.toRGBA()) << "the fill of shapes drawn next stays the user's";
     EXPECT_DOUBLE_EQ(canvas.context->maxBrushWidth(), 20);
     EXPECT_DOUBLE_EQ(canvas.context->minBrushWidth(), 5);
     EXPECT_EQ(canvas.engine.type, tool);
