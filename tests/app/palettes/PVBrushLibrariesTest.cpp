@@ -313,7 +313,8 @@ TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyInTheU
     EXPECT_EQ(current->brushColor().toRGBA(), userColour.toRGBA());
     EXPECT_DOUBLE_EQ(current->maxBrushWidth(), 20);
     EXPECT_DOUBLE_EQ(current->minBrushWidth(), 5);
-    EXPECT_EQ(canvas.context->fillColor().toRGBA(), userColour.toRGBA()) << "the fill of shapes drawn next stays the user's";
+    EXPECT_EQ(canvas.context->fillColor().toRGBA(), userColour.toRGBA())
+        << "the fill of shapes drawn next stays the user's";
     EXPECT_DOUBLE_EQ(canvas.context->maxBrushWidth(), 20);
     EXPECT_DOUBLE_EQ(canvas.context->minBrushWidth(), 5);
     EXPECT_EQ(canvas.engine.type, tool);
