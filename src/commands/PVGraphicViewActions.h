@@ -256,7 +256,7 @@ private:
   void showNudgeGuides();
   void clearNudgeGuides();
   // Cut, copy and paste.
-  bool pasteGraphicObjects(const platform::gui::Pasteboard& pasteboard);
+  void pasteGraphicObjects(const platform::gui::Pasteboard& pasteboard);
   void pasteImages(const platform::gui::Pasteboard& pasteboard);
   // Adds them to the creation layer in one step, `offsetEach` moving every
   // one a paste offset further than the one before.

@@ -128,31 +128,37 @@ void PVGraphicViewActions::performMenuPaste()
     lastPboardChangeCount_ = pasteboard.changeCount();
     pasteOffsetCounter_ = 1;
   }
-  // Graphic objects of which nothing reads leave the images their chance.
-  if (pasteboard.hasType(PVGraphicObjectsPboardType) && pasteGraphicObjects(pasteboard))
-    return;
-  pasteImages(pasteboard);
+  // Our own objects, when offered, are what the clipboard holds: the images
+  // beside them are their pictures for other programs, not something else
+  // to paste.
+  if (pasteboard.hasType(PVGraphicObjectsPboardType))
+    pasteGraphicObjects(pasteboard);
+  else
+    pasteImages(pasteboard);
 }
 
-bool PVGraphicViewActions::pasteGraphicObjects(const Pasteboard& pasteboard)
+void PVGraphicViewActions::pasteGraphicObjects(const Pasteboard& pasteboard)
 {
   const std::optional<PlistValue> entry = pasteboard.propertyListForType(PVGraphicObjectsPboardType);
   const PlistArray* entries = entry ? PVPastedGraphicsReader::graphicsArray(*entry) : nullptr;
-  if (!entries)
-    return false;
-  PVClipboardServices* services = PVClipboardServices::installed();
-  PVPasteDestination destination;
-  destination.serialNumRegistry = owningView_.objectSerialNumRegistry();
-  destination.colorTable = owningView_.colorwayManager();
-  if (const PVDocumentColorInfo* info = design()->owningDocument())
-    destination.documentColorSpace = info->documentColorSpace();
-  // Without the import layer nobody can be asked: images keep their colours.
-  destination.shouldMatch = services ? services->shouldMatchQuestion() : [] { return false; };
-  const std::vector<GraphicPtr> graphics = PVPastedGraphicsReader::readGraphics(*entries, destination);
-  if (graphics.empty())
-    return false;
+  std::vector<GraphicPtr> graphics;
+  if (entries) {
+    PVClipboardServices* services = PVClipboardServices::installed();
+    PVPasteDestination destination;
+    destination.serialNumRegistry = owningView_.objectSerialNumRegistry();
+    destination.colorTable = owningView_.colorwayManager();
+    if (const PVDocumentColorInfo* info = design()->owningDocument())
+      destination.documentColorSpace = info->documentColorSpace();
+    // Without the import layer nobody can be asked: images keep their colours.
+    destination.shouldMatch = services ? services->shouldMatchQuestion() : [] { return false; };
+    graphics = PVPastedGraphicsReader::readGraphics(*entries, destination);
+  }
+  if (graphics.empty()) {
+    // Nothing to add, but the paste counts: the next one lands a step further.
+    ++pasteOffsetCounter_;
+    return;
+  }
   addPastedGraphics(graphics, "Paste", false);
-  return true;
 }
 
 void PVGraphicViewActions::pasteImages(const Pasteboard& pasteboard)

@@ -160,7 +160,9 @@ void PVShearTool::endTool()
 
 void PVShearTool::setShearCenter()
 {
-  shearCenter_ = selectionList_ && selectionList_->count() > 0 ? rectCenter(selectionList_->pathBbox()) : Point{};
+  // The middle of what the selection covers, stroke and arrowheads
+  // included, as the other transforms about the selection's centre take it.
+  shearCenter_ = selectionList_ && selectionList_->count() > 0 ? selectionList_->centerOfSelectedObjects() : Point{};
   refreshOverlay();
 }
 

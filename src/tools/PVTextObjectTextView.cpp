@@ -1073,6 +1073,12 @@ void PVTextObjectTextView::clearSelection()
   setSelectedRange({textStorage().attributedString().length(), 0});
 }
 
+void PVTextObjectTextView::deleteSelectedText(platform::gui::ActionSender*)
+{
+  if (selectedRange().length > 0)
+    replaceRange(selectedRange(), platform::AttributedString(), platform::localized("Delete"));
+}
+
 void PVTextObjectTextView::earlyEndObjectCreation(bool save)
 {
   setSelectedRange({selectedRange().location, 0});

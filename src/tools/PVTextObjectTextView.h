@@ -22,6 +22,7 @@
 //   T  the text-view transform of the edited object (identity for new text);
 //   o  m on the overlay; D  T, then the anchor moved onto o.
 
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "canvas/window/PVEventLocationXformer.h"
 
 #include "graphics/text/PVTextStackView.h"
@@ -68,6 +69,7 @@ public:
 
 class PVTextObjectTextView : public platform::gui::TextView,
                              public PVTextStackView,
+                             public PVCanvasTextView,
                              private platform::gui::TextViewDelegate {
 public:
   // A click further than this many screen pixels from the text ends the edit.
@@ -96,7 +98,11 @@ public:
   void mouseDragged(platform::gui::Event& e) override;
   void mouseUp(platform::gui::Event& e) override;
   // Puts the caret at the end of the text.
-  void clearSelection();
+  void clearSelection() override;
+  // What Delete does while the text is edited: the selected characters go,
+  // as one undo step; nothing without a selection.
+  void deleteSelectedText(platform::gui::ActionSender* sender) override;
+  std::int64_t selectedRangeLength() const override { return static_cast<std::int64_t>(selectedRange().length); }
   // The document is about to be saved, exported or printed, or the layer
   // the text goes into about to become unwriteable: the edit ends, keeping
   // the text.

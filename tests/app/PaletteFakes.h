@@ -109,6 +109,8 @@ public:
   PVGraphicsDocument* document() const override { return nullptr; }
   std::shared_ptr<PVObjectSerialNumRegistry> objectSerialNumRegistry() const override { return nullptr; }
   std::shared_ptr<PVColorwayManager> colorwayManager() const override { return nullptr; }
+  platform::Color backgroundColor() const override { return background; }
+  std::int64_t currentColorway() const override { return colorway; }
   double oneScreenPixel() const override { return 1 / magnification(); }
   double magnification() const override
   {
@@ -191,6 +193,8 @@ public:
   platform::Rect frameRect{0, 0, 1000, 500};
   platform::Rect boundsRect{0, 0, 500, 250};
   std::optional<double> magnificationOverride;
+  platform::Color background = platform::Color::white();
+  std::int64_t colorway = 0;
   bool pageBounds = false;
   platform::Size paper{612, 792};
   double scaling = 1;

@@ -251,6 +251,22 @@ TEST_F(PDFShadingTextTest, PatternFills)
     EXPECT_FALSE(problems().hasUnsupportedColorSpace());
   }
 
+  // On a page whose crop box starts at (36, 36) the gradient moves with the
+  // shape it fills.
+  {
+    PDFSource page{"/Pattern cs /P0 scn 36 36 100 100 re f", resources,
+                   {"<< /PatternType 2 /Matrix [1 0 0 1 36 36] /Shading " + shading + " >>"}};
+    page.boxes = "/MediaBox [0 0 300 300] /CropBox [36 36 236 236]";
+    const auto graphics = graphicsOf(page);
+    ASSERT_EQ(graphics.size(), 1u);
+    EXPECT_NEAR(graphics[0]->pathBbox().minX(), 0, 1e-9);
+    const std::shared_ptr<PVGradientFill> gradient = gradientOf(graphics[0]);
+    ASSERT_TRUE(gradient);
+    EXPECT_NEAR(gradient->startPoint().x, 0, 1e-9);
+    EXPECT_NEAR(gradient->startPoint().y, 0, 1e-9);
+    EXPECT_NEAR(gradient->endPoint().x, 100, 1e-9);
+  }
+
   // A tiling pattern paints translucent black and says so.
   PVVectorReadContext context(platform::ColorSpace::genericRGB(), nullptr);
   scanInto(context, {"/Pattern cs /P0 scn", resources, {streamObject("/PatternType 1 /PaintType 1", "0 0 1 1 re f")}});

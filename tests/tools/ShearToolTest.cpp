@@ -181,6 +181,27 @@ TEST_F(ShearToolTest, MarkerDragMovesTheCentreByThePointerAndTheReleaseSnapsIt)
   EXPECT_TRUE(actions().xforms.empty());
 }
 
+TEST_F(ShearToolTest, CentreStartsInTheMiddleOfWhatTheSelectionCoversStrokeAndArrowheadIncluded)
+{
+  selection->clearList();
+  ASSERT_EQ(arrowheads->loadSystemArrowheadsFromText("1\nTriangle 3 m 1.5 0 l -3 2.25 l -3 -2.25\n"), 1);
+  PVPathGraphic::Attributes a;
+  a.path = pathOf({M(100, 300), L(220, 300)});
+  a.strokeColor = platform::Color::deviceRGB(0, 0, 0);
+  a.lineWidth = 12;
+  a.endArrowName = "Triangle";
+  auto arrow = PVPathGraphic::make(a);
+  design.creationLayer()->addGraphic(arrow);
+  selection->addGraphic(arrow);
+  // The arrowhead reaches past the line's end only: the covered box's
+  // middle lies right of the line's middle, and the thick stroke below it.
+  const platform::Rect covered = selection->bbox();
+  ASSERT_GT(covered.maxX() - 220, 100 - covered.minX());
+  useTool(22);
+  EXPECT_EQ(shearTool().shearCenter(), (Point{covered.midX(), covered.midY()}));
+  EXPECT_NE(shearTool().shearCenter().x, 160);
+}
+
 TEST_F(ShearToolTest, AxisFollowsTheOrientationAtOnceWithoutChangingTheDefaultLineWidth)
 {
   const double defaultWidth = platform::BezierPath::defaultLineWidth();

@@ -169,10 +169,14 @@ void PVBrushLibrariesController::handleChooseBrush()
     return;
   if (PVGraphicsDocument* document = canvas->document())
     brush->matchToColorSpace(document->documentColorSpace());
-  context->setFillColor(brush->brushColor());
+  // Brush files keep their brush in black at their own widths: the chosen
+  // brush paints in the user's colour and widths, as a brush dropped on the
+  // tool panel or taken from the brush box does, and the fill colour of the
+  // shapes drawn next stays the user's.
+  brush->setBrushColor(context->fillColor());
+  brush->setMinBrushWidth(context->minBrushWidth());
+  brush->setMaxBrushWidth(context->maxBrushWidth());
   context->setCurrentBrush(brush);
-  context->setMaxBrushWidth(brush->maxBrushWidth());
-  context->setMinBrushWidth(brush->minBrushWidth());
   // A brush of a type no tool paints keeps the tool the user had.
   if (PVActiveToolEngine* engine = canvas->activeToolEngine())
     if (const std::int64_t tool = PVActiveToolEngine::toolForBrushType(brush->brushType()))

@@ -4,9 +4,13 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
+#include "canvas/engine/PVCursors.h"
+#include "canvas/view/PVGraphicView.h"
 #include "canvas/view/PVOverlayWindow.h"
 #include "canvas/view/PVSimpleGraphicView.h"
 #include "graphics/kinds/PVGraphic.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "platform/gui/windows/Window.h"
 
 #include <QAbstractButton>
 
@@ -75,8 +79,39 @@ void PVBrushSamplePalette::awakeFromPalette()
       overlayWindow_->clearContent();
     redrawSample();
   });
+  // The strokes follow the colorway the canvas shows and its colours' edits.
+  const auto followColorway = [this](const auto&) { colorwayChanged(); };
+  colorwayNumberChanged_ = center.addObserver(PVColorwayNumberChanged, nullptr, followColorway);
+  colorwayColorChanged_ = center.addObserver(PVColorwayColorChanged, nullptr, followColorway);
   palettePanel()->setFrameAutosaveName("PVBrushSamplePalette");
+  trackingRectTag_ = brushSampleView_->addTrackingRect(brushSampleView_->bounds(), &tracker_, nullptr, false);
   PVBrushSample::install(this);
+}
+
+void PVBrushSamplePalette::SampleTracker::mouseEntered(platform::gui::Event& e)
+{
+  if (e.trackingNumber == 0 || e.trackingNumber != palette_.trackingRectTag_)
+    return;
+  if (platform::gui::Window* panel = palette_.palettePanel())
+    panel->makeKeyWindow();
+  PVCursors::brushCursor().set();
+}
+
+void PVBrushSamplePalette::takeCanvasLook(const PVActiveCanvas& canvas)
+{
+  brushSampleView_->setBackgroundColor(canvas.backgroundColor());
+  brushSampleView_->setColorwayManager(canvas.colorwayManager());
+  brushSampleView_->setCurrentColorway(canvas.currentColorway());
+}
+
+void PVBrushSamplePalette::colorwayChanged()
+{
+  const PVActiveCanvas* canvas = owningView();
+  if (!brushSampleView_ || !canvas)
+    return;
+  takeCanvasLook(*canvas);
+  if (isVisible())
+    redrawSample();
 }
 
 void PVBrushSamplePalette::redrawSample()
@@ -91,9 +126,8 @@ void PVBrushSamplePalette::validate()
   PVActiveCanvas* canvas = owningView();
   if (!engine_ || !brushSampleView_ || !canvas || !shouldValidate_)
     return;
-  brushSampleView_->setBackgroundColor(canvas->backgroundColor());
   brushSampleView_->clearDisplayList();
-  brushSampleView_->setColorwayManager(canvas->colorwayManager());
+  takeCanvasLook(*canvas);
   // Live strokes paint with the same context and tool from now on; a tool
   // that is no brush tool leaves the last brush tool in place.
   engine_->setToolContext(canvas->toolContext());

@@ -9,9 +9,12 @@
 #include "app/palettes/PVPaletteController.h"
 #include "canvas/interfaces/PVToolOwner.h"
 #include "options/views/brushes/PVBrushShellServices.h"
+#include "platform/gui/events/Responder.h"
+#include "platform/runtime/NotificationCenter.h"
 
 #include <memory>
 
+class PVActiveCanvas;
 class PVOverlayWindow;
 class PVPlaybackToolEngine;
 class PVSimpleGraphicView;
@@ -73,12 +76,33 @@ private:
     void acceptNewGraphic(std::shared_ptr<PVGraphic> graphic) override;
     PVToolDriver* toolEngine() const override;
     platform::gui::Window* window() const override { return palette_.palettePanel(); }
+    // owningDocument() and currentDesign() keep their none: the scratch pad
+    // belongs to no document, and its strokes enter no design.
 
   private:
     PVBrushSamplePalette& palette_;
   };
 
+  // Shows the brush cursor as the pointer enters the scratch pad, which it
+  // makes the key window.
+  class SampleTracker : public platform::gui::Responder {
+  public:
+    explicit SampleTracker(PVBrushSamplePalette& palette) : palette_(palette) {}
+    void mouseEntered(platform::gui::Event& e) override;
+
+  private:
+    PVBrushSamplePalette& palette_;
+  };
+
+  // The owning canvas's background and colorway, which strokes are drawn in.
+  void takeCanvasLook(const PVActiveCanvas& canvas);
+  void colorwayChanged();
+
   SampleOwner owner_{*this};
+  SampleTracker tracker_{*this};
+  int trackingRectTag_ = 0;
+  platform::ObserverToken colorwayNumberChanged_;
+  platform::ObserverToken colorwayColorChanged_;
   PVSimpleGraphicView* brushSampleView_ = nullptr;
   QAbstractButton* clearButton_ = nullptr;
   std::unique_ptr<PVPlaybackToolEngine> engine_;

@@ -7,12 +7,15 @@
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "canvas/view/PVGraphicView.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/text/PVTextObjectTextSystem.h"
 #include "model/PVDesign.h"
+#include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 #include "options/framework/PVRowLayoutPass.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
+#include "platform/gui/controls/TextView.h"
 #include "platform/gui/windows/View.h"
 
 #include <QWidget>
@@ -176,6 +179,19 @@ void PVToolControlPalette::owningViewResigned(const PVActiveCanvas* canvas)
   validate();
 }
 
+namespace {
+
+// The view in which the canvas's document edits text in place; none before
+// the document made it.
+const platform::gui::TextView* textEditorOf(const PVActiveCanvas& canvas)
+{
+  PVGraphicsDocument* file = canvas.document();
+  PVTextObjectTextSystem* system = file ? file->textObjectTextSystem() : nullptr;
+  return system ? dynamic_cast<const platform::gui::TextView*>(system->textView()) : nullptr;
+}
+
+}  // namespace
+
 void PVToolControlPalette::observeOwningView(const PVActiveCanvas& canvas)
 {
   auto& center = notificationCenter();
@@ -197,6 +213,12 @@ void PVToolControlPalette::observeOwningView(const PVActiveCanvas& canvas)
          {PVFontChanged, PVFontFaceChanged, PVFontFamilyChanged, PVFontSizeChanged, PVFontTraitChanged})
       owningViewObservers_.push_back(center.addObserver(name, context, validateHandler));
   }
+  // The caret moving into text of another font loads that font into the
+  // context without a notification of the context's: the editor's
+  // selection change tells.
+  if (const platform::gui::TextView* editor = textEditorOf(canvas))
+    owningViewObservers_.push_back(
+        center.addObserver(platform::gui::TextViewDidChangeSelectionNotification, editor, validateHandler));
   if (PVDesign* design = canvas.currentDesign())
     owningViewObservers_.push_back(center.addObserver(PVBackgroundColorChanged, design, validateHandler));
   owningViewObservers_.push_back(center.addObserver(PVColorwayNumberChanged, &canvas, validateHandler));

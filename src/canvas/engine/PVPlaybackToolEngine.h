@@ -44,6 +44,16 @@ public:
   PVTool* currentTool() const override { return currentTool_.get(); }
   std::uint64_t currentToolType() const { return currentToolType_; }
 
+  // The driver's other services keep their empty defaults on purpose:
+  // - pushTool(), popTool(), unlockTool(): one brush tool runs alone, never
+  //   pushed over, and the engine takes no lock to release;
+  // - setCoalescingMouseEvents(), addInterestingPoint(),
+  //   resetDragConstrainStartPoint(), anySnappingOn() false: replayed points
+  //   are used as recorded, nothing is snapped or constrained;
+  // - flashGraphic(), alignmentGuides() false, alignmentGuidesEngine() none
+  //   and the readout sprite: there is no canvas to flash on, guide or
+  //   show a readout over.
+
   // None changes nothing.
   void setSelectionList(PVSelectionList* list);
   void setChangeNotificationObject(PVDesign* object);

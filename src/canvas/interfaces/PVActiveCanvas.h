@@ -79,8 +79,10 @@ public:
   // back to `undoTo`, mode 0 none.
   virtual void scrollByOffset(platform::Point /*offset*/, unsigned /*mode*/, platform::Point /*undoOrigin*/) {}
   virtual bool showPageBounds() const { return false; }
-  // The colour the canvas paints behind the drawing.
+  // The colour the canvas paints behind the drawing, and the colorway it
+  // shows the colour table's colours in.
   virtual platform::Color backgroundColor() const { return platform::Color::white(); }
+  virtual std::int64_t currentColorway() const { return 0; }
   // The paper of the document's print information and its scaling factor.
   virtual platform::Size paperSize() const { return {612, 792}; }
   virtual double printScalingFactor() const { return 1; }

@@ -2,7 +2,8 @@
 // The view in which a text object is edited in place, as the commands see
 // it while the text tool edits: Delete and Deselect All act on its text
 // instead of the graphics, and Cut and Copy follow its selected range. The
-// text tools implement it.
+// text tool's editor (PVTextObjectTextView) implements it; the document
+// window hands it out (PVCanvasDocument::textObjectTextView()).
 
 #include "platform/gui/events/Responder.h"
 

@@ -23,4 +23,6 @@ public:
   void setCursor(const platform::gui::Cursor&) override {}
   bool lockFocus() override { return false; }
   void unlockFocus() override {}
+  // owningDocument(), currentDesign() and window() keep their none: a replay
+  // away from any canvas has no document, design or window to name.
 };

@@ -13,6 +13,7 @@
 #include "model/PVDesign.h"
 #include "model/PVDesignChanged.h"
 #include "model/PVDesignLayer.h"
+#include "model/PVGraphicsDocument.h"
 #include "model/PVGrid.h"
 #include "model/PVRepeatPlacementManager.h"
 #include "model/PVSelectionList.h"
@@ -63,6 +64,12 @@ double screenDPI()
 bool isUsable(double value)
 {
   return std::isfinite(value) && value > 0;
+}
+
+bool isUsableBounds(const Rect& r)
+{
+  return std::isfinite(r.minX()) && std::isfinite(r.minY()) && isUsable(r.width()) && isUsable(r.height()) &&
+         std::isfinite(r.maxX()) && std::isfinite(r.maxY());
 }
 
 // Whole pixels, at least as many as asked; a hair above a whole number
@@ -259,6 +266,25 @@ PVActiveToolEngine* PVGraphicView::activeToolEngine() const
 PVGraphicsDocument* PVGraphicView::document() const
 {
   return owningDoc_ ? owningDoc_->graphicsDocument() : nullptr;
+}
+
+platform::Size PVGraphicView::paperSize() const
+{
+  const PVGraphicsDocument* file = document();
+  return file ? file->printInfo.paperSize() : PVActiveCanvas::paperSize();
+}
+
+double PVGraphicView::printScalingFactor() const
+{
+  const PVGraphicsDocument* file = document();
+  return file ? file->printInfo.scalingFactor : PVActiveCanvas::printScalingFactor();
+}
+
+std::optional<platform::Rect> PVGraphicView::designBoundingBox() const
+{
+  if (!currentDesign_)
+    return std::nullopt;
+  return currentDesign_->bbox();
 }
 
 void PVGraphicView::performCloseDocument()
@@ -935,6 +961,10 @@ void PVGraphicView::scrollPixels(const Rect& newBounds)
 
 void PVGraphicView::zoomViewToBounds(const Rect& newBounds, bool undoable, const Rect& undoTo)
 {
+  // Bounds that are not finite, or have no area, leave a canvas that shows
+  // nothing and that no later zoom by a factor brings back.
+  if (!isUsableBounds(newBounds))
+    return;
   if (undoable)
     setUndoRedoBounds(newBounds, undoTo);
   else
@@ -956,6 +986,8 @@ void PVGraphicView::scrollByOffset(Point offset, unsigned mode, Point undoOrigin
 {
   const Rect b = bounds();
   const Rect moved(Point{b.minX() + offset.x, b.minY() + offset.y}, b.size);
+  if (!isUsableBounds(moved))
+    return;
   switch (mode) {
   case 0:
     setBoundsUsingPixelCopy(moved);

@@ -152,7 +152,7 @@ public:
   // Where the canvas and its command object run their delayed work.
   platform::RunLoop& runLoop() const { return runLoop_; }
   const platform::PlistDictionary* printArguments() const { return printArguments_; }
-  std::int64_t currentColorway() const { return currentColorway_; }
+  std::int64_t currentColorway() const override { return currentColorway_; }
   std::int64_t currentInRepeatType() const { return currentInRepeatType_; }
   bool isMaster() const { return isMaster_; }
   bool onScreen() const { return onScreen_; }
@@ -192,6 +192,11 @@ public:
   // Through the window's close, which asks about unsaved changes first.
   void performCloseDocument() override;
   platform::Rect frame() const override { return View::frame(); }
+  // The paper and print scale of the document's print information (the
+  // defaults without a document), and the design's visible extent.
+  platform::Size paperSize() const override;
+  double printScalingFactor() const override;
+  std::optional<platform::Rect> designBoundingBox() const override;
   // The engine as the palettes see it; none until an engine that offers it is attached.
   PVActiveToolEngine* activeToolEngine() const override;
 

@@ -1,5 +1,6 @@
 #include "canvas/view/PVMagnificationText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +44,8 @@ std::optional<double> zoomFactor(const std::string& text, double current)
   const std::optional<double> percent = parse(text);
   if (!percent || !(current > 0) || !std::isfinite(current))
     return std::nullopt;
-  const double factor = *percent * 0.01 / current;
+  const double wanted = std::clamp(*percent * 0.01, kSmallestTyped, kLargestTyped);
+  const double factor = wanted / current;
   if (!(factor > 0) || !std::isfinite(factor))
     return std::nullopt;
   return factor;

@@ -19,6 +19,7 @@
 #include "model/PVUndoer.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
+#include "graphics/text/PVTextObjectTextSystem.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/windows/Application.h"
@@ -219,6 +220,8 @@ public:
   PVToolContext* toolContext() const override { return owner_.toolContext_.get(); }
   PVCanvasToolEngine* toolEngine() const override { return owner_.toolEngine_.get(); }
   void documentShowGrid(bool show) override { owner_.documentShowGrid(show); }
+  void documentShowGuidelines(bool on) override { owner_.documentShowGuidelines(on); }
+  PVCanvasTextView* textObjectTextView() const override { return owner_.textObjectTextView(); }
   void decrementChangeCountBy(std::int64_t n) override { owner_.decrementChangeCountBy(n); }
   void setSkipOneChangeCountIncrement() override { owner_.setSkipOneChangeCountIncrement(); }
   std::int64_t pvChangeCount() const override { return owner_.pvChangeCount(); }
@@ -830,6 +833,15 @@ void PVGraphicsDocumentController::endTool()
 
 // --- Switches and commands --------------------------------------------------------------------
 
+PVCanvasTextView* PVGraphicsDocumentController::textObjectTextView() const
+{
+  // The editor is made with the window; a document without one has none.
+  if (!principalWindow_)
+    return nullptr;
+  PVTextObjectTextSystem* system = document_->textObjectTextSystem();
+  return system ? dynamic_cast<PVCanvasTextView*>(system->textView()) : nullptr;
+}
+
 void PVGraphicsDocumentController::showGuidelines(platform::gui::ActionSender*)
 {
   if (mainView_)
@@ -838,6 +850,8 @@ void PVGraphicsDocumentController::showGuidelines(platform::gui::ActionSender*)
 
 void PVGraphicsDocumentController::documentShowGuidelines(bool show)
 {
+  if (!mainView_)
+    return;
   if (!show && selectionList_)
     selectionList_->removeAllGuidelineGraphics();  // hidden graphics cannot stay selected
   mainView_->setGuidelinesVisible(show);
@@ -1000,7 +1014,12 @@ void PVGraphicsDocumentController::validateBottomStripeButtons()
   bool canClear = false;
   bool canDelete = false;
   if (editingText) {
-    canClear = canDelete = plugged.textSelectionEmpty && !plugged.textSelectionEmpty(*engine);
+    if (plugged.textSelectionEmpty) {
+      canClear = canDelete = !plugged.textSelectionEmpty(*engine);
+    } else {
+      const PVCanvasTextView* text = textObjectTextView();
+      canClear = canDelete = text && text->selectedRangeLength() > 0;
+    }
   } else if (const PVSelectionList* selection = selectionList_.get()) {
     canClear = selection->topLevelCount() > 0;
     canDelete = canClear && std::ranges::any_of(selection->graphics(), [](const auto& g) { return !g->isLocked(); });

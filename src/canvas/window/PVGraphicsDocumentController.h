@@ -35,6 +35,7 @@ class View;
 }  // namespace platform::gui
 
 class PVBrush;
+class PVCanvasTextView;
 class PVCanvasToolEngine;
 class PVDocumentBarDocking;
 class PVDocumentWindow;
@@ -163,6 +164,9 @@ public:
   // --- Switches and commands ---------------------------------------------------------------
   void showGuidelines(platform::gui::ActionSender* sender);
   void documentShowGuidelines(bool show);
+  // The editor of text objects in place, as the commands see it; none
+  // before the window is made or while no editor is installed.
+  PVCanvasTextView* textObjectTextView() const;
   void setShowGrid(platform::gui::ActionSender* sender);
   void documentShowGrid(bool show);
   // Repeat mode and colorway views are not offered: both do nothing.

@@ -56,7 +56,8 @@ std::shared_ptr<PVGroupGraphic> PVPDFReader::parsePDFToPellmark(std::span<const 
   // drawing).
   const double* box = page->cropBox;
   readContext_.setCropBox(platform::Rect(0, 0, box[2] - box[0], box[3] - box[1]));
-  readContext_.currentState().ctm = platform::AffineTransform::translation(-box[0], -box[1]);
+  readContext_.setPageTransform(platform::AffineTransform::translation(-box[0], -box[1]));
+  readContext_.currentState().ctm = readContext_.pageTransform();
   readContext_.beginGroup();
   platform::PDFScanner scanner(page->contents, PVPDFOperatorTable::sharedOperatorTable(), &readContext_);
   const platform::PDFScanResult result = scanner.scan(limits);

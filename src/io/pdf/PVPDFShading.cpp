@@ -213,10 +213,12 @@ void gradientFillFromPDFPattern(const std::string& name, const platform::PDFCont
   std::shared_ptr<PVGradientFill> gradient;
   if (const PDFObject shading = pattern.get("Shading"); isDictionaryLike(shading))
     gradient = gradientFillFromPDFShading(shading, context.documentColorSpace());
-  // Pattern space is the page's default space: the CTM does not apply.
+  // Pattern space is the page's default space: the CTM does not apply, but
+  // the page's own move onto its crop box does.
   if (gradient) {
     if (const std::optional<platform::AffineTransform> matrix = patternMatrix(pattern.get("Matrix")))
       gradient->xformMe(*matrix);
+    gradient->xformMe(context.pageTransform());
   }
   context.setGradientFill(std::move(gradient));
 }

@@ -106,6 +106,11 @@ public:
   void endTransparencyGroup();
   void setCropBox(const platform::Rect& box) { cropBox_ = box; }
   const platform::Rect& cropBox() const { return cropBox_; }
+  // Where the page's default space lands in what is read (the page moved
+  // by minus its crop box's origin): patterns are placed in that space,
+  // whatever the CTM.
+  void setPageTransform(const platform::AffineTransform& transform) { pageTransform_ = transform; }
+  const platform::AffineTransform& pageTransform() const { return pageTransform_; }
   // One fresh record, no groups; the problem flags stay.
   void clearAndResetContext();
 
@@ -268,6 +273,7 @@ private:
   std::shared_ptr<PVGroupGraphic> currentOpenGroup_;
   std::vector<std::shared_ptr<PVGroupGraphic>> groupStack_;
   platform::Rect cropBox_;
+  platform::AffineTransform pageTransform_;
   bool hasSubstitutedFonts_ = false;
   bool hasUnsupportedShading_ = false;
   bool hasUnsupportedColorSpace_ = false;

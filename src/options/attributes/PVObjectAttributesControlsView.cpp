@@ -385,12 +385,13 @@ void PVObjectAttributesInspectorControlsView::toolContextChanged(const platform:
   const PVActiveCanvas* canvas = owningCanvas();
   auto* actions = canvas ? dynamic_cast<PVGraphicViewActions*>(canvas->canvasActions()) : nullptr;
   if (actions) {
-    // The layout asked for below gathers the changed selection anyway.
     applyingChange_ = true;
     apply(*actions, toolContextChangeType(notification));
     applyingChange_ = false;
   }
-  postNeedsLayout();
+  // What the selection now is goes back into the context, so that the panel
+  // shows it: a stroke colour given to unstroked graphics strokes them.
+  reload();
 }
 
 void PVObjectAttributesInspectorControlsView::apply(PVGraphicViewActions& actions, std::int64_t code) const

@@ -12,6 +12,9 @@
 #include "app/palettes/PVBrushManager.h"
 #include "app/palettes/PVBrushPaletteController.h"
 #include "app/palettes/PVBrushSamplePalette.h"
+#include "graphics/paint/PVColorwayManager.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/engine/PVCursors.h"
 #include "canvas/engine/PVPlaybackToolEngine.h"
 #include "canvas/engine/PVToolRegistry.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
@@ -494,6 +497,32 @@ TEST_F(BrushSamplePaletteTest, RecordedStrokesAreReplayedWithTheNewSettingsAndCl
   palette->setShouldValidate(true);
   palette->validate();
   EXPECT_EQ(palette->brushSampleView()->displayList().count(), 0) << "nothing left to replay";
+}
+
+TEST_F(BrushSamplePaletteTest, TheScratchPadFollowsTheCanvasColorwayAndShowsTheBrushCursor)
+{
+  paintStroke(0.5);
+  const QImage before = sampleImage();
+  canvas.background = platform::Color::calibratedRGB(0.2, 0.6, 0.3);
+  canvas.colorway = 2;
+  platform::NotificationCenter::defaultCenter().post(PVColorwayNumberChanged, static_cast<const PVActiveCanvas*>(&canvas));
+  EXPECT_EQ(palette->brushSampleView()->currentColorway(), 2);
+  EXPECT_NE(sampleImage(), before) << "redrawn at once on the new background";
+
+  canvas.colorway = 1;
+  platform::NotificationCenter::defaultCenter().post(PVColorwayColorChanged, nullptr);
+  EXPECT_EQ(palette->brushSampleView()->currentColorway(), 1);
+
+  // The pointer entering the pad from outside it.
+  const PVSimpleGraphicView& view = *palette->brushSampleView();
+  const platform::Rect pad = view.convertRectToView(view.bounds(), nullptr);
+  const double top = palette->palettePanel()->contentHeight();
+  ASSERT_TRUE(pad.minY() > 2 || pad.maxY() < top - 2) << "room beside the pad";
+  const platform::Point outside{pad.midX(), pad.minY() > 2 ? 1 : top - 1};
+  driver->move(outside);
+  platform::gui::Cursor::arrowCursor().set();
+  driver->move({pad.midX(), pad.midY()});
+  EXPECT_TRUE(platform::gui::Cursor::current().isSameAs(PVCursors::brushCursor()));
 }
 
 TEST_F(BrushSamplePaletteTest, ClosingThePaletteTurnsTheSampleSwitchOff)

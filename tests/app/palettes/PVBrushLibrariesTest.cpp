@@ -285,8 +285,12 @@ TEST_F(BrushLibrariesPaletteTest, ClickingALibraryShowsItsBrushes)
   EXPECT_EQ(palette->indexOfSelectedLibrary(), 0);
 }
 
-TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyWithItsTool)
+TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyInTheUsersColourAndWidthsWithItsTool)
 {
+  const platform::Color userColour = platform::Color::deviceRGB(0.9, 0.1, 0.2);
+  canvas.context->setFillColor(userColour);
+  canvas.context->setMaxBrushWidth(20);
+  canvas.context->setMinBrushWidth(5);
   const std::pair<std::string, std::int64_t> cases[] = {{"one", 9}, {"two", 26}};
   std::vector<std::string> posted;
   auto& center = platform::NotificationCenter::defaultCenter();
@@ -306,8 +310,13 @@ TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyWithIt
     ASSERT_NE(current, nullptr);
     EXPECT_NE(current, palette->currentBrushLibrary().brushAtIndex(static_cast<std::size_t>(row)));
     EXPECT_EQ(current->brushName(), name);
-    EXPECT_DOUBLE_EQ(canvas.context->maxBrushWidth(), 12);
-    EXPECT_DOUBLE_EQ(canvas.context->minBrushWidth(), 3);
+    EXPECT_EQ(current->brushColor().toRGBA(), userColour.toRGBA());
+    EXPECT_DOUBLE_EQ(current->maxBrushWidth(), 20);
+    EXPECT_DOUBLE_EQ(current->minBrushWidth(), 5);
+    EXPECT_EQ(canvas.context->fillColor().toRGBA(), userColour.toRGBA())
+        << "the fill of shapes drawn next stays the user's";
+    EXPECT_DOUBLE_EQ(canvas.context->maxBrushWidth(), 20);
+    EXPECT_DOUBLE_EQ(canvas.context->minBrushWidth(), 5);
     EXPECT_EQ(canvas.engine.type, tool);
     EXPECT_EQ(posted, (std::vector<std::string>{"brush", "settings"}));
   }

@@ -7,6 +7,8 @@
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
+#include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "platform/gui/controls/SegmentedControl.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/linestyle/PVLineDashManager.h"
@@ -285,6 +287,20 @@ TEST_F(ObjectAttributesTest, AStrokeColourStrokesAnUnstrokedSelection)
   context().setPostsChangeNotifications(true);
   context().setStrokeColor(kGreen);
   EXPECT_TRUE(graphic->strokeColor().has_value());
+  EXPECT_TRUE(context().isStroked()) << "the panel shows what the selection now is";
+
+  // The same shown in the unfolded panel's stroke switch.
+  platform::RunLoop::main().runUntilIdle();
+  undo().undo();
+  unfold();
+  ASSERT_FALSE(graphic->strokeColor().has_value());
+  ASSERT_FALSE(context().isStroked());
+  auto& wells = PVSFColorWellsAndButtonsControlsView::sharedControlsView();
+  ASSERT_NE(wells.strokeFillSegementedControl(), nullptr);
+  EXPECT_FALSE(wells.strokeFillSegementedControl()->isSelected(PVSFColorWellsAndButtonsControlsView::kStrokeSegment));
+  context().setStrokeColor(kBlue);
+  EXPECT_TRUE(graphic->strokeColor().has_value());
+  EXPECT_TRUE(wells.strokeFillSegementedControl()->isSelected(PVSFColorWellsAndButtonsControlsView::kStrokeSegment));
 }
 
 TEST_F(ObjectAttributesTest, AnotherDocumentsContextChangesNothing)

@@ -1,8 +1,8 @@
 #pragma once
 // The canvas's magnification in percent, which the user may type: a
-// typed percentage zooms the canvas as one view-undo step. Text that is
-// not a positive finite number zooms nothing and the magnification is
-// shown again.
+// typed percentage zooms the canvas as one view-undo step, held to the
+// range the canvas shows (PVMagnificationText). Text that is not a positive
+// finite number zooms nothing and the magnification is shown again.
 
 #include "options/framework/PVToolControlsView.h"
 #include "platform/runtime/NotificationCenter.h"

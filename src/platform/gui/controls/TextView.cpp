@@ -7,6 +7,7 @@
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"
+#include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/UndoManager.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
@@ -76,8 +77,12 @@ void TextView::selectRange(TextRange range, SelectionAffinity affinity, bool sti
                                                                                : selection_.location - 1;
     setTypingAttributes(text.attributesAt(std::min(index, text.length() - 1)));
   }
-  if (changed && delegate_)
+  if (!changed)
+    return;
+  if (delegate_)
     delegate_->textViewDidChangeSelection(*this);
+  // After the typing attributes: observers read the caret's attributes.
+  NotificationCenter::defaultCenter().post(TextViewDidChangeSelectionNotification, static_cast<const TextView*>(this));
 }
 
 void TextView::setSelectedRange(TextRange range, SelectionAffinity affinity, bool stillSelecting)

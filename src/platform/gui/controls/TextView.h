@@ -49,6 +49,10 @@ enum class SelectionAffinity { Upstream, Downstream };
 
 class TextView;
 
+// Posted by a text view, as a `const TextView*`, after its selection
+// changed and it took the typing attributes at the new caret.
+inline constexpr char TextViewDidChangeSelectionNotification[] = "TextViewDidChangeSelectionNotification";
+
 class TextViewDelegate {
 public:
   virtual ~TextViewDelegate();
