@@ -124,7 +124,10 @@ std::int64_t PVGraphicViewActions::takeMembersFromLayers(const std::vector<Graph
     return answer;
   };
   std::int64_t lastPosition = 0;
-  for (const auto& [layer, members] : byLayer) {
+  for (const auto& entry : byLayer) {
+    // Named, not bound: the undo steps capture them.
+    const std::shared_ptr<PVDesignLayer>& layer = entry.first;
+    const std::vector<GraphicPtr>& members = entry.second;
     const std::vector<std::int64_t> positions = layer->removeGraphics(pointers(members));
     std::vector<std::pair<std::int64_t, GraphicPtr>> placed;
     placed.reserve(members.size());
