@@ -13,7 +13,8 @@
 // everything ("rss_peak_ratio").
 // The second argument, when 1, opens and saves the styled scene (a third of
 // the strokes dashed, an eighth of the graphics blended).
-// BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
+// BM_SaveAndReopenAMillionGraphics saves and opens a design whose file
+// passes a gigabyte. BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
 // graphics too. PELLMARK_BENCH_PALETTE=64 draws the scene's colours from 64,
 // so that they repeat as in real drawings.
@@ -358,6 +359,32 @@ void withLargeDesign(benchmark::internal::Benchmark* bench)
     bench->Args({std::atoi(large), 0});
 }
 BENCHMARK(BM_ReopenAndSaveAgain)->Apply(withLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A design of a million graphics, whose file passes a gigabyte, saves and
+// opens again whole: the reader's size limit follows the file's own size,
+// and the writer keeps to what the reader takes. The time is that of the
+// save and the open together.
+void BM_SaveAndReopenAMillionGraphics(benchmark::State& state)
+{
+  const int count = static_cast<int>(state.range(0));
+  PVGraphicsDocument document;
+  fillDesign(document.design(), count);
+  const std::string path = benchFile(count, false, ".whole.pm");
+  for (auto _ : state) {
+    if (platform::Result<void> written = document.writeToFile(path); !written) {
+      state.SkipWithError(("the design could not be saved: " + written.error()).c_str());
+      return;
+    }
+    const std::unique_ptr<PVGraphicsDocument> opened = openDocument(path);
+    if (opened->design().primitiveCount() != document.design().primitiveCount())
+      state.SkipWithError("the design opened again holds other graphics");
+  }
+  const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+  state.counters["bytes"] = bytes;
+  state.counters["bytes_per_graphic"] = bytes / count;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveAndReopenAMillionGraphics)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The plain program alone: its time is the yardstick of the one above.
 void BM_PlainParseAndWrite(benchmark::State& state)

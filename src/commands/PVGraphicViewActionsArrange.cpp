@@ -124,7 +124,10 @@ std::int64_t PVGraphicViewActions::takeMembersFromLayers(const std::vector<Graph
     return answer;
   };
   std::int64_t lastPosition = 0;
-  for (const auto& [layer, members] : byLayer) {
+  for (const auto& entry : byLayer) {
+    // Named, not bound: the undo steps capture them.
+    const std::shared_ptr<PVDesignLayer>& layer = entry.first;
+    const std::vector<GraphicPtr>& members = entry.second;
     const std::vector<std::int64_t> positions = layer->removeGraphics(pointers(members));
     std::vector<std::pair<std::int64_t, GraphicPtr>> placed;
     placed.reserve(members.size());
@@ -135,8 +138,8 @@ std::int64_t PVGraphicViewActions::takeMembersFromLayers(const std::vector<Graph
     if (members.back() == taken.back()) {
       // The last member's place once those taken before it have left.
       const std::int64_t last = positions.back();
-      lastPosition = last - std::ranges::count_if(positions | std::views::take(positions.size() - 1),
-                                                  [last](std::int64_t p) { return p < last; });
+      lastPosition = last - std::count_if(positions.begin(), positions.end() - 1,
+                                          [last](std::int64_t p) { return p < last; });
     }
   }
   return lastPosition;
@@ -171,8 +174,8 @@ void PVGraphicViewActions::groupSelectedObjects()
       group->addGraphic(graphic);
     step.record(
         [group, taken] {
-          for (const GraphicPtr& graphic : std::views::reverse(taken))
-            group->removeGraphic(*graphic);
+          for (auto graphic = taken.rbegin(); graphic != taken.rend(); ++graphic)
+            group->removeGraphic(**graphic);
         },
         [group, taken] {
           for (const GraphicPtr& graphic : taken)

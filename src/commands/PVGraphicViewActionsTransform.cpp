@@ -72,8 +72,7 @@ public:
   void markDirty()
   {
     std::ranges::sort(owners_);
-    const auto repeats = std::ranges::unique(owners_);
-    owners_.erase(repeats.begin(), repeats.end());
+    owners_.erase(std::unique(owners_.begin(), owners_.end()), owners_.end());
     for (PVGraphicOwner* owner : owners_)
       owner->setBboxDirty();
   }

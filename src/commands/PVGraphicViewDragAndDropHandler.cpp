@@ -478,7 +478,7 @@ Point PVGraphicViewDragAndDropHandler::dropTranslation(const gui::DraggingInfo& 
   const std::optional<double> y = dict ? finiteReal(*dict, PVPboardYPositionKey) : std::nullopt;
   if (!x || !y)
     return {0, 0};
-  Point v(*x - p.x, *y - p.y);
+  Point v{*x - p.x, *y - p.y};
   const PVGrid* grid = owningView_.grid();
   const std::optional<double> bx = finiteReal(*dict, PVPboardBboxXKey);
   const std::optional<double> by = finiteReal(*dict, PVPboardBboxYKey);

@@ -262,16 +262,18 @@ std::vector<std::uint8_t> PVGraphicsDocument::dataRepresentationOfType(const std
   if (type != kPellmarkFileType)
     return {};
   postWillWriteFile();
-  auto result =
-      platform::toBinary([this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
+  auto result = platform::toBinary([this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate(),
+                                   platform::kWholeDesignLimits);
   return result.ok() ? std::move(result).value() : std::vector<std::uint8_t>{};
 }
 
 platform::Result<void> PVGraphicsDocument::writeToFile(const std::string& path)
 {
   postWillWriteFile();
+  // Read back with the same limits: nothing is written that the reader would refuse.
   return platform::writeBinaryFile(
-      path, [this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate());
+      path, [this](platform::PlistWriter& out) { return writeDocument(out); }, objectEstimate(),
+      platform::kWholeDesignLimits);
 }
 
 bool PVGraphicsDocument::saveDocumentTo(const std::string& path)
@@ -367,7 +369,8 @@ platform::Result<void> PVGraphicsDocument::readFromFile(const std::string& path,
   // The file is read where it lies, and let go once the design stands.
   std::optional<platform::MappedFile> file;
   if (isOneOfTheDocumentTypes(type)) {
-    platform::Result<platform::MappedFile> mapped = platform::MappedFile::open(path, platform::PlistLimits{}.maxBytes);
+    platform::Result<platform::MappedFile> mapped =
+        platform::MappedFile::open(path, platform::kWholeDesignLimits.maxBytes);
     if (!mapped) {
       showNewDocumentSheet_ = false;
       readProblems_.clear();
@@ -406,7 +409,7 @@ platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uin
 
   // A binary file is checked whole, then decoded a graphic at a time as the
   // design is built from it.
-  const platform::OpenedPlist opened(bytes);
+  const platform::OpenedPlist opened(bytes, platform::kWholeDesignLimits);
   const platform::PlistNode root = opened.root();
   if (!root.isDictionary()) {
     endProgress();

@@ -18,6 +18,7 @@
 #include "graphics/brushes/PVMultiPathBrushGraphic.h"
 #include "graphics/kinds/GraphicKeys.h"
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVOneColorBitmapGraphic.h"
 #include "graphics/paint/PVColorwayManager.h"
@@ -32,6 +33,8 @@
 #include "platform/system/Compression.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/LimitedChildProcess.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/Font.h"
 #include "support/PDFFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
@@ -644,6 +647,46 @@ TEST_F(HostileDocument, APlacedPageThatDrawsPastTheDocumentTimeIsStoppedAndKeptA
   ASSERT_TRUE(picture && picture->pdfDocument());
   EXPECT_NE(picture->pdfDocument()->drawingProblem(0), "") << "drawn no more";
   expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::PDF, 1}});
+}
+
+// Every read lays the text of a document out again. Text far beyond what
+// a design holds is laid out within the read's budget: a text whose
+// lay-out would take more memory than is left is not laid out, and one
+// that takes longer than the time left shows its first glyphs only. Each
+// is reported, and saved again as it came.
+TEST_F(HostileDocument, TextIsLaidOutWithinTheReadBudget)
+{
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"200,000 line ends", std::string(200000, '\n'), "could not be laid out in the time"},
+      {"a line of 200,000 characters", std::string(200000, 'x'), "could not be laid out in the time"},
+      {"a million characters", std::string(1000000, 'x'), "would take more memory than a document may use"},
+  };
+  const BudgetGuard budget({.bytes = std::uint64_t{256} << 20, .conversionSeconds = 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlistValue stored;
+    {
+      PVGraphicsDocument doc;
+      ScopedColorwayManager colorTable(doc.design().colorwayManager());
+      platform::TextAttributes attributes;
+      attributes.font = platform::Font::named("DejaVuSans", 12);
+      doc.design().graphicsLayer(0)->addGraphic(
+          PVTextGroupGraphic::make(platform::AttributedString(c.text, attributes), {}, {20, 150}, {20, 150}, 0, {}));
+      stored = *doc.propertyListRepresentationOfType(kPellmarkFileType);
+    }
+    const Bytes bytes = bytesOf(stored);
+    EXPECT_TRUE(withinCap([&] { return reportsContaining(*read(bytes), c.report) == 1; }));
+    const auto doc = read(bytes);
+    ASSERT_EQ(doc->design().graphicsLayer(0)->graphics().size(), 1u);
+    const auto text = std::dynamic_pointer_cast<PVTextGroupGraphic>(doc->design().graphicsLayer(0)->graphics()[0]);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string().string(), c.text) << "kept as it came";
+  }
 }
 
 // What is wrong with the report on a document of `count` pictures that

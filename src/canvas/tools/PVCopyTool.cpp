@@ -75,7 +75,7 @@ void PVCopyTool::mouseDown(_ToolEngineEvent& event)
   // The image is centred on the pointer: its margin lies outside the box.
   const Rect total = selectionList_->totalBbox();
   const Point margin = screenImage ? screenImage->marginOffset : Point{};
-  const Point corner(event.point.x - (total.width() / 2 + margin.x), event.point.y - (total.height() / 2 + margin.y));
+  const Point corner{event.point.x - (total.width() / 2 + margin.x), event.point.y - (total.height() / 2 + margin.y)};
   gui::DragSession::dragImage(*canvas, transparentDragImage_, corner, *event.systemEvent, pasteboard, this, true);
 }
 

@@ -11,6 +11,9 @@
 #include "platform/text/LayoutManager.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
+#include <string>
 #include <utility>
 
 using platform::AffineTransform;
@@ -645,11 +648,50 @@ void PVTextGroupGraphic::restoreChosenFonts()
   });
 }
 
-void PVTextGroupGraphic::rebuildOutlines(const PVContextInfo& context)
+namespace {
+
+// What laying out a text read from a file may take, per UTF-16 unit of its
+// string: its glyphs, caret stops, lines and paragraphs, and its members'
+// outlines (a text of a million line ends takes some 900 MB).
+constexpr std::uint64_t kLayoutBytesPerCharacter = 1024;
+
+std::string megabytes(std::uint64_t bytes)
 {
+  return std::to_string(bytes >> 20) + " MB";
+}
+
+}  // namespace
+
+void PVTextGroupGraphic::rebuildOutlines(PVContextInfo& context)
+{
+  platform::ReadBudget& budget = context.budget;
+  const std::uint64_t characters = string_.length();
+  if (!budget.chargeBytes(characters * kLayoutBytesPerCharacter)) {
+    context.reportProblem("A text of " + std::to_string(characters) +
+                          " characters was not laid out: it would take more memory than a document may use (" +
+                          megabytes(budget.limits().bytes) + " in all). It is kept as it was read.");
+    return;
+  }
+  if (!budget.conversionTimeLeft()) {
+    context.reportProblem("A text of " + std::to_string(characters) +
+                          " characters was not laid out: the time a document may take to read had run out. It is "
+                          "kept as it was read.");
+    return;
+  }
   PVFileReadTextSystem& system = fileReadTextSystem();
   system.textStorage().setAttributedString(string_);
-  const LayoutManager& layout = system.layoutManager();
+  LayoutManager& layout = system.layoutManager();
+  const auto start = std::chrono::steady_clock::now();
+  const double seconds = budget.conversionSecondsFor(std::numeric_limits<double>::max());
+  layout.setDeadline(
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+  layout.ensureLayout();
+  layout.setDeadline(std::nullopt);
+  budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (!layout.layoutIsComplete())
+    context.reportProblem("A text of " + std::to_string(characters) +
+                          " characters could not be laid out in the time a document may take to read; it shows "
+                          "its first glyphs only. It is kept as it was read.");
 
   AffineTransform toPage = AffineTransform::translation(initialTextPoint_.x, initialTextPoint_.y);
   toPage.appendTransform(xform_);

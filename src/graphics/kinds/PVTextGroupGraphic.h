@@ -141,8 +141,12 @@ private:
   void readTextFromPropertyList(const platform::PlistDictionary& dict, PVContextInfo& context);
   void restoreChosenFonts();
   // Lays the string out and gives member k the outline of the k-th glyph
-  // that is not the null glyph.
-  void rebuildOutlines(const PVContextInfo& context);
+  // that is not the null glyph, within the read's budget: the lay-out's
+  // memory is charged before it is taken and its time is spent from the
+  // read's time. A text the budget cannot afford keeps the outlines it got
+  // by then (none, or those of its first glyphs), with a report; its string
+  // and members are kept as read and saved again unchanged.
+  void rebuildOutlines(PVContextInfo& context);
   void addMemberForExtraGlyph(const platform::BezierPath& outline, const PVContextInfo& context);
   // A member made for one of the text's glyphs, joined as addGraphic()
   // joins it but without growing the boxes: the maker recomputes them once,

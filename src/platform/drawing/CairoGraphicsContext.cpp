@@ -2058,7 +2058,7 @@ using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
   // Each coverage in the four lanes of its pixel.
   FourPixelBytes bytes{};
   std::memcpy(&bytes, m, 4);
-  bytes = __builtin_shuffle(bytes, FourPixelBytes{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+  bytes = __builtin_shufflevector(bytes, bytes, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
   const FourPixelLanes cover = __builtin_convertvector(bytes, FourPixelLanes);
   // What is kept of each pixel: 255 less the colour's alpha times the
   // coverage (the coverage itself for an opaque colour).
@@ -2347,8 +2347,7 @@ bool fillOpaqueBoxOfWholePixels(cairo_t* cr, const BezierPath& path, const RGBA&
 // d = s OVER d, four pixels.
 [[gnu::always_inline]] inline void fourOver(const FourPixelLanes& s, FourPixelLanes& d)
 {
-  const FourPixelLanes alpha =
-      __builtin_shuffle(s, FourPixelLanes{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+  const FourPixelLanes alpha = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
   multiplyOver255(d, 255 - alpha);
   d += s;
   d = d > 255 ? FourPixelLanes{} + 255 : d;
@@ -2423,7 +2422,7 @@ template <bool WithShadow, bool WithLayer>
       // Each pixel's mask sample in all four of its lanes.
       FourPixelBytes samples{};
       std::memcpy(&samples, m, 4);
-      samples = __builtin_shuffle(samples, FourPixelBytes{0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3});
+      samples = __builtin_shufflevector(samples, samples, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
       FourPixelLanes shadow = source;
       multiplyOver255(shadow, __builtin_convertvector(samples, FourPixelLanes));
       fourOver(shadow, d);
@@ -3002,7 +3001,7 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
     return;
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  const auto [w, h, m, filter, alpha] = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
+  const PlacedPicture placed = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
   const bool fromTiles = impl.keepsResampledBitmaps && !impl.channel;
 
   // Kept with the bitmap: a picture met by many tiles, or drawn again on
@@ -3013,14 +3012,17 @@ void CairoGraphicsContext::drawBitmap(const Bitmap& bitmap, const Rect& into, do
   const auto wholePicture = [&] {
     if (!whole) {
       pixels = impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
-      whole.emplace(pixels->data(), w, h, m, CAIRO_EXTEND_PAD, filter);
+      whole.emplace(pixels->data(), placed.wide, placed.high, placed.matrix, CAIRO_EXTEND_PAD, placed.filter);
     }
     return whole->pattern;
   };
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into); }, [&](const Target& t) {
-    if (!fromTiles || !paintFromResampledTiles(t, bitmap, m, filter, st.renderingIntent, alpha))
-      paintPatternInRect(t, wholePicture(), into, alpha);
-  });
+  impl.perform(
+      st, [&] { return impl.deviceBoxOfRect(into); },
+      [&](const Target& t) {
+        if (!fromTiles ||
+            !paintFromResampledTiles(t, bitmap, placed.matrix, placed.filter, st.renderingIntent, placed.alpha))
+          paintPatternInRect(t, wholePicture(), into, placed.alpha);
+      });
 }
 
 void CairoGraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Rect& into, double fraction)
@@ -3029,20 +3031,23 @@ void CairoGraphicsContext::drawBitmapClearOutside(const Bitmap& bitmap, const Re
     return;
   Impl& impl = *impl_;
   const GraphicsState& st = state();
-  const auto [w, h, m, filter, alpha] = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
+  const PlacedPicture placed = placedPicture(bitmap, into, st.interpolation, st.alpha * std::min(fraction, 1.0));
   // Taken as drawBitmap takes them, so that colours match.
   const ConvertedPixelsCache::Pixels pixels =
       impl.channel ? impl.channel->drawingPixels(bitmap) : bitmap.drawingPixels(st.renderingIntent);
   // Made only for a target the picture is not composited into here.
   std::optional<PicturePattern> picture;
-  impl.perform(st, [&] { return impl.deviceBoxOfRect(into).expanded(1); }, [&](const Target& t) {
-    if (compositeClearOutsidePicture(t, pixels->data(), w, h, m, filter, alpha))
-      return;
-    if (!picture)
-      picture.emplace(pixels->data(), w, h, m, CAIRO_EXTEND_NONE, filter);
-    cairo_set_source(t.cr, picture->pattern);
-    cairo_paint_with_alpha(t.cr, alpha);
-  });
+  impl.perform(
+      st, [&] { return impl.deviceBoxOfRect(into).expanded(1); },
+      [&](const Target& t) {
+        if (compositeClearOutsidePicture(t, pixels->data(), placed.wide, placed.high, placed.matrix, placed.filter,
+                                         placed.alpha))
+          return;
+        if (!picture)
+          picture.emplace(pixels->data(), placed.wide, placed.high, placed.matrix, CAIRO_EXTEND_NONE, placed.filter);
+        cairo_set_source(t.cr, picture->pattern);
+        cairo_paint_with_alpha(t.cr, placed.alpha);
+      });
 }
 
 void CairoGraphicsContext::fillImageMask(const ImageMask& mask, const Rect& into)

@@ -411,7 +411,9 @@ PlistWriteResult toXml(const PlistValue& value, const PlistLimits& limits)
   std::unique_ptr<char, MallocDeleter> text(raw);
   if (!text)
     return refusedWrite("libplist could not write the property list");
-  return finish(std::vector<std::uint8_t>(raw, raw + length), limits, decoded);
+  PlistLimits xmlLimits = limits;
+  xmlLimits.maxBytes = std::min(limits.maxBytes, kMaxXmlBytes);
+  return finish(std::vector<std::uint8_t>(raw, raw + length), xmlLimits, decoded);
 }
 
 PlistReadResult fromBinary(std::span<const std::uint8_t> bytes, const PlistLimits& limits)

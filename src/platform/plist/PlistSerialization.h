@@ -46,6 +46,16 @@ struct PlistLimits {
   std::size_t decodedFloor = std::size_t(256) << 20;
 };
 
+// For files that hold a whole design: no cap on the input size. A binary
+// file is read where it lies, every count and offset in it is checked
+// against its own bytes, and what it decodes to against decodedBudget of its
+// size: a file cannot claim more than it holds, so whatever design the
+// program holds it can save and read back. XML, which is parsed whole into
+// a tree several times its size, keeps kMaxXmlBytes.
+inline constexpr PlistLimits kWholeDesignLimits{.maxBytes = std::numeric_limits<std::size_t>::max()};
+// The largest XML property list read or written, whatever the limits allow.
+inline constexpr std::size_t kMaxXmlBytes = std::size_t(1) << 30;
+
 // What a value costs once decoded: its string and data bytes, and a share for
 // every value and key.
 constexpr std::uint64_t kDecodedElementCost = 32;

@@ -43,7 +43,7 @@ bool isPlainReal(std::string_view text)
 
 std::string checkXmlPlist(std::span<const std::uint8_t> bytes, const PlistLimits& limits)
 {
-  if (bytes.size() > limits.maxBytes)
+  if (bytes.size() > std::min(limits.maxBytes, kMaxXmlBytes))
     return "property list is too large";
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find('\0') != std::string_view::npos)

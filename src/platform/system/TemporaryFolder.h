@@ -3,7 +3,9 @@
 // system's temporary folder ($TMPDIR or /tmp), so that no other user can read
 // it or plant a link in it; removed with its contents when the owner goes.
 // The process keeps one such folder for its scratch files (JPEG probe,
-// PostScript conversion, e-mail attachments).
+// PostScript conversion, e-mail attachments). A process that is killed
+// cannot remove its folder: the process folder is held (see createHeld)
+// while its process lives, and the next run removes those no longer held.
 
 #include <optional>
 #include <string>
@@ -17,10 +19,20 @@ public:
   // A new folder named "<namePrefix>.XXXXXX" in `parent` (the system's
   // temporary folder when empty); nothing when it cannot be made.
   static std::optional<TemporaryFolder> create(std::string_view namePrefix, const std::string& parent = {});
+  // The same, named "<namePrefix>.held.XXXXXX" and held by a lock on the
+  // folder while this process, or a child it forked, lives. The system
+  // lets the lock go however the process ends.
+  static std::optional<TemporaryFolder> createHeld(std::string_view namePrefix, const std::string& parent = {});
+  // Removes the folders createHeld() made with `namePrefix` in `parent` (the
+  // system's temporary folder when empty) that belong to this user and that
+  // no living process holds; answers how many went. Another running
+  // instance's folder is held, and stays.
+  static int removeAbandonedFolders(std::string_view namePrefix, const std::string& parent = {});
 
   // The process's folder (name starting with the application identifier),
-  // made on first use and removed when the process exits normally. Nothing
-  // when it cannot be made.
+  // held, made on first use and removed when the process exits normally;
+  // making it first removes the abandoned folders of runs that were killed.
+  // Nothing when it cannot be made.
   static std::optional<std::string> processFolderPath();
   // Removes everything inside the process's folder (done at launch).
   static bool emptyProcessFolder();
@@ -46,9 +58,13 @@ public:
 private:
   explicit TemporaryFolder(std::string path);
 
+  void releaseHold();
+
   std::string path_;
   // A child made by fork() must not remove its parent's folder on exit.
   pid_t owner_ = 0;
+  // The open folder whose lock holds it; -1 for a folder not held.
+  int holdDescriptor_ = -1;
 };
 
 }  // namespace platform

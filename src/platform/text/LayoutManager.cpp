@@ -117,6 +117,9 @@ QTextCharFormat charFormat(const TextAttributes& attributes, const Font& default
 
 }  // namespace
 
+// How often a lay-out with a deadline reads the clock, in characters.
+constexpr int kCharactersBetweenClockReadings = 256;
+
 struct LaidOutGlyph {
   std::uint32_t glyph = LayoutManager::kNullGlyph;
   TextRange characters;
@@ -133,6 +136,8 @@ struct CaretStop {
 };
 
 struct LayoutManager::Layout {
+  // False when a deadline stopped the lay-out part-way.
+  bool complete = true;
   std::vector<LaidOutGlyph> glyphs;
   std::vector<LineFragment> lines;
   // In character order; a line's stops lie together, first and end per line.
@@ -344,13 +349,18 @@ private:
 // largest size Qt makes glyphs for, nor beyond kMaxMagnification.
 // Where a caret can stand on the line numbered `lineIndex`: Qt's cursor
 // positions, which are grapheme boundaries, and the line's end.
+// `stopped` is asked now and then; once it answers true the line keeps the
+// stops found so far.
+template <typename Stopped>
 void addCaretStops(std::vector<CaretStop>& stops, std::vector<std::pair<std::size_t, std::size_t>>& stopsOfLine,
-                   std::size_t lineIndex, const QTextLayout& qlayout, const QTextLine& line,
-                   std::size_t paragraphStart, double unscale)
+                   std::size_t lineIndex, const QTextLayout& qlayout, const QTextLine& line, std::size_t paragraphStart,
+                   double unscale, const Stopped& stopped)
 {
   const std::size_t first = stops.size();
   const int lineEnd = line.textStart() + line.textLength();
   for (int p = line.textStart(); p <= lineEnd; ++p) {
+    if ((p - line.textStart()) % kCharactersBetweenClockReadings == 0 && stopped())
+      break;
     if (p < lineEnd && !qlayout.isValidCursorPosition(p))
       continue;
     // Qt's cursor x already counts the line's own position.
@@ -446,8 +456,14 @@ void LayoutManager::ensureLayout() const
   result.fontFiles = FontCatalog::shared().registeredFontFiles();
   const Layout* before = previous && previous->laysOutAlike(result) ? previous.get() : nullptr;
 
+  // Answers true from the moment the deadline has passed.
+  const auto stopped = [&] {
+    if (result.complete && deadline_ && std::chrono::steady_clock::now() >= *deadline_)
+      result.complete = false;
+    return !result.complete;
+  };
   const std::vector<Paragraph> allParagraphs = paragraphsOf(text);
-  for (std::size_t index = 0; index < allParagraphs.size(); ++index) {
+  for (std::size_t index = 0; index < allParagraphs.size() && !stopped(); ++index) {
     const Paragraph& paragraph = allParagraphs[index];
     Layout::ParagraphSpan span;
     span.text = string.substring({paragraph.start, paragraph.separatorEnd - paragraph.start});
@@ -499,7 +515,7 @@ void LayoutManager::ensureLayout() const
 
     std::vector<QTextLine> lines;
     qlayout.beginLayout();
-    for (QTextLine line = qlayout.createLine(); line.isValid(); line = qlayout.createLine()) {
+    for (QTextLine line = qlayout.createLine(); line.isValid() && !stopped(); line = qlayout.createLine()) {
       line.setLeadingIncluded(true);
       line.setLineWidth(lineWidth * magnification);
       line.setPosition(QPointF(padding * magnification, y * magnification));
@@ -512,6 +528,8 @@ void LayoutManager::ensureLayout() const
     builder = &paragraphBuilder;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, paragraphText);
     for (const QTextLine& line : lines) {
+      if (stopped())
+        break;
       const double top = line.y() * unscale;
       const double height = line.height() * unscale;
       LineFragment fragment;
@@ -525,17 +543,20 @@ void LayoutManager::ensureLayout() const
       result.lines.push_back(fragment);
 
       const int lineEnd = line.textStart() + line.textLength();
-      addCaretStops(result.stops, result.stopsOfLine, result.lines.size() - 1, qlayout, line, paragraph.start, unscale);
+      addCaretStops(result.stops, result.stopsOfLine, result.lines.size() - 1, qlayout, line, paragraph.start, unscale,
+                    stopped);
       clusters.setPosition(line.textStart());
       int from = line.textStart();
-      while (from < lineEnd) {
+      for (int clustersPlaced = 0; from < lineEnd; ++clustersPlaced) {
+        if (clustersPlaced % kCharactersBetweenClockReadings == 0 && stopped())
+          break;
         int to = clusters.toNextBoundary();
         if (to < 0 || to > lineEnd)
           to = lineEnd;
         builder->addCluster(line, string, paragraph.start, from, to);
         from = to;
       }
-      if (&line == &lines.back()) {
+      if (&line == &lines.back() && !stopped()) {
         // The separator ends the paragraph's last line.
         const QPointF end(line.x() + line.cursorToX(lineEnd), line.y() + line.ascent());
         for (std::size_t c = paragraph.end; c < paragraph.separatorEnd; ++c)
@@ -546,6 +567,9 @@ void LayoutManager::ensureLayout() const
     }
     endSpan();
   }
+  // A paragraph cut short must not be taken over by the next lay-out.
+  if (!result.complete)
+    result.paragraphs.clear();
 
   result.glyphsOfCharacter.assign(text.size(), TextRange{result.glyphs.size(), 0});
   for (std::size_t g = 0; g < result.glyphs.size();) {
@@ -557,6 +581,11 @@ void LayoutManager::ensureLayout() const
       result.glyphsOfCharacter[c] = {g, end - g};
     g = end;
   }
+}
+
+bool LayoutManager::layoutIsComplete() const
+{
+  return layout().complete;
 }
 
 const LaidOutGlyph* LayoutManager::glyph(std::size_t glyphIndex) const

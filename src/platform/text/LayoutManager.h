@@ -18,6 +18,7 @@
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -172,6 +173,16 @@ public:
 
   void ensureLayout() const;
 
+  // --- Lay-out within a time -----------------------------------------------------
+  // A text read from a file may be megabytes long, and Qt lays out a long
+  // line in time that grows faster than its length. With a deadline, a
+  // lay-out that reaches it stops there: the glyphs laid out so far are
+  // kept, the rest of the characters get none, and layoutIsComplete()
+  // answers false until the text changes. The deadline stays until cleared.
+  using Deadline = std::chrono::steady_clock::time_point;
+  void setDeadline(std::optional<Deadline> deadline) { deadline_ = deadline; }
+  bool layoutIsComplete() const;
+
 private:
   struct Layout;
   const Layout& layout() const;
@@ -191,6 +202,7 @@ private:
   mutable std::uint64_t laidOutChange_ = 0;
   bool showsInvisibleCharacters_ = false;
   TextAttributes extraLineAttributes_;
+  std::optional<Deadline> deadline_;
 };
 
 }  // namespace platform

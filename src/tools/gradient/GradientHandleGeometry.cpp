@@ -81,10 +81,10 @@ std::optional<double> mixFractionAt(const GradientLine& line, Point p, double lo
 std::array<Point, 3> endTriangle(const GradientLine& line, Point at, double side)
 {
   const double length = std::hypot(line.delta.x, line.delta.y);
-  const Point u = length > 1e-6 ? Point(line.delta.x / length, line.delta.y / length) : Point(1, 0);
+  const Point u = length > 1e-6 ? Point{line.delta.x / length, line.delta.y / length} : Point{1, 0};
   const double h = side / 2;
-  return {Point(at.x + h * u.x, at.y + h * u.y), Point(at.x - h * (u.x + u.y), at.y + h * (u.x - u.y)),
-          Point(at.x - h * (u.x - u.y), at.y - h * (u.x + u.y))};
+  return {Point{at.x + h * u.x, at.y + h * u.y}, Point{at.x - h * (u.x + u.y), at.y + h * (u.x - u.y)},
+          Point{at.x - h * (u.x - u.y), at.y - h * (u.x + u.y)}};
 }
 
 }  // namespace gradient_handles

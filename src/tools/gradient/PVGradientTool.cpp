@@ -279,7 +279,7 @@ void PVGradientTool::cacheEnds()
     return;
   startPoint_ = gradientFill_->startPoint();
   endPoint_ = gradientFill_->endPoint();
-  startEndDelta_ = Point(endPoint_.x - startPoint_.x, endPoint_.y - startPoint_.y);
+  startEndDelta_ = Point{endPoint_.x - startPoint_.x, endPoint_.y - startPoint_.y};
 }
 
 double PVGradientTool::pixel() const
@@ -405,7 +405,7 @@ void PVGradientTool::dragStart(const _ToolEngineEvent& event)
   showSnapFeedback(event);
   const Point start = event.dragConstrainedPoint;
   gradientFill_->setStartPoint(start);
-  gradientFill_->setEndPoint(Point(start.x + startEndDelta_.x, start.y + startEndDelta_.y));
+  gradientFill_->setEndPoint(Point{start.x + startEndDelta_.x, start.y + startEndDelta_.y});
   cacheEnds();
 }
 
@@ -511,7 +511,7 @@ std::function<void()> PVGradientTool::setEndsOn(const std::shared_ptr<PVGradient
 void PVGradientTool::setFinalStartPoint(const _ToolEngineEvent& event)
 {
   const Point start = event.snappedPoint;
-  const Point end(start.x + startEndDelta_.x, start.y + startEndDelta_.y);
+  const Point end{start.x + startEndDelta_.x, start.y + startEndDelta_.y};
   gradientFill_->setStartPoint(start);
   gradientFill_->setEndPoint(end);
   cacheEnds();

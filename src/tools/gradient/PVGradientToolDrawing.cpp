@@ -57,10 +57,10 @@ BezierPath segment(Point from, Point to)
 BezierPath crossAt(Point centre, double h)
 {
   BezierPath path;
-  path.moveTo(Point(centre.x + h, centre.y + h));
-  path.lineTo(Point(centre.x - h, centre.y - h));
-  path.moveTo(Point(centre.x - h, centre.y + h));
-  path.lineTo(Point(centre.x + h, centre.y - h));
+  path.moveTo(Point{centre.x + h, centre.y + h});
+  path.lineTo(Point{centre.x - h, centre.y - h});
+  path.moveTo(Point{centre.x - h, centre.y + h});
+  path.lineTo(Point{centre.x + h, centre.y - h});
   return hairline(std::move(path));
 }
 
@@ -191,7 +191,7 @@ void PVGradientTool::drawHandles(platform::GraphicsContext& context)
   const PVGradientFill& fill = gradientFillSavedForDD_ ? *gradientFillSavedForDD_ : *gradientFill_;
   const Point start = fill.startPoint();
   const Point end = fill.endPoint();
-  const gh::GradientLine shown{start, Point(end.x - start.x, end.y - start.y)};
+  const gh::GradientLine shown{start, Point{end.x - start.x, end.y - start.y}};
   const double s = gh::kHandleSizePixels * recipMagnification();
   context.saveGraphicsState();
   context.setBlendMode(0);

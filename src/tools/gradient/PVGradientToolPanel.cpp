@@ -45,16 +45,16 @@ void PVGradientTool::gradientAngleChanged(const platform::Notification& notifica
   if (!gradientFill_ || !angle)
     return;
   cacheEnds();
-  const Point centre((startPoint_.x + endPoint_.x) / 2, (startPoint_.y + endPoint_.y) / 2);
+  const Point centre{(startPoint_.x + endPoint_.x) / 2, (startPoint_.y + endPoint_.y) / 2};
   const double half = std::hypot(startEndDelta_.x, startEndDelta_.y) / 2;
   if (!savedOldEndPoint_) {
     savedOldEndPoint_ = endPoint_;
     savedOldStartPoint_ = startPoint_;
   }
   // A turn about the middle that keeps the length.
-  const Point reach(half * std::cos(*angle), half * std::sin(*angle));
-  savedNewEndPoint_ = Point(centre.x + reach.x, centre.y + reach.y);
-  savedNewStartPoint_ = Point(centre.x - reach.x, centre.y - reach.y);
+  const Point reach{half * std::cos(*angle), half * std::sin(*angle)};
+  savedNewEndPoint_ = Point{centre.x + reach.x, centre.y + reach.y};
+  savedNewStartPoint_ = Point{centre.x - reach.x, centre.y - reach.y};
   gradientFill_->setEndPoint(*savedNewEndPoint_);
   gradientFill_->setStartPoint(*savedNewStartPoint_);
   cacheEnds();

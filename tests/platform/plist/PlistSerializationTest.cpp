@@ -1141,6 +1141,53 @@ TEST(PlistStreaming, HandedOverValuesAreHeldToTheReadersLimitsAndLeaveNoFile)
   EXPECT_EQ(folder.names(), std::vector<std::string>{"drawing.pl2"});
 }
 
+// A design's file has no fixed size cap: what it decodes to is held to its
+// own size, and the writer refuses just what the reader would. A design the
+// program holds is saved and read back whatever its size; a file that
+// claims more than it holds is still refused.
+TEST(PlistStreaming, ADesignsFileIsHeldToItsOwnSizeOnBothSides)
+{
+  using platform::PlistRef;
+  using platform::PlistWriter;
+  const PlistLimits& design = platform::kWholeDesignLimits;
+  EXPECT_GT(design.maxBytes, std::size_t{1} << 40);
+  const auto expanding = [](PlistWriter& out) {
+    PlistRef ref = out.write("x");
+    for (int i = 0; i < 30; ++i)
+      ref = out.writeArray(std::vector<PlistRef>{ref, ref});
+    return ref;
+  };
+  // The same values written by a writer that does not look ahead.
+  PlistLimits unchecked = design;
+  unchecked.decodedPerInputByte = std::size_t{1} << 62;
+  const Bytes expanded = *platform::toBinary(expanding, 16, unchecked);
+  Bytes cut = *platform::toBinary(everyKind(), design);
+  cut.resize(cut.size() - 40);
+
+  EXPECT_NE(platform::toBinary(expanding, 16, design).error().find("expand"), std::string::npos)
+      << "the writer refuses what the reader would";
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* error;  // nothing when it reads
+  };
+  const Case cases[] = {
+      {"a sound design", platform::toBinary(everyKind(), design).valueOr({}), nullptr},
+      {"shared values expanding beyond the file", expanded, "expand"},
+      {"a file cut short", cut, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::OpenedPlist opened(c.bytes, design);
+    EXPECT_EQ(opened.ok(), c.error == nullptr) << opened.error();
+    EXPECT_EQ(platform::fromBinary(c.bytes, design).ok(), c.error == nullptr);
+    if (c.error) {
+      EXPECT_NE(opened.error().find(c.error), std::string::npos) << opened.error();
+    }
+  }
+}
+
 TEST(PlistStreaming, ASinkThatFailsFailsTheWrite)
 {
   int pieces = 0;

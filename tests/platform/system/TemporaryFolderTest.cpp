@@ -2,10 +2,14 @@
 #include "platform/system/ApplicationIdentity.h"
 #include "platform/system/TemporaryFolder.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +91,90 @@ TEST(TemporaryFolder, TheProcessFolderIsEmptiedAndRemovedOnRequest)
   auto again = platform::TemporaryFolder::processFolderPath();
   ASSERT_TRUE(again);
   EXPECT_TRUE(fs::is_directory(*again));
+}
+
+std::vector<std::string> scratchEntryNames(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run killed while converting leaves its held folder, scratch and all;
+// the next run's process folder removes it, and only it: the folder of a
+// run still living, this process's own, a folder not made to be held and
+// a link with a held folder's name (and what it points to) all stay.
+TEST(TemporaryFolder, TheNextRunRemovesOnlyTheFoldersOfKilledRuns)
+{
+  auto scratch = platform::TemporaryFolder::create("pellmark-scratch");
+  auto outside = platform::TemporaryFolder::create("pellmark-outside");
+  ASSERT_TRUE(scratch && outside);
+  const std::string prefix(platform::kApplicationIdentifier);
+  std::ofstream(outside->path() + "/precious") << "keep";
+  fs::create_directory_symlink(outside->path(), scratch->path() + "/" + prefix + ".held.link00");
+  auto own = platform::TemporaryFolder::createHeld(prefix, scratch->path());
+  auto plain = platform::TemporaryFolder::create(prefix, scratch->path());
+  ASSERT_TRUE(own && plain);
+  EXPECT_TRUE(fs::path(own->path()).filename().string().starts_with(prefix + ".held."));
+  EXPECT_EQ(modeOf(own->path()), 0700u);
+
+  // Killed while its conversion scratch lay in its folder.
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    auto folder = platform::TemporaryFolder::createHeld(prefix, scratch->path());
+    if (folder)
+      std::ofstream(folder->path() + "/conversion.pdf") << "%PDF";
+    raise(SIGKILL);
+  }
+  // Living until told to end.
+  int ready[2], end[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(end), 0);
+  const pid_t living = fork();
+  ASSERT_GE(living, 0);
+  if (living == 0) {
+    close(end[1]);
+    auto folder = platform::TemporaryFolder::createHeld(prefix, scratch->path());
+    char byte = folder ? 1 : 0;
+    (void)!write(ready[1], &byte, 1);
+    (void)!read(end[0], &byte, 1);
+    _exit(0);  // leaves its folder, as a kill would
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  char made = 0;
+  ASSERT_EQ(read(ready[0], &made, 1), 1);
+  ASSERT_EQ(made, 1);
+  ASSERT_EQ(scratchEntryNames(scratch->path()).size(), 5u);
+
+  {
+    EnvironmentGuard environment;
+    environment.set("TMPDIR", scratch->path());
+    platform::TemporaryFolder::removeProcessFolder();
+    const auto next = platform::TemporaryFolder::processFolderPath();
+    ASSERT_TRUE(next);
+    std::vector<std::string> left = scratchEntryNames(scratch->path());
+    EXPECT_EQ(left.size(), 5u) << "the killed run's went, the next run's came";
+    for (const std::string& kept :
+         {fs::path(own->path()).filename().string(), fs::path(plain->path()).filename().string(),
+          prefix + ".held.link00", fs::path(*next).filename().string()})
+      EXPECT_NE(std::find(left.begin(), left.end(), kept), left.end()) << kept;
+    EXPECT_TRUE(fs::is_regular_file(outside->path() + "/precious"));
+    EXPECT_EQ(platform::TemporaryFolder::removeAbandonedFolders(prefix, scratch->path()), 0)
+        << "the living run holds its folder";
+
+    close(end[1]);
+    ASSERT_EQ(waitpid(living, &status, 0), living);
+    EXPECT_EQ(platform::TemporaryFolder::removeAbandonedFolders(prefix, scratch->path()), 1) << "once it ended";
+    platform::TemporaryFolder::removeProcessFolder();
+  }
+  close(ready[0]);
+  close(ready[1]);
+  close(end[0]);
 }
 
 TEST(TemporaryFolder, AnUnusableTmpdirFallsBackToTmp)

@@ -92,8 +92,8 @@ std::unique_ptr<Window> WindowController::makeWindow()
   if (!content)
     return nullptr;
   document_->releaseTopLevelObject(content);  // the window owns it now
-  auto w = std::make_unique<Window>(Rect(Point(0, 0), content->frame().size), WindowKind::Document);
-  content->setFrameOrigin(Point(0, 0));
+  auto w = std::make_unique<Window>(Rect(Point{0, 0}, content->frame().size), WindowKind::Document);
+  content->setFrameOrigin(Point{0, 0});
   w->setContentView(content);
   w->center();
   return w;

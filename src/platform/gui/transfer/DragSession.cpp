@@ -63,14 +63,14 @@ DragOperation DragSession::dragImage(View& view, const QImage& image, Point at, 
                                      bool /*slideBack: Qt's drag has no slide-back*/)
 {
   const Point corner = view.convertPointToView(at, nullptr);
-  return run(view, image, Size(event.location.x - corner.x, event.location.y - corner.y), pasteboard, source);
+  return run(view, image, Size{event.location.x - corner.x, event.location.y - corner.y}, pasteboard, source);
 }
 
 DragOperation DragSession::dragImageFromWidget(QWidget& widget, const QImage& image, Point hotSpot,
                                                const std::shared_ptr<Pasteboard>& pasteboard, DraggingSource* source)
 {
   const double heightInPoints = image.isNull() ? 0 : image.height() / image.devicePixelRatio();
-  return run(widget, image, Size(hotSpot.x, heightInPoints - hotSpot.y), pasteboard, source);
+  return run(widget, image, Size{hotSpot.x, heightInPoints - hotSpot.y}, pasteboard, source);
 }
 
 DragOperation DragSession::run(QObject& dragSource, const QImage& image, Size imageOffset,

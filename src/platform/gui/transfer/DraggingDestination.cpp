@@ -55,7 +55,7 @@ private:
     info.draggingDestinationWindow = window;
     if (window && window->surface()) {
       const QPointF inSurface = widget.mapTo(window->surface(), event.position());
-      info.draggingLocation = Point(inSurface.x(), window->contentHeight() - inSurface.y());
+      info.draggingLocation = Point{inSurface.x(), window->contentHeight() - inSurface.y()};
     }
     info.draggedImageLocation = info.draggingLocation;
     info.draggingSourceOperationMask = dragOperationMask(event.possibleActions());
@@ -63,8 +63,8 @@ private:
       if (DragSession* session = DragSession::current()) {
         info.draggingSource = session->source();
         info.draggingSourceOperationMask = session->localMask();
-        info.draggedImageLocation = Point(info.draggingLocation.x - session->imageOffset().width,
-                                          info.draggingLocation.y - session->imageOffset().height);
+        info.draggedImageLocation = Point{info.draggingLocation.x - session->imageOffset().width,
+                                          info.draggingLocation.y - session->imageOffset().height};
       }
     }
     return info;
