@@ -7,7 +7,7 @@
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
-#include "options/views/PVSFColorWellsAndButtonsControlsView.h"
+#include "options/views/color/PVSFColorWellsAndButtonsControlsView.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/linestyle/PVArrowheadManager.h"

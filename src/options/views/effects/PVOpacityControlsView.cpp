@@ -3,7 +3,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "model/PVToolContext.h"
-#include "options/views/PVTypedNumber.h"
+#include "options/views/common/PVTypedNumber.h"
 #include "platform/gui/controls/ControlAdapters.h"
 #include "platform/runtime/NotificationCenter.h"
 
