@@ -587,6 +587,13 @@ def windows_script():
 CLICKED_INTO = {o.opens[0] for o in OPENED if not isinstance(o.opens, str)}
 
 
+def is_leak_check_summary(line):
+    """The leak checker's list of the suppressions it used, at exit."""
+    import re
+    return (not line.strip() or line.startswith("-----") or line.startswith("Suppressions used:")
+            or re.match(r"\s+(count\s+bytes|\d+\s+\d+)\s", line) is not None)
+
+
 def first_label(opened):
     """The label of the first opening of a window."""
     return opened.label if opened.escape or not opened.button else opened.label + "-button"
@@ -778,7 +785,8 @@ class WindowsTest(unittest.TestCase):
 
     def test_nothing_on_standard_error(self):
         said = [line for line in self.lane.run.errors
-                if not line.startswith("test script: ") and PAGE_SETUP_WARNING not in line]
+                if not line.startswith("test script: ") and PAGE_SETUP_WARNING not in line
+                and not is_leak_check_summary(line)]
         self.assertEqual(said, [])
 
     @unittest.expectedFailure
