@@ -31,6 +31,8 @@ const bool kColorWellsFindThePanel = [] {
 constexpr int kPanelWidth = 260;
 constexpr int kMargin = 8;
 constexpr int kButtonRowHeight = 26;
+constexpr int kPageButtonWidth = 44;
+constexpr int kPageButtonGap = 3;
 constexpr int kSwatchHeight = 24;
 constexpr int kRowHeight = 28;
 // Where the chosen page starts, below the page buttons and the swatch.
@@ -297,11 +299,16 @@ void ColorPanel::addButton(PageEntry& entry, const QImage& image, const std::str
   }
   entry.button->setCheckable(true);
   entry.button->setAutoExclusive(true);
+  // Its place follows from the pages before it, whether or not the panel
+  // was ever shown, and however often a page is added.
   int x = 0;
-  for (const auto& other : pages_)
-    if (other.get() != &entry && other->button && !other->button->isHidden())
-      x = std::max(x, other->button->geometry().right() + 3);
-  entry.button->setGeometry(x, 0, 44, kButtonRowHeight);
+  for (const auto& other : pages_) {
+    if (other.get() == &entry)
+      break;
+    if (other->button)
+      x += kPageButtonWidth + kPageButtonGap;
+  }
+  entry.button->setGeometry(x, 0, kPageButtonWidth, kButtonRowHeight);
   entry.button->show();
   const int mode = entry.mode;
   QObject::connect(entry.button.data(), &QAbstractButton::clicked, entry.button.data(), [this, mode] { setMode(mode); });
