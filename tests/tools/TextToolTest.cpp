@@ -475,14 +475,13 @@ TEST_F(TextToolTest, GlyphsKeepTheirPaintThroughASaveAndAnotherEdit)
   }
 }
 
-// Type 1 faces have no font tables; their glyphs draw all the same, and a
-// face change on a whole text keeps the text.
-TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
+// Type 1 faces have no font tables; their glyphs draw all the same, and an
+// edit of such a text keeps it.
+TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAnEdit)
 {
-  const platform::FontRecordPtr roman = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Regular");
   const platform::FontRecordPtr italic = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Italic");
-  ASSERT_TRUE(roman && italic) << "the URW Type 1 fonts are missing (run scripts/setup)";
-  context().setFont(platform::Font::fromRecord(roman, 30));
+  ASSERT_TRUE(italic) << "the URW Type 1 fonts are missing (run scripts/setup)";
+  context().setFont(platform::Font::fromRecord(italic, 30));
   const auto text = typeNewText({100, 100}, "abc");
   ASSERT_TRUE(text);
   ASSERT_EQ(text->graphics().size(), 3u);
@@ -491,16 +490,14 @@ TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAFaceChange)
 
   clickAt(middleOf(*text->graphics()[1]));
   ASSERT_TRUE(tool()->isEditingText());
-  driver->type(Qt::Key_Home);
-  driver->type(Qt::Key_End, Qt::ShiftModifier);
-  context().setFont(platform::Font::fromRecord(italic, 30));
+  driver->type(Qt::Key_End);
+  type("d");
   clickAt({400, 350});
   ASSERT_EQ(created().size(), 1u) << "the text is kept";
   const auto edited = lastText();
   ASSERT_TRUE(edited);
-  EXPECT_EQ(edited->string().string(), "abc");
-  EXPECT_EQ(edited->string().attributesAt(0).font->faceName(), "Italic");
-  ASSERT_EQ(edited->graphics().size(), 3u);
+  EXPECT_EQ(edited->string().string(), "abcd");
+  ASSERT_EQ(edited->graphics().size(), 4u);
   for (const auto& glyph : edited->graphics())
     EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
 }

@@ -148,7 +148,8 @@ TEST_F(ReadoutSpriteTest, DrawsARoundedLabelWithTextInTheContrastingColour)
   const QImage image = sprite->retainedImage();
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner
-  EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() / 2), QColor(0, 0, 102));
+  // Beside the text, where no glyph of any face reaches.
+  EXPECT_EQ(image.pixelColor(1, image.height() / 2), QColor(0, 0, 102));
   bool whiteText = false;
   for (int x = 0; x < image.width() && !whiteText; ++x)
     for (int y = 0; y < image.height() && !whiteText; ++y)
