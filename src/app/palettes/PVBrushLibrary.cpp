@@ -8,6 +8,7 @@
 #include "platform/runtime/Localization.h"
 #include "platform/system/WorkspaceServices.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -40,25 +41,49 @@ PVBrushLibrary::PVBrushLibrary()
   rows_.reserve(10);
 }
 
-void PVBrushLibrary::loadBrushLibraryFromDirectory(const std::string& folder)
+void PVBrushLibrary::loadBrushLibraryFromDirectory(const std::string& folder, platform::ReadBudget::Limits limits)
 {
   rows_.clear();
   draggedCopy_.reset();
+  platform::ReadBudget budget(limits);
+  const auto start = std::chrono::steady_clock::now();
+  const auto timeLeft = [&] {
+    return std::chrono::steady_clock::now() - start < std::chrono::duration<double>(limits.conversionSeconds) &&
+           budget.conversionTimeLeft();
+  };
   for (const PVBrushLibraryFolders::Entry& entry : PVBrushLibraryFolders::entriesOf(folder)) {
     if (!isBrushFile(entry))
       continue;
-    auto read = PVBrush::brushFromFile(entry.path);
+    if (!timeLeft()) {
+      addUnreadableRow(entry.path);
+      continue;
+    }
+    const std::uint64_t refusalsBefore = budget.refusals();
+    auto read = PVBrush::brushFromFile(entry.path, nullptr, &budget);
+    if (budget.refusals() != refusalsBefore) {
+      addUnreadableRow(entry.path);
+      continue;
+    }
     if (!read)
       continue;
     std::shared_ptr<PVBrush> brush = std::move(read.value());
     brush->setSupportingFile(entry.path);
     Row row;
+    row.file = entry.path;
     row.thumbnail = platform::gui::qImageAtPointSize(brush->makeThumbnailSized({kThumbnailSide, kThumbnailSide}));
     row.strokeImage = platform::gui::qImageAtPointSize(brush->strokeImage());
     row.name = QString::fromStdString(brush->brushName().value_or(std::string()));
     row.brush = std::move(brush);
     rows_.push_back(std::move(row));
   }
+}
+
+void PVBrushLibrary::addUnreadableRow(const std::string& file)
+{
+  Row row;
+  row.file = file;
+  row.name = QString::fromStdString(fs::path(file).stem().string() + " " + localized("(unreadable)"));
+  rows_.push_back(std::move(row));
 }
 
 QVariant PVBrushLibrary::objectValue(int column, std::size_t row) const
@@ -79,14 +104,14 @@ QVariant PVBrushLibrary::objectValue(int column, std::size_t row) const
 
 QImage PVBrushLibrary::dragImageForRow(std::size_t row) const
 {
-  if (row >= rows_.size())
+  if (row >= rows_.size() || !rows_[row].brush)
     return {};
   return platform::gui::qImageAtPointSize(rows_[row].brush->makeThumbnailSized({kDragImageSide, kDragImageSide}));
 }
 
 bool PVBrushLibrary::writeRowToPasteboard(std::size_t row, platform::gui::Pasteboard& pasteboard)
 {
-  if (row >= rows_.size())
+  if (row >= rows_.size() || !rows_[row].brush)
     return false;
   std::shared_ptr<PVBrush> copy = rows_[row].brush->copyMe();
   if (!copy || !PVBrushPboard::write(pasteboard, copy, kSenderClass, true))
@@ -104,7 +129,7 @@ bool PVBrushLibrary::deleteBrushAtIndex(std::size_t index)
 {
   if (index >= rows_.size())
     return false;
-  const std::string file = rows_[index].brush->supportingFile().value_or(std::string());
+  const std::string file = rows_[index].file;
   if (file.empty() || PVBrushLibraryFolders::isSystemBrush(file)) {
     platform::gui::Alert alert;
     alert.setMessageText(localized("System Brush"));

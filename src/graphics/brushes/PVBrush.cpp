@@ -573,7 +573,8 @@ platform::Result<void> PVBrush::loadBrushFromPropertyList(const PlistDictionary&
   return {};
 }
 
-platform::Result<void> PVBrush::loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs)
+platform::Result<void> PVBrush::loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs,
+                                                  platform::ReadBudget* budget)
 {
   platform::PlistReadResult read = platform::readPlistFile(path);
   if (!read.ok())
@@ -581,7 +582,7 @@ platform::Result<void> PVBrush::loadBrushFromFile(const std::string& path, platf
   const PlistDictionary* dict = read.value().asDictionary();
   if (!dict)
     return platform::Failure{"The brush file \"" + path + "\" does not hold a brush."};
-  return loadBrushFromPropertyList(*dict, repairs);
+  return loadBrushFromPropertyList(*dict, repairs, budget);
 }
 
 platform::Result<void> PVBrush::writeBrushToFile(const std::string& path)
@@ -613,11 +614,11 @@ platform::Result<void> PVBrush::writeBrushToFile(const std::string& path)
   return platform::writeBinaryFile(path, PlistValue(std::move(dict)));
 }
 
-platform::Result<std::shared_ptr<PVBrush>> PVBrush::brushFromFile(const std::string& path,
-                                                                 platform::ProblemReport* repairs)
+platform::Result<std::shared_ptr<PVBrush>>
+PVBrush::brushFromFile(const std::string& path, platform::ProblemReport* repairs, platform::ReadBudget* budget)
 {
   auto brush = std::make_shared<PVBrush>();
-  if (platform::Result<void> loaded = brush->loadBrushFromFile(path, repairs); !loaded)
+  if (platform::Result<void> loaded = brush->loadBrushFromFile(path, repairs, budget); !loaded)
     return loaded.failure();
   return brush;
 }

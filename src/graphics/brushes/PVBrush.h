@@ -65,7 +65,9 @@ public:
   // Replaces the dictionary with a brush file's. A failure, with the
   // reason, for a file that cannot be read or is not a sound brush; the
   // brush is then unchanged. Entries that were repaired go to `repairs`.
-  platform::Result<void> loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs = nullptr);
+  // Its images and motif are charged to `budget` as for a property list.
+  platform::Result<void> loadBrushFromFile(const std::string& path, platform::ProblemReport* repairs = nullptr,
+                                           platform::ReadBudget* budget = nullptr);
   // Writes the brush file, cleaned, named after the file and in black; the
   // brush in memory is cleaned and renamed as well. A failure, writing
   // nothing, for an object brush without a motif or when the file cannot be
@@ -83,7 +85,8 @@ public:
                                                    platform::ReadBudget* budget = nullptr);
 
   static platform::Result<std::shared_ptr<PVBrush>> brushFromFile(const std::string& path,
-                                                                  platform::ProblemReport* repairs = nullptr);
+                                                                  platform::ProblemReport* repairs = nullptr,
+                                                                  platform::ReadBudget* budget = nullptr);
   static platform::Result<std::shared_ptr<PVBrush>> brushFromPropertyList(const platform::PlistDictionary& dict,
                                                                           platform::ProblemReport* repairs = nullptr,
                                                                           platform::ReadBudget* budget = nullptr);

@@ -683,25 +683,28 @@ void PVTextGroupGraphic::rebuildOutlines(PVContextInfo& context)
   LayoutManager& layout = system.layoutManager();
   const auto start = std::chrono::steady_clock::now();
   const double seconds = budget.conversionSecondsFor(std::numeric_limits<double>::max());
-  layout.setDeadline(
-      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+  const LayoutManager::Deadline deadline =
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  layout.setDeadline(deadline);
   layout.ensureLayout();
   layout.setDeadline(std::nullopt);
-  budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  if (!layout.layoutIsComplete())
-    context.reportProblem("A text of " + std::to_string(characters) +
-                          " characters could not be laid out in the time a document may take to read; it shows "
-                          "its first glyphs only. It is kept as it was read.");
+  bool complete = layout.layoutIsComplete();
 
   AffineTransform toPage = AffineTransform::translation(initialTextPoint_.x, initialTextPoint_.y);
   toPage.appendTransform(xform_);
 
   // Members beyond the glyphs keep no outline (and their paint, for a
-  // later read with the font that made them).
+  // later read with the font that made them). Placing the outlines and
+  // making members for them takes its time from the same deadline.
+  constexpr std::size_t kGlyphsBetweenClockReadings = 256;
   const std::size_t storedMembers = graphicsList_.size();
   std::size_t k = 0;
   const std::size_t glyphCount = layout.numberOfGlyphs();
-  for (std::size_t g = 0; g < glyphCount; ++g) {
+  for (std::size_t g = 0; g < glyphCount && complete; ++g) {
+    if (g % kGlyphsBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= deadline) {
+      complete = false;
+      break;
+    }
     if (layout.isNullGlyph(g))
       continue;
     BezierPath outline = placedGlyph(layout, g);
@@ -713,6 +716,11 @@ void PVTextGroupGraphic::rebuildOutlines(PVContextInfo& context)
     ++k;
   }
   resetBbox();
+  budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (!complete)
+    context.reportProblem("A text of " + std::to_string(characters) +
+                          " characters could not be laid out in the time a document may take to read; it shows "
+                          "its first glyphs only. It is kept as it was read.");
 }
 
 void PVTextGroupGraphic::addMemberForExtraGlyph(const BezierPath& outline, const PVContextInfo& context)

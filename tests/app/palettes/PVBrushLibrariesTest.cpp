@@ -10,11 +10,15 @@
 #include "app/palettes/PVListOfBrushLibraries.h"
 #include "app/palettes/PVSaveNewBrushController.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
+#include "graphics/brushes/BrushKeys.h"
 #include "model/PVGraphicsDocument.h"
 #include "platform/gui/DialogScript.h"
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/gui/windows/Cursor.h"
+#include "platform/plist/PlistSerialization.h"
+#include "platform/system/Compression.h"
+#include "platform/system/LimitedChildProcess.h"
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
 
@@ -129,6 +133,78 @@ TEST(ShippedBrushLibrariesTest, EveryShippedBrushReadsWithItsSampleStroke)
     for (std::size_t i = 0; i < count; ++i)
       EXPECT_FALSE(library.objectValue(1, i).value<QImage>().isNull()) << "stored, not made here";
   }
+}
+
+// A brush file at `file` whose thumbnail and sample stroke each claim two
+// bitmaps of `claimedBytes` of honest zeros: a megabyte of file for
+// hundreds of megabytes of pixels.
+void writeBrushClaimingImages(const fs::path& file, std::size_t claimedBytes)
+{
+  using namespace platform;
+  std::filesystem::create_directories(file.parent_path());
+  const auto made = std::make_shared<PVBrush>();
+  made->setBrushType(PVBrush::kSmooth);
+  ASSERT_TRUE(made->writeBrushToFile(file.string()));
+  PlistValue brush = *readPlistFile(file.string());
+  for (const char* key : {kThumbnailKey, kStrokeImageKey}) {
+    PlistValue archive = *fromBinary(*brush.asDictionary()->data(key));
+    PlistArray& reps = *(*archive.asDictionary())["representations"].asArray();
+    PlistDictionary& rep = *reps.front().asDictionary();
+    const std::int64_t bytesPerRow = *rep.integer("bytesPerRow");
+    const std::int64_t rows = static_cast<std::int64_t>(claimedBytes) / bytesPerRow;
+    rep["pixelsHigh"] = rows;
+    rep["pixels"] = *compressData(std::vector<std::uint8_t>(static_cast<std::size_t>(rows * bytesPerRow)));
+    reps.push_back(reps.front());
+    (*brush.asDictionary())[key] = *toBinary(archive);
+  }
+  ASSERT_TRUE(writeBinaryFile(file.string(), brush));
+}
+
+// Eight brush files whose images claim 96 MB each (1.5 GB of pixels in
+// all) beside two sound brushes: the folder is read within its budget, a
+// fraction of that, and the brushes the budget refused are listed as
+// unreadable by name, not chosen or dragged; the sound ones read as ever.
+TEST_F(BrushLibraryTest, ALibraryIsReadWithinOneBudgetWhateverItsFilesClaim)
+{
+  const fs::path heavy = userFolder / "Heavy.pbl";
+  writeBrush(heavy / "sound-a.pbr");
+  for (int i = 0; i < 8; ++i)
+    writeBrushClaimingImages(heavy / ("claiming-" + std::to_string(i) + ".pbr"), std::size_t{96} << 20);
+  writeBrush(heavy / "sound-b.pbr");
+
+  const auto readHeavy = [&](PVBrushLibrary& library) {
+    library.loadBrushLibraryFromDirectory(heavy.string());
+    return library.count() == 10;
+  };
+  const platform::ChildOutcome outcome = platform::runInLimitedChild(
+      [&](int) {
+        PVBrushLibrary library;
+        return readHeavy(library) ? 0 : 1;
+      },
+      platform::ChildLimits{60, PVBrushLibrary::kReadLimits.bytes + (std::uint64_t{512} << 20)});
+  EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
+
+  PVBrushLibrary library;
+  ASSERT_TRUE(readHeavy(library));
+  std::vector<std::string> names = namesIn(library);
+  EXPECT_EQ(names.front(), "claiming-0 (unreadable)");
+  EXPECT_EQ(names[7], "claiming-7 (unreadable)");
+  EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"sound-a", "sound-b"}));
+  for (std::size_t i = 0; i < library.count(); ++i) {
+    const bool unreadable = library.objectValue(2, i).toString().endsWith("(unreadable)");
+    EXPECT_EQ(library.brushAtIndex(i) == nullptr, unreadable);
+    EXPECT_EQ(library.objectValue(0, i).value<QImage>().isNull(), unreadable);
+    EXPECT_EQ(library.dragImageForRow(i).isNull(), unreadable);
+    const auto pasteboard = platform::gui::Pasteboard::forDrag();
+    EXPECT_EQ(library.writeRowToPasteboard(i, *pasteboard), !unreadable);
+    library.dragEnded();
+  }
+
+  // Once the folder's time is spent, the brushes still to come are not read.
+  library.loadBrushLibraryFromDirectory(heavy.string(), {std::uint64_t{256} << 20, 0});
+  ASSERT_EQ(library.count(), 10u);
+  for (std::size_t i = 0; i < library.count(); ++i)
+    EXPECT_TRUE(library.objectValue(2, i).toString().endsWith("(unreadable)"));
 }
 
 class BrushDeletionTest : public BrushLibraryTest {
@@ -283,6 +359,20 @@ TEST_F(BrushLibrariesPaletteTest, ClickingALibraryShowsItsBrushes)
   EXPECT_EQ(palette->indexOfSelectedLibrary(), 1) << "a name not listed changes nothing";
   palette->selectLibraryNamed(systemLibrary("A"));
   EXPECT_EQ(palette->indexOfSelectedLibrary(), 0);
+}
+
+TEST_F(BrushLibrariesPaletteTest, ABrushBeyondTheLibrarysBudgetIsShownUnreadableAndCannotBeChosen)
+{
+  writeBrushClaimingImages(userFolder / "Heavy.pbl" / "claiming.pbr", std::size_t{160} << 20);
+  palette->reloadListOfLibraries();
+  palette->selectLibraryNamed(userLibrary("Heavy"));
+  ASSERT_EQ(palette->brushLibraryTableView()->numberOfRows(), 1);
+  EXPECT_EQ(palette->currentBrushLibrary().objectValue(2, 0).toString(), "claiming (unreadable)");
+
+  PVBrushLibraryTableView& table = *palette->brushLibraryTableView();
+  const std::shared_ptr<PVBrush> before = canvas.context->currentBrush();
+  QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(0, 2)).center());
+  EXPECT_EQ(canvas.context->currentBrush(), before) << "nothing to choose";
 }
 
 TEST_F(BrushLibrariesPaletteTest, ADoubleClickedBrushBecomesCurrentAsACopyInTheUsersColourAndWidthsWithItsTool)
