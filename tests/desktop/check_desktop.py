@@ -485,6 +485,7 @@ OPENED = [
     # With a brush tool, chosen by its key on the canvas.
     # Answered by its buttons only.
     Opened("savebrush", "Object > Save Brush to Library…", "modal", "Cancel", ui=["PVSaveNewBrushController"],
+           hidden={"newLibraryPanel": "shown only once New Library… is clicked"},
            before=["layout brushtool", "await brushtool.done"], escape=False),
     # Last: each ends with a new document, which becomes the one menus act on.
     Opened("newdocument", "File > New", "modal", "OK", ui=["PVNewDocumentInfoController"]),
@@ -495,8 +496,6 @@ OPENED = [
 EXPECTED_FAULTS = {
     # The export formats' option views never show in the save panel.
     "exportpdf", "exportpostscript", "exporttiff", "exportjpeg", "exportgif", "exportbmp", "exportpng",
-    # Page setup without a printer: a warning on standard error.
-    "pagesetup",
     # The PDF option view's labels lie over its fields.
     "email",
     # Palettes whose rows are cut off, covered or hidden where they should
@@ -815,9 +814,7 @@ class WindowsTest(unittest.TestCase):
                     self.assert_on_screen(opened)
                     self.assert_controls_shown(opened)
 
-    @unittest.expectedFailure
     def test_page_setup_works_without_a_printer(self):
-        # Mended elsewhere: without a printer, page setup warns on standard error.
         self.assertNotIn(PAGE_SETUP_WARNING, self.errors)
         opened = next(o for o in OPENED if o.label == "pagesetup")
         self.assert_on_screen(opened)

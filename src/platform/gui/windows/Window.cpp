@@ -1085,6 +1085,7 @@ bool Window::handleQtEvent(QEvent* event)
     // Deactivation: a release may never come, and modifier keys may be let
     // go elsewhere.
     releaseLostGrab();
+    modifiersWhenFocusLeft_ = translator_.heldModifiers();
     translator_.clearModifiers();
     return false;
   }
@@ -1230,9 +1231,12 @@ void Window::catchUpModifiers()
   // A modifier key let go while another window had the keyboard (Shift
   // released in a dialog that a Shift shortcut opened) never reached this
   // window; left alone, what it switched on would stay on.
-  Event e = translator_.modifiersHeldNow(EventTranslator::flagsOf(QGuiApplication::queryKeyboardModifiers()));
+  const std::uint32_t now = EventTranslator::flagsOf(QGuiApplication::queryKeyboardModifiers());
+  Event e = translator_.modifiersHeldNow(now);
   e.window = this;
-  if (!acceptsInput())
+  // Nothing changed while away: no event, so that no tool redraws its
+  // feedback for a focus change alone.
+  if (now == modifiersWhenFocusLeft_ || !acceptsInput())
     return;
   EventScope scope;
   sendEvent(e);

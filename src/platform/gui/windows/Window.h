@@ -597,6 +597,8 @@ private:
   double lastFrameChange_ = 0;  // run loop seconds
 
   EventTranslator translator_;
+  // The modifier keys held when the keyboard last went to another window.
+  std::uint32_t modifiersWhenFocusLeft_ = 0;
   QPointer<View> mouseDownView_;
   bool swallowingClick_ = false;
   bool qtHasGrab_ = false;  // a press went to one of Qt's own widgets
