@@ -1157,7 +1157,9 @@ def main():
         if not DESKTOP.start():
             print("check_desktop: no X server with a window manager could be started; skipped")
             return SKIPPED
-        result = unittest.main(argv=[sys.argv[0]], exit=False).result
+        # Further arguments name the tests to run (e.g. WindowsTest), as
+        # unittest takes them.
+        result = unittest.main(argv=[sys.argv[0]] + sys.argv[3:], exit=False).result
         return 0 if result.wasSuccessful() else 1
     finally:
         DESKTOP.stop()
