@@ -3,6 +3,7 @@
 // tools read them, straight alpha at soft edges, and failures that answer
 // NO with a reason, write nothing and leave an earlier file as it was.
 #include "CommandFixtures.h"
+#include "support/CommandOutput.h"
 
 #include "io/export/PVBitmapWriter.h"
 #include "io/export/PVExportWriters.h"
@@ -25,28 +26,14 @@ using platform::ColorSpace;
 using platform::ColorSpacePtr;
 using platform::Rect;
 
-// What a command line prints; empty when it fails.
-std::string bitmapCommandOutput(const std::string& commandLine)
-{
-  std::string output;
-  if (FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-      output.append(buffer, n);
-    if (::pclose(pipe) != 0)
-      output.clear();
-  }
-  return output;
-}
-
 // The samples ImageMagick reads at one pixel, as "r,g,b,a" in 0 to 255.
 std::string pixelAt(const std::string& path, int x, int y)
 {
-  return bitmapCommandOutput("convert " + path + " -alpha on -depth 8 -format '%[fx:int(255*u.p{" +
-                             std::to_string(x) + "," + std::to_string(y) + "}.r+0.5)],%[fx:int(255*u.p{" +
-                             std::to_string(x) + "," + std::to_string(y) + "}.g+0.5)],%[fx:int(255*u.p{" +
-                             std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)],%[fx:int(255*u.p{" +
-                             std::to_string(x) + "," + std::to_string(y) + "}.a+0.5)]' info:");
+  return testsupport::commandOutput("convert " + path + " -alpha on -depth 8 -format '%[fx:int(255*u.p{" +
+                                    std::to_string(x) + "," + std::to_string(y) + "}.r+0.5)],%[fx:int(255*u.p{" +
+                                    std::to_string(x) + "," + std::to_string(y) + "}.g+0.5)],%[fx:int(255*u.p{" +
+                                    std::to_string(x) + "," + std::to_string(y) + "}.b+0.5)],%[fx:int(255*u.p{" +
+                                    std::to_string(x) + "," + std::to_string(y) + "}.a+0.5)]' info:");
 }
 
 std::vector<int> samplesOf(const std::string& text)
@@ -111,11 +98,12 @@ TEST_F(BitmapWriterTest, PixelSizeResolutionInterlaceAndQualityAsImageMagickRead
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 100, 50}, c.options));
     // BMP's 2,835 pixels a metre are 72.01 dots per inch.
-    EXPECT_EQ(bitmapCommandOutput("identify -units PixelsPerInch -format '%w %h %[fx:int(resolution.x+0.5)] "
-                                  "%[fx:int(resolution.y+0.5)] %[interlace]' " + path),
+    EXPECT_EQ(testsupport::commandOutput("identify -units PixelsPerInch -format '%w %h %[fx:int(resolution.x+0.5)] "
+                                         "%[fx:int(resolution.y+0.5)] %[interlace]' " +
+                                         path),
               c.identified);
     if (c.jpegQuality) {
-      EXPECT_EQ(bitmapCommandOutput("identify -format '%Q' " + path), c.jpegQuality);
+      EXPECT_EQ(testsupport::commandOutput("identify -format '%Q' " + path), c.jpegQuality);
     }
   }
 }
@@ -138,9 +126,9 @@ TEST_F(BitmapWriterTest, TheFileCarriesTheExportSpacesProfileAndModel)
     SCOPED_TRACE(c.name);
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
-    EXPECT_EQ(bitmapCommandOutput("identify -format '%[colorspace]' " + path), c.colorspace);
+    EXPECT_EQ(testsupport::commandOutput("identify -format '%[colorspace]' " + path), c.colorspace);
     const std::string profilePath = pathOf("profile.icc");
-    ASSERT_EQ(bitmapCommandOutput("convert " + path + " " + profilePath + " && echo ok"), "ok\n");
+    ASSERT_EQ(testsupport::commandOutput("convert " + path + " " + profilePath + " && echo ok"), "ok\n");
     const auto extracted = platform::readFileBytes(profilePath, 1 << 20);
     ASSERT_TRUE(extracted) << extracted.error();
     EXPECT_EQ(*extracted, c.options.space->iccProfileData());
@@ -167,9 +155,9 @@ TEST_F(BitmapWriterTest, WithoutBackgroundSoftEdgesKeepTheirStraightColour)
     SCOPED_TRACE(c.name);
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
-    EXPECT_EQ(bitmapCommandOutput("identify -format '%A' " + path), "True");
+    EXPECT_EQ(testsupport::commandOutput("identify -format '%A' " + path), "True");
     if (c.options.type == PVBitmapWriter::kGIF) {
-      EXPECT_NE(bitmapCommandOutput("giftext " + path).find("Transparency on: yes"), std::string::npos);
+      EXPECT_NE(testsupport::commandOutput("giftext " + path).find("Transparency on: yes"), std::string::npos);
     }
     const std::vector<int> inside = samplesOf(pixelAt(path, 30, 36));
     const std::vector<int> edge = samplesOf(pixelAt(path, 10, 36));
@@ -202,8 +190,10 @@ TEST_F(BitmapWriterTest, GIFTransparencyIsDitheredOnlyWhenAsked)
     const std::string path = pathOf(dither ? "dithered.gif" : "threshold.gif");
     ASSERT_TRUE(write(path, {0, 0, 72, 72}, {.type = PVBitmapWriter::kGIF, .dither = dither, .background = false}));
     // A GIF without a transparent pixel has no transparent index.
-    const bool transparentIndex = bitmapCommandOutput("giftext " + path).find("Transparency on: yes") != std::string::npos;
-    const double share = transparentIndex ? std::stod(bitmapCommandOutput("identify -format '%[fx:mean.a]' " + path)) : 1;
+    const bool transparentIndex =
+        testsupport::commandOutput("giftext " + path).find("Transparency on: yes") != std::string::npos;
+    const double share =
+        transparentIndex ? std::stod(testsupport::commandOutput("identify -format '%[fx:mean.a]' " + path)) : 1;
     if (dither) {
       EXPECT_TRUE(transparentIndex);
       EXPECT_GE(share, 0.4);
@@ -228,7 +218,7 @@ TEST_F(BitmapWriterTest, FormatsWithoutAlphaAlwaysDrawTheBackground)
     SCOPED_TRACE(c.name);
     const std::string path = pathOf(c.name);
     ASSERT_TRUE(write(path, {0, 0, 72, 72}, c.options));
-    EXPECT_EQ(bitmapCommandOutput("identify -format '%A' " + path), "False");
+    EXPECT_EQ(testsupport::commandOutput("identify -format '%A' " + path), "False");
     EXPECT_EQ(samplesOf(pixelAt(path, 60, 10)), (std::vector<int>{255, 255, 255, 255})) << "white paper";
   }
 }
@@ -247,10 +237,11 @@ TEST_F(BitmapWriterTest, CMYKJPEGInkIsInvertedExactlyWhenTheProbeSaysSo)
   settings.setInvertCMYKJpegsBeforeWriting(true);
   const std::string inverted = pathOf("inverted.jpg");
   ASSERT_TRUE(write(inverted, {0, 0, 72, 72}, cmyk));
-  EXPECT_EQ(bitmapCommandOutput("identify -format '%[colorspace]' " + inverted), "CMYK");
-  const std::vector<int> rgb = samplesOf(bitmapCommandOutput(
-      "convert " + inverted + " -colorspace sRGB -depth 8 -format '%[fx:int(255*p{36,36}.r)] "
-      "%[fx:int(255*p{36,36}.g)] %[fx:int(255*p{36,36}.b)]' info:"));
+  EXPECT_EQ(testsupport::commandOutput("identify -format '%[colorspace]' " + inverted), "CMYK");
+  const std::vector<int> rgb =
+      samplesOf(testsupport::commandOutput("convert " + inverted +
+                                           " -colorspace sRGB -depth 8 -format '%[fx:int(255*p{36,36}.r)] "
+                                           "%[fx:int(255*p{36,36}.g)] %[fx:int(255*p{36,36}.b)]' info:"));
   ASSERT_EQ(rgb.size(), 3u);
   EXPECT_LE(rgb[0], 40);
   EXPECT_GE(rgb[1], 150);
@@ -260,8 +251,8 @@ TEST_F(BitmapWriterTest, CMYKJPEGInkIsInvertedExactlyWhenTheProbeSaysSo)
   settings.setInvertCMYKJpegsBeforeWriting(false);
   const std::string asRendered = pathOf("as-rendered.jpg");
   ASSERT_TRUE(write(asRendered, {0, 0, 72, 72}, cmyk));
-  EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + asRendered), "0");
-  EXPECT_EQ(bitmapCommandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + inverted), "100");
+  EXPECT_EQ(testsupport::commandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + asRendered), "0");
+  EXPECT_EQ(testsupport::commandOutput("identify -format '%[fx:int(100*p{36,36}.c+0.5)]' " + inverted), "100");
   settings.setInvertCMYKJpegsBeforeWriting(probed);
 }
 
@@ -287,7 +278,7 @@ TEST_F(BitmapWriterTest, BMPIsTwentyFourBitWithItsRowsBottomUp)
   EXPECT_EQ(littleEndian(28, 2), 24);
   EXPECT_EQ(littleEndian(30, 4), 0) << "BI_RGB";
   EXPECT_EQ(littleEndian(38, 4), 2835) << "72 dpi in pixels a metre";
-  EXPECT_EQ(bitmapCommandOutput("identify -format '%[channels] %z' " + path), "srgb 8");
+  EXPECT_EQ(testsupport::commandOutput("identify -format '%[channels] %z' " + path), "srgb 8");
   EXPECT_EQ(samplesOf(pixelAt(path, 36, 0)), (std::vector<int>{255, 0, 0, 255}));
   EXPECT_EQ(samplesOf(pixelAt(path, 36, 71)), (std::vector<int>{255, 255, 255, 255}));
 
@@ -295,7 +286,7 @@ TEST_F(BitmapWriterTest, BMPIsTwentyFourBitWithItsRowsBottomUp)
   const std::string odd = pathOf("odd.bmp");
   ASSERT_TRUE(write(odd, {0, 0, 3, 2}, {.type = PVBitmapWriter::kBMP}));
   EXPECT_EQ(platform::readFileBytes(odd, 1 << 10).valueOr({}).size(), 54u + 2u * 12u);
-  EXPECT_EQ(bitmapCommandOutput("identify -format '%w %h' " + odd), "3 2");
+  EXPECT_EQ(testsupport::commandOutput("identify -format '%w %h' " + odd), "3 2");
 }
 
 TEST_F(BitmapWriterTest, FailuresAnswerNoWithTheReasonAndWriteNothing)
@@ -364,7 +355,7 @@ TEST_F(BitmapWriterTest, TheExportFrameWritesEachBitmapFormatThroughTheWriter)
     const PVExportWriters::Writer& writer = PVExportWriters::writerFor(c.format);
     ASSERT_TRUE(writer);
     EXPECT_TRUE(writer(job));
-    EXPECT_EQ(bitmapCommandOutput("identify -format '%m %w %h' " + job.path), c.identified);
+    EXPECT_EQ(testsupport::commandOutput("identify -format '%m %w %h' " + job.path), c.identified);
   }
 }
 

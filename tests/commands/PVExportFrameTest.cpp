@@ -29,6 +29,7 @@
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
 
+#include "support/CommandOutput.h"
 #include "support/PDFFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
@@ -98,20 +99,6 @@ std::vector<std::string> hiddenControls(const QDialog& panel)
       hidden.push_back(control->objectName().toStdString());
   }
   return hidden;
-}
-
-// What a command line prints; a failure's output is empty.
-std::string toolOutput(const std::string& commandLine)
-{
-  std::string output;
-  if (FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-      output.append(buffer, n);
-    if (::pclose(pipe) != 0)
-      output.clear();
-  }
-  return output;
 }
 
 platform::Color ink(double c, double m, double y, double k)
@@ -752,9 +739,9 @@ TEST_F(ExportFrameTest, CMYKChosenInThePanelGivesCMYKFilesThatKeepPureCyan)
       dialog.accept();
     });
     exportAnswering(format, script);
-    EXPECT_EQ(toolOutput("identify -format '%[colorspace] %w %h' " + path(name)), "CMYK 72 36");
-    const std::string means =
-        toolOutput("identify -format '%[fx:mean.c] %[fx:mean.m] %[fx:mean.y] %[fx:mean.k]' " + path(name));
+    EXPECT_EQ(testsupport::commandOutput("identify -format '%[colorspace] %w %h' " + path(name)), "CMYK 72 36");
+    const std::string means = testsupport::commandOutput(
+        "identify -format '%[fx:mean.c] %[fx:mean.m] %[fx:mean.y] %[fx:mean.k]' " + path(name));
     std::istringstream inks(means);
     double c = -1, m = -1, y = -1, k = -1;
     inks >> c >> m >> y >> k;
@@ -763,7 +750,7 @@ TEST_F(ExportFrameTest, CMYKChosenInThePanelGivesCMYKFilesThatKeepPureCyan)
     EXPECT_NEAR(y, 0, 0.01) << means;
     EXPECT_NEAR(k, 0, 0.01) << means;
   }
-  EXPECT_NE(toolOutput("tiffinfo " + path("cyan.tif")).find("Photometric Interpretation: separated"),
+  EXPECT_NE(testsupport::commandOutput("tiffinfo " + path("cyan.tif")).find("Photometric Interpretation: separated"),
             std::string::npos);
   hub.setInvertCMYKJpegsBeforeWriting(invertedJPEG);
 }
@@ -833,8 +820,9 @@ TEST_F(ExportFrameTest, APDFOfACMYKDocumentKeepsEachInkApart)
   // drawing; the page is 80 points high.
   const auto coverage = [this](const char* separation, double x, double y) {
     const std::string file = path(std::string("sep(") + separation + ").tif");
-    const std::string value = toolOutput("convert '" + file + "' -format '%[fx:1-p{" + std::to_string(int(x)) + "," +
-                                         std::to_string(int(80 - y)) + "}.r]' info:");
+    const std::string value =
+        testsupport::commandOutput("convert '" + file + "' -format '%[fx:1-p{" + std::to_string(int(x)) + "," +
+                                   std::to_string(int(80 - y)) + "}.r]' info:");
     return value.empty() ? -1.0 : std::stod(value);
   };
   struct Case {

@@ -3,6 +3,7 @@
 // true pixel width, associated alpha without the background, ink kept in
 // CMYK, and failures that answer NO with a reason and leave no file.
 #include "CommandFixtures.h"
+#include "support/CommandOutput.h"
 
 #include "io/export/PVExportWriters.h"
 #include "io/export/PVImageTiler.h"
@@ -31,20 +32,6 @@ namespace {
 using platform::ColorSpace;
 using platform::ColorSpacePtr;
 using platform::Rect;
-
-// What a command line prints; empty when it fails.
-std::string commandOutput(const std::string& commandLine)
-{
-  std::string output;
-  if (FILE* pipe = ::popen((commandLine + " 2>/dev/null").c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-      output.append(buffer, n);
-    if (::pclose(pipe) != 0)
-      output.clear();
-  }
-  return output;
-}
 
 // The number a line "  Name: value" (tiffinfo) gives, or -1.
 long tiffinfoNumber(const std::string& info, const std::string& name)
@@ -120,14 +107,14 @@ TEST_F(TIFFWriterTest, BandsBecomeStripsOfTheRightSize)
     SCOPED_TRACE(c.width);
     const std::string path = pathOf("bands.tif");
     ASSERT_TRUE(write(path, c.area, {.resolution = c.resolution, .compress = false}));
-    const std::string info = commandOutput("tiffinfo " + path);
+    const std::string info = testsupport::commandOutput("tiffinfo " + path);
     EXPECT_EQ(tiffinfoNumber(info, "Image Width"), c.width);
     EXPECT_EQ(tiffinfoNumber(info, "Image Length"), c.height);
     EXPECT_EQ(tiffinfoNumber(info, "Rows/Strip"), c.rowsPerStrip);
-    const std::string dump = commandOutput("tiffdump " + path);
+    const std::string dump = testsupport::commandOutput("tiffdump " + path);
     EXPECT_EQ(tiffdumpCount(dump, "StripByteCounts"), c.strips);
     // The last strip holds the remaining rows, 3 bytes a pixel.
-    const std::string strips = commandOutput("tiffinfo -s " + path);
+    const std::string strips = testsupport::commandOutput("tiffinfo -s " + path);
     const std::regex lastStrip(std::to_string(c.strips - 1) + R"(: \[\s*\d+,\s*(\d+)\])");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(strips, m, lastStrip));
@@ -154,7 +141,7 @@ TEST_F(TIFFWriterTest, FieldsFollowTheModelAndTheOptions)
     const std::string path = pathOf("fields.tif");
     ASSERT_TRUE(write(path, {0, 0, 72, 36}, {.resolution = 600, .background = c.background,
                                              .compress = c.compress, .space = c.space}));
-    const std::string dump = commandOutput("tiffdump " + path);
+    const std::string dump = testsupport::commandOutput("tiffdump " + path);
     ASSERT_FALSE(dump.empty());
     EXPECT_NE(dump.find("SamplesPerPixel (277) SHORT (3) 1<" + std::to_string(c.samples) + ">"), std::string::npos);
     EXPECT_NE(dump.find("Photometric (262) SHORT (3) 1<" + std::to_string(c.photometric) + ">"), std::string::npos);
@@ -165,7 +152,7 @@ TEST_F(TIFFWriterTest, FieldsFollowTheModelAndTheOptions)
     EXPECT_NE(dump.find("Software (305) ASCII (2) 15<Pellmark 1.4.1\\0>"), std::string::npos);
     EXPECT_NE(dump.find("ResolutionUnit (296) SHORT (3) 1<2>"), std::string::npos);
 
-    const std::string identified = commandOutput("identify -format '%w %h %x %U %[profile:icc]' " + path);
+    const std::string identified = testsupport::commandOutput("identify -format '%w %h %x %U %[profile:icc]' " + path);
     EXPECT_EQ(identified.substr(0, identified.find(' ', 9)), "600 300 600") << identified;
 
     const platform::ImageDecodeResult decoded = platform::decodeImageFile(path);
@@ -186,7 +173,7 @@ TEST_F(TIFFWriterTest, TheFileIsAsWideAsTheAreaAndShowsNothingBesideIt)
   const auto beside = box(0, {width, 0, 20, 20});
   const std::string path = pathOf("narrow.tif");
   ASSERT_TRUE(write(path, {0, 0, width, 20}, {.background = false}));
-  EXPECT_EQ(tiffinfoNumber(commandOutput("tiffinfo " + path), "Image Width"), 601);
+  EXPECT_EQ(tiffinfoNumber(testsupport::commandOutput("tiffinfo " + path), "Image Width"), 601);
   const platform::ImageDecodeResult decoded = platform::decodeImageFile(path);
   ASSERT_TRUE(decoded) << decoded.error();
   const platform::Bitmap& bitmap = *decoded->firstBitmap();
@@ -205,8 +192,8 @@ TEST_F(TIFFWriterTest, ACMYKExportKeepsPureBlackInOneInk)
   square->setFill(pureInk(0, 0, 0, 1));
   const std::string path = pathOf("black.tif");
   ASSERT_TRUE(write(path, {0, 0, 72, 72}, {.resolution = 72, .space = ColorSpace::genericCMYK()}));
-  const std::string means = commandOutput(
-      "identify -format '%[fx:mean.c] %[fx:mean.m] %[fx:mean.y] %[fx:mean.k]' " + path);
+  const std::string means =
+      testsupport::commandOutput("identify -format '%[fx:mean.c] %[fx:mean.m] %[fx:mean.y] %[fx:mean.k]' " + path);
   EXPECT_EQ(means, "0 0 0 1");
 }
 
@@ -357,7 +344,7 @@ TEST_F(TIFFWriterTest, TheExportFrameWritesTIFFThroughTheWriter)
   PVExportWriters::Writer written = saved;
   ASSERT_TRUE(written);
   EXPECT_TRUE(written(job));
-  EXPECT_EQ(tiffinfoNumber(commandOutput("tiffinfo " + job.path), "Image Width"), 144);
+  EXPECT_EQ(tiffinfoNumber(testsupport::commandOutput("tiffinfo " + job.path), "Image Width"), 144);
 }
 
 }  // namespace
