@@ -284,8 +284,16 @@ void PVColorChipsController::awakeFromPalette()
   // grid marks its part whenever it moves in the panel (see placeGrid).
   if (auto* background = dynamic_cast<PVPaletteBackgroundView*>(content))
     background->setPreservesContentDuringLiveResize(true);
-  gridClipView_ = new platform::gui::View(content->bounds());
-  content->addSubview(gridClipView_);
+  // The interface file's holder becomes the grid's clip view: the label
+  // it holds moves into the grid below, and nothing is left lying under the
+  // grid.
+  gridClipView_ = paletteLayoutView();
+  if (gridClipView_) {
+    gridClipView_->setFrame(content->bounds());
+  } else {
+    gridClipView_ = new platform::gui::View(content->bounds());
+    content->addSubview(gridClipView_);
+  }
   gridView_ = new TopDownGridView(
       content->bounds(), [this] { return areaCoveredByWells(); },
       [this](const platform::Rect& area) { return wellsMeeting(area); });
