@@ -447,8 +447,8 @@ class Opened:
 
 
 class PopUpChoice(tuple):
-    """Opens by the last item of the pop-up NAME in the window watched as
-    LABEL (opened[0], as for a click), chosen by its keys. Clicks on the
+    """Opens by the last item of the pop-up NAME, chosen by its keys, in the
+    window watched as LABEL (left up for it, as for a click). Clicks on the
     widgets REVEAL, one after the other in any window, first bring up the
     row that holds the pop-up; none once it shows."""
 
