@@ -446,6 +446,35 @@ class Opened:
         self.ui, self.hidden, self.before = list(ui), dict(hidden or {}), list(before)
 
 
+class PopUpChoice(tuple):
+    """Opens by the last item of the pop-up NAME, chosen by its keys, in the
+    window watched as LABEL (left up for it, as for a click). Clicks on the
+    widgets REVEAL, one after the other in any window, first bring up the
+    row that holds the pop-up; none once it shows."""
+
+    def __new__(cls, label, name, reveal):
+        return super().__new__(cls, (label, name, tuple(reveal)))
+
+
+LINE_TOOL_STROKE_DETAILS = ("tool52", "showDetailsButton")
+
+# What palettes rightly keep out of sight as they first open.
+PALETTE_STATES = {
+    # All sections start closed: a closed section's body takes no room.
+    "Transforms": dict(hidden={f"{section}ControlsView": "its section starts closed"
+                               for section in ("move", "rotate", "scale", "offset", "inspector")}),
+    # The document's repeat is plain: the drop or slide offset controls
+    # leave the palette until a drop or slide is chosen.
+    "Repeat": dict(hidden={name: "a plain repeat has no drop or slide offset"
+                           for name in ("dropSlideLabelTextField", "dropSlideTextField", "dropSlideStepper",
+                                        "dropSlideTypeComboBox", "dropSlideDirectionButtons")}),
+    # Open from the launch on: closed first, so that it comes up anew.
+    # Its interface file's layout is a placeholder until the first tool's
+    # rows come.
+    "Tool Options": dict(before=["menu Window > Tool Options"],
+                         hidden={"palettePanel": "a placeholder until the first tool's rows come"}),
+}
+
 OPENED = [
     Opened("about", "Help > About Pellmark", "click-away", ui=["PVAboutPanel"]),
     Opened("preferences", "Edit > Preferences…", ui=["PVPreferences"],
@@ -472,7 +501,7 @@ OPENED = [
     # The shared colour panel, from a colour well of the palette left open.
     Opened("colorpanel", ("palette-grid", "gridColorWell")),
 ] + [
-    Opened("palette-" + title.lower().replace(" ", ""), "Window > " + title, ui=ui)
+    Opened("palette-" + title.lower().replace(" ", ""), "Window > " + title, ui=ui, **PALETTE_STATES.get(title, {}))
     for title, ui in (("Transforms", ["PVTransformsPaletteController"]),
                       ("Repeat", ["PVSimpleRepeatController"]), ("Cursor Magnifier", ["PVCursorMagnifier"]),
                       ("Swatches", ["PVSwatchPanelController"]), ("Brushes", ["PVBrushPaletteController"]),
@@ -481,6 +510,13 @@ OPENED = [
                       ("Brush Sample", ["PVBrushSamplePalette"]), ("Alignment", ["PVAlignmentController"]),
                       ("Gradient", ["PVGradientColorPanelController"]), ("Layers", ["PVLayerController"]),
                       ("Tool Options", ["PVToolControlPalette"]))
+] + [
+    # From the stroke row of the line tool's options (the tool bar's line
+    # button), its details disclosed: the pop-up's last item.
+    Opened("newlinedash", PopUpChoice("palette-tooloptions", "dashTypePopUp", LINE_TOOL_STROKE_DETAILS),
+           button="Cancel", ui=["PVNewLineDashController"]),
+    Opened("newarrowhead", PopUpChoice("palette-tooloptions", "endArrowPopUp", LINE_TOOL_STROKE_DETAILS),
+           button="Cancel", ui=["PVNewArrowheadController"]),
 ] + [
     # With a brush tool, chosen by its key on the canvas.
     # Answered by its buttons only.
@@ -498,16 +534,9 @@ EXPECTED_FAULTS = {
     "exportpdf", "exportpostscript", "exporttiff", "exportjpeg", "exportgif", "exportbmp", "exportpng",
     # The PDF option view's labels lie over its fields.
     "email",
-    # Palettes whose rows are cut off, covered or hidden where they should
-    # show, mended with the palettes' placement and labels elsewhere:
-    # Design Colors opens too short, the alignment guides switch is cut off.
-    "palette-designcolors", "palette-alignment", "palette-transforms", "palette-repeat",
     # The Save Brush panel's content lies below its window's top by the height
     # of a title, past its bottom edge.
     "savebrush",
-    # Open from the launch on, so that opening it brings up no new window:
-    # the lane has yet to close it first.
-    "palette-tooloptions",
 }
 PAGE_SETUP_WARNING = "QPageSetupDialog: Cannot be used on non-native printers"
 
@@ -533,10 +562,6 @@ PARTS = {
     "PVViewPalette": "a bar docked into the document window (the layout checks above)",
     "PVProgressAccessoryView": "the progress panel of long reads and writes",
     "PVColorPicker": "a page of the shared colour panel, shown when its button is chosen",
-    # Opened from the stroke row's dash and arrowhead pop-ups of a drawing
-    # tool's options, which the lane does not drive yet.
-    "PVNewLineDashController": "not opened by the lane yet",
-    "PVNewArrowheadController": "not opened by the lane yet",
 }
 
 
@@ -580,6 +605,9 @@ def windows_script():
             lines.append(f"watch {label}" + (" keep" if label in CLICKED_INTO else ""))
             if isinstance(opened.opens, str):
                 lines.append("menu " + opened.opens)
+            elif isinstance(opened.opens, PopUpChoice):
+                for step in [f"reveals{i}" for i in range(len(opened.opens[2]))] + ["opens"]:
+                    lines += [f"widgets {label}-{step}", f"await {label}-{step}.done"]
             else:
                 lines += [f"layout {label}-opens", f"await {label}-opens.done"]
     lines += ["pause 0.5", "answer button Don't Save", "quit"]
@@ -627,8 +655,16 @@ class WindowsLane:
         with open(os.path.join(storage, "config", "Pellmark", "Pellmark.ini"), "w") as f:
             f.write("[General]\nNewDocumentColorModelChoice=integer:3\n")
         at_layout = {"brushtool": self.choose_brush_tool}
+        # Reports of every window, each answered by the driver's clicks.
+        self.at_widgets = {}
         for opened in OPENED:
-            if not isinstance(opened.opens, str):
+            if isinstance(opened.opens, PopUpChoice):
+                _, name, reveal = opened.opens
+                for label in (opened.label, opened.label + "-button"):
+                    for i, click in enumerate(reveal):
+                        self.at_widgets[f"{label}-reveals{i}"] = self.revealer(name, click)
+                    self.at_widgets[label + "-opens"] = self.chooser(name)
+            elif not isinstance(opened.opens, str):
                 for label in (opened.label, opened.label + "-button"):
                     at_layout[label + "-opens"] = self.clicker(*opened.opens)
         self.run = ProgramRun(desktop, root, [design], windows_script(), at_layout, self.heard,
@@ -649,8 +685,37 @@ class WindowsLane:
                         return
         return click
 
+    @staticmethod
+    def shown_widget(report, name):
+        for window in report["windows"]:
+            for widget in window["widgets"]:
+                if widget["name"] == name and widget["shown"]:
+                    return widget
+        return None
+
+    def revealer(self, name, reveal):
+        def click(report):
+            disclosure = self.shown_widget(report, reveal)
+            if self.shown_widget(report, name) is None and disclosure is not None:
+                self.desktop.x("xdotool", "mousemove", *map(str, centre(disclosure["rect"])), "sleep", "0.2",
+                               "click", "1")
+        return click
+
+    def chooser(self, name):
+        def choose(report):
+            popup = self.shown_widget(report, name)
+            if popup is not None:
+                self.desktop.x("xdotool", "mousemove", *map(str, centre(popup["rect"])), "sleep", "0.2",
+                               "click", "1", "sleep", "0.5", "key", "End", "sleep", "0.2", "key", "Return")
+        return choose
+
     def heard(self, run, line):
         prefix, _, rest = line.partition(" ")
+        if line.startswith("test script: widgets "):
+            label, _, report = line[len("test script: widgets "):].partition(" ")
+            self.at_widgets[label](json.loads(report))
+            with open(os.path.join(run.root, label + ".done"), "w"):
+                pass
         if line.startswith("test script: watch "):
             label, _, report = line[len("test script: watch "):].partition(" ")
             self.watched[label] = json.loads(report)
@@ -808,11 +873,9 @@ class WindowsTest(unittest.TestCase):
         self.assert_on_screen(opened)
         self.assert_controls_shown(opened)
 
-    @unittest.expectedFailure
     def test_palettes_show_whole(self):
-        # Mended elsewhere: see EXPECTED_FAULTS.
-        for opened in self.labels(faults=True):
-            if opened.label.startswith("palette-"):
+        for opened in OPENED:
+            if opened.label.startswith("palette-") or opened.label in ("newlinedash", "newarrowhead"):
                 with self.subTest(opened.label):
                     self.assert_on_screen(opened)
                     self.assert_controls_shown(opened)

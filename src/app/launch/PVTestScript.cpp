@@ -210,6 +210,11 @@ std::string parseCommand(PVTestScript::Line& line)
     line.keep = !keep.empty();
     return {};
   }
+  if (word == "widgets" && !rest.empty() && rest.find_first_of(" \t") == std::string::npos) {
+    line.command = Command::Widgets;
+    line.argument = rest;
+    return {};
+  }
   if ((word == "layout" || word == "fresh") && rest.find_first_of(" \t") == std::string::npos) {
     line.command = word == "layout" ? Command::Layout : Command::Fresh;
     line.argument = rest;
@@ -518,6 +523,10 @@ void PVTestScript::run(const Line& line)
     return;
   case Command::Menus:
     reportMenus();
+    return;
+  case Command::Widgets:
+    std::fputs(("test script: widgets " + line.argument + " " + PVWindowReport::json(shownWindows()) + "\n").c_str(),
+               stderr);
     return;
   case Command::Fresh:
     std::fputs(("test script: fresh " + (line.argument.empty() ? "" : line.argument + " ") +

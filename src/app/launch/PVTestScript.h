@@ -55,6 +55,10 @@
 //   menus                      write "test script: menus " and every item
 //                              of the main menu as JSON: [{"path": [TITLE,
 //                              ...], "enabled": BOOL}, ...]
+//   widgets details            write "test script: widgets details " and what
+//                              every window shown holds (PVWindowReport.h),
+//                              for a driver outside to find a control that
+//                              an earlier click revealed or moved
 //
 // Answers are given right before the line that brings up their alerts and
 // panels, in the order those come up. When the last line has settled,
@@ -90,7 +94,7 @@ class PVTestScript {
 public:
   enum class Command {
     Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await,
-    Limit, Watch, Menus
+    Limit, Watch, Menus, Widgets
   };
 
   struct Line {
@@ -99,7 +103,7 @@ public:
     Command command = Command::Menu;
     std::vector<std::string> menuPath;  // Menu
     std::string argument;    // AnswerButton: the title; AnswerFile, Await: the absolute path;
-                             // Layout, Fresh, AnswerLayout, Watch: the label
+                             // Layout, Fresh, AnswerLayout, Watch, Widgets: the label
     std::size_t documents = 0;
     double seconds = 0;                 // Pause, Limit
     double width = 0, height = 0;       // Resize

@@ -284,8 +284,16 @@ void PVColorChipsController::awakeFromPalette()
   // grid marks its part whenever it moves in the panel (see placeGrid).
   if (auto* background = dynamic_cast<PVPaletteBackgroundView*>(content))
     background->setPreservesContentDuringLiveResize(true);
-  gridClipView_ = new platform::gui::View(content->bounds());
-  content->addSubview(gridClipView_);
+  // The interface file's holder becomes the grid's clip view: the label
+  // it holds moves into the grid below, and nothing is left lying under the
+  // grid.
+  gridClipView_ = paletteLayoutView();
+  if (gridClipView_) {
+    gridClipView_->setFrame(content->bounds());
+  } else {
+    gridClipView_ = new platform::gui::View(content->bounds());
+    content->addSubview(gridClipView_);
+  }
   gridView_ = new TopDownGridView(
       content->bounds(), [this] { return areaCoveredByWells(); },
       [this](const platform::Rect& area) { return wellsMeeting(area); });
@@ -298,17 +306,20 @@ void PVColorChipsController::awakeFromPalette()
   gridScroller_->hide();
   QObject::connect(gridScroller_, &QScrollBar::valueChanged, [this](int value) { scrollGrid(value); });
   if (colorwayNameTextField_) {
-    // The label moves with the top row: it lives in the content view, beside
-    // the wells, and keeps its offset within its row.
+    // The label moves with the top row and keeps its offset within it. It
+    // lies over the grid, in the clip view: Qt paints nothing inside the
+    // grid, the label's text neither.
     const QWidget* layout = colorwayNameTextField_->parentWidget();
     const int layoutHeight = layout ? layout->height() : 0;
     const int offsetInRow = layoutHeight - colorwayNameTextField_->y() - colorwayNameTextField_->height();
+    labelTopInRow_ = static_cast<int>(kCellSize) - offsetInRow - colorwayNameTextField_->height();
     const int x = colorwayNameTextField_->x();
-    colorwayNameTextField_->setParent(gridView_);
-    colorwayNameTextField_->move(x, static_cast<int>(kCellSize) - offsetInRow - colorwayNameTextField_->height());
+    colorwayNameTextField_->setParent(gridClipView_);
+    colorwayNameTextField_->move(x, labelTopInRow_);
     colorwayNameTextField_->setText(QString::fromStdString(platform::localized("Design Colors")));
     colorwayNameTextField_->setAutoFillBackground(false);
     colorwayNameTextField_->setFrameShape(QFrame::NoFrame);
+    colorwayNameTextField_->raise();
     colorwayNameTextField_->show();
   }
   for (int i = 0; i < kInitialWells; ++i)
@@ -729,6 +740,8 @@ void PVColorChipsController::placeGrid(platform::Size grid, int value)
   const platform::Rect frame(platform::Point(0, top + static_cast<double>(value)), grid);
   if (gridView_->frame() != frame)
     gridView_->setFrame(frame);
+  if (colorwayNameTextField_)
+    colorwayNameTextField_->move(colorwayNameTextField_->x(), gridView_->y() + labelTopInRow_);
   // Moved in the panel (scrolled, clamped by a shorter grid, or the panel
   // grown or shrunk), the wells are drawn where they now lie, but the grid
   // draws nothing of its own: the label's cells and the empty ones of the

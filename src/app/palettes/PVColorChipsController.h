@@ -149,6 +149,8 @@ private:
   // Where the grid's top was last placed: the clip view's top in the
   // panel and the scroll value.
   std::optional<std::pair<double, int>> placedGridTop_;
+  // The label's top within the top row (Qt's y, down from the row's top).
+  int labelTopInRow_ = 0;
   // The grid size the panel was last fitted to.
   std::optional<platform::Size> fittedGrid_;
   bool ignoresColorChangeNotifications_ = false;

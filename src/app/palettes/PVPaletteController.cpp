@@ -51,6 +51,11 @@ void PVPaletteController::loadPalette(const std::string& name)
   setView(PVActiveCanvasSource::activeCanvas());
 }
 
+platform::gui::View* PVPaletteController::paletteLayoutView() const
+{
+  return panel_ ? dynamic_cast<platform::gui::View*>(paletteContent_) : nullptr;
+}
+
 const platform::gui::InterfaceOwner::OutletTable& PVPaletteController::outletTable() const
 {
   static const OutletTable table(&InterfaceOwner::outletTable(),

@@ -69,6 +69,10 @@ protected:
   void loadPalette(const std::string& name);
   // After the panel is made (and only then): set-up that needs the controls.
   virtual void awakeFromPalette() {}
+  // The interface file's "palettePanel": the view that holds the palette's
+  // controls, inside the panel's content view. Palettes that build their
+  // rows or grid in code put them in it, so that nothing lies over it.
+  platform::gui::View* paletteLayoutView() const;
   // Caches the owning canvas's undo manager again: a text edit lends the
   // document the editor's history for its length and gives it back after.
   virtual void followUndoManager();

@@ -100,6 +100,8 @@ PVToolControlPalette::PVToolControlPalette()
   needsValidation_ = center.addObserver(kPVToolUINeedsValidation, nullptr, [this](const auto&) { validate(); });
   palettesHidUnhid_ = center.addObserver(kPVPalettesDidHideUnhide, nullptr, [this](const auto&) { validate(); });
   colorwayColorChanged_ = center.addObserver(PVColorwayColorChanged, nullptr, [this](const auto&) { validate(); });
+  resized_ = center.addObserver(platform::gui::kWindowDidResizeNotification, palettePanel(),
+                                [this](const auto&) { contentResized(); });
 }
 
 PVToolControlPalette::~PVToolControlPalette()
@@ -278,6 +280,19 @@ void PVToolControlPalette::layoutPalette()
     palettePanel()->displayIfNeeded();
 }
 
+void PVToolControlPalette::contentResized()
+{
+  // Laid out before the window manager framed the panel, the frame asked
+  // for held no title bar, and the frame it is given once framed leaves the
+  // rows less room than they take: they are stacked again, now with the
+  // title bar known.
+  if (layingOut_ || !currentToolControlSet_ || !(stackedSize_.height > 0))
+    return;
+  const platform::Size content = palettePanel()->contentSize();
+  if (content.width != stackedSize_.width || content.height != stackedSize_.height)
+    layoutPalette();
+}
+
 void PVToolControlPalette::layOutOnce()
 {
   platform::gui::Window& panel = *palettePanel();
@@ -296,6 +311,7 @@ void PVToolControlPalette::layOutOnce()
   currentToolControlSet_->installToolInfo();
   if (!(size.width > 0) || !(size.height > 0))
     return;
+  stackedSize_ = size;
   // The content takes the stacked size; the window keeps its title bar and
   // borders and its top edge, growing or shrinking downwards, as long as
   // it stays on the screen: grown past its bottom, it moves up.

@@ -58,6 +58,7 @@ protected:
 private:
   PVToolContext* owningContext() const;
   void layOutOnce();
+  void contentResized();
   void observeOwningView(const PVActiveCanvas& canvas);
   void stopObservingOwningView();
 
@@ -70,10 +71,13 @@ private:
   // A layout or validation asked for while laying out runs once after it.
   bool layingOut_ = false;
   bool layoutAgain_ = false;
+  // The size of the rows stacked by the last layout.
+  platform::Size stackedSize_;
 
   platform::ObserverToken needsLayout_;
   platform::ObserverToken needsValidation_;
   platform::ObserverToken palettesHidUnhid_;
   platform::ObserverToken colorwayColorChanged_;
+  platform::ObserverToken resized_;
   std::vector<platform::ObserverToken> owningViewObservers_;
 };

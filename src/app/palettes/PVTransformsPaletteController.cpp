@@ -358,17 +358,25 @@ std::optional<double> PVTransformsPaletteController::typedPoints(platform::gui::
 
 void PVTransformsPaletteController::adoptSectionViews()
 {
-  View* content = palettePanel() ? palettePanel()->contentView() : nullptr;
-  if (!content)
+  // The interface file's holder stacks them, so that none lies over it.
+  View* holder = sectionHolder();
+  if (!holder)
     return;
-  // The panel's content owns them from now on, closed bodies too (hidden).
+  // It owns them from now on, closed bodies too (hidden).
   for (const Section& section : sections_)
     for (View* view : {section.header, section.body})
       if (view) {
         releaseTopLevelObject(view);
-        content->addSubview(view);
+        holder->addSubview(view);
         view->hide();
       }
+}
+
+platform::gui::View* PVTransformsPaletteController::sectionHolder() const
+{
+  if (View* layout = paletteLayoutView())
+    return layout;
+  return palettePanel() ? palettePanel()->contentView() : nullptr;
 }
 
 void PVTransformsPaletteController::layOutPalette()
@@ -403,6 +411,9 @@ void PVTransformsPaletteController::layOutPalette()
   frame.origin.y -= newHeight - frame.size.height;
   frame.size.height = newHeight;
   panel->setFrame(frame, true);
+  View* holder = sectionHolder();
+  if (holder && holder != content)
+    holder->setFrame(platform::Rect(0, 0, content->frame().width(), height));
 
   double y = 0;
   for (View* view : stack) {

@@ -123,6 +123,8 @@ private:
   PVGraphicViewActions* commands() const;
   bool hasUnlockedSelection() const;
   void adoptSectionViews();
+  // The view the sections are stacked in.
+  platform::gui::View* sectionHolder() const;
   void setUpSwitches();
   void setUpComboBoxes();
   void enableControls(bool hasCanvas, bool canTransform);

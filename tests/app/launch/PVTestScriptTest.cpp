@@ -147,9 +147,10 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "fresh moved\n"
                                          "watch about\n"
                                          "watch grid keep\n"
-                                         "menus\n");
+                                         "menus\n"
+                                         "widgets details\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 12u);
+  ASSERT_EQ(lines->size(), 13u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -175,6 +176,8 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[10].argument, "grid");
   EXPECT_TRUE(l[10].keep);
   EXPECT_EQ(l[11].command, C::Menus);
+  EXPECT_EQ(l[12].command, C::Widgets);
+  EXPECT_EQ(l[12].argument, "details");
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -203,6 +206,8 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"watch", "line 1 (watch): "},
       {"watch grid always", "line 1 (watch grid always): "},
       {"menus all", "line 1 (menus all): "},
+      {"widgets", "line 1 (widgets): "},
+      {"widgets dash row", "line 1 (widgets dash row): "},
       {"\n\nclick Save", "line 3 (click Save): unknown command"},
   };
   for (const Case& c : wrong) {

@@ -557,6 +557,49 @@ TEST_F(ColorChipsPaletteTest, ThroughAdditionsAndRemovalsThePanelShowsWhatAFresh
   expectAsDrawnAfresh("one put first");
 }
 
+TEST_F(ColorChipsPaletteTest, TheLabelsTextIsPresentedAndNothingLiesOverTheLabelsHolder)
+{
+  platform::gui::Window& panel = *palette->palettePanel();
+  QWidget& surface = *panel.surface();
+  QElapsedTimer waited;
+  waited.start();
+  while (!surface.windowHandle()->isExposed() && waited.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(surface.windowHandle()->isExposed());
+  clearTable();
+  addColors(3);
+  platform::RunLoop::main().runUntilIdle();
+  surface.repaint();
+  QCoreApplication::processEvents();
+  const QLabel& label = *palette->colorwayNameTextField();
+  ASSERT_TRUE(label.isVisible());
+  // Qt's backing store is what it presents: the label's text is dark on
+  // the panel's grey.
+  QPaintDevice* store = surface.backingStore() ? surface.backingStore()->paintDevice() : nullptr;
+  ASSERT_TRUE(store && store->devType() == QInternal::Image);
+  const QImage presented = static_cast<QImage*>(store)->convertToFormat(QImage::Format_RGB32);
+  const double scale = surface.devicePixelRatioF();
+  const QRect r(label.mapTo(&surface, QPoint(0, 0)), label.size());
+  int dark = 0;
+  for (int y = static_cast<int>(r.top() * scale); y < static_cast<int>((r.bottom() + 1) * scale); ++y)
+    for (int x = static_cast<int>(r.left() * scale); x < static_cast<int>((r.right() + 1) * scale); ++x)
+      dark += presented.valid(x, y) && qGray(presented.pixel(x, y)) < 100;
+  EXPECT_GT(dark, 20) << "no text where the label lies";
+  // The interface file's holder is where the grid lives: no view of the
+  // palette's is laid over it.
+  const QWidget* holder = label.parentWidget();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->objectName(), "palettePanel");
+  bool above = false;
+  for (const QObject* sibling : holder->parentWidget()->children()) {
+    const auto* widget = qobject_cast<const QWidget*>(sibling);
+    if (above && widget && widget->isVisible()) {
+      EXPECT_FALSE(widget->geometry().intersects(holder->geometry())) << widget->metaObject()->className();
+    }
+    above = above || sibling == holder;
+  }
+}
+
 TEST_F(ColorChipsPaletteTest, WhatQtPresentsOfTheGridIsThePanelsImage)
 {
   // The wells leave their pixels to the panel's image, which the panel
