@@ -494,17 +494,10 @@ OPENED = [
 # Faults of windows that other work mends: checked, and expected to fail
 # until then. Each names the fault.
 EXPECTED_FAULTS = {
-    # The export formats' option views never show in the save panel.
-    "exportpdf", "exportpostscript", "exporttiff", "exportjpeg", "exportgif", "exportbmp", "exportpng",
-    # The PDF option view's labels lie over its fields.
-    "email",
     # Palettes whose rows are cut off, covered or hidden where they should
     # show, mended with the palettes' placement and labels elsewhere:
     # Design Colors opens too short, the alignment guides switch is cut off.
     "palette-designcolors", "palette-alignment", "palette-transforms", "palette-repeat",
-    # The Save Brush panel's content lies below its window's top by the height
-    # of a title, past its bottom edge.
-    "savebrush",
     # Open from the launch on, so that opening it brings up no new window:
     # the lane has yet to close it first.
     "palette-tooloptions",
@@ -792,18 +785,14 @@ class WindowsTest(unittest.TestCase):
                 and not is_leak_check_summary(line)]
         self.assertEqual(said, [])
 
-    @unittest.expectedFailure
     def test_export_option_views_show(self):
-        # Mended elsewhere: the save panel shows no export option view.
-        for opened in self.labels(faults=True):
+        for opened in OPENED:
             if opened.label.startswith("export"):
                 with self.subTest(opened.label):
                     self.assert_on_screen(opened)
                     self.assert_controls_shown(opened)
 
-    @unittest.expectedFailure
     def test_email_option_view_shows_whole(self):
-        # Mended elsewhere with the export option views: labels over fields.
         opened = next(o for o in OPENED if o.label == "email")
         self.assert_on_screen(opened)
         self.assert_controls_shown(opened)
@@ -842,8 +831,12 @@ await w-cursor.done
 answer file saved1.pl2
 menu File > Save As…
 pause 0.5
+menu Help > About Pellmark
 menu File > Close
 documents 0
+pause 1
+layout w-about
+await w-about.done
 answer file saved1.pl2
 menu File > Open…
 documents 1
@@ -964,7 +957,21 @@ def stacking_with_dialog_up(desktop, layout):
     SEEN["w-modal"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], desktop.frames())
 
 
-AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up})
+def about_panel_after_the_last_document_closed(desktop, layout):
+    """Client windows bottom to top and every frame with the About panel
+    left up while the last document closed, then the frames once a click
+    on the panel's foot (away from the window that came meanwhile)."""
+    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+    frames = desktop.frames()
+    for key, frame in frames.items():
+        if key.startswith("About Pellmark ("):
+            desktop.x("xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] - 8),
+                      "sleep", "0.2", "click", "1", "sleep", "0.5")
+    SEEN["w-about"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], frames, desktop.frames())
+
+
+AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up,
+                  "w-about": about_panel_after_the_last_document_closed})
 
 
 class KeptSettings:
@@ -1069,6 +1076,22 @@ class WindowPlacementTest(unittest.TestCase):
             if key.rpartition(" (")[0] in palettes and overlap(frame, frames[dialog]):
                 self.assertGreater(stacking.index(window_id(dialog)), stacking.index(window_id(key)),
                                    f"{key} lies over {dialog}")
+
+    def test_the_about_panel_stays_above_the_window_that_comes_when_the_last_document_closes(self):
+        self.assertIn("w-about", SEEN, self.errors)
+        stacking, frames, after = SEEN["w-about"]
+        # The window that carries the menu bar while no document is open.
+        shown = [w for w in self.layout("w-about")["windows"] if w["menubar"] and w["canvas"] is None]
+        self.assertEqual(len(shown), 1, self.layout("w-about"))
+        about = [key for key in frames if key.startswith("About Pellmark (")]
+        menus = [key for key, frame in frames.items()
+                 if key.startswith("Pellmark (") and inside(shown[0]["content"], frame)]
+        self.assertEqual((len(about), len(menus)), (1, 1), f"the About panel and the menu window among {list(frames)}")
+        # Both come up in the middle of the screen.
+        self.assertTrue(overlap(frames[about[0]], frames[menus[0]]), frames)
+        self.assertGreater(stacking.index(window_id(about[0])), stacking.index(window_id(menus[0])),
+                           f"{about[0]} lies below {menus[0]}")
+        self.assertNotIn(about[0], after, "a click on the About panel left it up")
 
     def test_a_drawing_tool_over_a_hidden_creation_layer_shows_the_no_write_cursor(self):
         shown = SEEN.get("w-cursor")
