@@ -1093,6 +1093,11 @@ class WindowPlacementTest(unittest.TestCase):
                            f"{about[0]} lies below {menus[0]}")
         self.assertNotIn(about[0], after, "a click on the About panel left it up")
 
+    def test_the_menu_window_shows_its_menu_bar_whole(self):
+        shown = [w for w in self.layout("w-about")["windows"] if w["menubar"] and w["canvas"] is None]
+        self.assertEqual(len(shown), 1, self.layout("w-about"))
+        self.assertTrue(inside(shown[0]["menubar"], shown[0]["content"]), shown[0])
+
     def test_a_drawing_tool_over_a_hidden_creation_layer_shows_the_no_write_cursor(self):
         shown = SEEN.get("w-cursor")
         self.assertIsNotNone(shown, self.errors)
