@@ -27,6 +27,7 @@
 #include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
+#include "support/gui/TextFit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -260,6 +261,21 @@ TEST_F(EmailPDFTest, TheSheetAsksForOnePageOfTheArea)
   margin->setText("12");
   controller.handleTextField(PVEmailPDFAreaController::kMarginTag);
   EXPECT_NEAR(record.margin * PVSettingsHub::shared().unitsScaleFactor(), 12, 1e-9);
+}
+
+// Every label, field and button of the sheet can be read whole: none lies
+// over another or is cut short of its text.
+TEST_F(EmailPDFTest, TheSheetShowsEveryControlWhole)
+{
+  DialogScript script;
+  std::vector<std::string> problems{"the sheet did not open"};
+  script.then([&](QDialog& dialog) {
+    if (const QWidget* view = dialog.findChild<QWidget*>("accessoryView"))
+      problems = controlsNotShownWhole(*view, dialog);
+    dialog.reject();
+  });
+  runEmail(script);
+  EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST_F(EmailPDFTest, AnAreaWithoutWidthKeepsTheSheetOpen)

@@ -34,6 +34,7 @@
 #include "support/PixelTestSupport.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
+#include "support/gui/TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,22 +84,14 @@ int exportedPageCount(const std::vector<std::uint8_t>& pdf)
 }
 
 // The option view's controls in the shown panel that a user could not see
-// or reach: hidden, without size, outside the panel, or not inside the
-// option view's own area.
+// whole or reach: hidden, without size, outside the panel or the option
+// view's own area, lying over one another, or cut short of their text.
 std::vector<std::string> hiddenControls(const QDialog& panel)
 {
-  std::vector<std::string> hidden;
   const QWidget* options = panel.findChild<QWidget*>("accessoryView");
   if (!options)
     return {"no option view"};
-  const QRect inPanel = panel.rect();
-  const QRect optionsArea(options->mapTo(&panel, QPoint(0, 0)), options->size());
-  for (const QWidget* control : options->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    const QRect at(control->mapTo(&panel, QPoint(0, 0)), control->size());
-    if (!control->isVisible() || at.isEmpty() || !inPanel.contains(at) || !optionsArea.contains(at))
-      hidden.push_back(control->objectName().toStdString());
-  }
-  return hidden;
+  return controlsNotShownWhole(*options, panel);
 }
 
 platform::Color ink(double c, double m, double y, double k)

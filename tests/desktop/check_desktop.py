@@ -527,17 +527,6 @@ OPENED = [
     Opened("newdocument", "File > New", "modal", "OK", ui=["PVNewDocumentInfoController"]),
 ]
 
-# Faults of windows that other work mends: checked, and expected to fail
-# until then. Each names the fault.
-EXPECTED_FAULTS = {
-    # The export formats' option views never show in the save panel.
-    "exportpdf", "exportpostscript", "exporttiff", "exportjpeg", "exportgif", "exportbmp", "exportpng",
-    # The PDF option view's labels lie over its fields.
-    "email",
-    # The Save Brush panel's content lies below its window's top by the height
-    # of a title, past its bottom edge.
-    "savebrush",
-}
 PAGE_SETUP_WARNING = "QPageSetupDialog: Cannot be used on non-native printers"
 
 # Menu items whose "…" asks for something other than a window: a pick on
@@ -770,11 +759,6 @@ class WindowsTest(unittest.TestCase):
         self.assertIn(label, self.lane.watched, f"{label} was never reported: {self.errors[-3000:]}")
         return self.lane.watched[label]
 
-    def labels(self, faults=False):
-        for opened in OPENED:
-            if (opened.label in EXPECTED_FAULTS) == faults:
-                yield opened
-
     def test_the_lane_ran_its_script_and_quit(self):
         self.assertEqual(self.status, 0, self.errors[-3000:])
 
@@ -823,17 +807,17 @@ class WindowsTest(unittest.TestCase):
                 self.assertIsNone(w["covered"], f"{what} is covered by {w['covered']}")
 
     def test_each_window_comes_up_on_the_screen(self):
-        for opened in self.labels():
+        for opened in OPENED:
             with self.subTest(opened.label):
                 self.assert_on_screen(opened)
 
     def test_every_control_shows_whole(self):
-        for opened in self.labels():
+        for opened in OPENED:
             with self.subTest(opened.label):
                 self.assert_controls_shown(opened)
 
     def test_a_modal_window_has_the_keyboard(self):
-        for opened in self.labels():
+        for opened in OPENED:
             if opened.kind != "modal":
                 continue
             with self.subTest(opened.label):
@@ -857,18 +841,14 @@ class WindowsTest(unittest.TestCase):
                 and not is_leak_check_summary(line)]
         self.assertEqual(said, [])
 
-    @unittest.expectedFailure
     def test_export_option_views_show(self):
-        # Mended elsewhere: the save panel shows no export option view.
-        for opened in self.labels(faults=True):
+        for opened in OPENED:
             if opened.label.startswith("export"):
                 with self.subTest(opened.label):
                     self.assert_on_screen(opened)
                     self.assert_controls_shown(opened)
 
-    @unittest.expectedFailure
     def test_email_option_view_shows_whole(self):
-        # Mended elsewhere with the export option views: labels over fields.
         opened = next(o for o in OPENED if o.label == "email")
         self.assert_on_screen(opened)
         self.assert_controls_shown(opened)
@@ -905,8 +885,12 @@ await w-cursor.done
 answer file saved1.pl2
 menu File > Save As…
 pause 0.5
+menu Help > About Pellmark
 menu File > Close
 documents 0
+pause 1
+layout w-about
+await w-about.done
 answer file saved1.pl2
 menu File > Open…
 documents 1
@@ -1027,7 +1011,21 @@ def stacking_with_dialog_up(desktop, layout):
     SEEN["w-modal"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], desktop.frames())
 
 
-AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up})
+def about_panel_after_the_last_document_closed(desktop, layout):
+    """Client windows bottom to top and every frame with the About panel
+    left up while the last document closed, then the frames once a click
+    on the panel's foot (away from the window that came meanwhile)."""
+    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+    frames = desktop.frames()
+    for key, frame in frames.items():
+        if key.startswith("About Pellmark ("):
+            desktop.x("xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] - 8),
+                      "sleep", "0.2", "click", "1", "sleep", "0.5")
+    SEEN["w-about"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], frames, desktop.frames())
+
+
+AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up,
+                  "w-about": about_panel_after_the_last_document_closed})
 
 
 class KeptSettings:
@@ -1132,6 +1130,27 @@ class WindowPlacementTest(unittest.TestCase):
             if key.rpartition(" (")[0] in palettes and overlap(frame, frames[dialog]):
                 self.assertGreater(stacking.index(window_id(dialog)), stacking.index(window_id(key)),
                                    f"{key} lies over {dialog}")
+
+    def test_the_about_panel_stays_above_the_window_that_comes_when_the_last_document_closes(self):
+        self.assertIn("w-about", SEEN, self.errors)
+        stacking, frames, after = SEEN["w-about"]
+        # The window that carries the menu bar while no document is open.
+        shown = [w for w in self.layout("w-about")["windows"] if w["menubar"] and w["canvas"] is None]
+        self.assertEqual(len(shown), 1, self.layout("w-about"))
+        about = [key for key in frames if key.startswith("About Pellmark (")]
+        menus = [key for key, frame in frames.items()
+                 if key.startswith("Pellmark (") and inside(shown[0]["content"], frame)]
+        self.assertEqual((len(about), len(menus)), (1, 1), f"the About panel and the menu window among {list(frames)}")
+        # Both come up in the middle of the screen.
+        self.assertTrue(overlap(frames[about[0]], frames[menus[0]]), frames)
+        self.assertGreater(stacking.index(window_id(about[0])), stacking.index(window_id(menus[0])),
+                           f"{about[0]} lies below {menus[0]}")
+        self.assertNotIn(about[0], after, "a click on the About panel left it up")
+
+    def test_the_menu_window_shows_its_menu_bar_whole(self):
+        shown = [w for w in self.layout("w-about")["windows"] if w["menubar"] and w["canvas"] is None]
+        self.assertEqual(len(shown), 1, self.layout("w-about"))
+        self.assertTrue(inside(shown[0]["menubar"], shown[0]["content"]), shown[0])
 
     def test_a_drawing_tool_over_a_hidden_creation_layer_shows_the_no_write_cursor(self):
         shown = SEEN.get("w-cursor")

@@ -3,6 +3,7 @@
 #include "platform/gui/controls/InterfaceLoader.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/windows/View.h"
+#include "platform/runtime/Localization.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -21,6 +22,8 @@ PVAboutPanel::PVAboutPanel()
   QRect frame = aboutView_->geometry();
   panel_ = std::make_unique<platform::gui::PVClickDismissBorderlessWindow>(
       platform::Rect(0, 0, frame.width(), frame.height()));
+  // No title bar shows it; the window list and the window system name it.
+  panel_->setTitle(platform::localized("About Pellmark"));
   auto* content = new platform::gui::View(platform::Rect(0, 0, frame.width(), frame.height()));
   releaseTopLevelObject(aboutView_);
   aboutView_->setParent(content);

@@ -50,8 +50,14 @@ void PVApplicationWindow::update()
   const bool documentShown = hasDocumentWindow_ && hasDocumentWindow_();
   if (documentShown && window_->isVisible())
     window_->orderOut();
-  else if (!documentShown && !window_->isVisible())
+  else if (!documentShown && !window_->isVisible()) {
+    // Placed at launch, before the window manager had framed any window,
+    // the frame asked for then is that of the bar alone; taken again once
+    // framed, it would leave the bar no room. Sized by the bar as it shows.
+    if (const int bar = platform::gui::WindowMenuBar::height(*window_); bar > 0)
+      window_->setContentSize(platform::Size{kWidth, static_cast<double>(bar)});
     window_->makeKeyAndOrderFront();
+  }
 }
 
 bool PVApplicationWindow::windowShouldClose(platform::gui::Window&)

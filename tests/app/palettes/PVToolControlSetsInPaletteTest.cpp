@@ -16,6 +16,7 @@
 #include "options/views/effects/PVShadowControlsView.h"
 #include "options/views/effects/PVBlendModeControlsView.h"
 #include "options/views/effects/PVOpacityControlsView.h"
+#include "support/gui/TextFit.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QAbstractButton>
@@ -254,61 +255,6 @@ TEST_F(ToolControlSetsInPaletteTest, EveryPanelStacksItsListBottomFirstUnderItsT
     EXPECT_EQ(PVSeparatorControlsView::sharedControlsView().numInUse(), std::count(c.rows.begin(), c.rows.end(), R));
     EXPECT_EQ(titleShown(), c.title);
   }
-}
-
-// Where a control's text does not show whole, a description of it; empty
-// where it does. Labels and buttons keep a few pixels of the style's margins
-// beside their text, a pop-up its text field beside the arrow.
-std::string clippedText(const QWidget& w)
-{
-  const QFontMetrics metrics = w.fontMetrics();
-  const auto describe = [&](const QString& text, int needed, int room) {
-    return needed <= room ? std::string()
-                          : w.objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
-                                std::to_string(needed) + " px, has " + std::to_string(room);
-  };
-  if (const auto* label = qobject_cast<const QLabel*>(&w)) {
-    if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
-      return {};
-    const int room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
-    return describe(label->text(), metrics.horizontalAdvance(label->text()), room);
-  }
-  if (const auto* button = qobject_cast<const QAbstractButton*>(&w)) {
-    QString shown = button->text();
-    if (shown.isEmpty())
-      return {};
-    if (QString(shown).remove(QLatin1String("&&")).contains(QLatin1Char('&')))
-      return w.objectName().toStdString() + " \"" + shown.toStdString() + "\" shows an & as a mnemonic";
-    shown.replace(QLatin1String("&&"), QLatin1String("&"));
-    int needed = metrics.horizontalAdvance(shown) + 6;
-    if (!button->icon().isNull())
-      needed += button->iconSize().width() + 4;
-    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
-      needed += w.style()->pixelMetric(QStyle::PM_IndicatorWidth) + w.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-    return describe(shown, needed, button->width());
-  }
-  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(&w)) {
-    // A stepper shows its arrows alone; a spin box that shows its number
-    // shows all of it.
-    const QLineEdit* edit = spin->findChild<QLineEdit*>();
-    if (!edit || !edit->isVisibleTo(spin) || spin->text().isEmpty())
-      return {};
-    return describe(spin->text(), metrics.horizontalAdvance(spin->text()), edit->width() - 2);
-  }
-  if (const auto* combo = qobject_cast<const QComboBox*>(&w)) {
-    if (combo->currentText().isEmpty())
-      return {};
-    QStyleOptionComboBox option;
-    option.initFrom(combo);
-    option.editable = combo->isEditable();
-    option.frame = combo->hasFrame();
-    const QRect field = w.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
-    int needed = metrics.horizontalAdvance(combo->currentText());
-    if (!combo->itemIcon(combo->currentIndex()).isNull())
-      needed += combo->iconSize().width() + 4;
-    return describe(combo->currentText(), needed, field.width());
-  }
-  return {};
 }
 
 // Every text of every panel fits its control, at the default font and, run

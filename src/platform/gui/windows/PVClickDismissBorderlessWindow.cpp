@@ -2,7 +2,21 @@
 
 #include "platform/gui/windows/Cursor.h"
 
+#include <QWidget>
+
 namespace platform::gui {
+
+PVClickDismissBorderlessWindow::PVClickDismissBorderlessWindow(const Rect& contentRect)
+    : PVBorderlessKeyWindow(contentRect)
+{
+  if (QWidget* s = surface()) {
+    s->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // New flags take the native window away: made again, as the window's
+    // own was, so that input sent before it shows reaches it.
+    s->winId();
+  }
+  setHidesOnDeactivate(true);
+}
 
 void PVClickDismissBorderlessWindow::mouseDown(Event&)
 {

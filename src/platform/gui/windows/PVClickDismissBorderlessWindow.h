@@ -1,6 +1,12 @@
 #pragma once
 // A borderless window that goes away on the first click anywhere on it (the
 // About splash), also when the application was not active.
+//
+// With no title bar to raise it by, a click on it is the only way to get it
+// out of the way: it floats above the program's ordinary windows (a window
+// shown later, such as the menu window that comes when the last document
+// closes, does not bury it) and, as the palettes do, hides while another
+// program is active.
 
 #include "platform/gui/windows/PVBorderlessKeyWindow.h"
 
@@ -8,7 +14,7 @@ namespace platform::gui {
 
 class PVClickDismissBorderlessWindow : public PVBorderlessKeyWindow {
 public:
-  using PVBorderlessKeyWindow::PVBorderlessKeyWindow;
+  explicit PVClickDismissBorderlessWindow(const Rect& contentRect);
 
   void mouseDown(Event& e) override;
   // Every mouse-down goes to mouseDown(), also one that makes the window

@@ -296,6 +296,11 @@ void Window::removeTitleButton(TitleButton button)
   }
   const bool shown = surface_->isVisible();
   surface_->setWindowFlags(flags);
+  // New flags take the native window away. Made again at once, as a new
+  // window's is: a window moved before it has one is placed by its frame
+  // where its content was meant to go, a title bar lower.
+  if (surface_->isWindow())
+    surface_->winId();
   if (shown)
     surface_->show();
 }
