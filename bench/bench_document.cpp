@@ -13,8 +13,8 @@
 // everything ("rss_peak_ratio").
 // The second argument, when 1, opens and saves the styled scene (a third of
 // the strokes dashed, an eighth of the graphics blended).
-// BM_SaveAndReopenAMillionGraphics saves and opens a design whose file
-// passes a gigabyte. BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
+// BM_SaveAndReopenAMillionGraphics saves and opens a design of a million
+// graphics. BM_ReopenAndSaveAgain checks that an opened design saves to the same bytes
 // again; PELLMARK_BENCH_LARGE=1000000 runs it on a design of that many
 // graphics too. PELLMARK_BENCH_PALETTE=64 draws the scene's colours from 64,
 // so that they repeat as in real drawings.
@@ -360,10 +360,10 @@ void withLargeDesign(benchmark::internal::Benchmark* bench)
 }
 BENCHMARK(BM_ReopenAndSaveAgain)->Apply(withLargeDesign)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// A design of a million graphics, whose file passes a gigabyte, saves and
-// opens again whole: the reader's size limit follows the file's own size,
-// and the writer keeps to what the reader takes. The time is that of the
-// save and the open together.
+// A design of a million graphics saves and opens again whole: the reader's
+// size limit follows the file's own size, and the writer keeps to what the
+// reader takes. The time is that of the save and the open together; the
+// file's size is a counter.
 void BM_SaveAndReopenAMillionGraphics(benchmark::State& state)
 {
   const int count = static_cast<int>(state.range(0));

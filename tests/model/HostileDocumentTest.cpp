@@ -383,6 +383,9 @@ TEST_F(HostileDocument, NestedStreamsAreChargedAcrossAllPicturesAndRefusedBefore
         continue;
       }
       EXPECT_EQ(picture->image().size(), (platform::Size{c.side, c.side})) << "placed at its stored size";
+      // Its box is its whole rectangle, found without drawing the picture
+      // (a document of many unread pictures drew them all while read).
+      EXPECT_EQ(picture->bbox(), platform::Rect(0, 0, c.side, c.side));
       std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
       picture->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
       EXPECT_EQ(pixeltest::Pixels::of(*image).at(20, 10)[3], 255) << "a placeholder is shown";

@@ -105,6 +105,18 @@ void PVBitmapGraphic::resetBoundsToRenderedImage()
   setBbox(approximateBboxByRenderingUsingMaximumBbox(maximum));
 }
 
+void PVBitmapGraphic::resetBoundsToPlaceholder()
+{
+  // A placeholder paints every point of its rectangle, so drawing it to
+  // find its box tells nothing new; and a document of many pictures past
+  // its reading budget would spend its time drawing them while it is read.
+  platform::Rect box = boundsOfTransformedRect(xform_, platform::Rect(platform::Point{}, imageSpaceSize()));
+  if (const std::vector<platform::BezierPath>* paths = clips())
+    for (const platform::BezierPath& clip : *paths)
+      box = platform::intersectionRect(box, clip.bounds());
+  setBbox(box);
+}
+
 void PVBitmapGraphic::drawPlaceholder(platform::GraphicsContext& context, const platform::Rect& rect)
 {
   context.saveGraphicsState();

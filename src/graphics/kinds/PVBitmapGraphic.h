@@ -44,6 +44,9 @@ protected:
   virtual platform::Size imageSpaceSize() const = 0;
   // The box of what the graphic paints inside its transformed rectangle.
   void resetBoundsToRenderedImage();
+  // The box of a placeholder: its whole transformed rectangle within the
+  // clips, worked out without drawing.
+  void resetBoundsToPlaceholder();
   void moveBbox(double dx, double dy);
   static bool isPureTranslation(const platform::AffineTransform& transform);
   // The fill's picking colour through `mask` over `into` (image space),

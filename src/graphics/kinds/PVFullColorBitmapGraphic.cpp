@@ -300,6 +300,10 @@ const platform::PlistData* PVFullColorBitmapGraphic::getPDFData() const
 
 void PVFullColorBitmapGraphic::resetBounds()
 {
+  if (!drawsContent(kind_, image_, pdf_)) {
+    resetBoundsToPlaceholder();
+    return;
+  }
   measuringBounds_ = true;
   resetBoundsToRenderedImage();
   measuringBounds_ = false;

@@ -151,7 +151,10 @@ platform::Color PVOneColorBitmapGraphic::paintColor() const
 
 void PVOneColorBitmapGraphic::resetBounds()
 {
-  resetBoundsToRenderedImage();
+  if (unreadMask_)
+    resetBoundsToPlaceholder();
+  else
+    resetBoundsToRenderedImage();
 }
 
 void PVOneColorBitmapGraphic::drawMe(platform::GraphicsContext& context, const PVDrawOptions& options,

@@ -9,6 +9,7 @@
 #include "app/palettes/PVBrushLibrary.h"
 #include "app/palettes/PVListOfBrushLibraries.h"
 #include "app/palettes/PVSaveNewBrushController.h"
+#include "canvas/engine/PVToolRegistry.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/BrushKeys.h"
 #include "model/PVGraphicsDocument.h"
@@ -21,11 +22,14 @@
 #include "platform/system/LimitedChildProcess.h"
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"
+#include "tools/BrushTools.h"
+#include "tools/PVPlaybackStrokeImageGenerator.h"
 
 #include <QAbstractButton>
 #include <QMimeData>
 
 #include <algorithm>
+#include <map>
 
 namespace pellmark::testing {
 namespace {
@@ -135,6 +139,36 @@ TEST(ShippedBrushLibrariesTest, EveryShippedBrushReadsWithItsSampleStroke)
   }
 }
 
+// The brush tools and the stroke image generator the application installs
+// at start-up, for as long as this lives: a brush file is written with the
+// sample stroke its tool draws.
+class SampleStrokes {
+public:
+  SampleStrokes()
+  {
+    for (auto& [type, factory] : brushToolFactories())
+      registrations_.push_back(std::make_unique<PVScopedToolRegistration>(type, std::move(factory)));
+    PVStrokeImageGenerator::install(&generator_);
+  }
+  ~SampleStrokes() { PVStrokeImageGenerator::install(nullptr); }
+  SampleStrokes(const SampleStrokes&) = delete;
+  SampleStrokes& operator=(const SampleStrokes&) = delete;
+
+private:
+  std::vector<std::unique_ptr<PVScopedToolRegistration>> registrations_;
+  PVPlaybackStrokeImageGenerator generator_;
+};
+
+// `count` zero bytes compressed, made once for every file that claims them.
+const platform::PlistData& compressedZeros(std::size_t count)
+{
+  static std::map<std::size_t, platform::PlistData> made;
+  auto found = made.find(count);
+  if (found == made.end())
+    found = made.emplace(count, *platform::compressData(std::vector<std::uint8_t>(count))).first;
+  return found->second;
+}
+
 // A brush file at `file` whose thumbnail and sample stroke each claim two
 // bitmaps of `claimedBytes` of honest zeros: a megabyte of file for
 // hundreds of megabytes of pixels.
@@ -146,19 +180,21 @@ void writeBrushClaimingImages(const fs::path& file, std::size_t claimedBytes)
   made->setBrushType(PVBrush::kSmooth);
   made->setMaxBrushWidth(12);
   made->setMinBrushWidth(3);
-  ASSERT_TRUE(made->writeBrushToFile(file.string()));
+  {
+    const SampleStrokes strokes;
+    ASSERT_TRUE(made->writeBrushToFile(file.string()));
+  }
   PlistValue brush = *readPlistFile(file.string());
   for (const char* key : {kThumbnailKey, kStrokeImageKey}) {
     const PlistData* stored = brush.asDictionary()->data(key);
-    if (!stored)
-      GTEST_SKIP() << "this machine's brush files carry no sample images to inflate";
+    ASSERT_TRUE(stored) << key << " is written with every brush";
     PlistValue archive = *fromBinary(*stored);
     PlistArray& reps = *(*archive.asDictionary())["representations"].asArray();
     PlistDictionary& rep = *reps.front().asDictionary();
     const std::int64_t bytesPerRow = *rep.integer("bytesPerRow");
     const std::int64_t rows = static_cast<std::int64_t>(claimedBytes) / bytesPerRow;
     rep["pixelsHigh"] = rows;
-    rep["pixels"] = *compressData(std::vector<std::uint8_t>(static_cast<std::size_t>(rows * bytesPerRow)));
+    rep["pixels"] = compressedZeros(static_cast<std::size_t>(rows * bytesPerRow));
     reps.push_back(reps.front());
     (*brush.asDictionary())[key] = *toBinary(archive);
   }
@@ -174,9 +210,8 @@ TEST_F(BrushLibraryTest, ALibraryIsReadWithinOneBudgetWhateverItsFilesClaim)
   const fs::path heavy = userFolder / "Heavy.pbl";
   writeBrush(heavy / "sound-a.pbr");
   for (int i = 0; i < 8; ++i)
-    writeBrushClaimingImages(heavy / ("claiming-" + std::to_string(i) + ".pbr"), std::size_t{96} << 20);
-  if (IsSkipped())
-    return;
+    ASSERT_NO_FATAL_FAILURE(
+        writeBrushClaimingImages(heavy / ("claiming-" + std::to_string(i) + ".pbr"), std::size_t{96} << 20));
   writeBrush(heavy / "sound-b.pbr");
 
   const auto readHeavy = [&](PVBrushLibrary& library) {
@@ -370,9 +405,7 @@ TEST_F(BrushLibrariesPaletteTest, ClickingALibraryShowsItsBrushes)
 
 TEST_F(BrushLibrariesPaletteTest, ABrushBeyondTheLibrarysBudgetIsShownUnreadableAndCannotBeChosen)
 {
-  writeBrushClaimingImages(userFolder / "Heavy.pbl" / "claiming.pbr", std::size_t{160} << 20);
-  if (IsSkipped())
-    return;
+  ASSERT_NO_FATAL_FAILURE(writeBrushClaimingImages(userFolder / "Heavy.pbl" / "claiming.pbr", std::size_t{160} << 20));
   palette->reloadListOfLibraries();
   palette->selectLibraryNamed(userLibrary("Heavy"));
   ASSERT_EQ(palette->brushLibraryTableView()->numberOfRows(), 1);

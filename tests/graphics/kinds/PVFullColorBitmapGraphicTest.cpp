@@ -397,6 +397,7 @@ TEST_F(FullColorImage, PicturesThatCannotBeDrawnAreKeptAndWrittenBackUnchanged)
     auto graphic = placed(Image::withDataRep(DataImageRep{kind, data, {40, 30}}));
     EXPECT_EQ(static_cast<int>(graphic->nsImageRepType()), static_cast<int>(kind));
     EXPECT_EQ(drawn(*graphic, {40, 30}).atModel(20, 10)[3], 255) << "a placeholder is shown";
+    EXPECT_EQ(graphic->bbox(), platform::Rect(0, 0, 40, 30)) << "its box is the whole placeholder";
 
     const platform::PlistDictionary saved = graphic->propertyListRepresentation(context_);
     context_.problems.clear();
@@ -410,6 +411,9 @@ TEST_F(FullColorImage, PicturesThatCannotBeDrawnAreKeptAndWrittenBackUnchanged)
     ASSERT_TRUE(image);
     ASSERT_TRUE(image->firstDataRep(kind));
     EXPECT_EQ(image->firstDataRep(kind)->data, data);
+
+    read->addClip(platform::BezierPath::withRect(platform::Rect(10, 5, 100, 10)));
+    EXPECT_EQ(read->bbox(), platform::Rect(10, 5, 30, 10)) << "within its clip";
   }
 }
 
