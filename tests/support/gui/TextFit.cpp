@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QToolButton>
 
 #include <algorithm>
 #include <vector>
@@ -18,10 +20,15 @@ namespace pellmark::testing {
 std::string clippedText(const QWidget& w)
 {
   const QFontMetrics metrics = w.fontMetrics();
+  // A segment of a segmented control has no name of its own: its control's
+  // names it.
+  const std::string name = !w.objectName().isEmpty() || !w.parentWidget()
+                               ? w.objectName().toStdString()
+                               : w.parentWidget()->objectName().toStdString() + "'s segment";
   const auto describe = [&](const QString& text, int needed, int room) {
     return needed <= room ? std::string()
-                          : w.objectName().toStdString() + " \"" + text.toStdString() + "\" needs " +
-                                std::to_string(needed) + " px, has " + std::to_string(room);
+                          : name + " \"" + text.toStdString() + "\" needs " + std::to_string(needed) + " px, has " +
+                                std::to_string(room);
   };
   if (const auto* label = qobject_cast<const QLabel*>(&w)) {
     if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()))
@@ -34,10 +41,19 @@ std::string clippedText(const QWidget& w)
     if (shown.isEmpty())
       return {};
     if (QString(shown).remove(QLatin1String("&&")).contains(QLatin1Char('&')))
-      return w.objectName().toStdString() + " \"" + shown.toStdString() + "\" shows an & as a mnemonic";
+      return name + " \"" + shown.toStdString() + "\" shows an & as a mnemonic";
     shown.replace(QLatin1String("&&"), QLatin1String("&"));
     int needed = metrics.horizontalAdvance(shown) + 6;
-    if (!button->icon().isNull())
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    // A disclosure button's arrow takes the place of an icon.
+    const bool pictured = !button->icon().isNull() || (tool && tool->arrowType() != Qt::NoArrow);
+    Qt::ToolButtonStyle layout = tool ? tool->toolButtonStyle() : Qt::ToolButtonTextBesideIcon;
+    if (layout == Qt::ToolButtonFollowStyle)
+      layout = static_cast<Qt::ToolButtonStyle>(w.style()->styleHint(QStyle::SH_ToolButtonStyle, nullptr, &w));
+    // A tool button that shows its picture alone leaves its text unshown.
+    if (pictured && layout == Qt::ToolButtonIconOnly)
+      return {};
+    if (pictured && layout == Qt::ToolButtonTextBesideIcon)
       needed += button->iconSize().width() + 4;
     if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
       needed += w.style()->pixelMetric(QStyle::PM_IndicatorWidth) + w.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
@@ -50,6 +66,20 @@ std::string clippedText(const QWidget& w)
     if (!edit || !edit->isVisibleTo(spin) || spin->text().isEmpty())
       return {};
     return describe(spin->text(), metrics.horizontalAdvance(spin->text()), edit->width() - 2);
+  }
+  if (const auto* field = qobject_cast<const QLineEdit*>(&w)) {
+    // The fields of spin boxes and pop-ups are measured with their control.
+    if (field->text().isEmpty() || field->echoMode() != QLineEdit::Normal ||
+        qobject_cast<const QAbstractSpinBox*>(w.parentWidget()) || qobject_cast<const QComboBox*>(w.parentWidget()))
+      return {};
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->hasFrame() ? w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QMargins margins = field->textMargins();
+    // A field keeps two pixels either side of its text.
+    const int room = w.style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - margins.left() -
+                     margins.right() - 4;
+    return describe(field->text(), metrics.horizontalAdvance(field->text()), room);
   }
   if (const auto* combo = qobject_cast<const QComboBox*>(&w)) {
     if (combo->currentText().isEmpty())

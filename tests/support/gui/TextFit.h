@@ -1,7 +1,7 @@
 #pragma once
 // Whether a control shows the whole of its text at the font it has: for
-// tests that every label, button and pop-up of a panel or view fits its
-// text, at the default font and at other scales.
+// tests that every label, button, segment, switch, pop-up and field of a
+// panel or view fits its text, at the default font and at other scales.
 
 #include <string>
 #include <vector>
