@@ -1063,7 +1063,6 @@ class WindowPlacementTest(unittest.TestCase):
         for window in document_windows(layout):
             self.assertTrue(inside(window["frame"], layout["available"]), window)
 
-    @unittest.skip("a palette placed first can be covered by one that grows after its own placement")
     def test_palettes_first_placed_cover_no_palette_and_no_title_bar(self):
         layout = self.layout("w-palettes")
         palettes = [w for w in layout["windows"] if w["canvas"] is None]

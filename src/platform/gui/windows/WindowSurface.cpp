@@ -51,8 +51,13 @@ void WindowSurface::paintEvent(QPaintEvent* event)
 void WindowSurface::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
+  // The window system's own reports (a user's drag, the window manager) are
+  // spontaneous; a size the program set is not.
+  const QSize old = event->oldSize();
+  const bool grown = !event->spontaneous() && old.isValid() &&
+                     (event->size().width() > old.width() || event->size().height() > old.height());
   if (owner_)
-    owner_->surfaceResized();
+    owner_->surfaceResized(grown);
 }
 
 void WindowSurface::moveEvent(QMoveEvent* event)

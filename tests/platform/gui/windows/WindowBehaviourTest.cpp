@@ -279,6 +279,47 @@ TEST_F(WindowBehaviourTest, AFrameSavedWhenSettledIsWrittenLastAsItStoodAndNever
   }
 }
 
+// Panels are placed where they cover no other; one that grows afterwards
+// (its content laid out anew) over another moves to the nearest place where
+// it covers none, and one that grows past the screen's edge comes back
+// onto it. The one it would have covered stays where it was placed.
+TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheNearestFreePlace)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  Window first(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
+  Window second(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
+  for (Window* panel : {&first, &second}) {
+    panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
+    panel->orderFront();
+  }
+  QCoreApplication::processEvents();
+  const auto frameOf = [](const Window& w) { return w.surface()->frameGeometry(); };
+  const QRect placed = frameOf(second);
+  ASSERT_FALSE(frameOf(first).intersects(placed));
+
+  struct Case {
+    const char* name;
+    double height;  // the first panel's new height, its top edge kept
+  };
+  const Case cases[] = {{"over the second panel", 280}, {"past the screen's bottom", area.height() - 40.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect before = first.frame();
+    first.setFrame(Rect(before.minX(), before.maxY() - c.height, before.width(), c.height), false);
+    QCoreApplication::processEvents();
+    const QRect grown = frameOf(first);
+    EXPECT_EQ(grown.height(), static_cast<int>(c.height));
+    EXPECT_TRUE(area.contains(grown)) << grown.x() << "," << grown.y();
+    EXPECT_FALSE(grown.intersects(frameOf(second))) << grown.x() << "," << grown.y();
+    EXPECT_EQ(frameOf(second), placed);
+  }
+  // Where no place is free it stays, on the screen.
+  const Rect before = first.frame();
+  first.setFrame(Rect(before.minX(), before.maxY() - area.height(), area.width() - 100.0, area.height()), false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(area.contains(frameOf(first)));
+}
+
 TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
 {
   // A bar docked into this window: its own window follows the row it lies
