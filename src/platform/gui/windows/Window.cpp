@@ -742,7 +742,7 @@ std::optional<QPoint> nearestFreePlace(const QRect& frame, const QRect& area, co
 
 }  // namespace
 
-std::vector<QRect> Window::othersKeptClear(std::vector<QRect>* documents) const
+std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vector<QRect>* documents)
 {
   // Floating windows (palettes, bars) and title bars are never covered.
   std::vector<QRect> keepClear;
@@ -751,7 +751,7 @@ std::vector<QRect> Window::othersKeptClear(std::vector<QRect>* documents) const
     return keepClear;
   for (const Window* w : app->windows()) {
     const QWidget* other = w->surface_;
-    if (w == this || !other || !other->isWindow() || !other->isVisible())
+    if (w == &window || !other || !other->isWindow() || !other->isVisible())
       continue;
     if (w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
       keepClear.push_back(w->outerGeometry());
@@ -770,7 +770,7 @@ void Window::placeWhereFree()
     return;
   // A document window's content is left free too while there is room.
   std::vector<QRect> documents;
-  const std::vector<QRect> keepClear = othersKeptClear(&documents);
+  const std::vector<QRect> keepClear = WindowSurface::keptClearAround(*this, &documents);
   const QRect outer = outerGeometry();
   const QRect area = screen->availableGeometry();
   std::vector<QRect> everything = keepClear;
@@ -787,26 +787,14 @@ void Window::placeWhereFree()
   frameAwaitingBorder_ = chosen;
 }
 
-void Window::panelGrew()
+void WindowSurface::keepGrownPanelClear(Window& window)
 {
-  // Looked at once the work that grew it is done: a panel may grow in
-  // steps, or be moved back to its corner right after.
-  if (kind_ != WindowKind::UtilityPanel || growthCheckPending_ || !surface_)
+  const QWidget* surface = window.surface_;
+  const QScreen* screen = surface ? surface->screen() : nullptr;
+  if (!screen || !surface->isVisible())
     return;
-  growthCheckPending_ = true;
-  QTimer::singleShot(0, surface_, [this] {
-    growthCheckPending_ = false;
-    keepGrownPanelClear();
-  });
-}
-
-void Window::keepGrownPanelClear()
-{
-  const QScreen* screen = surface_ ? surface_->screen() : nullptr;
-  if (!screen || !surface_->isVisible())
-    return;
-  const std::vector<QRect> keepClear = othersKeptClear(nullptr);
-  const QRect outer = outerGeometry();
+  const std::vector<QRect> keepClear = keptClearAround(window, nullptr);
+  const QRect outer = window.outerGeometry();
   const QRect area = screen->availableGeometry();
   const auto covers = [&](const QRect& r) {
     return std::ranges::any_of(keepClear, [&](const QRect& o) { return o.intersects(r); });
@@ -819,7 +807,7 @@ void Window::keepGrownPanelClear()
       std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
       std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()))));
   if (place != outer.topLeft())
-    setFrame(DisplayScreen::rectFromQt(QRectF(QRect(place, outer.size()))), false);
+    window.setFrame(DisplayScreen::rectFromQt(QRectF(QRect(place, outer.size()))), false);
 }
 
 void Window::moveFrameInsideScreen()
@@ -2550,10 +2538,8 @@ void Window::updateTracking(const Event& e)
 
 // --- What the surface reports ----------------------------------------------------------------------
 
-void Window::surfaceResized(bool grownByProgram)
+void Window::surfaceResized()
 {
-  if (grownByProgram && isVisible())
-    panelGrew();
   if (contentView_ && !contentViewIsLent())
     contentView_->setFrame(Rect(Point{}, contentSize()));
   cursorRectsValid_ = false;

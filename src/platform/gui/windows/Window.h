@@ -548,9 +548,7 @@ private:
   bool handleQtEvent(QEvent* event);
   // Hands the modifier keys held now to the first responder.
   void catchUpModifiers();
-  // `grownByProgram` when the program, not the user or the window manager,
-  // made the window larger.
-  void surfaceResized(bool grownByProgram);
+  void surfaceResized();
   void surfaceMoved();
   void surfaceActivated(bool active);
   void post(const char* name) const;
@@ -566,16 +564,6 @@ private:
   // Puts the window where it covers no floating window and no title bar,
   // and no document window while the screen has room for that.
   void placeWhereFree();
-  // What a panel placed where free must not cover: the frames of the other
-  // floating windows and every title bar; the document windows' frames
-  // into `documents` when given.
-  std::vector<QRect> othersKeptClear(std::vector<QRect>* documents) const;
-  // A shown floating panel that grew, once the work that grew it is done:
-  // covering another floating window or a title bar, or reaching past the
-  // screen, it moves to the nearest place on the screen where it covers
-  // none, if there is one.
-  void panelGrew();
-  void keepGrownPanelClear();
   // A titled window the window manager has not framed yet (not shown).
   bool awaitsBorder() const;
   // The frame in Qt's coordinates: once framed the window manager's, before
@@ -601,7 +589,6 @@ private:
   // A panel the program has not placed (and whose saved frame was not
   // restored) finds its place where free the first time it is shown.
   bool placesItselfWhereFree_ = false;
-  bool growthCheckPending_ = false;
   // Asked for before the window was framed, with no border known: set again
   // once it is framed.
   std::optional<Rect> frameAwaitingBorder_;

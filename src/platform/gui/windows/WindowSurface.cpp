@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QPaintEvent>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace platform::gui {
@@ -57,7 +59,21 @@ void WindowSurface::resizeEvent(QResizeEvent* event)
   const bool grown = !event->spontaneous() && old.isValid() &&
                      (event->size().width() > old.width() || event->size().height() > old.height());
   if (owner_)
-    owner_->surfaceResized(grown);
+    owner_->surfaceResized();
+  if (grown && isVisible())
+    panelGrew();
+}
+
+void WindowSurface::panelGrew()
+{
+  if (!owner_ || owner_->kind() != WindowKind::UtilityPanel || growthCheckPending_)
+    return;
+  growthCheckPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    growthCheckPending_ = false;
+    if (owner_)
+      keepGrownPanelClear(*owner_);
+  });
 }
 
 void WindowSurface::moveEvent(QMoveEvent* event)
