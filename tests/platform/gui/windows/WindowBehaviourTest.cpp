@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -285,11 +286,13 @@ TEST_F(WindowBehaviourTest, AFrameSavedWhenSettledIsWrittenLastAsItStoodAndNever
 // onto it. The one it would have covered stays where it was placed.
 TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheNearestFreePlace)
 {
+  // Sized by the screen, which a scale factor makes smaller.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  Window first(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
-  Window second(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
+  const Rect size(0, 0, area.width() / 8, area.height() / 8);
+  Window first(size, WindowKind::UtilityPanel);
+  Window second(size, WindowKind::UtilityPanel);
   for (Window* panel : {&first, &second}) {
-    panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
+    panel->setContentView(new RecordingView(size));
     panel->orderFront();
   }
   QCoreApplication::processEvents();
@@ -299,16 +302,17 @@ TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheN
 
   struct Case {
     const char* name;
-    double height;  // the first panel's new height, its top edge kept
+    double width, height;  // the first panel's new size, its top-left corner kept
   };
-  const Case cases[] = {{"over the second panel", 280}, {"past the screen's bottom", area.height() - 40.0}};
+  const Case cases[] = {{"over the second panel", size.width(), size.height() * 2.5},
+                        {"past the screen's right edge", size.width() * 3, size.height()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Rect before = first.frame();
-    first.setFrame(Rect(before.minX(), before.maxY() - c.height, before.width(), c.height), false);
+    first.setFrame(Rect(before.minX(), before.maxY() - c.height, c.width, c.height), false);
     QCoreApplication::processEvents();
     const QRect grown = frameOf(first);
-    EXPECT_EQ(grown.height(), static_cast<int>(c.height));
+    EXPECT_EQ(grown.height(), static_cast<int>(std::lround(c.height)));
     EXPECT_TRUE(area.contains(grown)) << grown.x() << "," << grown.y();
     EXPECT_FALSE(grown.intersects(frameOf(second))) << grown.x() << "," << grown.y();
     EXPECT_EQ(frameOf(second), placed);
