@@ -25,16 +25,16 @@ double fromWindow(double w, double origin, double pixel)
 // How far below a pixel edge a line still counts as on it, in pixels.
 constexpr double kPixelEdgeTolerance = 1e-6;
 
-// The canvas coordinate of the centre of the window pixel that holds v.
-// Which pixel that is follows from v alone, counted in whole pixels from the
-// canvas origin: a scroll moves the view by whole pixels but leaves rounding
-// errors in the bounds' origin, and a line on a pixel edge (as lines at whole
-// inches are at 100 dpi) must not fall on one side of it in a strip drawn
-// before a scroll and on the other in a strip drawn after it.
+// The canvas coordinate of the centre of the window pixel that holds v,
+// counted from the view's origin wherever on a canvas pixel that lies. A
+// scroll moves the view by whole pixels but leaves rounding errors in the
+// origin, and a line on a pixel edge (as lines at whole inches are at 100 dpi)
+// must not fall on one side of it in a strip drawn before a scroll and on the
+// other in a strip drawn after it: a line within the tolerance below an edge
+// counts as on it. The errors are far smaller than the tolerance.
 double onPixelCentre(double v, double origin, double pixel)
 {
-  const double column = std::floor(v / pixel + kPixelEdgeTolerance) - std::round(origin / pixel);
-  return fromWindow(column + 0.5, origin, pixel);
+  return fromWindow(std::floor(toWindow(v, origin, pixel) + kPixelEdgeTolerance) + 0.5, origin, pixel);
 }
 
 // Calls `line` with each multiple of `step` from `low` (inclusive) up to

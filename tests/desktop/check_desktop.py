@@ -41,9 +41,9 @@ SCREEN = (1600, 1000)
 LIMIT = 180
 
 # One run of the program: the document of the command line, rulers shown, a
-# shape dragged, the canvas scrolled by hand and by wheel, a resize wider and narrower, no
-# document, then a new one. A "fresh" line compares the window on the screen
-# with a fresh draw of it.
+# shape dragged, the canvas scrolled by hand and by wheel, then again with the
+# grid shown, a resize wider and narrower, no document, then a new one. A
+# "fresh" line compares the window on the screen with a fresh draw of it.
 SCRIPT = """
 limit 150
 documents 1
@@ -64,6 +64,16 @@ layout wheel
 await wheel.done
 layout wheeled
 fresh wheeled
+menu View > Show Grid
+pause 0.5
+layout gridhand
+await gridhand.done
+layout gridhanded
+fresh gridhanded
+layout gridwheel
+await gridwheel.done
+layout gridwheeled
+fresh gridwheeled
 resize 1200 850
 pause 1
 layout wide
@@ -101,6 +111,10 @@ quit
 DRAG = (60, 40)
 HAND = (-120, -80)
 WHEEL_NOTCHES = 3
+# With the grid shown: a hand scroll up-left, then wheel notches down and
+# sideways.
+GRID_HAND = (-100, -100)
+GRID_WHEEL_NOTCHES = {"5": 5, "7": 2}  # X button → notches: 5 down, 7 right
 
 
 def canvas_centre(layout):
@@ -125,22 +139,25 @@ def drag_first_shape(desktop, layout):
               *pointer_path(start, DRAG), "sleep", "0.1", "mouseup", "1")
 
 
-def scroll_by_hand(desktop, layout):
+def scroll_by_hand(desktop, layout, offset=HAND):
     start = canvas_centre(layout)
     desktop.x("xdotool", "mousemove", *map(str, start), "sleep", "0.2", "keydown", "space", "sleep", "0.2",
-              "mousedown", "1", "sleep", "0.1", *pointer_path(start, HAND), "sleep", "0.1", "mouseup", "1",
+              "mousedown", "1", "sleep", "0.1", *pointer_path(start, offset), "sleep", "0.1", "mouseup", "1",
               "sleep", "0.1", "keyup", "space")
 
 
-def scroll_by_wheel(desktop, layout):
-    desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.2",
-              "click", "--repeat", str(WHEEL_NOTCHES), "--delay", "150", "5")
+def scroll_by_wheel(desktop, layout, notches=None):
+    desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.2")
+    for button, count in (notches or {"5": WHEEL_NOTCHES}).items():
+        desktop.x("xdotool", "click", "--repeat", str(count), "--delay", "150", button)
 
 
 # Things to do from outside after a layout line, label → function(desktop,
 # layout); run before the X frames are read. When one has returned, the file
 # LABEL.done is made, which the script's next line awaits.
-AT_LAYOUT = {"drag": drag_first_shape, "hand": scroll_by_hand, "wheel": scroll_by_wheel}
+AT_LAYOUT = {"drag": drag_first_shape, "hand": scroll_by_hand, "wheel": scroll_by_wheel,
+             "gridhand": lambda desktop, layout: scroll_by_hand(desktop, layout, GRID_HAND),
+             "gridwheel": lambda desktop, layout: scroll_by_wheel(desktop, layout, GRID_WHEEL_NOTCHES)}
 
 
 def command_exists(name):
@@ -408,6 +425,14 @@ class DesktopTest(unittest.TestCase):
         self.assertLess(dy, 0, "the wheel did not scroll down")
         # The rulers are part of the window compared.
         self.assert_drawn_as_fresh("wheeled")
+
+    def test_with_the_grid_shown_hand_and_wheel_scrolls_leave_the_grid_as_a_fresh_draw(self):
+        # The grid lines keep their pixels whatever the scroll offset.
+        self.assertNotEqual(self.shape_offset("gridhand", "gridhanded"), (0, 0), "the hand did not scroll")
+        self.assert_drawn_as_fresh("gridhanded")
+        _, dy = self.shape_offset("gridwheel", "gridwheeled")
+        self.assertLess(dy, 0, "the wheel did not scroll down")
+        self.assert_drawn_as_fresh("gridwheeled")
 
     def test_resizing_keeps_the_magnification(self):
         scales = {label: document_windows(self.layout(label))[0]["scale"] for label in ("opened", "wide", "narrow")}
@@ -1099,7 +1124,6 @@ class WindowPlacementTest(unittest.TestCase):
         for window in document_windows(layout):
             self.assertTrue(inside(window["frame"], layout["available"]), window)
 
-    @unittest.skip("a palette placed first can be covered by one that grows after its own placement")
     def test_palettes_first_placed_cover_no_palette_and_no_title_bar(self):
         layout = self.layout("w-palettes")
         palettes = [w for w in layout["windows"] if w["canvas"] is None]

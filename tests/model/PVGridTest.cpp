@@ -190,28 +190,40 @@ TEST_F(PVGridTest, DenseGridsAreThinnedToLinesTwoPixelsApart)
 }
 
 // A scroll moves the view by whole pixels, with rounding errors in the
-// bounds' origin however it got there: every line stays on the pixel it had,
-// so a strip drawn after a scroll meets the one drawn before it. Lines at
-// whole inches lie exactly on pixel edges at 100 dpi, where the errors tell.
+// bounds' origin however it got there: every line stays in the pixel that
+// holds it, so a strip drawn after a scroll meets the one drawn before it.
+// Lines at whole inches lie exactly on pixel edges at 100 dpi when the view
+// starts on a whole pixel of the canvas, and in the middle of a pixel when
+// it starts half a pixel off (as a view centred in an odd width does):
+// both places where the errors could tip a line over.
 TEST_F(PVGridTest, LinesKeepTheirPixelsWhateverTheScrollOffset)
 {
   for (const double pixel : {0.72, 0.36, 72.0 / 250}) {
     const double pixelsPerLine = std::round(72 / pixel);
-    for (const int scroll : {1, 100, 137, -100, 2501}) {
-      double accumulated = 0;
-      for (int i = 0; i < std::abs(scroll); ++i)
-        accumulated += scroll > 0 ? pixel : -pixel;
-      for (const double origin : {accumulated, scroll * pixel, scroll * 72 / pixelsPerLine}) {
-        SCOPED_TRACE(::testing::Message() << "pixel " << pixel << ", scroll " << scroll << ", origin " << origin);
-        LineLog context;
-        const Rect view{origin, origin, 800 * pixel, 800 * pixel};
-        grid.drawGridInRect(context, view, {view, pixel});
-        ASSERT_GT(context.verticalCount(), 2u);
-        for (const LineLog::Line& line : context.lines) {
-          const bool vertical = line.from.x == line.to.x;
-          const double window = ((vertical ? line.from.x : line.from.y) - origin) / pixel - 0.5;
-          ASSERT_NEAR(window, std::round(window), 1e-6);
-          EXPECT_EQ(std::fmod(std::round(window) + scroll, pixelsPerLine), 0) << window;
+    for (const double fraction : {0.0, 0.5, 0.25}) {
+      for (const int scroll : {1, 100, 137, -100, 2501}) {
+        double accumulated = fraction * pixel;
+        for (int i = 0; i < std::abs(scroll); ++i)
+          accumulated += scroll > 0 ? pixel : -pixel;
+        const double start = scroll + fraction;
+        for (const double origin : {accumulated, start * pixel, start * 72 / pixelsPerLine}) {
+          SCOPED_TRACE(::testing::Message() << "pixel " << pixel << ", origin " << origin << " (" << start << " pixels)");
+          LineLog context;
+          const Rect view{origin, origin, 800 * pixel, 800 * pixel};
+          grid.drawGridInRect(context, view, {view, pixel});
+          ASSERT_GT(context.verticalCount(), 2u);
+          for (const LineLog::Line& line : context.lines) {
+            const bool vertical = line.from.x == line.to.x;
+            const double at = vertical ? line.from.x : line.from.y;
+            const double window = (at - origin) / pixel - 0.5;
+            ASSERT_NEAR(window, std::round(window), 1e-6);
+            // The pixel's left edge and the line, in pixels from the canvas
+            // origin.
+            const double edge = std::round(window) + start;
+            const double drawn = std::round(at / 72) * pixelsPerLine;
+            EXPECT_LE(edge, drawn + 1e-6);
+            EXPECT_GT(edge + 1, drawn + 1e-6);
+          }
         }
       }
     }

@@ -30,10 +30,12 @@
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/text/FontCatalog.h"
+#include "platform/text/FontManager.h"
 
 #include <QMenu>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 using platform::AffineTransform;
@@ -500,6 +502,64 @@ TEST_F(TextToolTest, TextInAType1FaceIsMadeAndKeptThroughAnEdit)
   ASSERT_EQ(edited->graphics().size(), 4u);
   for (const auto& glyph : edited->graphics())
     EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
+}
+
+// The whole of a text in a Type 1 face given another face, as the face
+// pop-up gives it or as a whole font is chosen: the text is drawn in the new
+// face and kept, never taken away because its glyphs could not be drawn.
+TEST_F(TextToolTest, AType1TextGivenAnotherFaceIsDrawnInItAndKept)
+{
+  const platform::FontRecordPtr roman = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Regular");
+  const platform::FontRecordPtr italic = platform::FontCatalog::shared().resolvedFace("Nimbus Roman [urw]", "Italic");
+  if (!roman || !italic)
+    GTEST_SKIP() << "this machine has no URW Type 1 fonts (scripts/setup installs them)";
+  struct Case {
+    const char* name;
+    std::function<void(PVToolContext&)> choose;
+  };
+  const Case cases[] = {
+      {"the face pop-up's Italic",
+       [](PVToolContext& c) {
+         // The pop-up lists the members of the font's family and hands the
+         // chosen one's name.
+         for (const platform::FontFamilyMember& member :
+              platform::FontManager::availableMembersOfFontFamily(c.font().familyName()))
+           if (member.faceName == "Italic")
+             return c.setFontFace(member.postScriptName);
+         ADD_FAILURE() << "the face pop-up offers no Italic for " << c.font().familyName();
+       }},
+      {"the Type 1 italic as a whole font",
+       [&](PVToolContext& c) { c.setFont(platform::Font::fromRecord(italic, 30)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    context().setFont(platform::Font::fromRecord(roman, 30));
+    const std::size_t before = created().size();
+    const auto text = typeNewText({100, 100 + 60.0 * static_cast<double>(before)}, "abc");
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->graphics().size(), 3u);
+
+    clickAt(middleOf(*text->graphics()[1]));
+    ASSERT_TRUE(tool()->isEditingText());
+    driver->type(Qt::Key_Home);
+    driver->type(Qt::Key_End, Qt::ShiftModifier);
+    {
+      platform::EventScope scope;  // one choice from a pop-up menu
+      c.choose(context());
+    }
+    clickAt({400, 350});
+    ASSERT_EQ(created().size(), before + 1) << "the text is kept";
+    const auto changed = lastText();
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->isVisible());
+    EXPECT_EQ(changed->string().string(), "abc");
+    const platform::Font& face = *changed->string().attributesAt(0).font;
+    EXPECT_EQ(face.faceName(), "Italic");
+    EXPECT_TRUE(face.traits() & platform::ItalicFontMask);
+    ASSERT_EQ(changed->graphics().size(), 3u);
+    for (const auto& glyph : changed->graphics())
+      EXPECT_FALSE(platform::isEmptyRect(glyph->pathBbox()));
+  }
 }
 
 // Text too small for any glyph to be made leaves the object it was typed

@@ -934,7 +934,10 @@ void PVGraphicView::scrollPixels(const Rect& newBounds)
     return;
   }
 
-  Rect rest = moved;
+  // The window moved only the pixels the view shows: where the view reaches
+  // past its superview, the strips the scroll uncovered lie at the edges of
+  // the part shown, not of the bounds.
+  Rect rest = visibleRect();
   Rect columnStrip;
   if (t.width > 0) {
     columnStrip = d.x > 0 ? Rect(rest.minX(), rest.minY(), t.width, rest.height())
@@ -1067,7 +1070,10 @@ void PVGraphicView::windowResized()
     platform::gui::View* imageArea = owningDoc_ ? owningDoc_->imageAreaView() : scrollView_->superview();
     if (imageArea)
       scrollView_->setFrame(Rect(Point{}, imageArea->frame().size));
-    setFrame(scrollView_->contentView()->frame());
+    // The canvas fills the content view: its frame lies in the content
+    // view's own coordinates, not in the rulers' view beside it, where the
+    // content view starts past the vertical ruler.
+    setFrame(Rect(Point{}, scrollView_->contentSize()));
   }
   // Rulers and palettes follow the bounds the new frame shows.
   const Rect before = bounds();

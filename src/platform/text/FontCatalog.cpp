@@ -567,6 +567,12 @@ std::vector<FontRecordPtr> FontCatalog::membersOfFamily(std::string_view family)
     if (record->family == family)
       members.push_back(record);
   }
+  // A family left out of the list still has its faces: a text set in one of
+  // them offers the others to change to.
+  if (members.empty())
+    for (const FontRecordPtr& record : impl_->unlisted)
+      if (record->family == family)
+        members.push_back(record);
   // A fixed order whatever order the font database lists the faces in.
   std::stable_sort(members.begin(), members.end(), [](const FontRecordPtr& a, const FontRecordPtr& b) {
     if (a->weight != b->weight)

@@ -85,6 +85,43 @@ TEST_F(PVGraphicViewScrollTest, ScrollingMovesThePixelsOnScreenRatherThanDrawing
   }
 }
 
+// Only the part of the canvas its superview shows is moved by a scroll, so
+// the strips the scroll uncovers lie at that part's edges. With rulers the
+// canvas fills the space beside them; a canvas that reaches past its
+// superview is repaired where it shows all the same.
+TEST_F(PVGraphicViewScrollTest, ScrollsOfACanvasBesideRulersOrReachingPastItsSuperviewLeaveNoStaleStrip)
+{
+  const auto scrollsLeaveWhatAFullRedrawShows = [&] {
+    for (Point offset : {Point{7.2, -5.04}, Point{-13.1, 8.3}, Point{30.3, 12.7}}) {
+      SCOPED_TRACE(platform::stringFromPoint(offset));
+      canvas->scrollByOffset(offset, 0, {});
+      const Rect shownPart = canvas->visibleRect();
+      const QImage scrolled = shown(shownPart);
+      canvas->display();
+      std::string where;
+      EXPECT_LE(maxChannelDifference(scrolled, shown(shownPart), &where), 1) << where;
+    }
+  };
+  {
+    SCOPED_TRACE("rulers");
+    canvas->setShowRuler(nullptr);
+    canvas->windowResized();  // as the document lays its window out
+    window->displayIfNeeded();
+    EXPECT_EQ(canvas->frame(), Rect(Point{}, canvas->scrollView()->contentSize()));
+    expectBounds(canvas->visibleRect(), canvas->bounds());
+    scrollsLeaveWhatAFullRedrawShows();
+    canvas->setShowRuler(nullptr);
+  }
+  {
+    SCOPED_TRACE("reaching past its superview");
+    canvas->setFrame(Rect(20, 20, 420, kCanvasHeight));
+    canvas->windowResized();
+    canvas->display();
+    ASSERT_LT(canvas->visibleRect().width(), canvas->bounds().width() - 10);
+    scrollsLeaveWhatAFullRedrawShows();
+  }
+}
+
 // The strips a scroll draws at once are all the canvas needs; the rulers,
 // told of the new origin, still draw at the end of the event.
 TEST_F(PVGraphicViewScrollTest, RulersShowTheNewOriginAfterAScrollThatMovedPixels)

@@ -710,29 +710,72 @@ std::optional<QPoint> firstFreePlace(QSize size, const QRect& area, const std::v
   return std::nullopt;
 }
 
+// The place nearest `frame`'s for a window of its size inside `area` where it
+// covers none of `obstacles`: looked for in steps from where it is, and
+// along the area's edges.
+std::optional<QPoint> nearestFreePlace(const QRect& frame, const QRect& area, const std::vector<QRect>& obstacles)
+{
+  const auto positions = [](int at, int low, int high) {
+    std::vector<int> values{low, high};
+    for (int v = at; v >= low; v -= kFreePlaceStep)
+      values.push_back(std::min(v, high));
+    for (int v = at; v <= high; v += kFreePlaceStep)
+      values.push_back(std::max(v, low));
+    return values;
+  };
+  const int right = area.right() + 1 - frame.width();
+  const int bottom = area.bottom() + 1 - frame.height();
+  if (right < area.left() || bottom < area.top())
+    return std::nullopt;
+  std::optional<QPoint> best;
+  long long bestDistance = 0;
+  for (const int x : positions(frame.left(), area.left(), right))
+    for (const int y : positions(frame.top(), area.top(), bottom)) {
+      const long long dx = x - frame.left();
+      const long long dy = y - frame.top();
+      const long long distance = dx * dx + dy * dy;
+      if (best && distance >= bestDistance)
+        continue;
+      const QRect candidate(QPoint(x, y), frame.size());
+      if (std::ranges::none_of(obstacles, [&](const QRect& o) { return o.intersects(candidate); })) {
+        best = candidate.topLeft();
+        bestDistance = distance;
+      }
+    }
+  return best;
+}
+
 }  // namespace
 
-void Window::placeWhereFree()
+std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vector<QRect>* documents)
 {
-  const Application* app = Application::shared();
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!app || !screen || !surface_)
-    return;
-  // Floating windows (palettes, bars) and title bars are never covered; a
-  // document window's content is left free too while there is room.
+  // Floating windows (palettes, bars) and title bars are never covered.
   std::vector<QRect> keepClear;
-  std::vector<QRect> documents;
+  const Application* app = Application::shared();
+  if (!app)
+    return keepClear;
   for (const Window* w : app->windows()) {
     const QWidget* other = w->surface_;
-    if (w == this || !other || !other->isWindow() || !other->isVisible())
+    if (w == &window || !other || !other->isWindow() || !other->isVisible())
       continue;
     if (w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
       keepClear.push_back(w->outerGeometry());
-    else if (w->kind_ == WindowKind::Document)
-      documents.push_back(w->outerGeometry());
+    else if (w->kind_ == WindowKind::Document && documents)
+      documents->push_back(w->outerGeometry());
     if (w->kind_ != WindowKind::Borderless)
       keepClear.push_back(titleBarOf(*other));
   }
+  return keepClear;
+}
+
+void Window::placeWhereFree()
+{
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!Application::shared() || !screen || !surface_)
+    return;
+  // A document window's content is left free too while there is room.
+  std::vector<QRect> documents;
+  const std::vector<QRect> keepClear = WindowSurface::keptClearAround(*this, &documents);
   const QRect outer = outerGeometry();
   const QRect area = screen->availableGeometry();
   std::vector<QRect> everything = keepClear;
@@ -747,6 +790,29 @@ void Window::placeWhereFree()
   setFrame(chosen, false);
   // Set again once framed: a window manager may place a new window itself.
   frameAwaitingBorder_ = chosen;
+}
+
+void WindowSurface::keepGrownPanelClear(Window& window)
+{
+  const QWidget* surface = window.surface_;
+  const QScreen* screen = surface ? surface->screen() : nullptr;
+  if (!screen || !surface->isVisible())
+    return;
+  const std::vector<QRect> keepClear = keptClearAround(window, nullptr);
+  const QRect outer = window.outerGeometry();
+  const QRect area = screen->availableGeometry();
+  const auto covers = [&](const QRect& r) {
+    return std::ranges::any_of(keepClear, [&](const QRect& o) { return o.intersects(r); });
+  };
+  if (area.contains(outer) && !covers(outer))
+    return;
+  // The nearest place on the screen where it covers nothing it must not;
+  // without one, it stays where it is, moved onto the screen.
+  const QPoint place = nearestFreePlace(outer, area, keepClear).value_or(QPoint(
+      std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
+      std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()))));
+  if (place != outer.topLeft())
+    window.setFrame(DisplayScreen::rectFromQt(QRectF(QRect(place, outer.size()))), false);
 }
 
 void Window::moveFrameInsideScreen()

@@ -4,7 +4,10 @@
 // resize, move, activation, and the input events of its native window) to
 // its Window.
 
+#include <QRect>
 #include <QWidget>
+
+#include <vector>
 
 namespace platform::gui {
 
@@ -21,6 +24,10 @@ public:
   // Input arrives through the native window, which exists once the widget
   // is created; called again after Qt recreates it.
   void watchNativeWindow();
+  // What a floating panel placed where free, or grown, must not cover: the
+  // frames of the other floating windows and every title bar; the document
+  // windows' frames into `documents` when given.
+  static std::vector<QRect> keptClearAround(const Window& window, std::vector<QRect>* documents);
 
 protected:
   bool event(QEvent* event) override;
@@ -32,7 +39,16 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // A shown floating panel the program made larger, looked at once the work
+  // that grew it is done (a panel may grow in steps, or be moved back to its
+  // corner right after): covering another floating window or a title bar,
+  // or reaching past the screen, it moves to the nearest place on the
+  // screen where it covers none, if there is one.
+  void panelGrew();
+  static void keepGrownPanelClear(Window& window);
+
   Window* owner_;
+  bool growthCheckPending_ = false;
   QObject* watched_ = nullptr;
 };
 

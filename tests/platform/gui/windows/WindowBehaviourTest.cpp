@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -277,6 +278,50 @@ TEST_F(WindowBehaviourTest, AFrameSavedWhenSettledIsWrittenLastAsItStoodAndNever
     loop.advanceBy(settle * 2);
     EXPECT_FALSE(defaults.stringForKey(key).has_value()) << "nothing waits any more";
   }
+}
+
+// Panels are placed where they cover no other; one that grows afterwards
+// (its content laid out anew) over another moves to the nearest place where
+// it covers none, and one that grows past the screen's edge comes back
+// onto it. The one it would have covered stays where it was placed.
+TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheNearestFreePlace)
+{
+  // Sized by the screen, which a scale factor makes smaller.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const Rect size(0, 0, area.width() / 8, area.height() / 8);
+  Window first(size, WindowKind::UtilityPanel);
+  Window second(size, WindowKind::UtilityPanel);
+  for (Window* panel : {&first, &second}) {
+    panel->setContentView(new RecordingView(size));
+    panel->orderFront();
+  }
+  QCoreApplication::processEvents();
+  const auto frameOf = [](const Window& w) { return w.surface()->frameGeometry(); };
+  const QRect placed = frameOf(second);
+  ASSERT_FALSE(frameOf(first).intersects(placed));
+
+  struct Case {
+    const char* name;
+    double width, height;  // the first panel's new size, its top-left corner kept
+  };
+  const Case cases[] = {{"over the second panel", size.width(), size.height() * 2.5},
+                        {"past the screen's right edge", size.width() * 3, size.height()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect before = first.frame();
+    first.setFrame(Rect(before.minX(), before.maxY() - c.height, c.width, c.height), false);
+    QCoreApplication::processEvents();
+    const QRect grown = frameOf(first);
+    EXPECT_EQ(grown.height(), static_cast<int>(std::lround(c.height)));
+    EXPECT_TRUE(area.contains(grown)) << grown.x() << "," << grown.y();
+    EXPECT_FALSE(grown.intersects(frameOf(second))) << grown.x() << "," << grown.y();
+    EXPECT_EQ(frameOf(second), placed);
+  }
+  // Where no place is free it stays, on the screen.
+  const Rect before = first.frame();
+  first.setFrame(Rect(before.minX(), before.maxY() - area.height(), area.width() - 100.0, area.height()), false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(area.contains(frameOf(first)));
 }
 
 TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
