@@ -916,6 +916,13 @@ documents 0
 pause 1
 layout w-about
 await w-about.done
+menu File > New
+documents 1
+pause 1.5
+layout w-first-new
+menu File > Close
+documents 0
+pause 1
 answer file saved1.pl2
 menu File > Open…
 documents 1
@@ -1115,6 +1122,22 @@ class WindowPlacementTest(unittest.TestCase):
         frames = {label: document_windows(self.layout(label))[0]["frame"]
                   for label in ("w-opened", "w-reopened", "w-relaunched")}
         self.assertEqual(len({tuple(f) for f in frames.values()}), 1, frames)
+
+    def test_a_new_document_made_while_none_is_open_lies_under_no_palette(self):
+        # Made from the window that carries the menus while no document is
+        # open: its title and menu bars stay clear of the palettes.
+        layout = self.layout("w-first-new")
+        windows = document_windows(layout)
+        self.assertEqual(len(windows), 1, layout)
+        window = windows[0]
+        self.assertIsNotNone(window["menubar"], window)
+        menubar = window["menubar"]
+        bars = [window["frame"][0], window["frame"][1], window["frame"][2],
+                menubar[1] + menubar[3] - window["frame"][1]]
+        for palette in layout["windows"]:
+            if palette["canvas"] is None and not palette["bar"] and palette["menubar"] is None:
+                self.assertFalse(overlap(palette["frame"], bars),
+                                 f"{palette['title']} {palette['frame']} lies over the title and menu bars {bars}")
 
     def test_new_document_windows_cascade(self):
         layout = self.layout("w-cascaded")

@@ -28,14 +28,51 @@ const Window* documentWindowToCascadeFrom(const Window& newWindow)
   const Application* app = Application::shared();
   if (!app)
     return nullptr;
+  // Only a document's own window: the window that carries the menus while
+  // no document is open is of the same kind, and a first document window
+  // cascading from it went to the screen's corner, under the palettes.
   auto counts = [&](const Window* w) {
-    return w && w != &newWindow && w->kind() == WindowKind::Document && w->isVisible();
+    return w && w != &newWindow && w->kind() == WindowKind::Document && w->windowController() && w->isVisible();
   };
   if (counts(app->mainWindow()))
     return app->mainWindow();
   const std::vector<Window*>& windows = app->windows();
   const auto last = std::find_if(windows.rbegin(), windows.rend(), counts);
   return last == windows.rend() ? nullptr : *last;
+}
+
+// How far a first document window keeps from a palette it moves clear of.
+constexpr double kPaletteGap = 8;
+
+// A first document window put where a palette already floats moves right,
+// past the palettes it would lie under, as long as it stays on the screen:
+// the tool options palette sits at the screen's top-left corner, over the
+// window's title and menu bar, and the window's menus would be out of
+// reach under it.
+void moveClearOfPalettes(Window& window)
+{
+  const Application* app = Application::shared();
+  const auto screen = DisplayScreen::mainScreen();
+  if (!app || !screen)
+    return;
+  const Rect visible = screen->visibleFrame();
+  Rect frame = window.frame();
+  bool moved = false;
+  // Each step passes one palette; one further right may then lie in the way.
+  for (std::size_t step = 0; step < app->windows().size(); ++step) {
+    double left = frame.minX();
+    for (const Window* w : app->windows())
+      if (w != &window && w->kind() == WindowKind::UtilityPanel && w->isVisible() && intersectsRect(w->frame(), frame))
+        left = std::max(left, w->frame().maxX() + kPaletteGap);
+    if (left == frame.minX())
+      break;
+    if (left + frame.width() > visible.maxX())
+      return;  // no room: it stays where it was put
+    frame.origin.x = left;
+    moved = true;
+  }
+  if (moved)
+    window.setFrameTopLeftPoint({frame.minX(), frame.maxY()});
 }
 
 }  // namespace
@@ -67,8 +104,15 @@ Window* WindowController::window()
     window_->setDelegate(this);
     window_->setWindowController(this);
     // Before the controller sets it up: a frame it restores wins.
+    const bool first = window_->kind() == WindowKind::Document && !documentWindowToCascadeFrom(*window_);
     cascade(*window_);
+    const Rect placed = window_->frame();
     windowDidLoad();
+    // After it, which may size the window keeping its top-left corner; a
+    // window it put elsewhere (a restored frame) stays there.
+    const Rect loaded = window_->frame();
+    if (first && loaded.minX() == placed.minX() && loaded.maxY() == placed.maxY())
+      moveClearOfPalettes(*window_);
     synchronizeWithDocument();
   }
   return window_.get();

@@ -7,6 +7,7 @@
 #include "platform/gui/documents/Document.h"
 #include "platform/gui/documents/DocumentController.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/gui/documents/WindowController.h"
@@ -375,6 +376,33 @@ TEST_F(DocumentWindowFileTest, TheWindowsContentComesFromTheFileWithTheDocumentA
   document->edit("changed");
   document->saveButton->click();
   EXPECT_EQ(readAll(path("picture.cnv")), "changed") << "the button's action reached the document";
+}
+
+// Only a document's own window is cascaded from, not the window that
+// carries the menus while no document is open; a first window put where a
+// palette floats moves right of it while the screen has room.
+TEST_F(DocumentWindowFileTest, AFirstDocumentWindowIsPlacedClearOfPalettes)
+{
+  using platform::gui::Window;
+  using platform::gui::WindowKind;
+  std::ofstream(resources + "/ui/CanvasWindowController.ui") << kDocumentWindowFile;
+  const platform::Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
+  Window menus(platform::Rect(visible.minX(), visible.maxY() - 40, 400, 20), WindowKind::Document);
+  menus.orderFront();
+  // Tall, a little left of the middle: over a centred window's left part
+  // and over a window cascaded from the menu window's corner.
+  Window palette(platform::Rect(0, 0, 150, visible.height() - 40), WindowKind::UtilityPanel);
+  palette.setFrameOrigin({visible.midX() - 260, visible.minY() + 10});
+  palette.orderFront();
+  writeAll(path("picture.cnv"), "saved");
+  Document* document = controller.openDocument(path("picture.cnv"));
+  ASSERT_NE(document, nullptr);
+  Window* window = document->window();
+  ASSERT_NE(window, nullptr);
+  const platform::Rect frame = window->frame();
+  EXPECT_FALSE(platform::intersectsRect(frame, palette.frame()))
+      << "the palette lies over the new window at " << frame.minX() << ", " << frame.minY();
+  EXPECT_LE(frame.maxX(), visible.maxX());
 }
 
 TEST_F(DocumentWindowFileTest, AMissingFileGivesNoWindow)
