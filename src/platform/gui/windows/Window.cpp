@@ -758,12 +758,19 @@ std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vec
     const QWidget* other = w->surface_;
     if (w == &window || !other || !other->isWindow() || !other->isVisible())
       continue;
-    if (w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    const bool floating =
+        w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    if (floating)
       keepClear.push_back(w->outerGeometry());
     else if (w->kind_ == WindowKind::Document && documents)
       documents->push_back(w->outerGeometry());
     if (w->kind_ != WindowKind::Borderless)
       keepClear.push_back(titleBarOf(*other));
+    // A window shown but not framed yet goes back to the frame it was given
+    // once framed, wherever the window manager put it meanwhile: that
+    // place is taken too, or two palettes opened at once end up together.
+    if (floating && w->frameAwaitingBorder_)
+      keepClear.push_back(DisplayScreen::rectToQt(*w->frameAwaitingBorder_).toRect());
   }
   return keepClear;
 }

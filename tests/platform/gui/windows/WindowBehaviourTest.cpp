@@ -324,6 +324,26 @@ TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheN
   EXPECT_TRUE(area.contains(frameOf(first)));
 }
 
+// A panel shown but not framed yet may stand where the window manager put
+// it for a while; the place it was given and goes back to is still taken,
+// so a panel opened meanwhile is placed elsewhere.
+TEST_F(WindowBehaviourTest, APanelOpenedWhileAnotherAwaitsItsFrameIsNotPlacedWhereTheOtherGoes)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const Rect size(0, 0, area.width() / 8, area.height() / 8);
+  Window first(size, WindowKind::UtilityPanel);
+  first.setContentView(new RecordingView(size));
+  first.orderFront();
+  const QRect given = first.surface()->frameGeometry();
+  // Where a window manager may first map a new window: the top-left corner.
+  first.surface()->move(area.topLeft());
+  Window second(size, WindowKind::UtilityPanel);
+  second.setContentView(new RecordingView(size));
+  second.orderFront();
+  EXPECT_FALSE(second.surface()->frameGeometry().intersects(given))
+      << "placed where the first panel goes once framed: " << given.x() << "," << given.y();
+}
+
 TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
 {
   // A bar docked into this window: its own window follows the row it lies
