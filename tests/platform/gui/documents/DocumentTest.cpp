@@ -389,10 +389,11 @@ TEST_F(DocumentWindowFileTest, AFirstDocumentWindowIsPlacedClearOfPalettes)
   const platform::Rect visible = platform::gui::DisplayScreen::mainScreen()->visibleFrame();
   Window menus(platform::Rect(visible.minX(), visible.maxY() - 40, 400, 20), WindowKind::Document);
   menus.orderFront();
-  // Tall, a little left of the middle: over a centred window's left part
-  // and over a window cascaded from the menu window's corner.
-  Window palette(platform::Rect(0, 0, 150, visible.height() - 40), WindowKind::UtilityPanel);
-  palette.setFrameOrigin({visible.midX() - 260, visible.minY() + 10});
+  // Tall and narrow, left of the middle: over the left edge of a centred
+  // window of 320 points (leaving it room on the right, on a screen of 400
+  // points too) and over a window cascaded from the menu window's corner.
+  Window palette(platform::Rect(0, 0, 50, visible.height() - 40), WindowKind::UtilityPanel);
+  palette.setFrameOrigin({visible.midX() - 190, visible.minY() + 10});
   palette.orderFront();
   writeAll(path("picture.cnv"), "saved");
   Document* document = controller.openDocument(path("picture.cnv"));
