@@ -7,6 +7,8 @@
 #include "app/launch/PVApplicationDelegate.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
+#include "canvas/view/PVGraphicView.h"
+#include "canvas/window/PVGraphicsDocumentController.h"
 #include "canvas/window/PVDockingHost.h"
 #include "graphics/services/PVOwningView.h"
 #include "model/PVDesign.h"
@@ -23,6 +25,7 @@
 #include "platform/system/UserDefaults.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
+#include "support/gui/WindowDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +261,38 @@ protected:
   }
 
   std::unique_ptr<PVApplicationDelegate> delegate;
+};
+
+// With a shown document window whose canvas is the master one, the canvas
+// the palettes act on.
+class DocumentPaletteTest : public PaletteTest {
+protected:
+  void TearDown() override
+  {
+    closeDocumentWindow();
+    PaletteTest::TearDown();
+  }
+
+  void showDocumentWindow()
+  {
+    document = std::make_unique<PVGraphicsDocumentController>();
+    document->makeWindowControllers();
+    ASSERT_NE(document->window(), nullptr);
+    WindowDriver::showAndWait(*document->window());
+    canvas = document->mainView();
+    canvas->setIsMaster(true);
+  }
+  void closeDocumentWindow()
+  {
+    if (!document)
+      return;
+    canvas->setIsMaster(false);
+    document.reset();
+    canvas = nullptr;
+  }
+
+  std::unique_ptr<PVGraphicsDocumentController> document;
+  PVGraphicView* canvas = nullptr;
 };
 
 }  // namespace pellmark::testing

@@ -42,17 +42,12 @@ using platform::Color;
 using platform::Rect;
 using Palette = PVColorChipsController;
 
-class ColorChipsPaletteTest : public PaletteTest {
+class ColorChipsPaletteTest : public DocumentPaletteTest {
 protected:
   void SetUp() override
   {
-    PaletteTest::SetUp();
-    document = std::make_unique<PVGraphicsDocumentController>();
-    document->makeWindowControllers();
-    ASSERT_NE(document->window(), nullptr);
-    WindowDriver::showAndWait(*document->window());
-    canvas = document->mainView();
-    canvas->setIsMaster(true);
+    DocumentPaletteTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(showDocumentWindow());
     palette = &Palette::sharedPalette();
     ASSERT_NE(palette->palettePanel(), nullptr);
     palette->setIgnoresColorChangeNotifications(false);
@@ -63,16 +58,13 @@ protected:
   {
     palette->orderOut();
     palette->setIgnoresColorChangeNotifications(false);
-    if (document) {
-      canvas->setIsMaster(false);
-      document.reset();
-    }
+    closeDocumentWindow();
     palette->newOwningView(nullptr);
     // A case that activated a well opened the shared colour panel.
     platform::gui::ColorPanel::shared().orderOut();
     platform::RunLoop::main().setMouseButtonDown(false);
     platform::RunLoop::main().runUntilIdle();
-    PaletteTest::TearDown();
+    DocumentPaletteTest::TearDown();
   }
 
   PVColorwayManager& table() { return *canvas->colorwayManager(); }
@@ -126,8 +118,6 @@ protected:
     EXPECT_EQ(f.size.width, expected.size.width);
   }
 
-  std::unique_ptr<PVGraphicsDocumentController> document;
-  PVGraphicView* canvas = nullptr;
   Palette* palette = nullptr;
   int colorsMade = 0;
 };

@@ -59,17 +59,12 @@ std::shared_ptr<PVGradientFill> blackToWhite()
                                           true);
 }
 
-class GradientPaletteTest : public PaletteTest {
+class GradientPaletteTest : public DocumentPaletteTest {
 protected:
   void SetUp() override
   {
-    PaletteTest::SetUp();
-    document = std::make_unique<PVGraphicsDocumentController>();
-    document->makeWindowControllers();
-    ASSERT_NE(document->window(), nullptr);
-    WindowDriver::showAndWait(*document->window());
-    canvas = document->mainView();
-    canvas->setIsMaster(true);
+    DocumentPaletteTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(showDocumentWindow());
     palette = &GradientPanel::sharedPalette();
     ASSERT_NE(palette->palettePanel(), nullptr);
     ASSERT_NE(palette->editGradientView(), nullptr);
@@ -89,15 +84,14 @@ protected:
     wells.reset();
     driver.reset();
     palette->orderOut();
-    canvas->setIsMaster(false);
-    document.reset();
+    closeDocumentWindow();
     palette->owningViewResigned(palette->owningView());
     platform::RunLoop::main().setMouseButtonDown(false);
     platform::RunLoop::main().runUntilIdle();
     // An activated well brings the colour panel up; later cases expect it gone.
     if (platform::gui::ColorPanel::exists())
       platform::gui::ColorPanel::shared().orderOut();
-    PaletteTest::TearDown();
+    DocumentPaletteTest::TearDown();
   }
 
   PVEditGradientFillView& editor() { return *palette->editGradientView(); }
@@ -135,8 +129,6 @@ protected:
     return *well;
   }
 
-  std::unique_ptr<PVGraphicsDocumentController> document;
-  PVGraphicView* canvas = nullptr;
   GradientPanel* palette = nullptr;
   std::unique_ptr<WindowDriver> driver;
   std::unique_ptr<platform::gui::Window> wells;

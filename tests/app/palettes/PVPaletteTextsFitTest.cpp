@@ -22,26 +22,20 @@
 namespace pellmark::testing {
 namespace {
 
-class PaletteTextsFitTest : public PaletteTest {
+class PaletteTextsFitTest : public DocumentPaletteTest {
 protected:
   void SetUp() override
   {
-    PaletteTest::SetUp();
-    document = std::make_unique<PVGraphicsDocumentController>();
-    document->makeWindowControllers();
-    ASSERT_NE(document->window(), nullptr);
-    WindowDriver::showAndWait(*document->window());
-    canvas = document->mainView();
-    canvas->setIsMaster(true);
+    DocumentPaletteTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(showDocumentWindow());
     selectABox();
   }
   void TearDown() override
   {
     for (const PVPaletteList::Entry& entry : PVPaletteList::entries())
       PVPaletteList::orderOut(entry.tag);
-    canvas->setIsMaster(false);
-    document.reset();
-    PaletteTest::TearDown();
+    closeDocumentWindow();
+    DocumentPaletteTest::TearDown();
   }
 
   // The fields that show the selection show numbers then.
@@ -75,9 +69,6 @@ protected:
         }
     }
   }
-
-  std::unique_ptr<PVGraphicsDocumentController> document;
-  PVGraphicView* canvas = nullptr;
 };
 
 TEST_F(PaletteTextsFitTest, EveryPalettesTextsFitTheirControls)

@@ -58,17 +58,12 @@ std::unique_ptr<QMimeData> foreignCopy(const platform::gui::Pasteboard& pasteboa
   return data;
 }
 
-class SwatchPanelTest : public PaletteTest {
+class SwatchPanelTest : public DocumentPaletteTest {
 protected:
   void SetUp() override
   {
-    PaletteTest::SetUp();
-    document = std::make_unique<PVGraphicsDocumentController>();
-    document->makeWindowControllers();
-    ASSERT_NE(document->window(), nullptr);
-    WindowDriver::showAndWait(*document->window());
-    canvas = document->mainView();
-    canvas->setIsMaster(true);
+    DocumentPaletteTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(showDocumentWindow());
     palette = &PVSwatchPanelController::sharedPalette();
     ASSERT_NE(palette->palettePanel(), nullptr);
     ASSERT_NE(palette->swatchView(), nullptr);
@@ -82,12 +77,11 @@ protected:
   {
     driver.reset();
     palette->orderOut();
-    canvas->setIsMaster(false);
-    document.reset();
+    closeDocumentWindow();
     palette->swatchView()->setOwningView(nullptr);
     for (int cell = 0; cell < PVSpecialFillSwatchView::kCells; ++cell)
       palette->specialFillView()->setFill(cell, nullptr);
-    PaletteTest::TearDown();
+    DocumentPaletteTest::TearDown();
   }
 
   PVGraphicsDocument::SwatchList& swatches() { return document->graphicsDocument().swatches(); }
@@ -144,8 +138,6 @@ protected:
                                                  nullptr, true) != platform::gui::kDragOperationNone;
   }
 
-  std::unique_ptr<PVGraphicsDocumentController> document;
-  PVGraphicView* canvas = nullptr;
   PVSwatchPanelController* palette = nullptr;
   std::unique_ptr<WindowDriver> driver;
 };

@@ -36,19 +36,14 @@ using platform::Point;
 using platform::Rect;
 using Palette = PVTransformsPaletteController;
 
-class TransformsPaletteTest : public PaletteTest {
+class TransformsPaletteTest : public DocumentPaletteTest {
 protected:
   void SetUp() override
   {
-    PaletteTest::SetUp();
+    DocumentPaletteTest::SetUp();
     savedUnits = platform::UserDefaults::standardUserDefaults().integerForKey("Units");
     platform::UserDefaults::standardUserDefaults().setInteger("Units", 2);
-    document = std::make_unique<PVGraphicsDocumentController>();
-    document->makeWindowControllers();
-    ASSERT_NE(document->window(), nullptr);
-    WindowDriver::showAndWait(*document->window());
-    canvas = document->mainView();
-    canvas->setIsMaster(true);
+    ASSERT_NO_FATAL_FAILURE(showDocumentWindow());
     palette = std::make_unique<Palette>();
     ASSERT_NE(palette->palettePanel(), nullptr);
     palette->orderFront();
@@ -63,7 +58,7 @@ protected:
     palette.reset();
     document.reset();
     platform::UserDefaults::standardUserDefaults().setInteger("Units", savedUnits);
-    PaletteTest::TearDown();
+    DocumentPaletteTest::TearDown();
   }
 
   void setUnits(std::int64_t units)
@@ -147,8 +142,6 @@ protected:
   }
 
   std::int64_t savedUnits = 0;
-  std::unique_ptr<PVGraphicsDocumentController> document;
-  PVGraphicView* canvas = nullptr;
   std::unique_ptr<Palette> palette;
   std::shared_ptr<PVGraphic> box;
 };
