@@ -26,7 +26,8 @@ public:
   void watchNativeWindow();
   // What a floating panel placed where free, or grown, must not cover: the
   // frames of the other floating windows and every title bar; the document
-  // windows' frames into `documents` when given.
+  // windows' frames into `documents` when given. Defined in Window.cpp with
+  // Window::placeWhereFree, whose search rules it shares.
   static std::vector<QRect> keptClearAround(const Window& window, std::vector<QRect>* documents);
 
 protected:
@@ -45,6 +46,7 @@ private:
   // or reaching past the screen, it moves to the nearest place on the
   // screen where it covers none, if there is one.
   void panelGrew();
+  // In Window.cpp, beside the first placement's search.
   static void keepGrownPanelClear(Window& window);
 
   Window* owner_;
