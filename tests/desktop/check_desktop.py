@@ -315,12 +315,19 @@ def document_windows(layout):
     return [w for w in layout["windows"] if w["canvas"] is not None]
 
 
+def folder_with_design(prefix, name="design.pl2", *options):
+    """A temporary folder for one test class's runs, holding a design made by
+    the design maker (with its `options`), and that design's path."""
+    root = tempfile.TemporaryDirectory(prefix=prefix)
+    design = os.path.join(root.name, name)
+    subprocess.run([MAKE_DOCUMENT, design, *options], check=True)
+    return root, design
+
+
 class DesktopTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-desktop-")
-        design = os.path.join(cls.root.name, "design.pl2")
-        subprocess.run([MAKE_DOCUMENT, design], check=True)
+        cls.root, design = folder_with_design("pellmark-desktop-")
         run = ProgramRun(DESKTOP, cls.root.name, [design])
         cls.status = run.finish()
         cls.errors = "".join(run.errors)
@@ -769,9 +776,7 @@ class WindowsTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-windows-")
-        design = os.path.join(cls.root.name, "design.pl2")
-        subprocess.run([MAKE_DOCUMENT, design], check=True)
+        cls.root, design = folder_with_design("pellmark-windows-")
         cls.lane = WindowsLane(DESKTOP, cls.root.name, design)
         cls.status = cls.lane.run.finish(WINDOWS_LIMIT)
         cls.errors = "".join(cls.lane.run.errors)
@@ -1094,9 +1099,7 @@ def title_bar(window):
 class WindowPlacementTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-windows-")
-        design = os.path.join(cls.root.name, "hidden-layer.pl2")
-        subprocess.run([MAKE_DOCUMENT, design, "--hidden-creation-layer"], check=True)
+        cls.root, design = folder_with_design("pellmark-windows-", "hidden-layer.pl2", "--hidden-creation-layer")
         run = ProgramRun(DESKTOP, cls.root.name, [design], WINDOWS_SCRIPT)
         cls.status = run.finish()
         cls.errors = "".join(run.errors)
@@ -1233,9 +1236,7 @@ quit
 class UncleanEndTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = tempfile.TemporaryDirectory(prefix="pellmark-killed-")
-        design = os.path.join(cls.root.name, "design.pl2")
-        subprocess.run([MAKE_DOCUMENT, design], check=True)
+        cls.root, design = folder_with_design("pellmark-killed-")
         with KeptSettings(cls.root.name):
             run = ProgramRun(DESKTOP, cls.root.name, [design], KILLED_SCRIPT)
             deadline = time.monotonic() + LIMIT
