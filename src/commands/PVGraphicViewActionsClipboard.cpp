@@ -14,6 +14,7 @@
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVPasteboardTypes.h"
 #include "commands/PVPastedGraphicsReader.h"
+#include "commands/PVPictureGraphicsMaker.h"
 
 #include "canvas/view/PVGraphicView.h"
 
@@ -165,13 +166,15 @@ void PVGraphicViewActions::pasteImages(const Pasteboard& pasteboard)
 {
   const PVDocumentColorInfo* info = design()->owningDocument();
   std::vector<GraphicPtr> graphics;
+  PVPictureGraphicsMaker maker;
   for (platform::Image& image : pastedImages(pasteboard, info ? info->documentColorSpace() : nullptr))
-    if (GraphicPtr graphic = PVFullColorBitmapGraphic::withImage(std::move(image)))
+    if (GraphicPtr graphic = maker.graphicOf(std::move(image)))
       graphics.push_back(std::move(graphic));
-  if (graphics.empty())
-    return;
-  // Images pasted from other programs make a step without a name.
-  addPastedGraphics(graphics, "", true);
+  if (!graphics.empty()) {
+    // Images pasted from other programs make a step without a name.
+    addPastedGraphics(graphics, "", true);
+  }
+  maker.reportProblems();
 }
 
 void PVGraphicViewActions::addPastedGraphics(const std::vector<GraphicPtr>& graphics, const std::string& undoName,

@@ -6,6 +6,7 @@
 #include "commands/PVDropNotifications.h"
 #include "commands/PVPasteboardTypes.h"
 #include "commands/PVPastedGraphicsReader.h"
+#include "commands/PVPictureGraphicsMaker.h"
 
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVProgressPanel.h"
@@ -572,12 +573,14 @@ bool PVGraphicViewDragAndDropHandler::imageCopyPerformDragOperation(gui::Draggin
     return false;
   CanvasNumbersAndColours current(owningView_);
   std::optional<platform::Image> image = draggedImage(info);
-  const GraphicPtr graphic = image ? PVFullColorBitmapGraphic::withImage(std::move(*image)) : nullptr;
-  if (!graphic)
-    return false;
-  const Point q = canvasPoint(info.draggedImageLocation);
-  placeImages({graphic}, {snappedImageOrigin(*graphic, q)});
-  return true;
+  PVPictureGraphicsMaker maker;
+  const GraphicPtr graphic = image ? maker.graphicOf(std::move(*image)) : nullptr;
+  if (graphic) {
+    const Point q = canvasPoint(info.draggedImageLocation);
+    placeImages({graphic}, {snappedImageOrigin(*graphic, q)});
+  }
+  maker.reportProblems();
+  return graphic != nullptr;
 }
 
 Point PVGraphicViewDragAndDropHandler::snappedImageOrigin(const PVGraphic& image, Point q) const
@@ -617,8 +620,8 @@ gui::DragOperation PVGraphicViewDragAndDropHandler::fileCopyDraggingUpdated(gui:
   return imageCopyDraggingUpdated(info);
 }
 
-std::vector<platform::Image> PVGraphicViewDragAndDropHandler::imagesOfDroppedFiles(
-    const std::vector<std::string>& paths) const
+std::vector<GraphicPtr> PVGraphicViewDragAndDropHandler::graphicsOfDroppedFiles(
+    const std::vector<std::string>& paths, std::vector<std::string>& placeholders) const
 {
   PVClipboardServices* services = PVClipboardServices::installed();
   const PVSettingsHub& hub = PVSettingsHub::shared();
@@ -629,11 +632,13 @@ std::vector<platform::Image> PVGraphicViewDragAndDropHandler::imagesOfDroppedFil
   // One converter serves every PostScript file of the drop; one that could
   // not be made is tried again for the next such file.
   std::unique_ptr<PVPostScriptFileConverter> converter;
-  std::vector<platform::Image> images;
+  // The files' PDF pages share one time, as a document's pictures do.
+  PVPictureGraphicsMaker maker(progress.get());
+  std::vector<GraphicPtr> graphics;
   for (const std::string& path : paths) {
     std::optional<platform::Image> image;
     if (services && isRegularFile(path)) {
-      image = services->imageViaImageIOWithContentsOfFile(path);
+      image = services->imageViaImageIOWithContentsOfFile(path, maker.budget());
       if (image && space)
         image = services->matchedImageForImage(*image, space);
       const std::string extension = extensionOf(path);
@@ -648,13 +653,14 @@ std::vector<platform::Image> PVGraphicViewDragAndDropHandler::imagesOfDroppedFil
     }
     // Every file that gave no image is reported, a PostScript file without
     // a converter among them: the user would otherwise never learn of it.
-    if (image)
-      images.push_back(std::move(*image));
-    else
+    if (!image)
       gui::Alert::cannotImportFileWarning(path);
+    else if (GraphicPtr graphic = maker.graphicOf(std::move(*image)))
+      graphics.push_back(std::move(graphic));
   }
   progress->endProgressPanel();
-  return images;
+  placeholders = maker.problems();
+  return graphics;
 }
 
 bool PVGraphicViewDragAndDropHandler::fileCopyPerformDragOperation(gui::DraggingInfo& info)
@@ -664,10 +670,8 @@ bool PVGraphicViewDragAndDropHandler::fileCopyPerformDragOperation(gui::Dragging
   CanvasNumbersAndColours current(owningView_);
   if (!info.draggingPasteboard->hasType(gui::kFilenamesPboardType))
     return false;
-  std::vector<GraphicPtr> graphics;
-  for (platform::Image& image : imagesOfDroppedFiles(info.draggingPasteboard->filenames()))
-    if (GraphicPtr graphic = PVFullColorBitmapGraphic::withImage(std::move(image)))
-      graphics.push_back(std::move(graphic));
+  std::vector<std::string> placeholders;
+  const std::vector<GraphicPtr> graphics = graphicsOfDroppedFiles(info.draggingPasteboard->filenames(), placeholders);
   if (graphics.empty())
     return false;
   // Each image's corner is snapped anew, one step on from the last one.
@@ -679,5 +683,6 @@ bool PVGraphicViewDragAndDropHandler::fileCopyPerformDragOperation(gui::Dragging
     q = {q.x + kFileDropStep, q.y + kFileDropStep};
   }
   placeImages(graphics, translations);
+  PVPictureGraphicsMaker::alertPlaceholders(placeholders);
   return true;
 }

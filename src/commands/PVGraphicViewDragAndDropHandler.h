@@ -106,7 +106,11 @@ private:
   platform::Point dropTranslation(const platform::gui::DraggingInfo& info) const;
 
   std::optional<platform::Image> draggedImage(const platform::gui::DraggingInfo& info) const;
-  std::vector<platform::Image> imagesOfDroppedFiles(const std::vector<std::string>& paths) const;
+  // The graphics of the dropped files' pictures, behind the progress panel;
+  // each file that gives none reported. `placeholders` receives why PDF
+  // pages among them are shown as placeholders.
+  std::vector<std::shared_ptr<PVGraphic>> graphicsOfDroppedFiles(const std::vector<std::string>& paths,
+                                                                 std::vector<std::string>& placeholders) const;
   // Where an image's lower-left corner lands for the proposed point `q`:
   // `q` itself, or corrected so that a corner or the centre of the image
   // lands on a snap point while the grid snaps.

@@ -27,10 +27,12 @@
 #include "platform/gui/transfer/InProcessObjects.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/images/ImageDecoder.h"
+#include "platform/runtime/ReadBudget.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 #include "support/ColorFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
 #include "support/gui/ScriptedDrag.h"
 
@@ -749,6 +751,27 @@ TEST_F(CanvasFileDropsTest, UnreadableFilesAreEachReportedAndTheOthersPlaced)
   EXPECT_TRUE(critical);
   ASSERT_EQ(placedOrigins(), (std::vector<Point>{{100, 60}}));
   EXPECT_NEAR(onCreationLayer()[1]->pathBbox().width(), 30, 0.5);
+}
+
+// A dropped page that would draw for hours is stopped when the drop's time
+// for its pictures runs out, placed as a placeholder, and the alert says
+// why.
+TEST_F(CanvasFileDropsTest, APageThatDrawsForHoursIsStoppedAndPlacedAsAPlaceholder)
+{
+  const std::string slow = write("slow.pdf", pdffixtures::pdfDrawingForHours());
+  const platform::ReadBudget::Limits limits = platform::ReadBudget::defaultLimits();
+  platform::ReadBudget::setDefaultLimits({limits.bytes, 1});
+  DialogScript script;
+  script.click("OK");
+  EXPECT_TRUE(dropFiles({slow}, {100, 60}));
+  platform::ReadBudget::setDefaultLimits(limits);
+  ASSERT_EQ(script.shown.size(), 1u);
+  EXPECT_EQ(script.shown[0].at(0), "Some pictures cannot be drawn and are shown as placeholders.");
+  EXPECT_NE(script.shown[0].at(1).find("it is kept as it was and shown as a placeholder"), std::string::npos);
+  ASSERT_EQ(placedOrigins(), (std::vector<Point>{{100, 60}}));
+  const auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(onCreationLayer()[1]);
+  ASSERT_TRUE(picture && picture->pdfDocument());
+  EXPECT_NE(picture->pdfDocument()->drawingProblem(0), "");
 }
 
 TEST_F(CanvasFileDropsTest, AnEPSFileGoesThroughTheConverter)

@@ -748,6 +748,64 @@ TEST_F(ExportFrameTest, CMYKChosenInThePanelGivesCMYKFilesThatKeepPureCyan)
   hub.setInvertCMYKJpegsBeforeWriting(invertedJPEG);
 }
 
+// Each bitmap file records the resolution it was exported at, whatever its
+// colour: a file placed elsewhere comes in at the drawing's size. GIF and
+// BMP are always made at 72 dpi.
+TEST_F(ExportFrameTest, EveryBitmapFormatAndColourRecordsItsResolution)
+{
+  for (PVExportFormat format : {PVExportFormat::TIFF, PVExportFormat::JPEG, PVExportFormat::PNG,
+                                PVExportFormat::GIF, PVExportFormat::BMP})
+    useRealWriter(format);
+  model().design().creationLayer()->addGraphic(
+      PVPathGraphic::make(filledRect({0, 0, 100, 50}, platform::Color::deviceRGB(0.2, 0.4, 0.8))));
+  struct Case {
+    PVExportFormat format;
+    const char* colour;  // the item chosen in the panel; none where it has no choice
+    const char* name;
+    int width, height;  // in pixels
+    double dpi;
+  };
+  const Case cases[] = {
+      {PVExportFormat::TIFF, "RGB", "rgb.tif", 417, 208, 300},
+      {PVExportFormat::TIFF, "CMYK", "cmyk.tif", 417, 208, 300},
+      {PVExportFormat::TIFF, "Gray", "gray.tif", 417, 208, 300},
+      {PVExportFormat::JPEG, "RGB", "rgb.jpg", 417, 208, 300},
+      {PVExportFormat::JPEG, "CMYK", "cmyk.jpg", 417, 208, 300},
+      {PVExportFormat::JPEG, "Gray", "gray.jpg", 417, 208, 300},
+      {PVExportFormat::PNG, "RGB", "rgb.png", 417, 208, 300},
+      {PVExportFormat::PNG, "Gray", "gray.png", 417, 208, 300},
+      {PVExportFormat::GIF, nullptr, "rgb.gif", 100, 50, 72},
+      {PVExportFormat::BMP, nullptr, "rgb.bmp", 100, 50, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogScript script;
+    script.then([this, &c](QDialog& dialog) {
+      choose(control<QComboBox>("exportWhatPopUp"), PVFileExportContext::kDrawing);
+      if (c.colour) {
+        QComboBox* colours = control<QComboBox>("colorModelPopUp");
+        ASSERT_GE(colours->findText(c.colour), 0);
+        choose(colours, colours->findText(c.colour));
+      }
+      type(control<QLineEdit>("resolutionTextField"), "300");
+      static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(path(c.name)));
+      dialog.accept();
+    });
+    exportAnswering(c.format, script);
+    const std::string read =
+        testsupport::commandOutput("identify -units PixelsPerInch -format '%w %h %x %y' " + path(c.name));
+    std::istringstream numbers(read);
+    int width = 0, height = 0;
+    double x = 0, y = 0;
+    numbers >> width >> height >> x >> y;
+    EXPECT_EQ(width, c.width) << read;
+    EXPECT_EQ(height, c.height) << read;
+    // BMP and PNG keep whole dots per metre.
+    EXPECT_NEAR(x, c.dpi, 0.05) << read;
+    EXPECT_NEAR(y, c.dpi, 0.05) << read;
+  }
+}
+
 TEST_F(ExportFrameTest, ShadowsInPDFAreAsLargeAsInBitmapsAtEveryZoom)
 {
   useRealWriter(PVExportFormat::PDF);

@@ -27,14 +27,17 @@
 #include "options/wells/PVColorWell.h"
 #include "platform/gui/controls/ColorWell.h"
 #include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/windows/PVBorderlessKeyWindow.h"
 #include "platform/images/Bitmap.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/drawing/KeptPDFPages.h"
+#include "platform/runtime/ReadBudget.h"
 #include "platform/runtime/WorkerPool.h"
 #include "support/EnvironmentGuard.h"
 #include "support/ImageFixtures.h"
+#include "support/PDFFixtures.h"
 #include "support/TestPaths.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/WindowDriver.h"
@@ -391,6 +394,58 @@ TEST_F(PVImportActionsTest, HostilePostScriptIsReportedAndLeavesNothing)
     const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content.find(secret), std::string::npos) << entry;
   }
+}
+
+// A placed page that would draw for hours is drawn in a child stopped when
+// the import's time for its pictures runs out, as opening a document does:
+// the window keeps painting meanwhile, the picture is kept and shown as a
+// placeholder, the alert says why, and copies of it draw nothing again.
+TEST_F(PVImportActionsTest, APlacedPageThatDrawsForHoursIsStoppedAndKeptAsAPlaceholder)
+{
+  write("slow.pdf", pdffixtures::pdfDrawingForHours());
+  // The time the import's pictures share, as a document's read gives its
+  // pictures theirs; the test's own.
+  const platform::ReadBudget::Limits limits = platform::ReadBudget::defaultLimits();
+  platform::ReadBudget::setDefaultLimits({limits.bytes, 2});
+
+  DialogScript script;
+  QObject receiver;
+  // Turns of events while the progress panel shows, that is while the
+  // import waits for the page.
+  int handledWhileWaiting = 0;
+  std::function<void()> handle = [&] {
+    if (script.shown.size() > 1)
+      return;
+    const auto* panel = document->progressPanel().window();
+    if (panel && panel->isVisible())
+      ++handledWhileWaiting;
+    QMetaObject::invokeMethod(&receiver, handle, Qt::QueuedConnection);
+  };
+  script.then(choosing({"slow.pdf"})).then([&](QDialog& dialog) { dialog.accept(); });
+  QMetaObject::invokeMethod(&receiver, handle, Qt::QueuedConnection);
+  importImages(script);
+  platform::ReadBudget::setDefaultLimits(limits);
+
+  ASSERT_EQ(placed().size(), 1u);
+  const auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(placed().front());
+  ASSERT_TRUE(picture && picture->pdfDocument());
+  EXPECT_NE(picture->pdfDocument()->drawingProblem(0), "") << "shown as a placeholder";
+  EXPECT_NEAR(picture->bbox().width(), 200, 1e-6);
+  ASSERT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].at(0), "Some pictures cannot be drawn and are shown as placeholders.");
+  EXPECT_NE(script.shown[1].at(1).find("the page took too long to draw and was stopped"), std::string::npos)
+      << script.shown[1].at(1);
+  // Two seconds of waiting: a turn of events every 50 ms or so, where a
+  // blocked wait gives none. A heavily loaded machine grants only a few.
+  EXPECT_GE(handledWhileWaiting, 1);
+
+  // A copy (Duplicate, a copy dropped) takes the stopped page as it is.
+  const auto copy = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(picture->copyMe());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->pdfDocument(), picture->pdfDocument());
+  EXPECT_EQ(history().undoActionName(), "Import Bitmap");
+  ASSERT_TRUE(history().undo());
+  EXPECT_TRUE(placed().empty());
 }
 
 TEST_F(PVImportActionsTest, PostScriptWithoutAConverterIsReported)

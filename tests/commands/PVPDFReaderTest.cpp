@@ -231,7 +231,8 @@ TEST_F(PDFReaderTest, EvenOddFillKeepsItsHoleOnScreenAndInPostScript)
 TEST_F(PDFReaderTest, ColourOperatorsByColourSpace)
 {
   const std::string resources =
-      "<< /ColorSpace << /Idx [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Name /DeviceRGB >> >>";
+      "<< /ColorSpace << /Idx [/Indexed /DeviceRGB 1 <000000FFFFFF>] /Name /DeviceRGB /Pat [/Pattern]"
+      " /Uncoloured [/Pattern /DeviceRGB] >> >>";
   struct Case {
     const char* content;
     std::int32_t spaceType;
@@ -244,6 +245,8 @@ TEST_F(PDFReaderTest, ColourOperatorsByColourSpace)
       {"/DeviceCMYK cs 0.1 0.2 0.3 0.4 sc", PVVRColorSpace::kCMYK, {0.1, 0.2, 0.3, 0.4, 1}, false},
       {"/Idx cs 0.3 sc", PVVRColorSpace::kUnsupported, {0, 0, 0, 0.25}, true},
       {"/Pattern cs 0.3 sc", PVVRColorSpace::kPattern, {0, 0, 0, 0.25}, true},
+      {"/Pat cs 0.3 sc", PVVRColorSpace::kPattern, {0, 0, 0, 0.25}, true},
+      {"/Uncoloured cs 0.3 sc", PVVRColorSpace::kUnsupported, {0, 0, 0, 0.25}, true},
       // A named space that is missing or no array is no space we know.
       {"/Missing cs 0.3 sc", PVVRColorSpace::kUnsupported, {0, 0, 0, 0.25}, true},
       {"/Name cs 0.3 sc", PVVRColorSpace::kUnsupported, {0, 0, 0, 0.25}, true},
@@ -940,6 +943,88 @@ TEST_F(PDFRoundTripTest, APageTooComplexToConvertStaysPlacedAndTheAlertSaysWhy)
   EXPECT_NE(shown[0][1].find("The PDF is too complex to convert: it would take more than the 1 MB of memory"),
             std::string::npos)
       << shown[0][1];
+}
+
+
+// Pattern fills as producers write them, converted through the command on a
+// placed page: the pattern space named by the array [/Pattern] (as
+// Ghostscript's pdfwrite writes every gradient: "/R7 cs /R10 scn") gives
+// the pattern's gradient; a space that is not read paints translucent
+// black, and the alert says so.
+TEST_F(PDFRoundTripTest, PatternFillsInEachFormConvertToGradientsOrTranslucentBlack)
+{
+  const std::string stitched =
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [20 0 180 0] /Function << /FunctionType 3 /Domain [0 1]"
+      " /Bounds [0.4] /Encode [0 1 0 1] /Functions [<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >>"
+      " << /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>] >> >>";
+  const std::string pattern = "<< /PatternType 2 /Shading " + stitched + " >>";
+  const auto page = [&](const std::string& space, const std::string& fill) {
+    return pdfBytes({"/R7 cs " + fill + " 20 20 160 60 re f",
+                     "<< /ColorSpace << /R7 " + space + " >> /Pattern << /R10 5 0 R >> >>", {pattern}});
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> pdf;
+    std::size_t gradients;  // paths filled with a gradient alone
+    std::size_t translucentBlack;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"[/Pattern]", page("[/Pattern]", "/R10 scn"), 1, 0, false},
+      {"the name /Pattern", pdfBytes({"/Pattern cs /R10 scn 20 20 160 60 re f", "<< /Pattern << /R10 5 0 R >> >>",
+                                      {pattern}}),
+       1, 0, false},
+      {"pdfwrite's shfill and pattern fill", pdfFixture("pdfwrite-pattern-fills.pdf"), 2, 0, false},
+      {"an uncoloured pattern's [/Pattern /DeviceRGB]", page("[/Pattern /DeviceRGB]", "1 0 0 /R10 scn"), 0, 1, true},
+      {"an indexed space", page("[/Indexed /DeviceRGB 1 <000000FFFFFF>]", "1 sc"), 0, 1, true},
+  };
+  PVPDFReader::installAsObjectsReader();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.pdf.empty());
+    for (const auto& graphic : layer(0).getGraphics())
+      layer(0).removeGraphic(*graphic);
+    const auto placed = PVFullColorBitmapGraphic::withImage(
+        platform::Image::withDataRep({platform::DataImageRep::Kind::PDF, c.pdf, {200, 200}}));
+    ASSERT_TRUE(placed);
+    layer(0).addGraphic(placed);
+    select({placed});
+    std::vector<std::vector<std::string>> shown;
+    platform::gui::DialogAnswerer::setHandler([&](QDialog& dialog, const std::vector<std::string>& texts) {
+      shown.push_back(texts);
+      dialog.reject();
+    });
+    send("convertPDFToObjects:");
+    platform::gui::DialogAnswerer::setHandler({});
+
+    std::size_t gradients = 0, translucentBlack = 0, others = 0;
+    std::vector<std::shared_ptr<PVGraphic>> toVisit(layer(0).graphics());
+    while (!toVisit.empty()) {
+      const std::shared_ptr<PVGraphic> graphic = toVisit.back();
+      toVisit.pop_back();
+      for (const auto& member : membersOf(graphic))
+        toVisit.push_back(member);
+      const auto path = std::dynamic_pointer_cast<PVPathGraphic>(graphic);
+      if (!path)
+        continue;
+      const auto gradient = std::dynamic_pointer_cast<PVGradientFill>(path->specialFill());
+      const std::optional<platform::Color> fill = path->fillColor();
+      if (gradient && !fill)
+        ++gradients;
+      else if (!gradient && fill && std::abs(fill->alphaComponent() - 0.25) < 1e-6 &&
+               fill->colorUsingColorSpace(platform::ColorSpace::genericRGB()).value_or(*fill).component(0) < 0.01)
+        ++translucentBlack;
+      else
+        ++others;
+    }
+    EXPECT_EQ(gradients, c.gradients);
+    EXPECT_EQ(translucentBlack, c.translucentBlack);
+    EXPECT_EQ(others, 0u) << "no opaque box in any colour";
+    const bool reported = !shown.empty() && shown[0].size() >= 2 &&
+                          shown[0][1].find("unsupported color spaces") != std::string::npos;
+    EXPECT_EQ(reported, c.reported);
+  }
+  PVPDFObjectsReader::install(nullptr);
 }
 
 }  // namespace

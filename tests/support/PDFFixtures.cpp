@@ -14,6 +14,27 @@
 
 namespace pdffixtures {
 
+Bytes pdfDrawingForHours()
+{
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /XObject << /F 5 0 R >> >>"
+      " /Contents 4 0 R >>",
+      "<< /Length 5 >>\nstream\n/F Do\nendstream"};
+  constexpr int kLevels = 8;
+  for (int level = 0; level < kLevels; ++level) {
+    const bool innermost = level == kLevels - 1;
+    std::string content;
+    for (int i = 0; i < 10; ++i)
+      content += innermost ? "/G gs 0 0 200 100 re f\n" : "/F Do\n";
+    const std::string resources = innermost ? "<< /ExtGState << /G << /ca 0.01 >> >> >>"
+                                            : "<< /XObject << /F " + std::to_string(6 + level) + " 0 R >> >>";
+    objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources " + resources +
+                      " /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  }
+  return pdfOfObjects(objects);
+}
+
 Bytes pdfOfObjects(const std::vector<std::string>& objects, const std::string& version)
 {
   std::string pdf = "%PDF-" + version + "\n";

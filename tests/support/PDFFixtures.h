@@ -21,6 +21,12 @@ using Bytes = std::vector<std::uint8_t>;
 // names `version`.
 Bytes pdfOfObjects(const std::vector<std::string>& objects, const std::string& version = "1.4");
 
+// A page of 200 × 100 points that draws for hours on any machine (10^8
+// translucent fills of the whole page, through eight levels of forms each
+// drawing the next ten times) in a kilobyte: for bounds on drawing time
+// that must hold whatever the machine's speed.
+Bytes pdfDrawingForHours();
+
 // A cairo write function that appends to the Bytes at `closure`.
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length);
 

@@ -229,12 +229,32 @@ PVFullColorBitmapGraphic::PVFullColorBitmapGraphic()
 
 std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image)
 {
+  platform::ReadBudget budget;
+  return withImage(std::move(image), budget);
+}
+
+std::shared_ptr<PVFullColorBitmapGraphic> PVFullColorBitmapGraphic::withImage(Image image,
+                                                                              platform::ReadBudget& budget,
+                                                                              std::string* problem)
+{
+  if (problem)
+    problem->clear();
   if (!isUsableImageSize(image.size()) || image.representations().empty())
     return nullptr;
   auto graphic = create<PVFullColorBitmapGraphic>();
   graphic->takeImage(std::move(image));
-  graphic->makeObjectIDMask();
+  // poppler cannot be stopped part-way: a page is tried, and drawn for its
+  // mask, in children that end when the budget's time does, so that a
+  // page that draws for minutes holds nobody up. Tried first, so that the
+  // mask never draws a page that fails its trial.
+  std::string why;
+  if (graphic->kind_ == ImageRepKind::PDF)
+    why = graphic->undrawablePDFProblem(budget);
+  if (std::string stopped = graphic->makeObjectIDMask(&budget); !stopped.empty())
+    why = std::move(stopped);
   graphic->resetBounds();
+  if (problem)
+    *problem = std::move(why);
   return graphic;
 }
 
@@ -447,7 +467,7 @@ std::string PVFullColorBitmapGraphic::maskPDFPageInChild(platform::ReadBudget& b
         context.setShouldAntialias(false);
         drawImageContent(context, platform::Rect(0, 0, w, h));
       },
-      limits);
+      limits, budget.whileWaiting());
   budget.spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (capture.outcome.succeeded()) {
     idMask_ = std::make_shared<const PVMaskBytes>(
@@ -544,6 +564,11 @@ std::shared_ptr<PVGraphic> PVFullColorBitmapGraphic::copyMe()
     copy->takeImage(image_);
     copy->unread_ = unread_;
     copy->makeObjectIDMask();
+  } else if (kind_ == ImageRepKind::PDF) {
+    // The same page draws the same: the copy takes the opened page, its
+    // trial's answer and its mask, instead of drawing the page again.
+    copy = create<PVFullColorBitmapGraphic>();
+    copy->shareReadPicture(*this);
   } else {
     copy = withImage(image_);
   }
@@ -737,7 +762,12 @@ void PVFullColorBitmapGraphic::reportUndrawablePDF(PVContextInfo& context) const
 
 std::string PVFullColorBitmapGraphic::undrawablePDFProblem(PVContextInfo& context) const
 {
-  const std::string problem = pdf_ ? pdf_->drawingProblem(0, context.budget) : "it cannot be opened";
+  return undrawablePDFProblem(context.budget);
+}
+
+std::string PVFullColorBitmapGraphic::undrawablePDFProblem(platform::ReadBudget& budget) const
+{
+  const std::string problem = pdf_ ? pdf_->drawingProblem(0, budget) : "it cannot be opened";
   if (problem.empty())
     return {};
   return "A PDF picture cannot be drawn (" + problem + "); it is kept as it was and shown as a placeholder.";

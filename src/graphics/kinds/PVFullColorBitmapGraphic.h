@@ -50,7 +50,15 @@ public:
   // A graphic placing `image` at the origin, numbered in the current
   // registry. Nothing for an image without representations or whose size
   // is not a positive finite number of points within kMaxImagePoints.
+  // A PDF page is tried and drawn for picking in children, within the time
+  // a document's read gives its pictures (a budget of the default limits).
   static std::shared_ptr<PVFullColorBitmapGraphic> withImage(platform::Image image);
+  // The same, the page's trial and picking drawing charged to `budget`,
+  // which the pictures of one import, paste or drop share. A page that
+  // cannot be drawn in that time is kept and shown as a placeholder, and
+  // `problem` (when given) says why; it is emptied otherwise.
+  static std::shared_ptr<PVFullColorBitmapGraphic> withImage(platform::Image image, platform::ReadBudget& budget,
+                                                             std::string* problem = nullptr);
   // The graphic stored in `dict`; nothing, with the reason in `context`,
   // when its sizes, data or placement are damaged or disagree.
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
@@ -171,6 +179,7 @@ private:
   // drawing (in the time the read's budget has left), is kept and shown as
   // a placeholder: what the reader says of it; empty when it is drawn.
   std::string undrawablePDFProblem(PVContextInfo& context) const;
+  std::string undrawablePDFProblem(platform::ReadBudget& budget) const;
   // Reports that problem, for a PDF picture that has one.
   void reportUndrawablePDF(PVContextInfo& context) const;
 

@@ -38,14 +38,14 @@ bool isPostScript(std::span<const std::uint8_t> data)
 // The page is drawn here only once its trial in a child process passed: a
 // page made to draw for ever or to take all memory never reaches poppler
 // in this process.
-std::optional<platform::Image> bitmapOfFirstPDFPage(std::vector<std::uint8_t> bytes)
+std::optional<platform::Image> bitmapOfFirstPDFPage(std::vector<std::uint8_t> bytes, platform::ReadBudget* budget)
 {
   platform::Result<platform::PDFDocumentRef> document = platform::PDFDocument::fromData(std::move(bytes));
   if (!document)
     return std::nullopt;
   const platform::PDFDocument& pdf = **document;
   const std::optional<platform::Size> page = pdf.pageSize(0);
-  if (!page || !pdf.drawingProblem(0).empty())
+  if (!page || !(budget ? pdf.drawingProblem(0, *budget) : pdf.drawingProblem(0)).empty())
     return std::nullopt;
   const double pixels = std::ceil(page->width) * std::ceil(page->height);
   if (!(pixels <= static_cast<double>(platform::kMaxDecodedImagePixels)))
@@ -58,7 +58,8 @@ std::optional<platform::Image> bitmapOfFirstPDFPage(std::vector<std::uint8_t> by
 
 }  // namespace
 
-std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(const std::string& path)
+std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(const std::string& path,
+                                                                                 platform::ReadBudget* budget)
 {
   // Read once: the file may change between two reads.
   platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, platform::kMaxImageFileBytes);
@@ -67,7 +68,7 @@ std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(
   if (std::optional<platform::Image> image = imageViaImageIOWithData(*bytes))
     return image;
   if (isPDF(*bytes))
-    return bitmapOfFirstPDFPage(std::move(*bytes));
+    return bitmapOfFirstPDFPage(std::move(*bytes), budget);
   return std::nullopt;
 }
 

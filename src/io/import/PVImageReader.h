@@ -5,6 +5,7 @@
 // FIFO or a device named in a pasted or dropped list is refused at once.
 
 #include "platform/images/Image.h"
+#include "platform/runtime/ReadBudget.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,10 @@ public:
 
   // The bitmap a file holds; nothing when none of the decoders reads it.
   // A PDF file, whatever its name, gives a bitmap of its first page at
-  // 72 dpi, drawn only when the page passed its trial.
-  static std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path);
+  // 72 dpi, drawn only when the page passed its trial; the trial is charged
+  // to `budget` when one is given.
+  static std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path,
+                                                                          platform::ReadBudget* budget = nullptr);
   // The bitmap encoded in `data`; nothing when none of the decoders reads it.
   static std::optional<platform::Image> imageViaImageIOWithData(std::span<const std::uint8_t> data);
   // The file's bitmap, or failing that its PDF's first page, or the first

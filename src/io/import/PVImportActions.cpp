@@ -1,5 +1,7 @@
 #include "io/import/PVImportActions.h"
 
+#include "commands/PVPictureGraphicsMaker.h"
+
 #include "io/color/PVDocumentColorMatching.h"
 #include "io/import/PVImageReader.h"
 #include "io/import/PVMaskBitmapObjectColorController.h"
@@ -68,6 +70,8 @@ std::shared_ptr<PVToolContext> sharedToolContext(const PVGraphicsDocumentControl
 struct PVImportActions::ImageImport {
   bool converterTried = false;
   std::optional<PVPSToPDFConverter> converter;
+  // What the import's pictures share.
+  platform::ReadBudget* budget = nullptr;
 };
 
 PVImportActions::PVImportActions(PVGraphicsDocumentController& controller) : controller_(controller) {}
@@ -108,24 +112,32 @@ void PVImportActions::imageOpenPanelDidEnd(int returnCode)
   const std::vector<std::string> paths = chosenFiles(returnCode);
   if (paths.empty())
     return;
-  placeImportedImages(imageGraphicsOfFiles(paths));
+  std::vector<std::string> placeholders;
+  placeImportedImages(imageGraphicsOfFiles(paths, &placeholders));
+  PVPictureGraphicsMaker::alertPlaceholders(placeholders);
 }
 
-std::vector<PVImportActions::GraphicPtr> PVImportActions::imageGraphicsOfFiles(const std::vector<std::string>& paths)
+std::vector<PVImportActions::GraphicPtr> PVImportActions::imageGraphicsOfFiles(const std::vector<std::string>& paths,
+                                                                              std::vector<std::string>* placeholders)
 {
   PVProgressPanel& progress = controller_.progressPanel();
   progress.beginIndeterminateProgressPanel(platform::localized("Importing Images."), "");
   ImageImport import;
+  // The files' PDF pages share one time, as a document's pictures do.
+  PVPictureGraphicsMaker maker(&progress);
+  import.budget = &maker.budget();
   std::vector<GraphicPtr> graphics;
   for (const std::string& path : paths) {
     std::optional<platform::Image> image = imageOfFile(path, import);
-    GraphicPtr graphic = image ? PVFullColorBitmapGraphic::withImage(std::move(*image)) : nullptr;
+    GraphicPtr graphic = image ? maker.graphicOf(std::move(*image)) : nullptr;
     if (graphic)
       graphics.push_back(std::move(graphic));
     else
       platform::gui::Alert::cannotImportFileWarning(path);
   }
   progress.endProgressPanel();
+  if (placeholders)
+    *placeholders = maker.problems();
   return graphics;
 }
 
@@ -144,7 +156,7 @@ std::optional<platform::Image> PVImportActions::imageOfFile(const std::string& p
     // so like for any other such file.
     return import.converter ? import.converter->imageWithPDFFromPSFile(path) : std::nullopt;
   }
-  std::optional<platform::Image> image = PVImageReader::imageViaImageIOWithContentsOfFile(path);
+  std::optional<platform::Image> image = PVImageReader::imageViaImageIOWithContentsOfFile(path, import.budget);
   if (!image)
     return std::nullopt;
   return matchedImageForImage(*image);

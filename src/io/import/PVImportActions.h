@@ -53,8 +53,10 @@ public:
 
   // Full-colour image graphics of the files, in order; stencils of the
   // bitmap files in the tool context's stencil colour. Both behind the
-  // progress panel, each file that gives none reported.
-  std::vector<GraphicPtr> imageGraphicsOfFiles(const std::vector<std::string>& paths);
+  // progress panel, each file that gives none reported. `placeholders`,
+  // when given, receives why PDF pages are shown as placeholders.
+  std::vector<GraphicPtr> imageGraphicsOfFiles(const std::vector<std::string>& paths,
+                                               std::vector<std::string>* placeholders = nullptr);
   std::vector<GraphicPtr> stencilGraphicsOfFiles(const std::vector<std::string>& paths);
 
   // Nothing for none. With "Open Images Under Cursor" on the place tool

@@ -431,7 +431,9 @@ double PVVectorReadContext::xformedLineWidth() const
 
 platform::Color PVVectorReadContext::inDocumentSpace(const platform::Color& color, double alpha) const
 {
-  const platform::Color withAlpha = color.withAlphaComponent(alpha);
+  // Colours the operators set are opaque, so this is the alpha the "ca" or
+  // "CA" gives; the colour of an unsupported space keeps its own 0.25.
+  const platform::Color withAlpha = color.withAlphaComponent(color.alphaComponent() * alpha);
   return withAlpha.colorUsingColorSpace(documentColorSpace_).value_or(withAlpha);
 }
 

@@ -266,6 +266,7 @@ private:
   // unit square, then blend mode and finishing.
   void placeImageGraphic(const std::shared_ptr<PVGraphic>& graphic, std::int64_t width, std::int64_t height);
   bool chargeImage(std::uint64_t bytes);
+  // `color` in the document's space, its alpha multiplied by `alpha`.
   platform::Color inDocumentSpace(const platform::Color& color, double alpha) const;
 
   std::vector<std::shared_ptr<PVVectorReadContextRecord>> stateStack_;

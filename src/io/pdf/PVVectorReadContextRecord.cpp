@@ -151,6 +151,11 @@ PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array, PVVRI
     return calibratedRGBColorSpace();
   } else if (first == "CalCMYK") {
     return cmykColorSpace();
+  } else if (first == "Pattern" && array.count() == 1) {
+    // How most producers name the pattern space ("/R7 cs" with R7 being
+    // [/Pattern]). An uncoloured pattern's space names its base space as
+    // well, and its colours are not read.
+    return colorSpaceFromPDFName("Pattern", nullptr, known);
   }
   return unsupportedColorSpace(ColorSpace::genericRGB());
 }

@@ -83,8 +83,9 @@ struct PVVRICCSpaces {
 PVVRColorSpacePtr colorSpaceFromPDFName(const std::string& name, const platform::PDFContentStream* stream,
                                         PVVRICCSpaces* known = nullptr);
 // The descriptor of a colour space array by its first name: ICCBased,
-// CalGray, CalRGB, CalCMYK; type 0 for the rest (Indexed, Separation,
-// DeviceN, Lab), for ICC data of other than 1, 3 or 4 components, and for
+// CalGray, CalRGB, CalCMYK, and [/Pattern] as the pattern space; type 0
+// for the rest (Indexed, Separation, DeviceN, Lab, an uncoloured pattern's
+// [/Pattern base]), for ICC data of other than 1, 3 or 4 components, and for
 // a profile `known` refuses.
 PVVRColorSpacePtr colorSpaceFromPDFArray(const platform::PDFObject& array, PVVRICCSpaces* known = nullptr);
 

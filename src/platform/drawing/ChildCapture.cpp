@@ -8,7 +8,8 @@
 
 namespace platform {
 
-AlphaCapture captureAlphaInChild(Size size, const std::function<void(ImageContext&)>& draw, const ChildLimits& limits)
+AlphaCapture captureAlphaInChild(Size size, const std::function<void(ImageContext&)>& draw, const ChildLimits& limits,
+                                 const std::function<void()>& whileWaiting)
 {
   AlphaCapture capture;
   if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width <= 0 || size.height <= 0)
@@ -37,7 +38,7 @@ AlphaCapture captureAlphaInChild(Size size, const std::function<void(ImageContex
         std::memcpy(shared, alpha.data(), alpha.size());
         return 0;
       },
-      limits);
+      limits, whileWaiting);
   if (capture.outcome.succeeded()) {
     const auto* alpha = static_cast<const std::uint8_t*>(shared);
     capture.alphaRows.assign(alpha, alpha + wide * high);

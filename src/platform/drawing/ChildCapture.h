@@ -24,7 +24,8 @@ struct AlphaCapture {
 
 // Makes an image context of `size` at scale 1 in a child, lets `draw` draw
 // into it there, and answers its alpha. A context that cannot be made
-// fails the child.
-AlphaCapture captureAlphaInChild(Size size, const std::function<void(ImageContext&)>& draw, const ChildLimits& limits);
+// fails the child. `whileWaiting` is called often while the child draws.
+AlphaCapture captureAlphaInChild(Size size, const std::function<void(ImageContext&)>& draw, const ChildLimits& limits,
+                                 const std::function<void()>& whileWaiting = {});
 
 }  // namespace platform

@@ -65,6 +65,11 @@ bool compress(const Bitmap& bitmap, const Layout& layout, int quality, std::span
   cinfo.in_color_space = layout.space;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  // libjpeg writes the JFIF marker, the only place a JPEG's resolution is
+  // read from, for grey and RGB only. A CMYK file without it is placed by
+  // every reader at 72 dpi, so it gets one too (beside the Adobe marker
+  // that says how its inks are stored), as other writers do.
+  cinfo.write_JFIF_header = TRUE;
   cinfo.density_unit = 1;  // dots per inch
   cinfo.X_density = layout.dotsPerInchX;
   cinfo.Y_density = layout.dotsPerInchY;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -328,9 +329,19 @@ std::string PDFDocument::tryDrawing(int pageIndex, ReadBudget* budget) const
   const Size size = *pageSize(pageIndex);
   const auto start = std::chrono::steady_clock::now();
   std::unique_lock popplerHeld(popplerLock());
+  // poppler is held only for the child to be made with it at rest: a window
+  // painting while the child works may draw other pages.
+  std::function<void()> whileWaiting;
+  if (budget && budget->whileWaiting())
+    whileWaiting = [&popplerHeld, &paint = budget->whileWaiting()] {
+      if (popplerHeld.owns_lock())
+        popplerHeld.unlock();
+      paint();
+    };
   const ChildOutcome outcome = runInLimitedChild(
-      [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits);
-  popplerHeld.unlock();
+      [&](int messageFd) { return drawInChild(data_, document, pageIndex, size, messageFd); }, limits, whileWaiting);
+  if (popplerHeld.owns_lock())
+    popplerHeld.unlock();
   if (budget)
     budget->spendConversionSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   const std::string answer = outcome.succeeded() ? std::string() : describeFailedTrial(outcome);

@@ -12,6 +12,7 @@
 // and drawing for picking of those pages in this one.
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -53,11 +54,18 @@ public:
   void spendConversionSeconds(double seconds);
   bool conversionTimeLeft() const { return secondsLeft_ > 0; }
 
+  // Called often while a child converts, tries or draws a picture for the
+  // read: a window showing the wait keeps painting. Called on the thread
+  // that reads; none by default.
+  void setWhileWaiting(std::function<void()> whileWaiting) { whileWaiting_ = std::move(whileWaiting); }
+  const std::function<void()>& whileWaiting() const { return whileWaiting_; }
+
 private:
   Limits limits_;
   std::uint64_t bytesLeft_;
   double secondsLeft_;
   std::uint64_t refusals_ = 0;
+  std::function<void()> whileWaiting_;
 };
 
 }  // namespace platform

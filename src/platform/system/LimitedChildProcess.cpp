@@ -203,11 +203,12 @@ std::string ChildOutcome::firstMessageLine() const
   return messages.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits)
+ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits,
+                               const std::function<void()>& whileWaiting)
 {
   // Its own time limit is all the time it has.
   std::optional<ChildOutcome> outcome =
-      runInLimitedChildren({work}, limits, 1, std::max(0.0, limits.seconds) + 1).front();
+      runInLimitedChildren({work}, limits, 1, std::max(0.0, limits.seconds) + 1, whileWaiting).front();
   return outcome ? std::move(*outcome) : ChildOutcome{};
 }
 

@@ -38,8 +38,10 @@ struct ChildOutcome {
 
 // Runs `work` in a child under the limits and waits for its end. `work`
 // gets the descriptor its messages go to (standard output and error go
-// there too) and returns the child's exit code.
-ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits);
+// there too) and returns the child's exit code. `whileWaiting`, when
+// given, is called as for runInLimitedChildren, once the child runs.
+ChildOutcome runInLimitedChild(const std::function<int(int messageFd)>& work, const ChildLimits& limits,
+                               const std::function<void()>& whileWaiting = {});
 
 // Runs each of `works` in a child of its own under the limits, at most
 // `maxRunning` at once, started in order, and waits for their ends; all of
