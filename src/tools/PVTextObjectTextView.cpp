@@ -264,6 +264,27 @@ Rect PVTextObjectTextView::betterBoundingBoxForText() const
   return used;
 }
 
+std::optional<Rect> PVTextObjectTextView::editedTextBounds()
+{
+  PVGraphicView* view = canvas();
+  if (!isEditing() || !view || textStorage().attributedString().length() == 0)
+    return std::nullopt;
+  // The text's box as the overlay shows it, taken back into the drawing
+  // corner by corner: a turned text covers the box of its turned corners.
+  const Rect box = betterBoundingBoxForText();
+  const AffineTransform d = displayTransform();
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Point corner : {Point{box.minX(), box.minY()}, Point{box.maxX(), box.minY()},
+                             Point{box.minX(), box.maxY()}, Point{box.maxX(), box.maxY()}}) {
+    const Point p = view->convertPointFromView(overlayToWindow(d.transformPoint(corner)), nullptr);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 bool PVTextObjectTextView::isPointInBoundingRect(Point p) const
 {
   PVGraphicView* view = canvas();

@@ -103,6 +103,7 @@ public:
   // as one undo step; nothing without a selection.
   void deleteSelectedText(platform::gui::ActionSender* sender) override;
   std::int64_t selectedRangeLength() const override { return static_cast<std::int64_t>(selectedRange().length); }
+  std::optional<platform::Rect> editedTextBounds() override;
   // The document is about to be saved, exported or printed, or the layer
   // the text goes into about to become unwriteable: the edit ends, keeping
   // the text.

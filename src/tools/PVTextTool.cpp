@@ -231,7 +231,28 @@ void PVTextTool::mouseDown(_ToolEngineEvent& event)
   if (platform::gui::Window* window = textView_->window())
     window->makeFirstResponder(textView_);
   platform::gui::Event e = *event.systemEvent;
+  editorHasClick_ = true;
   textView_->mouseDown(e);
+}
+
+void PVTextTool::mouseDragged(_ToolEngineEvent& event)
+{
+  passOnToEditor(event, &PVTextObjectTextView::mouseDragged);
+}
+
+void PVTextTool::mouseUp(_ToolEngineEvent& event)
+{
+  passOnToEditor(event, &PVTextObjectTextView::mouseUp);
+  editorHasClick_ = false;
+}
+
+void PVTextTool::passOnToEditor(_ToolEngineEvent& event, void (PVTextObjectTextView::*handler)(platform::gui::Event&))
+{
+  // A click that ended the edit is over for the editor.
+  if (!editorHasClick_ || toolState_ == Idle || !textView_ || !event.systemEvent)
+    return;
+  platform::gui::Event e = *event.systemEvent;
+  (textView_->*handler)(e);
 }
 
 void PVTextTool::unlockTool()
@@ -286,6 +307,7 @@ void PVTextTool::beginEdit(_ToolEngineEvent& event)
   if (startsNewText) {
     editingGraphic_.reset();
     e.setLocation(view->convertPointToView(event.snappedPoint, nullptr));
+    editorHasClick_ = true;
     textView_->beginEditingNewTextGroup(e);
     return;
   }
@@ -304,6 +326,7 @@ void PVTextTool::beginEdit(_ToolEngineEvent& event)
   auto area = PVDamageArea::damageArea();
   area->addDamageRect(text->totalBbox());
   postDesignChanged(design, PVDesignChangeGraphicsChanged, area);
+  editorHasClick_ = true;
   textView_->mouseDown(e);
 }
 

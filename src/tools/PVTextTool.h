@@ -47,6 +47,11 @@ public:
   void suspendTool() override;
   void resumeTool() override;
   void mouseDown(_ToolEngineEvent& event) override;
+  // The drag and the release of a click the tool handed the editor go on to
+  // it: the editor settles the caret, and the attributes at it, on the
+  // release.
+  void mouseDragged(_ToolEngineEvent& event) override;
+  void mouseUp(_ToolEngineEvent& event) override;
   void mouseMoved(_ToolEngineEvent& event) override;
 
   // Ends the edit under way; `save` says a save of the document's file
@@ -67,6 +72,9 @@ private:
   void postEditingTextStateChanged() const;
 
   void beginEdit(_ToolEngineEvent& event);
+  // Hands a drag or release on to the editor while it edits the click it
+  // was given.
+  void passOnToEditor(_ToolEngineEvent& event, void (PVTextObjectTextView::*handler)(platform::gui::Event&));
   void takeToolContextPaint();
   void lendEditorHistory(PVCanvasDocument& doc);
   void takeBackDocumentHistory();
@@ -87,5 +95,7 @@ private:
   std::int32_t savedBlendMode_ = 0;
   double savedAlpha_ = 1;
   bool ending_ = false;
+  // The editor was handed the click under way.
+  bool editorHasClick_ = false;
   std::vector<platform::ObserverToken> observers_;
 };

@@ -82,6 +82,7 @@ public:
   void deleteSelectedText(platform::gui::ActionSender*) override { ++deletes; }
   void clearSelection() override { ++clears; }
   std::int64_t selectedRangeLength() const override { return selectedLength; }
+  std::optional<platform::Rect> editedTextBounds() override { return std::nullopt; }
   int deletes = 0;
   int clears = 0;
   std::int64_t selectedLength = 0;

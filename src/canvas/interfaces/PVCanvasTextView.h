@@ -6,8 +6,10 @@
 // window hands it out (PVCanvasDocument::textObjectTextView()).
 
 #include "platform/gui/events/Responder.h"
+#include "platform/values/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 
 // Posted by the text tool, with its tool engine as object, as an edit of a
 // text object starts and as it ends.
@@ -20,4 +22,8 @@ public:
   virtual void deleteSelectedText(platform::gui::ActionSender* sender) = 0;
   virtual void clearSelection() = 0;
   virtual std::int64_t selectedRangeLength() const = 0;
+  // What the text being edited covers in the drawing, as it is shown; none
+  // while no text is edited or the text is empty. A new text is not in the
+  // design until its edit ends, and an edited one is hidden there.
+  virtual std::optional<platform::Rect> editedTextBounds() = 0;
 };

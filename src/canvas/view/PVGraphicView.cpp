@@ -4,6 +4,7 @@
 #include "canvas/interfaces/PVCanvasCommandMaker.h"
 #include "canvas/interfaces/PVCanvasDocument.h"
 #include "canvas/interfaces/PVCanvasDropHandler.h"
+#include "canvas/interfaces/PVCanvasTextView.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "canvas/interfaces/PVCanvasToolEngine.h"
 #include "canvas/view/PVGraphicScrollView.h"
@@ -284,7 +285,12 @@ std::optional<platform::Rect> PVGraphicView::designBoundingBox() const
 {
   if (!currentDesign_)
     return std::nullopt;
-  return currentDesign_->bbox();
+  const platform::Rect design = currentDesign_->bbox();
+  // A text being edited in place is shown though the design does not hold
+  // it as shown.
+  PVCanvasTextView* editor = owningDoc_ ? owningDoc_->textObjectTextView() : nullptr;
+  const std::optional<platform::Rect> edited = editor ? editor->editedTextBounds() : std::nullopt;
+  return edited ? platform::unionRect(design, *edited) : design;
 }
 
 void PVGraphicView::performCloseDocument()

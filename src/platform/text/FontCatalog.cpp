@@ -117,10 +117,14 @@ std::string synthesizedPostScriptName(const std::string& family, const std::stri
   return name;
 }
 
-FontRecordPtr recordFromRawFont(const QRawFont& raw)
+// A face as the font database gives it, listed under `family`.
+FontRecordPtr recordFromRawFont(const QRawFont& raw, const std::string& family)
 {
   FontRecord record;
-  record.family = raw.familyName().toStdString();
+  record.family = family;
+  std::string inDatabase = raw.familyName().toStdString();
+  if (inDatabase != family)
+    record.databaseFamily = std::move(inDatabase);
   record.face = raw.styleName().toStdString();
   record.weight = raw.weight();
   record.italic = raw.style() != QFont::StyleNormal;
@@ -185,50 +189,54 @@ BezierPath pathFromQt(const QPainterPath& outline, double scale)
 }
 
 // Qt names a family that several foundries make "Family [foundry]", once for
-// each foundry: the same design, often once as OpenType and once as Type 1.
-// Each is offered once, by the foundry whose faces carry font tables (and so
-// their own PostScript names), else by the one with the most faces. The
-// other foundries' families are left out, and so is the plain name, which
-// Qt resolves to whichever foundry the system prefers.
-struct FoundryTwins {
-  std::vector<std::string> leftOut;
-  std::map<std::string, std::string, std::less<>> keptForPlainName;
-};
-
-FoundryTwins foundryTwins(const QStringList& families)
+// each foundry: the same design, often once as OpenType and once as Type 1,
+// and fontconfig may even split one set of files between two foundries
+// ("UKWN" for the upright faces, "URW " for the italics). Answers the
+// family's own name for each such name Qt gives; a family one foundry
+// makes keeps its name and is not among them.
+std::map<std::string, std::string, std::less<>> namesOfFoundryFamilies(const QStringList& families)
 {
-  struct Candidate {
-    QString family;
-    bool hasTables = false;
-    qsizetype faces = 0;
-  };
-  std::map<QString, std::vector<Candidate>> byPlainName;
+  std::map<QString, std::vector<QString>> byOwnName;
   for (const QString& family : families) {
     const qsizetype bracket = family.lastIndexOf(QLatin1String(" ["));
-    if (bracket <= 0 || !family.endsWith(QLatin1Char(']')) || QFontDatabase::isPrivateFamily(family))
-      continue;
-    const QStringList styles = QFontDatabase::styles(family);
-    if (styles.isEmpty())
-      continue;
-    const QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, styles.front(), 12));
-    byPlainName[family.left(bracket)].push_back({family, !raw.fontTable("head").isEmpty(), styles.size()});
+    if (bracket > 0 && family.endsWith(QLatin1Char(']')))
+      byOwnName[family.left(bracket).trimmed()].push_back(family);
   }
-  FoundryTwins result;
-  for (auto& [plain, twins] : byPlainName) {
-    if (twins.size() < 2)
+  std::map<std::string, std::string, std::less<>> result;
+  for (const auto& [own, named] : byOwnName) {
+    // Qt adds the foundry only where several make the family.
+    if (named.size() < 2)
       continue;
-    const auto kept = std::max_element(twins.begin(), twins.end(), [](const Candidate& a, const Candidate& b) {
-      return std::tie(a.hasTables, a.faces) < std::tie(b.hasTables, b.faces);
-    });
-    result.keptForPlainName.emplace(plain.toStdString(), kept->family.toStdString());
-    result.leftOut.push_back(plain.toStdString());
-    for (const Candidate& twin : twins) {
-      if (twin.family != kept->family)
-        result.leftOut.push_back(twin.family.toStdString());
-    }
+    for (const QString& family : named)
+      result.emplace(family.toStdString(), own.toStdString());
   }
   return result;
 }
+
+// The faces of one family as the list offers them: each face name once,
+// from the foundry that makes it best.
+struct ListedFamily {
+  struct Choice {
+    QRawFont raw;
+    bool hasTables = false;
+    qsizetype foundryFaces = 0;
+  };
+  std::string name;
+  std::vector<QString> faceOrder;
+  std::map<QString, Choice> faces;
+
+  void offer(const QString& face, Choice choice)
+  {
+    auto known = faces.find(face);
+    if (known == faces.end()) {
+      faceOrder.push_back(face);
+      faces.emplace(face, std::move(choice));
+    } else if (std::tie(choice.hasTables, choice.foundryFaces) >
+               std::tie(known->second.hasTables, known->second.foundryFaces)) {
+      known->second = std::move(choice);
+    }
+  }
+};
 
 }  // namespace
 
@@ -363,12 +371,16 @@ struct FontCatalog::Impl {
   bool usable = false;
   QGuiApplication* application = nullptr;
   std::vector<FontRecordPtr> records;
-  // Families left out of the list because another foundry's family of the
-  // same name is listed (see foundryTwins()); their faces still answer
-  // look-ups when laid-out text uses them.
-  std::set<std::string, std::less<>> leftOutFamilies;
-  std::map<std::string, std::string, std::less<>> keptForPlainName;
+  // The family's own name of each name Qt gives a foundry's share of a
+  // family several foundries make (see namesOfFoundryFamilies()).
+  std::map<std::string, std::string, std::less<>> ownFamilyNames;
+  // Faces another foundry's face of the same family and name stands for
+  // in the list; they still answer look-ups when laid-out text uses them.
   std::vector<FontRecordPtr> unlisted;
+  // Every face by its family and face name in the list, and by the font
+  // database's family name and its face name.
+  std::map<std::pair<std::string, std::string>, FontRecordPtr, CatalogFaceKeyLess> listedFaces;
+  std::map<std::pair<std::string, std::string>, FontRecordPtr, CatalogFaceKeyLess> byDatabaseFace;
   std::map<std::string, FontRecordPtr, std::less<>> byPostScriptName;
   std::map<std::string, FontRecordPtr, std::less<>> byDisplayName;
   // Qt's matching of missing names, by name.
@@ -386,6 +398,12 @@ struct FontCatalog::Impl {
 
   void ensureBuilt();
   void add(const FontRecordPtr& record);
+  // The name a family Qt names is listed under.
+  std::string ownFamilyName(const std::string& inDatabase) const
+  {
+    auto found = ownFamilyNames.find(inDatabase);
+    return found == ownFamilyNames.end() ? inDatabase : found->second;
+  }
   void forget();
   CatalogFaceGlyphs& glyphsOf(const FontRecord& face);
   QRawFont& rawFont(const FontRecord& face) { return glyphsOf(face).raw; }
@@ -453,9 +471,10 @@ void FontCatalog::Impl::forget()
 {
   built = false;
   records.clear();
-  leftOutFamilies.clear();
-  keptForPlainName.clear();
+  ownFamilyNames.clear();
   unlisted.clear();
+  listedFaces.clear();
+  byDatabaseFace.clear();
   byPostScriptName.clear();
   byDisplayName.clear();
   substitutes.clear();
@@ -467,7 +486,10 @@ void FontCatalog::Impl::forget()
 
 void FontCatalog::Impl::add(const FontRecordPtr& record)
 {
-  (leftOutFamilies.count(record->family) ? unlisted : records).push_back(record);
+  // Each face of a family is offered once.
+  const bool listed = listedFaces.emplace(std::pair{record->family, record->face}, record).second;
+  (listed ? records : unlisted).push_back(record);
+  byDatabaseFace.emplace(std::pair{record->familyInDatabase(), record->face}, record);
   byPostScriptName.emplace(record->postScriptName, record);
   byDisplayName.emplace(record->displayName(), record);
   unknownNames.erase(record->postScriptName);
@@ -496,39 +518,52 @@ void FontCatalog::Impl::ensureBuilt()
     });
   }
   const QStringList families = QFontDatabase::families();
-  FoundryTwins twins = foundryTwins(families);
-  leftOutFamilies.insert(twins.leftOut.begin(), twins.leftOut.end());
-  keptForPlainName = std::move(twins.keptForPlainName);
+  ownFamilyNames = namesOfFoundryFamilies(families);
+  std::vector<ListedFamily> listed;
+  std::map<std::string, std::size_t, std::less<>> listedAt;
   for (const QString& family : families) {
-    if (QFontDatabase::isPrivateFamily(family) || leftOutFamilies.count(family.toStdString()))
+    if (QFontDatabase::isPrivateFamily(family))
       continue;
+    std::vector<std::pair<QString, QRawFont>> faces;
     for (const QString& style : QFontDatabase::styles(family)) {
       QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
       // A listed style that Qt resolves to another face cannot be asked for
       // by its name, so it is left out.
-      if (!raw.isValid() || raw.familyName() != family || raw.styleName() != style)
-        continue;
-      add(recordFromRawFont(raw));
+      if (raw.isValid() && raw.familyName() == family && raw.styleName() == style)
+        faces.emplace_back(style, std::move(raw));
+    }
+    const std::string name = ownFamilyName(family.toStdString());
+    const auto [at, isNew] = listedAt.emplace(name, listed.size());
+    if (isNew)
+      listed.push_back({name, {}, {}});
+    for (auto& [style, raw] : faces) {
+      const bool hasTables = !raw.fontTable("head").isEmpty();
+      listed[at->second].offer(style, {std::move(raw), hasTables, static_cast<qsizetype>(faces.size())});
     }
   }
+  for (const ListedFamily& family : listed)
+    for (const QString& face : family.faceOrder)
+      add(recordFromRawFont(family.faces.at(face).raw, family.name));
 }
 
 CatalogFaceGlyphs& FontCatalog::Impl::glyphsOf(const FontRecord& face)
 {
-  if (lastFaceGlyphs && lastFaceKey->first == face.family && lastFaceKey->second == face.face)
+  // By the database's name: two foundries' faces of one name are two faces.
+  const std::string& family = face.familyInDatabase();
+  if (lastFaceGlyphs && lastFaceKey->first == family && lastFaceKey->second == face.face)
     return *lastFaceGlyphs;
-  auto found = faceGlyphs.find(std::pair<std::string_view, std::string_view>(face.family, face.face));
+  auto found = faceGlyphs.find(std::pair<std::string_view, std::string_view>(family, face.face));
   if (found == faceGlyphs.end()) {
     QRawFont raw;
     if (usable) {
-      raw = rawFontOf(face.family, face.face);
-      if (raw.isValid() && raw.familyName().toStdString() == face.family && raw.unitsPerEm() > 0)
+      raw = rawFontOf(family, face.face);
+      if (raw.isValid() && raw.familyName().toStdString() == family && raw.unitsPerEm() > 0)
         raw.setPixelSize(raw.unitsPerEm());
       else
         raw = QRawFont();
     }
     const double unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
-    found = faceGlyphs.emplace(std::pair{face.family, face.face}, CatalogFaceGlyphs{raw, unitsPerEm, {}, {}}).first;
+    found = faceGlyphs.emplace(std::pair{family, face.face}, CatalogFaceGlyphs{raw, unitsPerEm, {}, {}}).first;
   }
   lastFaceKey = &found->first;
   lastFaceGlyphs = &found->second;
@@ -610,15 +645,9 @@ FontRecordPtr FontCatalog::withName(std::string_view name)
 
 FontRecordPtr FontCatalog::withFamilyAndFace(std::string_view family, std::string_view face)
 {
-  for (const FontRecordPtr& record : records()) {
-    if (record->family == family && record->face == face)
-      return record;
-  }
-  for (const FontRecordPtr& record : impl_->unlisted) {
-    if (record->family == family && record->face == face)
-      return record;
-  }
-  return nullptr;
+  impl_->ensureBuilt();
+  auto found = impl_->listedFaces.find(std::pair{family, face});
+  return found == impl_->listedFaces.end() ? nullptr : found->second;
 }
 
 FontRecordPtr FontCatalog::regularMemberOfFamily(std::string_view family)
@@ -636,14 +665,16 @@ FontRecordPtr FontCatalog::regularMemberOfFamily(std::string_view family)
 
 FontRecordPtr FontCatalog::resolvedFace(std::string_view family, std::string_view face)
 {
-  if (FontRecordPtr known = withFamilyAndFace(family, face))
-    return known;
+  impl_->ensureBuilt();
+  auto known = impl_->byDatabaseFace.find(std::pair{family, face});
+  if (known != impl_->byDatabaseFace.end())
+    return known->second;
   if (!impl_->usable)
     return nullptr;
   QRawFont raw = rawFontOf(family, face);
   if (!raw.isValid() || raw.familyName() != toQt(family) || raw.styleName() != toQt(face))
     return nullptr;
-  FontRecordPtr record = recordFromRawFont(raw);
+  FontRecordPtr record = recordFromRawFont(raw, impl_->ownFamilyName(std::string(family)));
   impl_->add(record);
   return record;
 }
@@ -676,15 +707,16 @@ FontRecordPtr FontCatalog::chooseSubstitute(std::string_view name)
       request.setItalic(true);
     QRawFont raw = QRawFont::fromFont(request);
     if (raw.isValid()) {
-      std::string chosenFamily = raw.familyName().toStdString();
-      // A name the system resolves to one foundry of several: the listed
-      // foundry's face stands in.
-      const auto listedTwin = impl_->keptForPlainName.find(chosenFamily);
-      if (listedTwin != impl_->keptForPlainName.end())
-        chosenFamily = listedTwin->second;
-      if (FontRecordPtr chosen = resolvedFace(chosenFamily, raw.styleName().toStdString()))
+      const std::string chosenFamily = raw.familyName().toStdString();
+      const std::string chosenFace = raw.styleName().toStdString();
+      // A name the system resolves to one foundry's face of a family
+      // several make: the listed face of that name stands in.
+      const std::string listedFamily = impl_->ownFamilyName(chosenFamily);
+      if (FontRecordPtr listed = withFamilyAndFace(listedFamily, chosenFace))
+        return listed;
+      if (FontRecordPtr chosen = resolvedFace(chosenFamily, chosenFace))
         return chosen;
-      if (FontRecordPtr regular = regularMemberOfFamily(chosenFamily))
+      if (FontRecordPtr regular = regularMemberOfFamily(listedFamily))
         return regular;
     }
   }
@@ -705,7 +737,7 @@ FontRecordPtr FontCatalog::systemFontRecord()
     return impl_->records.front();
   // No fonts at all: a face without glyphs keeps text objects readable.
   static const FontRecordPtr none =
-      std::make_shared<const FontRecord>(FontRecord{"NoFont", "No Font", "Regular", 400, false});
+      std::make_shared<const FontRecord>(FontRecord{"NoFont", "No Font", "Regular", 400, false, {}});
   return none;
 }
 

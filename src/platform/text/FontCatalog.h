@@ -23,8 +23,15 @@ struct FontRecord {
   std::string face;  // the style name: "Bold", "Oblique", "Book"
   int weight = 400;  // 100 (thin) to 900 (black); 400 regular, 700 bold
   bool italic = false;  // italic or oblique
+  // The font database's own name of the family where it differs from
+  // `family`: a family several foundries make is one family here, and each
+  // of its faces is found in the database under its foundry's name ("Nimbus
+  // Sans [UKWN]"). Empty where the two are the same.
+  std::string databaseFamily;
 
   bool isBold() const { return weight >= 600; }
+  // The family to ask the font database for this face by.
+  const std::string& familyInDatabase() const { return databaseFamily.empty() ? family : databaseFamily; }
   // "Family Face", or the family alone for the regular face.
   std::string displayName() const;
   friend bool operator==(const FontRecord&, const FontRecord&) = default;
@@ -56,7 +63,11 @@ public:
   FontCatalog(const FontCatalog&) = delete;
   FontCatalog& operator=(const FontCatalog&) = delete;
 
-  // Every face, families in Qt's order and faces in the database's order.
+  // Every face, families in Qt's order and faces in the database's order,
+  // each family and each of its faces once: a family several foundries make
+  // is listed once under its own name, with every face any of them makes,
+  // each from the foundry whose faces carry font tables (and so their own
+  // PostScript names), else from the one with the most faces.
   const std::vector<FontRecordPtr>& records();
   std::vector<std::string> families();
   std::vector<FontRecordPtr> membersOfFamily(std::string_view family);
@@ -75,8 +86,10 @@ public:
   // PostScript form "Family-Face" asks for that face's weight and slant.
   FontRecordPtr substituteFor(std::string_view name);
   FontRecordPtr systemFontRecord();
-  // The face Qt reports for a family and style found in laid-out text;
-  // added to the catalogue when it was not listed.
+  // The face Qt reports for a family (as the font database names it) and
+  // style found in laid-out text; added to the catalogue when it was not
+  // listed, and offered in the list only when its family offers no face of
+  // that name yet.
   FontRecordPtr resolvedFace(std::string_view family, std::string_view face);
 
   // Glyphs of a face at a size in points, y up, origin on the baseline.

@@ -28,7 +28,8 @@ FontEncodingClass fontEncodingClass(unsigned writingSystems, bool mapsLowercaseA
 unsigned writingSystemsOfFont(const FontRecord& face)
 {
   unsigned systems = 0;
-  for (QFontDatabase::WritingSystem system : QFontDatabase::writingSystems(QString::fromStdString(face.family))) {
+  const QString family = QString::fromStdString(face.familyInDatabase());
+  for (QFontDatabase::WritingSystem system : QFontDatabase::writingSystems(family)) {
     switch (system) {
     case QFontDatabase::Latin: systems |= LatinWritingSystem; break;
     case QFontDatabase::Symbol: systems |= SymbolWritingSystem; break;

@@ -27,7 +27,8 @@ QFont sampleFont(std::string_view postScriptName, double pixelSize)
 {
   QFont font;
   if (FontRecordPtr face = FontCatalog::shared().withPostScriptName(postScriptName))
-    font = QFontDatabase::font(QString::fromStdString(face->family), QString::fromStdString(face->face), 12);
+    font = QFontDatabase::font(QString::fromStdString(face->familyInDatabase()), QString::fromStdString(face->face),
+                               12);
   else
     font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPointSizeF(pixelSize);

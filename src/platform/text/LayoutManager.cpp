@@ -58,7 +58,7 @@ Font defaultFont()
 
 QFont qtFont(const Font& font, double sizeFactor)
 {
-  QFont qfont = QFontDatabase::font(QString::fromStdString(font.familyName()),
+  QFont qfont = QFontDatabase::font(QString::fromStdString(font.face().familyInDatabase()),
                                     QString::fromStdString(font.faceName()), 12);
   qfont.setPointSizeF(font.pointSize() * sizeFactor);
   // Unhinted metrics scale with the size, like the outlines.

@@ -1,10 +1,13 @@
 // Commands through a real document window of the running program, where
 // they ask the document and its canvas for more than the graphics: the
-// text being edited (Delete, Deselect All, Cut and Copy, the stripe), the
-// guidelines switch (Convert to Guideline), the paper and the design's
-// extent (Fit), typed magnifications (the view bar and the Box Zoom
-// panel), and the clipboard's own objects entry (Paste).
+// text being edited (Delete, Deselect All, Cut and Copy, the stripe, the
+// text panel's font row, Fit), the guidelines switch (Convert to
+// Guideline), the paper and the design's extent (Fit), typed
+// magnifications (the view bar and the Box Zoom panel), the clipboard's own
+// objects entry (Paste), the machine's fonts in the font pop-up and in PDF
+// text converted to objects.
 #include "app/PaletteFakes.h"
+#include "app/menus/PVMainMenu.h"
 #include "app/palettes/PVPaletteList.h"
 #include "app/palettes/PVToolControlPalette.h"
 #include "app/palettes/PVViewPalette.h"
@@ -15,7 +18,12 @@
 #include "commands/PVGraphicViewActions.h"
 #include "canvas/interfaces/PVGraphicObjectsPboardType.h"
 #include "commands/PVPasteboardTypes.h"
+#include "commands/PDFPageSources.h"
+#include "commands/PVPDFObjectsReader.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
+#include "graphics/kinds/PVTextGroupGraphic.h"
+#include "io/pdf/PVPDFReader.h"
 #include "graphics/text/PVTextObjectTextSystem.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
@@ -28,25 +36,32 @@
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/controls/SegmentedControl.h"
 #include "platform/gui/menus/MenuItem.h"
+#include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/runtime/RunLoop.h"
 #include "platform/text/Font.h"
+#include "platform/text/FontManager.h"
 #include "support/TestFonts.h"
 #include "support/gui/WindowDriver.h"
 #include "tools/PVTextObjectTextView.h"
 #include "tools/TextTools.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStyle>
 #include <QTest>
 
+#include <any>
 #include <cmath>
+#include <map>
 
 namespace pellmark::testing {
 namespace {
@@ -243,6 +258,100 @@ TEST_F(DocumentWindowCommandsTest, TheTextPanelShowsTheFontAtTheCaret)
   EXPECT_EQ(shown(), "40.0 pts " + std::string(testfonts::kSerif));
 }
 
+// Edit > Cut and Copy as the menu bar validates them while the text view
+// has the keyboard: enabled only with characters selected.
+TEST_F(DocumentWindowCommandsTest, EditCutAndCopyNeedSelectedCharactersWhileTheTextViewHasTheKeyboard)
+{
+  PVMainMenu main;
+  platform::gui::MenuItem* editItem = main.menu().itemWithTag(3002);
+  ASSERT_TRUE(editItem && editItem->submenu());
+  platform::gui::Menu& edit = *editItem->submenu();
+  platform::gui::MenuItem* cut = edit.itemWithTag(kPVCutTag);
+  platform::gui::MenuItem* copy = edit.itemWithTag(kPVCopyTag);
+  ASSERT_TRUE(cut && copy);
+  platform::gui::Application& app = guiTestApplication();
+
+  startTyping({100, 100}, "abcd");
+  ASSERT_EQ(app.targetForAction(cut->action()), editor()) << "the text view has the keyboard";
+  edit.update();
+  EXPECT_FALSE(cut->isEnabled());
+  EXPECT_FALSE(copy->isEnabled());
+
+  driver->type(Qt::Key_Left, Qt::ShiftModifier);
+  driver->type(Qt::Key_Left, Qt::ShiftModifier);
+  edit.update();
+  EXPECT_TRUE(cut->isEnabled());
+  EXPECT_TRUE(copy->isEnabled());
+  ASSERT_TRUE(app.sendAction(cut->action(), nullptr, cut));
+  EXPECT_EQ(editedText(), "ab");
+  edit.update();
+  EXPECT_FALSE(cut->isEnabled()) << "what was selected is gone";
+  EXPECT_FALSE(copy->isEnabled());
+
+  // The edit goes on: what was cut comes back.
+  ASSERT_TRUE(app.sendAction("paste:", nullptr, nullptr));
+  EXPECT_EQ(editedText(), "abcd");
+}
+
+// The text panel's font row follows the caret however it is placed: a
+// click, a drag, a double click and the arrows, in a text whose middle
+// word is bold.
+TEST_F(DocumentWindowCommandsTest, TheTextPanelFollowsTheCaretPlacedByTheMouseOrTheKeys)
+{
+  startTyping({100, 100}, "aaabbbccc");
+  ASSERT_NE(editor(), nullptr);
+  editor()->setSelectedRange({3, 3});
+  {
+    platform::EventScope scope;
+    context().setFont(*platform::Font::named("DejaVuSans-Bold", 24));
+  }
+  driver->click(canvas->convertPointToView({450, 400}, nullptr));
+  ASSERT_FALSE(engine->currentTool()->isEditingText());
+  const auto text = std::dynamic_pointer_cast<PVTextGroupGraphic>(design().creationLayer()->graphics().back());
+  ASSERT_TRUE(text);
+  ASSERT_EQ(text->graphics().size(), 9u);
+  // The middle of a letter: the caret goes to one of its sides, after a
+  // letter of the same word.
+  const auto letter = [&](std::size_t i) {
+    const Rect glyph = text->graphics()[i]->bbox();
+    return canvas->convertPointToView({glyph.midX(), glyph.midY()}, nullptr);
+  };
+  PVFontControlsView& fonts = PVFontControlsView::sharedControlsView();
+  const auto face = [&] { return fonts.fontFacePopup()->currentText().toStdString(); };
+
+  driver->click(letter(4));
+  ASSERT_TRUE(engine->currentTool()->isEditingText());
+  EXPECT_EQ(face(), "Bold") << "clicked into the bold word";
+  driver->click(letter(7));
+  EXPECT_EQ(face(), "Book") << "clicked into the last word";
+  driver->click(letter(4));
+  EXPECT_EQ(face(), "Bold") << "clicked back";
+
+  driver->press(letter(7));
+  driver->drag(letter(8));
+  driver->release(letter(8));
+  EXPECT_GT(editor()->selectedRange().length, 0u);
+  EXPECT_EQ(face(), "Book") << "dragged over the last word";
+
+  driver->click(letter(4));
+  EXPECT_EQ(face(), "Bold");
+  driver->pause(1000);
+  driver->click(letter(1));
+  driver->click(letter(1));
+  EXPECT_EQ(editor()->selectedRange().length, 9u) << "a double click selects the word";
+  EXPECT_EQ(face(), "Book") << "the word starts plain";
+
+  driver->type(Qt::Key_Right);
+  driver->type(Qt::Key_Left);
+  driver->type(Qt::Key_Left);
+  driver->type(Qt::Key_Left);
+  driver->type(Qt::Key_Left);
+  EXPECT_EQ(face(), "Bold") << "moved back into the bold word";
+  driver->type(Qt::Key_X, {}, QStringLiteral("x"));
+  EXPECT_EQ(face(), "Bold") << "typed in it";
+  EXPECT_EQ(editedText(), "aaabbxbccc");
+}
+
 TEST_F(DocumentWindowCommandsTest, ConvertToGuidelineWithGuidelinesHiddenShowsThem)
 {
   const auto graphic = box({50, 50, 60, 60});
@@ -272,6 +381,32 @@ TEST_F(DocumentWindowCommandsTest, FitShowsTheDesignOrThePaperOfThePrintInformat
   const Rect page(0, 0, 500, 250);
   EXPECT_TRUE(contains(canvas->bounds(), page));
   EXPECT_FALSE(contains(canvas->bounds(), drawing));
+}
+
+// Fit while a text is edited takes in the text, which the design does not
+// hold until the edit ends, and the edit goes on.
+TEST_F(DocumentWindowCommandsTest, FitWhileATextIsEditedTakesInTheText)
+{
+  const Rect b = canvas->bounds();
+  const Rect drawing(b.minX() + 10, b.minY() + 10, 20, 20);
+  box(drawing);
+  const Point at(b.maxX() - 120, b.maxY() - 60);
+  startTyping(at, "abc");
+  ASSERT_TRUE(engine->currentTool()->isEditingText());
+  const std::optional<Rect> typed = editor()->editedTextBounds();
+  ASSERT_TRUE(typed);
+  EXPECT_TRUE(contains(Rect(at.x - 5, at.y - 20, 100, 60), *typed)) << "the letters stand at the click";
+
+  viewBar().handleFitToViewButton(nullptr);
+  EXPECT_TRUE(contains(canvas->bounds(), drawing));
+  EXPECT_TRUE(contains(canvas->bounds(), *typed));
+
+  ASSERT_TRUE(engine->currentTool()->isEditingText());
+  driver->type(Qt::Key_D, {}, QStringLiteral("d"));
+  EXPECT_EQ(editedText(), "abcd");
+  const std::optional<Rect> longer = editor()->editedTextBounds();
+  ASSERT_TRUE(longer);
+  EXPECT_NEAR(longer->minX(), typed->minX(), 1e-6) << "the text stays where it was typed";
 }
 
 TEST_F(DocumentWindowCommandsTest, TypedMagnificationsStayWithinWhatTheCanvasShowsAndFitAndRealSizeRecover)
@@ -331,6 +466,99 @@ TEST_F(DocumentWindowCommandsTest, AnOwnObjectsEntryDecidesThePasteEvenWhenItHol
     EXPECT_EQ(actions->pasteOffsetCounter(), paste + 1) << "each paste counts";
   }
   EXPECT_EQ(document->undoManager().undoStepCount(), steps);
+}
+
+// The family pop-up with the machine's fonts. fontconfig gives Nimbus Sans
+// under three foundries ("UKWN": the OpenType Regular and Bold, "URW ": the
+// OpenType italics, "urw": all four as Type 1): the pop-up offers it once,
+// under its own name, with all four faces, and no face twice; the chosen
+// family's name shows whole.
+TEST_F(DocumentWindowCommandsTest, TheFontPopUpOffersEveryInstalledFaceOnce)
+{
+  {
+    platform::EventScope scope;
+    engine->setTool(21);
+  }
+  PVFontControlsView& fonts = PVFontControlsView::sharedControlsView();
+  platform::gui::PopUpButton& popup = *fonts.fontFamilyPopup();
+  std::map<std::string, std::vector<std::string>> facesOf;
+  std::map<std::string, int> timesOffered;
+  platform::gui::Menu& families = popup.menu();
+  for (std::size_t i = 0; i < families.numberOfItems(); ++i) {
+    platform::gui::MenuItem* family = families.itemAt(i);
+    if (family->isSeparatorItem() || !family->submenu())
+      continue;
+    EXPECT_EQ(family->title().find('['), std::string::npos) << family->title() << " names no foundry";
+    platform::gui::Menu& faces = *family->submenu();
+    for (std::size_t k = 0; k < faces.numberOfItems(); ++k)
+      if (const auto* name = std::any_cast<std::string>(&faces.itemAt(k)->representedObject())) {
+        facesOf[family->title()].push_back(*name);
+        ++timesOffered[*name];
+      }
+  }
+  ASSERT_TRUE(facesOf.count("Nimbus Sans")) << "the URW fonts are missing (run scripts/setup)";
+  EXPECT_EQ(facesOf["Nimbus Sans"], (std::vector<std::string>{"NimbusSans-Regular", "NimbusSans-Italic",
+                                                              "NimbusSans-Bold", "NimbusSans-BoldItalic"}));
+  EXPECT_TRUE(facesOf.count("DejaVu Sans"));
+  for (const std::string& name : platform::FontManager::availableFonts())
+    EXPECT_EQ(timesOffered[name], 1) << name;
+
+  for (const char* chosen : {"NimbusSans-Regular", "NimbusSans-BoldItalic", "NimbusSansNarrow-Regular"}) {
+    SCOPED_TRACE(chosen);
+    const std::optional<platform::Font> font = platform::Font::named(chosen, 24);
+    ASSERT_TRUE(font);
+    {
+      platform::EventScope scope;
+      context().setFont(*font);
+    }
+    EXPECT_EQ(popup.titleOfSelectedItem(), font->familyName());
+    EXPECT_EQ(fonts.fontFacePopup()->currentText().toStdString(), font->faceName());
+    // Room for the whole name beside the menu's arrow.
+    const QStyle& style = *popup.style();
+    EXPECT_LE(popup.fontMetrics().horizontalAdvance(popup.text()) + style.pixelMetric(QStyle::PM_MenuButtonIndicator) +
+                  2 * style.pixelMetric(QStyle::PM_ButtonMargin),
+              popup.width());
+  }
+}
+
+// PDF text in an installed face converts to text in that face: no stand-in,
+// no alert. The font's name is as an embedded subset names it.
+TEST_F(DocumentWindowCommandsTest, PDFTextInAnInstalledFaceConvertsInThatFace)
+{
+  const std::vector<std::uint8_t> bytes = pdfpages::pdfBytes(
+      {"BT /F1 24 Tf 20 100 Td (Sans) Tj ET", "<< /Font << /F1 5 0 R >> >>",
+       {"<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusSans-Regular /Encoding /WinAnsiEncoding >>"}});
+  const auto placed = PVFullColorBitmapGraphic::withImage(
+      platform::Image::withDataRep({platform::DataImageRep::Kind::PDF, bytes, {200, 200}}));
+  ASSERT_TRUE(placed);
+  design().creationLayer()->addGraphic(placed);
+  selection().addGraphic(placed);
+  PVPDFReader::installAsObjectsReader();
+  std::vector<std::vector<std::string>> shown;
+  platform::gui::DialogAnswerer::setHandler([&](QDialog& dialog, const std::vector<std::string>& texts) {
+    shown.push_back(texts);
+    dialog.reject();
+  });
+  ASSERT_TRUE(enabled("convertPDFToObjects:", kPVConvertPDFToObjectsTag));
+  ASSERT_TRUE(send("convertPDFToObjects:", kPVConvertPDFToObjectsTag));
+  platform::gui::DialogAnswerer::setHandler({});
+  PVPDFObjectsReader::install(nullptr);
+
+  EXPECT_TRUE(shown.empty()) << "no fonts were substituted";
+  std::vector<std::shared_ptr<PVGraphic>> toVisit(design().creationLayer()->graphics());
+  std::shared_ptr<PVTextGroupGraphic> text;
+  while (!toVisit.empty() && !text) {
+    const std::shared_ptr<PVGraphic> graphic = toVisit.back();
+    toVisit.pop_back();
+    text = std::dynamic_pointer_cast<PVTextGroupGraphic>(graphic);
+    if (auto group = std::dynamic_pointer_cast<PVGroupGraphic>(graphic))
+      toVisit.insert(toVisit.end(), group->graphics().begin(), group->graphics().end());
+  }
+  ASSERT_TRUE(text) << "the page's text converted to a text object";
+  EXPECT_EQ(text->string().string(), "Sans");
+  const platform::Font& face = *text->string().attributesAt(0).font;
+  EXPECT_EQ(face.fontName(), "NimbusSans-Regular");
+  EXPECT_EQ(face.familyName(), "Nimbus Sans");
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QRawFont>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 using platform::BezierPath;
@@ -118,16 +122,53 @@ TEST_F(FontTest, FamiliesAndMembersListTheRegisteredFonts)
   EXPECT_TRUE(FontManager::availableMembersOfFontFamily("No Such Family").empty());
 }
 
-// Qt lists a family made by several foundries once per foundry ("Nimbus
-// Roman [urw]", "Nimbus Roman [UKWN]"): the user is offered one of them.
-TEST_F(FontTest, AFamilyOfSeveralFoundriesIsListedOnce)
+// Qt lists a family several foundries make once per foundry, and
+// fontconfig splits even one set of files: "Nimbus Sans [UKWN]" holds the
+// OpenType Regular and Bold, "Nimbus Sans [URW ]" the OpenType italics and
+// "Nimbus Sans [urw]" all four as Type 1. The list offers each family once,
+// under its own name, with every face any foundry makes, each face once.
+TEST_F(FontTest, AFamilyOfSeveralFoundriesOffersEveryFaceOnce)
 {
-  std::map<std::string, std::vector<std::string>> byPlainName;
-  for (const std::string& family : FontManager::availableFontFamilies())
-    byPlainName[family.substr(0, family.rfind(" ["))].push_back(family);
-  ASSERT_TRUE(byPlainName.count("Nimbus Roman")) << "the URW fonts are missing (run scripts/setup)";
-  for (const auto& [plain, families] : byPlainName)
-    EXPECT_EQ(families.size(), 1u) << plain;
+  // What the font database holds, by the family's own name.
+  std::map<std::string, std::set<std::string>> installed;
+  for (const QString& family : QFontDatabase::families()) {
+    if (QFontDatabase::isPrivateFamily(family))
+      continue;
+    const qsizetype bracket = family.lastIndexOf(QStringLiteral(" ["));
+    const QString own = bracket > 0 && family.endsWith(QLatin1Char(']')) ? family.left(bracket) : family;
+    for (const QString& style : QFontDatabase::styles(family)) {
+      const QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
+      if (raw.isValid() && raw.familyName() == family && raw.styleName() == style)
+        installed[own.toStdString()].insert(style.toStdString());
+    }
+  }
+  ASSERT_TRUE(installed.count("Nimbus Sans")) << "the URW fonts are missing (run scripts/setup)";
+
+  std::map<std::string, std::vector<std::string>> offered;
+  std::set<std::string> names;
+  for (const std::string& family : FontManager::availableFontFamilies()) {
+    SCOPED_TRACE(family);
+    EXPECT_EQ(family.find('['), std::string::npos) << "listed without a foundry";
+    for (const platform::FontFamilyMember& member : FontManager::availableMembersOfFontFamily(family)) {
+      offered[family].push_back(member.faceName);
+      EXPECT_TRUE(names.insert(member.postScriptName).second) << member.postScriptName << " is offered twice";
+    }
+  }
+  for (const auto& [family, faces] : installed) {
+    SCOPED_TRACE(family);
+    std::vector<std::string> shown = offered[family];
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, std::vector<std::string>(faces.begin(), faces.end()));
+  }
+  std::vector<std::string> nimbusSans;
+  for (const platform::FontFamilyMember& member : FontManager::availableMembersOfFontFamily("Nimbus Sans"))
+    nimbusSans.push_back(member.postScriptName);
+  EXPECT_EQ(nimbusSans, (std::vector<std::string>{"NimbusSans-Regular", "NimbusSans-Italic", "NimbusSans-Bold",
+                                                  "NimbusSans-BoldItalic"}));
+  // Found by its PostScript name, as a PDF's font is, and drawn.
+  const Font regular = font("NimbusSans-Regular");
+  EXPECT_EQ(regular.familyName(), "Nimbus Sans");
+  EXPECT_FALSE(regular.glyphOutline(regular.glyphForCharacter(U'a')).isEmpty());
 }
 
 TEST_F(FontTest, TraitConversionsKeepFamilyAndSize)

@@ -88,6 +88,15 @@ PVFontSavedFontInfo PVFontSavedFontInfo::drawnForFont(std::string_view postScrip
   return info;
 }
 
+// A sample kept for a face now listed in another family (as the faces of a
+// family several foundries make once were, under each foundry's name) shows
+// a name the list no longer gives: it is drawn anew.
+bool PVFontSavedFontInfo::describesInstalledFace(const PVFontSavedFontInfo& saved, std::string_view postScriptName)
+{
+  const platform::FontRecordPtr face = platform::FontCatalog::shared().withPostScriptName(postScriptName);
+  return !face || face->family == saved.savedFamilyName_;
+}
+
 PVFontSavedFontInfo PVFontSavedFontInfo::loadOrDraw(const std::optional<std::string>& folder,
                                                     std::string_view postScriptName, bool* drew)
 {
@@ -95,7 +104,8 @@ PVFontSavedFontInfo PVFontSavedFontInfo::loadOrDraw(const std::optional<std::str
   const std::optional<std::string> path =
       folder && fileName ? std::optional<std::string>(*folder + *fileName) : std::nullopt;
   if (path)
-    if (std::optional<PVFontSavedFontInfo> saved = readFromFile(*path)) {
+    if (std::optional<PVFontSavedFontInfo> saved = readFromFile(*path);
+        saved && describesInstalledFace(*saved, postScriptName)) {
       if (drew)
         *drew = false;
       return std::move(*saved);

@@ -50,14 +50,17 @@ public:
   // The entry of an installed font drawn anew: its display name up to the
   // first ":" in the font at 18 points, its family and its class.
   static PVFontSavedFontInfo drawnForFont(std::string_view postScriptName);
-  // The sound entry of the font's file in `folder` (a path ending in "/"),
-  // else one drawn anew and written over the file; a write that fails is
+  // The sound entry of the font's file in `folder` (a path ending in "/")
+  // that names the family the installed font is listed in, else one drawn
+  // anew and written over the file; a write that fails is
   // not reported. Without a folder every sample is drawn. `drew` tells
   // which happened.
   static PVFontSavedFontInfo loadOrDraw(const std::optional<std::string>& folder, std::string_view postScriptName,
                                         bool* drew = nullptr);
 
 private:
+  static bool describesInstalledFace(const PVFontSavedFontInfo& saved, std::string_view postScriptName);
+
   std::vector<std::uint8_t> savedSampleImage_;
   std::string savedFamilyName_;
   int savedEncodingClass_ = 0;

@@ -1,6 +1,10 @@
 #include "platform/gui/controls/PopUpButton.h"
 
 #include <QMenu>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace platform::gui {
 
@@ -56,6 +60,21 @@ bool PopUpButton::selectItemWithTag(int tag)
 {
   selectItem(menu_.itemWithTag(tag));
   return selected_ != nullptr;
+}
+
+void PopUpButton::paintEvent(QPaintEvent*)
+{
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  // A push button centres its text, so one wider than the button would be
+  // cut on both sides: the title is cut short at its end instead, clear of
+  // the menu's indicator.
+  int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+  if (option.features & QStyleOptionButton::HasMenu)
+    room -= style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, this);
+  option.text = fontMetrics().elidedText(option.text, Qt::ElideRight, std::max(room, 0));
+  QStylePainter painter(this);
+  painter.drawControl(QStyle::CE_PushButton, option);
 }
 
 void PopUpButton::showSelection()

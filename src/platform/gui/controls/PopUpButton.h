@@ -2,7 +2,8 @@
 // A pop-up button over a menu of ours, whose items may carry submenus (the
 // font families, each with a submenu of its faces): the button shows the
 // selected item's title, and a press opens the menu. Items send their own
-// actions; which item is selected is the program's to say.
+// actions; which item is selected is the program's to say. A title too long
+// for the button is shown from its start and cut at its end.
 
 #include "platform/gui/controls/Control.h"
 #include "platform/gui/menus/Menu.h"
@@ -36,6 +37,9 @@ public:
   int selectedTag() const override;
   bool selectItemWithTag(int tag) override;
   std::string stringValue() const override { return titleOfSelectedItem(); }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void showSelection();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace platform::gui {
 
@@ -63,13 +64,17 @@ TextRange TextView::wholeGraphemes(TextRange range) const
 void TextView::selectRange(TextRange range, SelectionAffinity affinity, bool stillSelecting)
 {
   const TextRange whole = wholeGraphemes(range);
-  const bool changed = whole != selection_;
+  // A selection made by the mouse changes while the button is down and is
+  // told of once, when it is released, even where the release leaves it
+  // where the click put it.
+  unsettledSelectionChange_ |= whole != selection_;
   selection_ = whole;
   affinity_ = affinity;
   if (!editing_)
     breakUndoCoalescing();
   if (stillSelecting)
     return;
+  const bool changed = std::exchange(unsettledSelectionChange_, false);
   const AttributedString& text = textStorage().attributedString();
   if (text.length() > 0) {
     // The character before the caret, or the first one selected.
@@ -346,6 +351,19 @@ void TextView::paste()
   }
   if (text->length() > 0)
     replaceRange(selection_, *text, localized("Paste"));
+}
+
+bool TextView::validateMenuItem(const MenuItem& item)
+{
+  // Cut and Copy act on the selected characters only.
+  const std::string& action = item.action();
+  if (action == "cut:")
+    return editable_ && selection_.length > 0;
+  if (action == "copy:")
+    return selection_.length > 0;
+  if (action == "paste:")
+    return editable_;
+  return View::validateMenuItem(item);
 }
 
 std::unique_ptr<Menu> TextView::menuForEvent(const Event& e)

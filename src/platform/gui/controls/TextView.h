@@ -139,6 +139,9 @@ public:
   // The context menu on screen, or the last one shown; none before.
   Menu* contextMenu() const { return contextMenu_.get(); }
   const ActionTable& actionTable() const override;
+  // Cut (while editable) and Copy only with characters selected; Paste
+  // while editable.
+  bool validateMenuItem(const MenuItem& item) override;
 
   // --- Input methods ---------------------------------------------------------------------
   // While the view edits as first responder, an input method composes text
@@ -244,6 +247,8 @@ private:
   TextViewDelegate* delegate_ = nullptr;
   bool editable_ = true;
   TextRange selection_;
+  // The selection changed while still being selected, and no one was told.
+  bool unsettledSelectionChange_ = false;
   SelectionAffinity affinity_ = SelectionAffinity::Downstream;
   std::size_t anchor_ = 0;  // the end of the selection that stays when it is extended
   std::optional<double> goalX_;  // kept across vertical moves

@@ -188,17 +188,36 @@ TEST_F(TextViewTest, TypingAttributesFollowTheCharacterBeforeTheCaret)
   EXPECT_EQ(textView->typingAttributes().foregroundColor, Color::deviceRGB(0, 1, 0));
 }
 
+// Each click, drag and double click tells of its selection once, when the
+// button is released, even where the release leaves the selection where
+// the press put it: the caret's attributes are settled then.
 TEST_F(TextViewTest, ClicksDragsAndDoubleClicksSelect)
 {
-  storage.setAttributedString(AttributedString("one two\nthree", inColor(Color::black())));
+  AttributedString text("one two\nthree", inColor(Color::black()));
+  text.addAttributes(inColor(Color::deviceRGB(0, 0, 1)), {0, 3});
+  storage.setAttributedString(text);
+  textView->setSelectedRange({13, 0});
+  const int told = delegate.selections;
   driver->click(overCaret(2));
   EXPECT_EQ(textView->selectedRange(), (TextRange{2, 0}));
+  EXPECT_EQ(delegate.selections, told + 1);
+  EXPECT_EQ(textView->typingAttributes().foregroundColor, Color::deviceRGB(0, 0, 1));
+
+  driver->press(overCaret(5));
+  driver->drag(overCaret(10));
+  EXPECT_EQ(textView->selectedRange(), (TextRange{5, 5}));
+  EXPECT_EQ(delegate.selections, told + 1) << "still selecting";
+  driver->release(overCaret(10));
+  EXPECT_EQ(textView->selectedRange(), (TextRange{5, 5}));
+  EXPECT_EQ(delegate.selections, told + 2);
+  EXPECT_EQ(textView->typingAttributes().foregroundColor, Color::black());
 
   driver->press(overCaret(1));
   driver->drag(overCaret(10));
   EXPECT_EQ(textView->selectedRange(), (TextRange{1, 9}));
   driver->release(overCaret(10));
   EXPECT_EQ(textView->selectedRange(), (TextRange{1, 9}));
+  EXPECT_EQ(delegate.selections, told + 3);
 
   // Shift-click moves the end away from where the selection began.
   driver->pause(1000);
