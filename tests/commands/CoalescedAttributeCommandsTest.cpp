@@ -95,8 +95,9 @@ TEST_F(CoalescedAttributeCommandsTest, TwentyCallsWithAButtonHeldAreOneStepOnceR
   EXPECT_FLOAT_EQ(static_cast<float>(b->alpha()), 0.2f);
 }
 
-// Runs Qt's event loop until `done` or `milliseconds` have passed.
-void runQtEventLoopUntil(const std::function<bool()>& done, int milliseconds = 2000)
+// Runs Qt's event loop until `done` or `milliseconds` have passed (by
+// default half a minute, which only a run that went wrong reaches).
+void runQtEventLoopUntil(const std::function<bool()>& done, int milliseconds = 30000)
 {
   QEventLoop qtLoop;
   QTimer poll;

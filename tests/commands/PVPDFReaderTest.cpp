@@ -635,7 +635,9 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
   high.laidOutCharacters = std::uint64_t{1} << 40;
   const platform::ReadBudget::Limits budget{std::uint64_t{1} << 30, 60};
   const platform::ReadBudget::Limits littleMemory{std::uint64_t{1} << 20, 60};
-  const platform::ReadBudget::Limits littleTime{std::uint64_t{1} << 30, 0.2};
+  // A millisecond: running the form 100,000 times (400 million characters)
+  // takes far longer on any machine, and the memory runs out far later.
+  const platform::ReadBudget::Limits littleTime{std::uint64_t{1} << 30, 0.001};
   const std::vector<Case> cases{
       {"a clip of 10,000 elements, then 20,000 fills",
        {manyElementPath(10000) + "W n\n" + repeated("20 20 5 5 re f\n", 20000)},
@@ -664,7 +666,7 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
          plainFont}},
        high,
        littleTime,
-       "converting it takes more than the 0.2 s a conversion may take"},
+       "converting it takes more than the 0.001 s a conversion may take"},
       {"names that never meet an operator",
        {repeated("/a ", 5000)},
        low,
@@ -693,7 +695,9 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
     EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     EXPECT_EQ(text.find("could not be read"), std::string::npos) << "no vaguer problem beside it: " << text;
 
-    // The reader is left as new: a plain page converts after it.
+    // The reader is left as new: a plain page converts after it, within
+    // the usual budget.
+    platform::ReadBudget::setDefaultLimits(budget);
     EXPECT_TRUE(bounded.parsePDFToPellmark(pdfBytes({"0 0 10 10 re f"})));
   }
   platform::ReadBudget::setDefaultLimits(before);

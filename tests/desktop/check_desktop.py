@@ -17,9 +17,13 @@ windows and their parts lie; the X server is asked for the frames the window
 manager gave them at the same moment. Each check is one test method over
 those reports. To add one: add the steps it needs to SCRIPT (with a "layout"
 line of its own label; when something is to be done from outside, an entry
-in AT_LAYOUT and an "await LABEL.done" line after it; a "fresh LABEL" line
-to compare the window with a fresh draw), then a test method reading
-`self.layouts[label]`, `self.frames[label]` or `self.fresh[label]`.
+in AT_LAYOUT; a "fresh LABEL" line to compare the window with a fresh
+draw), then a test method reading `self.layouts[label]`,
+`self.frames[label]` or `self.fresh[label]`. The driver makes LABEL.done
+once it has read the frames and done what AT_LAYOUT says: an "await
+LABEL.done" line after a layout holds the program until then. Nothing
+waits for a time: "settle" waits until the window manager has placed and
+framed the windows, "await" until the driver is done.
 
 Without Xvfb or Openbox the whole file is skipped (exit status 77).
 """
@@ -38,20 +42,24 @@ PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 MAKE_DOCUMENT = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 SCREEN = (1600, 1000)
-LIMIT = 180
+# How long a run may take before it is ended, and its script's watchdog
+# ("limit" lines) a little less: only a stuck run reaches them, also on a
+# loaded machine, where reading the frames alone takes seconds a layout.
+LIMIT = 600
+SCRIPT_LIMIT = LIMIT - 30
 
 # One run of the program: the document of the command line, rulers shown, a
 # shape dragged, the canvas scrolled by hand and by wheel, then again with the
 # grid shown, a resize wider and narrower, no document, then a new one. A
 # "fresh" line compares the window on the screen with a fresh draw of it.
-SCRIPT = """
-limit 150
+SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 1
-pause 1.5
+settle
 layout opened
-pause 0.3
+await opened.done
 menu View > Show Rulers
-pause 0.5
+settle
 layout drag
 await drag.done
 layout dragged
@@ -65,7 +73,7 @@ await wheel.done
 layout wheeled
 fresh wheeled
 menu View > Show Grid
-pause 0.5
+settle
 layout gridhand
 await gridhand.done
 layout gridhanded
@@ -75,35 +83,36 @@ await gridwheel.done
 layout gridwheeled
 fresh gridwheeled
 resize 1200 850
-pause 1
+settle
 layout wide
-pause 0.3
+await wide.done
 resize 700 850
-pause 1
+settle
 layout narrow
-pause 0.3
+await narrow.done
 answer button Don't Save
 menu File > Close
-pause 0.5
+settle
 documents 0
-pause 1.5
+settle
 layout closed
-pause 0.3
+await closed.done
 menu File > New
 documents 1
-pause 1.5
+settle
 layout new
-pause 0.3
+await new.done
 quit
 """
 
 # The program started again in the same home, with no document: the bars
 # come back floating from the frames the first run saved.
-RELAUNCH_SCRIPT = """
+RELAUNCH_SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 0
-pause 1.5
+settle
 layout relaunched
-pause 0.3
+await relaunched.done
 quit
 """
 
@@ -153,7 +162,7 @@ def scroll_by_wheel(desktop, layout, notches=None):
 
 
 # Things to do from outside after a layout line, label → function(desktop,
-# layout); run before the X frames are read. When one has returned, the file
+# layout); run after the X frames are read. When one has returned, the file
 # LABEL.done is made, which the script's next line awaits.
 AT_LAYOUT = {"drag": drag_first_shape, "hand": scroll_by_hand, "wheel": scroll_by_wheel,
              "gridhand": lambda desktop, layout: scroll_by_hand(desktop, layout, GRID_HAND),
@@ -219,8 +228,7 @@ class Desktop:
     def frames(self):
         """Every shown top-level window: title → [x, y, width, height] of its
         frame, the window manager's border and title bar included."""
-        frames = {}
-        for wid in self.x("xdotool", "search", "--onlyvisible", "--name", "").split():
+        def frame(wid):
             info = self.x("xwininfo", "-id", wid)
             values = {}
             for line in info.splitlines():
@@ -230,14 +238,20 @@ class Desktop:
                 x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
                 w, h = int(values["Width"]), int(values["Height"])
             except (KeyError, ValueError):
-                continue
+                return None
             if values.get("Map State") != "IsViewable":
-                continue
+                return None
             extents = self.x("xprop", "-id", wid, "_NET_FRAME_EXTENTS").partition("=")[2]
             left, right, top, bottom = ([int(v) for v in extents.split(",")] if extents.strip() else [0, 0, 0, 0])
             title = self.x("xdotool", "getwindowname", wid).strip()
-            frames[f"{title} ({wid})"] = [x - left, y - top, w + left + right, h + top + bottom]
-        return frames
+            return f"{title} ({wid})", [x - left, y - top, w + left + right, h + top + bottom]
+
+        # The windows are asked about side by side: one after the other, a
+        # loaded machine takes many seconds for the dozens of X clients.
+        from concurrent.futures import ThreadPoolExecutor
+        wids = self.x("xdotool", "search", "--onlyvisible", "--name", "").split()
+        with ThreadPoolExecutor(max_workers=8) as pool:
+            return dict(found for found in pool.map(frame, wids) if found)
 
 
 class ProgramRun:
@@ -284,11 +298,13 @@ class ProgramRun:
                 continue
             label, _, report = line[len(layout_prefix):].partition(" ")
             self.layouts[label] = json.loads(report)
+            # Read while the program waits at the "await LABEL.done" after
+            # the layout line: the frames of the moment it reported.
+            self.frames[label] = self.desktop.frames()
             if label in self.at_layout:
                 self.at_layout[label](self.desktop, self.layouts[label])
-                with open(os.path.join(self.root, label + ".done"), "w"):
-                    pass
-            self.frames[label] = self.desktop.frames()
+            with open(os.path.join(self.root, label + ".done"), "w"):
+                pass
 
     def finish(self, limit=LIMIT):
         try:
@@ -460,7 +476,7 @@ class DesktopTest(unittest.TestCase):
 # from the interface files: a new item or file the lane does not know fails
 # test_every_window_is_known until it is added below.
 
-WINDOWS_LIMIT = 600
+WINDOWS_LIMIT = 1800
 UI_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "resources", "ui")
 
 
@@ -612,7 +628,7 @@ def menu_title(path):
 
 
 def windows_script():
-    lines = [f"limit {WINDOWS_LIMIT - 10}", "documents 1", "pause 1.5", "menus", "menu Edit > Select All"]
+    lines = [f"limit {WINDOWS_LIMIT - 10}", "documents 1", "settle", "menus", "menu Edit > Select All"]
     for opened in OPENED:
         closings = [(opened.label, "escape" if opened.kind == "modal" else None)]
         if opened.kind == "click-away":
@@ -631,7 +647,7 @@ def windows_script():
                     lines += [f"widgets {label}-{step}", f"await {label}-{step}.done"]
             else:
                 lines += [f"layout {label}-opens", f"await {label}-opens.done"]
-    lines += ["pause 0.5", "answer button Don't Save", "quit"]
+    lines += ["settle", "answer button Don't Save", "quit"]
     return "\n".join(lines) + "\n"
 
 
@@ -903,10 +919,10 @@ class WindowsTest(unittest.TestCase):
 # One run on a document whose creation layer is hidden: a drawing tool over
 # its canvas, then the document saved and reopened, two new documents,
 # the palettes opened one after the other, and the Open panel over them.
-WINDOWS_SCRIPT = """
-limit 150
+WINDOWS_SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 1
-pause 2
+settle
 layout w-opened
 layout w-tool
 await w-tool.done
@@ -914,29 +930,29 @@ layout w-cursor
 await w-cursor.done
 answer file saved1.pl2
 menu File > Save As…
-pause 0.5
+settle
 menu Help > About Pellmark
 menu File > Close
 documents 0
-pause 1
+settle
 layout w-about
 await w-about.done
 menu File > New
 documents 1
-pause 1.5
+settle
 layout w-first-new
 menu File > Close
 documents 0
-pause 1
+settle
 answer file saved1.pl2
 menu File > Open…
 documents 1
-pause 1.5
+settle
 layout w-reopened
 menu File > New
 menu File > New
 documents 3
-pause 1.5
+settle
 layout w-cascaded
 quit
 """
@@ -944,10 +960,10 @@ quit
 # The saved document opened by a new process, whose first window meets the
 # window manager's frame only once it is shown; then the palettes opened one
 # after the other, and the Open panel over them.
-WINDOWS_RELAUNCH_SCRIPT = """
-limit 150
+WINDOWS_RELAUNCH_SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 1
-pause 2
+settle
 layout w-relaunched
 menu Window > Swatches
 menu Window > Design Colors
@@ -957,11 +973,11 @@ menu Window > Grid
 menu Window > Repeat
 menu Window > Layers
 menu Window > Brush Libraries
-pause 1.5
+settle
 layout w-palettes
 answer layout w-modal
 menu File > Open…
-pause 0.5
+settle
 quit
 """
 
@@ -1033,12 +1049,45 @@ def choose_box_tool(desktop, layout):
     desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.3", "key", "m")
 
 
+def wait_until(condition, seconds=30):
+    """Looks until condition() holds, for `seconds` at most (which only a run
+    that went wrong reaches); whether it held."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def no_write_cursor():
+    """The no-write cursor as the X server should show it: (width, height,
+    x hot, y hot, set of opaque (x, y))."""
+    width, height, opaque = tiff_alpha_mask(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                                         "resources", "cursors", "PVNoWriteCursor.tif"))
+    return width, height, width // 2, height // 2, opaque
+
+
+def shown_cursor(shown):
+    """An x_cursor_image() answer in the form of no_write_cursor()."""
+    if shown is None:
+        return None
+    width, height, xhot, yhot, pixels = shown
+    return width, height, xhot, yhot, {(i % width, i // width) for i, p in enumerate(pixels) if (p >> 24) > 127}
+
+
 def move_over_hidden_layer(desktop, layout):
     """The pointer moved over the canvas with the box tool: the cursor the X
-    server then shows."""
+    server then shows, once it is the no-write cursor (or, should it never
+    become that, what it shows after a while)."""
     start = canvas_centre(layout)
-    desktop.x("xdotool", *pointer_path(start, (40, 30)), "sleep", "1")
-    SEEN["w-cursor"] = x_cursor_image(desktop.display)
+    desktop.x("xdotool", *pointer_path(start, (40, 30)))
+    expected = no_write_cursor()
+
+    def seen():
+        SEEN["w-cursor"] = x_cursor_image(desktop.display)
+        return shown_cursor(SEEN["w-cursor"]) == expected
+    wait_until(seen)
 
 
 def stacking_with_dialog_up(desktop, layout):
@@ -1057,8 +1106,19 @@ def about_panel_after_the_last_document_closed(desktop, layout):
     for key, frame in frames.items():
         if key.startswith("About Pellmark ("):
             desktop.x("xdotool", "mousemove", str(frame[0] + frame[2] // 2), str(frame[1] + frame[3] - 8),
-                      "sleep", "0.2", "click", "1", "sleep", "0.5")
-    SEEN["w-about"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], frames, desktop.frames())
+                      "sleep", "0.2", "click", "1")
+    # The frames once the panel has gone (or, should it stay, after a while).
+    after = {}
+
+    def about_gone():
+        after.update(desktop.frames())
+        if any(key.startswith("About Pellmark (") for key in after):
+            after.clear()
+            return False
+        return True
+    if not wait_until(about_gone):
+        after.update(desktop.frames())
+    SEEN["w-about"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], frames, after)
 
 
 AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up,
@@ -1205,30 +1265,32 @@ class WindowPlacementTest(unittest.TestCase):
     def test_a_drawing_tool_over_a_hidden_creation_layer_shows_the_no_write_cursor(self):
         shown = SEEN.get("w-cursor")
         self.assertIsNotNone(shown, self.errors)
-        width, height, xhot, yhot, pixels = shown
-        expected = tiff_alpha_mask(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                                                "resources", "cursors", "PVNoWriteCursor.tif"))
-        self.assertEqual((width, height, xhot, yhot), (expected[0], expected[1], expected[0] // 2, expected[1] // 2))
-        opaque = {(i % width, i // width) for i, p in enumerate(pixels) if (p >> 24) > 127}
-        self.assertEqual(opaque, expected[2])
+        width, height, xhot, yhot, opaque = shown_cursor(shown)
+        expected = no_write_cursor()
+        self.assertEqual((width, height, xhot, yhot), expected[:4])
+        self.assertEqual(opaque, expected[4])
 
 
 # --- The launch after the program was killed with a document open -----------
 
-KILLED_SCRIPT = """
-limit 60
+# The first run waits, after its layout, for a file nothing makes: the
+# driver kills it once it has read the frames.
+KILLED_SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 1
-pause 2
+settle
 menu Window > Layers
-pause 1
+settle
 layout k-before
-pause 45
+await k-killed.done
 """
 
-AFTER_KILL_SCRIPT = """
+AFTER_KILL_SCRIPT = f"""
+limit {SCRIPT_LIMIT}
 documents 0
-pause 3
+settle
 layout k-after
+await k-after.done
 quit
 """
 
@@ -1239,9 +1301,8 @@ class UncleanEndTest(unittest.TestCase):
         cls.root, design = folder_with_design("pellmark-killed-")
         with KeptSettings(cls.root.name):
             run = ProgramRun(DESKTOP, cls.root.name, [design], KILLED_SCRIPT)
-            deadline = time.monotonic() + LIMIT
-            while "k-before" not in run.frames and run.process.poll() is None and time.monotonic() < deadline:
-                time.sleep(0.1)
+            # Killed once the frames of its last layout are read.
+            wait_until(lambda: "k-before" in run.frames or run.process.poll() is not None, LIMIT)
             run.process.send_signal(signal.SIGKILL)
             cls.killed_status = run.finish()
             relaunch = ProgramRun(DESKTOP, cls.root.name, [], AFTER_KILL_SCRIPT)

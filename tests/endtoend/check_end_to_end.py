@@ -23,6 +23,9 @@ MAKE_DOCUMENT = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else ""
 SCRIPT_FAILED = 3  # PVTestScript::kFailureStatus
 # Far beyond the program's own watchdog, which ends a stuck run first.
 LIMIT = 240
+# The scripts' watchdog: far beyond what a run takes on a loaded machine
+# (the program's own default is a minute), within LIMIT.
+WATCHDOG = "limit 200\n"
 
 
 class Run:
@@ -82,6 +85,7 @@ class EndToEndTest(unittest.TestCase):
     def save_as(self, source, target):
         """Opens `source`, saves it as `target` and quits; the exit status."""
         run = Run(self.root.name,
+                  WATCHDOG +
                   "documents 1\n"
                   f"answer file {target}\n"
                   "menu File > Save As…\n"
@@ -109,11 +113,11 @@ class EndToEndTest(unittest.TestCase):
             self.assertEqual(f.read(), original)
 
     def test_without_arguments_no_document_opens(self):
-        run = Run(self.root.name, "documents 0\nquit\n")
+        run = Run(self.root.name, WATCHDOG + "documents 0\nquit\n")
         self.assertEqual(run.finish(), 0, run.error_text())
 
     def test_termination_signal_quits_and_removes_the_temporary_folder(self):
-        run = Run(self.root.name, "documents 0\n")
+        run = Run(self.root.name, WATCHDOG + "documents 0\n")
         self.assertTrue(run.wait_for_script(), run.error_text())
         self.assertNotEqual(os.listdir(run.temporary), [])  # the process's own folders
         run.process.send_signal(signal.SIGTERM)

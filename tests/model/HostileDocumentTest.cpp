@@ -620,11 +620,19 @@ TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)
 // A page that passed its trial, drawn at most 1,024 pixels a side, can
 // still draw for minutes at the size of its picking mask (16 megapixels):
 // drawing it there is stopped when the document's time runs out, and the
-// page is kept, reported and shown as a placeholder.
+// page is kept, reported and shown as a placeholder. The page fills its
+// whole box 4,000 times: at 16 megapixels that takes many times the
+// document's second on the fastest machine, while its trial, at a
+// sixteenth of the pixels, is given all the time a loaded machine needs.
 TEST_F(HostileDocument, APlacedPageThatDrawsPastTheDocumentTimeIsStoppedAndKeptAsAPlaceholder)
 {
+  struct TrialLimits {
+    platform::ChildLimits saved = platform::PDFDocument::drawingLimits();
+    TrialLimits() { platform::PDFDocument::setDrawingLimits({120, saved.memoryBytes}); }
+    ~TrialLimits() { platform::PDFDocument::setDrawingLimits(saved); }
+  } trials;
   std::string content;
-  for (int i = 0; i < 150; ++i)
+  for (int i = 0; i < 4000; ++i)
     content += "0." + std::to_string(i % 10) + " 0.5 0.5 rg 0 0 m 4096 " + std::to_string(i * 13 % 4096) + " l " +
                std::to_string(i * 7 % 4096) + " 4096 l h f\n";
   const Bytes pdf = pdffixtures::pdfOfObjects(
@@ -656,7 +664,8 @@ TEST_F(HostileDocument, APlacedPageThatDrawsPastTheDocumentTimeIsStoppedAndKeptA
 // a design holds is laid out within the read's budget: a text whose
 // lay-out would take more memory than is left is not laid out, and one
 // that takes longer than the time left shows its first glyphs only. Each
-// is reported, and saved again as it came.
+// is reported, and saved again as it came. The read is given a millisecond:
+// laying out 200,000 lines or characters takes far longer on any machine.
 TEST_F(HostileDocument, TextIsLaidOutWithinTheReadBudget)
 {
   struct Case {
@@ -669,7 +678,7 @@ TEST_F(HostileDocument, TextIsLaidOutWithinTheReadBudget)
       {"a line of 200,000 characters", std::string(200000, 'x'), "could not be laid out in the time"},
       {"a million characters", std::string(1000000, 'x'), "would take more memory than a document may use"},
   };
-  const BudgetGuard budget({.bytes = std::uint64_t{256} << 20, .conversionSeconds = 1});
+  const BudgetGuard budget({.bytes = std::uint64_t{256} << 20, .conversionSeconds = 0.001});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlistValue stored;

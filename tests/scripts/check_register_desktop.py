@@ -21,7 +21,10 @@ ENTRY = os.path.join("applications", "org.pellmark.Pellmark.desktop")
 PACKAGE = os.path.join("mime", "packages", "org.pellmark.Pellmark.xml")
 
 # Records how it was started: its own path, then its arguments, a line each.
-FAKE_PROGRAM = '#!/bin/sh\nprintf "%s\\n" "$0" "$@" > "$PELLMARK_LAUNCH_RECORD"\n'
+# The record appears whole (written aside, then renamed): it is read once it
+# exists.
+FAKE_PROGRAM = ('#!/bin/sh\nprintf "%s\\n" "$0" "$@" > "$PELLMARK_LAUNCH_RECORD.part" && '
+                'mv "$PELLMARK_LAUNCH_RECORD.part" "$PELLMARK_LAUNCH_RECORD"\n')
 
 # Folder names with every character the command line of an entry quotes or
 # escapes, and one that starts a field code.
@@ -83,12 +86,11 @@ class RegisterDesktopTest(unittest.TestCase):
         launch = subprocess.run(["gio", "launch", os.path.join(self.data, ENTRY), document],
                                 env=env, capture_output=True, text=True)
         self.assertEqual(launch.returncode, 0, launch.stderr)
-        # The launcher does not wait for the program it started.
-        for _ in range(200):
-            if os.path.exists(record) and os.path.getsize(record) > 0:
-                break
+        # The launcher does not wait for the program it started: its record
+        # is waited for (a minute at most, which only a failed start takes).
+        deadline = time.monotonic() + 60
+        while not os.path.exists(record) and time.monotonic() < deadline:
             time.sleep(0.05)
-        time.sleep(0.1)  # the program's one write may still be under way
         with open(record) as f:
             self.assertEqual(f.read().splitlines(), [program, document])
 

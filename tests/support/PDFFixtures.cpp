@@ -82,7 +82,7 @@ Bytes cornerPDF()
   return out;
 }
 
-pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left, double top)
+pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left, double top, double scale)
 {
   GBytes* bytes = g_bytes_new(pdf.data(), pdf.size());
   PopplerDocument* document = poppler_document_new_from_bytes(bytes, nullptr, nullptr);
@@ -90,6 +90,7 @@ pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, doub
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_translate(cr, left, top);
+  cairo_scale(cr, scale, scale);
   poppler_page_render(page, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);

@@ -37,8 +37,9 @@ Bytes cornerPDF();
 
 // Poppler's drawing of the first page into a transparent width × height
 // image, the page's top-left corner at (left, top) measured down from the
-// image's top-left corner.
-pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left = 0, double top = 0);
+// image's top-left corner, `scale` pixels to the point.
+pixeltest::Pixels popplerRendering(const Bytes& pdf, int width, int height, double left = 0, double top = 0,
+                                   double scale = 1);
 
 // Succeeds when `qpdf --check` finds neither errors nor warnings in the
 // file; otherwise answers what qpdf said. Every PDF a test writes is

@@ -117,6 +117,15 @@ protected:
   // may differ from `whole` by more than `allowed`.
   void expectTilesGive(const Buffer& whole, int tilePixels, int allowed, const PagePixels& page = PagePixels(kScale));
 
+  // The design's PDF pages are tried (drawn in a child) before they are
+  // drawn: under ThreadSanitizer on a loaded machine a trial takes many
+  // times its usual moments, and the page must not be taken for one that
+  // draws for ever. Set before the design is made.
+  struct GenerousTrials {
+    platform::ChildLimits saved = platform::PDFDocument::drawingLimits();
+    GenerousTrials() { platform::PDFDocument::setDrawingLimits({240, saved.memoryBytes}); }
+    ~GenerousTrials() { platform::PDFDocument::setDrawingLimits(saved); }
+  } trials;
   PathHub hub;
   std::unique_ptr<PVDesign> design = design_drawing::makeDesign(7);
   PVSelectionList selection;

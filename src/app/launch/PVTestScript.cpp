@@ -16,13 +16,17 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <QTimer>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,15 +45,13 @@ constexpr std::chrono::milliseconds kSettleInterval{10};
 // How long no pointer or key event must come before the events a driver
 // sent from outside count as handled.
 constexpr std::chrono::milliseconds kQuietInput{500};
-// How long a dialog reported by "answer layout" is up before it is reported.
-constexpr std::chrono::milliseconds kDialogSettle{1000};
-// A watched window: how long it may take to come up, how long it is left to
-// be placed and drawn before it is reported (or to reach the screen at all),
-// how long a window closed from outside may take to go, and how long the
-// driver may take.
-constexpr std::chrono::milliseconds kWatchAppears{6000};
-constexpr std::chrono::milliseconds kWatchSettles{600};
-constexpr std::chrono::milliseconds kWatchExposes{4000};
+// A watched window: how long it may take to come up, and to settle on the
+// screen before it is reported as it is (generous: only a window that never
+// comes or never settles takes them, however loaded the machine), how long
+// a window closed from outside may take to go once the driver's events are
+// in, and how long the driver may take.
+constexpr std::chrono::milliseconds kWatchAppears{30000};
+constexpr std::chrono::milliseconds kWatchSettles{30000};
 constexpr std::chrono::milliseconds kWatchCloses{300};
 constexpr std::chrono::milliseconds kWatchDriven{60000};
 
@@ -201,6 +203,10 @@ std::string parseCommand(PVTestScript::Line& line)
     line.command = Command::Menus;
     return {};
   }
+  if (word == "settle" && rest.empty()) {
+    line.command = Command::Settle;
+    return {};
+  }
   if (word == "watch" && !rest.empty()) {
     const auto [label, keep] = splitWord(rest);
     if (!keep.empty() && keep != "keep")
@@ -309,6 +315,40 @@ std::unique_ptr<PVTestScript> PVTestScript::startIfAsked(platform::gui::Applicat
 
 // --- Running --------------------------------------------------------------------------
 
+// What one look at the shown windows found: each window and its frame.
+// Two looks alike, with a round trip to the window server between them,
+// find the windows as the window manager left them.
+struct PVTestScript::SettleLook {
+  std::vector<std::pair<const QWidget*, QRect>> frames;
+  bool looked = false;
+
+  // Whether `windows` are each on the screen as placed and where the last
+  // look found them; this look is kept for the next.
+  bool sameAsLast(const std::vector<QWidget*>& windows);
+};
+
+// Sees the window server give the main window the content size a resize
+// asked for.
+class PVTestScript::ResizeWatch : public QObject {
+public:
+  ResizeWatch(QWindow& window, QSize wanted) : window_(&window), wanted_(wanted) { window.installEventFilter(this); }
+  bool given() const { return given_ || !window_; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (watched == window_ && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->size() == wanted_)
+      given_ = true;
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  QPointer<QWindow> window_;
+  QSize wanted_;
+  bool given_ = false;
+};
+
 struct PVTestScript::Watch {
   enum class Stage { Waiting, Appeared, Reported };
   std::string label;
@@ -319,6 +359,8 @@ struct PVTestScript::Watch {
   Stage stage = Stage::Waiting;
   std::chrono::steady_clock::time_point since;
   std::chrono::steady_clock::time_point quietSince{};
+  SettleLook look;
+  bool closingTakenIn = false;
   // Its own: the script's ticker does not fire again inside the modal loop
   // of a panel its line brought up.
   std::unique_ptr<QTimer> ticker;
@@ -337,6 +379,42 @@ std::vector<QWidget*> shownWindows()
   }
   return windows;
 }
+
+// Whether the window manager has had its say on `window`: exposed (but for
+// a window lying wholly off every screen, which gets no exposure) and, on
+// X, framed unless it asked for no frame.
+bool isOnScreenAsPlaced(const QWidget& window)
+{
+  QWindow* handle = window.windowHandle();
+  if (!handle)
+    return false;
+  bool onAScreen = false;
+  for (const QScreen* screen : QGuiApplication::screens())
+    onAScreen = onAScreen || screen->geometry().intersects(handle->frameGeometry());
+  if (onAScreen && !handle->isExposed())
+    return false;
+  const bool framedByManager =
+      QGuiApplication::platformName() == "xcb" && !window.windowFlags().testFlag(Qt::FramelessWindowHint);
+  return !framedByManager || !handle->frameMargins().isNull();
+}
+
+}  // namespace
+
+bool PVTestScript::SettleLook::sameAsLast(const std::vector<QWidget*>& windows)
+{
+  std::vector<std::pair<const QWidget*, QRect>> now;
+  bool placed = true;
+  for (const QWidget* window : windows) {
+    placed = placed && isOnScreenAsPlaced(*window);
+    now.emplace_back(window, window->windowHandle() ? window->windowHandle()->frameGeometry() : QRect());
+  }
+  const bool same = placed && looked && now == frames;
+  frames = std::move(now);
+  looked = placed;
+  return same;
+}
+
+namespace {
 
 bool isAmong(const QWidget* widget, const std::vector<QPointer<QWidget>>& widgets)
 {
@@ -464,8 +542,26 @@ void PVTestScript::step()
     return;
   }
   // Timers still fire inside the modal loops a line runs.
-  if (finished_ || !settled())
+  if (finished_)
     return;
+  // The driver's events were sent before it made the awaited file: a round
+  // trip to the window server brings them in, however late they would come.
+  if (!awaitedFile_.empty() && !awaitRoundTripDone_ && !running_) {
+    std::error_code error;
+    if (std::filesystem::exists(awaitedFile_, error)) {
+      roundTrip();
+      awaitRoundTripDone_ = true;
+    }
+  }
+  if (!settled())
+    return;
+  if (settling_) {
+    if (!windowsSettled())
+      return;
+    settling_ = false;
+    settleLook_.reset();
+    resizeWatch_.reset();
+  }
   if (next_ == lines_.size()) {
     ticker_->stop();
     finished_ = true;
@@ -516,7 +612,12 @@ void PVTestScript::run(const Line& line)
     return;  // taken before the script began
   case Command::Await:
     awaitedFile_ = line.argument;
+    awaitRoundTripDone_ = false;
     lastInput_ = std::chrono::steady_clock::now();
+    return;
+  case Command::Settle:
+    settling_ = true;
+    settleLook_ = std::make_unique<SettleLook>();
     return;
   case Command::Watch:
     startWatch(line);
@@ -537,6 +638,22 @@ void PVTestScript::run(const Line& line)
   }
 }
 
+bool PVTestScript::windowsSettled()
+{
+  if (resizeWatch_ && !resizeWatch_->given())
+    return false;
+  roundTrip();
+  return settleLook_->sameAsLast(shownWindows());
+}
+
+void PVTestScript::roundTrip()
+{
+  // Events run meanwhile: the script's own tick finds a line running.
+  const bool wasRunning = std::exchange(running_, true);
+  QGuiApplication::sync();
+  running_ = wasRunning;
+}
+
 void PVTestScript::writeLayout(const std::string& label) const
 {
   std::fputs(("test script: layout " + (label.empty() ? "" : label + " ") + PVLayoutReport::json(app_) + "\n").c_str(),
@@ -547,24 +664,33 @@ void PVTestScript::reportLayoutThenCancel(QDialog& dialog, const std::string& la
 {
   const std::string done = std::filesystem::absolute(label + ".done").lexically_normal().string();
   QPointer<QDialog> guarded(&dialog);
-  // The window manager frames, places and stacks the dialog meanwhile.
-  QTimer::singleShot(kDialogSettle, &dialog, [this, guarded, label, done] {
+  // Reported once the window manager has framed, placed and stacked the
+  // dialog: looked at from its own timer, which runs in its modal loop.
+  auto* settle = new QTimer(&dialog);
+  settle->setInterval(kSettleInterval);
+  auto look = std::make_shared<SettleLook>();
+  QObject::connect(settle, &QTimer::timeout, settle, [this, guarded, settle, look, label, done] {
     if (!guarded || failed_)
       return;
+    roundTrip();
+    if (!guarded || !look->sameAsLast(shownWindows()))
+      return;
+    settle->stop();
     writeLayout(label);
-    auto* look = new QTimer(guarded);
-    look->setInterval(kSettleInterval * 10);
-    QObject::connect(look, &QTimer::timeout, look, [guarded, look, done] {
+    auto* lookForDone = new QTimer(guarded);
+    lookForDone->setInterval(kSettleInterval * 10);
+    QObject::connect(lookForDone, &QTimer::timeout, lookForDone, [guarded, lookForDone, done] {
       std::error_code error;
       if (!std::filesystem::exists(done, error))
         return;
-      look->stop();
-      look->deleteLater();
+      lookForDone->stop();
+      lookForDone->deleteLater();
       if (guarded)
         guarded->reject();
     });
-    look->start();
+    lookForDone->start();
   });
+  settle->start();
 }
 
 void PVTestScript::resizeMainWindow(const Line& line)
@@ -573,6 +699,19 @@ void PVTestScript::resizeMainWindow(const Line& line)
   if (!window)
     return fail(&line, "no window is main");
   const platform::Rect f = window->frame();
+  // The content size Qt asks the window server for: the frame's less the
+  // window manager's border, within the window's own bounds.
+  QWidget* surface = window->surface();
+  QWindow* handle = surface ? surface->windowHandle() : nullptr;
+  if (surface && handle) {
+    const QSize border = handle->frameGeometry().size() - handle->geometry().size();
+    const QSize wanted = QSize(static_cast<int>(std::lround(line.width)) - border.width(),
+                               static_cast<int>(std::lround(line.height)) - border.height())
+                             .boundedTo(surface->maximumSize())
+                             .expandedTo(surface->minimumSize());
+    if (wanted != handle->geometry().size())
+      resizeWatch_ = std::make_unique<ResizeWatch>(*handle, wanted);
+  }
   window->setFrame(platform::Rect(f.minX(), f.maxY() - line.height, line.width, line.height));
 }
 
@@ -709,17 +848,29 @@ void PVTestScript::followWatch()
       return;
     break;
   case Watch::Stage::Appeared: {
-    bool exposed = true;
+    // Reported once what came up has settled (as "settle" looks), or as it
+    // is should it never settle.
+    roundTrip();
+    if (!watch_)
+      return;  // ended by what ran meanwhile
+    std::vector<QWidget*> shown;
     for (const QPointer<QWidget>& window : watch.found)
       if (window && window->isVisible())
-        exposed = exposed && window->windowHandle() && window->windowHandle()->isExposed();
-    const auto waited = now - watch.since;
-    if (waited < kWatchSettles || (!exposed && waited < kWatchExposes))
+        shown.push_back(window);
+    if (!watch.look.sameAsLast(shown) && now - watch.since < kWatchSettles)
       return;
     break;
   }
   case Watch::Stage::Reported: {
     std::error_code error;
+    // The driver's closing was sent before it made the file: a round trip
+    // brings it in, however late it would come.
+    if (!watch.closingTakenIn && std::filesystem::exists(watch.doneFile, error)) {
+      roundTrip();
+      if (!watch_)
+        return;
+      watch.closingTakenIn = true;
+    }
     if (!std::filesystem::exists(watch.doneFile, error) || now - lastInput_ < kQuietInput) {
       watch.quietSince = {};
       if (now - watch.since > kWatchDriven)

@@ -13,8 +13,8 @@
 //   answer file out/copy.pl2   ... gets this file name typed in and OK pressed
 //                              (relative: from the working folder)
 //   answer cancel              ... is cancelled with Escape
-//   answer layout open-panel   ... is left up a moment for the window
-//                              manager to place it, then written as
+//   answer layout open-panel   ... is left up until it has settled (as
+//                              "settle" says), then written as
 //                              "layout open-panel" (as below) and cancelled
 //                              with Escape once the file open-panel.done
 //                              exists in the working folder (a driver
@@ -22,8 +22,13 @@
 //   documents 1                exactly this many documents are open now
 //   quit                       quit as File > Quit does (edited documents are
 //                              asked about first)
-//   pause 0.5                  let this many seconds pass (a window manager
-//                              frames, places and resizes windows meanwhile)
+//   pause 0.5                  let this many seconds pass
+//   settle                     wait until every shown window is on the
+//                              screen as the window manager left it: exposed,
+//                              framed, and where two looks with a round trip
+//                              to the window server between them find it;
+//                              after a resize, until the window server gave
+//                              the main window its new size
 //   resize 1200 850            the main window's frame takes this size, its
 //                              top-left corner staying where it is
 //   layout opened              write "test script: layout opened " (the word
@@ -34,15 +39,18 @@
 //                              wherever it stands, it counts from the start)
 //   await out/dragged          wait until this file exists (a driver outside
 //                              the program makes it when it has sent its
-//                              pointer and key events) and then until no
-//                              such event has come for half a second
+//                              pointer and key events), then for a round
+//                              trip to the window server (the events sent
+//                              before are in) and until no such event has
+//                              come for half a second
 //   fresh dragged              write "test script: fresh dragged " and how
 //                              far the document window on the screen
 //                              differs from a fresh draw (PVRepaintCheck.h)
 //   watch about                the next window to come up (from the lines
 //                              that follow, or from outside) is reported as
 //                              "test script: watch about " and what it shows
-//                              (PVWindowReport.h) once it is on the screen;
+//                              (PVWindowReport.h) once it is on the screen
+//                              and has settled;
 //                              then the script waits for about.done (a
 //                              driver outside closes it by its keys or
 //                              buttons) and writes "test script: stayed
@@ -51,7 +59,8 @@
 //                              a modal one). Without a window within a few
 //                              seconds, the report lists none. The script
 //                              goes on past the lines that bring the window
-//                              up; it waits at the next watch.
+//                              up; it waits at the next watch. A driver's
+//                              closing is taken in as an await's events are.
 //   menus                      write "test script: menus " and every item
 //                              of the main menu as JSON: [{"path": [TITLE,
 //                              ...], "enabled": BOOL}, ...]
@@ -94,7 +103,7 @@ class PVTestScript {
 public:
   enum class Command {
     Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await,
-    Limit, Watch, Menus, Widgets
+    Limit, Watch, Menus, Widgets, Settle
   };
 
   struct Line {
@@ -139,6 +148,8 @@ public:
   bool hasFailed() const { return failed_; }
 
 private:
+  struct SettleLook;
+  class ResizeWatch;
   struct Answer {
     Command command;
     std::string argument;
@@ -147,6 +158,11 @@ private:
 
   void step();
   bool settled() const;
+  // Looks whether the windows have settled (as "settle" says), for the
+  // line under way; from the script's own tick only.
+  bool windowsSettled();
+  // A round trip to the window server: what it sent before is handled.
+  void roundTrip();
   void run(const Line& line);
   void chooseMenuItem(const Line& line);
   void expectDocuments(const Line& line);
@@ -176,8 +192,15 @@ private:
   std::chrono::steady_clock::time_point pausedUntil_{};
   // Await: the file waited for, and when the last input event came.
   std::string awaitedFile_;
+  bool awaitRoundTripDone_ = false;
   std::unique_ptr<QObject> inputWatch_;
   std::chrono::steady_clock::time_point lastInput_{};
+  // Settle: whether one is under way, and what its last look saw.
+  bool settling_ = false;
+  std::unique_ptr<SettleLook> settleLook_;
+  // Resize: the main window's content size asked for, until the window
+  // server has given it.
+  std::unique_ptr<ResizeWatch> resizeWatch_;
   std::unique_ptr<QTimer> ticker_;
   // Watch: the windows shown when it began, those that came up since.
   struct Watch;

@@ -148,9 +148,10 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "watch about\n"
                                          "watch grid keep\n"
                                          "menus\n"
-                                         "widgets details\n");
+                                         "widgets details\n"
+                                         "settle\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 13u);
+  ASSERT_EQ(lines->size(), 14u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -178,6 +179,7 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[11].command, C::Menus);
   EXPECT_EQ(l[12].command, C::Widgets);
   EXPECT_EQ(l[12].argument, "details");
+  EXPECT_EQ(l[13].command, C::Settle);
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -208,6 +210,7 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"menus all", "line 1 (menus all): "},
       {"widgets", "line 1 (widgets): "},
       {"widgets dash row", "line 1 (widgets dash row): "},
+      {"settle down", "line 1 (settle down): "},
       {"\n\nclick Save", "line 3 (click Save): unknown command"},
   };
   for (const Case& c : wrong) {
@@ -221,6 +224,7 @@ TEST_F(TestScriptTest, ChoosesMenuItemsAnswersDialogsCountsDocumentsAndQuits)
 {
   const fs::path copy = folder / "copy.pl2";
   EXPECT_EQ(run("menu File > More > Count\n"
+                "settle\n"
                 "answer button Don't Save\n"
                 "menu File > Ask…\n"
                 "answer file " + copy.string() + "\n"
@@ -257,7 +261,11 @@ TEST_F(TestScriptTest, TheFirstFailingLineStopsTheScriptAndIsNamed)
        "line 3 (menu File > Ask…): still running 2 s after the script began; unused answers: line 2"},
   };
   for (const Case& c : cases) {
-    const std::string failure = run(c.script, std::chrono::seconds(2));
+    // The watchdog's case waits out its two seconds; the others fail at
+    // their line long before a watchdog of half a minute, however loaded
+    // the machine.
+    const bool watchdogCase = c.failure.find("still running") != std::string::npos;
+    const std::string failure = run(c.script, watchdogCase ? std::chrono::seconds(2) : std::chrono::seconds(30));
     EXPECT_EQ(failure.rfind(c.failure, 0), 0u) << c.script << "\n  failed with: " << failure;
   }
   EXPECT_EQ(target.counted, 0);

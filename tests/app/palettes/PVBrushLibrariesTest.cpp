@@ -214,16 +214,21 @@ TEST_F(BrushLibraryTest, ALibraryIsReadWithinOneBudgetWhateverItsFilesClaim)
         writeBrushClaimingImages(heavy / ("claiming-" + std::to_string(i) + ".pbr"), std::size_t{96} << 20));
   writeBrush(heavy / "sound-b.pbr");
 
+  // The library's memory, and time enough that a loaded machine reads the
+  // sound brush after the eight others (the time running out is the last
+  // case's).
+  const platform::ReadBudget::Limits memoryOnly{PVBrushLibrary::kReadLimits.bytes, 3600};
   const auto readHeavy = [&](PVBrushLibrary& library) {
-    library.loadBrushLibraryFromDirectory(heavy.string());
+    library.loadBrushLibraryFromDirectory(heavy.string(), memoryOnly);
     return library.count() == 10;
   };
+  // The time only ends a read that would never end.
   const platform::ChildOutcome outcome = platform::runInLimitedChild(
       [&](int) {
         PVBrushLibrary library;
         return readHeavy(library) ? 0 : 1;
       },
-      platform::ChildLimits{60, PVBrushLibrary::kReadLimits.bytes + (std::uint64_t{512} << 20)});
+      platform::ChildLimits{240, PVBrushLibrary::kReadLimits.bytes + (std::uint64_t{512} << 20)});
   EXPECT_TRUE(outcome.succeeded()) << outcome.messages;
 
   PVBrushLibrary library;

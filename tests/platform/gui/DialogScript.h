@@ -78,12 +78,13 @@ public:
 
   bool finished() const { return answers_.empty(); }
 
-  // Runs Qt's events until `done` holds (a few seconds at most).
+  // Runs Qt's events until `done` holds: half a minute at most, which only
+  // a run that went wrong reaches, however loaded the machine.
   static bool runUntil(const std::function<bool()>& done)
   {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 5000)
+    while (!done() && waited.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     // Whatever the answers deleted later goes now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

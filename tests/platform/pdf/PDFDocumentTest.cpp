@@ -5,6 +5,7 @@
 #include "support/PixelTestSupport.h"
 
 #include "platform/drawing/ImageContext.h"
+#include "platform/drawing/KeptPDFPages.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/pdf/QpdfAnalysis.h"
 
@@ -164,6 +165,40 @@ TEST(PDFDocument, DrawnPageMatchesPopplersOwnRendering)
   // The rectangle lies 10 to 50 points below the page's top: y 50 to 90 up.
   EXPECT_TRUE(pixeltest::near(drawn.atModel(50, 70), {255, 0, 0, 255}, 0));
   EXPECT_TRUE(pixeltest::near(drawn.atModel(50, 20), {0, 0, 0, 0}, 0));
+}
+
+// The canvas draws a placed page once into device pixels it keeps, and its
+// tiles copy their parts of that drawing (KeptPDFPages): what it shows
+// must be what poppler draws of the page at the same scale and place, also
+// at a fraction of a pixel.
+TEST(PDFDocument, APageShownFromItsKeptPixelsIsWhatPopplerDrawsAtTheSameScale)
+{
+  const Bytes pdf = makePDF();
+  const PDFDocumentRef document = PDFDocument::fromData(pdf).valueOr(nullptr);
+  ASSERT_TRUE(document);
+  struct Case {
+    const char* name;
+    double scale;
+    double left, top;  // the page's top-left corner, in pixels from the image's
+  };
+  const Case cases[] = {{"at 100 %", 1, 0, 0}, {"at 200 %", 2, 0, 0}, {"at 150 %, off whole pixels", 1.5, 10.5, 9.75}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double width = 200 * c.scale, height = 100 * c.scale;
+    const int pixelsWide = static_cast<int>(std::ceil(width + 2 * c.left));
+    const int pixelsHigh = static_cast<int>(std::ceil(height + 2 * c.top));
+    auto context = ImageContext::create({double(pixelsWide), double(pixelsHigh)});
+    ASSERT_TRUE(context);
+    context->setKeepsResampledBitmaps(true);
+    KeptPDFPages::forgetAll();
+    // The model's y grows upwards: the page's bottom edge lies `top` plus
+    // its height below the image's top.
+    context->drawPDFPage(*document, 0, Rect(c.left, pixelsHigh - c.top - height, width, height));
+    ASSERT_EQ(KeptPDFPages::keptCount(), 1u) << "drawn from kept pixels";
+    EXPECT_TRUE(pixeltest::pixelsMatch("kept-pdf-page", Pixels::of(*context),
+                                       popplerRendering(pdf, pixelsWide, pixelsHigh, c.left, c.top, c.scale), 2));
+  }
+  KeptPDFPages::forgetAll();
 }
 
 TEST(PDFDocument, PageIsPlacedScaledClippedAndComposited)

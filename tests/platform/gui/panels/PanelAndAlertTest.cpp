@@ -223,8 +223,7 @@ TEST_F(ProgressTest, AnIndeterminateBarMovesOnlyWhileTheLoopRuns)
   const QImage before = window->retainedImage();
   bar->incrementBy(0.5);
   EXPECT_EQ(window->retainedImage(), before) << "a step draws nothing while indeterminate";
-  DialogScript::runFor(150);
-  EXPECT_NE(window->retainedImage(), before);
+  EXPECT_TRUE(DialogScript::runUntil([&] { return window->retainedImage() != before; })) << "the bar animates";
   bar->setIndeterminate(false);
   EXPECT_FALSE(bar->isAnimating()) << "back to determinate stops the animation";
 }
