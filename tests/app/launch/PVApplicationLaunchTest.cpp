@@ -13,6 +13,11 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "io/color/PVColorManagementController.h"
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+#include "model/PVGraphicsDocument.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "options/views/text/PVFontControlsView.h"
 #include "options/views/text/PVFontSavedFontInfo.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -24,6 +29,9 @@
 #include "platform/gui/windows/Window.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
+#include "platform/images/Bitmap.h"
+#include "platform/images/ConvertedPixelsCache.h"
+#include "platform/images/Image.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
@@ -43,8 +51,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -467,6 +477,28 @@ protected:
     return path(name);
   }
 
+  // A design file placing `count` copies of one small bitmap, each stored
+  // (and read) on its own, in a block near the page's corner.
+  std::string picturesFile(const std::string& name, int count)
+  {
+    std::optional<platform::Bitmap> bitmap = platform::Bitmap::create(2, 2, platform::ColorSpace::deviceRGB(), true);
+    std::uint8_t value = 3;
+    for (std::uint8_t& sample : bitmap->mutableData())
+      sample = value += 61;
+    const platform::Image image = platform::Image::withBitmap(std::move(*bitmap));
+    PVGraphicsDocument document;
+    const ScopedColorwayManager table(document.design().colorwayManager());
+    for (int i = 0; i < count; ++i) {
+      auto picture = PVFullColorBitmapGraphic::withImage(image);
+      picture->setXform(platform::AffineTransform::translation(40 + (i % 20) * 3, 40 + (i / 20) * 3));
+      picture->resetBounds();
+      document.design().graphicsLayer(0)->addGraphic(picture);
+    }
+    EXPECT_TRUE(platform::writeBinaryFile(path(name),
+                                          platform::PlistValue(*document.propertyListRepresentationOfType(kPellmarkFileType))));
+    return path(name);
+  }
+
   QTemporaryDir folder;
   platform::gui::DocumentController controller;
 };
@@ -509,6 +541,38 @@ TEST_F(DesignDocumentsTest, UnreadableFilesAreReportedOnceAndTheOthersStillOpen)
   EXPECT_EQ(dialogs.shown[0][0], "Cannot Read File");
   for (std::size_t i = 1; i < 4; ++i)
     EXPECT_NE(dialogs.shown[i][0].find("could not be opened"), std::string::npos) << dialogs.shown[i][0];
+}
+
+// Closing lets go of every picture, and each forgets the pixels drawing
+// kept for it: that looks at each picture's own entries only, however many
+// others are kept, or a document of 20,000 pictures takes minutes to close.
+TEST_F(DesignDocumentsTest, ClosingADocumentOfManyPicturesLooksOnlyAtTheirOwnKeptPixels)
+{
+  constexpr std::size_t kPictures = 300;
+  const std::string file = picturesFile("pictures.pl2", static_cast<int>(kPictures));
+  platform::ConvertedPixelsCache& cache = platform::ConvertedPixelsCache::shared();
+  const std::size_t entriesBefore = cache.entryCount();
+  auto* document = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(file));
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), kPictures);
+  document->mainView()->display();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return cache.entryCount() >= entriesBefore + kPictures; }))
+      << "each picture drawn keeps its pixels: " << cache.entryCount() - entriesBefore;
+
+  const std::size_t entriesShown = cache.entryCount();
+  const std::size_t visitsBefore = cache.forgetVisitCount();
+  DialogScript dialogs;  // nothing is asked: the document is unchanged
+  document->window()->performClose();
+  ASSERT_TRUE(DialogScript::runUntil(
+      [&] { return controller.documents().empty() && cache.entryCount() + kPictures <= entriesShown; }));
+  const std::size_t dropped = entriesShown - cache.entryCount();
+  EXPECT_LE(cache.forgetVisitCount() - visitsBefore, dropped) << "closing looked at other pictures' pixels";
+  EXPECT_TRUE(dialogs.shown.empty());
+
+  // The same file opens again as it was.
+  auto* again = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(file));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), kPictures);
 }
 
 TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)
