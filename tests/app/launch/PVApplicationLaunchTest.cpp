@@ -16,6 +16,7 @@
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
 #include "model/PVGraphicsDocument.h"
+#include "graphics/kinds/GraphicKeys.h"
 #include "graphics/kinds/PVFullColorBitmapGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "options/views/text/PVFontControlsView.h"
@@ -32,6 +33,7 @@
 #include "platform/images/Bitmap.h"
 #include "platform/images/ConvertedPixelsCache.h"
 #include "platform/images/Image.h"
+#include "platform/plist/OpenedPlist.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
@@ -503,6 +505,33 @@ protected:
   platform::gui::DocumentController controller;
 };
 
+std::vector<std::uint8_t> bytesOfFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The binary property list with its trailer's top object moved to the
+// first placed picture's dictionary: what is left is a well-formed file
+// whose top is a graphic, not a document. Nothing when it has no picture.
+std::optional<std::vector<std::uint8_t>> withAPictureOnTop(std::vector<std::uint8_t> bytes)
+{
+  // The trailer's last 32 bytes: ..., object count at 8, top object at 16,
+  // each a big-endian 64-bit number.
+  const std::size_t trailer = bytes.size() - 32;
+  std::uint64_t objects = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    objects = objects << 8 | bytes[trailer + 8 + i];
+  for (std::uint64_t top = 0; top < objects; ++top) {
+    for (std::size_t i = 0; i < 8; ++i)
+      bytes[trailer + 16 + i] = static_cast<std::uint8_t>(top >> (56 - 8 * i));
+    const platform::OpenedPlist opened(bytes);
+    if (opened.root().entry(kClassNameKey).string() == std::string(PVFullColorBitmapGraphic::kClassName))
+      return bytes;
+  }
+  return std::nullopt;
+}
+
 TEST_F(DesignDocumentsTest, BothGenerationsAreKnownByExtensionInAnyCase)
 {
   struct Case {
@@ -541,6 +570,42 @@ TEST_F(DesignDocumentsTest, UnreadableFilesAreReportedOnceAndTheOthersStillOpen)
   EXPECT_EQ(dialogs.shown[0][0], "Cannot Read File");
   for (std::size_t i = 1; i < 4; ++i)
     EXPECT_NE(dialogs.shown[i][0].find("could not be opened"), std::string::npos) << dialogs.shown[i][0];
+}
+
+// A property list that holds no design is no document: another program's
+// settings, or a saved document whose trailer names one of its pictures as
+// the top object. Opened as an empty document, the pictures would be lost
+// without a word; each is refused in words instead, and the file as saved
+// opens with all its pictures.
+TEST_F(DesignDocumentsTest, APropertyListWithoutADesignIsRefusedAsNoDocument)
+{
+  const platform::PlistDictionary settings{{"Name", std::string("Recent Items")},
+                                           {"Count", std::int64_t{3}},
+                                           {"Shown", true},
+                                           {"Paths", platform::PlistArray{std::string("/tmp/a"), std::string("/b")}}};
+  ASSERT_TRUE(platform::writeBinaryFile(path("settings.pl2"), platform::PlistValue(settings)));
+  const std::string seven = picturesFile("seven.pl2", 7);
+  const std::optional<std::vector<std::uint8_t>> pictureOnTop = withAPictureOnTop(bytesOfFile(seven));
+  ASSERT_TRUE(pictureOnTop);
+  std::ofstream(path("picture-on-top.pl2"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(pictureOnTop->data()), static_cast<std::streamsize>(pictureOnTop->size()));
+
+  DialogScript dialogs;
+  dialogs.click("OK").click("OK");
+  EXPECT_EQ(controller.openDocument(path("settings.pl2")), nullptr);
+  EXPECT_EQ(controller.openDocument(path("picture-on-top.pl2")), nullptr);
+  EXPECT_TRUE(controller.documents().empty());
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  for (const std::vector<std::string>& alert : dialogs.shown) {
+    ASSERT_GE(alert.size(), 2u);
+    EXPECT_NE(alert[0].find("could not be opened"), std::string::npos) << alert[0];
+    EXPECT_EQ(alert[1], "The file is damaged or is not a Pellmark document.");
+  }
+
+  auto* document = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(seven));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), 7u);
+  EXPECT_EQ(dialogs.shown.size(), 2u) << "the saved file reads without a problem";
 }
 
 // Closing lets go of every picture, and each forgets the pixels drawing
