@@ -201,7 +201,7 @@ void BM_DecodeFiles(benchmark::State& state)
   const std::vector<std::string>& paths = pngFiles();
   for (auto _ : state)
     for (const std::string& path : paths)
-      benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+      benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path, nullptr));
 }
 BENCHMARK(BM_DecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -217,7 +217,7 @@ void BM_DecodeFilesIntoNewMemory(benchmark::State& state)
     std::vector<std::optional<platform::Image>> held;
     held.reserve(paths.size());
     for (const std::string& path : paths)
-      held.push_back(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+      held.push_back(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path, nullptr));
     benchmark::DoNotOptimize(held.data());
     state.PauseTiming();
     pageFaults += minorPageFaults() - faultsBefore;

@@ -9,6 +9,7 @@
 
 #include "platform/color/ColorSpace.h"
 #include "platform/images/Image.h"
+#include "platform/runtime/ProblemReport.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
@@ -47,8 +48,10 @@ public:
   virtual std::optional<platform::Image> imageWithData(std::span<const std::uint8_t> data) = 0;
   // What a file drop reads one way at a time, each from regular local files
   // only. The bitmap the decoders read from a file (a PDF file, whatever
-  // its name, gives its first page as a bitmap):
-  virtual std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path) = 0;
+  // its name, gives its first page as a bitmap), with what its decoder had
+  // to guess around noted in `damage` when given:
+  virtual std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path,
+                                                                           platform::ProblemReport* damage) = 0;
   // A converter for PostScript files, or none when PostScript cannot be
   // converted here; `whileWaiting` is called often while a conversion runs:
   virtual std::unique_ptr<PVPostScriptFileConverter> postScriptFileConverter(std::function<void()> whileWaiting) = 0;

@@ -632,8 +632,9 @@ std::vector<platform::Image> PVGraphicViewDragAndDropHandler::imagesOfDroppedFil
   std::vector<platform::Image> images;
   for (const std::string& path : paths) {
     std::optional<platform::Image> image;
+    platform::ProblemReport damage;
     if (services && isRegularFile(path)) {
-      image = services->imageViaImageIOWithContentsOfFile(path);
+      image = services->imageViaImageIOWithContentsOfFile(path, &damage);
       if (image && space)
         image = services->matchedImageForImage(*image, space);
       const std::string extension = extensionOf(path);
@@ -648,10 +649,14 @@ std::vector<platform::Image> PVGraphicViewDragAndDropHandler::imagesOfDroppedFil
     }
     // Every file that gave no image is reported, a PostScript file without
     // a converter among them: the user would otherwise never learn of it.
-    if (image)
-      images.push_back(std::move(*image));
-    else
+    // So is one whose colours its damage left to a guess.
+    if (!image) {
       gui::Alert::cannotImportFileWarning(path);
+      continue;
+    }
+    if (!damage.empty())
+      gui::Alert::damagedImportFileWarning(path, damage.sentences());
+    images.push_back(std::move(*image));
   }
   progress->endProgressPanel();
   return images;

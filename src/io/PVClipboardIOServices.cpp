@@ -50,9 +50,10 @@ std::optional<platform::Image> PVClipboardIOServices::imageWithData(std::span<co
   return PVImageReader::imageViaImageIOWithData(data);
 }
 
-std::optional<platform::Image> PVClipboardIOServices::imageViaImageIOWithContentsOfFile(const std::string& path)
+std::optional<platform::Image> PVClipboardIOServices::imageViaImageIOWithContentsOfFile(const std::string& path,
+                                                                                        platform::ProblemReport* damage)
 {
-  return PVImageReader::imageViaImageIOWithContentsOfFile(path);
+  return PVImageReader::imageViaImageIOWithContentsOfFile(path, damage);
 }
 
 std::unique_ptr<PVPostScriptFileConverter> PVClipboardIOServices::postScriptFileConverter(
