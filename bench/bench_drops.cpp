@@ -34,6 +34,7 @@
 #include "model/PVDesignLayer.h"
 
 #include "platform/gui/transfer/Pasteboard.h"
+#include "platform/runtime/ReadBudget.h"
 #include "platform/system/TemporaryFolder.h"
 
 #include <malloc.h>
@@ -199,9 +200,10 @@ BENCHMARK(BM_FileDrop)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_DecodeFiles(benchmark::State& state)
 {
   const std::vector<std::string>& paths = pngFiles();
+  platform::ReadBudget budget;
   for (auto _ : state)
     for (const std::string& path : paths)
-      benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+      benchmark::DoNotOptimize(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path, budget, nullptr));
 }
 BENCHMARK(BM_DecodeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -211,13 +213,14 @@ BENCHMARK(BM_FileDropIntoNewMemory)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_DecodeFilesIntoNewMemory(benchmark::State& state)
 {
   const std::vector<std::string>& paths = pngFiles();
+  platform::ReadBudget budget;
   long pageFaults = 0;
   for (auto _ : state) {
     const long faultsBefore = minorPageFaults();
     std::vector<std::optional<platform::Image>> held;
     held.reserve(paths.size());
     for (const std::string& path : paths)
-      held.push_back(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path));
+      held.push_back(PVClipboardIOServices::shared().imageViaImageIOWithContentsOfFile(path, budget, nullptr));
     benchmark::DoNotOptimize(held.data());
     state.PauseTiming();
     pageFaults += minorPageFaults() - faultsBefore;

@@ -10,6 +10,7 @@
 #include "platform/color/ColorSpace.h"
 #include "platform/images/Image.h"
 #include "platform/runtime/ReadBudget.h"
+#include "platform/runtime/ProblemReport.h"
 #include "platform/values/Geometry.h"
 
 #include <cstdint>
@@ -49,9 +50,11 @@ public:
   // What a file drop reads one way at a time, each from regular local files
   // only. The bitmap the decoders read from a file (a PDF file, whatever
   // its name, gives its first page as a bitmap, its trial charged to
-  // `budget`):
+  // `budget`), with what its decoder had to guess around noted in `damage`
+  // when given:
   virtual std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path,
-                                                                           platform::ReadBudget& budget) = 0;
+                                                                           platform::ReadBudget& budget,
+                                                                           platform::ProblemReport* damage) = 0;
   // A converter for PostScript files, or none when PostScript cannot be
   // converted here; `whileWaiting` is called often while a conversion runs:
   virtual std::unique_ptr<PVPostScriptFileConverter> postScriptFileConverter(std::function<void()> whileWaiting) = 0;

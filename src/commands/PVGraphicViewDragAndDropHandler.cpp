@@ -637,8 +637,9 @@ std::vector<GraphicPtr> PVGraphicViewDragAndDropHandler::graphicsOfDroppedFiles(
   std::vector<GraphicPtr> graphics;
   for (const std::string& path : paths) {
     std::optional<platform::Image> image;
+    platform::ProblemReport damage;
     if (services && isRegularFile(path)) {
-      image = services->imageViaImageIOWithContentsOfFile(path, maker.budget());
+      image = services->imageViaImageIOWithContentsOfFile(path, maker.budget(), &damage);
       if (image && space)
         image = services->matchedImageForImage(*image, space);
       const std::string extension = extensionOf(path);
@@ -653,9 +654,14 @@ std::vector<GraphicPtr> PVGraphicViewDragAndDropHandler::graphicsOfDroppedFiles(
     }
     // Every file that gave no image is reported, a PostScript file without
     // a converter among them: the user would otherwise never learn of it.
-    if (!image)
+    // So is one whose colours its damage left to a guess.
+    if (!image) {
       gui::Alert::cannotImportFileWarning(path);
-    else if (GraphicPtr graphic = maker.graphicOf(std::move(*image)))
+      continue;
+    }
+    if (!damage.empty())
+      gui::Alert::damagedImportFileWarning(path, damage.sentences());
+    if (GraphicPtr graphic = maker.graphicOf(std::move(*image)))
       graphics.push_back(std::move(graphic));
   }
   progress->endProgressPanel();

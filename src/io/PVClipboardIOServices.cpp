@@ -51,9 +51,10 @@ std::optional<platform::Image> PVClipboardIOServices::imageWithData(std::span<co
 }
 
 std::optional<platform::Image> PVClipboardIOServices::imageViaImageIOWithContentsOfFile(const std::string& path,
-                                                                                        platform::ReadBudget& budget)
+                                                                                        platform::ReadBudget& budget,
+                                                                                        platform::ProblemReport* damage)
 {
-  return PVImageReader::imageViaImageIOWithContentsOfFile(path, &budget);
+  return PVImageReader::imageViaImageIOWithContentsOfFile(path, &budget, damage);
 }
 
 std::unique_ptr<PVPostScriptFileConverter> PVClipboardIOServices::postScriptFileConverter(

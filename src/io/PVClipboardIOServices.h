@@ -12,7 +12,8 @@ public:
   std::optional<platform::Image> imageWithContentsOfFile(const std::string& path) override;
   std::optional<platform::Image> imageWithData(std::span<const std::uint8_t> data) override;
   std::optional<platform::Image> imageViaImageIOWithContentsOfFile(const std::string& path,
-                                                                   platform::ReadBudget& budget) override;
+                                                                   platform::ReadBudget& budget,
+                                                                   platform::ProblemReport* damage) override;
   std::unique_ptr<PVPostScriptFileConverter> postScriptFileConverter(std::function<void()> whileWaiting) override;
   std::optional<platform::Image> imageWithPDFFile(const std::string& path) override;
   std::function<bool()> shouldMatchQuestion() override;

@@ -404,6 +404,12 @@ void PVDesign::readOlderGenerationLayers(const platform::PlistDictionary& dict, 
   }
 }
 
+bool PVDesign::holdsStoredLayers(const platform::PlistNode& dict)
+{
+  return dict.entry(kLayersKey).exists() || dict.entry(kOldBackgroundListKey).exists() ||
+         dict.entry(kOldOverlayListKey).exists();
+}
+
 std::unique_ptr<PVDesign> PVDesign::loadDesignFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                              PVContextInfo& context,
                                                                              PVDocumentColorInfo* document)

@@ -137,6 +137,11 @@ public:
                                                                             const platform::PlistNode& layers,
                                                                             PVContextInfo& context,
                                                                             PVDocumentColorInfo* document = nullptr);
+  // Whether a stored top-level dictionary holds a design's layers, in
+  // either generation's layout. Every document file holds them, even of an
+  // empty design: a property list without any is another program's file,
+  // or a piece of a document, and reading it would give an empty design.
+  static bool holdsStoredLayers(const platform::PlistNode& dict);
 
 private:
   std::string nextLayerName();

@@ -417,13 +417,23 @@ platform::Result<void> PVGraphicsDocument::readFromData(std::span<const std::uin
     return platform::Failure{opened.ok() ? "the file holds no document"
                                          : "the file is not a document: " + opened.error()};
   }
-  const bool readable = root.readDictionary({PVDesign::kLayersKey}, [&](const platform::PlistDictionary& dict) {
+  enum class Found { Design, LaterGeneration, NoDesign };
+  const Found found = root.readDictionary({PVDesign::kLayersKey}, [&](const platform::PlistDictionary& dict) {
+    // A later generation may store its design otherwise: it is told so
+    // before anything else is looked for.
     if (auto later = dict.number(kLaterGenerationKey); later && *later >= 2)
-      return false;
+      return Found::LaterGeneration;
+    if (!PVDesign::holdsStoredLayers(root))
+      return Found::NoDesign;
     readDesign(dict, root.entry(PVDesign::kLayersKey));
-    return true;
+    return Found::Design;
   });
-  if (!readable) {
+  if (found == Found::NoDesign) {
+    endProgress();
+    doa_ = true;
+    return platform::Failure{"the file is a property list without a design's layers"};
+  }
+  if (found == Found::LaterGeneration) {
     if (alerts_)
       alerts_->showAlert(platform::localized("Cannot Read File"),
                          platform::localized("This file was created with a later version of Pellmark and cannot be "

@@ -75,9 +75,9 @@ class ImportHub : public PVSettingsHub {
 public:
   std::vector<std::string> importableImageExtensions() const override
   {
-    return {"png", "PNG", "pdf", "PDF", "eps", "EPS"};
+    return {"png", "PNG", "jpg", "tif", "pdf", "PDF", "eps", "EPS"};
   }
-  std::vector<std::string> importableBitmapExtensions() const override { return {"png", "PNG"}; }
+  std::vector<std::string> importableBitmapExtensions() const override { return {"png", "PNG", "jpg", "tif"}; }
   std::vector<std::string> importablePDFExtensions() const override { return {"pdf", "PDF"}; }
   std::vector<std::string> importablePostScriptExtensions() const override { return {"eps", "EPS", "ps"}; }
 };
@@ -485,6 +485,73 @@ TEST_F(PVImportActionsTest, ADamagedFileIsReportedByNameAndTheOthersArePlaced)
   EXPECT_EQ(script.shown[1][0], "damaged.png");
   EXPECT_EQ(script.shown[1][1], kCannotImport);
   EXPECT_EQ(placed().size(), 2u);
+}
+
+// Files whose colour information is damaged decode by a guess: each is
+// imported all the same, and its damage told in a warning of its own, named
+// by the file, as Import Image reads it and as a stencil import does.
+TEST_F(PVImportActionsTest, PicturesDecodedByAGuessArePlacedWithAWarningEach)
+{
+  Bytes cmyk;
+  for (int i = 0; i < 8 * 8; ++i)
+    cmyk.insert(cmyk.end(), {20, 200, 60, 5});
+  const Bytes jpeg = imagefixtures::writeJPEG({8, 8, 4, cmyk, true});
+  const std::size_t adobe = imagefixtures::adobeMarkerOffset(jpeg);
+  ASSERT_LT(adobe, jpeg.size());
+  Bytes noAdobeData = jpeg;
+  noAdobeData[adobe + 3] = 2;  // the marker's length: no data
+  Bytes shortAdobe = jpeg;
+  shortAdobe[adobe + 3] = 13;  // a byte short of its fixed part
+  Bytes transform3 = jpeg;
+  transform3[adobe + 15] = 3;
+  Bytes rgba;
+  for (int i = 0; i < 8 * 8; ++i)
+    rgba.insert(rgba.end(), {200, 30, 90, static_cast<std::uint8_t>(i * 4)});
+  Bytes noExtraSamples = imagefixtures::writeTIFF({8, 8, 4, 8, 2, 2, false, 0, rgba});  // RGB, unassociated alpha
+  ASSERT_TRUE(imagefixtures::setTIFFTagCount(noExtraSamples, 338, 0));
+  Bytes noPhotometric = imagefixtures::writeTIFF({8, 8, 4, 8, 5, -1, false, 0, cmyk});  // separated
+  ASSERT_TRUE(imagefixtures::setTIFFTagCount(noPhotometric, 262, 0));
+  struct Damaged {
+    const char* name;
+    const Bytes& bytes;
+    const char* note;
+  };
+  const Damaged files[] = {
+      {"1-adobe-2.jpg", noAdobeData, "A JPEG picture is damaged: its Adobe marker is damaged"},
+      {"2-adobe-13.jpg", shortAdobe, "A JPEG picture is damaged: its Adobe marker is damaged"},
+      {"3-transform-3.jpg", transform3, "A JPEG picture is damaged: its colour transform 3 is unknown"},
+      {"4-extra-samples.tif", noExtraSamples, "A TIFF picture is damaged: its ExtraSamples tag holds 0 values"},
+      {"5-photometric.tif", noPhotometric, "A TIFF picture is damaged: its Photometric tag holds 0 values"},
+  };
+  std::vector<std::string> names;
+  for (const Damaged& file : files) {
+    write(file.name, file.bytes);
+    names.push_back(file.name);
+  }
+  names.push_back("6-fine.png");
+  write(names.back(), rgbPNG(6, 6));
+
+  DialogScript script;
+  script.then(choosing(names));
+  for (std::size_t i = 0; i < std::size(files); ++i)
+    script.click("OK");
+  importImages(script);
+  ASSERT_EQ(placed().size(), std::size(files) + 1) << "every picture placed";
+  ASSERT_EQ(script.shown.size(), std::size(files) + 1) << "the panel and one warning each, none for the fine file";
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i].name);
+    EXPECT_EQ(script.shown[i + 1][0], files[i].name);
+    EXPECT_NE(script.shown[i + 1][1].find(files[i].note), std::string::npos) << script.shown[i + 1][1];
+  }
+  EXPECT_EQ(history().undoActionName(), "Import Bitmap");
+
+  // A stencil is made from the same reading, and warned of the same way.
+  DialogScript stencil;
+  stencil.click("OK");
+  const auto stencils = imports().stencilGraphicsOfFiles({write("stencil.tif", noExtraSamples)});
+  EXPECT_EQ(stencils.size(), 1u);
+  ASSERT_EQ(stencil.shown.size(), 1u);
+  EXPECT_EQ(stencil.shown[0][0], "stencil.tif");
 }
 
 TEST_F(PVImportActionsTest, BitmapsAreMatchedAsThePreferenceSays)

@@ -298,4 +298,35 @@ void patchPNGHeaderSize(Bytes& png, std::uint32_t width, std::uint32_t height)
   put32(png, 29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
 }
 
+std::size_t adobeMarkerOffset(const Bytes& jpeg)
+{
+  for (std::size_t at = 0; at + 16 < jpeg.size(); ++at)
+    if (jpeg[at] == 0xff && jpeg[at + 1] == 0xee)
+      return at;
+  return jpeg.size();
+}
+
+bool setTIFFTagCount(Bytes& tiff, std::uint16_t tag, std::uint32_t count)
+{
+  const auto number = [&tiff](std::size_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      value = value << 8 | tiff.at(at + static_cast<std::size_t>(i));
+    return value;
+  };
+  if (tiff.size() < 8 || tiff[0] != 'I' || number(2, 2) != 42)
+    return false;
+  const std::size_t directory = number(4, 4);
+  const std::uint32_t entries = number(directory, 2);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+    if (number(entry, 2) != tag)
+      continue;
+    for (int b = 0; b < 4; ++b)
+      tiff.at(entry + 4 + static_cast<std::size_t>(b)) = static_cast<std::uint8_t>(count >> (8 * b));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace imagefixtures

@@ -2,6 +2,7 @@
 // Small image files made in memory with the same libraries the decoder reads
 // them with, for the decoder tests.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,6 +70,15 @@ Bytes writeGIF(const GIFSpec& description);
 
 // A 24-bit bottom-up BMP of RGB triples, top row first in `rgb`.
 Bytes writeBMP(int width, int height, const Bytes& rgb, int pixelsPerMetre);
+
+// Where the Adobe APP14 marker (its 0xFF) of a JPEG starts; the file's size
+// when it has none. From there: length at 2, "Adobe" at 4, transform at 15.
+std::size_t adobeMarkerOffset(const Bytes& jpeg);
+
+// Overwrites the value count of `tag` in the first directory of a TIFF
+// libtiff wrote on this machine (classic, little-endian); false when the
+// directory has no such tag.
+bool setTIFFTagCount(Bytes& tiff, std::uint16_t tag, std::uint32_t count);
 
 // Overwrites a 32-bit big-endian number and fixes the CRC of the PNG chunk
 // that holds it.

@@ -4,6 +4,7 @@
 
 #include "platform/color/ColorSpace.h"
 #include "platform/drawing/GraphicsContext.h"
+#include "platform/images/DamageNotingDecoder.h"
 #include "platform/images/ImageDecoder.h"
 #include "platform/pdf/PDFDocument.h"
 #include "platform/system/FileBytes.h"
@@ -59,22 +60,25 @@ std::optional<platform::Image> bitmapOfFirstPDFPage(std::vector<std::uint8_t> by
 }  // namespace
 
 std::optional<platform::Image> PVImageReader::imageViaImageIOWithContentsOfFile(const std::string& path,
-                                                                                 platform::ReadBudget* budget)
+                                                                                 platform::ReadBudget* budget,
+                                                                                 platform::ProblemReport* damage)
 {
   // Read once: the file may change between two reads.
   platform::Result<std::vector<std::uint8_t>> bytes = platform::readFileBytes(path, platform::kMaxImageFileBytes);
   if (!bytes)
     return std::nullopt;
-  if (std::optional<platform::Image> image = imageViaImageIOWithData(*bytes))
+  if (std::optional<platform::Image> image = imageViaImageIOWithData(*bytes, damage))
     return image;
   if (isPDF(*bytes))
     return bitmapOfFirstPDFPage(std::move(*bytes), budget);
   return std::nullopt;
 }
 
-std::optional<platform::Image> PVImageReader::imageViaImageIOWithData(std::span<const std::uint8_t> data)
+std::optional<platform::Image> PVImageReader::imageViaImageIOWithData(std::span<const std::uint8_t> data,
+                                                                       platform::ProblemReport* damage)
 {
-  platform::ImageDecodeResult image = platform::decodeImageData(data);
+  platform::ImageDecodeResult image =
+      damage ? platform::decodeImageDataNotingDamage(data, *damage) : platform::decodeImageData(data);
   if (!image)
     return std::nullopt;
   return std::move(*image);

@@ -59,6 +59,16 @@ std::optional<platform::Image> pdfImageOfFile(const std::string& path)
   return image ? std::optional<platform::Image>(std::move(*image)) : std::nullopt;
 }
 
+// Tells the user of a file that gave no picture, or whose picture its
+// damage left to a guess, each file in its own alert.
+void warnOfImport(const std::string& path, bool imported, const platform::ProblemReport& damage)
+{
+  if (!imported)
+    platform::gui::Alert::cannotImportFileWarning(path);
+  else if (!damage.empty())
+    platform::gui::Alert::damagedImportFileWarning(path, damage.sentences());
+}
+
 std::shared_ptr<PVToolContext> sharedToolContext(const PVGraphicsDocumentController& controller)
 {
   PVToolContext* context = controller.toolContext();
@@ -128,12 +138,12 @@ std::vector<PVImportActions::GraphicPtr> PVImportActions::imageGraphicsOfFiles(c
   import.budget = &maker.budget();
   std::vector<GraphicPtr> graphics;
   for (const std::string& path : paths) {
-    std::optional<platform::Image> image = imageOfFile(path, import);
+    platform::ProblemReport damage;
+    std::optional<platform::Image> image = imageOfFile(path, import, damage);
     GraphicPtr graphic = image ? maker.graphicOf(std::move(*image)) : nullptr;
+    warnOfImport(path, graphic != nullptr, damage);
     if (graphic)
       graphics.push_back(std::move(graphic));
-    else
-      platform::gui::Alert::cannotImportFileWarning(path);
   }
   progress.endProgressPanel();
   if (placeholders)
@@ -141,7 +151,8 @@ std::vector<PVImportActions::GraphicPtr> PVImportActions::imageGraphicsOfFiles(c
   return graphics;
 }
 
-std::optional<platform::Image> PVImportActions::imageOfFile(const std::string& path, ImageImport& import)
+std::optional<platform::Image> PVImportActions::imageOfFile(const std::string& path, ImageImport& import,
+                                                            platform::ProblemReport& damage)
 {
   const PVSettingsHub& hub = PVSettingsHub::shared();
   const std::string extension = extensionOf(path);
@@ -156,7 +167,8 @@ std::optional<platform::Image> PVImportActions::imageOfFile(const std::string& p
     // so like for any other such file.
     return import.converter ? import.converter->imageWithPDFFromPSFile(path) : std::nullopt;
   }
-  std::optional<platform::Image> image = PVImageReader::imageViaImageIOWithContentsOfFile(path, import.budget);
+  std::optional<platform::Image> image =
+      PVImageReader::imageViaImageIOWithContentsOfFile(path, import.budget, &damage);
   if (!image)
     return std::nullopt;
   return matchedImageForImage(*image);
@@ -217,12 +229,12 @@ std::vector<PVImportActions::GraphicPtr> PVImportActions::stencilGraphicsOfFiles
   std::vector<GraphicPtr> graphics;
   for (const std::string& path : paths) {
     // Stencils take their colour from the sheet, not the file: no matching.
-    std::optional<platform::Image> image = PVImageReader::imageViaImageIOWithContentsOfFile(path);
+    platform::ProblemReport damage;
+    std::optional<platform::Image> image = PVImageReader::imageViaImageIOWithContentsOfFile(path, nullptr, &damage);
     GraphicPtr graphic = image ? PVOneColorBitmapGraphic::withImage(*image, context->stencilColor(), false) : nullptr;
+    warnOfImport(path, graphic != nullptr, damage);
     if (graphic)
       graphics.push_back(std::move(graphic));
-    else
-      platform::gui::Alert::cannotImportFileWarning(path);
   }
   progress.endProgressPanel();
   return graphics;

@@ -13,6 +13,7 @@
 // limited child process); every other file goes to the image decoders.
 
 #include "platform/images/Image.h"
+#include "platform/runtime/ProblemReport.h"
 
 #include <memory>
 #include <optional>
@@ -81,7 +82,10 @@ private:
   void beginOpenPanel(const std::vector<std::string>& extensions, void (PVImportActions::*didEnd)(int));
   // The files the panel's OK chose; none after Cancel.
   std::vector<std::string> chosenFiles(int returnCode) const;
-  std::optional<platform::Image> imageOfFile(const std::string& path, ImageImport& import);
+  // The picture of the file at `path`; what its decoder had to guess
+  // around goes to `damage`.
+  std::optional<platform::Image> imageOfFile(const std::string& path, ImageImport& import,
+                                             platform::ProblemReport& damage);
   // The point at which the first of `graphics` lands when placed at once:
   // their cascade centred in the canvas.
   platform::Point centredPlacingPoint(const std::vector<GraphicPtr>& graphics) const;

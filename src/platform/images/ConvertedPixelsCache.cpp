@@ -61,7 +61,10 @@ ConvertedPixelsCache::Pixels ConvertedPixelsCache::pixelsFor(Owner& owner, const
   auto slot = std::make_shared<Slot>();
   slot->pixels = promise.get_future().share();
   order_.push_front(key);
-  entries_.emplace(key, Entry{slot, order_.begin()});
+  const auto entry = entries_.emplace(key, Entry{slot, order_.begin(), {}}).first;
+  std::list<const Key*>& owned = byOwner_[&owner];
+  owned.push_front(&entry->first);
+  entry->second.ofOwner = owned.begin();
   owner.cache_.store(this);
   if (conversion.placement == Conversion{}.placement)
     ++conversions_;
@@ -107,11 +110,10 @@ ConvertedPixelsCache::Pixels ConvertedPixelsCache::keptPixels(const Owner& owner
 void ConvertedPixelsCache::forget(const Owner& owner)
 {
   std::lock_guard lock(mutex_);
-  for (auto key = order_.begin(); key != order_.end();) {
-    const auto next = std::next(key);
-    if (key->owner == &owner)
-      erase(entries_.find(*key));
-    key = next;
+  // Each erase drops the owner's list with its last entry.
+  for (auto owned = byOwner_.find(&owner); owned != byOwner_.end(); owned = byOwner_.find(&owner)) {
+    ++forgetVisits_;
+    erase(entries_.find(*owned->second.front()));
   }
 }
 
@@ -152,10 +154,20 @@ std::size_t ConvertedPixelsCache::resamplingCount() const
   return resamplings_;
 }
 
+std::size_t ConvertedPixelsCache::forgetVisitCount() const
+{
+  std::lock_guard lock(mutex_);
+  return forgetVisits_;
+}
+
 void ConvertedPixelsCache::erase(std::unordered_map<Key, Entry, KeyHash>::iterator it)
 {
   held_ -= it->second.slot->bytes;
   order_.erase(it->second.order);
+  const auto owned = byOwner_.find(it->first.owner);
+  owned->second.erase(it->second.ofOwner);
+  if (owned->second.empty())
+    byOwner_.erase(owned);
   entries_.erase(it);
 }
 

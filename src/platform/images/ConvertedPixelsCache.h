@@ -82,7 +82,9 @@ public:
   // they are being made): for a drawing that gathers what it lacks first.
   Pixels keptPixels(const Owner& owner, const Conversion& conversion) const;
 
-  // Drops everything kept for the owner.
+  // Drops everything kept for the owner. It costs the owner's own entries,
+  // however many others are kept: a closed document's thousands of
+  // pictures each forget theirs.
   void forget(const Owner& owner);
 
   // Lowering it drops the least recently used at once.
@@ -94,6 +96,8 @@ public:
   // was made, and of pieces resampled for a placement.
   std::size_t conversionCount() const;
   std::size_t resamplingCount() const;
+  // Entries forget() has looked at since the cache was made.
+  std::size_t forgetVisitCount() const;
 
 private:
   struct Key {
@@ -111,6 +115,7 @@ private:
   struct Entry {
     std::shared_ptr<Slot> slot;
     std::list<Key>::iterator order;
+    std::list<const Key*>::iterator ofOwner;  // in byOwner_, at the entry's own key
   };
 
   void erase(std::unordered_map<Key, Entry, KeyHash>::iterator it);
@@ -121,8 +126,12 @@ private:
   std::size_t held_ = 0;
   std::size_t conversions_ = 0;
   std::size_t resamplings_ = 0;
+  std::size_t forgetVisits_ = 0;
   std::list<Key> order_;  // most recently used first
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  // The keys of each owner's entries (pointing into entries_, whose nodes
+  // stay put), so that forgetting an owner finds its own without a walk.
+  std::unordered_map<const Owner*, std::list<const Key*>> byOwner_;
 };
 
 }  // namespace platform

@@ -112,7 +112,8 @@ bool startsWith(std::span<const std::uint8_t> data, std::string_view magic)
   return data.size() >= magic.size() && std::memcmp(data.data(), magic.data(), magic.size()) == 0;
 }
 
-// Damage the JPEG decoder had to guess around goes to `problems` when given.
+// Damage the JPEG and TIFF decoders had to guess around goes to `problems`
+// when given.
 ImageDecodeResult decodeNotingDamageIn(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   using namespace imagedecoding;
@@ -124,7 +125,7 @@ ImageDecodeResult decodeNotingDamageIn(std::span<const std::uint8_t> data, Probl
     return decodeJPEG(data, problems);
   if (startsWith(data, {"II*\0", 4}) || startsWith(data, {"MM\0*", 4}) || startsWith(data, {"II+\0", 4}) ||
       startsWith(data, {"MM\0+", 4}))
-    return decodeTIFF(data);
+    return decodeTIFF(data, problems);
   if (startsWith(data, "GIF87a") || startsWith(data, "GIF89a"))
     return decodeGIF(data);
   return decodeWithQt(data);

@@ -13,9 +13,10 @@
 namespace platform::imagedecoding {
 
 ImageDecodeResult decodePNG(std::span<const std::uint8_t> data);
-// Damage it had to guess around goes to `problems` when given.
+// Damage they had to guess around (what the samples mean) goes to
+// `problems` when given.
 ImageDecodeResult decodeJPEG(std::span<const std::uint8_t> data, ProblemReport* problems);
-ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data);
+ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data, ProblemReport* problems);
 ImageDecodeResult decodeGIF(std::span<const std::uint8_t> data);
 // Any format Qt's image reader recognises from the content (BMP and others).
 ImageDecodeResult decodeWithQt(std::span<const std::uint8_t> data);

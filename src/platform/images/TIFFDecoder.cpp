@@ -12,10 +12,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::imagedecoding {
@@ -118,6 +121,7 @@ struct TIFFLayout {
   int colourSamples = 0;
   int alphaSample = -1;  // index of the alpha sample, -1 for none
   bool associatedAlpha = false;
+  std::uint16_t extraSamples = 0;  // as libtiff took them
   std::vector<std::uint8_t> iccProfile;
   double dpiX = 0;
   double dpiY = 0;
@@ -140,6 +144,7 @@ TIFFLayout readLayout(TIFF* tiff)
   std::uint16_t extraCount = 0;
   std::uint16_t* extraKinds = nullptr;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  l.extraSamples = extraCount;
   l.colourSamples = l.samplesPerPixel - std::min<int>(extraCount, l.samplesPerPixel);
   if (extraCount > 0 && extraKinds &&
       (extraKinds[0] == EXTRASAMPLE_ASSOCALPHA || extraKinds[0] == EXTRASAMPLE_UNASSALPHA)) {
@@ -166,6 +171,67 @@ TIFFLayout readLayout(TIFF* tiff)
     }
   }
   return l;
+}
+
+// The value count of each of `tags` as stored in the first directory, for
+// those it holds; read from the bytes, since libtiff keeps no trace of a
+// tag it ignored. A directory that lies outside the data gives nothing:
+// libtiff could not have opened such a file.
+std::vector<std::pair<std::uint16_t, std::uint64_t>> storedTagCounts(std::span<const std::uint8_t> data,
+                                                                     std::initializer_list<std::uint16_t> tags)
+{
+  std::vector<std::pair<std::uint16_t, std::uint64_t>> found;
+  if (data.size() < 8)
+    return found;
+  const bool bigEndian = data[0] == 'M';
+  const auto number = [&](std::uint64_t at, unsigned bytes) -> std::optional<std::uint64_t> {
+    if (at > data.size() || bytes > data.size() - at)
+      return std::nullopt;
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < bytes; ++i) {
+      const std::uint64_t byte = data[at + (bigEndian ? i : bytes - 1 - i)];
+      value = value << 8 | byte;
+    }
+    return value;
+  };
+  // Classic TIFF: 2-byte entry count, 12-byte entries with a 4-byte count;
+  // BigTIFF (43): 8-byte entry count, 20-byte entries with an 8-byte count.
+  const bool big = number(2, 2) == 43u;
+  const std::optional<std::uint64_t> directory = big ? number(8, 8) : number(4, 4);
+  const unsigned countBytes = big ? 8 : 4;
+  const unsigned entryBytes = big ? 20 : 12;
+  const std::optional<std::uint64_t> entries = directory ? number(*directory, big ? 8 : 2) : std::nullopt;
+  if (!entries)
+    return found;
+  const std::uint64_t first = *directory + (big ? 8 : 2);
+  for (std::uint64_t i = 0; i < *entries; ++i) {
+    const std::optional<std::uint64_t> tag = number(first + i * entryBytes, 2);
+    const std::optional<std::uint64_t> count = number(first + i * entryBytes + 4, countBytes);
+    if (!tag || !count)
+      break;
+    if (std::find(tags.begin(), tags.end(), *tag) != tags.end())
+      found.emplace_back(static_cast<std::uint16_t>(*tag), *count);
+  }
+  return found;
+}
+
+// The tags that say what the samples mean, as libtiff took them. A
+// Photometric tag of another count than one is ignored and its default
+// taken; ExtraSamples of no value leaves libtiff to call the extra samples
+// unspecified. Either way the picture decodes, but not to the colours or
+// the transparency it was made with: what was guessed, in words, or empty.
+std::string colourTagsGuess(std::span<const std::uint8_t> data, std::uint16_t extraSamplesTaken)
+{
+  std::string guess;
+  const auto add = [&guess](const std::string& what) { guess += (guess.empty() ? "" : "; ") + what; };
+  for (const auto& [tag, count] : storedTagCounts(data, {TIFFTAG_PHOTOMETRIC, TIFFTAG_EXTRASAMPLES})) {
+    if (tag == TIFFTAG_PHOTOMETRIC && count != 1)
+      add("its Photometric tag holds " + std::to_string(count) + " values instead of one, so its colours may be "
+          "wrong");
+    else if (tag == TIFFTAG_EXTRASAMPLES && (count == 0 || count != extraSamplesTaken))
+      add("its ExtraSamples tag holds " + std::to_string(count) + " values, so its transparency may be lost");
+  }
+  return guess;
 }
 
 // Whether the samples can be taken as they are.
@@ -577,7 +643,7 @@ ImageDecodeResult readThroughRGBA(TIFF* tiff, const TIFFLayout& l, const std::st
 
 }  // namespace
 
-ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
+ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data, ProblemReport* problems)
 {
   TIFFInput input{data, 0, {}};
   TIFFHandle tiff = openTIFF(input);
@@ -598,9 +664,12 @@ ImageDecodeResult decodeTIFF(std::span<const std::uint8_t> data)
     return failure("unsupported TIFF: compression " + std::to_string(layout.compression));
   if (std::string reason = checkTIFFSamples(layout, data.size()); !reason.empty())
     return failure(reason);
-  if (isDirectLayout(layout))
-    return readDirect(tiff.get(), layout, &input.error);
-  return readThroughRGBA(tiff.get(), layout, &input.error);
+  ImageDecodeResult decoded = isDirectLayout(layout) ? readDirect(tiff.get(), layout, &input.error)
+                                                     : readThroughRGBA(tiff.get(), layout, &input.error);
+  if (problems && decoded)
+    if (const std::string guess = colourTagsGuess(data, layout.extraSamples); !guess.empty())
+      problems->report("A TIFF picture is damaged: " + guess + ".");
+  return decoded;
 }
 
 }  // namespace platform::imagedecoding

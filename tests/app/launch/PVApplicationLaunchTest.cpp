@@ -13,6 +13,12 @@
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "io/color/PVColorManagementController.h"
+#include "model/PVDesign.h"
+#include "model/PVDesignLayer.h"
+#include "model/PVGraphicsDocument.h"
+#include "graphics/kinds/GraphicKeys.h"
+#include "graphics/kinds/PVFullColorBitmapGraphic.h"
+#include "graphics/services/PVSettingsHub.h"
 #include "options/views/text/PVFontControlsView.h"
 #include "options/views/text/PVFontSavedFontInfo.h"
 #include "graphics/linestyle/PVArrowheadManager.h"
@@ -24,6 +30,10 @@
 #include "platform/gui/windows/Window.h"
 #include "platform/gui/controls/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
+#include "platform/images/Bitmap.h"
+#include "platform/images/ConvertedPixelsCache.h"
+#include "platform/images/Image.h"
+#include "platform/plist/OpenedPlist.h"
 #include "platform/plist/PlistSerialization.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TemporaryFolder.h"
@@ -43,8 +53,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -467,9 +479,58 @@ protected:
     return path(name);
   }
 
+  // A design file placing `count` copies of one small bitmap, each stored
+  // (and read) on its own, in a block near the page's corner.
+  std::string picturesFile(const std::string& name, int count)
+  {
+    std::optional<platform::Bitmap> bitmap = platform::Bitmap::create(2, 2, platform::ColorSpace::deviceRGB(), true);
+    std::uint8_t value = 3;
+    for (std::uint8_t& sample : bitmap->mutableData())
+      sample = value += 61;
+    const platform::Image image = platform::Image::withBitmap(std::move(*bitmap));
+    PVGraphicsDocument document;
+    const ScopedColorwayManager table(document.design().colorwayManager());
+    for (int i = 0; i < count; ++i) {
+      auto picture = PVFullColorBitmapGraphic::withImage(image);
+      picture->setXform(platform::AffineTransform::translation(40 + (i % 20) * 3, 40 + (i / 20) * 3));
+      picture->resetBounds();
+      document.design().graphicsLayer(0)->addGraphic(picture);
+    }
+    EXPECT_TRUE(platform::writeBinaryFile(path(name),
+                                          platform::PlistValue(*document.propertyListRepresentationOfType(kPellmarkFileType))));
+    return path(name);
+  }
+
   QTemporaryDir folder;
   platform::gui::DocumentController controller;
 };
+
+std::vector<std::uint8_t> bytesOfFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The binary property list with its trailer's top object moved to the
+// first placed picture's dictionary: what is left is a well-formed file
+// whose top is a graphic, not a document. Nothing when it has no picture.
+std::optional<std::vector<std::uint8_t>> withAPictureOnTop(std::vector<std::uint8_t> bytes)
+{
+  // The trailer's last 32 bytes: ..., object count at 8, top object at 16,
+  // each a big-endian 64-bit number.
+  const std::size_t trailer = bytes.size() - 32;
+  std::uint64_t objects = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    objects = objects << 8 | bytes[trailer + 8 + i];
+  for (std::uint64_t top = 0; top < objects; ++top) {
+    for (std::size_t i = 0; i < 8; ++i)
+      bytes[trailer + 16 + i] = static_cast<std::uint8_t>(top >> (56 - 8 * i));
+    const platform::OpenedPlist opened(bytes);
+    if (opened.root().entry(kClassNameKey).string() == std::string(PVFullColorBitmapGraphic::kClassName))
+      return bytes;
+  }
+  return std::nullopt;
+}
 
 TEST_F(DesignDocumentsTest, BothGenerationsAreKnownByExtensionInAnyCase)
 {
@@ -509,6 +570,74 @@ TEST_F(DesignDocumentsTest, UnreadableFilesAreReportedOnceAndTheOthersStillOpen)
   EXPECT_EQ(dialogs.shown[0][0], "Cannot Read File");
   for (std::size_t i = 1; i < 4; ++i)
     EXPECT_NE(dialogs.shown[i][0].find("could not be opened"), std::string::npos) << dialogs.shown[i][0];
+}
+
+// A property list that holds no design is no document: another program's
+// settings, or a saved document whose trailer names one of its pictures as
+// the top object. Opened as an empty document, the pictures would be lost
+// without a word; each is refused in words instead, and the file as saved
+// opens with all its pictures.
+TEST_F(DesignDocumentsTest, APropertyListWithoutADesignIsRefusedAsNoDocument)
+{
+  const platform::PlistDictionary settings{{"Name", std::string("Recent Items")},
+                                           {"Count", std::int64_t{3}},
+                                           {"Shown", true},
+                                           {"Paths", platform::PlistArray{std::string("/tmp/a"), std::string("/b")}}};
+  ASSERT_TRUE(platform::writeBinaryFile(path("settings.pl2"), platform::PlistValue(settings)));
+  const std::string seven = picturesFile("seven.pl2", 7);
+  const std::optional<std::vector<std::uint8_t>> pictureOnTop = withAPictureOnTop(bytesOfFile(seven));
+  ASSERT_TRUE(pictureOnTop);
+  std::ofstream(path("picture-on-top.pl2"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(pictureOnTop->data()), static_cast<std::streamsize>(pictureOnTop->size()));
+
+  DialogScript dialogs;
+  dialogs.click("OK").click("OK");
+  EXPECT_EQ(controller.openDocument(path("settings.pl2")), nullptr);
+  EXPECT_EQ(controller.openDocument(path("picture-on-top.pl2")), nullptr);
+  EXPECT_TRUE(controller.documents().empty());
+  ASSERT_EQ(dialogs.shown.size(), 2u);
+  for (const std::vector<std::string>& alert : dialogs.shown) {
+    ASSERT_GE(alert.size(), 2u);
+    EXPECT_NE(alert[0].find("could not be opened"), std::string::npos) << alert[0];
+    EXPECT_EQ(alert[1], "The file is damaged or is not a Pellmark document.");
+  }
+
+  auto* document = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(seven));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), 7u);
+  EXPECT_EQ(dialogs.shown.size(), 2u) << "the saved file reads without a problem";
+}
+
+// Closing lets go of every picture, and each forgets the pixels drawing
+// kept for it: that looks at each picture's own entries only, however many
+// others are kept, or a document of 20,000 pictures takes minutes to close.
+TEST_F(DesignDocumentsTest, ClosingADocumentOfManyPicturesLooksOnlyAtTheirOwnKeptPixels)
+{
+  constexpr std::size_t kPictures = 300;
+  const std::string file = picturesFile("pictures.pl2", static_cast<int>(kPictures));
+  platform::ConvertedPixelsCache& cache = platform::ConvertedPixelsCache::shared();
+  const std::size_t entriesBefore = cache.entryCount();
+  auto* document = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(file));
+  ASSERT_NE(document, nullptr);
+  ASSERT_EQ(document->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), kPictures);
+  document->mainView()->display();
+  ASSERT_TRUE(DialogScript::runUntil([&] { return cache.entryCount() >= entriesBefore + kPictures; }))
+      << "each picture drawn keeps its pixels: " << cache.entryCount() - entriesBefore;
+
+  const std::size_t entriesShown = cache.entryCount();
+  const std::size_t visitsBefore = cache.forgetVisitCount();
+  DialogScript dialogs;  // nothing is asked: the document is unchanged
+  document->window()->performClose();
+  ASSERT_TRUE(DialogScript::runUntil(
+      [&] { return controller.documents().empty() && cache.entryCount() + kPictures <= entriesShown; }));
+  const std::size_t dropped = entriesShown - cache.entryCount();
+  EXPECT_LE(cache.forgetVisitCount() - visitsBefore, dropped) << "closing looked at other pictures' pixels";
+  EXPECT_TRUE(dialogs.shown.empty());
+
+  // The same file opens again as it was.
+  auto* again = dynamic_cast<PVGraphicsDocumentController*>(controller.openDocument(file));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->graphicsDocument().design().graphicsLayer(0)->getGraphics().size(), kPictures);
 }
 
 TEST_F(DesignDocumentsTest, WindowShowsTheDocumentAndItsActivationReachesTheHub)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -115,4 +116,42 @@ TEST(ConvertedPixelsCache, ThreadsAskingAtOnceShareOneConversion)
   EXPECT_EQ(runs, 1);
   for (const auto& result : results)
     EXPECT_EQ(result, results.front());
+}
+
+// A closed document's pictures each forget their own pixels: that must cost
+// each its own entries, not a walk over everything kept, or closing a
+// document of N pictures takes N × N steps. LRU drops in between keep the
+// owners' index right.
+TEST(ConvertedPixelsCache, ForgettingAnOwnerLooksOnlyAtItsOwnEntries)
+{
+  constexpr std::size_t kOwners = 3000;
+  ConvertedPixelsCache cache(2 * kOwners);
+  std::vector<std::unique_ptr<ConvertedPixelsCache::Owner>> owners;
+  for (std::size_t i = 0; i < kOwners; ++i) {
+    owners.push_back(std::make_unique<ConvertedPixelsCache::Owner>());
+    for (const int intent : {0, 1})
+      cache.pixelsFor(*owners.back(), {.intent = intent}, [] { return std::vector<std::uint8_t>(1, 0); });
+  }
+  ASSERT_EQ(cache.entryCount(), 2 * kOwners);
+
+  // The first 100 owners' entries are the least recently used: half go.
+  cache.setCapacity(2 * kOwners - 100);
+  ASSERT_EQ(cache.entryCount(), 2 * kOwners - 100);
+  std::size_t visits = cache.forgetVisitCount();
+  owners.front().reset();
+  EXPECT_EQ(cache.forgetVisitCount(), visits) << "its entries went already";
+  owners[60].reset();
+  EXPECT_EQ(cache.forgetVisitCount(), visits + 2) << "its own two and no other";
+  EXPECT_EQ(cache.entryCount(), 2 * kOwners - 102);
+
+  // Closing: every owner goes, each looking at its own entries only.
+  visits = cache.forgetVisitCount();
+  const std::size_t kept = cache.entryCount();
+  owners.clear();
+  EXPECT_EQ(cache.entryCount(), 0u);
+  EXPECT_EQ(cache.bytesHeld(), 0u);
+  EXPECT_EQ(cache.forgetVisitCount() - visits, kept);
+  // An owner made where a forgotten one lay starts with nothing kept.
+  ConvertedPixelsCache::Owner fresh;
+  EXPECT_EQ(cache.keptPixels(fresh, {}), nullptr);
 }

@@ -214,10 +214,8 @@ TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
   for (int i = 0; i < 16 * 8; ++i)
     samples.insert(samples.end(), {20, 200, 60, 5});
   const Bytes intact = writeJPEG({16, 8, 4, samples, true});
-  std::size_t adobe = 0;
-  while (adobe + 16 < intact.size() && !(intact[adobe] == 0xff && intact[adobe + 1] == 0xee))
-    ++adobe;
-  ASSERT_LT(adobe + 16, intact.size()) << "the picture has its Adobe marker";
+  const std::size_t adobe = adobeMarkerOffset(intact);
+  ASSERT_LT(adobe, intact.size()) << "the picture has its Adobe marker";
   struct Case {
     const char* name;
     std::size_t offset;  // from the marker's start
@@ -226,8 +224,12 @@ TEST(ImageDecoder, JPEGWithADamagedAdobeMarkerDecodesAndIsReportedDamaged)
   };
   const Case cases[] = {
       {"intact", 0, 0xff, false},
-      {"unknown transform", 15, 9, true},
+      {"unknown transform 9", 15, 9, true},
+      {"unknown transform 3", 15, 3, true},
       {"broken signature", 8, 'f', true},
+      // Its bytes then stand as stray data before the next marker.
+      {"length 2, no data", 3, 2, true},
+      {"length 13, a byte short", 3, 13, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -423,6 +425,60 @@ TEST(ImageDecoder, OtherFormatsAreReadStraightIntoTheirBitmap)
     const std::uint64_t bitmapBytes = decoded->bytesPerRow() * kSide;
     EXPECT_LE(*peak, bitmapBytes + c.besideBitmap + (std::uint64_t{1} << 19))
         << "for a bitmap of " << bitmapBytes << " bytes";
+  }
+}
+
+// A Photometric tag of no value is ignored by libtiff, which takes its
+// default (min-is-black grey, RGB for three or more samples); ExtraSamples of
+// no value leaves the extra sample unspecified and the alpha dropped. Each
+// still decodes, and the damage is reported.
+TEST(ImageDecoder, TIFFWithAColourTagOfNoValueDecodesAndIsReportedDamaged)
+{
+  const auto samples = [](int spp) {
+    Bytes out;
+    for (int i = 0; i < 16; ++i)
+      for (int s = 0; s < spp; ++s)
+        out.push_back(static_cast<std::uint8_t>(40 * s + i));
+    return out;
+  };
+  struct Case {
+    const char* name;
+    TIFFLayout layout;
+    std::uint16_t emptiedTag;  // 0: intact
+    const char* note;
+  };
+  const Case cases[] = {
+      {"intact RGBA", {4, 4, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, samples(4)}, 0, nullptr},
+      {"RGBA without its ExtraSamples",
+       {4, 4, 4, 8, PHOTOMETRIC_RGB, EXTRASAMPLE_UNASSALPHA, false, 0, samples(4)},
+       TIFFTAG_EXTRASAMPLES,
+       "ExtraSamples tag holds 0 values"},
+      {"CMYK without its Photometric",
+       {4, 4, 4, 8, PHOTOMETRIC_SEPARATED, -1, false, 0, samples(4)},
+       TIFFTAG_PHOTOMETRIC,
+       "Photometric tag holds 0 values"},
+      {"min-is-white grey without its Photometric",
+       {4, 4, 1, 8, PHOTOMETRIC_MINISWHITE, -1, false, 0, samples(1)},
+       TIFFTAG_PHOTOMETRIC,
+       "Photometric tag holds 0 values"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes tiff = writeTIFF(c.layout);
+    if (c.emptiedTag) {
+      ASSERT_TRUE(setTIFFTagCount(tiff, c.emptiedTag, 0));
+    }
+    platform::ProblemReport problems;
+    const auto result = platform::decodeImageDataNotingDamage(tiff, problems);
+    EXPECT_TRUE(decodedBitmap(result, 4, 4)) << "still shown";
+    EXPECT_TRUE(decodeImageData(tiff)) << "the same without a report";
+    if (!c.note) {
+      EXPECT_TRUE(problems.empty()) << problems.front().what;
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().what.find("A TIFF picture is damaged"), std::string::npos) << problems.front().what;
+    EXPECT_NE(problems.front().what.find(c.note), std::string::npos) << problems.front().what;
   }
 }
 

@@ -86,6 +86,18 @@ void Alert::cannotImportFileWarning(const std::string& path)
   alert.runModal();
 }
 
+void Alert::damagedImportFileWarning(const std::string& path, const std::vector<std::string>& notes)
+{
+  Alert alert;
+  alert.setAlertStyle(AlertStyle::Warning);
+  alert.setMessageText(std::filesystem::path(path).filename().string());
+  std::string text;
+  for (const std::string& note : notes)
+    text += (text.empty() ? "" : "\n") + note;
+  alert.setInformativeText(text);
+  alert.runModal();
+}
+
 int Alert::runModal()
 {
   RunLoopHold hold;

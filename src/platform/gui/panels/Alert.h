@@ -40,6 +40,11 @@ public:
   // damaged or of a format no reader knows): critical, titled with the
   // file's name, shown modally.
   static void cannotImportFileWarning(const std::string& path);
+  // Tells the user that the file at `path` gave a picture only by a guess
+  // (colours or transparency its damage left unsure): a warning, titled
+  // with the file's name, listing `notes`, shown modally. The picture is
+  // imported all the same.
+  static void damagedImportFileWarning(const std::string& path, const std::vector<std::string>& notes);
 
 private:
   std::string message_;
