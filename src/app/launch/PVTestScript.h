@@ -52,6 +52,9 @@
 //                              seconds, the report lists none. The script
 //                              goes on past the lines that bring the window
 //                              up; it waits at the next watch.
+//   closed                     wait until the window watched last has been
+//                              seen and closed (otherwise only the next
+//                              watch and quit wait for it)
 //   menus                      write "test script: menus " and every item
 //                              of the main menu as JSON: [{"path": [TITLE,
 //                              ...], "enabled": BOOL}, ...]
@@ -94,7 +97,7 @@ class PVTestScript {
 public:
   enum class Command {
     Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await,
-    Limit, Watch, Menus, Widgets
+    Limit, Watch, Closed, Menus, Widgets
   };
 
   struct Line {

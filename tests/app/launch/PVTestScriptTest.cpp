@@ -148,9 +148,10 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "watch about\n"
                                          "watch grid keep\n"
                                          "menus\n"
-                                         "widgets details\n");
+                                         "widgets details\n"
+                                         "closed\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 13u);
+  ASSERT_EQ(lines->size(), 14u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -178,6 +179,7 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[11].command, C::Menus);
   EXPECT_EQ(l[12].command, C::Widgets);
   EXPECT_EQ(l[12].argument, "details");
+  EXPECT_EQ(l[13].command, C::Closed);
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -206,6 +208,7 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"watch", "line 1 (watch): "},
       {"watch grid always", "line 1 (watch grid always): "},
       {"menus all", "line 1 (menus all): "},
+      {"closed about", "line 1 (closed about): "},
       {"widgets", "line 1 (widgets): "},
       {"widgets dash row", "line 1 (widgets dash row): "},
       {"\n\nclick Save", "line 3 (click Save): unknown command"},
