@@ -638,7 +638,9 @@ def windows_script():
                     lines += [f"widgets {label}-{step}", f"await {label}-{step}.done"]
             else:
                 lines += [f"layout {label}-opens", f"await {label}-opens.done"]
-            lines += going_on_lines(label)
+            # A window a later opening clicks into stays as it is until then.
+            if label not in CLICKED_INTO:
+                lines += going_on_lines(label)
     # The document and the one New made are both edited.
     lines += ["pause 0.5", "answer button Don't Save", "answer button Don't Save", "quit"]
     return "\n".join(lines) + "\n"
@@ -1080,6 +1082,8 @@ class GoingOnTest(unittest.TestCase):
         run, going_on = self.lane.run, self.lane.going_on
         for opened in OPENED:
             for label in closing_labels(opened):
+                if label in CLICKED_INTO:
+                    continue
                 with self.subTest(label):
                     self.assertIn(label + "-drawn", run.layouts, self.errors)
                     before = key_document(run.layouts[label + "-on"])
