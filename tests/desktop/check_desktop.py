@@ -1012,11 +1012,13 @@ BOX_TOOL_BUTTON = 4
 
 
 def draw_box(desktop, window, start):
-    """The box tool chosen by its button in the window's tool bar, and a box
+    """The box tool chosen by its button in the window's tool bar (by its key
+    over the canvas in a window the bars are not docked into), and a box
     dragged."""
-    bar = next(b for b in window["bars"] if b["name"] == "PVToolButtonBar")
-    desktop.x("xdotool", "mousemove", *map(str, centre(bar["controls"][BOX_TOOL_BUTTON])), "sleep", "0.2", "click", "1",
-              "mousemove", *map(str, start), "sleep", "0.2", "mousedown", "1", "sleep", "0.1",
+    bar = next((b for b in window["bars"] if b["name"] == "PVToolButtonBar"), None)
+    choose = (["mousemove", *map(str, centre(bar["controls"][BOX_TOOL_BUTTON])), "sleep", "0.2", "click", "1"] if bar
+              else ["mousemove", *map(str, start), "sleep", "0.2", "key", "m"])
+    desktop.x("xdotool", *choose, "mousemove", *map(str, start), "sleep", "0.2", "mousedown", "1", "sleep", "0.1",
               *pointer_path(start, BOX), "sleep", "0.1", "mouseup", "1")
 
 
