@@ -27,8 +27,10 @@ framed the windows, "await" until the driver is done.
 
 Without Xvfb or Openbox the whole file is skipped (exit status 77).
 """
+import atexit
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -533,6 +535,11 @@ OPENED = [
            hidden={"stencilBitmapColorWell": "full colour: the stencil's well leaves the sheet",
                    "colorWellLabelTextField": "full colour: the stencil's well leaves the sheet"},
            before=["menu Edit > Select All"]),
+    # Its OK as well: the selection becomes a bitmap, and the canvas goes on.
+    Opened("rasterize-ok", "Object > Rasterize…", "modal", "OK", ui=["PVRasterizeSelectionController"],
+           hidden={"stencilBitmapColorWell": "full colour: the stencil's well leaves the sheet",
+                   "colorWellLabelTextField": "full colour: the stencil's well leaves the sheet"},
+           before=["menu Edit > Select All"], escape=False),
     Opened("colormanagement", "Color > Color Management…", ui=["PVColorManagementController"]),
     Opened("open", "File > Open…", "modal"),
     Opened("saveas", "File > Save As…", "modal"),
@@ -647,7 +654,11 @@ def windows_script():
                     lines += [f"widgets {label}-{step}", f"await {label}-{step}.done"]
             else:
                 lines += [f"layout {label}-opens", f"await {label}-opens.done"]
-    lines += ["settle", "answer button Don't Save", "quit"]
+            # A window a later opening clicks into stays as it is until then.
+            if label not in CLICKED_INTO | GOING_ON_LEFT_OUT:
+                lines += going_on_lines(label)
+    # The document and the one New made are both edited.
+    lines += ["settle", "answer button Don't Save", "answer button Don't Save", "quit"]
     return "\n".join(lines) + "\n"
 
 
@@ -692,6 +703,10 @@ class WindowsLane:
         with open(os.path.join(storage, "config", "Pellmark", "Pellmark.ini"), "w") as f:
             f.write("[General]\nNewDocumentColorModelChoice=integer:3\n")
         at_layout = {"brushtool": self.choose_brush_tool}
+        # After each closing the document goes on: a box drawn by hand.
+        self.going_on = GoingOn(desktop)
+        for opened in OPENED:
+            at_layout.update(self.going_on.handlers(closing_labels(opened)))
         # Reports of every window, each answered by the driver's clicks.
         self.at_widgets = {}
         for opened in OPENED:
@@ -787,19 +802,24 @@ class WindowsLane:
                         return
 
 
+def windows_lane():
+    """The lane's one run, shared by the test classes that read it: the lane
+    and the program's exit status. Its folder goes when the tests end."""
+    if not hasattr(windows_lane, "run"):
+        root, design = folder_with_design("pellmark-windows-")
+        atexit.register(root.cleanup)
+        lane = WindowsLane(DESKTOP, root.name, design)
+        windows_lane.run = (lane, lane.run.finish(WINDOWS_LIMIT))
+    return windows_lane.run
+
+
 class WindowsTest(unittest.TestCase):
     """Every window the menus and buttons open reaches the screen whole."""
 
     @classmethod
     def setUpClass(cls):
-        cls.root, design = folder_with_design("pellmark-windows-")
-        cls.lane = WindowsLane(DESKTOP, cls.root.name, design)
-        cls.status = cls.lane.run.finish(WINDOWS_LIMIT)
+        cls.lane, cls.status = windows_lane()
         cls.errors = "".join(cls.lane.run.errors)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.root.cleanup()
 
     def report(self, label):
         self.assertIn(label, self.lane.watched, f"{label} was never reported: {self.errors[-3000:]}")
@@ -911,6 +931,300 @@ class WindowsTest(unittest.TestCase):
         opened = next(o for o in OPENED if o.label == "pagesetup")
         self.assert_on_screen(opened)
         self.assert_controls_shown(opened)
+
+
+# --- Going on in the document after a window closed ---------------------------------
+#
+# After each window of the lane above is closed, by each of its ways, the
+# document goes on as a user's would: a box drawn with the box tool by X
+# input is there (one graphic more, and Undo takes back its making), the
+# window as the X server shows it equals a fresh draw of it, and no native
+# window the program forgot is left mapped inside it. A run of its own opens
+# dialogs by their Shift and Ctrl key equivalents, lets go of the keys while
+# the dialog has them, closes it, and clicks one shape and then another: the
+# bottom stripe's Constrain and Add Select follow the keys let go, and the
+# second click selects its shape alone.
+
+BOX = (60, 40)
+# Not gone on after yet: in the window New makes, with no bars docked, the
+# box tool chosen by its key draws no box (to be looked into).
+GOING_ON_LEFT_OUT = {"newdocument", "newdocument-button"}
+# Undo's name for a box drawn by hand.
+BOX_UNDO = "Create Box"
+
+
+def closing_labels(opened):
+    """The lane's labels of a window, one for each way it is closed."""
+    return ([opened.label] if opened.escape else []) + ([opened.label + "-button"] if opened.button else [])
+
+
+def going_on_lines(label):
+    """Script lines after a window's opening: once it is closed, a box is
+    drawn from outside, and the window compared with a fresh draw."""
+    return ["closed", f"layout {label}-on", f"await {label}-on.done", f"layout {label}-drawn", f"fresh {label}-drawn"]
+
+
+def wait_until(condition, timeout=10):
+    """The condition's first true value, or its last value at the timeout."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return condition()
+
+
+def key_document(layout):
+    """The document window that has the keyboard, else the first one."""
+    windows = document_windows(layout)
+    return next((w for w in windows if w["key"]), windows[0] if windows else None)
+
+
+def x_values(desktop, wid):
+    values = {}
+    for line in desktop.x("xwininfo", "-id", wid).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return values
+
+
+def x_window_of(desktop, window, known=()):
+    """The X window that holds a window of a layout report: the one at its
+    content's place and of its content's size; those `known` are tried
+    first."""
+    def holds(wid):
+        values = x_values(desktop, wid)
+        return [values.get(k) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")] == \
+            [str(v) for v in window["content"]]
+    return next((wid for wid in known if holds(wid)), None) or next(
+        (wid for wid in desktop.x("xdotool", "search", "--onlyvisible", "--name", "").split() if holds(wid)), None)
+
+
+def active_x_window(desktop):
+    return desktop.x("xdotool", "getactivewindow").strip()
+
+
+def mapped_inside(desktop, wid):
+    """The X windows inside window wid, its children and theirs, that are
+    mapped: "ID NAME" each."""
+    tree = desktop.x("xwininfo", "-tree", "-id", wid)
+    inside_ids = re.findall(r"^\s+(0x[0-9a-fA-F]+)\s+(.*)$", tree, re.M)
+    return [f"{child} {rest}" for child, rest in inside_ids
+            if x_values(desktop, child).get("Map State") == "IsViewable"]
+
+
+def free_spot(layout, window, avoid=()):
+    """The top-left corner of a box's room on the window's canvas under no
+    other window of the program and none of the rectangles `avoid`."""
+    x, y, w, h = window["canvas"]
+    obstacles = [o["frame"] for o in layout["windows"] if o is not window] + list(avoid)
+    for top in range(y + 20, y + h - BOX[1] - 20, 25):
+        for left in range(x + 20, x + w - BOX[0] - 20, 25):
+            if not any(overlap([left - 10, top - 10, BOX[0] + 20, BOX[1] + 20], o) for o in obstacles):
+                return left, top
+    return None
+
+
+# The box tool's button: the fifth of the docked tool bar.
+BOX_TOOL_BUTTON = 4
+
+
+def draw_box(desktop, window, start):
+    """The box tool chosen by its button in the window's tool bar (by its key
+    over the canvas in a window the bars are not docked into), and a box
+    dragged."""
+    bar = next((b for b in window["bars"] if b["name"] == "PVToolButtonBar"), None)
+    choose = (["mousemove", *map(str, centre(bar["controls"][BOX_TOOL_BUTTON])), "sleep", "0.2", "click", "1"] if bar
+              else ["mousemove", *map(str, start), "sleep", "0.2", "key", "m"])
+    desktop.x("xdotool", *choose, "mousemove", *map(str, start), "sleep", "0.2", "mousedown", "1", "sleep", "0.1",
+              *pointer_path(start, BOX), "sleep", "0.1", "mouseup", "1")
+
+
+def give_keyboard_to(desktop, window, wid):
+    """A click on the window's title bar, as a user gives it the keyboard."""
+    if active_x_window(desktop) == str(int(wid, 0)):
+        return
+    frame, content = window["frame"], window["content"]
+    desktop.x("xdotool", "mousemove", str(frame[0] + frame[2] // 2), str((frame[1] + content[1]) // 2), "click", "1")
+    wait_until(lambda: active_x_window(desktop) == str(int(wid, 0)))
+
+
+class GoingOn:
+    """The driver's part of going on after each window of the lane: per
+    label, whether the document window had the keyboard back, and the X
+    windows mapped inside it after the box was drawn that were not there
+    when it was first looked at."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.keyed, self.stray, self.first_seen = {}, {}, {}
+
+    def handlers(self, labels):
+        table = {}
+        for label in labels:
+            table[label + "-on"] = lambda desktop, layout, label=label: self.draw(label, layout)
+            table[label + "-drawn"] = lambda desktop, layout, label=label: self.look(label, layout)
+        return table
+
+    def draw(self, label, layout):
+        window = key_document(layout)
+        wid = window and x_window_of(self.desktop, window, self.first_seen)
+        if not wid:
+            return
+        self.keyed[label] = window["key"]
+        # After a palette the document may not have the keyboard back.
+        give_keyboard_to(self.desktop, window, wid)
+        spot = free_spot(layout, window)
+        if spot:
+            draw_box(self.desktop, window, spot)
+
+    def look(self, label, layout):
+        window = key_document(layout)
+        wid = window and x_window_of(self.desktop, window, self.first_seen)
+        if not wid:
+            self.stray[label] = None
+            return
+        mapped = mapped_inside(self.desktop, wid)
+        first = self.first_seen.setdefault(wid, set(mapped))
+        self.stray[label] = [w for w in mapped if w not in first]
+
+
+class GoingOnTest(unittest.TestCase):
+    """After every window of the lane, closed by each of its ways, the
+    document takes a box drawn by hand and shows it as a fresh draw does."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lane, cls.status = windows_lane()
+        cls.errors = said_besides_reports(cls.lane.run.errors)
+
+    def test_each_closing_leaves_a_document_that_takes_a_box_drawn_by_hand(self):
+        run, going_on = self.lane.run, self.lane.going_on
+        for opened in OPENED:
+            for label in closing_labels(opened):
+                if label in CLICKED_INTO | GOING_ON_LEFT_OUT:
+                    continue
+                with self.subTest(label):
+                    self.assertIn(label + "-drawn", run.layouts, self.errors)
+                    before = key_document(run.layouts[label + "-on"])
+                    after = key_document(run.layouts[label + "-drawn"])
+                    self.assertEqual(len(after["graphics"]), len(before["graphics"]) + 1,
+                                     f"{label}: no box was made; Undo: {after['undo']!r}")
+                    self.assertEqual(after["undo"], BOX_UNDO, label)
+                    fresh = run.fresh.get(label + "-drawn")
+                    self.assertIsNotNone(fresh, self.errors)
+                    self.assertGreater(fresh["pixels"], 0, f"{label}: {fresh}")
+                    self.assertEqual(fresh["differing"], 0, f"{label}: the screen differs from a fresh draw: {fresh}")
+                    self.assertEqual(going_on.stray.get(label), [], f"{label}: native windows left mapped inside "
+                                                                    "the document window")
+
+    def test_the_document_window_has_the_keyboard_back_after_a_dialog_or_sheet(self):
+        for opened in OPENED:
+            if opened.kind != "modal":
+                continue
+            for label in closing_labels(opened):
+                with self.subTest(label):
+                    self.assertTrue(self.lane.going_on.keyed.get(label), f"{label}: {self.errors}")
+
+
+# Dialogs opened by key equivalents with Shift or Ctrl, each closed by Escape.
+KEY_EQUIVALENTS = [("saveas", "ctrl+shift+s"), ("pagesetup", "ctrl+shift+p"), ("print", "ctrl+p"),
+                   ("open", "ctrl+o")]
+
+
+def said_besides_reports(lines):
+    """What a run wrote to standard error, but for the script's reports."""
+    return "".join(line for line in lines if not line.startswith("test script: "))[-3000:]
+
+
+def key_equivalents_script():
+    lines = ["limit 280", "documents 1", "layout k-start", "await k-start.done", "layout k-boxed"]
+    for name, _ in KEY_EQUIVALENTS:
+        lines += [f"watch k-{name}", f"layout k-{name}-keys", "closed", f"layout k-{name}-click",
+                  f"await k-{name}-click.done", f"layout k-{name}-clicked"]
+    return "\n".join(lines + ["answer button Don't Save", "quit"]) + "\n"
+
+
+class KeyEquivalentDriver:
+    """Draws the second shape, holds the keys down until the dialog they
+    opened is up, lets them go and closes it by Escape, then clicks the
+    design's first shape and the box with the pick tool."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.wid, self.box, self.held = None, None, []
+        self.at_layout = {"k-start": self.start}
+        for name, keys in KEY_EQUIVALENTS:
+            self.at_layout[f"k-{name}-keys"] = lambda desktop, layout, keys=keys: self.press(layout, keys)
+            self.at_layout[f"k-{name}-click"] = self.click
+
+    def start(self, desktop, layout):
+        window = key_document(layout)
+        self.wid = wait_until(lambda: x_window_of(desktop, window))
+        give_keyboard_to(desktop, window, self.wid)
+        self.box = free_spot(layout, window, window["graphics"])
+        draw_box(desktop, window, self.box)
+
+    def press(self, layout, keys):
+        *modifiers, key = keys.split("+")
+        self.held = modifiers
+        desktop = self.desktop
+        # The pick tool, chosen by its key over the canvas.
+        desktop.x("xdotool", "mousemove", *map(str, centre(key_document(layout)["canvas"])), "sleep", "0.2", "key", "v")
+        desktop.x("xdotool", *[a for m in modifiers for a in ("keydown", m)], "key", key)
+
+    def heard(self, run, line):
+        if line.startswith("test script: watch "):
+            label = line[len("test script: watch "):].partition(" ")[0]
+            # The dialog is up with the keys still held: they are let go there.
+            self.desktop.x("xdotool", *[a for m in reversed(self.held) for a in ("keyup", m)], "sleep", "0.2",
+                           "key", "Escape")
+            with open(os.path.join(run.root, label + ".done"), "w"):
+                pass
+
+    def click(self, desktop, layout):
+        wait_until(lambda: active_x_window(desktop) == str(int(self.wid, 0)))
+        first = centre(key_document(layout)["graphics"][0])
+        edge = (self.box[0] + BOX[0] // 2, self.box[1])
+        for point in (first, edge):
+            desktop.x("xdotool", "mousemove", *map(str, point), "sleep", "0.3", "click", "1", "sleep", "0.3")
+
+
+class KeyEquivalentDialogTest(unittest.TestCase):
+    """After a dialog opened by a Shift or Ctrl key equivalent, the keys let
+    go while it was up count as let go."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root, design = folder_with_design("pellmark-keys-")
+        driver = KeyEquivalentDriver(DESKTOP)
+        run = ProgramRun(DESKTOP, cls.root.name, [design], key_equivalents_script(), driver.at_layout, driver.heard)
+        cls.status = run.finish(300)
+        cls.errors = said_besides_reports(run.errors)
+        cls.layouts = run.layouts
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def test_the_run_ends_with_a_quit(self):
+        self.assertEqual(self.status, 0, self.errors)
+
+    def test_a_second_click_after_the_dialog_selects_its_shape_alone(self):
+        self.assertIn("k-boxed", self.layouts, self.errors)
+        before = key_document(self.layouts["k-start"])["graphics"]
+        boxed = key_document(self.layouts["k-boxed"])["graphics"]
+        made = [i for i, rect in enumerate(boxed) if rect not in before]
+        self.assertEqual(len(made), 1, f"the box drawn by hand among {boxed}")
+        box = made[0]
+        for name, keys in KEY_EQUIVALENTS:
+            with self.subTest(keys):
+                self.assertIn(f"k-{name}-clicked", self.layouts, self.errors)
+                window = key_document(self.layouts[f"k-{name}-clicked"])
+                self.assertFalse(window["constrain"], f"{keys}: Constrain stayed on")
+                self.assertFalse(window["addSelect"], f"{keys}: Add Select stayed on")
+                self.assertEqual(window["selected"], [box], f"{keys}: the second click added to the selection")
 
 
 # --- Windows: frames that come back, cascades, palettes placed apart, modal

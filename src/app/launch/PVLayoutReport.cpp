@@ -1,13 +1,16 @@
 #include "app/launch/PVLayoutReport.h"
 
+#include "canvas/engine/PVToolEngine.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVDockingHost.h"
 #include "model/PVDesign.h"
 #include "model/PVDesignLayer.h"
+#include "model/PVToolContext.h"
 #include "graphics/kinds/PVGraphic.h"
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
+#include "platform/runtime/UndoManager.h"
 
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -87,6 +90,37 @@ std::string graphicsText(const PVGraphicView& canvas, const platform::gui::Windo
   return "[" + text + "]";
 }
 
+// Which of those graphics are selected, by their place in that list.
+std::string selectedText(const PVGraphicView& canvas)
+{
+  const PVDesign* design = canvas.currentDesign();
+  if (!design)
+    return "[]";
+  std::string text;
+  int index = 0;
+  for (const auto& layer : design->graphicsLayers())
+    for (const auto& graphic : layer->graphics()) {
+      if (graphic->isSelected())
+        text += (text.empty() ? "" : ", ") + std::to_string(index);
+      ++index;
+    }
+  return "[" + text + "]";
+}
+
+// What a user meets on the canvas next: the step Undo takes back and the
+// bottom stripe's Constrain and Add Select switches.
+std::string canvasStateText(const PVGraphicView& canvas)
+{
+  const platform::UndoManager* undo = canvas.undoManager();
+  const auto* engine = dynamic_cast<const PVToolEngine*>(canvas.toolEngine());
+  const PVToolContext* context = canvas.toolContext();
+  const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+  return ", \"selected\": " + selectedText(canvas) +
+         ", \"undo\": " + (undo && undo->canUndo() ? quoted(undo->undoActionName()) : std::string("null")) +
+         ", \"constrain\": " + flag(engine && engine->constrainDrag()) +
+         ", \"addSelect\": " + flag(context && context->addSelectMode());
+}
+
 bool isBarWindow(const platform::gui::Window& window)
 {
   for (PVDockableBar* bar : dockableToolBars())
@@ -109,7 +143,9 @@ std::string windowText(const platform::gui::Window& window)
          ", \"menubar\": " + (menuBar && menuBar->isVisible() ? rectText(globalRect(*menuBar)) : "null") +
          ", \"canvas\": " + (canvas && canvas->isVisible() ? rectText(shownRect(*canvas)) : "null") +
          ", \"scale\": " + (canvas ? std::to_string(canvas->frame().width() / canvas->bounds().width()) : "null") +
+         ", \"key\": " + (window.isKeyWindow() ? "true" : "false") +
          ", \"graphics\": " + (canvas ? graphicsText(*canvas, window) : std::string("[]")) +
+         (canvas ? canvasStateText(*canvas) : std::string()) +
          ", \"bars\": " + barsText(window) + "}";
 }
 

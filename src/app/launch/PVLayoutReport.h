@@ -12,8 +12,13 @@
 //                 "canvas": RECT or null (the part of it that shows),
 //                 "scale": NUMBER or null (screen points per drawing unit
 //                          on the canvas),
+//                 "key": whether it has the keyboard,
 //                 "graphics": [RECT, ...] (the canvas's design's top-level
 //                             graphics, layer by layer, back to front),
+//                 with a canvas also "selected": [INDEX, ...] (of those
+//                 graphics), "undo": TEXT or null (the step Undo takes
+//                 back), "constrain", "addSelect": BOOL (the bottom
+//                 stripe's switches),
 //                 "bars": [{"name": TEXT, "rect": RECT,
 //                           "controls": [RECT, ...]}, ...]}, ...]}
 // Only shown windows are listed; "bars" are the palette bars docked into

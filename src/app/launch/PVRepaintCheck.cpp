@@ -6,8 +6,10 @@
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -41,8 +43,9 @@ platform::gui::Window* documentWindow(platform::gui::Application& app)
   return nullptr;
 }
 
-// What the screen shows where the widget lies, read back from the window
-// system (not from the program's own image of it).
+// What the screen shows where the widget lies, read back from the X server
+// (not from the program's own image of it): a native window the program
+// forgot, or a part it never drew, shows here as the user sees it.
 QImage screenPixels(const QWidget& widget)
 {
   QScreen* screen = widget.screen();
@@ -52,6 +55,31 @@ QImage screenPixels(const QWidget& widget)
   return screen->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
       .toImage()
       .convertToFormat(QImage::Format_RGB32);
+}
+
+// The window drawn anew from the document, off the screen.
+QImage freshPixels(platform::gui::Window& window)
+{
+  window.display();
+  QWidget& surface = *window.surface();
+  const qreal scale = surface.devicePixelRatioF();
+  QImage image = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return scale == 1 ? image : image.scaled(surface.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Where other windows of the program (palettes, bars) lie over the window,
+// in its own coordinates: there the screen rightly shows them. One byte a
+// pixel, set where covered.
+QImage coveredByOthers(const QWidget& surface)
+{
+  QImage covered(surface.size(), QImage::Format_Grayscale8);
+  covered.fill(0);
+  QPainter painter(&covered);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != &surface && top->isVisible() && !top->isMinimized())
+      painter.fillRect(QRect(surface.mapFromGlobal(top->frameGeometry().topLeft()), top->frameGeometry().size()),
+                       Qt::white);
+  return covered;
 }
 
 // Lets the window system take what was drawn before the screen is read.
@@ -71,10 +99,8 @@ std::string PVRepaintCheck::json(platform::gui::Application& app)
   QWidget& surface = *window->surface();
   settle();
   const QImage shown = screenPixels(surface);
-  window->display();
-  surface.repaint();
-  settle();
-  const QImage fresh = screenPixels(surface);
+  const QImage fresh = freshPixels(*window);
+  const QImage covered = coveredByOthers(surface);
   if (const char* debugDir = std::getenv("PELLMARK_FRESH_DEBUG")) {
     static int n = 0;
     ++n;
@@ -82,14 +108,19 @@ std::string PVRepaintCheck::json(platform::gui::Application& app)
     fresh.save(QString::fromUtf8(debugDir) + QString("/fresh%1.png").arg(n));
   }
 
+  long compared = 0;
   long differing = 0;
   QRect box;
-  const int width = std::min(shown.width(), fresh.width());
-  const int height = std::min(shown.height(), fresh.height());
+  const int width = std::min({shown.width(), fresh.width(), covered.width()});
+  const int height = std::min({shown.height(), fresh.height(), covered.height()});
   for (int y = 0; y < height; ++y) {
     const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
     const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+    const uchar* other = covered.constScanLine(y);
     for (int x = 0; x < width; ++x) {
+      if (other[x])
+        continue;
+      ++compared;
       if (a[x] == b[x])
         continue;
       ++differing;
@@ -97,7 +128,7 @@ std::string PVRepaintCheck::json(platform::gui::Application& app)
     }
   }
   const QPoint origin = surface.mapToGlobal(QPoint(0, 0));
-  return "{\"window\": " + quoted(window->title()) + ", \"pixels\": " + std::to_string(long(width) * height) +
+  return "{\"window\": " + quoted(window->title()) + ", \"pixels\": " + std::to_string(compared) +
          ", \"differing\": " + std::to_string(differing) +
          ", \"box\": " + (differing ? rectText(box.translated(origin)) : std::string("null")) + "}";
 }

@@ -199,6 +199,10 @@ std::string parseCommand(PVTestScript::Line& line)
       return "a size is a width and a height";
     return {};
   }
+  if (word == "closed" && rest.empty()) {
+    line.command = Command::Closed;
+    return {};
+  }
   if (word == "menus" && rest.empty()) {
     line.command = Command::Menus;
     return {};
@@ -517,7 +521,8 @@ bool PVTestScript::settled() const
   // until its window has been seen and closed.
   if (watch_ && (watch_->stage != Watch::Stage::Waiting ||
                  (next_ < lines_.size() &&
-                  (lines_[next_].command == Command::Watch || lines_[next_].command == Command::Quit))))
+                  (lines_[next_].command == Command::Watch || lines_[next_].command == Command::Closed ||
+                   lines_[next_].command == Command::Quit))))
     return false;
   if (running_ || app_.isRunningModal() || QApplication::activeModalWidget())
     return false;
@@ -622,6 +627,8 @@ void PVTestScript::run(const Line& line)
   case Command::Watch:
     startWatch(line);
     return;
+  case Command::Closed:
+    return;  // held until the watch ended
   case Command::Menus:
     reportMenus();
     return;

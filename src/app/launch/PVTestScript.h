@@ -61,6 +61,9 @@
 //                              goes on past the lines that bring the window
 //                              up; it waits at the next watch. A driver's
 //                              closing is taken in as an await's events are.
+//   closed                     wait until the window watched last has been
+//                              seen and closed (otherwise only the next
+//                              watch and quit wait for it)
 //   menus                      write "test script: menus " and every item
 //                              of the main menu as JSON: [{"path": [TITLE,
 //                              ...], "enabled": BOOL}, ...]
@@ -103,7 +106,7 @@ class PVTestScript {
 public:
   enum class Command {
     Menu, AnswerButton, AnswerFile, AnswerCancel, AnswerLayout, Documents, Quit, Pause, Resize, Layout, Fresh, Await,
-    Limit, Watch, Menus, Widgets, Settle
+    Limit, Watch, Closed, Menus, Widgets, Settle
   };
 
   struct Line {

@@ -161,6 +161,7 @@ void PVColorPicker::awakeFromInterface()
     chipView_->setOwningPicker(this);
   }
   lockColors_ = false;
+  handlingHueControls_ = false;
   handlingSaturationControls_ = false;
   handlingBrightnessControls_ = false;
   setColor(platform::Color::calibratedWhite(0.5));
@@ -195,6 +196,9 @@ void PVColorPicker::handleHueControls(platform::gui::ActionSender* sender)
   const double v = senderValue(sender);
   showHue(v);
   hue_ = v / 360;
+  savedHue_ = hue_;
+  savedSaturation_ = saturation_;
+  handlingHueControls_ = true;
   sendColorToPanel();
 }
 
@@ -282,17 +286,18 @@ void PVColorPicker::setColor(const platform::Color& color)
   saturation_ = rgb->saturationComponent();
   brightness_ = rgb->brightnessComponent();
   alpha_ = rgb->alphaComponent();
-  // While the user sets the saturation or brightness, the hue and the
+  // While the user sets the hue, saturation or brightness, the hue and the
   // saturation stay as they were set: a colour without brightness has no
   // saturation of its own, and one without saturation no hue, so the
   // panel's answer would otherwise drop the value just typed.
-  if (handlingSaturationControls_ || handlingBrightnessControls_) {
+  if (handlingHueControls_ || handlingSaturationControls_ || handlingBrightnessControls_) {
     hue_ = savedHue_;
     saturation_ = savedSaturation_;
   } else {
     showHue(hue_ * 360);
     showSaturation(saturation_ * 100);
   }
+  handlingHueControls_ = false;
   handlingSaturationControls_ = false;
   handlingBrightnessControls_ = false;
   showBrightness(brightness_ * 100);

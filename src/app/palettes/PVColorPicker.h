@@ -89,6 +89,7 @@ private:
   double savedHue_ = 0, savedSaturation_ = 0;
   double alpha_ = 1;
   bool lockColors_ = false;
+  bool handlingHueControls_ = false;
   bool handlingSaturationControls_ = false;
   bool handlingBrightnessControls_ = false;
   bool loaded_ = false;

@@ -103,6 +103,7 @@ void PVRasterizeSelectionController::awakeFromInterface()
       !includeShadowsCheckbox_)
     return;
   panel_ = utilityPanelAroundContent(*this, *panelContent_);
+  panel_->setTitle(panelContent_->windowTitle().toStdString());
   if (okButton_)
     okButton_->setDefault(true);
   // Escape cancels, as in every dialog.
@@ -134,6 +135,10 @@ void PVRasterizeSelectionController::showWell(bool shown)
   const QPoint away(kAwayCoordinate, kAwayCoordinate);
   colorWell_->move(shown ? savedColorWellFrameOrigin_ : away);
   colorWellLabel_->move(shown ? savedLabelFrameOrigin_ : away);
+  // The well, a view, is placed again by its frame as the sheet lays out;
+  // hidden, it stays out of sight wherever that puts it.
+  colorWell_->setVisible(shown);
+  colorWellLabel_->setVisible(shown);
   if (QWidget* superview = colorWell_->parentWidget())
     superview->update();
 }

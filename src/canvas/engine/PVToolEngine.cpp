@@ -603,12 +603,14 @@ void PVToolEngine::flagsChanged(Event& e)
     currentTool_->flagsChanged(event_);
     return;
   }
+  // A key pressed or let go changes one flag; the window's catch-up after
+  // another window had the keyboard (Command and Shift let go in a dialog
+  // that Command-Shift-S opened) may change several, each handled in turn.
   if (changed & CommandKeyMask) {
     if (flags & CommandKeyMask)
       pushTool(kMoveAndPickTool);
     else if (toolPushed_ && currentToolIs(kMoveAndPickTool))
       popOrDelay();
-    return;
   }
   const bool lastWasDrag = event_.cameFrom(EventType::LeftMouseDragged);
   const bool selectsByAdding = currentToolIs(kMoveAndPickTool) || currentToolIs(kNetPickTool);
@@ -641,7 +643,6 @@ void PVToolEngine::flagsChanged(Event& e)
         mouseDragged(drag);
       }
     }
-    return;
   }
   if ((changed & AlternateKeyMask) && currentTool_)
     currentTool_->optionKeyChanged((flags & AlternateKeyMask) != 0);

@@ -149,9 +149,10 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
                                          "watch grid keep\n"
                                          "menus\n"
                                          "widgets details\n"
+                                         "closed\n"
                                          "settle\n");
   ASSERT_TRUE(lines) << lines.error();
-  ASSERT_EQ(lines->size(), 14u);
+  ASSERT_EQ(lines->size(), 15u);
   using C = PVTestScript::Command;
   const auto& l = *lines;
   EXPECT_EQ(l[0].number, 3);
@@ -179,7 +180,8 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
   EXPECT_EQ(l[11].command, C::Menus);
   EXPECT_EQ(l[12].command, C::Widgets);
   EXPECT_EQ(l[12].argument, "details");
-  EXPECT_EQ(l[13].command, C::Settle);
+  EXPECT_EQ(l[13].command, C::Closed);
+  EXPECT_EQ(l[14].command, C::Settle);
 
   const auto relative = PVTestScript::parse("answer file out/copy.pl2");
   ASSERT_TRUE(relative);
@@ -208,6 +210,7 @@ TEST(TestScriptParseTest, ReadsEachCommandAndNamesTheFirstWrongLine)
       {"watch", "line 1 (watch): "},
       {"watch grid always", "line 1 (watch grid always): "},
       {"menus all", "line 1 (menus all): "},
+      {"closed about", "line 1 (closed about): "},
       {"widgets", "line 1 (widgets): "},
       {"widgets dash row", "line 1 (widgets dash row): "},
       {"settle down", "line 1 (settle down): "},

@@ -170,6 +170,16 @@ TEST_F(ColorPickerTest, TypedValuesStayAndAClickedChipShowsInTheFields)
   typeInto(picker->brightnessTextField(), "50");
   EXPECT_EQ(picker->saturationTextField()->value(), 100);
   EXPECT_EQ(picker->pickedColorLabel()->text().toStdString(), "H: 0  S: 100%  B: 50%");
+  // Nor has a grey a hue of its own: a hue typed while S is 0 stays, and
+  // the saturation typed next goes on from it.
+  ColorPanel::shared().setColor(Color::calibratedWhite(0.5));
+  typeInto(picker->hueTextField(), "200");
+  EXPECT_EQ(picker->hueTextField()->value(), 200);
+  EXPECT_EQ(picker->hueSlider()->value(), 200);
+  EXPECT_EQ(picker->saturationTextField()->value(), 0);
+  typeInto(picker->saturationTextField(), "50");
+  EXPECT_EQ(picker->hueTextField()->value(), 200);
+  EXPECT_EQ(degrees(ColorPanel::shared().color()), 200);
 
   grid().setHoldConstant(TNColorChipGrid::kHoldBrightness);
   grid().setCenterColor(Color::calibratedHSB(0, 1, 1));

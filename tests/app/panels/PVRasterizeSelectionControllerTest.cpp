@@ -115,6 +115,37 @@ TEST_F(RasterizeSheetTest, OptionsStayAfterCancelAndOKTakesTheWellsColour)
   EXPECT_EQ(context->stencilColor(), blue);
 }
 
+// Whether a control can be seen: shown, and lying on its panel.
+bool seen(const QWidget* w)
+{
+  return w && w->isVisible() && QRect(QPoint(), w->parentWidget()->size()).intersects(w->geometry());
+}
+
+TEST_F(RasterizeSheetTest, TheSheetHangsTitledFromItsWindowsTopAndFullColourShowsNoWell)
+{
+  context->setRasterizeObjectsIsStencil(false);
+  run();
+  platform::gui::Window* sheet = window->attachedSheet();
+  ASSERT_NE(sheet, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sheet->title(), "Rasterize Selection");
+  // Centred under the title bar, its top at the top of the window's content.
+  const platform::Rect parent = window->frame();
+  const double contentTop = parent.maxY() - (parent.height() - window->contentHeight());
+  EXPECT_NEAR(sheet->frame().midX(), parent.midX(), 1);
+  EXPECT_NEAR(sheet->frame().maxY(), contentTop, 1);
+
+  // Shown and laid out, the well stays out of sight in full colour.
+  EXPECT_FALSE(seen(sheetControl<platform::gui::ColorWell>("stencilBitmapColorWell")));
+  EXPECT_FALSE(seen(sheetControl<QLabel>("colorWellLabelTextField")));
+  QTest::mouseClick(sheetControl<platform::gui::Matrix>("bitmapTypeMatrix")->cellWithTag(RasterizeSheet::kStencilTag),
+                    Qt::LeftButton);
+  EXPECT_TRUE(seen(sheetControl<platform::gui::ColorWell>("stencilBitmapColorWell")));
+  EXPECT_TRUE(seen(sheetControl<QLabel>("colorWellLabelTextField")));
+  QTest::mouseClick(sheetControl<QPushButton>("cancelButton"), Qt::LeftButton);
+  EXPECT_EQ(endings, std::vector<int>{0});
+}
+
 TEST_F(RasterizeSheetTest, AResolutionOfNoSizeOrNoNumberIsRefused)
 {
   std::shared_ptr<RasterizeSheet> sheet = RasterizeSheet::make(context);

@@ -202,6 +202,29 @@ TEST_F(PVToolEngineSwitchingTest, ShiftLetGoWhileAnotherWindowHadTheKeysEndsWhen
   EXPECT_FALSE(document.context->addSelectMode());
 }
 
+TEST_F(PVToolEngineSwitchingTest, CommandAndShiftLetGoTogetherBothEnd)
+{
+  // Ctrl+Shift+S over a drawing tool: Command pushes the pick tool, then
+  // Shift adds to the selection and constrains. Both keys go up in the Save
+  // panel; the window, back with the keyboard, tells of both at once (the
+  // test above): the pick tool goes and both modes end, as if the keys had
+  // been let go one after the other.
+  using platform::gui::ShiftKeyMask;
+  engine->setTool(2);
+  document.context->setAddSelectMode(false);
+  modifiers(CommandKeyMask);
+  modifiers(CommandKeyMask | ShiftKeyMask);
+  ASSERT_TRUE(engine->toolPushed());
+  ASSERT_TRUE(engine->constrainDrag());
+  ASSERT_TRUE(document.context->addSelectMode());
+
+  modifiers(0);
+  EXPECT_FALSE(engine->toolPushed());
+  EXPECT_EQ(engine->currentToolType(), 2u);
+  EXPECT_FALSE(engine->constrainDrag());
+  EXPECT_FALSE(document.context->addSelectMode());
+}
+
 TEST_F(PVToolEngineSwitchingTest, AToolChosenWhilePushedTakesEffectAtThePop)
 {
   keyDown(" ");

@@ -987,6 +987,16 @@ void Window::beginSheet(Window& sheet)
   post(kWindowWillBeginSheetNotification);
   sheet_ = &sheet;
   sheet.sheetParent_ = this;
+  // A sheet's place is on this window, and it stays while the program is
+  // in the background: a panel's own placing and hiding do not apply.
+  sheet.placesItselfWhereFree_ = false;
+  sheet.hidesOnDeactivate_ = false;
+  // The sheet made its native window when it was made. Qt gives every
+  // widget of a window a native window of its own once a widget asked for
+  // one is put under it: those would stay over this window's content,
+  // showing what they last drew and taking its input, long after the sheet.
+  // The sheet keeps its native window all the same.
+  sheet.surface_->setAttribute(Qt::WA_NativeWindow, false);
   // Blocks this window only, also for events Qt delivers itself.
   sheet.surface_->setParent(surface_, Qt::Sheet | Qt::Dialog);
   sheet.surface_->setWindowModality(Qt::WindowModal);
@@ -1309,12 +1319,19 @@ void Window::catchUpModifiers()
   // A modifier key let go while another window had the keyboard (Shift
   // released in a dialog that a Shift shortcut opened) never reached this
   // window; left alone, what it switched on would stay on.
+  // Under a sheet the keys are caught up with once the sheet has gone and
+  // the window has the keyboard again: until then it goes on holding what
+  // it held when it lost the keyboard.
+  if (!acceptsInput()) {
+    translator_.modifiersHeldNow(modifiersWhenFocusLeft_);
+    return;
+  }
   const std::uint32_t now = EventTranslator::flagsOf(QGuiApplication::queryKeyboardModifiers());
   Event e = translator_.modifiersHeldNow(now);
   e.window = this;
   // Nothing changed while away: no event, so that no tool redraws its
   // feedback for a focus change alone.
-  if (now == modifiersWhenFocusLeft_ || !acceptsInput())
+  if (now == modifiersWhenFocusLeft_)
     return;
   EventScope scope;
   sendEvent(e);
