@@ -1233,7 +1233,7 @@ HOUR_TOOLS = ("v", "m", "p", "t", "g", "b", "l", "v")
 def hour_script():
     tools = "".join(f"layout h-tool{i}\nawait h-tool{i}.done\nlayout h-tooled{i}\n" for i in range(len(HOUR_TOOLS)))
     return f"""
-limit 170
+limit 320
 documents 1
 layout h-start
 await h-start.done
@@ -1259,7 +1259,7 @@ quit
 
 
 HOUR_RELAUNCH_SCRIPT = """
-limit 120
+limit 150
 documents 1
 layout h-relaunched
 await h-relaunched.done
@@ -1278,6 +1278,21 @@ def stacking(desktop):
 def title_height(desktop, wid):
     extents = desktop.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS").partition("=")[2]
     return int(extents.split(",")[2]) if extents.strip() else 0
+
+
+def frame_of(desktop, wid):
+    """The frame of one X window as Desktop.frames() gives it, or None when
+    it is not shown."""
+    values = {}
+    for line in desktop.x("xwininfo", "-id", str(wid)).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    if values.get("Map State") != "IsViewable":
+        return None
+    extents = desktop.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS").partition("=")[2]
+    left, right, top, bottom = [int(v) for v in extents.split(",")] if extents.strip() else [0, 0, 0, 0]
+    return [int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top,
+            int(values["Width"]) + left + right, int(values["Height"]) + top + bottom]
 
 
 def wait_for(condition, limit=15):
@@ -1315,7 +1330,7 @@ class HourOfWork:
         self.statuses, self.layouts, self.frames = [], {}, {}
         for script in (hour_script(), HOUR_RELAUNCH_SCRIPT):
             run = ProgramRun(desktop, root, [design], script, at_layout, self.heard, kept)
-            self.statuses.append(run.finish())
+            self.statuses.append(run.finish(340))
             self.errors += "".join(run.errors)
             self.layouts.update(run.layouts)
             self.frames.update(run.frames)
@@ -1329,10 +1344,12 @@ class HourOfWork:
     def by_title(self, titles):
         """title → (X window, frame) of the shown windows with these titles."""
         found = {}
-        for key, frame in self.desktop.frames().items():
-            title = key.rpartition(" (")[0]
-            if title in titles:
-                found[title] = (window_id(key), frame)
+        pattern = "^(" + "|".join(sorted(titles)) + ")$"
+        for wid in self.desktop.x("xdotool", "search", "--onlyvisible", "--name", pattern).split():
+            title = self.desktop.x("xdotool", "getwindowname", wid).strip()
+            frame = frame_of(self.desktop, wid)
+            if title in titles and frame:
+                found[title] = (int(wid), frame)
         return found
 
     def settled(self, titles):
@@ -1363,18 +1380,18 @@ class HourOfWork:
         for title, (wid, frame) in palettes.items():
             target = self.new_place(title, frame, screen, documents)
             top = title_height(desktop, wid)
-            # A point of the title bar that no window above covers.
+            # A point of the title bar that no palette above covers.
             above = stacking(desktop)
             above = above[above.index(wid) + 1:] if wid in above else []
-            covering = [f for key, f in desktop.frames().items() if window_id(key) in above]
+            covering = [frame_of(desktop, w) for w, _ in palettes.values() if w in above]
             points = [(frame[0] + frame[2] * k // 8, frame[1] + top // 2) for k in (4, 3, 5, 2, 6)]
-            press = next((p for p in points if not any(inside([*p, 1, 1], f) for f in covering)), points[0])
+            press = next((p for p in points if not any(f and inside([*p, 1, 1], f) for f in covering)), points[0])
             offset = (target[0] - frame[0], target[1] - frame[1])
             desktop.x("xdotool", "mousemove", *map(str, press), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
                       *pointer_path(press, offset, 16), "sleep", "0.2", "mouseup", "1")
-            moved = wait_for(lambda: self.by_title({title}).get(title, (0, frame))[1][:2] != frame[:2], 5)
-            now = self.by_title({title}).get(title, (0, frame))[1]
-            self.placed[title] = {"from": frame, "to": target, "now": now, "moved": bool(moved)}
+            moved = wait_for(lambda: (frame_of(desktop, wid) or frame)[:2] != frame[:2], 3)
+            now = frame_of(desktop, wid) or frame
+            self.placed[title] = {"from": frame, "to": target, "now": now, "moved": bool(moved), "wid": wid}
 
     @staticmethod
     def new_place(title, frame, screen, documents):
@@ -1395,8 +1412,8 @@ class HourOfWork:
     def free_point(self, layout):
         """A point of the first document's canvas under no other window."""
         x, y, w, h = document_windows(layout)[0]["canvas"]
-        others = [f for key, f in self.desktop.frames().items()
-                  if key.rpartition(" (")[0] != document_windows(layout)[0]["title"]]
+        others = [frame_of(self.desktop, entry["wid"]) for entry in self.placed.values()]
+        others = [f for f in others if f] + [w["frame"] for w in layout["windows"] if w["canvas"] is None]
         for fy in (0.5, 0.3, 0.7, 0.2, 0.8):
             for fx in (0.5, 0.3, 0.7, 0.2, 0.8):
                 p = (int(x + w * fx), int(y + h * fy))

@@ -291,10 +291,18 @@ void Application::setMainWindow(Window* window)
 void Application::applicationActivationChanged(bool active)
 {
   if (!active) {
+    // The window manager takes the input while the user drags or sizes one
+    // of our windows by its frame: hidden then, a palette could never be
+    // moved. The pointer on one of our frames tells that case.
+    const QPoint pointer = QCursor::pos();
+    const bool onOurFrame = std::any_of(windows_.begin(), windows_.end(), [&](const Window* w) {
+      const QWidget* s = w->surface();
+      return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer);
+    });
     for (Window* w : windows_) {
       w->releaseLostGrab();
       w->translator().clearModifiers();
-      if (w->hidesOnDeactivate() && w->isVisible()) {
+      if (w->hidesOnDeactivate() && w->isVisible() && !onOurFrame) {
         hiddenWhileInactive_.push_back(w);
         w->surface()->hide();
       }
