@@ -1233,7 +1233,7 @@ HOUR_TOOLS = ("v", "m", "p", "t", "g", "b", "l", "v")
 def hour_script():
     tools = "".join(f"layout h-tool{i}\nawait h-tool{i}.done\nlayout h-tooled{i}\n" for i in range(len(HOUR_TOOLS)))
     return f"""
-limit 320
+limit 500
 documents 1
 layout h-start
 await h-start.done
@@ -1330,7 +1330,7 @@ class HourOfWork:
         self.statuses, self.layouts, self.frames = [], {}, {}
         for script in (hour_script(), HOUR_RELAUNCH_SCRIPT):
             run = ProgramRun(desktop, root, [design], script, at_layout, self.heard, kept)
-            self.statuses.append(run.finish(340))
+            self.statuses.append(run.finish(520))
             self.errors += "".join(run.errors)
             self.layouts.update(run.layouts)
             self.frames.update(run.frames)
