@@ -1400,9 +1400,8 @@ class HourOfWork:
         without reaching a document window; the others 90 pixels towards the
         screen's middle and 60 down or up."""
         if title == "Tool Options":
-            left = min([d[0] for d in documents] + [screen[0] + screen[2]])
-            return [screen[0] + 4, screen[1] + screen[3] // 3, frame[2], frame[3]] if left > frame[2] + 120 \
-                else [screen[0] + 4, screen[1] + screen[3] - frame[3] - 200, frame[2], frame[3]]
+            # Room below for its tallest options.
+            return [screen[0] + 4, screen[1] + screen[3] // 3, frame[2], frame[3]]
         dx = 90 if frame[0] + frame[2] // 2 < screen[0] + screen[2] // 2 else -90
         dy = 60 if frame[1] + frame[3] // 2 < screen[1] + screen[3] // 2 else -60
         x = max(screen[0], min(frame[0] + dx, screen[0] + screen[2] - frame[2]))
