@@ -1585,6 +1585,344 @@ class WindowPlacementTest(unittest.TestCase):
         self.assertEqual(opaque, expected[4])
 
 
+# --- An hour of work: palettes moved by their title bars, tools that grow
+# the tool options, two documents and one closed, the save-changes alert,
+# and a relaunch that brings everything back where it was left ------------
+
+# The palettes of the Window menu, item → window title; the tool options are
+# open from the first launch on.
+HOUR_MENU_ITEMS = {"Grid": "Grid", "Transforms": "Transforms", "Repeat": "Repeat", "Cursor Magnifier": "Magnifier",
+                   "Swatches": "Swatches", "Brushes": "Brush Box", "Brush Libraries": "Brush Libraries",
+                   "Colors": "Colors", "Cursor Readout": "Cursor Readout", "Design Colors": "Design Colors",
+                   "Brush Sample": "Brush Sample", "Alignment": "Alignment", "Gradient": "Gradient",
+                   "Layers": "Layers"}
+HOUR_PALETTES = {*HOUR_MENU_ITEMS.values(), "Tool Options"}
+# Keys of tools whose options differ in height: pick, box, pen, text,
+# gradient, brush, ellipse, then the pick tool again.
+HOUR_TOOLS = ("v", "m", "p", "t", "g", "b", "l", "v")
+
+
+def hour_script():
+    tools = "".join(f"layout h-tool{i}\nawait h-tool{i}.done\nlayout h-tooled{i}\n" for i in range(len(HOUR_TOOLS)))
+    return f"""
+limit 500
+documents 1
+layout h-start
+await h-start.done
+{"".join(f"menu Window > {item}{chr(10)}" for item in HOUR_MENU_ITEMS)}layout h-palettes
+await h-palettes.done
+layout h-dragged
+{tools}layout h-box
+await h-box.done
+menu File > New
+documents 2
+layout h-two
+await h-two.done
+documents 1
+layout h-one
+await h-one.done
+widgets h-live
+answer layout h-alert
+menu File > Close
+layout h-last
+answer button Don't Save
+quit
+"""
+
+
+HOUR_RELAUNCH_SCRIPT = """
+limit 150
+documents 1
+layout h-relaunched
+await h-relaunched.done
+layout h-back
+widgets h-back
+quit
+"""
+
+
+def stacking(desktop):
+    """Client windows of the window manager, bottom to top."""
+    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+    return [int(w.strip(), 16) for w in listed.split(",") if w.strip()]
+
+
+def title_height(desktop, wid):
+    extents = desktop.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS").partition("=")[2]
+    return int(extents.split(",")[2]) if extents.strip() else 0
+
+
+def frame_of(desktop, wid):
+    """The frame of one X window as Desktop.frames() gives it, or None when
+    it is not shown."""
+    values = {}
+    for line in desktop.x("xwininfo", "-id", str(wid)).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    if values.get("Map State") != "IsViewable":
+        return None
+    extents = desktop.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS").partition("=")[2]
+    left, right, top, bottom = [int(v) for v in extents.split(",")] if extents.strip() else [0, 0, 0, 0]
+    return [int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top,
+            int(values["Width"]) + left + right, int(values["Height"]) + top + bottom]
+
+
+def wait_for(condition, limit=15):
+    """The condition's first true answer, polled until `limit` seconds have
+    passed; its last answer otherwise."""
+    deadline = time.monotonic() + limit
+    while True:
+        answer = condition()
+        if answer or time.monotonic() > deadline:
+            return answer
+        time.sleep(0.1)
+
+
+class HourOfWork:
+    """What the driver did and saw over the two runs, by layout label."""
+
+    def __init__(self, desktop, root, design):
+        self.desktop = desktop
+        self.seen = {}
+        self.placed = {}  # palette title → the frame it was dragged to
+        self.widgets = {}
+        self.first_documents = set()
+        at_layout = {"h-start": self.wait_for_documents, "h-palettes": self.drag_palettes,
+                     "h-box": self.draw_box, "h-two": self.close_front_document, "h-one": self.look("h-one"),
+                     "h-alert": self.look("h-alert"), "h-relaunched": self.wait_for_palettes}
+        for i, key in enumerate(HOUR_TOOLS):
+            at_layout[f"h-tool{i}"] = self.choose_tool(key)
+        storage = os.path.join(root, "storage")
+        # New documents ask for their colour model.
+        os.makedirs(os.path.join(storage, "config", "Pellmark"))
+        with open(os.path.join(storage, "config", "Pellmark", "Pellmark.ini"), "w") as f:
+            f.write("[General]\nNewDocumentColorModelChoice=integer:3\n")
+        kept = {"PELLMARK_TEST_STORAGE": storage}
+        self.errors = ""
+        self.statuses, self.layouts, self.frames = [], {}, {}
+        for script in (hour_script(), HOUR_RELAUNCH_SCRIPT):
+            run = ProgramRun(desktop, root, [design], script, at_layout, self.heard, kept)
+            self.statuses.append(run.finish(520))
+            self.errors += "".join(run.errors)
+            self.layouts.update(run.layouts)
+            self.frames.update(run.frames)
+
+    def heard(self, run, line):
+        prefix = "test script: widgets "
+        if line.startswith(prefix):
+            label, _, report = line[len(prefix):].partition(" ")
+            self.widgets[label] = json.loads(report)
+
+    def by_title(self, titles):
+        """title → (X window, frame) of the shown windows with these titles."""
+        found = {}
+        pattern = "^(" + "|".join(sorted(titles)) + ")$"
+        for wid in self.desktop.x("xdotool", "search", "--onlyvisible", "--name", pattern).split():
+            title = self.desktop.x("xdotool", "getwindowname", wid).strip()
+            frame = frame_of(self.desktop, wid)
+            if title in titles and frame:
+                found[title] = (int(wid), frame)
+        return found
+
+    def settled(self, titles):
+        """The frames of the windows with these titles once all are shown and
+        framed and two looks in a row find them where they were."""
+        last = [None]
+
+        def look():
+            now = self.by_title(titles)
+            framed = len(now) == len(titles) and all(title_height(self.desktop, w) > 0 for w, _ in now.values())
+            steady = framed and now == last[0]
+            last[0] = now
+            return now if steady else None
+        return wait_for(look) or last[0]
+
+    def wait_for_documents(self, desktop, layout):
+        self.first_documents = {w["title"] for w in document_windows(layout)}
+        self.settled(self.first_documents)
+
+    def wait_for_palettes(self, desktop, layout):
+        self.seen["h-relaunched"] = self.settled(set(self.placed))
+
+    def drag_palettes(self, desktop, layout):
+        palettes = self.settled(HOUR_PALETTES)
+        self.seen["h-opened"] = palettes
+        screen = layout["available"]
+        documents = [w["frame"] for w in document_windows(layout)]
+        for title, (wid, frame) in palettes.items():
+            target = self.new_place(title, frame, screen, documents)
+            top = title_height(desktop, wid)
+            # A point of the title bar that no palette above covers.
+            above = stacking(desktop)
+            above = above[above.index(wid) + 1:] if wid in above else []
+            covering = [frame_of(desktop, w) for w, _ in palettes.values() if w in above]
+            points = [(frame[0] + frame[2] * k // 8, frame[1] + top // 2) for k in (4, 3, 5, 2, 6)]
+            press = next((p for p in points if not any(f and inside([*p, 1, 1], f) for f in covering)), points[0])
+            offset = (target[0] - frame[0], target[1] - frame[1])
+            desktop.x("xdotool", "mousemove", *map(str, press), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                      *pointer_path(press, offset, 16), "sleep", "0.2", "mouseup", "1")
+            moved = wait_for(lambda: (frame_of(desktop, wid) or frame)[:2] != frame[:2], 3)
+            now = frame_of(desktop, wid) or frame
+            self.placed[title] = {"from": frame, "to": target, "now": now, "moved": bool(moved), "wid": wid}
+
+    @staticmethod
+    def new_place(title, frame, screen, documents):
+        """Where the user takes a palette: the tool options to the screen's
+        left edge, under the document windows' menus, where they may grow
+        without reaching a document window; the others 90 pixels towards the
+        screen's middle and 60 down or up."""
+        if title == "Tool Options":
+            # Room below for its tallest options.
+            return [screen[0] + 4, screen[1] + screen[3] // 3, frame[2], frame[3]]
+        dx = 90 if frame[0] + frame[2] // 2 < screen[0] + screen[2] // 2 else -90
+        dy = 60 if frame[1] + frame[3] // 2 < screen[1] + screen[3] // 2 else -60
+        x = max(screen[0], min(frame[0] + dx, screen[0] + screen[2] - frame[2]))
+        y = max(screen[1], min(frame[1] + dy, screen[1] + screen[3] - frame[3]))
+        return [x, y, frame[2], frame[3]]
+
+    def free_point(self, layout):
+        """A point of the first document's canvas under no other window."""
+        x, y, w, h = document_windows(layout)[0]["canvas"]
+        others = [frame_of(self.desktop, entry["wid"]) for entry in self.placed.values()]
+        others = [f for f in others if f] + [w["frame"] for w in layout["windows"] if w["canvas"] is None]
+        for fy in (0.5, 0.3, 0.7, 0.2, 0.8):
+            for fx in (0.5, 0.3, 0.7, 0.2, 0.8):
+                p = (int(x + w * fx), int(y + h * fy))
+                if not any(inside([*p, 1, 1], f) for f in others):
+                    return p
+        return (x + w // 2, y + h // 2)
+
+    def choose_tool(self, key):
+        def choose(desktop, layout):
+            # Keys go to the canvas the pointer is over once it has the
+            # keyboard: a click there with the pick tool first.
+            point = self.free_point(layout)
+            desktop.x("xdotool", "mousemove", *map(str, point), "sleep", "0.2", "key", "Escape", "sleep", "0.1",
+                      "key", key)
+        return choose
+
+    def draw_box(self, desktop, layout):
+        """A box drawn on the canvas with the box tool: the document has
+        changes to save."""
+        start = self.free_point(layout)
+        desktop.x("xdotool", "mousemove", *map(str, start), "sleep", "0.2", "key", "m", "sleep", "0.3",
+                  "mousedown", "1", "sleep", "0.1", *pointer_path(start, (40, 30)), "sleep", "0.1", "mouseup", "1")
+
+    def close_front_document(self, desktop, layout):
+        """The document made last closed with Ctrl+W, from its own window."""
+        for key in desktop.frames():
+            title = key.rpartition(" (")[0]
+            if title in {w["title"] for w in document_windows(layout)} and title not in self.first_documents:
+                desktop.x("xdotool", "windowactivate", "--sync", str(window_id(key)), "sleep", "0.3",
+                          "key", "ctrl+w")
+                return
+
+    def look(self, label):
+        """Client windows bottom to top and every frame, as the layout line
+        `label` came."""
+        def look(desktop, _layout):
+            self.seen[label] = (stacking(desktop), desktop.frames())
+        return look
+
+
+class HourOfWorkTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root, design = folder_with_design("pellmark-hour-")
+        cls.hour = HourOfWork(DESKTOP, cls.root.name, design)
+        cls.errors = cls.hour.errors
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def layout(self, label):
+        self.assertIn(label, self.hour.layouts, self.errors)
+        return self.hour.layouts[label]
+
+    def frames_by_title(self, label):
+        self.assertIn(label, self.hour.frames, self.errors)
+        return {key.rpartition(" (")[0]: frame for key, frame in self.hour.frames[label].items()}
+
+    def test_the_runs_end_with_a_quit(self):
+        self.assertEqual(self.hour.statuses, [0, 0], self.errors)
+
+    def test_each_palette_moves_where_its_title_bar_is_dragged_and_stays(self):
+        placed = self.hour.placed
+        self.assertEqual(set(placed), HOUR_PALETTES, self.errors)
+        later = self.frames_by_title("h-dragged")
+        for title, drag in placed.items():
+            # The window manager may hold a frame back by a few pixels at
+            # another's edge.
+            self.assertTrue(drag["moved"], f"{title} stayed at {drag['from']}, dragged to {drag['to']}")
+            for now, to in zip(drag["now"][:2], drag["to"][:2]):
+                self.assertLessEqual(abs(now - to), 20, f"{title} went to {drag['now']}, dragged to {drag['to']}")
+            self.assertEqual(later.get(title), drag["now"], f"{title} moved after the drag")
+
+    def test_the_tool_options_grow_and_shrink_from_the_corner_they_were_put_at(self):
+        corner = self.hour.placed["Tool Options"]["now"][:2]
+        heights = set()
+        for i, key in enumerate(HOUR_TOOLS):
+            frame = self.frames_by_title(f"h-tooled{i}").get("Tool Options")
+            self.assertIsNotNone(frame, f"no tool options after the key {key}")
+            heights.add(frame[3])
+            self.assertEqual(frame[:2], corner, f"the tool options moved when the key {key} chose a tool")
+            for window in document_windows(self.layout(f"h-tooled{i}")):
+                self.assertFalse(overlap(frame, window["frame"]),
+                                 f"with the key {key} the tool options {frame} cover {window['title']}")
+        self.assertGreater(len(heights), 1, "no tool changed the height of the tool options")
+
+    def test_closing_the_front_document_leaves_the_other_at_work_with_its_bars(self):
+        windows = document_windows(self.layout("h-one"))
+        self.assertEqual(len(windows), 1, self.layout("h-one"))
+        self.assertEqual(len(windows[0]["bars"]), 2, f"bars docked: {windows[0]['bars']}")
+        self.assertFalse([w["title"] for w in self.layout("h-one")["windows"] if w["bar"]], "a bar floats")
+        # The palettes act on the remaining document at once.
+        self.assertIn("h-live", self.hour.widgets, self.errors)
+        for title in ("Transforms", "Layers"):
+            buttons = [w for window in self.hour.widgets["h-live"]["windows"] if window["title"] == title
+                       for w in window["widgets"] if w["shown"] and w["class"] in ("QToolButton", "QPushButton")]
+            self.assertTrue(buttons, f"{title} shows no button")
+            self.assertTrue(any(w["enabled"] for w in buttons), f"{title} is greyed: {buttons}")
+
+    def test_no_palette_covers_the_save_changes_alert(self):
+        self.assertIn("h-alert", self.hour.seen, self.errors)
+        stacked, frames = self.hour.seen["h-alert"]
+        ours = {w["title"] for w in self.layout("h-alert")["windows"]}
+        screen = self.layout("h-alert")["available"]
+        alerts = [key for key, frame in frames.items()
+                  if key.rpartition(" (")[0] not in ours | {""} and overlap(frame, screen)]
+        self.assertEqual(len(alerts), 1, f"the alert among {list(frames)}")
+        alert = alerts[0]
+        for key, frame in frames.items():
+            if key.rpartition(" (")[0] in HOUR_PALETTES and overlap(frame, frames[alert]):
+                self.assertGreater(stacked.index(window_id(alert)), stacked.index(window_id(key)),
+                                   f"{key} lies over {alert}")
+
+    def test_a_relaunch_brings_back_each_palette_where_and_as_large_as_it_was_left(self):
+        self.assertIn("h-relaunched", self.hour.seen, self.errors)
+        left = self.frames_by_title("h-last")
+        back = {title: frame for title, (_, frame) in (self.hour.seen["h-relaunched"] or {}).items()}
+        for title in self.hour.placed:
+            self.assertIn(title, back, f"{title} did not come back")
+            if title == "Tool Options":
+                # Its height follows the tool of the new launch.
+                self.assertEqual(back[title][:2], left[title][:2], title)
+            else:
+                self.assertEqual(back[title], left[title], title)
+        windows = document_windows(self.layout("h-back"))
+        self.assertEqual(len(windows), 1, self.layout("h-back"))
+        self.assertEqual(len(windows[0]["bars"]), 2, f"bars docked after the relaunch: {windows[0]['bars']}")
+
+    def test_palettes_come_back_whole(self):
+        self.assertIn("h-back", self.hour.widgets, self.errors)
+        for window in self.hour.widgets["h-back"]["windows"]:
+            if window["title"] in ("Transforms", "Design Colors", "Layers", "Gradient"):
+                for widget in window["widgets"]:
+                    self.assertFalse(widget["shown"] and widget["clipped"],
+                                     f"{window['title']}: {widget['name'] or widget['class']} is cut off")
+
+
 # --- The launch after the program was killed with a document open -----------
 
 # The first run waits, after its layout, for a file nothing makes: the

@@ -105,6 +105,7 @@ void collectWidgets(const QWidget& parent, std::string& out)
              ", \"class\": " + quoted(widget->metaObject()->className()) + ", \"text\": " + quoted(textOf(*widget)) +
              ", \"rect\": " + rectText(globalRect(*widget)) + ", \"shown\": " + (widget->isVisible() ? "true" : "false") +
              ", \"clipped\": " + (widget->isVisible() && isClipped(*widget) ? "true" : "false") +
+             ", \"enabled\": " + (widget->isEnabled() ? "true" : "false") +
              ", \"covered\": " + (cover ? quoted(nameOf(*cover)) : std::string("null")) + "}";
     }
     // A control's own parts (a combo box's field, a spin box's arrows) are its.

@@ -14,6 +14,7 @@
 //                 "widgets": [{"name": TEXT, "class": TEXT, "text": TEXT,
 //                              "rect": RECT, "shown": BOOL,
 //                              "clipped": whether a parent cuts it off,
+//                              "enabled": whether it takes input,
 //                              "covered": the name or class of a later
 //                                         sibling lying over it, or null},
 //                             ...]}, ...]}

@@ -761,6 +761,8 @@ void PVColorChipsController::resizePanelToContent(platform::Size content)
   platform::gui::Window* panel = palettePanel();
   if (!panel)
     return;
+  // Never so narrow that the title bar cuts the panel's title.
+  content.width = std::max(content.width, std::ceil(panel->contentWidthShowingTitle()));
   // Wells mark themselves when they change: redrawing the whole panel for
   // each table change would cost as much as the table is long.
   const platform::Size present = panel->contentSize();

@@ -313,13 +313,12 @@ void PVToolControlPalette::layOutOnce()
     return;
   stackedSize_ = size;
   // The content takes the stacked size; the window keeps its title bar and
-  // borders and its top edge, growing or shrinking downwards, as long as
-  // it stays on the screen: grown past its bottom, it moves up.
+  // borders and its top-left corner, where the user put it, growing or
+  // shrinking downwards and to the right.
   const platform::Size content = panel.contentSize();
   const double width = size.width + (old.width() - content.width);
   const double height = size.height + (old.height() - content.height);
-  const platform::Rect frame = platform::gui::Window::frameKeptOnScreen(
-      platform::Rect(old.minX(), old.minY() - (height - old.height()), width, height));
+  const platform::Rect frame(old.minX(), old.maxY() - height, width, height);
   if (frame != old)
     panel.setFrame(frame, false);
 }

@@ -404,13 +404,12 @@ void PVTransformsPaletteController::layOutPalette()
     height += view->frame().size.height;
 
   validateUsingRect(std::nullopt);
-  // The top edge stays where it is: the panel grows or shrinks downwards.
-  platform::Rect frame = panel->frame();
-  const double titleBar = frame.size.height - content->frame().size.height;
-  const double newHeight = height + titleBar;
-  frame.origin.y -= newHeight - frame.size.height;
-  frame.size.height = newHeight;
-  panel->setFrame(frame, true);
+  // The top-left corner stays where it is: the panel grows or shrinks
+  // downwards. Sized by its content: before the window manager has framed
+  // the panel its title bar is not known yet.
+  panel->setContentSize({panel->contentSize().width, height});
+  if (panel->isVisible())
+    panel->display();
   View* holder = sectionHolder();
   if (holder && holder != content)
     holder->setFrame(platform::Rect(0, 0, content->frame().width(), height));

@@ -83,10 +83,12 @@ bool PVDocumentBarDocking::mainWindowUndockToolbars()
         // The next bar starts 150 points on, or past this one when it is
         // wider, so that neither covers the other.
         place.x = std::max(place.x + kWaitingPlaceStep, bar->barWindow().frame().maxX() + kWaitingPlaceGap);
-        bar->setShouldDockDefault(true);
       } else {
         bar->undockWhere(PVDockableBar::UndockPlace::OffScreen, {});
       }
+      // The window went, not the user's wish: a bar that was docked still
+      // wants to dock, into the next document window and after a relaunch.
+      bar->setShouldDockDefault(true);
     }
     bar->setMotherWindow(nullptr);
   }

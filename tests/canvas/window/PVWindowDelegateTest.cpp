@@ -410,7 +410,9 @@ TEST_F(WindowDelegateTest, ClosingUndocksOffScreenOrToWaitingPlaces)
       EXPECT_EQ(view.undockedTo[0].where, PVDockableBar::UndockPlace::OffScreen);
       EXPECT_EQ(tools.undockedTo[0].where, PVDockableBar::UndockPlace::OffScreen);
     }
-    EXPECT_EQ(view.shouldDockDefault, last);
+    // The window went, not the user's wish: the bars still want to dock.
+    EXPECT_TRUE(view.shouldDockDefault);
+    EXPECT_TRUE(tools.shouldDockDefault);
     EXPECT_EQ(view.motherWindow(), nullptr);
     EXPECT_EQ(tools.motherWindow(), nullptr);
     d.closeDown();

@@ -35,11 +35,11 @@ bool isTextInput(const QWidget* w)
          qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
-// A window that blocks every other one while it is up: an alert, a file
-// panel, a modal run.
+// A window that blocks others while it is up: an alert, a sheet (blocking
+// its document window only), a file panel, a modal run.
 bool isModalDialog(const QWidget& w)
 {
-  return w.isWindow() && w.windowType() != Qt::Popup && w.windowModality() == Qt::ApplicationModal;
+  return w.isWindow() && w.windowType() != Qt::Popup && w.windowModality() != Qt::NonModal;
 }
 
 bool floatsAbove(const QWidget& w)
@@ -219,6 +219,7 @@ void Application::windowWillGo(Window* window)
   windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
   hiddenWhileInactive_.erase(std::remove(hiddenWhileInactive_.begin(), hiddenWhileInactive_.end(), window),
                              hiddenWhileInactive_.end());
+  std::erase(mainOrder_, window);
   if (keyWindow_ == window)
     keyWindow_ = nullptr;
   if (mainWindow_ == window)
@@ -229,14 +230,34 @@ void Application::windowOrderedOut(Window* window)
 {
   // Ordered out for good: it stays out when this application is active again.
   std::erase(hiddenWhileInactive_, window);
-  if (keyWindow_ == window) {
+  const bool wasKey = keyWindow_ == window;
+  if (wasKey) {
     keyWindow_ = nullptr;
     window->post(kWindowDidResignKeyNotification);
   }
+  std::erase(mainOrder_, window);
   if (mainWindow_ == window) {
     mainWindow_ = nullptr;
     window->post(kWindowDidResignMainNotification);
+    makeNextWindowMain(wasKey || !keyWindow_);
   }
+}
+
+void Application::makeNextWindowMain(bool withKeys)
+{
+  // Closing the front document leaves the one behind it without the focus
+  // until the window manager hands it over, if it does: meanwhile no
+  // document would be main, its bars would stay undocked and the palettes
+  // would act on no canvas.
+  const auto next = std::find_if(mainOrder_.rbegin(), mainOrder_.rend(), [](const Window* w) {
+    return w->isVisible() && !w->isMiniaturized() && w->canBecomeMainWindow();
+  });
+  if (next == mainOrder_.rend())
+    return;
+  if (withKeys)
+    (*next)->makeKeyWindow();
+  else
+    (*next)->makeMainWindow();
 }
 
 void Application::setKeyWindow(Window* window)
@@ -257,6 +278,10 @@ void Application::setMainWindow(Window* window)
     return;
   Window* old = mainWindow_;
   mainWindow_ = window;
+  if (window) {
+    std::erase(mainOrder_, window);
+    mainOrder_.push_back(window);
+  }
   if (old)
     old->post(kWindowDidResignMainNotification);
   if (window)
@@ -266,10 +291,18 @@ void Application::setMainWindow(Window* window)
 void Application::applicationActivationChanged(bool active)
 {
   if (!active) {
+    // The window manager takes the input while the user drags or sizes one
+    // of our windows by its frame: hidden then, a palette could never be
+    // moved. The pointer on one of our frames tells that case.
+    const QPoint pointer = QCursor::pos();
+    const bool onOurFrame = std::any_of(windows_.begin(), windows_.end(), [&](const Window* w) {
+      const QWidget* s = w->surface();
+      return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer);
+    });
     for (Window* w : windows_) {
       w->releaseLostGrab();
       w->translator().clearModifiers();
-      if (w->hidesOnDeactivate() && w->isVisible()) {
+      if (w->hidesOnDeactivate() && w->isVisible() && !onOurFrame) {
         hiddenWhileInactive_.push_back(w);
         w->surface()->hide();
       }

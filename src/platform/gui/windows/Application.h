@@ -106,6 +106,10 @@ private:
   void windowCreated(Window* window);
   void windowWillGo(Window* window);
   void windowOrderedOut(Window* window);
+  // The window that was main before the one ordered out, still shown,
+  // becomes main at once (and key, when the window that went had the
+  // keys), as the window system would only once it moves the focus.
+  void makeNextWindowMain(bool withKeys);
   void setKeyWindow(Window* window);
   void setMainWindow(Window* window);
   bool firstResponderEditsText(const Window& window) const;
@@ -123,6 +127,8 @@ private:
   std::vector<Window*> windows_;
   Window* keyWindow_ = nullptr;
   Window* mainWindow_ = nullptr;
+  // The windows that were main, the most recent last.
+  std::vector<Window*> mainOrder_;
   std::vector<Window*> hiddenWhileInactive_;
   bool cursorAssociated_ = true;
   bool holdingPointer_ = false;

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -107,6 +108,11 @@ bool isRelease(QEvent::Type t)
 {
   return t == QEvent::MouseButtonRelease || t == QEvent::TabletRelease;
 }
+
+// A title bar's height before the window manager has framed a window, and
+// the room it leaves either side of a title.
+constexpr int kTitleBarAtLeast = 20;
+constexpr int kTitleMargin = 10;
 
 // What the window manager puts around the content of a titled window of
 // each kind (title bar and edges), learnt from the windows it has framed;
@@ -271,6 +277,26 @@ void Window::setTitle(const std::string& title)
     surface_->setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
 }
 
+double Window::contentWidthShowingTitle() const
+{
+  if (!surface_ || kind_ == WindowKind::Borderless)
+    return 0;
+  // Window managers draw titles in a bold face of about the application's
+  // size, with a margin either side, and the buttons (the window menu's
+  // among them) about as wide as the bar is high.
+  QFont font = surface_->font();
+  font.setBold(true);
+  const int text = QFontMetrics(font).horizontalAdvance(QString::fromStdString(title()));
+  const auto known = knownBorders().find(kind_);
+  const int bar = std::max(known == knownBorders().end() ? 0 : known->second.top(), kTitleBarAtLeast);
+  const Qt::WindowFlags flags = surface_->windowFlags();
+  const bool customised = flags.testFlag(Qt::CustomizeWindowHint);
+  int buttons = 1;
+  for (const Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+    buttons += !customised || flags.testFlag(hint) ? 1 : 0;
+  return text + buttons * bar + 2 * kTitleMargin;
+}
+
 void Window::removeTitleButton(TitleButton button)
 {
   if (!surface_)
@@ -359,6 +385,7 @@ void Window::setFrame(const Rect& frame, bool display)
   // back larger and moved by the title bar.
   const bool guessed = awaitsBorder();
   frameAwaitingBorder_.reset();
+  contentSizedAwaitingBorder_ = false;
   if (guessed && !knownBorders().contains(kind_))
     frameAwaitingBorder_ = frame;
   const QRectF qt = DisplayScreen::rectToQt(frame);
@@ -382,14 +409,23 @@ void Window::setFrame(const Rect& frame, bool display)
 void Window::setFrameOrigin(Point origin)
 {
   placesItselfWhereFree_ = false;
-  setFrame(Rect(origin, frame().size), false);
+  moveFrame(Rect(origin, frame().size));
 }
 
 void Window::setFrameTopLeftPoint(Point topLeft)
 {
   placesItselfWhereFree_ = false;
   const Rect f = frame();
-  setFrame(Rect(topLeft.x, topLeft.y - f.height(), f.width(), f.height()), false);
+  moveFrame(Rect(topLeft.x, topLeft.y - f.height(), f.width(), f.height()));
+}
+
+void Window::moveFrame(const Rect& frame)
+{
+  setFrame(frame, false);
+  // Only moved: once framed, the content keeps the size it has, which the
+  // frame asked for now, without the border, does not hold.
+  if (frameAwaitingBorder_)
+    contentSizedAwaitingBorder_ = true;
 }
 
 void Window::center()
@@ -403,7 +439,7 @@ void Window::center()
   const double x = visible.minX() + std::round((visible.width() - f.width()) / 2);
   // A third of the free height above, two thirds below.
   const double y = visible.minY() + std::round((visible.height() - f.height()) * 2 / 3);
-  setFrame(Rect(x, y, f.width(), f.height()), false);
+  moveFrame(Rect(x, y, f.width(), f.height()));
 }
 
 Size Window::contentSize() const
@@ -414,7 +450,10 @@ Size Window::contentSize() const
 
 void Window::setContentSize(Size size)
 {
-  frameAwaitingBorder_.reset();
+  // A frame still to be set once the window is framed keeps its top-left
+  // corner; its size is now the content's and the border's.
+  if (frameAwaitingBorder_)
+    contentSizedAwaitingBorder_ = true;
   if (surface_ && size.width > 0 && size.height > 0)
     surface_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
 }
@@ -535,11 +574,6 @@ bool Window::setFrameFromString(const std::string& text)
   setFrame(placeOnScreen(f), false);
   restoringFrame_ = false;
   return true;
-}
-
-Rect Window::frameKeptOnScreen(const Rect& frame)
-{
-  return placeOnScreen(frame);
 }
 
 void Window::saveFrameUsingName(const std::string& name) const
@@ -672,8 +706,10 @@ void Window::keepInsideScreenOnceFramed()
     if (framed) {
       knownBorders()[kind_] = borderOf(*surface_);
       // The frame asked for before the window manager's border was known.
-      if (const std::optional<Rect> wanted = std::exchange(frameAwaitingBorder_, std::nullopt))
-        setFrame(*wanted, true);
+      if (const std::optional<Rect> wanted = std::exchange(frameAwaitingBorder_, std::nullopt)) {
+        const Size size = std::exchange(contentSizedAwaitingBorder_, false) ? frame().size : wanted->size;
+        setFrame(Rect(wanted->minX(), wanted->maxY() - size.height, size.width, size.height), true);
+      }
       moveFrameInsideScreen();
     }
     if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible())
@@ -710,41 +746,6 @@ std::optional<QPoint> firstFreePlace(QSize size, const QRect& area, const std::v
   return std::nullopt;
 }
 
-// The place nearest `frame`'s for a window of its size inside `area` where it
-// covers none of `obstacles`: looked for in steps from where it is, and
-// along the area's edges.
-std::optional<QPoint> nearestFreePlace(const QRect& frame, const QRect& area, const std::vector<QRect>& obstacles)
-{
-  const auto positions = [](int at, int low, int high) {
-    std::vector<int> values{low, high};
-    for (int v = at; v >= low; v -= kFreePlaceStep)
-      values.push_back(std::min(v, high));
-    for (int v = at; v <= high; v += kFreePlaceStep)
-      values.push_back(std::max(v, low));
-    return values;
-  };
-  const int right = area.right() + 1 - frame.width();
-  const int bottom = area.bottom() + 1 - frame.height();
-  if (right < area.left() || bottom < area.top())
-    return std::nullopt;
-  std::optional<QPoint> best;
-  long long bestDistance = 0;
-  for (const int x : positions(frame.left(), area.left(), right))
-    for (const int y : positions(frame.top(), area.top(), bottom)) {
-      const long long dx = x - frame.left();
-      const long long dy = y - frame.top();
-      const long long distance = dx * dx + dy * dy;
-      if (best && distance >= bestDistance)
-        continue;
-      const QRect candidate(QPoint(x, y), frame.size());
-      if (std::ranges::none_of(obstacles, [&](const QRect& o) { return o.intersects(candidate); })) {
-        best = candidate.topLeft();
-        bestDistance = distance;
-      }
-    }
-  return best;
-}
-
 }  // namespace
 
 std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vector<QRect>* documents)
@@ -756,6 +757,10 @@ std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vec
     return keepClear;
   for (const Window* w : app->windows()) {
     const QWidget* other = w->surface_;
+    // A bar docked into a document window: its row, with the window's
+    // menus above it, stays in reach.
+    if (const QWidget* lent = w->contentViewIsLent() ? w->contentView_ : nullptr; lent && lent->isVisible())
+      keepClear.push_back(QRect(lent->mapToGlobal(QPoint(0, 0)), lent->size()));
     if (w == &window || !other || !other->isWindow() || !other->isVisible())
       continue;
     const bool floating =
@@ -766,6 +771,9 @@ std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vec
       documents->push_back(w->outerGeometry());
     if (w->kind_ != WindowKind::Borderless)
       keepClear.push_back(titleBarOf(*other));
+    // A window's menus are out of reach under a palette.
+    if (const int menuBar = WindowMenuBar::height(*w); menuBar > 0)
+      keepClear.push_back(QRect(other->geometry().topLeft(), QSize(other->width(), menuBar)));
     // A window shown but not framed yet goes back to the frame it was given
     // once framed, wherever the window manager put it meanwhile: that
     // place is taken too, or two palettes opened at once end up together.
@@ -797,29 +805,6 @@ void Window::placeWhereFree()
   setFrame(chosen, false);
   // Set again once framed: a window manager may place a new window itself.
   frameAwaitingBorder_ = chosen;
-}
-
-void WindowSurface::keepGrownPanelClear(Window& window)
-{
-  const QWidget* surface = window.surface_;
-  const QScreen* screen = surface ? surface->screen() : nullptr;
-  if (!screen || !surface->isVisible())
-    return;
-  const std::vector<QRect> keepClear = keptClearAround(window, nullptr);
-  const QRect outer = window.outerGeometry();
-  const QRect area = screen->availableGeometry();
-  const auto covers = [&](const QRect& r) {
-    return std::ranges::any_of(keepClear, [&](const QRect& o) { return o.intersects(r); });
-  };
-  if (area.contains(outer) && !covers(outer))
-    return;
-  // The nearest place on the screen where it covers nothing it must not;
-  // without one, it stays where it is, moved onto the screen.
-  const QPoint place = nearestFreePlace(outer, area, keepClear).value_or(QPoint(
-      std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())),
-      std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height()))));
-  if (place != outer.topLeft())
-    window.setFrame(DisplayScreen::rectFromQt(QRectF(QRect(place, outer.size()))), false);
 }
 
 void Window::moveFrameInsideScreen()

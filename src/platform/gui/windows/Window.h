@@ -147,6 +147,10 @@ public:
   // buttons; the window manager keeps the title itself.
   enum class TitleButton { Close, Miniaturize, Zoom };
   void removeTitleButton(TitleButton button);
+  // The narrowest content at which the window manager shows the whole
+  // title, between the title bar's buttons (as near as can be told: it
+  // draws them itself).
+  double contentWidthShowingTitle() const;
 
   // --- Frame -------------------------------------------------------------------------
   Rect frame() const;
@@ -171,10 +175,6 @@ public:
   // sticks out of its screen's visible frame is moved inside it; one that
   // lies on no screen onto the main screen.
   bool setFrameFromString(const std::string& text);
-  // The frame moved inside the visible frame of the screen it lies on (the
-  // main screen when none); one taller or wider keeps its top-left corner
-  // inside.
-  static Rect frameKeptOnScreen(const Rect& frame);
   // Restores the frame saved under the name and saves it on every later
   // move or resize.
   void setFrameAutosaveName(const std::string& name);
@@ -564,6 +564,8 @@ private:
   // Puts the window where it covers no floating window and no title bar,
   // and no document window while the screen has room for that.
   void placeWhereFree();
+  // Moves the window to `frame`, of its present size.
+  void moveFrame(const Rect& frame);
   // A titled window the window manager has not framed yet (not shown).
   bool awaitsBorder() const;
   // The frame in Qt's coordinates: once framed the window manager's, before
@@ -592,6 +594,8 @@ private:
   // Asked for before the window was framed, with no border known: set again
   // once it is framed.
   std::optional<Rect> frameAwaitingBorder_;
+  // The content was sized since: only the frame's top-left corner is set.
+  bool contentSizedAwaitingBorder_ = false;
   bool savesFrameWhenSettled_ = false;
   PerformId pendingFrameSave_;
   double lastFrameChange_ = 0;  // run loop seconds

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWindow>
 
 namespace platform::gui {
@@ -53,27 +52,8 @@ void WindowSurface::paintEvent(QPaintEvent* event)
 void WindowSurface::resizeEvent(QResizeEvent* event)
 {
   QWidget::resizeEvent(event);
-  // The window system's own reports (a user's drag, the window manager) are
-  // spontaneous; a size the program set is not.
-  const QSize old = event->oldSize();
-  const bool grown = !event->spontaneous() && old.isValid() &&
-                     (event->size().width() > old.width() || event->size().height() > old.height());
   if (owner_)
     owner_->surfaceResized();
-  if (grown && isVisible())
-    panelGrew();
-}
-
-void WindowSurface::panelGrew()
-{
-  if (!owner_ || owner_->kind() != WindowKind::UtilityPanel || growthCheckPending_)
-    return;
-  growthCheckPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    growthCheckPending_ = false;
-    if (owner_)
-      keepGrownPanelClear(*owner_);
-  });
 }
 
 void WindowSurface::moveEvent(QMoveEvent* event)

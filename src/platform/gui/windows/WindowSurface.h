@@ -24,9 +24,10 @@ public:
   // Input arrives through the native window, which exists once the widget
   // is created; called again after Qt recreates it.
   void watchNativeWindow();
-  // What a floating panel placed where free, or grown, must not cover: the
-  // frames of the other floating windows and every title bar; the document
-  // windows' frames into `documents` when given. Defined in Window.cpp with
+  // What a floating panel placed where free must not cover: the frames of
+  // the other floating windows, every title bar and the menu bars of the
+  // document windows; the document windows' frames into `documents` when
+  // given. Defined in Window.cpp with
   // Window::placeWhereFree, whose search rules it shares.
   static std::vector<QRect> keptClearAround(const Window& window, std::vector<QRect>* documents);
 
@@ -40,17 +41,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
-  // A shown floating panel the program made larger, looked at once the work
-  // that grew it is done (a panel may grow in steps, or be moved back to its
-  // corner right after): covering another floating window or a title bar,
-  // or reaching past the screen, it moves to the nearest place on the
-  // screen where it covers none, if there is one.
-  void panelGrew();
-  // In Window.cpp, beside the first placement's search.
-  static void keepGrownPanelClear(Window& window);
-
   Window* owner_;
-  bool growthCheckPending_ = false;
   QObject* watched_ = nullptr;
 };
 

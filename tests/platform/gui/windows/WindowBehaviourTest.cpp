@@ -280,19 +280,17 @@ TEST_F(WindowBehaviourTest, AFrameSavedWhenSettledIsWrittenLastAsItStoodAndNever
   }
 }
 
-// Panels are placed where they cover no other; one that grows afterwards
-// (its content laid out anew) over another moves to the nearest place where
-// it covers none, and one that grows past the screen's edge comes back
-// onto it. The one it would have covered stays where it was placed.
-TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheNearestFreePlace)
+// Panels are first placed where they cover no other; one that grows
+// afterwards (its content laid out anew) keeps the corner it has, over
+// another panel or past the screen's edge: the program never moves a
+// panel the user may have put there.
+TEST_F(WindowBehaviourTest, APanelThatGrowsKeepsItsTopLeftCorner)
 {
-  // Sized by the screen, which a scale factor makes smaller.
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  const Rect size(0, 0, area.width() / 8, area.height() / 8);
-  Window first(size, WindowKind::UtilityPanel);
-  Window second(size, WindowKind::UtilityPanel);
+  Window first(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
+  Window second(Rect(0, 0, 200, 150), WindowKind::UtilityPanel);
   for (Window* panel : {&first, &second}) {
-    panel->setContentView(new RecordingView(size));
+    panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
     panel->orderFront();
   }
   QCoreApplication::processEvents();
@@ -302,26 +300,20 @@ TEST_F(WindowBehaviourTest, APanelThatGrowsOverAnotherOrPastTheScreenMovesToTheN
 
   struct Case {
     const char* name;
-    double width, height;  // the first panel's new size, its top-left corner kept
+    double height;  // the first panel's new height, its top edge kept
   };
-  const Case cases[] = {{"over the second panel", size.width(), size.height() * 2.5},
-                        {"past the screen's right edge", size.width() * 3, size.height()}};
+  const Case cases[] = {{"over the second panel", 280}, {"past the screen's bottom", area.height() + 40.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Rect before = first.frame();
-    first.setFrame(Rect(before.minX(), before.maxY() - c.height, c.width, c.height), false);
+    const QRect before = frameOf(first);
+    const Rect f = first.frame();
+    first.setFrame(Rect(f.minX(), f.maxY() - c.height, f.width(), c.height), false);
     QCoreApplication::processEvents();
     const QRect grown = frameOf(first);
-    EXPECT_EQ(grown.height(), static_cast<int>(std::lround(c.height)));
-    EXPECT_TRUE(area.contains(grown)) << grown.x() << "," << grown.y();
-    EXPECT_FALSE(grown.intersects(frameOf(second))) << grown.x() << "," << grown.y();
+    EXPECT_EQ(grown.height(), static_cast<int>(c.height));
+    EXPECT_EQ(grown.topLeft(), before.topLeft());
     EXPECT_EQ(frameOf(second), placed);
   }
-  // Where no place is free it stays, on the screen.
-  const Rect before = first.frame();
-  first.setFrame(Rect(before.minX(), before.maxY() - area.height(), area.width() - 100.0, area.height()), false);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(area.contains(frameOf(first)));
 }
 
 // A panel shown but not framed yet may stand where the window manager put
@@ -422,6 +414,31 @@ TEST_F(WindowBehaviourTest, KeyAndMainAreTrackedApartAndNotified)
   const auto chain = guiTestApplication().responderChain();
   EXPECT_NE(std::find(chain.begin(), chain.end(), &panel), chain.end());
   EXPECT_NE(std::find(chain.begin(), chain.end(), window.get()), chain.end());
+}
+
+// Closing the front document leaves the one behind it main and key at once,
+// not when the window manager next moves the focus; a panel that has the
+// keys keeps them.
+TEST_F(WindowBehaviourTest, ClosingTheMainWindowMakesTheOneMainBeforeItMainAtOnce)
+{
+  Window front(Rect(140, 100, 300, 200), WindowKind::Document);
+  Window panel(Rect(520, 100, 200, 150), WindowKind::UtilityPanel);
+  for (const bool panelHasKeys : {false, true}) {
+    SCOPED_TRACE(panelHasKeys ? "a panel has the keys" : "the front window has the keys");
+    window->makeKeyAndOrderFront();
+    front.makeKeyAndOrderFront();
+    if (panelHasKeys)
+      panel.makeKeyAndOrderFront();
+    std::vector<std::string> heard;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        "NSWindowDidBecomeMainNotification", window.get(),
+        [&](const platform::Notification& n) { heard.push_back(n.name); });
+    front.close();
+    EXPECT_EQ(guiTestApplication().mainWindow(), window.get());
+    EXPECT_EQ(guiTestApplication().keyWindow(), panelHasKeys ? &panel : window.get());
+    EXPECT_EQ(heard.size(), 1u);
+    panel.orderOut();
+  }
 }
 
 // A panel shown and hidden within one stretch of work (a progress panel) may
