@@ -29,6 +29,7 @@ LAYERS = ['platform', 'geometry', 'graphics', 'model', 'canvas', 'tools', 'comma
 # interface instead, as the layers do.
 INNER_ORDERS = {
     'platform/gui': ['documents', 'panels', 'controls', 'transfer', 'windows', 'menus', 'events'],
+    'platform/gui/controls': ['interface', 'cells', 'widgets', 'images', 'common'],
     'canvas': ['window', 'tools', 'engine', 'view', 'interfaces'],
     'tools': ['copies', 'gradient', 'pen', 'paths', 'creation'],
     'app': ['launch', 'menus', 'panels', 'palettes'],
@@ -426,6 +427,18 @@ def self_test():
         'src/canvas/view/ReachesEngine.cpp': ('#include "canvas/engine/PVTool.h"\n', 'canvas/engine, which stands above'),
         'src/platform/gui/events/ReachesWindows.h': ('#include "platform/gui/windows/Window.h"\n',
                                                      'platform/gui/windows, which stands above'),
+        # The controls' folders: the control protocol reaching a control, a
+        # cell reaching the interface files above it, a control reaching a
+        # folder of the windowing platform above the controls, and a folder
+        # the order does not name.
+        'src/platform/gui/controls/common/ReachesWidgets.h': ('#include "platform/gui/controls/widgets/Matrix.h"\n',
+                                                             'platform/gui/controls/widgets, which stands above'),
+        'src/platform/gui/controls/cells/ReachesInterface.cpp': (
+            '#include "platform/gui/controls/interface/InterfaceOwner.h"\n',
+            'platform/gui/controls/interface, which stands above'),
+        'src/platform/gui/controls/widgets/ReachesPanels.cpp': ('#include "platform/gui/panels/ColorPanel.h"\n',
+                                                               'platform/gui/panels, which stands above'),
+        'src/platform/gui/controls/unplaced/Stray.h': ('// nothing\n', 'does not name'),
         'src/tools/pen/ReachesTable.cpp': ('#include "tools/ToolTable.h"\n', 'the files directly in it'),
         'src/app/unplaced/Stray.h': ('// nothing\n', 'does not name'),
         # A folder divided again keeps both orders.
@@ -455,6 +468,12 @@ def self_test():
         # the folders, and into another layer's inner folders.
         'src/canvas/tools/UsesEngine.cpp': '#include "canvas/engine/PVTool.h"\n#include "canvas/view/PVGraphicView.h"\n'
                                            '#include "canvas/tools/PVCopyTool.h"\n',
+        'src/platform/gui/controls/interface/UsesEveryFolder.cpp': (
+            '#include "platform/gui/controls/cells/PVCellButton.h"\n'
+            '#include "platform/gui/controls/widgets/Matrix.h"\n'
+            '#include "platform/gui/controls/images/KeptPictures.h"\n'
+            '#include "platform/gui/controls/common/Control.h"\n'
+            '#include "platform/gui/windows/View.h"\n'),
         'src/tools/ToolTable.cpp': '#include "tools/pen/PVBezierPathTool.h"\n#include "tools/ToolTable.h"\n',
         'src/tools/creation/UsesCanvas.cpp': '#include "canvas/window/PVDocumentWindow.h"\n',
         'src/options/views/brushes/UsesEffects.cpp': '#include "options/views/effects/PVOpacityControlsView.h"\n'
