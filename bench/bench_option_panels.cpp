@@ -38,7 +38,7 @@
 #include "options/views/copies/PVPathDistributeControlsView.h"
 #include "options/views/stroke/PVScaleLineWidthControlsView.h"
 #include "options/views/paths/PVSmoothJoinControlsView.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"

@@ -7,7 +7,7 @@
 
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/BorderlessKeyWindow.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 #include "platform/gui/windows/View.h"
 
 #include <QWidget>

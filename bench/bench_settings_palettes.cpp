@@ -12,7 +12,7 @@
 #include "app/palettes/PVGridController.h"
 #include "app/palettes/PVSimpleRepeatController.h"
 #include "app/panels/PVPreferencesController.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/system/ResourceLocator.h"
 
 #include <QDoubleSpinBox>

@@ -21,8 +21,8 @@
 
 #include "graphics/kinds/PVGraphic.h"
 
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/Localization.h"

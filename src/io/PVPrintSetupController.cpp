@@ -10,7 +10,7 @@
 
 #include "geometry/VectorFunctions.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/windows/Window.h"

@@ -5,8 +5,8 @@
 // user goes; Cancel and OK only end the sheet (with 0 and 1), and the print
 // run decides what to keep.
 
-#include "platform/gui/controls/InterfaceOwner.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QPointer>

@@ -27,7 +27,7 @@
 
 #include "graphics/text/PVTextStackView.h"
 
-#include "platform/gui/controls/TextView.h"
+#include "platform/gui/controls/widgets/TextView.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/NotificationQueue.h"
 #include "platform/runtime/UndoManager.h"

@@ -2,7 +2,7 @@
 
 #include "commands/CommandFixtures.h"
 
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 namespace pellmark::testing {
 namespace {

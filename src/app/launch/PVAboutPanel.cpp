@@ -1,6 +1,6 @@
 #include "app/launch/PVAboutPanel.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/Localization.h"

@@ -4,7 +4,7 @@
 // menu; made on first use and kept (hidden, not freed, when dismissed).
 // Without its interface file it has no window and showing it does nothing.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <memory>
 

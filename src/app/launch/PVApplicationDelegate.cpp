@@ -34,7 +34,7 @@
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/documents/DocumentController.h"
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 #include "platform/gui/windows/Window.h"
 #include "tools/BrushTools.h"
 #include "tools/CopyTools.h"

@@ -1,6 +1,6 @@
 #include "app/menus/PVMainMenu.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 PVMainMenu::PVMainMenu()
 {

@@ -5,7 +5,7 @@
 // the responder chain, which ends at the application delegate and the
 // document controller.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 class PVMainMenu : public platform::gui::InterfaceOwner {
 public:

@@ -10,7 +10,7 @@
 // The brush table is also a drag source: a row dragged out carries a copy
 // of its brush, which the library keeps until the drag ends.
 
-#include "platform/gui/controls/PVStripedRowTableView.h"
+#include "platform/gui/controls/widgets/PVStripedRowTableView.h"
 #include "platform/gui/transfer/DraggingDestination.h"
 #include "platform/gui/transfer/DraggingSource.h"
 

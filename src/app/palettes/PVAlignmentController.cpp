@@ -2,8 +2,8 @@
 
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "model/PVSelectionList.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 namespace {
 

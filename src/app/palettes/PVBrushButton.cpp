@@ -1,6 +1,6 @@
 #include "app/palettes/PVBrushButton.h"
 
-#include "platform/gui/controls/PointSizedImages.h"
+#include "platform/gui/controls/images/PointSizedImages.h"
 #include "app/palettes/PVBrushManager.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"

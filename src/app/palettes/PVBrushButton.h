@@ -9,7 +9,7 @@
 
 #include "options/views/brushes/PVBrushShellServices.h"
 #include "platform/color/Color.h"
-#include "platform/gui/controls/PVHilitesByMovingImageButton.h"
+#include "platform/gui/controls/cells/PVHilitesByMovingImageButton.h"
 #include "platform/gui/transfer/DraggingDestination.h"
 #include "platform/gui/transfer/DraggingSource.h"
 

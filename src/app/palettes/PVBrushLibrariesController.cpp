@@ -10,7 +10,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVGraphicsDocument.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/ScaledImageCell.h"
+#include "platform/gui/controls/cells/ScaledImageCell.h"
 #include "platform/gui/panels/Alert.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/WorkspaceServices.h"

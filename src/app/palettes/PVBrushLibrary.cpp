@@ -1,6 +1,6 @@
 #include "app/palettes/PVBrushLibrary.h"
 
-#include "platform/gui/controls/PointSizedImages.h"
+#include "platform/gui/controls/images/PointSizedImages.h"
 #include "app/palettes/PVBrushLibraryFolders.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "graphics/brushes/PVBrush.h"

@@ -10,7 +10,7 @@
 #include "model/PVDesign.h"
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 
 namespace {
 

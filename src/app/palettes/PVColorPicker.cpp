@@ -3,9 +3,9 @@
 #include "app/palettes/PVPaletteClasses.h"
 #include "app/palettes/TNChipView.h"
 #include "platform/color/ColorSpace.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/InterfaceLoader.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 #include "platform/system/ResourceLocator.h"
 

@@ -7,7 +7,7 @@
 // saturation) it had, since a grey has no hue of its own.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/gui/panels/ColorPanel.h"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/services/PVSettingsHub.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QLineEdit>
 

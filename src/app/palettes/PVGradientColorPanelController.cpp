@@ -8,8 +8,8 @@
 #include "model/PVToolContext.h"
 #include "model/PVUndoer.h"
 #include "options/wells/PVAllowsGradientColorWell.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/UndoManager.h"
 

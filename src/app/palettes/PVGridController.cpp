@@ -6,9 +6,9 @@
 #include "model/PVGrid.h"
 #include "options/views/common/PVTypedNumber.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 
 #include <QDoubleSpinBox>

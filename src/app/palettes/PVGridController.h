@@ -8,7 +8,7 @@
 
 #include "app/palettes/PVPaletteController.h"
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,7 @@
 #include "model/PVDesignLayer.h"
 #include "model/PVSelectionList.h"
 #include "model/PVUndoer.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationQueue.h"
 

@@ -5,7 +5,7 @@
 #include "app/palettes/PVPaletteClasses.h"
 #include "app/palettes/PVPassFirstMouseToWindowView.h"
 #include "canvas/interfaces/PVCanvasTextView.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QPushButton>

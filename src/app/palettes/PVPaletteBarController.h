@@ -8,7 +8,7 @@
 #include "app/palettes/PVDockableBorderlessKeyWindow.h"
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVCanvasReference.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <memory>

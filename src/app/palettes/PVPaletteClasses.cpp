@@ -9,7 +9,7 @@
 #include "app/palettes/TNChipView.h"
 #include "canvas/view/PVSimpleGraphicView.h"
 #include "options/wells/PVColorWellClasses.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 void registerPaletteClasses()
 {

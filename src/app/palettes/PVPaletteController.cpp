@@ -4,7 +4,7 @@
 #include "app/palettes/PVPaletteBackgroundView.h"
 #include "app/palettes/PVPaletteClasses.h"
 #include "canvas/interfaces/PVCanvasTextView.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/View.h"
 

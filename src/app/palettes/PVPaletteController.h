@@ -11,7 +11,7 @@
 
 #include "app/palettes/PVPaletteList.h"
 #include "canvas/interfaces/PVCanvasReference.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
 

@@ -3,7 +3,7 @@
 // work. Harmless once the wheel is gone.
 
 #include "model/PVBusyIndicator.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "app/palettes/PVSaveNewBrushController.h"
 
 #include "app/palettes/PVAcceptsBrushDragTableView.h"
-#include "platform/gui/controls/PointSizedImages.h"
+#include "platform/gui/controls/images/PointSizedImages.h"
 #include "app/palettes/PVBrushLibrariesController.h"
 #include "app/palettes/PVBrushLibraryFolders.h"
 #include "app/palettes/PVPaletteBackgroundView.h"

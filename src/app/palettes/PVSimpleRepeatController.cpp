@@ -8,8 +8,8 @@
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "platform/runtime/Localization.h"
 
 #include <QAbstractButton>

@@ -13,7 +13,7 @@
 
 #include "app/palettes/PVPaletteController.h"
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 

@@ -15,7 +15,7 @@
 #include "options/framework/PVRowLayoutPass.h"
 #include "options/framework/PVToolControlSet.h"
 #include "options/framework/PVToolControlSetRegistry.h"
-#include "platform/gui/controls/TextView.h"
+#include "platform/gui/controls/widgets/TextView.h"
 #include "platform/gui/windows/View.h"
 
 #include <QWidget>

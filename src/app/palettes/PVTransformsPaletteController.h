@@ -10,7 +10,7 @@
 
 #include "app/palettes/PVPaletteController.h"
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/values/Geometry.h"
 
 #include <array>

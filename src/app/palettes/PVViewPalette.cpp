@@ -4,9 +4,9 @@
 #include "canvas/view/PVMagnificationText.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 #include "platform/runtime/UndoManager.h"
 
 #include <QAbstractButton>

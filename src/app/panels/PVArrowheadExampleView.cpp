@@ -1,7 +1,7 @@
 #include "app/panels/PVArrowheadExampleView.h"
 
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/values/AffineTransform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/panels/PVLineDashExampleView.h"
 
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/values/BezierPath.h"
 
 namespace {

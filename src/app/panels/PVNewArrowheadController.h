@@ -8,7 +8,7 @@
 // shared floating panel; each opening starts without a path and keeps the
 // last width.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/values/BezierPath.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/DebugLog.h"

@@ -11,7 +11,7 @@
 // three; numbers in names are written in the C locale. The preview shows
 // the dash the name gives back, so it never promises what is not stored.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // states its key, its transformer and its range there. Without the file
 // the controller has no window and showing it does nothing.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 // the application installs behind the commands' PVRasterizeOptionsSheet.
 
 #include "commands/PVRasterizeOptionsSheet.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include <QPoint>
 
 #include <memory>

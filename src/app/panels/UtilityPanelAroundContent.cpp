@@ -1,6 +1,6 @@
 #include "app/panels/UtilityPanelAroundContent.h"
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/gui/windows/View.h"
 
 #include <QWidget>

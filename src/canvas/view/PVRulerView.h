@@ -12,7 +12,7 @@
 // are written the same way whatever the user's locale.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 #include "platform/gui/windows/View.h"
 #include "platform/values/BezierPath.h"
 

@@ -1,6 +1,6 @@
 #include "canvas/window/PVAccessoryView.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 // missing file, or one without the "accessoryView" outlet, leaves no view
 // and reports nothing.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "canvas/window/PVFileInfoController.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/DebugLog.h"

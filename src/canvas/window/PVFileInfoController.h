@@ -8,7 +8,7 @@
 // The sheet comes from the interface file "PVFileInfoController". Without
 // it the controller has no panel and the sheet does not open.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <QDialog>
 #include <QPointer>

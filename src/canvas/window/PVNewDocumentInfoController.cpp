@@ -1,7 +1,7 @@
 #include "canvas/window/PVNewDocumentInfoController.h"
 
-#include "platform/gui/controls/DefaultsBinding.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/DefaultsBinding.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/runtime/DebugLog.h"
 #include "platform/runtime/Localization.h"

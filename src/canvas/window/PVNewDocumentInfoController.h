@@ -9,7 +9,7 @@
 // Without it there is nothing to wait for: the panel is not run and the
 // stored model is used.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "canvas/window/PVProgressAccessoryView.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 
 #include <QLabel>
 #include <QString>

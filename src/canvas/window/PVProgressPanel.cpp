@@ -3,7 +3,7 @@
 #include "canvas/window/PVProgressAccessoryView.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/PVBorderlessKeyWindow.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/RunLoop.h"
 

@@ -2,7 +2,7 @@
 
 #include "graphics/services/PVSettingsHub.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/system/UserDefaults.h"

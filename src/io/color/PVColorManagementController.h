@@ -13,7 +13,7 @@
 // nothing.
 
 #include "platform/color/Profile.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "canvas/window/PVAccessoryView.h"
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 #include "model/PVToolContext.h"
 
 #include "options/wells/PVColorWellClasses.h"
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/gui/windows/Window.h"
 

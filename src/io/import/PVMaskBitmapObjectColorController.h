@@ -5,7 +5,7 @@
 // it with 0 and changes nothing.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "model/PVToolContext.h"
 #include "model/PVToolContextChanged.h"
 #include "options/framework/PVRowLayoutPass.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 #include <QAbstractButton>
 

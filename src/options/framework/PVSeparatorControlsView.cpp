@@ -1,7 +1,7 @@
 #include "options/framework/PVSeparatorControlsView.h"
 
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 
 using platform::gui::View;

@@ -7,7 +7,7 @@
 #include "model/PVToolContext.h"
 #include "options/wells/PVColorWellClasses.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/NotificationCenter.h"
 

@@ -7,7 +7,7 @@
 // off. Rows disable their controls without a context.
 
 #include "model/PVToolInfo.h"
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/gui/windows/View.h"
 #include "platform/values/Geometry.h"
 

@@ -6,7 +6,7 @@
 #include "options/wells/PVOpaqueOnlyColorWell.h"
 #include "options/wells/PVSetableBorderColorWell.h"
 #include "options/wells/PVSmallAreaColorWell.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // an interior that shows translucent colours over a black-and-white split.
 // The base of the option panels' wells.
 
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 
 #include <cstdint>
 

@@ -28,7 +28,7 @@
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
 #include "platform/gui/windows/Window.h"
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 #include "platform/gui/windows/WindowMenuBar.h"
 #include "platform/images/Bitmap.h"
 #include "platform/images/ConvertedPixelsCache.h"

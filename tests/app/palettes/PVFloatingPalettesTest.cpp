@@ -11,9 +11,9 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/fixtures/ListFixtures.h"
-#include "platform/gui/controls/NumberFormat.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/NumberFormat.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
 #include "support/gui/WindowDriver.h"
 

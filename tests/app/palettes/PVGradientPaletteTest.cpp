@@ -16,7 +16,7 @@
 #include "graphics/paint/PVGradientFill.h"
 #include "options/wells/PVAllowsGradientColorWell.h"
 #include "options/wells/PVSmallAreaColorWell.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/runtime/RunLoop.h"
 #include "support/gui/WindowDriver.h"

@@ -9,7 +9,7 @@
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVGrid.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QDoubleSpinBox>

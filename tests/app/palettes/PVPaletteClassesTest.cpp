@@ -9,8 +9,8 @@
 #include "app/palettes/PVLayerTableView.h"
 #include "app/panels/PVPreferencesController.h"
 #include "options/wells/PVColorWell.h"
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 #include <QWidget>
 

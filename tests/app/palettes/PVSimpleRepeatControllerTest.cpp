@@ -8,7 +8,7 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesignChanged.h"
 #include "model/PVSimpleRepeat.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

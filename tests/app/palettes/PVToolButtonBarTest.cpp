@@ -2,7 +2,7 @@
 #include "app/palettes/PVToolButtonBar.h"
 #include "app/PaletteFakes.h"
 #include "graphics/brushes/PVBrush.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 

@@ -13,7 +13,7 @@
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVDesignLayer.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "support/gui/WindowDriver.h"
 

@@ -2,7 +2,7 @@
 // fit to view, view undo, the two tool buttons and the progress wheel.
 #include "app/palettes/PVViewPalette.h"
 #include "app/PaletteFakes.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

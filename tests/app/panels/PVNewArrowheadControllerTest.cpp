@@ -14,7 +14,7 @@
 #include "graphics/linestyle/PVArrowheadManager.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "options/views/stroke/PVLineStylePanels.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "support/gui/WindowDriver.h"
 

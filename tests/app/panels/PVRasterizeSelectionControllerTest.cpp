@@ -6,8 +6,8 @@
 #include "app/PaletteFakes.h"
 #include "app/panels/PVRasterizeSelectionController.h"
 #include "commands/PVRasterizeOptionsSheet.h"
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "support/gui/WindowDriver.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 
 #include "canvas/view/PVGraphicScrollView.h"
 #include "graphics/fixtures/HubFixtures.h"
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 #include "platform/runtime/NotificationCenter.h"
 
 namespace pellmark::testing {

@@ -4,7 +4,7 @@
 #include "canvas/CanvasWindowFixtures.h"
 
 #include "canvas/view/PVRulerView.h"
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 
 #include <algorithm>
 #include <charconv>

@@ -23,8 +23,8 @@
 #include "graphics/kinds/PVGroupGraphic.h"
 #include "graphics/kinds/PVPathGraphic.h"
 #include "graphics/kinds/PVTextGroupGraphic.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/system/UserDefaults.h"
 

@@ -16,7 +16,7 @@
 #include "options/views/copies/PVRotateObjectsControlsView.h"
 #include "options/views/stroke/PVScaleLineWidthControlsView.h"
 #include "options/views/paths/PVSmoothJoinControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/system/UserDefaults.h"
 #include "tools/paths/PVPathToolInfo.h"
 

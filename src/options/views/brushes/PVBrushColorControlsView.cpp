@@ -2,7 +2,7 @@
 
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 
 PVBrushColorControlsView::PVBrushColorControlsView() : PVBrushControlsView("PVBrushColorControlsView") {}
 

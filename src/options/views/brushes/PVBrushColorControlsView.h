@@ -4,7 +4,7 @@
 // colour as chosen.
 
 #include "options/views/brushes/PVBrushControlsView.h"
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 
 #include <QPointer>
 

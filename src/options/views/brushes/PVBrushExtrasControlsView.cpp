@@ -10,7 +10,7 @@
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
 #include "options/views/brushes/PVBrushShellServices.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/Localization.h"

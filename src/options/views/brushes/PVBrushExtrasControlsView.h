@@ -7,7 +7,7 @@
 // the selection and, while on, follows the selection and undo.
 
 #include "options/views/brushes/PVBrushControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 #include "platform/runtime/Localization.h"
 
 #include <QAbstractSlider>

@@ -9,7 +9,7 @@
 // tells the canvas of the change.
 
 #include "options/views/brushes/PVBrushControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>

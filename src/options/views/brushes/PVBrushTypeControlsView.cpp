@@ -4,7 +4,7 @@
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/brushes/PVBrush.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/runtime/Localization.h"
 
 #include <QComboBox>

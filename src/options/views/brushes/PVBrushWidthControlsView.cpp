@@ -7,8 +7,8 @@
 #include "options/views/common/PVTypedNumber.h"
 #include "options/views/common/PVUnitPresentation.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/values/BezierPath.h"
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 // Units without a format of their own show points, as their factor is 1.
 
 #include "options/views/brushes/PVBrushControlsView.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/NotificationCenter.h"
 

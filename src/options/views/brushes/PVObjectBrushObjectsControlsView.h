@@ -6,8 +6,8 @@
 // as a brush (into the brush box or a library).
 
 #include "options/views/brushes/PVBrushControlsView.h"
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/transfer/DraggingSource.h"
 #include "platform/gui/windows/View.h"
 

@@ -1,7 +1,7 @@
 #include "options/views/color/PVEyedropperPickControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 
 using platform::gui::SegmentedControl;

@@ -5,7 +5,7 @@
 // button. Each document's context keeps its own choices.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <array>
 #include <cstdint>

@@ -6,7 +6,7 @@
 
 #include "graphics/services/AttributeRecord.h"
 #include "options/views/color/PVStrokeFillColorWellsControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 class PVSFColorWellsAndButtonsControlsView : public PVStrokeFillColorWellsControlsView {
 public:

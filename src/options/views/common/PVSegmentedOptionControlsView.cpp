@@ -1,7 +1,7 @@
 #include "options/views/common/PVSegmentedOptionControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 #include "tools/paths/PVPathToolInfo.h"
 

@@ -2,8 +2,8 @@
 // Numbers typed into option fields: in the user's locale or with a point,
 // with an optional suffix ("°", "%"); nothing for anything else.
 
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <QComboBox>
 #include <QLineEdit>

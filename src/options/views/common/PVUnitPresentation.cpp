@@ -1,7 +1,7 @@
 #include "options/views/common/PVUnitPresentation.h"
 
 #include "graphics/services/PVSettingsHub.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>

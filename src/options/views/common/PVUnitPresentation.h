@@ -4,7 +4,7 @@
 // unit code (0 inches, 1 centimetres, 2 points, 3 millimetres). Another
 // code has none, and rows keep what they showed.
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 #include "tools/paths/PVPathToolInfo.h"
 
 #include <QAbstractSpinBox>

@@ -3,8 +3,8 @@
 #include "graphics/services/PVSettingsHub.h"
 #include "model/PVToolContext.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 #include "tools/paths/PVPathToolInfo.h"
 

@@ -6,7 +6,7 @@
 // it is refused and the stored spacing shown again.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractSlider>

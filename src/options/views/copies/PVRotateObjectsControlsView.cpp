@@ -1,7 +1,7 @@
 #include "options/views/copies/PVRotateObjectsControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVRotateObjectsControlsView::PVRotateObjectsControlsView()
     : PVSegmentedOptionControlsView("PVRotateObjectsControlsView", "rotateObjectsSegmentedControl",

@@ -3,7 +3,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/runtime/Localization.h"
 #include "platform/runtime/NotificationCenter.h"
 

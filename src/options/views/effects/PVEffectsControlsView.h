@@ -6,7 +6,7 @@
 
 #include "graphics/services/AttributeRecord.h"
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QAbstractButton>
 

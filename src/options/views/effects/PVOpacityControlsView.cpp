@@ -4,7 +4,7 @@
 #include "canvas/interfaces/PVBrushPboardType.h"
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QSignalBlocker>

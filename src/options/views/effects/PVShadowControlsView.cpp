@@ -2,7 +2,7 @@
 
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/runtime/Localization.h"
 
 #include <cmath>

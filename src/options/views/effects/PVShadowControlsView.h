@@ -9,7 +9,7 @@
 #include "graphics/services/AttributeRecord.h"
 #include "options/framework/PVToolControlsView.h"
 #include "options/wells/PVColorWell.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>

@@ -5,7 +5,7 @@
 #include "graphics/paint/PVGradientFill.h"
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 #include "platform/runtime/Localization.h"
 #include "tools/gradient/PVGradientToolNotifications.h"
 

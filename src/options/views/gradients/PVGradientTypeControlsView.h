@@ -5,7 +5,7 @@
 // to apply. Until the tool keeps a gradient every control is disabled.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractSlider>

@@ -1,7 +1,7 @@
 #include "options/views/paths/PVBezierSegmentTypeControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVBezierSegmentTypeControlsView::PVBezierSegmentTypeControlsView()
     : PVSegmentedOptionControlsView("PVBezierSegmentTypeControlsView", "lineCurveSegmentedControl",

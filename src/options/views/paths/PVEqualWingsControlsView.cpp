@@ -1,7 +1,7 @@
 #include "options/views/paths/PVEqualWingsControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVEqualWingsControlsView::PVEqualWingsControlsView()
     : PVSegmentedOptionControlsView("PVEqualWingsControlsView", "equalWingsSegmentedControl",

@@ -1,7 +1,7 @@
 #include "options/views/paths/PVKeepJoinAngleOnEditControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVKeepJoinAngleOnEditControlsView::PVKeepJoinAngleOnEditControlsView()
     : PVSegmentedOptionControlsView("PVKeepJoinAngleOnEditControlsView", "keepJoinAngleOnEditSegmentedControl",

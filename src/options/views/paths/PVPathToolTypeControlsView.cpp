@@ -5,7 +5,7 @@
 #include "canvas/interfaces/PVCanvasActions.h"
 #include "model/PVSelectionList.h"
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 #include <QToolButton>

@@ -5,7 +5,7 @@
 // something to close or join. It follows every selection change.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "graphics/services/PVSettingsHub.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "options/views/shapes/PVCenterCornerControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVCenterCornerControlsView::PVCenterCornerControlsView()
     : PVSegmentedOptionControlsView("PVCenterCornerControlsView", "centerCornerSegmentedControl",

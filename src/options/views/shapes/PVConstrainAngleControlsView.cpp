@@ -2,7 +2,7 @@
 
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/windows/View.h"
 #include "platform/runtime/Localization.h"
 

@@ -5,7 +5,7 @@
 // asks for the layout and validation itself.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QComboBox>
 

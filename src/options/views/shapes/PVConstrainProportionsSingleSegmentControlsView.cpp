@@ -1,7 +1,7 @@
 #include "options/views/shapes/PVConstrainProportionsSingleSegmentControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVConstrainProportionsSingleSegmentControlsView::PVConstrainProportionsSingleSegmentControlsView()
     : PVSegmentedOptionControlsView("PVConstrainProportionsSingleSegmentControlsView",

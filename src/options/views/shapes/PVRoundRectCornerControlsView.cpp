@@ -4,8 +4,8 @@
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 
 #include <QAbstractSlider>

@@ -4,8 +4,8 @@
 // stepper). A radius below 0 or text that is no number is refused.
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/NumberFormat.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/NumberFormat.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractSlider>

@@ -2,8 +2,8 @@
 
 #include "model/PVToolContext.h"
 #include "options/views/common/PVTypedNumber.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/runtime/Localization.h"
 
 #include <QAbstractSlider>

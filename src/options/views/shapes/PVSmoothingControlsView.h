@@ -3,7 +3,7 @@
 // percentage (0 to 100; anything else typed is refused).
 
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QAbstractSlider>
 #include <QLineEdit>

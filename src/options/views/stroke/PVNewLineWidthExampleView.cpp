@@ -5,7 +5,7 @@
 #include "model/PVToolContext.h"
 #include "options/framework/PVToolControlsView.h"
 #include "platform/drawing/GraphicsContext.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 
 #include <QApplication>
 #include <QPalette>

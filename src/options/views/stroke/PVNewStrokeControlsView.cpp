@@ -7,7 +7,7 @@
 #include "options/views/stroke/PVLineStylePanels.h"
 #include "options/views/common/PVTypedNumber.h"
 #include "options/views/common/PVUnitPresentation.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/runtime/Localization.h"
 

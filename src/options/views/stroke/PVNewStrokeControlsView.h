@@ -10,8 +10,8 @@
 #include "graphics/services/AttributeRecord.h"
 #include "options/framework/PVToolControlsView.h"
 #include "options/views/stroke/PVNewLineWidthExampleView.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/runtime/NotificationCenter.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "options/views/stroke/PVScaleLineWidthControlsView.h"
 
 #include "model/PVToolContext.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 PVScaleLineWidthControlsView::PVScaleLineWidthControlsView()
     : PVSegmentedOptionControlsView("PVScaleLineWidthControlsView", "scaleLineWidthSegmentedControl",

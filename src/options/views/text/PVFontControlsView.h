@@ -14,8 +14,8 @@
 
 #include "graphics/services/PVProgress.h"
 #include "options/framework/PVToolControlsView.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/PopUpButton.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/PopUpButton.h"
 #include "platform/gui/menus/Menu.h"
 #include "platform/text/FontManager.h"
 

@@ -12,7 +12,7 @@
 // A document owns the interface files of its windows: their outlets and
 // actions are the document's.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 #include "platform/runtime/NotificationCenter.h"
 #include "platform/runtime/Result.h"
 

@@ -1,7 +1,7 @@
 #include "platform/gui/documents/WindowController.h"
 
 #include "platform/gui/documents/Document.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"

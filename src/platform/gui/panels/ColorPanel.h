@@ -11,7 +11,7 @@
 // Every page hears every colour change, also those it caused.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 #include "platform/gui/transfer/DraggingSource.h"
 
 #include <QImage>

@@ -15,7 +15,7 @@
 #include "options/sets/PVBrushToolControlSet.h"
 #include "options/views/brushes/PVBrushWidthControlsView.h"
 #include "options/views/brushes/PVObjectBrushObjectsControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "options/views/color/PVSFColorWellsAndButtonsControlsView.h"
 #include "options/views/color/PVStrokeFillColorWellsControlsView.h"
 #include "options/views/color/PVStrokeOnlyColorControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/gui/panels/ColorPanel.h"
 
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "options/views/effects/PVEffectsControlsView.h"
 #include "options/views/effects/PVOpacityControlsView.h"
 #include "options/views/effects/PVShadowControlsView.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

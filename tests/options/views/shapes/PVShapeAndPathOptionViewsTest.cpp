@@ -9,8 +9,8 @@
 #include "options/views/shapes/PVPolygonStarControlsView.h"
 #include "options/views/shapes/PVRoundRectCornerControlsView.h"
 #include "options/views/shapes/PVSmoothingControlsView.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QAbstractButton>

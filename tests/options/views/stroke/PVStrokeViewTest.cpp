@@ -5,7 +5,7 @@
 #include "options/OptionsFixture.h"
 #include "options/views/stroke/PVLineStylePanels.h"
 #include "options/views/stroke/PVNewStrokeControlsView.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Controls as senders: only the user's changes send the action; segmented
 // controls in their three modes; matrices; the adapters of Qt's widgets.
 
-#include "platform/gui/controls/ControlAdapters.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // Borderless key windows, the click-dismiss window, the striped table, the
 // vertically centring cell and the tool-tip string.
 #include "platform/gui/windows/PVClickDismissBorderlessWindow.h"
-#include "platform/gui/controls/PVStripedRowTableView.h"
-#include "platform/gui/controls/PVToolTipString.h"
-#include "platform/gui/controls/PVVCenteredTextFieldCell.h"
-#include "platform/gui/controls/ScaledImageCell.h"
+#include "platform/gui/controls/widgets/PVStripedRowTableView.h"
+#include "platform/gui/controls/common/PVToolTipString.h"
+#include "platform/gui/controls/cells/PVVCenteredTextFieldCell.h"
+#include "platform/gui/controls/cells/ScaledImageCell.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/WindowDriver.h"
 

@@ -6,7 +6,7 @@
 #include "platform/gui/windows/Application.h"
 #include "platform/gui/documents/Document.h"
 #include "platform/gui/documents/DocumentController.h"
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/windows/DisplayScreen.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"

@@ -4,7 +4,7 @@
 
 #include "platform/gui/GuiFixtures.h"
 
-#include "platform/gui/controls/PopUpButton.h"
+#include "platform/gui/controls/widgets/PopUpButton.h"
 #include "platform/gui/menus/ImageMenuAction.h"
 #include "platform/gui/menus/Menu.h"
 

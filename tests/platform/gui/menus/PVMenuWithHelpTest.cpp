@@ -4,7 +4,7 @@
 
 #include "platform/gui/GuiFixtures.h"
 
-#include "platform/gui/controls/InterfaceLoader.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
 #include "platform/gui/menus/PVMenuWithHelp.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TestMode.h"

@@ -4,7 +4,7 @@
 
 #include "platform/gui/GuiFixtures.h"
 
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 #include "platform/gui/panels/ColorPanel.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "support/gui/ScriptedDrag.h"

@@ -5,7 +5,7 @@
 
 #include "platform/gui/panels/Alert.h"
 #include "platform/gui/windows/BorderlessKeyWindow.h"
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 #include "platform/gui/panels/SavePanel.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/controls/cells/PVButtonCell.h"
 
 #include "platform/color/ColorSpace.h"
 #include "platform/drawing/GraphicsContext.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVButtonWithDragableImage.h"
+#include "platform/gui/controls/cells/PVButtonWithDragableImage.h"
 
 #include "platform/gui/transfer/DragSession.h"
 #include "platform/gui/transfer/Pasteboard.h"

@@ -5,7 +5,7 @@
 // one that moves further drags the text instead and sends nothing.
 
 #include "platform/gui/transfer/DraggingSource.h"
-#include "platform/gui/controls/PVCellButton.h"
+#include "platform/gui/controls/cells/PVCellButton.h"
 
 #include <string>
 

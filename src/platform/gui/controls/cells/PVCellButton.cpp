@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVCellButton.h"
+#include "platform/gui/controls/cells/PVCellButton.h"
 
 #include <QEvent>
 

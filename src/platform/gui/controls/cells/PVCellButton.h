@@ -4,8 +4,8 @@
 // the button highlights the cell while pressed and sends its action when
 // the press ends inside. Flipped, as buttons' coordinates are.
 
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/cells/PVButtonCell.h"
 #include "platform/gui/windows/View.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVColorButtonCell.h"
+#include "platform/gui/controls/cells/PVColorButtonCell.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"

@@ -3,7 +3,7 @@
 // upper-left edges) while on, raised while off. No title or image.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/controls/cells/PVButtonCell.h"
 
 namespace platform::gui {
 

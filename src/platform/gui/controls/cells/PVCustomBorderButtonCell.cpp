@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVCustomBorderButtonCell.h"
+#include "platform/gui/controls/cells/PVCustomBorderButtonCell.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/values/BezierPath.h"

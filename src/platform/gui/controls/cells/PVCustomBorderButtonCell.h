@@ -2,7 +2,7 @@
 // A button cell with a heavy frame that shows its state: black while on,
 // light grey while off.
 
-#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/controls/cells/PVButtonCell.h"
 
 namespace platform::gui {
 

@@ -1,6 +1,6 @@
-#include "platform/gui/controls/PVHilitesByMovingImageButton.h"
+#include "platform/gui/controls/cells/PVHilitesByMovingImageButton.h"
 
-#include "platform/gui/controls/PVHilitesByMovingImageButtonCell.h"
+#include "platform/gui/controls/cells/PVHilitesByMovingImageButtonCell.h"
 
 namespace platform::gui {
 

@@ -3,7 +3,7 @@
 // bezel: its cell is a PVHilitesByMovingImageButtonCell, square and
 // shadowless. The brush buttons derive from it.
 
-#include "platform/gui/controls/PVCellButton.h"
+#include "platform/gui/controls/cells/PVCellButton.h"
 
 namespace platform::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVHilitesByMovingImageButtonCell.h"
+#include "platform/gui/controls/cells/PVHilitesByMovingImageButtonCell.h"
 
 #include "platform/gui/windows/View.h"
 

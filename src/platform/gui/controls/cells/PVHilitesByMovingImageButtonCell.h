@@ -3,7 +3,7 @@
 // a disabled button by drawing the image at half strength. The image fills
 // the cell.
 
-#include "platform/gui/controls/PVButtonCell.h"
+#include "platform/gui/controls/cells/PVButtonCell.h"
 
 namespace platform::gui {
 

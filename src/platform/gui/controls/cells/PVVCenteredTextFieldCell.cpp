@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVVCenteredTextFieldCell.h"
+#include "platform/gui/controls/cells/PVVCenteredTextFieldCell.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/ScaledImageCell.h"
+#include "platform/gui/controls/cells/ScaledImageCell.h"
 
 #include <QApplication>
 #include <QImage>

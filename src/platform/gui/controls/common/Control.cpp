@@ -1,7 +1,7 @@
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 
 #include "platform/gui/windows/Application.h"
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/ControlAdapters.h"
+#include "platform/gui/controls/common/ControlAdapters.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

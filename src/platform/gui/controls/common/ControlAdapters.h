@@ -5,8 +5,8 @@
 // pop-ups or editable, whose items carry tags, images and represented
 // objects.
 
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <QImage>
 #include <QPointer>

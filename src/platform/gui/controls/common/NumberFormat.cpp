@@ -1,4 +1,4 @@
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <QString>
 

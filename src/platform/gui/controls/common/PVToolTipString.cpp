@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVToolTipString.h"
+#include "platform/gui/controls/common/PVToolTipString.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/KeptPictures.h"
+#include "platform/gui/controls/images/KeptPictures.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PointSizedImages.h"
+#include "platform/gui/controls/images/PointSizedImages.h"
 
 #include "platform/color/RenderingIntent.h"
 #include "platform/images/Bitmap.h"

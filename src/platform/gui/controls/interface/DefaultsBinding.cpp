@@ -1,8 +1,8 @@
-#include "platform/gui/controls/DefaultsBinding.h"
+#include "platform/gui/controls/interface/DefaultsBinding.h"
 
-#include "platform/gui/controls/ColorWell.h"
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QAbstractButton>

@@ -15,7 +15,7 @@
 //
 // A missing or broken file is not reported: the owner gets no objects.
 
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 #include <functional>
 #include <string>

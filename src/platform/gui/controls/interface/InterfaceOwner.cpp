@@ -1,4 +1,4 @@
-#include "platform/gui/controls/InterfaceOwner.h"
+#include "platform/gui/controls/interface/InterfaceOwner.h"
 
 namespace platform::gui {
 

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/ColorWell.h"
+#include "platform/gui/controls/widgets/ColorWell.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/transfer/ColorDrag.h"

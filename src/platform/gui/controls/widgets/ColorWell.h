@@ -12,7 +12,7 @@
 // small interface below, which the panel installs.
 
 #include "platform/color/Color.h"
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 #include "platform/gui/transfer/DraggingDestination.h"
 #include "platform/gui/transfer/DraggingSource.h"
 #include "platform/gui/windows/View.h"

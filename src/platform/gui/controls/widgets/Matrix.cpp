@@ -1,4 +1,4 @@
-#include "platform/gui/controls/Matrix.h"
+#include "platform/gui/controls/widgets/Matrix.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

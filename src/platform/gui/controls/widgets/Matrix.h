@@ -5,7 +5,7 @@
 // interface file places inside the matrix become its cells, with the tags
 // their "tag" properties give.
 
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PVStripedRowTableView.h"
+#include "platform/gui/controls/widgets/PVStripedRowTableView.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>

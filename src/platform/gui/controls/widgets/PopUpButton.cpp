@@ -1,4 +1,4 @@
-#include "platform/gui/controls/PopUpButton.h"
+#include "platform/gui/controls/widgets/PopUpButton.h"
 
 #include <QMenu>
 #include <QStyleOptionButton>

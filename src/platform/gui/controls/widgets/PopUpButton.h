@@ -5,7 +5,7 @@
 // actions; which item is selected is the program's to say. A title too long
 // for the button is shown from its start and cut at its end.
 
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 #include "platform/gui/menus/Menu.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/ProgressIndicator.h"
+#include "platform/gui/controls/widgets/ProgressIndicator.h"
 
 #include "platform/color/Color.h"
 #include "platform/drawing/GraphicsContext.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

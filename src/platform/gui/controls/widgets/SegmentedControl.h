@@ -9,7 +9,7 @@
 // select-any, where it names the segment clicked last (also when that
 // click turned it off) so that the action can tell which one changed.
 
-#include "platform/gui/controls/Control.h"
+#include "platform/gui/controls/common/Control.h"
 
 #include <QImage>
 #include <QWidget>

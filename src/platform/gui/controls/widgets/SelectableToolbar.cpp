@@ -1,4 +1,4 @@
-#include "platform/gui/controls/SelectableToolbar.h"
+#include "platform/gui/controls/widgets/SelectableToolbar.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

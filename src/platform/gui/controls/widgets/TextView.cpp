@@ -1,4 +1,4 @@
-#include "platform/gui/controls/TextView.h"
+#include "platform/gui/controls/widgets/TextView.h"
 
 #include "platform/drawing/GraphicsContext.h"
 #include "platform/gui/menus/ContextMenu.h"

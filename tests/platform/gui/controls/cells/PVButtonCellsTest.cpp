@@ -1,10 +1,10 @@
 // Buttons of our own drawing: the colour and heavy-border cells, the button
 // that shows a press by moving its image, and the one whose image drags out
 // as text.
-#include "platform/gui/controls/PVButtonWithDragableImage.h"
-#include "platform/gui/controls/PVColorButtonCell.h"
-#include "platform/gui/controls/PVCustomBorderButtonCell.h"
-#include "platform/gui/controls/PVHilitesByMovingImageButton.h"
+#include "platform/gui/controls/cells/PVButtonWithDragableImage.h"
+#include "platform/gui/controls/cells/PVColorButtonCell.h"
+#include "platform/gui/controls/cells/PVCustomBorderButtonCell.h"
+#include "platform/gui/controls/cells/PVHilitesByMovingImageButton.h"
 #include "support/gui/GuiTestApplication.h"
 #include "support/gui/ScriptedDrag.h"
 #include "support/gui/WindowDriver.h"

@@ -1,7 +1,7 @@
 // Number formats: fraction digits and suffix from a pattern, shown in a
 // locale, read with or without the suffix and with either separator.
 
-#include "platform/gui/controls/NumberFormat.h"
+#include "platform/gui/controls/common/NumberFormat.h"
 
 #include <gtest/gtest.h>
 

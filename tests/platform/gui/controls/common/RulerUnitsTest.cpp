@@ -1,7 +1,7 @@
 // Ruler units: the built-in set, registering and replacing a unit, and units
 // whose size or step cycles would make a ruler useless.
 
-#include "platform/gui/controls/RulerUnits.h"
+#include "platform/gui/controls/common/RulerUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // control made afresh in that state shows, and fall back to drawing in place
 // where a picture could not be sure to match.
 
-#include "platform/gui/controls/KeptPictures.h"
+#include "platform/gui/controls/images/KeptPictures.h"
 #include "support/gui/GuiTestApplication.h"
 
 #include <QCoreApplication>

@@ -4,10 +4,10 @@
 
 #include "platform/gui/GuiFixtures.h"
 
-#include "platform/gui/controls/Control.h"
-#include "platform/gui/controls/InterfaceLoader.h"
-#include "platform/gui/controls/Matrix.h"
-#include "platform/gui/controls/SegmentedControl.h"
+#include "platform/gui/controls/common/Control.h"
+#include "platform/gui/controls/interface/InterfaceLoader.h"
+#include "platform/gui/controls/widgets/Matrix.h"
+#include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/TestMode.h"
 

@@ -1,7 +1,7 @@
 #include "platform/gui/GuiFixtures.h"
 #include "support/TestFonts.h"
 
-#include "platform/gui/controls/TextView.h"
+#include "platform/gui/controls/widgets/TextView.h"
 #include "platform/gui/menus/MenuItem.h"
 #include "platform/gui/transfer/Pasteboard.h"
 #include "platform/runtime/UndoManager.h"
