@@ -5,6 +5,10 @@
 // functions that make (once) and find its shared instance; until then the
 // row has none, its palette never exists and every command on it does
 // nothing.
+//
+// PVPaletteList.cpp lies directly in app/palettes, not beside this header:
+// its table names a palette of every folder, and the folders' palettes use
+// this header, so the table stands above them all.
 
 namespace platform::gui {
 class Window;
