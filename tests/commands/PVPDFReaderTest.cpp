@@ -42,6 +42,7 @@
 #include <QDialog>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -662,6 +663,26 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
        high,
        littleTime,
        "converting it takes more than the 0.2 s a conversion may take"},
+      {"a code mapped to 262,144 characters, shown once",
+       {"BT /F1 12 Tf 10 10 Td <01> Tj ET", "<< /Font << /F1 5 0 R >> >>",
+        {font, streamObject("", longCodeMap(262144))}},
+       PVVectorReadContext::Limits{},
+       littleTime,
+       "converting it takes more than the 0.2 s a conversion may take"},
+      {"1,000 nested text clips under one fill",
+       {repeated("BT /F1 1 Tf 7 Tr 20 20 Td <01> Tj ET\n", 1000) + "0 0 200 200 re f",
+        "<< /Font << /F1 5 0 R >> >>",
+        {font, streamObject("", longCodeMap(400))}},
+       PVVectorReadContext::Limits{},
+       littleTime,
+       "converting it takes more than the 0.2 s a conversion may take"},
+      {"a clip of 10,000 elements copied into each glyph of a text",
+       {manyElementPath(10000) + "W n\nBT /F1 12 Tf 10 10 Td (ABCDEFGHIJKLMNOPQRST) Tj ET",
+        "<< /Font << /F1 5 0 R >> >>",
+        {plainFont}},
+       low,
+       budget,
+       "more than 100,000 clip elements would be copied"},
       {"names that never meet an operator",
        {repeated("/a ", 5000)},
        low,
@@ -694,6 +715,36 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
     EXPECT_TRUE(bounded.parsePDFToPellmark(pdfBytes({"0 0 10 10 re f"})));
   }
   platform::ReadBudget::setDefaultLimits(before);
+}
+
+// One operator can take minutes: a fill under a thousand clips of 10,000
+// elements each makes a graphic that measures itself again under every
+// clip added, and the scans read the clock only between operators. The
+// fill stops at the conversion's time, with that reason.
+TEST_F(PDFReaderTest, AFillUnderManyLargeClipsStopsAtTheTime)
+{
+  platform::BezierPath zigzag;
+  zigzag.moveTo({10, 10});
+  for (int i = 1; i < 10000; ++i)
+    zigzag.lineTo({10.0 + i % 90, 10.0 + (i * 7) % 90});
+  const auto clip = std::make_shared<const platform::BezierPath>(std::move(zigzag));
+
+  platform::ReadBudget budget({std::uint64_t{1} << 30, 0.2});
+  PVVectorReadContext context(platform::ColorSpace::genericRGB(), nullptr);
+  context.setReadBudget(&budget);
+  context.setCropBox({0, 0, 200, 200});
+  context.beginGroup();
+  for (int i = 0; i < 1000; ++i)
+    context.currentState().clipPaths.push_back(clip);
+  context.scanLimits().deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  context.appendRectToPath({0, 0, 200, 200});
+  context.fillPath();
+
+  EXPECT_TRUE(context.stopAtScanLimit());
+  EXPECT_EQ(context.stopReasons(),
+            std::vector<std::string>{
+                "The PDF is too complex to convert: converting it takes more than the 0.2 s a conversion may take."});
+  context.setReadBudget(nullptr);
 }
 
 // A page that selects one ICC-based space again and again reads its
