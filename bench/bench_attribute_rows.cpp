@@ -16,7 +16,7 @@
 #include "BenchWindows.h"
 
 #include "app/launch/PVApplicationDelegate.h"
-#include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/bars/PVToolControlPalette.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "model/PVToolContext.h"
 #include "options/framework/PVDisplayExampleControlsView.h"

@@ -64,7 +64,7 @@
 #include "BenchCanvasScene.h"
 #include "ThreadClock.h"
 
-#include "app/palettes/PVLayerController.h"
+#include "app/palettes/arrange/PVLayerController.h"
 
 #include "commands/PVGraphicViewActions.h"
 #include "commands/PVGraphicViewCommandMaker.h"

@@ -8,7 +8,7 @@
 // Each iteration puts the layer back untimed.
 #include "BenchCanvasScene.h"
 
-#include "app/palettes/PVLayerController.h"
+#include "app/palettes/arrange/PVLayerController.h"
 
 #include "platform/system/ResourceLocator.h"
 

@@ -15,7 +15,7 @@
 #include "BenchWindows.h"
 
 #include "app/launch/PVApplicationDelegate.h"
-#include "app/palettes/PVToolControlPalette.h"
+#include "app/palettes/bars/PVToolControlPalette.h"
 #include "canvas/interfaces/PVToolUINotifications.h"
 #include "commands/PVDropNotifications.h"
 #include "commands/PVGraphicViewActions.h"

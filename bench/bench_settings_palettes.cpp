@@ -9,8 +9,8 @@
 // preferences window's panes, which should stay under 16 ms.
 #include "BenchCanvasScene.h"
 
-#include "app/palettes/PVGridController.h"
-#include "app/palettes/PVSimpleRepeatController.h"
+#include "app/palettes/arrange/PVGridController.h"
+#include "app/palettes/arrange/PVSimpleRepeatController.h"
 #include "app/panels/PVPreferencesController.h"
 #include "platform/gui/controls/widgets/SegmentedControl.h"
 #include "platform/system/ResourceLocator.h"

@@ -10,7 +10,7 @@
 // anew); it too should stay within 1.1× among the 100,000.
 #include "BenchCanvasScene.h"
 
-#include "app/palettes/PVTransformsPaletteController.h"
+#include "app/palettes/arrange/PVTransformsPaletteController.h"
 #include "platform/system/ResourceLocator.h"
 #include "tools/ShearTools.h"
 

@@ -18,7 +18,8 @@ set(PELLMARK_UNITY_ALONE
   PVGradientFillTest.cpp PVShadowTest.cpp PVPathGraphicPictureTest.cpp PVArrowheadManagerTest.cpp
   PVLineDashManagerTest.cpp PVObjectBrushGraphicTest.cpp PVGraphicPropertyListTest.cpp PVGraphicTest.cpp
   PVOneColorBitmapGraphicTest.cpp PVCursorsTest.cpp PVApplicationLaunchTest.cpp PathEditingToolTest.cpp
-  EyedropperToolTest.cpp PostScriptPictureTest.cpp PVGradientFillArchivingTest.cpp)
+  EyedropperToolTest.cpp PostScriptPictureTest.cpp PVGradientFillArchivingTest.cpp
+  PVSwatchPanelTest.cpp PVColorChipsControllerTest.cpp)
 
 # The standard headers most sources of src/ include.
 set(PELLMARK_PCH_STD

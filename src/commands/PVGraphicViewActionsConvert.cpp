@@ -68,6 +68,14 @@ Rect scaledAboutCentre(const Rect& r, double factor)
   return Rect(r.midX() - w / 2, r.midY() - h / 2, w, h);
 }
 
+// A placed picture's box is where it paints (the whole box for a
+// placeholder): a page that draws nothing has an empty one.
+bool showsSomething(const PVGraphic& picture)
+{
+  const Rect shown = picture.bbox();
+  return shown.width() > 0 && shown.height() > 0;
+}
+
 void showRasterizeRefusal(const std::string& reason)
 {
   platform::gui::Alert alert;
@@ -168,6 +176,12 @@ void PVGraphicViewActions::convertSelectedPDFToObjects()
       const std::shared_ptr<PVGroupGraphic> objects = reader->groupFromPDFData(std::span(*data));
       if (!objects)
         continue;
+      // Nothing made of a page that shows something would take the picture
+      // away without a word: it stays.
+      if (objects->primitiveCount() == 0 && showsSomething(*graphic)) {
+        reader->noteNothingConvertedFromShownPage();
+        continue;
+      }
       area->addDamageRect(graphic->bbox());
       const std::int64_t position = holder->positionOfGraphic(*graphic);
       if (!(toolContext_ && toolContext_->createAsNonColorway()))

@@ -24,6 +24,10 @@ public:
   // lower-left corner at the origin; nothing when the data cannot be read,
   // so that the caller keeps the placed graphic as it is.
   virtual std::shared_ptr<PVGroupGraphic> groupFromPDFData(std::span<const std::uint8_t> data) = 0;
+  // The group of a placed page that shows something held nothing (its
+  // contents damaged beyond reading, say): the caller keeps the placed
+  // graphic, and the alert says so.
+  virtual void noteNothingConvertedFromShownPage() = 0;
   // One alert listing every problem met by this reader's conversions;
   // nothing when there were none.
   virtual void runUnsupportedEntitiesAlert() = 0;

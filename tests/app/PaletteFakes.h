@@ -20,6 +20,7 @@
 #include "model/PVToolContext.h"
 #include "platform/gui/windows/Window.h"
 #include "platform/runtime/NotificationCenter.h"
+#include "platform/runtime/RunLoop.h"
 #include "platform/runtime/UndoManager.h"
 #include "platform/system/ResourceLocator.h"
 #include "platform/system/UserDefaults.h"
@@ -100,6 +101,9 @@ public:
     selection.setOwningDesign(&design);
     context->setOwningView(this);
   }
+  // A canvas going away resigns first, as a real one closing does, so that
+  // no palette or option row keeps its tool context for a later case.
+  ~FakeCanvas() override { resignActive(); }
 
   // Selects a new graphic of the design and tells the palettes.
   void select(std::shared_ptr<PVGraphic> graphic)
@@ -258,6 +262,9 @@ protected:
   {
     delegate.reset();
     platform::setResourceFolderOverride({});
+    // A test that moved time by hand (advanceBy) leaves the loop on its
+    // manual clock, where a later test's timers would never come due.
+    platform::RunLoop::main().useMonotonicClock();
   }
 
   std::unique_ptr<PVApplicationDelegate> delegate;

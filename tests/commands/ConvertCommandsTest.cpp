@@ -84,6 +84,7 @@ struct FakePDFReader : PVPDFObjectsReader {
     group->addGraphic(PVPathGraphic::make(a));
     return group;
   }
+  void noteNothingConvertedFromShownPage() override { ++log_.problems; }
   void runUnsupportedEntitiesAlert() override
   {
     ++log_.alerts;

@@ -28,6 +28,7 @@
 #include "platform/drawing/ImageContext.h"
 #include "platform/gui/panels/DialogAnswerer.h"
 #include "platform/images/JPEGEncoder.h"
+#include "platform/system/Compression.h"
 #include "platform/system/FileBytes.h"
 #include "platform/system/TemporaryFolder.h"
 
@@ -42,6 +43,7 @@
 #include <QDialog>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -667,6 +669,26 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
        high,
        littleTime,
        "converting it takes more than the 0.001 s a conversion may take"},
+      {"a code mapped to 262,144 characters, shown once",
+       {"BT /F1 12 Tf 10 10 Td <01> Tj ET", "<< /Font << /F1 5 0 R >> >>",
+        {font, streamObject("", longCodeMap(262144))}},
+       PVVectorReadContext::Limits{},
+       littleTime,
+       "converting it takes more than the 0.001 s a conversion may take"},
+      {"1,000 nested text clips under one fill",
+       {repeated("BT /F1 1 Tf 7 Tr 20 20 Td <01> Tj ET\n", 1000) + "0 0 200 200 re f",
+        "<< /Font << /F1 5 0 R >> >>",
+        {font, streamObject("", longCodeMap(400))}},
+       PVVectorReadContext::Limits{},
+       littleTime,
+       "converting it takes more than the 0.001 s a conversion may take"},
+      {"a clip of 10,000 elements copied into each glyph of a text",
+       {manyElementPath(10000) + "W n\nBT /F1 12 Tf 10 10 Td (ABCDEFGHIJKLMNOPQRST) Tj ET",
+        "<< /Font << /F1 5 0 R >> >>",
+        {plainFont}},
+       low,
+       budget,
+       "more than 100,000 clip elements would be copied"},
       {"names that never meet an operator",
        {repeated("/a ", 5000)},
        low,
@@ -701,6 +723,36 @@ TEST_F(PDFReaderTest, ConversionsPastTheirBoundsStopWithTheReason)
     EXPECT_TRUE(bounded.parsePDFToPellmark(pdfBytes({"0 0 10 10 re f"})));
   }
   platform::ReadBudget::setDefaultLimits(before);
+}
+
+// One operator can take minutes: a fill under a thousand clips of 10,000
+// elements each makes a graphic that measures itself again under every
+// clip added, and the scans read the clock only between operators. The
+// fill stops at the conversion's time, with that reason.
+TEST_F(PDFReaderTest, AFillUnderManyLargeClipsStopsAtTheTime)
+{
+  platform::BezierPath zigzag;
+  zigzag.moveTo({10, 10});
+  for (int i = 1; i < 10000; ++i)
+    zigzag.lineTo({10.0 + i % 90, 10.0 + (i * 7) % 90});
+  const auto clip = std::make_shared<const platform::BezierPath>(std::move(zigzag));
+
+  platform::ReadBudget budget({std::uint64_t{1} << 30, 0.2});
+  PVVectorReadContext context(platform::ColorSpace::genericRGB(), nullptr);
+  context.setReadBudget(&budget);
+  context.setCropBox({0, 0, 200, 200});
+  context.beginGroup();
+  for (int i = 0; i < 1000; ++i)
+    context.currentState().clipPaths.push_back(clip);
+  context.scanLimits().deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  context.appendRectToPath({0, 0, 200, 200});
+  context.fillPath();
+
+  EXPECT_TRUE(context.stopAtScanLimit());
+  EXPECT_EQ(context.stopReasons(),
+            std::vector<std::string>{
+                "The PDF is too complex to convert: converting it takes more than the 0.2 s a conversion may take."});
+  context.setReadBudget(nullptr);
 }
 
 // A page that selects one ICC-based space again and again reads its
@@ -913,40 +965,95 @@ TEST_F(PDFRoundTripTest, CairoTextConvertsToTextThatDrawsTheSame)
   EXPECT_LE(difference / static_cast<double>(before.rgba.size()), 4.0);
 }
 
-// Through the command on a shown canvas, with the reader the program
-// installs: a placed page past the conversion's memory stays placed, and
-// the alert says why in words.
-TEST_F(PDFRoundTripTest, APageTooComplexToConvertStaysPlacedAndTheAlertSaysWhy)
+// The ring of a placed page whose content stream's dictionary is damaged:
+// its decode parameters name a predictor qpdf cannot undo, while poppler
+// reads past them and draws the ring.
+std::vector<std::uint8_t> ringWithDamagedStreamDictionary()
 {
-  const std::vector<std::uint8_t> bytes =
-      pdfBytes({manyElementPath(2000) + "W n\n" + repeated("20 20 5 5 re f\n", 200)});
-  const auto placed = PVFullColorBitmapGraphic::withImage(
-      platform::Image::withDataRep({platform::DataImageRep::Kind::PDF, bytes, {200, 200}}));
-  ASSERT_TRUE(placed);
-  layer(0).addGraphic(placed);
-  select({placed});
+  const std::string ring = "1 0 0 rg 100 50 m 150 50 150 50 150 100 c 150 150 150 150 100 150 c "
+                           "50 150 50 150 50 100 c 50 50 50 50 100 50 c h 100 70 m 70 70 70 70 70 100 c "
+                           "70 130 70 130 100 130 c 130 130 130 130 130 100 c 130 70 130 70 100 70 c h f*";
+  const platform::Result<std::vector<std::uint8_t>> packed =
+      platform::compressData(std::span(reinterpret_cast<const std::uint8_t*>(ring.data()), ring.size()));
+  EXPECT_TRUE(packed.ok());
+  const std::string data = packed.ok() ? std::string(packed->begin(), packed->end()) : std::string();
+  return pdffixtures::pdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+       streamObject("/Filter /FlateDecode /DecodeParms << /Predictor 2 /Colors 0 >>", data)},
+      "1.7");
+}
 
+// Through the command on a shown canvas, with the reader the program
+// installs: a placed page past the conversion's memory or time, or one that
+// draws but of which nothing can be converted, stays placed, and the alert
+// says why in words. A sound page converts after it.
+TEST_F(PDFRoundTripTest, APageThatCannotBeConvertedStaysPlacedAndTheAlertSaysWhy)
+{
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 6 0 R >>";
+  struct Case {
+    std::string what;
+    std::vector<std::uint8_t> bytes;
+    platform::ReadBudget::Limits budget;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"past the memory",
+       pdfBytes({manyElementPath(2000) + "W n\n" + repeated("20 20 5 5 re f\n", 200)}),
+       {std::uint64_t{1} << 20, 60},
+       "The PDF is too complex to convert: it would take more than the 1 MB of memory"},
+      {"one code shown as 262,144 characters, past the time",
+       pdfBytes({"BT /F1 12 Tf 10 10 Td <01> Tj ET", "<< /Font << /F1 5 0 R >> >>",
+                 {font, streamObject("", longCodeMap(262144))}}),
+       {std::uint64_t{1} << 30, 0.5},
+       "The PDF is too complex to convert: converting it takes more than the 0.5 s a conversion may take."},
+      {"a ring whose content stream's dictionary is damaged",
+       ringWithDamagedStreamDictionary(),
+       {std::uint64_t{1} << 30, 60},
+       "Nothing on a pdf page that draws could be converted, so it was left placed as it was."},
+  };
   const platform::ReadBudget::Limits before = platform::ReadBudget::defaultLimits();
-  platform::ReadBudget::setDefaultLimits({std::uint64_t{1} << 20, 60});
   PVPDFReader::installAsObjectsReader();
-  std::vector<std::vector<std::string>> shown;
-  platform::gui::DialogAnswerer::setHandler([&](QDialog& dialog, const std::vector<std::string>& texts) {
-    shown.push_back(texts);
-    dialog.reject();
-  });
-  send("convertPDFToObjects:");
-  platform::gui::DialogAnswerer::setHandler({});
-  PVPDFObjectsReader::install(nullptr);
-  platform::ReadBudget::setDefaultLimits(before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto placed = PVFullColorBitmapGraphic::withImage(
+        platform::Image::withDataRep({platform::DataImageRep::Kind::PDF, c.bytes, {200, 200}}));
+    ASSERT_TRUE(placed);
+    layer(0).addGraphic(placed);
+    select({placed});
 
+    platform::ReadBudget::setDefaultLimits(c.budget);
+    std::vector<std::vector<std::string>> shown;
+    platform::gui::DialogAnswerer::setHandler([&](QDialog& dialog, const std::vector<std::string>& texts) {
+      shown.push_back(texts);
+      dialog.reject();
+    });
+    send("convertPDFToObjects:");
+    platform::gui::DialogAnswerer::setHandler({});
+    platform::ReadBudget::setDefaultLimits(before);
+
+    ASSERT_EQ(layer(0).graphics().size(), 1u);
+    EXPECT_EQ(layer(0).graphics().front(), placed);
+    EXPECT_EQ(selected(), std::vector<GraphicPtr>{placed});
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_GE(shown[0].size(), 2u);
+    EXPECT_EQ(shown[0][0], "PDF Problems");
+    EXPECT_NE(shown[0][1].find(c.reason), std::string::npos) << shown[0][1];
+    layer(0).removeGraphic(*placed);
+  }
+
+  // The user goes on: a sound page placed next converts to its objects.
+  const auto sound = PVFullColorBitmapGraphic::withImage(platform::Image::withDataRep(
+      {platform::DataImageRep::Kind::PDF, pdfBytes({"0 0 1 rg 20 20 50 50 re f"}), {200, 200}}));
+  ASSERT_TRUE(sound);
+  layer(0).addGraphic(sound);
+  select({sound});
+  send("convertPDFToObjects:");
+  PVPDFObjectsReader::install(nullptr);
   ASSERT_EQ(layer(0).graphics().size(), 1u);
-  EXPECT_EQ(layer(0).graphics().front(), placed);
-  ASSERT_EQ(shown.size(), 1u);
-  ASSERT_GE(shown[0].size(), 2u);
-  EXPECT_EQ(shown[0][0], "PDF Problems");
-  EXPECT_NE(shown[0][1].find("The PDF is too complex to convert: it would take more than the 1 MB of memory"),
-            std::string::npos)
-      << shown[0][1];
+  const auto objects = std::dynamic_pointer_cast<PVGroupGraphic>(layer(0).graphics().front());
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(objects->primitiveCount(), 1);
 }
 
 

@@ -37,6 +37,7 @@ INNER_ORDERS = {
     'options': ['sets', 'attributes', 'views', 'framework', 'wells'],
     'options/views': ['brushes', 'effects', 'stroke', 'color', 'gradients', 'text', 'shapes', 'paths', 'copies',
                       'readouts', 'common'],
+    'app/palettes': ['bars', 'brushes', 'color', 'arrange', 'framework'],
 }
 ROOT_FILES = '.'
 
@@ -447,6 +448,16 @@ def self_test():
         'src/options/views/text/ReachesSets.cpp': ('#include "options/sets/PVTextToolControlSet.h"\n',
                                                    'options/sets, which stands above'),
         'src/options/views/unplaced/Stray.h': ('// nothing\n', 'does not name'),
+        # The palettes' folders: one palette's folder reaching another above
+        # it, the framework reaching a palette, and a folder reaching up to
+        # the files that gather every palette.
+        'src/app/palettes/color/ReachesBrushes.cpp': ('#include "app/palettes/brushes/PVBrushButton.h"\n',
+                                                      'app/palettes/brushes, which stands above'),
+        'src/app/palettes/framework/ReachesArrange.h': ('#include "app/palettes/arrange/PVLayerController.h"\n',
+                                                        'app/palettes/arrange, which stands above'),
+        'src/app/palettes/bars/ReachesList.cpp': ('#include "app/palettes/PVPalettes.h"\n',
+                                                  'the files directly in it'),
+        'src/app/palettes/unplaced/Stray.h': ('// nothing\n', 'does not name'),
     }
     allowed = {
         'src/graphics/kinds/Fine.h': '#include "platform/values/Geometry.h"\n#include <vector>\n',
@@ -480,6 +491,11 @@ def self_test():
                                                      '#include "options/views/common/PVTypedNumber.h"\n'
                                                      '#include "options/framework/PVControlsView.h"\n',
         'src/options/sets/UsesViews.cpp': '#include "options/views/brushes/PVBrushControlsView.h"\n',
+        'src/app/palettes/bars/UsesFramework.cpp': '#include "app/palettes/framework/PVPaletteController.h"\n'
+                                                   '#include "app/palettes/color/PVSwatchView.h"\n',
+        'src/app/palettes/UsesEveryFolder.cpp': '#include "app/palettes/bars/PVViewPalette.h"\n'
+                                                '#include "app/palettes/framework/PVPaletteList.h"\n',
+        'src/app/menus/UsesPalettes.cpp': '#include "app/palettes/brushes/PVBrushManager.h"\n',
     }
     return tree_check.self_test(check_tree, cases, allowed)
 

@@ -269,10 +269,17 @@ protected:
     return bytesOf(document);
   }
 
+  // Three endless EPS pictures, each of its own data: placements of the
+  // same data would share one conversion.
   static Bytes endlessEPSDocument()
   {
-    const Bytes eps(kEndlessEPS.begin(), kEndlessEPS.end());
-    return bytesOf(documentPlacing(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, eps, {40, 30}}), 3));
+    std::vector<Image> pictures;
+    for (int i = 1; i <= 3; ++i) {
+      const std::string text = kEndlessEPS + "% picture " + std::to_string(i) + "\n";
+      pictures.push_back(
+          Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, Bytes(text.begin(), text.end()), {40, 30}}));
+    }
+    return bytesOf(documentPlacing(pictures));
   }
 
   // `count` placed pictures, each without its stored size.
@@ -573,6 +580,45 @@ TEST_F(HostileDocument, EndlessEPSPicturesAreConvertedSideBySideInOneTimeAndKept
   EXPECT_EQ(reportsContaining(*doc, "took too long"), 3u);
   EXPECT_EQ(reportsContaining(*doc, "has run out"), 0u);
   expectPlaceholdersSavedUnchanged(*doc, {{DataImageRep::Kind::EPS, 3}});
+}
+
+// One small EPS placed a thousand times is turned into PDF once, as the
+// placements of one PDF are read once: every placement draws from the same
+// opened PDF, with nothing to report, and is saved back as the EPS it was.
+TEST_F(HostileDocument, AnEPSPlacedAThousandTimesIsConvertedOnce)
+{
+  const std::string small = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 40 30\n0 0 1 setrgbcolor 0 0 40 30 "
+                            "rectfill\nshowpage\n";
+  const Bytes eps(small.begin(), small.end());
+  const Bytes stored =
+      bytesOf(documentPlacing(Image::withDataRep(DataImageRep{DataImageRep::Kind::EPS, eps, {40, 30}}), 1000));
+  const auto doc = read(stored);
+  EXPECT_TRUE(doc->readProblems().empty()) << doc->readProblems().front().what;
+  const auto& graphics = doc->design().graphicsLayer(0)->graphics();
+  ASSERT_EQ(graphics.size(), 1000u);
+  const auto first = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphics.front());
+  ASSERT_TRUE(first && first->pdfDocument());
+  std::size_t sharing = 0;
+  for (const auto& graphic : graphics) {
+    const auto picture = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(graphic);
+    ASSERT_TRUE(picture);
+    sharing += picture->pdfDocument() == first->pdfDocument() ? 1 : 0;
+  }
+  EXPECT_EQ(sharing, 1000u);
+  std::unique_ptr<platform::ImageContext> image = platform::ImageContext::create({40, 30}, 1);
+  graphics.back()->drawMe(*image, PVDrawOptions{}, platform::Rect(0, 0, 40, 30));
+  const auto pixel = pixeltest::Pixels::of(*image).at(20, 10);
+  EXPECT_LT(pixel[0], 20);
+  EXPECT_GT(pixel[2], 235) << "the last placement draws the EPS's blue";
+
+  std::size_t savedAsEPS = 0;
+  PlistValue saved = *doc->propertyListRepresentationOfType(kPellmarkFileType);
+  forEachPicture(saved, [&](PlistDictionary& dict) {
+    const std::optional<Image> picture = storedImage(dict);
+    const auto* rep = picture ? picture->firstDataRep(DataImageRep::Kind::EPS) : nullptr;
+    savedAsEPS += rep && rep->data == eps ? 1 : 0;
+  });
+  EXPECT_EQ(savedAsEPS, 1000u);
 }
 
 TEST_F(HostileDocument, PicturesMadeToStallShareTheDocumentTime)

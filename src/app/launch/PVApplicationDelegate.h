@@ -11,8 +11,8 @@
 
 #include "app/menus/PVKeyEquivalents.h"
 #include "app/menus/PVMainMenuCommands.h"
-#include "app/palettes/PVActiveCanvasSource.h"
-#include "app/palettes/PVPaletteCommands.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVPaletteCommands.h"
 #include "canvas/interfaces/PVCanvasReference.h"
 #include "graphics/services/PVSettingsHub.h"
 #include "platform/gui/windows/Application.h"

@@ -1,8 +1,8 @@
 #include "app/menus/PVKeyEquivalents.h"
 
-#include "app/palettes/PVActiveCanvasSource.h"
-#include "app/palettes/PVPaletteCommands.h"
-#include "app/palettes/PVViewPalette.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVPaletteCommands.h"
+#include "app/palettes/bars/PVViewPalette.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "platform/runtime/UndoManager.h"

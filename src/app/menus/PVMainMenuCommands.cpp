@@ -1,8 +1,8 @@
 #include "app/menus/PVMainMenuCommands.h"
 
-#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
 #include "app/menus/PVMoveToLayerMenuDelegate.h"
-#include "app/palettes/PVPaletteCommands.h"
+#include "app/palettes/framework/PVPaletteCommands.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "canvas/interfaces/PVActiveToolEngine.h"
 #include "graphics/services/PVSettingsHub.h"

@@ -1,6 +1,6 @@
 #include "app/menus/PVMoveToLayerMenuDelegate.h"
 
-#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "model/PVDesign.h"
 #include "model/PVSelectionList.h"

@@ -1,7 +1,7 @@
 #include "app/panels/PVNewArrowheadController.h"
 
 #include "app/panels/PVArrowheadExampleView.h"
-#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
 #include "app/panels/UtilityPanelAroundContent.h"
 #include "canvas/engine/PVGraphicPickerPick.h"
 #include "canvas/interfaces/PVActiveCanvas.h"

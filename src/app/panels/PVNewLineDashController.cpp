@@ -1,7 +1,7 @@
 #include "app/panels/PVNewLineDashController.h"
 
 #include "app/panels/PVLineDashExampleView.h"
-#include "app/palettes/PVActiveCanvasSource.h"
+#include "app/palettes/framework/PVActiveCanvasSource.h"
 #include "app/panels/UtilityPanelAroundContent.h"
 #include "canvas/interfaces/PVActiveCanvas.h"
 #include "graphics/linestyle/PVLineDash.h"

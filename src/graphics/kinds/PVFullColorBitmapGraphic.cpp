@@ -800,33 +800,45 @@ std::span<const std::uint8_t> PVFullColorBitmapGraphic::epsSource() const
   return eps ? std::span<const std::uint8_t>(eps->data) : std::span<const std::uint8_t>();
 }
 
-void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScriptConversion> conversion,
-                                              const std::vector<platform::ProblemPlace>& place,
-                                              PVContextInfo& context)
+namespace {
+
+std::string epsPastMemoryProblem(const platform::ReadBudget& budget)
 {
-  const auto report = [&](std::string what) { context.problems.reportAt(place, std::move(what)); };
+  return "An EPS picture was not turned into PDF: its PDF would take more memory than a document may use (" +
+         std::to_string(budget.limits().bytes >> 20) + " MB in all); it is kept as it was and shown as a placeholder.";
+}
+
+}  // namespace
+
+std::vector<std::string>
+PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScriptConversion> conversion,
+                                         const std::vector<platform::ProblemPlace>& place, PVContextInfo& context)
+{
+  std::vector<std::string> reported;
+  const auto report = [&](std::string what) {
+    reported.push_back(what);
+    context.problems.reportAt(place, std::move(what));
+  };
   // The document's pictures share one time for their conversions, so that
   // many pictures made to stall cost that time once, not each its own.
   if (!conversion) {
     report("An EPS picture was not turned into PDF: the document's time for converting pictures (" +
            std::to_string(std::lround(context.budget.limits().conversionSeconds)) +
            " s) has run out; it is kept as it was and shown as a placeholder.");
-    return;
+    return reported;
   }
   // The PDF a conversion made is the document's memory like any picture:
   // a few bytes of EPS can make hundreds of megabytes of PDF.
   if (*conversion && !context.budget.chargeBytes((*conversion)->size())) {
-    report("An EPS picture was not turned into PDF: its PDF would take more memory than a document may use (" +
-           std::to_string(context.budget.limits().bytes >> 20) +
-           " MB in all); it is kept as it was and shown as a placeholder.");
-    return;
+    report(epsPastMemoryProblem(context.budget));
+    return reported;
   }
   platform::Result<Image> pdf = *conversion ? platform::imageWithPDFData(std::move(*conversion).value())
                                             : platform::Result<Image>(conversion->failure());
   if (!pdf) {
     report("An EPS picture could not be turned into PDF (" + pdf.error() +
            "); it is kept as it was and shown as a placeholder.");
-    return;
+    return reported;
   }
   // The placement was made for the EPS picture's size; the picture is
   // still saved as it was stored.
@@ -839,4 +851,32 @@ void PVFullColorBitmapGraphic::takeConversion(std::optional<platform::PostScript
     report(std::move(problem));
   if (std::string problem = makeObjectIDMask(&context.budget); !problem.empty())
     report(std::move(problem));
+  return reported;
+}
+
+void PVFullColorBitmapGraphic::takeSharedConversion(const PVFullColorBitmapGraphic& converted,
+                                                    const std::vector<std::string>& problems,
+                                                    const std::vector<platform::ProblemPlace>& place,
+                                                    PVContextInfo& context)
+{
+  for (const std::string& problem : problems)
+    context.problems.reportAt(place, problem);
+  const DataImageRep* pdf =
+      converted.kind_ == ImageRepKind::PDF ? converted.image_.firstDataRep(DataImageRep::Kind::PDF) : nullptr;
+  if (!pdf)
+    return;
+  // Each placement holds a copy of the PDF, as each of a placed PDF does.
+  if (!context.budget.chargeBytes(pdf->data.size())) {
+    context.problems.reportAt(place, epsPastMemoryProblem(context.budget));
+    return;
+  }
+  // Shown at this placement's own size, and saved as it was stored.
+  const platform::Size size = image_.size();
+  std::optional<UnreadPicture> stored;
+  stored.swap(unread_);
+  shareReadPicture(converted);
+  image_.setSize(size);
+  width_ = static_cast<std::int64_t>(size.width);
+  height_ = static_cast<std::int64_t>(size.height);
+  unread_.swap(stored);
 }

@@ -159,9 +159,15 @@ private:
   std::span<const std::uint8_t> epsSource() const;
   // An EPS source read from a document becomes the PDF it was converted
   // to; without one (it failed, or the time ran out before it could start:
-  // nothing) the EPS stays, reported at `place`.
-  void takeConversion(std::optional<platform::PostScriptConversion> conversion,
-                      const std::vector<platform::ProblemPlace>& place, PVContextInfo& context);
+  // nothing) the EPS stays, reported at `place`. Answers what it reported.
+  std::vector<std::string> takeConversion(std::optional<platform::PostScriptConversion> conversion,
+                                          const std::vector<platform::ProblemPlace>& place, PVContextInfo& context);
+  // Another placement of the same EPS source takes what its conversion made
+  // of `converted` (its PDF, opened document and mask), or stays the EPS
+  // it is; either way with the `problems` that conversion reported, here
+  // reported at `place`.
+  void takeSharedConversion(const PVFullColorBitmapGraphic& converted, const std::vector<std::string>& problems,
+                            const std::vector<platform::ProblemPlace>& place, PVContextInfo& context);
   // Reads the stored picture, already charged to the read's budget; what
   // the budget then refuses is kept unread. False, reported, for damage.
   bool readStoredPicture(const platform::PlistData& compressed, std::int64_t length, std::int64_t width,

@@ -351,6 +351,17 @@ void PVGraphic::addClip(const platform::BezierPath& path)
   resetBounds();
 }
 
+bool PVGraphic::addClips(std::span<const std::shared_ptr<const platform::BezierPath>> paths,
+                         const std::function<bool()>& keepGoing)
+{
+  for (const std::shared_ptr<const platform::BezierPath>& path : paths) {
+    if (!keepGoing())
+      return false;
+    addClip(*path);
+  }
+  return true;
+}
+
 void PVGraphic::removeLastClip()
 {
   if (!clipPaths_)

@@ -285,6 +285,12 @@ public:
   virtual bool hasClips() const { return flags_.hasClips(); }
   // Keeps a copy of the path, then recomputes the bounds.
   virtual void addClip(const platform::BezierPath& path);
+  // addClip() of each path in order, asking `keepGoing` before each (a
+  // group asks before each of each member's): every clip makes the graphic
+  // measure itself again under all its clips, which for many large clips
+  // takes minutes. False when it said no; the clips added until then stay.
+  virtual bool addClips(std::span<const std::shared_ptr<const platform::BezierPath>> paths,
+                        const std::function<bool()>& keepGoing);
   // Nothing without clips; drops the flag with the last path.
   virtual void removeLastClip();
   // None when there are no clip paths.

@@ -314,6 +314,20 @@ void PVGroupGraphic::addClip(const BezierPath& path)
   resetBbox();
 }
 
+bool PVGroupGraphic::addClips(std::span<const std::shared_ptr<const BezierPath>> paths,
+                              const std::function<bool()>& keepGoing)
+{
+  bool complete = true;
+  for (const std::shared_ptr<PVGraphic>& member : graphicsList_) {
+    if (!member->addClips(paths, keepGoing)) {
+      complete = false;
+      break;
+    }
+  }
+  resetBbox();
+  return complete;
+}
+
 void PVGroupGraphic::removeLastClip()
 {
   for (const std::shared_ptr<PVGraphic>& member : graphicsList_)

@@ -13,8 +13,10 @@
 #include "graphics/kinds/PVGraphic.h"
 #include "graphics/kinds/PVGraphicOwner.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class PVGroupGraphic : public PVGraphic, public PVGraphicOwner {
@@ -79,6 +81,8 @@ public:
   void setDateToDate(const std::optional<Date>& date) override;
   void clearDate() override;
   void addClip(const platform::BezierPath& path) override;
+  bool addClips(std::span<const std::shared_ptr<const platform::BezierPath>> paths,
+                const std::function<bool()>& keepGoing) override;
   void removeLastClip() override;
   void matchToColorSpace(const platform::ColorSpacePtr& space, bool ask) override;
   void reportOtherAttributes(AttributeRecord& record) const override;

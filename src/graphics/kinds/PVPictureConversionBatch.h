@@ -7,7 +7,8 @@
 // at once, in the time the read's budget has left; each then takes its PDF,
 // or stays an EPS placeholder with a report made where it was found. Readers
 // of lists of graphics open a batch; a picture read outside any batch is
-// converted at once.
+// converted at once. Placements of the same EPS data share one conversion,
+// made for the first of them.
 
 #include "graphics/services/PVContextInfo.h"
 

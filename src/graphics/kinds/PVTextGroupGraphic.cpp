@@ -40,6 +40,8 @@ constexpr char kTextAlignmentKey[] = "k068";     // integer: the text alignment
 
 // Picking a line of text forgives this many screen pixels around it.
 constexpr double kLinePickTolerancePixels = 10;
+// How often outlining a text laid out within a deadline reads the clock.
+constexpr std::size_t kGlyphsBetweenClockReadings = 256;
 // The editor's stroke width for text whose font has no size to speak of.
 constexpr double kStrokeWidthForTinyFonts = 100000;
 
@@ -218,7 +220,8 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
                                                                         Point& textPointAdvance,
                                                                         BezierPath& textClippingPath,
                                                                         bool createAsNonColorway,
-                                                                        const PDFTextState& state)
+                                                                        const PDFTextState& state,
+                                                                        std::optional<LayoutManager::Deadline> deadline)
 {
   auto text = create<PVTextGroupGraphic>();
   text->string_ = string;
@@ -227,7 +230,12 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
 
   PVFileReadTextSystem& system = fileReadTextSystem();
   system.textStorage().setAttributedString(string);
-  const LayoutManager& layout = system.layoutManager();
+  LayoutManager& layout = system.layoutManager();
+  layout.setDeadline(deadline);
+  layout.ensureLayout();
+  layout.setDeadline(std::nullopt);
+  if (!layout.layoutIsComplete())
+    return nullptr;
   const PDFPaint paint = paintForRenderingMode(state);
 
   const std::size_t glyphCount = layout.numberOfGlyphs();
@@ -269,7 +277,10 @@ std::shared_ptr<PVTextGroupGraphic> PVTextGroupGraphic::makeFromPDFText(const At
   thread_local BezierPath outline;
   const BezierPath withDefaults;
   outline = withDefaults;
+  // Outlining takes its time from the same deadline.
   for (std::size_t g = 0; g < glyphCount; ++g) {
+    if (deadline && g % kGlyphsBetweenClockReadings == 0 && std::chrono::steady_clock::now() >= *deadline)
+      return nullptr;
     visitor.visit(g);
     if (visitor.glyph() == LayoutManager::kNullGlyph) {
       placeGlyphInto(outline, layout, g, fromOrigin);
@@ -696,7 +707,6 @@ void PVTextGroupGraphic::rebuildOutlines(PVContextInfo& context)
   // Members beyond the glyphs keep no outline (and their paint, for a
   // later read with the font that made them). Placing the outlines and
   // making members for them takes its time from the same deadline.
-  constexpr std::size_t kGlyphsBetweenClockReadings = 256;
   const std::size_t storedMembers = graphicsList_.size();
   std::size_t k = 0;
   const std::size_t glyphCount = layout.numberOfGlyphs();

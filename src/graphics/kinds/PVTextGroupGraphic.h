@@ -20,6 +20,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,11 +56,12 @@ public:
   // Text from a PDF page, its members made here. `textPointAdvance` gets
   // how far the pen moved on the page; modes 4 to 7 append every placed
   // glyph outline to `textClippingPath`; modes 3 and 7 make no members.
-  static std::shared_ptr<PVTextGroupGraphic> makeFromPDFText(const platform::AttributedString& string,
-                                                             const platform::AffineTransform& xform,
-                                                             platform::Point& textPointAdvance,
-                                                             platform::BezierPath& textClippingPath,
-                                                             bool createAsNonColorway, const PDFTextState& state);
+  // Laying out and outlining a long text takes long: with a deadline, a
+  // text not laid out and outlined by then gives nothing.
+  static std::shared_ptr<PVTextGroupGraphic> makeFromPDFText(
+      const platform::AttributedString& string, const platform::AffineTransform& xform,
+      platform::Point& textPointAdvance, platform::BezierPath& textClippingPath, bool createAsNonColorway,
+      const PDFTextState& state, std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
 
   static std::shared_ptr<PVGraphic> loadGraphicFromPropertyListRepresentation(const platform::PlistDictionary& dict,
                                                                               PVContextInfo& context);

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,14 +59,22 @@ struct PVPictureRead {
 };
 
 // Orders stored pictures by length, then bytes: pictures of different
-// lengths are told apart without reading them.
+// lengths are told apart without reading them. Found by any bytes.
 struct PVPictureBytesOrder {
-  bool operator()(const platform::PlistData& a, const platform::PlistData& b) const
+  using is_transparent = void;
+  bool operator()(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) const
   {
     if (a.size() != b.size())
       return a.size() < b.size();
     return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
   }
+};
+
+// The first placement of an EPS picture converted while a document is
+// read, and what its conversion reported.
+struct PVEPSConversion {
+  std::shared_ptr<const PVFullColorBitmapGraphic> picture;
+  std::vector<std::string> problems;
 };
 
 struct PVContextInfo {
@@ -86,6 +95,10 @@ struct PVContextInfo {
   // stored bytes: a picture placed many times is opened, tried and masked
   // once, and its placements share what that made.
   std::map<platform::PlistData, PVPictureRead, PVPictureBytesOrder> pdfPicturesRead{};
+  // Reading: the EPS pictures converted so far, by their EPS data: a
+  // picture placed many times is converted once, and its placements share
+  // what that made.
+  std::map<std::vector<std::uint8_t>, PVEPSConversion, PVPictureBytesOrder> epsConversions{};
   // Reading: numbers the graphics read; none gives them no numbers.
   std::shared_ptr<PVObjectSerialNumRegistry> serialNumRegistry = nullptr;
   // Reading: the table stored colour indexes name and colorway colours are

@@ -82,6 +82,7 @@ std::string PVPDFReader::unsupportedEntitiesText() const
       {context.hasUnsupportedColorSpace(), "\nThe pdf had unsupported color spaces.\n"},
       {context.hasUnsupportedImage(), "\nThe pdf had unsupported image types.\n"},
       {context.hasUnreadableData(), "\nSome pdf data could not be read.\n"},
+      {keptShownPage_, "\nNothing on a pdf page that draws could be converted, so it was left placed as it was.\n"},
   };
   std::string text;
   for (const std::string& reason : context.stopReasons())

@@ -42,6 +42,7 @@ public:
   {
     return parsePDFToPellmark(data);
   }
+  void noteNothingConvertedFromShownPage() override { keptShownPage_ = true; }
 
   const PVVectorReadContext& readContext() const { return readContext_; }
   // What each conversion may make in all (the defaults unless set).
@@ -49,4 +50,6 @@ public:
 
 private:
   PVVectorReadContext readContext_;
+  // A page that shows something gave nothing and was left placed.
+  bool keptShownPage_ = false;
 };

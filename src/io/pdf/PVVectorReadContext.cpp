@@ -165,6 +165,17 @@ bool PVVectorReadContext::stopAtScanLimit()
   return true;
 }
 
+bool PVVectorReadContext::hasTimeFor(std::chrono::steady_clock::duration step)
+{
+  if (conversionStopped())
+    return false;
+  if (!scanLimits_.deadline || std::chrono::steady_clock::now() + step < *scanLimits_.deadline)
+    return true;
+  // Said in words by stopAtScanLimit(), as when the scans find it.
+  scanLimits_.reached = platform::PDFScanLimits::Limit::Time;
+  return false;
+}
+
 bool PVVectorReadContext::chargeBytes(std::uint64_t bytes)
 {
   if (conversionStopped())
@@ -176,7 +187,7 @@ bool PVVectorReadContext::chargeBytes(std::uint64_t bytes)
   return false;
 }
 
-bool PVVectorReadContext::chargeGraphic(std::uint64_t ownBytes)
+bool PVVectorReadContext::chargeGraphic(std::uint64_t ownBytes, std::uint64_t clipCopies)
 {
   if (conversionStopped())
     return false;
@@ -187,10 +198,13 @@ bool PVVectorReadContext::chargeGraphic(std::uint64_t ownBytes)
   std::uint64_t clipElements = 0;
   for (const auto& clipPath : currentState().clipPaths)
     clipElements += static_cast<std::uint64_t>(clipPath->elementCount());
-  if (clipElements > limits_.copiedClipElements - std::min(limits_.copiedClipElements, clipElementsCopied_)) {
+  const std::uint64_t left = limits_.copiedClipElements - std::min(limits_.copiedClipElements, clipElementsCopied_);
+  // Compared by division: the product may pass what 64 bits hold.
+  if (clipElements > 0 && clipCopies > left / clipElements) {
     stopConversion("more than " + countText(limits_.copiedClipElements) + " clip elements would be copied");
     return false;
   }
+  clipElements *= clipCopies;
   if (!chargeBytes(ownBytes + clipElements * kBytesPerPathElement))
     return false;
   clipElementsCopied_ += clipElements;
@@ -517,18 +531,37 @@ std::shared_ptr<PVGradientFill> PVVectorReadContext::gradientOfShading(const pla
   return it->second ? std::make_shared<PVGradientFill>(*it->second) : nullptr;
 }
 
+std::uint64_t PVVectorReadContext::clipCopiesOf(const PVGraphic& graphic)
+{
+  const auto* group = dynamic_cast<const PVGroupGraphic*>(&graphic);
+  if (!group)
+    return 1;
+  std::uint64_t copies = 0;
+  for (const std::shared_ptr<PVGraphic>& member : group->graphics())
+    copies += clipCopiesOf(*member);
+  return std::max<std::uint64_t>(copies, 1);
+}
+
 void PVVectorReadContext::finishGraphic(const std::shared_ptr<PVGraphic>& graphic, std::uint64_t ownBytes)
 {
   if (!graphic || !currentOpenGroup_)
     return;
   // Those charged before they were made pass 0.
-  if (ownBytes > 0 && !chargeGraphic(ownBytes))
+  if (ownBytes > 0 && !chargeGraphic(ownBytes, clipCopiesOf(*graphic)))
     return;
   // A dropped graphic leaves the registry as it goes: its entry is weak.
   if (!intersectsRect(graphic->totalBbox(), cropBox_))
     return;
-  for (const auto& clipPath : currentState().clipPaths)
-    graphic->addClip(*clipPath);
+  // Each clip makes the graphic measure itself again under all its clips
+  // so far, so each takes longer than the one before: the next is not
+  // begun when the time the last one took would pass the deadline.
+  auto last = std::chrono::steady_clock::now();
+  const auto keepGoing = [this, &last] {
+    const auto now = std::chrono::steady_clock::now();
+    return hasTimeFor(now - std::exchange(last, now));
+  };
+  if (!graphic->addClips(currentState().clipPaths, keepGoing))
+    return;
   currentOpenGroup_->addGraphic(graphic);
 }
 

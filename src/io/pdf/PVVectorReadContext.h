@@ -24,6 +24,7 @@
 #include "platform/runtime/ReadBudget.h"
 #include "platform/values/Geometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -91,6 +92,12 @@ public:
   // true when they did.
   bool stopAtScanLimit();
   bool conversionStopped() const { return scanLimits_.reached != platform::PDFScanLimits::Limit::None; }
+  // Whether work of about `step` may still begin before the scans' deadline;
+  // when not, the conversion stops for its time. The scans read the clock
+  // between operators, and one operator can take minutes (many large clips
+  // copied into a graphic, a long text laid out): those ask between their
+  // steps.
+  bool hasTimeFor(std::chrono::steady_clock::duration step);
   // Why conversions were given up, each reason once, in the order met;
   // kept like the problem flags.
   const std::vector<std::string>& stopReasons() const { return stopReasons_; }
@@ -258,8 +265,12 @@ private:
   // aside.
   void finishGraphic(const std::shared_ptr<PVGraphic>& graphic, std::uint64_t ownBytes);
   // Takes what a graphic about to be made costs from the conversion's
-  // bounds; false, the conversion stopped, when it would pass one.
-  bool chargeGraphic(std::uint64_t ownBytes);
+  // bounds; false, the conversion stopped, when it would pass one. A group
+  // copies each clip into each of its `clipCopies` members.
+  bool chargeGraphic(std::uint64_t ownBytes, std::uint64_t clipCopies = 1);
+  // The graphics a clip added to `graphic` is copied into: a group's
+  // members, 1 for any other.
+  static std::uint64_t clipCopiesOf(const PVGraphic& graphic);
   void paintPath(bool fill, bool stroke, platform::WindingRule rule);
   bool pathHasRoom();
   // The current transform scaled so that a w × h pixel grid maps onto the

@@ -241,8 +241,12 @@ void PVVectorReadContext::showText(const std::u16string& text)
   const bool clipHasRoom = static_cast<std::size_t>(textClippingPath_.elementCount()) < kMaxPathElements;
   if (!clipHasRoom && state.textRenderingMode >= 4)
     hasUnreadableData_ = true;
+  // One long text takes long to lay out: it is given the time the scans
+  // have left, and gives nothing when that runs out.
   std::shared_ptr<PVTextGroupGraphic> group = PVTextGroupGraphic::makeFromPDFText(
-      string, placement, advance, clipHasRoom ? textClippingPath_ : unusedClip, true, paint);
+      string, placement, advance, clipHasRoom ? textClippingPath_ : unusedClip, true, paint, scanLimits_.deadline);
+  if (!group && !hasTimeFor({}))
+    return;
 
   // The advance comes back on the page; the text matrix moves in user space.
   AffineTransform linear(TransformStruct{ctm.m11, ctm.m12, ctm.m21, ctm.m22, 0, 0});

@@ -8,9 +8,9 @@
 // text converted to objects.
 #include "app/PaletteFakes.h"
 #include "app/menus/PVMainMenu.h"
-#include "app/palettes/PVPaletteList.h"
-#include "app/palettes/PVToolControlPalette.h"
-#include "app/palettes/PVViewPalette.h"
+#include "app/palettes/framework/PVPaletteList.h"
+#include "app/palettes/bars/PVToolControlPalette.h"
+#include "app/palettes/bars/PVViewPalette.h"
 #include "canvas/engine/PVToolEngine.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"

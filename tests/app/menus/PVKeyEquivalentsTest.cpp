@@ -2,7 +2,7 @@
 // application's key routing: view keys with Ctrl, Tab and the tool
 // shortcuts without.
 #include "app/menus/PVKeyEquivalents.h"
-#include "app/palettes/PVViewPalette.h"
+#include "app/palettes/bars/PVViewPalette.h"
 #include "app/PaletteFakes.h"
 #include "platform/gui/windows/Application.h"
 // MenuItem.h needs QAction complete where it is used.

@@ -4,9 +4,9 @@
 // every owner registers the classes of its file itself.
 
 #include "app/PaletteFakes.h"
-#include "app/palettes/PVGridController.h"
-#include "app/palettes/PVLayerController.h"
-#include "app/palettes/PVLayerTableView.h"
+#include "app/palettes/arrange/PVGridController.h"
+#include "app/palettes/arrange/PVLayerController.h"
+#include "app/palettes/arrange/PVLayerTableView.h"
 #include "app/panels/PVPreferencesController.h"
 #include "options/wells/PVColorWell.h"
 #include "platform/gui/controls/widgets/ColorWell.h"

@@ -5,7 +5,7 @@
 // times the size.
 
 #include "app/PaletteFakes.h"
-#include "app/palettes/PVPaletteList.h"
+#include "app/palettes/framework/PVPaletteList.h"
 #include "canvas/view/PVGraphicView.h"
 #include "canvas/window/PVGraphicsDocumentController.h"
 #include "graphics/kinds/PVPathGraphic.h"

@@ -457,6 +457,8 @@ TEST_F(FullColorImage, AnEPSPictureIsSavedAsStoredWhateverItsConversionGave)
     ASSERT_NE(fast, *stored.data("k049"));
     stored["k049"] = fast;
 
+    // Each case is a read of its own: none shares the conversion another made.
+    context_.epsConversions.clear();
     context_.budget = platform::ReadBudget({.bytes = std::uint64_t{1} << 30, .conversionSeconds = c.seconds});
     auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored));
     ASSERT_TRUE(read);
@@ -496,6 +498,7 @@ TEST_F(FullColorImage, EPSConversionsTakeTheirMemoryFromTheReadsBudget)
     const platform::PlistDictionary stored = graphic->propertyListRepresentation(context_);
     const auto length = static_cast<std::uint64_t>(*stored.integer("k059"));
     context_.problems.clear();
+    context_.epsConversions.clear();
     context_.budget = platform::ReadBudget({.bytes = c.bytes, .conversionSeconds = 120});
     auto read = std::dynamic_pointer_cast<PVFullColorBitmapGraphic>(load(stored));
     ASSERT_TRUE(read);

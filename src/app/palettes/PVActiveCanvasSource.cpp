@@ -1,9 +1,0 @@
-#include "app/palettes/PVActiveCanvasSource.h"
-
-#include "graphics/services/PVSettingsHub.h"
-
-const PVActiveCanvas* PVActiveCanvasSource::activeCanvas()
-{
-  const auto* source = dynamic_cast<const PVActiveCanvasSource*>(&PVSettingsHub::shared());
-  return source ? source->currentMainView() : nullptr;
-}
