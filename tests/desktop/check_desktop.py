@@ -1461,7 +1461,10 @@ def window_id(frame_key):
 
 
 def palette_titles(layout):
-    return {w["title"] for w in layout["windows"] if w["canvas"] is None and not w["bar"]}
+    # The About panel shown as a splash at launch is up for a moment in a
+    # layout taken as soon as the windows settle; it is no palette.
+    return {w["title"] for w in layout["windows"]
+            if w["canvas"] is None and not w["bar"] and w["title"] != "About Pellmark"}
 
 
 def title_bar(window):
