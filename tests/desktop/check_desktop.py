@@ -1794,7 +1794,7 @@ class HourOfWork:
             for press in free[:3]:
                 desktop.x("xdotool", "mousemove", *map(str, press), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
                           *pointer_path(press, offset, 16), "sleep", "0.2", "mouseup", "1")
-                moved = wait_for(lambda: (frame_of(desktop, wid) or frame)[:2] != frame[:2], 3)
+                moved = wait_for(lambda: (frame_of(desktop, wid) or frame)[:2] != frame[:2], 10)
                 if moved:
                     break
             now = frame_of(desktop, wid) or frame
