@@ -973,8 +973,9 @@ def going_on_lines(label):
     return ["closed", f"layout {label}-on", f"await {label}-on.done", f"layout {label}-drawn", f"fresh {label}-drawn"]
 
 
-def wait_until(condition, timeout=10):
-    """The condition's first true value, or its last value at the timeout."""
+def wait_until(condition, timeout=60):
+    """The condition's first true value, or its last value at the timeout
+    (which only a run that went wrong reaches)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = condition()
@@ -1007,7 +1008,7 @@ def x_window_of(desktop, window, known=()):
         return [values.get(k) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")] == \
             [str(v) for v in window["content"]]
     return next((wid for wid in known if holds(wid)), None) or next(
-        (wid for wid in desktop.x("xdotool", "search", "--onlyvisible", "--name", "").split() if holds(wid)), None)
+        (wid for wid in desktop.top_levels() if holds(wid)), None)
 
 
 def active_x_window(desktop):
@@ -1370,17 +1371,6 @@ def tiff_alpha_mask(path):
 
 def choose_box_tool(desktop, layout):
     desktop.x("xdotool", "mousemove", *map(str, canvas_centre(layout)), "sleep", "0.3", "key", "m")
-
-
-def wait_until(condition, seconds=30):
-    """Looks until condition() holds, for `seconds` at most (which only a run
-    that went wrong reaches); whether it held."""
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 def no_write_cursor():
