@@ -293,11 +293,14 @@ void Application::applicationActivationChanged(bool active)
   if (!active) {
     // The window manager takes the input while the user drags or sizes one
     // of our windows by its frame: hidden then, a palette could never be
-    // moved. The pointer on one of our frames tells that case.
+    // moved. The pointer on the title bar or border of one of our windows
+    // tells that case; over a window's content it is another program
+    // taking the input, and the palettes hide.
     const QPoint pointer = QCursor::pos();
     const bool onOurFrame = std::any_of(windows_.begin(), windows_.end(), [&](const Window* w) {
       const QWidget* s = w->surface();
-      return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer);
+      return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer) &&
+             !s->geometry().contains(pointer);
     });
     for (Window* w : windows_) {
       w->releaseLostGrab();

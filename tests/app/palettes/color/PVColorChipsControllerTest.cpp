@@ -33,6 +33,8 @@
 #include <QStyleOptionSlider>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace pellmark::testing {
@@ -125,8 +127,8 @@ protected:
 TEST_F(ColorChipsPaletteTest, TheGridGrowsARowAtTheTwelfthColourAndParksSpareWells)
 {
   clearTable();
-  // None: the label's four cells.
-  EXPECT_EQ(contentSize().width, 136);
+  // None: the label's four cells, widened to show the panel's whole title.
+  EXPECT_EQ(contentSize().width, std::max(136.0, std::ceil(palette->palettePanel()->contentWidthShowingTitle())));
   EXPECT_EQ(contentSize().height, 34);
   for (const PVColorWell* well : palette->colorWells())
     expectFrame(well, Rect(1000, 1000, 34, 34));

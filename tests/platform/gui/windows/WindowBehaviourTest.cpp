@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -293,7 +294,11 @@ TEST_F(WindowBehaviourTest, APanelThatGrowsKeepsItsTopLeftCorner)
     panel->setContentView(new RecordingView(Rect(0, 0, 200, 150)));
     panel->orderFront();
   }
-  QCoreApplication::processEvents();
+  // A panel just shown is looked at until the window system has framed it,
+  // and kept inside the screen then; the growths below come after that, as
+  // a user's do.
+  for (Window* panel : {&first, &second})
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->surface()->findChildren<QTimer*>().isEmpty(); }, 30000));
   const auto frameOf = [](const Window& w) { return w.surface()->frameGeometry(); };
   const QRect placed = frameOf(second);
   ASSERT_FALSE(frameOf(first).intersects(placed));
