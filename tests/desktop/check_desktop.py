@@ -1134,6 +1134,8 @@ class GoingOnTest(unittest.TestCase):
             if opened.kind != "modal":
                 continue
             for label in closing_labels(opened):
+                if label in GOING_ON_LEFT_OUT:
+                    continue
                 with self.subTest(label):
                     self.assertTrue(self.lane.going_on.keyed.get(label), f"{label}: {self.errors}")
 

@@ -348,6 +348,7 @@ void PVApplicationDelegate::awakeFromNib()
 void PVApplicationDelegate::applicationDidFinishLaunching()
 {
   PVAboutPanel::sharedPalette().orderFront();
+  showsSplash_ = true;
   runLoop_.performAfterDelay(this, "endSplashPanel", 1.5, [this] { endSplashPanel(); });
   runSteps(LaunchPhase::AfterSplash, *this);
   // The folder is this process's own, so emptying it touches no other
@@ -360,6 +361,7 @@ void PVApplicationDelegate::applicationDidFinishLaunching()
 
 void PVApplicationDelegate::endSplashPanel()
 {
+  showsSplash_ = false;
   PVAboutPanel::sharedPalette().orderOut();
   runLoop_.performAfterDelay(this, "postUpdateReadyNotification", 2.0, [this] { postUpdateReadyNotification(); });
 }

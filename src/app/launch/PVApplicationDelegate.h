@@ -80,6 +80,8 @@ public:
   void applicationDidFinishLaunching();
   // Closes the splash; 2 s later the update-ready notification follows.
   void endSplashPanel();
+  // From launch until the splash closes.
+  bool showsSplash() const { return showsSplash_; }
   void postUpdateReadyNotification();
   // No untitled document at launch or when reactivated.
   bool applicationShouldOpenUntitledFile() const { return false; }
@@ -191,6 +193,7 @@ private:
   platform::RunLoop& runLoop_;
   platform::gui::DocumentController* documentController_ = nullptr;
   bool awokeFromNib_ = false;
+  bool showsSplash_ = false;
   std::vector<PVPalette*> dockableToolBars_;
   std::shared_ptr<PVBrushManager> brushManager_;
   PVCanvasReference currentMainView_;

@@ -1,5 +1,6 @@
 #include "app/launch/PVTestScript.h"
 
+#include "app/launch/PVApplicationDelegate.h"
 #include "app/launch/PVLayoutReport.h"
 #include "app/launch/PVRepaintCheck.h"
 #include "app/launch/PVWindowReport.h"
@@ -648,6 +649,10 @@ void PVTestScript::run(const Line& line)
 bool PVTestScript::windowsSettled()
 {
   if (resizeWatch_ && !resizeWatch_->given())
+    return false;
+  // The splash belongs to launching: a window opened before it closes
+  // would be the splash, or be hidden with it.
+  if (const PVApplicationDelegate* delegate = PVApplicationDelegate::shared(); delegate && delegate->showsSplash())
     return false;
   roundTrip();
   return settleLook_->sameAsLast(shownWindows());

@@ -23,7 +23,8 @@
 //   quit                       quit as File > Quit does (edited documents are
 //                              asked about first)
 //   pause 0.5                  let this many seconds pass
-//   settle                     wait until every shown window is on the
+//   settle                     wait until the launch splash has closed and
+//                              every shown window is on the
 //                              screen as the window manager left it: exposed,
 //                              framed, and where two looks with a round trip
 //                              to the window server between them find it;
