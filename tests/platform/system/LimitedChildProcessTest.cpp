@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -155,37 +154,22 @@ TEST(LimitedChildren, AChildEndsWithTheProcessThatStartedIt)
 // as those calls, however slowly a loaded machine makes the child start.
 TEST(LimitedChildren, TheWaitCallsItsHookOftenWhileTheChildRuns)
 {
-  int release[2];
-  ASSERT_EQ(::pipe(release), 0);
-  const std::function<int(int)> waitsForRelease = [&](int) {
-    ::close(release[1]);
-    char byte;
-    while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
-    }
+  // The child lives at least two seconds however fast the machine is; a
+  // slower or busier machine only makes it live longer. Looked at about
+  // every 50 ms, the hook runs some forty times meanwhile; a wait that
+  // looked once a second would call it three times at most.
+  const std::function<int(int)> livesTwoSeconds = [](int) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until)
+      ::usleep(20'000);
     return 0;
   };
-  constexpr std::size_t kCalls = 6;
-  std::vector<std::chrono::steady_clock::time_point> calls;
-  const auto hook = [&] {
-    calls.push_back(std::chrono::steady_clock::now());
-    if (calls.size() == kCalls)
-      ::close(release[1]);
-  };
-  const std::vector<std::optional<ChildOutcome>> outcomes =
-      runInLimitedChildren({waitsForRelease}, ChildLimits{30, std::uint64_t{256} << 20}, 1, 30, hook);
-  if (calls.size() < kCalls)
-    ::close(release[1]);
-  ::close(release[0]);
+  std::size_t calls = 0;
+  const std::vector<std::optional<ChildOutcome>> outcomes = runInLimitedChildren(
+      {livesTwoSeconds}, ChildLimits{60, std::uint64_t{256} << 20}, 1, 60, [&] { ++calls; });
   ASSERT_TRUE(outcomes[0]);
   EXPECT_TRUE(outcomes[0]->succeeded());
-  ASSERT_GE(calls.size(), kCalls);
-  // A call may come late on a loaded machine, but not most of them by half
-  // a second; looking once a second, every one would.
-  std::vector<double> gapsMs;
-  for (std::size_t i = 1; i < kCalls; ++i)
-    gapsMs.push_back(std::chrono::duration<double, std::milli>(calls[i] - calls[i - 1]).count());
-  std::nth_element(gapsMs.begin(), gapsMs.begin() + gapsMs.size() / 2, gapsMs.end());
-  EXPECT_LT(gapsMs[gapsMs.size() / 2], 500);
+  EXPECT_GE(calls, 10u);
 }
 
 }  // namespace
