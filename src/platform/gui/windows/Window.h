@@ -568,6 +568,9 @@ private:
   void moveFrame(const Rect& frame);
   // A titled window the window manager has not framed yet (not shown).
   bool awaitsBorder() const;
+  // The outer geometry, or while the window awaits its frame, the place
+  // last asked for with the size it has now.
+  QRect knownOuterGeometry() const;
   // The frame in Qt's coordinates: once framed the window manager's, before
   // that the content with the border windows of its kind were given.
   QRect outerGeometry() const;
@@ -591,8 +594,9 @@ private:
   // A panel the program has not placed (and whose saved frame was not
   // restored) finds its place where free the first time it is shown.
   bool placesItselfWhereFree_ = false;
-  // Asked for before the window was framed, with no border known: set again
-  // once it is framed.
+  // Asked for before the window was framed: set again once it is framed.
+  // Until then the window system may report the window elsewhere for a
+  // while (where the window manager first put it): this place stands for it.
   std::optional<Rect> frameAwaitingBorder_;
   // The content was sized since: only the frame's top-left corner is set.
   bool contentSizedAwaitingBorder_ = false;
