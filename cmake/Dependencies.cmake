@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 pkg_check_modules(LCMS2 REQUIRED IMPORTED_TARGET lcms2)
+# Which window the X window manager holds active.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # Image files, placed PDF pages and PostScript conversion.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)

@@ -10,7 +10,7 @@ target_link_libraries(pm_platform
 file(GLOB_RECURSE _gui_sources CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/src/platform/gui/*.cpp" "${PROJECT_SOURCE_DIR}/src/platform/gui/*.h")
 add_library(pm_platform_gui ${PELLMARK_LAYER_KIND} ${_gui_sources})
-target_link_libraries(pm_platform_gui PUBLIC pm_platform Qt6::Gui Qt6::Widgets PRIVATE Qt6::UiTools Qt6::PrintSupport)
+target_link_libraries(pm_platform_gui PUBLIC pm_platform Qt6::Gui Qt6::Widgets PRIVATE Qt6::UiTools Qt6::PrintSupport PkgConfig::XCB)
 pellmark_build_cost(pm_platform_gui QT)
 # Qt is allowed from the canvas layer upwards.
 target_link_libraries(pm_canvas PUBLIC pm_platform_gui Qt6::Gui Qt6::Widgets)

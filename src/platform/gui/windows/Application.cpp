@@ -4,6 +4,7 @@
 #include "platform/gui/menus/Menu.h"
 #include "platform/gui/windows/View.h"
 #include "platform/gui/windows/Window.h"
+#include "platform/gui/windows/WindowManagerFocus.h"
 #include "platform/runtime/RunLoop.h"
 
 #include <QAbstractSpinBox>
@@ -128,6 +129,7 @@ Application::Application(QApplication& app) : app_(app)
 Application::~Application()
 {
   delete watcher_.data();
+  delete focusWatch_.data();
   if (sharedApplication == this)
     sharedApplication = nullptr;
   if (ActionDispatcher::shared() == this)
@@ -290,32 +292,73 @@ void Application::setMainWindow(Window* window)
 
 void Application::applicationActivationChanged(bool active)
 {
-  if (!active) {
-    // The window manager takes the input while the user drags or sizes one
-    // of our windows by its frame: hidden then, a palette could never be
-    // moved. The pointer on the title bar or border of one of our windows
-    // tells that case; over a window's content it is another program
-    // taking the input, and the palettes hide.
-    const QPoint pointer = QCursor::pos();
-    const bool onOurFrame = std::any_of(windows_.begin(), windows_.end(), [&](const Window* w) {
-      const QWidget* s = w->surface();
-      return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer) &&
-             !s->geometry().contains(pointer);
-    });
-    for (Window* w : windows_) {
-      w->releaseLostGrab();
-      w->translator().clearModifiers();
-      if (w->hidesOnDeactivate() && w->isVisible() && !onOurFrame) {
-        hiddenWhileInactive_.push_back(w);
-        w->surface()->hide();
-      }
-    }
+  if (active) {
+    stopWatchingWindowManagerFocus();
+    std::vector<Window*> hidden;
+    hidden.swap(hiddenWhileInactive_);
+    for (Window* w : hidden)
+      w->surface()->show();
     return;
   }
-  std::vector<Window*> hidden;
-  hidden.swap(hiddenWhileInactive_);
-  for (Window* w : hidden)
-    w->surface()->show();
+  for (Window* w : windows_) {
+    w->releaseLostGrab();
+    w->translator().clearModifiers();
+  }
+  // The window manager takes the input while the user drags or sizes one
+  // of our windows by its frame, or picks another program: hidden then, a
+  // palette could never be moved. The palettes hide once another program
+  // has the input. Without the window manager's word, the pointer on the
+  // title bar or border of one of our windows tells a drag.
+  if (const std::optional<bool> ours = windowManagerHoldsOurWindowActive()) {
+    if (*ours)
+      watchWindowManagerFocus();
+    else
+      hideWhileInactive();
+    return;
+  }
+  const QPoint pointer = QCursor::pos();
+  const bool onOurFrame = std::any_of(windows_.begin(), windows_.end(), [&](const Window* w) {
+    const QWidget* s = w->surface();
+    return s && s->isWindow() && s->isVisible() && s->frameGeometry().contains(pointer) &&
+           !s->geometry().contains(pointer);
+  });
+  if (!onOurFrame)
+    hideWhileInactive();
+}
+
+void Application::hideWhileInactive()
+{
+  for (Window* w : windows_) {
+    if (w->hidesOnDeactivate() && w->isVisible()) {
+      hiddenWhileInactive_.push_back(w);
+      w->surface()->hide();
+    }
+  }
+}
+
+// Looked at while the program is inactive and the window manager still
+// holds one of its windows active: the move ends with the keyboard back
+// (an activation), a pick of another program with that program active.
+void Application::watchWindowManagerFocus()
+{
+  if (!focusWatch_) {
+    focusWatch_ = new QTimer(&app_);
+    focusWatch_->setInterval(kFocusWatchInterval);
+    QObject::connect(focusWatch_, &QTimer::timeout, focusWatch_, [this] {
+      if (windowManagerHoldsOurWindowActive().value_or(false))
+        return;
+      stopWatchingWindowManagerFocus();
+      if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        hideWhileInactive();
+    });
+  }
+  focusWatch_->start();
+}
+
+void Application::stopWatchingWindowManagerFocus()
+{
+  if (focusWatch_)
+    focusWatch_->stop();
 }
 
 bool Application::isHiddenWhileInactive(const Window* window) const

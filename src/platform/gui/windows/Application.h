@@ -9,6 +9,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -114,6 +115,10 @@ private:
   void setMainWindow(Window* window);
   bool firstResponderEditsText(const Window& window) const;
   void applicationActivationChanged(bool active);
+  // Hides the windows that hide while another program is active.
+  void hideWhileInactive();
+  void watchWindowManagerFocus();
+  void stopWatchingWindowManagerFocus();
   void popupOpened();
   void modalDialogShown(QWidget& dialog);
   void modalDialogHidden(QWidget& dialog);
@@ -130,6 +135,10 @@ private:
   // The windows that were main, the most recent last.
   std::vector<Window*> mainOrder_;
   std::vector<Window*> hiddenWhileInactive_;
+  // Asks the window manager which window is active while it holds one of
+  // ours so and the program is inactive; in milliseconds.
+  static constexpr int kFocusWatchInterval = 250;
+  QPointer<QTimer> focusWatch_;
   bool cursorAssociated_ = true;
   bool holdingPointer_ = false;
   QPoint pointerAnchor_;
