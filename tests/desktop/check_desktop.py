@@ -1606,13 +1606,6 @@ HOUR_PALETTES = {*HOUR_MENU_ITEMS.values(), "Tool Options"}
 HOUR_TOOLS = ("v", "m", "p", "t", "g", "b", "l", "v")
 
 
-# Open faults these checks found, left out of them until mended: the
-# magnifier, 87 pixels wide, does not move when its title is dragged; the
-# design colours come back 25 pixels lower than they were left.
-NOT_YET_MOVED_BY_A_DRAG = {"Magnifier"}
-NOT_YET_BACK_WHERE_LEFT = {"Design Colors"}
-
-
 def hour_script():
     tools = "".join(f"layout h-tool{i}\nawait h-tool{i}.done\nlayout h-tooled{i}\n" for i in range(len(HOUR_TOOLS)))
     return f"""
@@ -1623,6 +1616,8 @@ await h-start.done
 {"".join(f"menu Window > {item}{chr(10)}" for item in HOUR_MENU_ITEMS)}layout h-palettes
 await h-palettes.done
 layout h-dragged
+layout h-away
+await h-away.done
 {tools}layout h-box
 await h-box.done
 answer button OK
@@ -1701,7 +1696,7 @@ class HourOfWork:
         self.widgets = {}
         self.first_documents = set()
         at_layout = {"h-start": self.wait_for_documents, "h-palettes": self.drag_palettes,
-                     "h-box": self.draw_box, "h-two": self.close_front_document, "h-one": self.look("h-one"),
+                     "h-box": self.draw_box, "h-away": self.visit_another_program, "h-two": self.close_front_document, "h-one": self.look("h-one"),
                      "h-alert": self.look("h-alert"), "h-relaunched": self.wait_for_palettes}
         for i, key in enumerate(HOUR_TOOLS):
             at_layout[f"h-tool{i}"] = self.choose_tool(key)
@@ -1837,6 +1832,32 @@ class HourOfWork:
         desktop.x("xdotool", "mousemove", *map(str, start), "sleep", "0.2", "key", "m", "sleep", "0.3",
                   "mousedown", "1", "sleep", "0.1", *pointer_path(start, (40, 30)), "sleep", "0.1", "mouseup", "1")
 
+    def visit_another_program(self, desktop, layout):
+        """Another program's window made active and then the document's
+        again: which palettes are shown with the other program active and
+        once back."""
+        other = subprocess.Popen(["xmessage", "-name", "OtherProgram", "another program"], env=desktop.env(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wid = wait_for(lambda: desktop.x("xdotool", "search", "--onlyvisible", "--classname",
+                                             "OtherProgram").split())
+            if wid:
+                desktop.x("xdotool", "windowactivate", wid[0])
+            away = wait_for(lambda: not self.by_title(HOUR_PALETTES))
+            self.seen["h-away"] = [] if away else sorted(self.by_title(HOUR_PALETTES))
+            # Back as a user comes back: a click on the document's title bar.
+            for key, frame in desktop.frames().items():
+                # Its title may mark changes made since.
+                if key.rpartition(" (")[0].rstrip("*") in self.first_documents:
+                    point = (frame[0] + frame[2] // 2, frame[1] + title_height(desktop, window_id(key)) // 2)
+                    desktop.x("xdotool", "mousemove", *map(str, point), "sleep", "0.2", "click", "1")
+                    break
+            wait_for(lambda: set(self.by_title(HOUR_PALETTES)) == HOUR_PALETTES)
+            self.seen["h-back-from-away"] = sorted(self.by_title(HOUR_PALETTES))
+        finally:
+            other.terminate()
+            other.wait()
+
     def close_front_document(self, desktop, layout):
         """The document made last closed with Ctrl+W, from its own window."""
         for key in desktop.frames():
@@ -1881,14 +1902,17 @@ class HourOfWorkTest(unittest.TestCase):
         self.assertEqual(set(placed), HOUR_PALETTES, self.errors)
         later = self.frames_by_title("h-dragged")
         for title, drag in placed.items():
-            if title in NOT_YET_MOVED_BY_A_DRAG:
-                continue
             # The window manager may hold a frame back by a few pixels at
             # another's edge.
             self.assertTrue(drag["moved"], f"{title} stayed at {drag['from']}, dragged to {drag['to']}")
             for now, to in zip(drag["now"][:2], drag["to"][:2]):
                 self.assertLessEqual(abs(now - to), 20, f"{title} went to {drag['now']}, dragged to {drag['to']}")
             self.assertEqual(later.get(title), drag["now"], f"{title} moved after the drag")
+
+    def test_palettes_hide_while_another_program_is_active_and_come_back(self):
+        self.assertIn("h-away", self.hour.seen, self.errors)
+        self.assertEqual(self.hour.seen["h-away"], [], "shown while another program was active")
+        self.assertEqual(set(self.hour.seen["h-back-from-away"]), HOUR_PALETTES)
 
     def test_the_tool_options_grow_and_shrink_from_the_corner_they_were_put_at(self):
         corner = self.hour.placed["Tool Options"]["now"][:2]
@@ -1939,8 +1963,6 @@ class HourOfWorkTest(unittest.TestCase):
         back = {title: frame for title, (_, frame) in (self.hour.seen["h-relaunched"] or {}).items()}
         for title in self.hour.placed:
             self.assertIn(title, back, f"{title} did not come back")
-            if title in NOT_YET_BACK_WHERE_LEFT:
-                continue
             if title in ("Tool Options", "Transforms"):
                 # Sized by what they show: the tool and the selection of
                 # the new launch.

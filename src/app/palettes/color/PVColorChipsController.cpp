@@ -769,9 +769,13 @@ void PVColorChipsController::resizePanelToContent(platform::Size content)
   if (present.width == content.width && present.height == content.height)
     return;
   // The panel keeps its lower-left corner: the label's row grows upwards.
+  // A frame still to be set once the window manager frames the panel
+  // (restored at launch) keeps its top-left corner, as it was left.
+  const bool keepsLowerLeft = !panel->hasFrameAwaitingWindowManager();
   const platform::Point origin = panel->frame().origin;
   panel->setContentSize(content);
-  panel->setFrameOrigin(origin);
+  if (keepsLowerLeft)
+    panel->setFrameOrigin(origin);
 }
 
 void PVColorChipsController::newOwningView(const PVActiveCanvas* canvas)

@@ -200,6 +200,9 @@ public:
   void makeKeyWindow();
   void makeMainWindow();
   bool isVisible() const;
+  // A frame set before the window manager framed the window, set again
+  // once it has: until then the frame is where the window goes.
+  bool hasFrameAwaitingWindowManager() const { return frameAwaitingBorder_.has_value(); }
   bool isKeyWindow() const;
   bool isMainWindow() const;
   virtual bool canBecomeKeyWindow() const;
