@@ -366,19 +366,10 @@ QRect Window::outerGeometry() const
   return known == knownBorders().end() ? inner : inner.marginsAdded(known->second);
 }
 
-QRect Window::knownOuterGeometry() const
-{
-  const QRect outer = outerGeometry();
-  if (!frameAwaitingBorder_)
-    return outer;
-  const QRect asked = DisplayScreen::rectToQt(*frameAwaitingBorder_).toRect();
-  return QRect(asked.topLeft(), outer.size());
-}
-
 Rect Window::frame() const
 {
   catchUpViews();
-  return surface_ ? DisplayScreen::rectFromQt(QRectF(knownOuterGeometry())) : Rect();
+  return surface_ ? DisplayScreen::rectFromQt(QRectF(outerGeometry())) : Rect();
 }
 
 void Window::setFrame(const Rect& frame, bool display)
@@ -393,10 +384,11 @@ void Window::setFrame(const Rect& frame, bool display)
   // window has one. Else the frame counts twice: a saved frame would come
   // back larger and moved by the title bar.
   const bool guessed = awaitsBorder();
+  frameAwaitingBorder_.reset();
   contentSizedAwaitingBorder_ = false;
-  // The window manager may also put a window it has not framed yet where
-  // it likes: once framed, the window goes where it was asked to.
-  frameAwaitingBorder_ = guessed ? std::optional<Rect>(frame) : std::nullopt;
+  if (guessed && !knownBorders().contains(kind_))
+    frameAwaitingBorder_ = frame;
+  frameAskedBeforeBorder_ = guessed ? std::optional<Rect>(frame) : std::nullopt;
   const QRectF qt = DisplayScreen::rectToQt(frame);
   const QPoint origin = qt.topLeft().toPoint();
   const QSize size(std::max(1, static_cast<int>(std::lround(qt.width())) - (outer.width() - inner.width())),
@@ -722,8 +714,7 @@ void Window::keepInsideScreenOnceFramed()
       moveFrameInsideScreen();
     }
     if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible()) {
-      // Never framed: where the window system has it is all there is.
-      frameAwaitingBorder_.reset();
+      frameAskedBeforeBorder_.reset();
       watch->deleteLater();
     }
   });
@@ -778,14 +769,21 @@ std::vector<QRect> WindowSurface::keptClearAround(const Window& window, std::vec
     const bool floating =
         w->kind_ == WindowKind::UtilityPanel || other->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (floating)
-      keepClear.push_back(w->knownOuterGeometry());
+      keepClear.push_back(w->outerGeometry());
     else if (w->kind_ == WindowKind::Document && documents)
-      documents->push_back(w->knownOuterGeometry());
+      documents->push_back(w->outerGeometry());
     if (w->kind_ != WindowKind::Borderless)
       keepClear.push_back(titleBarOf(*other));
     // A window's menus are out of reach under a palette.
     if (const int menuBar = WindowMenuBar::height(*w); menuBar > 0)
       keepClear.push_back(QRect(other->geometry().topLeft(), QSize(other->width(), menuBar)));
+    // A window shown but not framed yet goes to the frame it was given,
+    // wherever the window system reports it meanwhile (where the window
+    // manager first put it): that place is taken too, or two palettes
+    // opened at once end up together.
+    for (const std::optional<Rect>& asked : {w->frameAwaitingBorder_, w->frameAskedBeforeBorder_})
+      if (floating && asked)
+        keepClear.push_back(DisplayScreen::rectToQt(*asked).toRect());
   }
   return keepClear;
 }

@@ -201,7 +201,7 @@ public:
   void makeMainWindow();
   bool isVisible() const;
   // A frame set before the window manager framed the window, set again
-  // once it has: until then the frame is where the window goes.
+  // once it has.
   bool hasFrameAwaitingWindowManager() const { return frameAwaitingBorder_.has_value(); }
   bool isKeyWindow() const;
   bool isMainWindow() const;
@@ -571,9 +571,6 @@ private:
   void moveFrame(const Rect& frame);
   // A titled window the window manager has not framed yet (not shown).
   bool awaitsBorder() const;
-  // The outer geometry, or while the window awaits its frame, the place
-  // last asked for with the size it has now.
-  QRect knownOuterGeometry() const;
   // The frame in Qt's coordinates: once framed the window manager's, before
   // that the content with the border windows of its kind were given.
   QRect outerGeometry() const;
@@ -597,10 +594,11 @@ private:
   // A panel the program has not placed (and whose saved frame was not
   // restored) finds its place where free the first time it is shown.
   bool placesItselfWhereFree_ = false;
-  // Asked for before the window was framed: set again once it is framed.
-  // Until then the window system may report the window elsewhere for a
-  // while (where the window manager first put it): this place stands for it.
+  // Asked for before the window was framed, with no border known (or a
+  // place found where free): set again once it is framed.
   std::optional<Rect> frameAwaitingBorder_;
+  // The frame last asked for before the window was framed, until it is.
+  std::optional<Rect> frameAskedBeforeBorder_;
   // The content was sized since: only the frame's top-left corner is set.
   bool contentSizedAwaitingBorder_ = false;
   bool savesFrameWhenSettled_ = false;
