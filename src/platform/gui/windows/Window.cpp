@@ -793,10 +793,6 @@ void Window::placeWhereFree()
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!Application::shared() || !screen || !surface_)
     return;
-  // Placed at the size its content asks for once caught up with what it
-  // shows: placed at a size it then leaves, it would cover the window
-  // placed next to it.
-  catchUpViews();
   // A document window's content is left free too while there is room.
   std::vector<QRect> documents;
   const std::vector<QRect> keepClear = WindowSurface::keptClearAround(*this, &documents);
