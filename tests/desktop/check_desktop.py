@@ -1696,7 +1696,8 @@ class HourOfWork:
         self.widgets = {}
         self.first_documents = set()
         at_layout = {"h-start": self.wait_for_documents, "h-palettes": self.drag_palettes,
-                     "h-box": self.draw_box, "h-away": self.visit_another_program, "h-two": self.close_front_document, "h-one": self.look("h-one"),
+                     "h-away": self.visit_another_program, "h-box": self.draw_box,
+                     "h-two": self.close_front_document, "h-one": self.look("h-one"),
                      "h-alert": self.look("h-alert"), "h-relaunched": self.wait_for_palettes}
         for i, key in enumerate(HOUR_TOOLS):
             at_layout[f"h-tool{i}"] = self.choose_tool(key)
