@@ -384,6 +384,7 @@ void Window::setFrame(const Rect& frame, bool display)
   // window has one. Else the frame counts twice: a saved frame would come
   // back larger and moved by the title bar.
   const bool guessed = awaitsBorder();
+  placedWhereFreeAwaitingBorder_ = false;
   frameAwaitingBorder_.reset();
   contentSizedAwaitingBorder_ = false;
   if (guessed && !knownBorders().contains(kind_))
@@ -455,8 +456,17 @@ void Window::setContentSize(Size size)
   // corner; its size is now the content's and the border's.
   if (frameAwaitingBorder_)
     contentSizedAwaitingBorder_ = true;
-  if (surface_ && size.width > 0 && size.height > 0)
-    surface_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  if (!surface_ || !(size.width > 0) || !(size.height > 0))
+    return;
+  const QSize asked(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+  if (asked == surface_->size())
+    return;
+  surface_->resize(asked);
+  // Placed by the program a moment ago and not framed yet, the panel has
+  // not been seen where it is: its place is looked for again at its new
+  // size, or it would reach over the panel placed next to it.
+  if (placedWhereFreeAwaitingBorder_)
+    placeWhereFree();
 }
 
 double Window::contentHeight() const
@@ -715,6 +725,7 @@ void Window::keepInsideScreenOnceFramed()
     }
     if (framed || ++looks >= kFrameWatchLooks || !surface_->isVisible()) {
       frameAskedBeforeBorder_.reset();
+      placedWhereFreeAwaitingBorder_ = false;
       watch->deleteLater();
     }
   });
@@ -810,6 +821,7 @@ void Window::placeWhereFree()
   setFrame(chosen, false);
   // Set again once framed: a window manager may place a new window itself.
   frameAwaitingBorder_ = chosen;
+  placedWhereFreeAwaitingBorder_ = true;
 }
 
 void Window::moveFrameInsideScreen()

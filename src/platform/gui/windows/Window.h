@@ -601,6 +601,8 @@ private:
   std::optional<Rect> frameAskedBeforeBorder_;
   // The content was sized since: only the frame's top-left corner is set.
   bool contentSizedAwaitingBorder_ = false;
+  // Placed where free and not framed yet: a new content size places it again.
+  bool placedWhereFreeAwaitingBorder_ = false;
   bool savesFrameWhenSettled_ = false;
   PerformId pendingFrameSave_;
   double lastFrameChange_ = 0;  // run loop seconds

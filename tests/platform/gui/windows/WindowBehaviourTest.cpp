@@ -341,6 +341,29 @@ TEST_F(WindowBehaviourTest, APanelOpenedWhileAnotherAwaitsItsFrameIsNotPlacedWhe
       << "placed where the first panel goes once framed: " << given.x() << "," << given.y();
 }
 
+// A panel whose content grows before the window manager has framed it (a
+// table caught up, a title measured) has not been seen where it was placed:
+// it is placed again at its new size, inside the screen and clear of the
+// panel placed before it, rather than reaching past the screen's edge or
+// over its neighbour.
+TEST_F(WindowBehaviourTest, APanelThatGrowsBeforeItIsFramedIsPlacedAgainAtItsNewSize)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const Rect size(0, 0, area.width() / 8, area.height() / 8);
+  Window first(size, WindowKind::UtilityPanel);
+  Window second(size, WindowKind::UtilityPanel);
+  for (Window* panel : {&first, &second}) {
+    panel->setContentView(new RecordingView(size));
+    panel->orderFront();
+  }
+  const Size wider{size.width() * 3, size.height()};
+  second.setContentSize(wider);
+  const QRect placed = second.surface()->frameGeometry();
+  EXPECT_EQ(second.contentSize().width, wider.width);
+  EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
+  EXPECT_FALSE(placed.intersects(first.surface()->frameGeometry()));
+}
+
 TEST_F(WindowBehaviourTest, AWindowWhoseContentIsLentKeepsTheFrameSavedBeforeItWasLent)
 {
   // A bar docked into this window: its own window follows the row it lies
