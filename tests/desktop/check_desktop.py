@@ -1304,6 +1304,13 @@ layout w-palettes
 answer layout w-modal
 menu File > Open…
 settle
+menu Edit > Preferences…
+settle
+layout w-preferences
+await w-preferences.done
+answer layout w-info
+menu File > File Info…
+settle
 quit
 """
 
@@ -1405,18 +1412,19 @@ def move_over_hidden_layer(desktop, layout):
     wait_until(seen)
 
 
-def stacking_with_dialog_up(desktop, layout):
-    """Client windows bottom to top, and every frame, while the Open panel
-    is up."""
-    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
-    SEEN["w-modal"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], desktop.frames())
+def stacking_seen_as(label):
+    """What a layout line's driver does to keep the client windows bottom to
+    top, and every frame, as they are while a dialog or panel is up."""
+    def look(desktop, layout):
+        SEEN[label] = (stacking(desktop), desktop.frames())
+    return look
 
 
 def about_panel_after_the_last_document_closed(desktop, layout):
     """Client windows bottom to top and every frame with the About panel
     left up while the last document closed, then the frames once a click
     on the panel's foot (away from the window that came meanwhile)."""
-    listed = desktop.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING").partition("#")[2]
+    stacked = stacking(desktop)
     frames = desktop.frames()
     for key, frame in frames.items():
         if key.startswith("About Pellmark ("):
@@ -1433,10 +1441,11 @@ def about_panel_after_the_last_document_closed(desktop, layout):
         return True
     if not wait_until(about_gone):
         after.update(desktop.frames())
-    SEEN["w-about"] = ([int(w.strip(), 16) for w in listed.split(",") if w.strip()], frames, after)
+    SEEN["w-about"] = (stacked, frames, after)
 
 
-AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_with_dialog_up,
+AT_LAYOUT.update({"w-tool": choose_box_tool, "w-cursor": move_over_hidden_layer, "w-modal": stacking_seen_as("w-modal"),
+                  "w-preferences": stacking_seen_as("w-preferences"), "w-info": stacking_seen_as("w-info"),
                   "w-about": about_panel_after_the_last_document_closed})
 
 
@@ -1558,6 +1567,18 @@ class WindowPlacementTest(unittest.TestCase):
             if key.rpartition(" (")[0] in palettes and overlap(frame, frames[dialog]):
                 self.assertGreater(stacking.index(window_id(dialog)), stacking.index(window_id(key)),
                                    f"{key} lies over {dialog}")
+
+    def test_preferences_and_the_file_info_sheet_come_above_every_palette(self):
+        palettes = palette_titles(self.layout("w-modal"))
+        for label, title in (("w-preferences", "General Preferences"), ("w-info", "File Info")):
+            self.assertIn(label, SEEN, self.errors)
+            stacking_now, frames = SEEN[label]
+            shown = [key for key in frames if key.rpartition(" (")[0] == title]
+            self.assertEqual(len(shown), 1, f"{title} among {list(frames)}")
+            for key in frames:
+                if key.rpartition(" (")[0] in palettes:
+                    self.assertGreater(stacking_now.index(window_id(shown[0])), stacking_now.index(window_id(key)),
+                                       f"{key} lies above {shown[0]}")
 
     def test_the_about_panel_stays_above_the_window_that_comes_when_the_last_document_closes(self):
         self.assertIn("w-about", SEEN, self.errors)
