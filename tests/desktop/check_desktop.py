@@ -664,10 +664,12 @@ def windows_script():
             else:
                 lines += [f"layout {label}-opens", f"await {label}-opens.done"]
             # A window a later opening clicks into stays as it is until then.
-            if label not in CLICKED_INTO | GOING_ON_LEFT_OUT:
+            if label not in CLICKED_INTO:
                 lines += going_on_lines(label)
-    # The document and the one New made are both edited.
-    lines += ["settle", "answer button Don't Save", "answer button Don't Save", "quit"]
+    # The document and each one New made (its panel closed either way) have
+    # a box drawn in them.
+    made = sum(len(closing_labels(o)) for o in OPENED if o.opens == "File > New")
+    lines += ["settle"] + ["answer button Don't Save"] * (1 + made) + ["quit"]
     return "\n".join(lines) + "\n"
 
 
@@ -955,9 +957,6 @@ class WindowsTest(unittest.TestCase):
 # second click selects its shape alone.
 
 BOX = (60, 40)
-# Not gone on after yet: in the window New makes, with no bars docked, the
-# box tool chosen by its key draws no box (to be looked into).
-GOING_ON_LEFT_OUT = {"newdocument", "newdocument-button"}
 # Undo's name for a box drawn by hand.
 BOX_UNDO = "Create Box"
 
@@ -1025,10 +1024,11 @@ def mapped_inside(desktop, wid):
 
 
 def free_spot(layout, window, avoid=()):
-    """The top-left corner of a box's room on the window's canvas under no
-    other window of the program and none of the rectangles `avoid`."""
+    """The top-left corner of a box's room on the canvas of a document window
+    just given the keyboard (so in front of the other documents) under no
+    palette or bar and none of the rectangles `avoid`."""
     x, y, w, h = window["canvas"]
-    obstacles = [o["frame"] for o in layout["windows"] if o is not window] + list(avoid)
+    obstacles = [o["frame"] for o in layout["windows"] if o["canvas"] is None] + list(avoid)
     for top in range(y + 20, y + h - BOX[1] - 20, 25):
         for left in range(x + 20, x + w - BOX[0] - 20, 25):
             if not any(overlap([left - 10, top - 10, BOX[0] + 20, BOX[1] + 20], o) for o in obstacles):
@@ -1113,7 +1113,7 @@ class GoingOnTest(unittest.TestCase):
         run, going_on = self.lane.run, self.lane.going_on
         for opened in OPENED:
             for label in closing_labels(opened):
-                if label in CLICKED_INTO | GOING_ON_LEFT_OUT:
+                if label in CLICKED_INTO:
                     continue
                 with self.subTest(label):
                     self.assertIn(label + "-drawn", run.layouts, self.errors)
@@ -1134,8 +1134,6 @@ class GoingOnTest(unittest.TestCase):
             if opened.kind != "modal":
                 continue
             for label in closing_labels(opened):
-                if label in GOING_ON_LEFT_OUT:
-                    continue
                 with self.subTest(label):
                     self.assertTrue(self.lane.going_on.keyed.get(label), f"{label}: {self.errors}")
 
