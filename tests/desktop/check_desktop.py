@@ -968,8 +968,10 @@ def closing_labels(opened):
 
 def going_on_lines(label):
     """Script lines after a window's opening: once it is closed, a box is
-    drawn from outside, and the window compared with a fresh draw."""
-    return ["closed", f"layout {label}-on", f"await {label}-on.done", f"layout {label}-drawn", f"fresh {label}-drawn"]
+    drawn from outside, the window is looked at before the run goes on (the
+    last one before it quits), and compared with a fresh draw."""
+    return ["closed", f"layout {label}-on", f"await {label}-on.done", f"layout {label}-drawn",
+            f"await {label}-drawn.done", f"fresh {label}-drawn"]
 
 
 def wait_until(condition, timeout=60):
