@@ -324,6 +324,10 @@ void PVColorChipsController::awakeFromPalette()
   }
   for (int i = 0; i < kInitialWells; ++i)
     newColorWell();
+  // Sized before it is first shown as for no colours (the label's row, as
+  // wide as its title needs): first placed at the size it then has, it
+  // does not widen over the palette placed beside it once it catches up.
+  fitGridToTable(0, Refresh::AllColors);
 }
 
 const platform::gui::InterfaceOwner::OutletTable& PVColorChipsController::outletTable() const
@@ -770,8 +774,9 @@ void PVColorChipsController::resizePanelToContent(platform::Size content)
     return;
   // The panel keeps its lower-left corner: the label's row grows upwards.
   // A frame still to be set once the window manager frames the panel
-  // (restored at launch) keeps its top-left corner, as it was left.
-  const bool keepsLowerLeft = !panel->hasFrameAwaitingWindowManager();
+  // (restored at launch) keeps its top-left corner, as it was left; a
+  // panel not placed yet has no corner to keep.
+  const bool keepsLowerLeft = !panel->hasFrameAwaitingWindowManager() && !panel->placesItselfWhereFree();
   const platform::Point origin = panel->frame().origin;
   panel->setContentSize(content);
   if (keepsLowerLeft)

@@ -203,6 +203,8 @@ public:
   // A frame set before the window manager framed the window, set again
   // once it has.
   bool hasFrameAwaitingWindowManager() const { return frameAwaitingBorder_.has_value(); }
+  // Not placed yet: it looks for a free place when it is first shown.
+  bool placesItselfWhereFree() const { return placesItselfWhereFree_; }
   bool isKeyWindow() const;
   bool isMainWindow() const;
   virtual bool canBecomeKeyWindow() const;
