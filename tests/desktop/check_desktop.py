@@ -1861,11 +1861,12 @@ class HourOfWork:
         other = subprocess.Popen(["xmessage", "-name", "OtherProgram", "another program"], env=desktop.env(),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
+            # A loaded desktop may take long: the waits end once they see.
             wid = wait_for(lambda: desktop.x("xdotool", "search", "--onlyvisible", "--classname",
-                                             "OtherProgram").split())
+                                             "OtherProgram").split(), 60)
             if wid:
                 desktop.x("xdotool", "windowactivate", wid[0])
-            away = wait_for(lambda: not self.by_title(HOUR_PALETTES))
+            away = wait_for(lambda: not self.by_title(HOUR_PALETTES), 60)
             self.seen["h-away"] = [] if away else sorted(self.by_title(HOUR_PALETTES))
             # Back as a user comes back: a click on the document's title bar.
             for key, frame in desktop.frames().items():
@@ -1874,7 +1875,7 @@ class HourOfWork:
                     point = (frame[0] + frame[2] // 2, frame[1] + title_height(desktop, window_id(key)) // 2)
                     desktop.x("xdotool", "mousemove", *map(str, point), "sleep", "0.2", "click", "1")
                     break
-            wait_for(lambda: set(self.by_title(HOUR_PALETTES)) == HOUR_PALETTES)
+            wait_for(lambda: set(self.by_title(HOUR_PALETTES)) == HOUR_PALETTES, 60)
             self.seen["h-back-from-away"] = sorted(self.by_title(HOUR_PALETTES))
         finally:
             other.terminate()
